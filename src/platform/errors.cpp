@@ -1,0 +1,41 @@
+#include "platform/errors.h"
+
+namespace vantrel {
+
+VantrelError::VantrelError(const QString &text)
+    : std::runtime_error(text.toStdString()), _text(text)
+{
+}
+
+QString FormatError::displayText() const
+{
+    return QStringLiteral("FormatException: ") + text();
+}
+
+QString StateError::displayText() const
+{
+    return QStringLiteral("Bad state: ") + text();
+}
+
+TimeoutError::TimeoutError(const QString &text) : VantrelError(text) {}
+
+MissingPluginError::MissingPluginError(const QString &channel)
+    : VantrelError(QStringLiteral("No implementation found for channel ") + channel + u'.')
+{
+}
+
+HttpStatusError::HttpStatusError(const QString &prefix, int statusCode, const QString &body)
+    : VantrelError(prefix + QStringLiteral(" failed with HTTP ") + QString::number(statusCode)
+                   + QStringLiteral(": ") + body),
+      _statusCode(statusCode), _body(body)
+{
+}
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const VantrelError *>(&error))
+        return own->text();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace vantrel

@@ -1,0 +1,68 @@
+// Failures of the system: one short English sentence each.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace vantrel {
+
+// Base of every failure the system raises itself. `text()` is the sentence;
+// `displayText()` is what a screen shows.
+class VantrelError : public std::runtime_error
+{
+public:
+    explicit VantrelError(const QString &text);
+    const QString &text() const { return _text; }
+    virtual QString displayText() const { return _text; }
+
+private:
+    QString _text;
+};
+
+// A value read from outside had the wrong form (JSON types, base64, dates).
+class FormatError : public VantrelError
+{
+public:
+    using VantrelError::VantrelError;
+    QString displayText() const override;
+};
+
+// An operation was called in a state that does not allow it.
+class StateError : public VantrelError
+{
+public:
+    using VantrelError::VantrelError;
+    QString displayText() const override;
+};
+
+// A time-bounded step did not finish in time.
+class TimeoutError : public VantrelError
+{
+public:
+    explicit TimeoutError(const QString &text = QStringLiteral("The operation timed out."));
+};
+
+// A platform channel or plug-in without a native side.
+class MissingPluginError : public VantrelError
+{
+public:
+    explicit MissingPluginError(const QString &channel);
+};
+
+// A failed HTTP call: "<prefix> failed with HTTP <status>: <body>".
+class HttpStatusError : public VantrelError
+{
+public:
+    HttpStatusError(const QString &prefix, int statusCode, const QString &body);
+    int statusCode() const { return _statusCode; }
+    const QString &body() const { return _body; }
+
+private:
+    int _statusCode;
+    QString _body;
+};
+
+// The readable text of any exception, for logs and error replies.
+QString errorText(const std::exception &error);
+
+} // namespace vantrel

@@ -1,0 +1,85 @@
+// The JSON value type, its Qt serializers and typed readers.
+//
+// Json keeps keys in insertion order (records write them in their documented
+// order) and tells integers from reals. Texts are held as UTF-8; a QString with
+// an unpaired surrogate is held as the generalized (WTF-8) form of it so that
+// the writers can escape it as \uXXXX instead of losing it.
+#pragma once
+
+#include "platform/json_fwd.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// QString <-> UTF-8 (WTF-8 where a surrogate is unpaired).
+std::string toUtf8String(const QString &text);
+QString fromUtf8String(std::string_view text);
+
+// Reads JSON text strictly (UTF-8, syntax). Throws FormatError.
+Json parseJson(std::string_view text);
+Json parseJson(const QByteArray &text);
+
+// Compact JSON text, as a JSON encoder writes it (no blanks).
+QByteArray compactJson(const Json &value);
+// JSON text indented by two spaces (documents on disk).
+QByteArray indentedJson(const Json &value);
+// Canonical JSON: keys sorted by UTF-16 code units, recursively, no blanks.
+// Signatures and digests over JSON are taken over these UTF-8 bytes.
+QByteArray canonicalJson(const Json &value);
+
+// Typed readers. `object` must be a JSON object. Required readers throw
+// FormatError naming the key when it is missing, null or of another type;
+// optional readers give nothing for missing or null and throw for another type.
+const char *jsonTypeName(const Json &value);
+const Json &requireObject(const Json &value, std::string_view what = "value");
+QString readString(const Json &object, std::string_view key);
+std::optional<QString> readOptionalString(const Json &object, std::string_view key);
+qint64 readInt(const Json &object, std::string_view key);
+std::optional<qint64> readOptionalInt(const Json &object, std::string_view key);
+double readNumber(const Json &object, std::string_view key);
+std::optional<double> readOptionalNumber(const Json &object, std::string_view key);
+bool readBool(const Json &object, std::string_view key);
+std::optional<bool> readOptionalBool(const Json &object, std::string_view key);
+QDateTime readDateTime(const Json &object, std::string_view key);
+std::optional<QDateTime> readOptionalDateTime(const Json &object, std::string_view key);
+const Json &readObject(const Json &object, std::string_view key);
+const Json *readOptionalObject(const Json &object, std::string_view key);
+const Json &readArray(const Json &object, std::string_view key);
+const Json *readOptionalArray(const Json &object, std::string_view key);
+// A list whose elements must all be texts.
+std::optional<QStringList> readOptionalStringList(const Json &object, std::string_view key);
+
+} // namespace vantrel
+
+namespace nlohmann {
+
+template<>
+struct adl_serializer<QString>
+{
+    static void to_json(vantrel::Json &json, const QString &text);
+    static void from_json(const vantrel::Json &json, QString &text);
+};
+
+// Date-times travel as ISO-8601 text in UTC with "Z".
+template<>
+struct adl_serializer<QDateTime>
+{
+    static void to_json(vantrel::Json &json, const QDateTime &time);
+    static void from_json(const vantrel::Json &json, QDateTime &time);
+};
+
+template<>
+struct adl_serializer<QStringList>
+{
+    static void to_json(vantrel::Json &json, const QStringList &list);
+    static void from_json(const vantrel::Json &json, QStringList &list);
+};
+
+} // namespace nlohmann

@@ -1,0 +1,56 @@
+#include "platform/text_format.h"
+
+#include "platform/crypto.h"
+#include "platform/secure_random.h"
+
+namespace vantrel {
+
+QString formatByteSize(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" B");
+    static const char *const units[] = {" KB", " MB", " GB"};
+    double value = double(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 2) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QString::number(value, 'f', 1) + QLatin1String(units[unit]);
+}
+
+QString diagnosticFingerprint(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    quint32 hash = 0x811c9dc5u;
+    for (const QChar c : trimmed) {
+        hash ^= c.unicode();
+        hash *= 0x01000193u;
+    }
+    return QString::number(trimmed.size()) + u':'
+           + QStringLiteral("%1").arg(hash, 8, 16, QLatin1Char('0'));
+}
+
+bool isUsablePinSalt(const QString &salt)
+{
+    if (salt.size() < 16 || salt.size() > 64)
+        return false;
+    for (const QChar c : salt) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    }
+    return true;
+}
+
+QString pinDigest(const QString &pin, const QString &salt)
+{
+    const QString trimmedPin = pin.trimmed();
+    const QString material = isUsablePinSalt(salt) ? salt + u':' + trimmedPin : trimmedPin;
+    return QString::fromLatin1(crypto::sha256(material.toUtf8()).toHex());
+}
+
+QString newPinSalt() { return randomHex(16); }
+
+} // namespace vantrel

@@ -1,0 +1,75 @@
+// Awaits a task from test code: runs the event loop until the task ends or the
+// time-out passes, and rethrows the task's error. (QCoro::waitFor hangs on a
+// task that throws after suspending.)
+#pragma once
+
+#include <QEventLoop>
+#include <QTimer>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace vantrel::test {
+
+template<typename T>
+T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30))
+{
+    using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Value> value;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto finish = [&] {
+        done = true;
+        loop.quit();
+    };
+    // The closure must outlive the coroutine, which reads its captures.
+    auto body = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                value.emplace(true);
+            } else {
+                value.emplace(co_await task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        finish();
+    };
+    auto continuation = body();
+    if (!done) {
+        QTimer::singleShot(timeout, &loop, [&] { loop.quit(); });
+        loop.exec();
+    }
+    if (!done)
+        throw std::runtime_error("timed out awaiting a task");
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*value);
+}
+
+// Runs the event loop until `condition` holds or the time-out passes.
+template<typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(30))
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(timeout, &loop, [&] { loop.quit(); });
+    if (condition())
+        return true;
+    poll.start(5);
+    loop.exec();
+    return condition();
+}
+
+} // namespace vantrel::test
