@@ -1,0 +1,498 @@
+#include "infrastructure/peer/transfer/file_sender.h"
+
+#include "infrastructure/peer/secure_transfer_codec.h"
+#include "infrastructure/peer/transfer/file_range_device.h"
+#include "infrastructure/peer/transfer/file_transfer_errors.h"
+#include "platform/background.h"
+#include "platform/crypto.h"
+#include "platform/file_system.h"
+#include "platform/iso_time.h"
+#include "platform/json.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <qcoro/qcorotimer.h>
+
+namespace vantrel {
+
+namespace {
+
+const QByteArray jsonContentType = QByteArrayLiteral("application/json; charset=utf-8");
+
+TransferHttpSession::Headers jsonHeaders()
+{
+    return {{QByteArrayLiteral("Content-Type"), jsonContentType}};
+}
+
+QByteArray latin1(const QString &text)
+{
+    return text.toLatin1();
+}
+
+Json parseObjectOrEmpty(const QByteArray &body)
+{
+    if (body.trimmed().isEmpty())
+        return Json::object();
+    Json json = parseJson(body);
+    requireObject(json, "reply");
+    return json;
+}
+
+QString statusOf(const Json &object)
+{
+    const auto it = object.find("status");
+    return it != object.end() && it->is_string() ? fromUtf8String(it->get_ref<const std::string &>()) : QString();
+}
+
+QString errorOf(const Json &object)
+{
+    const auto it = object.find("error");
+    return it != object.end() && it->is_string() ? fromUtf8String(it->get_ref<const std::string &>()) : QString();
+}
+
+bool isIoFailure(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransferConnectionError &) {
+        return true;
+    } catch (const TransferHttpError &) {
+        return true;
+    } catch (const TimeoutError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QByteArray readRange(const QString &path, qint64 offset, qint64 length)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        throw FileSystemError(QStringLiteral("Cannot read file: ") + file.errorString(), path);
+    QByteArray bytes = file.read(length);
+    if (bytes.size() != length)
+        throw FileSystemError(QStringLiteral("Cannot read file: the file changed while it was sent."), path);
+    return bytes;
+}
+
+} // namespace
+
+FileSender::FileSender(RemoteDevice device, std::shared_ptr<FileTransferControl> control, QString filePath,
+                       ProgressCallback onProgress, DeviceIdentity identity, QString taskId, FileSendTuning tuning)
+    : _device(std::move(device)), _control(std::move(control)), _filePath(std::move(filePath)),
+      _onProgress(std::move(onProgress)), _identity(std::move(identity)), _taskId(std::move(taskId)),
+      _tuning(tuning)
+{
+    if (!_control)
+        _control = std::make_shared<FileTransferControl>();
+}
+
+QCoro::Task<void> FileSender::sendFile(RemoteDevice device, std::shared_ptr<FileTransferControl> control,
+                                       QString filePath, std::optional<MessageKind> messageKind,
+                                       ProgressCallback onProgress, DeviceIdentity identity, QString senderEndpoint,
+                                       QString taskId, FileSendOptions options, FileSendTuning tuning)
+{
+    std::shared_ptr<FileSender> sender(new FileSender(std::move(device), std::move(control), std::move(filePath),
+                                                      std::move(onProgress), std::move(identity), std::move(taskId),
+                                                      tuning));
+    co_await sender->run(std::move(messageKind), std::move(senderEndpoint), std::move(options));
+}
+
+QCoro::Task<void> FileSender::checkpoint()
+{
+    const auto control = _control;
+    co_await control->checkpoint();
+}
+
+void FileSender::report(qint64 bytes) const
+{
+    if (_onProgress)
+        _onProgress(bytes);
+}
+
+TransferHttpSession::Step FileSender::step(bool withCheckpoint)
+{
+    TransferHttpSession::Step step{_tuning.stepTimeout, _tuning.stepTimeout, {}};
+    if (withCheckpoint)
+        step.afterHead = [this] { return checkpoint(); };
+    return step;
+}
+
+QUrl FileSender::taskUrl(const RemoteDevice &device, const QString &action, const QString &taskId)
+{
+    QUrl url = device.uri(QString());
+    url.setPath(QStringLiteral("/transfer/") + action + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(taskId)),
+                QUrl::StrictMode);
+    return url;
+}
+
+Json FileSender::offerBody(const std::optional<MessageKind> &messageKind, const QString &senderEndpoint,
+                           const FileSendOptions &options, bool fastLan) const
+{
+    Json body{{"sender", _identity.toJson()}};
+    if (!senderEndpoint.trimmed().isEmpty())
+        body["senderEndpoint"] = senderEndpoint.trimmed();
+    body["protocolVersion"] = fastLan ? 1 : 2;
+    body["resumable"] = true;
+    body["chunkSize"] = announcedChunkSize;
+    if (_checksum) {
+        body["checksumAlgorithm"] = "sha256";
+        body["checksum"] = *_checksum;
+    }
+    body["encrypted"] = _seal;
+    if (fastLan)
+        body["fastLanTransfer"] = true;
+    body["taskId"] = _taskId;
+    body["fileName"] = QFileInfo(_filePath).fileName();
+    body["size"] = _fileSize;
+    if (options.batchId && !options.batchId->trimmed().isEmpty())
+        body["batchId"] = options.batchId->trimmed();
+    if (options.batchIndex && *options.batchIndex > 0)
+        body["batchIndex"] = *options.batchIndex;
+    if (options.batchSize && *options.batchSize > 1)
+        body["batchSize"] = *options.batchSize;
+    body["itemKind"] = toWire(options.itemKind);
+    if (options.relativePath && !options.relativePath->trimmed().isEmpty())
+        body["relativePath"] = cleanRelativePath(options.relativePath).value_or(QString());
+    if (options.rootName && !options.rootName->trimmed().isEmpty())
+        body["rootName"] = cleanRelativePath(options.rootName).value_or(QString());
+    if (messageKind)
+        body["messageType"] = toWire(*messageKind);
+    if (!options.imageNote.isEmpty())
+        body["imageNote"] = options.imageNote;
+    if (options.group)
+        body["group"] = options.group->toJson();
+    if (options.receivePin && !options.receivePin->trimmed().isEmpty())
+        body["receivePin"] = options.receivePin->trimmed();
+    body["sentAt"] = formatIso8601(QDateTime::currentDateTimeUtc());
+    return body;
+}
+
+QCoro::Task<void> FileSender::run(std::optional<MessageKind> messageKind, QString senderEndpoint,
+                                  FileSendOptions options)
+{
+    co_await checkpoint();
+    const QFileInfo info(_filePath);
+    if (!info.isFile() || !info.isReadable())
+        throw FileSystemError(QStringLiteral("Cannot read file."), _filePath);
+    _fileSize = info.size();
+    const bool fastLan = options.securityMode == FileTransferSecurityMode::fastLan && canUseFastLanTransfer(_device);
+    if (!fastLan) {
+        const QString path = _filePath;
+        const auto hash = [path] { return crypto::sha256File(path); };
+        const QByteArray digest = co_await runInBackground(hash);
+        _checksum = QString::fromLatin1(digest.toHex());
+    }
+    if (_device.version < 2) {
+        _seal = SecureTransferCodec::canEncrypt(_identity, _device.publicKey);
+    } else if (!fastLan) {
+        if (!SecureTransferCodec::canEncrypt(_identity, _device.publicKey))
+            throw FormatError(QStringLiteral("Remote device requires encrypted transfer but key material is invalid."));
+        _seal = true;
+    }
+
+    _session = std::make_unique<TransferHttpSession>();
+    const auto closeSession = qScopeGuard([this] { _session.reset(); });
+    const QUrl offerUrl = _device.uri(QStringLiteral("/transfer/offer"));
+    const TransferHttpResponse offer = co_await _session->send(
+        QByteArrayLiteral("POST"), offerUrl, jsonHeaders(),
+        compactJson(offerBody(messageKind, senderEndpoint, options, fastLan)), nullptr, {});
+    if (!offer.isSuccess()) {
+        const auto code = readOfferError(offer.body);
+        if (code && isReceivePinError(*code))
+            throw FileTransferReceivePinException(*code);
+        if (offer.status == 409)
+            throw FileTransferRejectedException();
+        throw TransferHttpError::failed(QStringLiteral("Transfer offer failed with HTTP "), offer.status, offer.body,
+                                        offerUrl);
+    }
+    const Json reply = parseObjectOrEmpty(offer.body);
+    const QString status = statusOf(reply);
+    if (status == u"completed") {
+        report(_fileSize);
+        co_return;
+    }
+    if (status != u"accepted")
+        throw FileTransferRejectedException();
+    const qint64 start = readInt(reply, "receivedBytes");
+    if (start > 0)
+        report(start);
+    co_await uploadAll(start);
+    co_await checkpoint();
+    co_await completeTransfer();
+}
+
+QCoro::Task<void> FileSender::uploadAll(qint64 offset)
+{
+    qint64 chunkSize = _tuning.minChunkBytes;
+    int streak = 0;
+    while (offset < _fileSize) {
+        co_await checkpoint();
+        const ChunkResult result = co_await uploadChunk(offset, chunkSize);
+        const qint64 advance = result.receivedBytes - offset;
+        if (result.resynchronised || advance <= 0) {
+            chunkSize = qMax(chunkSize / 2, _tuning.minChunkBytes);
+            streak = 0;
+        } else if (advance >= chunkSize) {
+            if (++streak == 3) {
+                chunkSize = qMin(chunkSize * 2, _tuning.maxChunkBytes);
+                streak = 0;
+            }
+        }
+        offset = result.receivedBytes;
+    }
+}
+
+QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint64 chunkSize)
+{
+    co_await checkpoint();
+    const qint64 end = qMin(offset + chunkSize, _fileSize);
+    QByteArray clear;
+    if (_seal) {
+        const QString path = _filePath;
+        const auto read = [path, offset, end] { return readRange(path, offset, end - offset); };
+        clear = co_await runInBackground(read);
+    }
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            co_return co_await uploadChunkAttempt(offset, end, attempt, clear);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!isIoFailure(failure) || attempt == 3)
+            std::rethrow_exception(failure);
+        const auto status = co_await tryFetchTransferStatus();
+        if (status && statusOf(*status) == u"paused")
+            co_return ChunkResult{co_await waitForRemoteResume(), true};
+        // A receiver that cancelled refuses every further chunk: retrying
+        // would only end in an unrelated HTTP error.
+        if (status && statusOf(*status) == u"cancelled")
+            throw FileTransferCancelledException();
+        if (status) {
+            const qint64 received = readInt(*status, "receivedBytes");
+            if (received != offset) {
+                co_await checkpoint();
+                report(received);
+                co_return ChunkResult{received, true};
+            }
+        }
+    }
+}
+
+QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
+                                                                    const QByteArray &clear)
+{
+    const QUrl url = taskUrl(_device, QStringLiteral("upload"), _taskId);
+    TransferHttpSession::Headers headers{
+        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")},
+        {QByteArrayLiteral("X-Vantrel-Offset"), QByteArray::number(offset)},
+        {QByteArrayLiteral("X-Vantrel-Total-Bytes"), QByteArray::number(_fileSize)},
+        {QByteArrayLiteral("X-Vantrel-Plain-Length"), QByteArray::number(end - offset)},
+    };
+    if (_checksum)
+        headers.append({QByteArrayLiteral("X-Vantrel-Checksum-SHA256"), _checksum->toLatin1()});
+    QByteArray sealedBody;
+    std::unique_ptr<FileRangeDevice> range;
+    if (_seal) {
+        const DeviceIdentity identity = _identity;
+        const QString purpose = purpose::fileChunk(_taskId, offset);
+        const QString peerKey = _device.publicKey;
+        const auto seal = [identity, clear, purpose, peerKey] {
+            return SecureTransferCodec::encryptBytes(identity, clear, purpose, peerKey);
+        };
+        const EncryptedPayload sealed = co_await runInBackground(seal);
+        const Json envelope = sealed.toJson();
+        headers.append({QByteArrayLiteral("X-Vantrel-Encrypted"), QByteArrayLiteral("1")});
+        headers.append({QByteArrayLiteral("X-Vantrel-Algorithm"), readString(envelope, "algorithm").toLatin1()});
+        headers.append({QByteArrayLiteral("X-Vantrel-Nonce"), readString(envelope, "nonce").toLatin1()});
+        headers.append({QByteArrayLiteral("X-Vantrel-Mac"), readString(envelope, "mac").toLatin1()});
+        sealedBody = sealed.cipherText;
+    } else {
+        range = std::make_unique<FileRangeDevice>(_filePath, offset, end - offset);
+        if (!range->open(QIODevice::ReadOnly))
+            throw FileSystemError(QStringLiteral("Cannot read file."), _filePath);
+    }
+    const TransferHttpResponse response =
+        co_await _session->send(QByteArrayLiteral("PUT"), url, headers, sealedBody, range.get(), step(true));
+    const Json body = parseObjectOrEmpty(response.body);
+    if (statusOf(body) == u"paused")
+        co_return ChunkResult{co_await waitForRemoteResume(), true};
+    if (response.isSuccess()) {
+        const qint64 received = readInt(body, "receivedBytes");
+        co_await checkpoint();
+        report(received);
+        co_return ChunkResult{received, attempt > 1};
+    }
+    if (errorOf(body) == u"offset_mismatch")
+        co_return ChunkResult{readInt(body, "receivedBytes"), true};
+    throw TransferHttpError::failed(QStringLiteral("File upload failed with HTTP "), response.status, response.body, url);
+}
+
+QCoro::Task<qint64> FileSender::waitForRemoteResume()
+{
+    Json status;
+    qint64 received = 0;
+    do {
+        co_await checkpoint();
+        co_await QCoro::sleepFor(_tuning.resumePollInterval);
+        co_await checkpoint();
+        status = co_await fetchTransferStatus();
+        received = readInt(status, "receivedBytes");
+    } while (statusOf(status) == u"paused");
+    const QString value = statusOf(status);
+    if (value == u"accepted" || value == u"completed") {
+        report(received);
+        co_return received;
+    }
+    if (value == u"cancelled")
+        throw FileTransferCancelledException();
+    const QUrl url = taskUrl(_device, QStringLiteral("status"), _taskId);
+    throw TransferHttpError(QStringLiteral("Transfer status returned ") + value
+                                + QStringLiteral(" while waiting for resume."),
+                            200, url);
+}
+
+QCoro::Task<Json> FileSender::fetchTransferStatus()
+{
+    const QUrl url = taskUrl(_device, QStringLiteral("status"), _taskId);
+    const TransferHttpResponse response = co_await _session->send(QByteArrayLiteral("GET"), url, {}, {}, nullptr, step(false));
+    if (!response.isSuccess())
+        throw TransferHttpError::failed(QStringLiteral("Transfer status failed with HTTP "), response.status,
+                                        response.body, url);
+    co_return parseObjectOrEmpty(response.body);
+}
+
+QCoro::Task<std::optional<Json>> FileSender::tryFetchTransferStatus()
+{
+    try {
+        co_return co_await fetchTransferStatus();
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> FileSender::completeTransfer()
+{
+    const QUrl url = taskUrl(_device, QStringLiteral("complete"), _taskId);
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            const TransferHttpResponse response = co_await _session->send(
+                QByteArrayLiteral("POST"), url, jsonHeaders(), QByteArrayLiteral("{}"), nullptr, step(false));
+            if (response.isSuccess())
+                co_return;
+            throw TransferHttpError::failed(QStringLiteral("Transfer completion failed with HTTP "), response.status,
+                                            response.body, url);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const auto status = co_await tryFetchTransferStatus();
+        const QString value = status ? statusOf(*status) : QString();
+        if (value == u"completed")
+            co_return;
+        if (value == u"cancelled")
+            throw FileTransferCancelledException();
+        if (attempt == 3) {
+            if (value == u"accepted" && readInt(*status, "receivedBytes") < _fileSize)
+                throw TransferHttpError(QStringLiteral("Transfer completion failed before receiver had all bytes."),
+                                        0, url);
+            std::rethrow_exception(failure);
+        }
+        co_await QCoro::sleepFor(attempt == 1 ? _tuning.firstCompletionRetryDelay
+                                              : _tuning.secondCompletionRetryDelay);
+    }
+}
+
+QCoro::Task<void> FileSender::cancelFileTransfer(RemoteDevice device, QString taskId)
+{
+    TransferHttpSession session;
+    const QUrl url = taskUrl(device, QStringLiteral("cancel"), taskId);
+    const TransferHttpResponse response = co_await session.send(
+        QByteArrayLiteral("POST"), url, jsonHeaders(), QByteArrayLiteral("{}"), nullptr,
+        {std::chrono::milliseconds(15000), std::chrono::milliseconds(15000), {}});
+    if (response.status == 404 || response.isSuccess())
+        co_return;
+    throw TransferHttpError::failed(QStringLiteral("Transfer cancellation failed with HTTP "), response.status,
+                                    response.body, url);
+}
+
+bool FileSender::canUseFastLanTransfer(const RemoteDevice &device)
+{
+    return device.scheme == u"http" && isPrivateLanHost(device.host);
+}
+
+bool FileSender::isPrivateLanHost(const QString &host)
+{
+    QString text = host.trimmed().toLower();
+    if (text == u"localhost" || text.endsWith(u".local"))
+        return true;
+    if (text.startsWith(u'[') && text.endsWith(u']'))
+        text = text.mid(1, text.size() - 2);
+    QHostAddress address;
+    if (!address.setAddress(text))
+        return false;
+    if (address.isLoopback() || address.isLinkLocal())
+        return true;
+    if (address.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    const QStringList parts = text.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    const int first = parts[0].toInt();
+    const int second = parts[1].toInt();
+    return first == 10 || (first == 172 && second >= 16 && second <= 31) || (first == 192 && second == 168);
+}
+
+std::optional<QString> FileSender::cleanRelativePath(const std::optional<QString> &path)
+{
+    if (!path)
+        return std::nullopt;
+    QString unified = *path;
+    unified.replace(u'\\', u'/');
+    unified = unified.trimmed();
+    if (unified.isEmpty())
+        return std::nullopt;
+    QStringList kept;
+    for (const QString &part : unified.split(u'/', Qt::SkipEmptyParts)) {
+        if (part != u"." && part != u"..")
+            kept.append(part);
+    }
+    return kept.join(u'/');
+}
+
+std::optional<QString> FileSender::readOfferError(const QByteArray &body)
+{
+    try {
+        const Json json = parseJson(body);
+        if (!json.is_object())
+            return std::nullopt;
+        const QString error = errorOf(json);
+        return error.isEmpty() ? std::nullopt : std::optional<QString>(error);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+bool FileSender::isReceivePinError(const QString &code)
+{
+    return code == u"receive_pin_required" || code == u"receive_pin_invalid" || code == u"receive_pin_locked";
+}
+
+qint64 FileSender::readInt(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return 0;
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    const QString text = it->is_string() ? fromUtf8String(it->get_ref<const std::string &>())
+                                         : QString::fromStdString(it->dump());
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace vantrel

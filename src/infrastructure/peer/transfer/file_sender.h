@@ -1,0 +1,112 @@
+// The sending side of one file item: the offer, chunk uploads whose size
+// adapts to how they fare, re-synchronisation with the receiver's byte count
+// after any trouble, pauses of either side, and the completion. Secure mode
+// checksums the whole file and seals every chunk for the device; fast LAN
+// mode (plain HTTP to a local address only) skips both.
+#pragma once
+
+#include "domain/core/device_identity.h"
+#include "domain/core/file_transfer_enums.h"
+#include "domain/core/group_conversation.h"
+#include "domain/core/message_kind.h"
+#include "domain/core/remote_device.h"
+#include "infrastructure/peer/transfer/file_transfer_control.h"
+#include "infrastructure/peer/transfer/transfer_http_session.h"
+#include "platform/json_fwd.h"
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantrel {
+
+struct FileSendOptions
+{
+    std::optional<QString> batchId;
+    std::optional<int> batchIndex;
+    std::optional<int> batchSize;
+    std::optional<GroupConversation> group;
+    QString imageNote;
+    FileTransferItemKind itemKind = FileTransferItemKind::file;
+    std::optional<QString> receivePin;
+    std::optional<QString> relativePath;
+    std::optional<QString> rootName;
+    FileTransferSecurityMode securityMode = FileTransferSecurityMode::secure;
+};
+
+// The sizes and waits of the sending protocol; tests shrink them.
+struct FileSendTuning
+{
+    qint64 minChunkBytes = 2 * 1024 * 1024;
+    qint64 maxChunkBytes = 16 * 1024 * 1024;
+    std::chrono::milliseconds stepTimeout{15000};
+    std::chrono::milliseconds resumePollInterval{250};
+    std::chrono::milliseconds firstCompletionRetryDelay{250};
+    std::chrono::milliseconds secondCompletionRetryDelay{500};
+};
+
+class FileSender
+{
+public:
+    // The largest chunk any sender sends, as announced in the offer.
+    static constexpr qint64 announcedChunkSize = 16 * 1024 * 1024;
+    using ProgressCallback = std::function<void(qint64 receiverBytes)>;
+
+    static QCoro::Task<void> sendFile(RemoteDevice device, std::shared_ptr<FileTransferControl> control,
+                                      QString filePath, std::optional<MessageKind> messageKind,
+                                      ProgressCallback onProgress, DeviceIdentity identity, QString senderEndpoint,
+                                      QString taskId, FileSendOptions options = {}, FileSendTuning tuning = {});
+    // Asks the receiver to cancel; an unknown task counts as done.
+    static QCoro::Task<void> cancelFileTransfer(RemoteDevice device, QString taskId);
+
+    static bool canUseFastLanTransfer(const RemoteDevice &device);
+    static bool isPrivateLanHost(const QString &host);
+    // "\" becomes "/", empty, "." and ".." parts go; may give the empty text.
+    static std::optional<QString> cleanRelativePath(const std::optional<QString> &path);
+    // The "error" text of a JSON object reply.
+    static std::optional<QString> readOfferError(const QByteArray &body);
+    static bool isReceivePinError(const QString &code);
+    // An integer as it comes, else its text parsed; 0 when neither.
+    static qint64 readInt(const Json &object, const char *key);
+    static QUrl taskUrl(const RemoteDevice &device, const QString &action, const QString &taskId);
+
+private:
+    struct ChunkResult
+    {
+        qint64 receivedBytes = 0;
+        bool resynchronised = false;
+    };
+
+    FileSender(RemoteDevice device, std::shared_ptr<FileTransferControl> control, QString filePath,
+               ProgressCallback onProgress, DeviceIdentity identity, QString taskId, FileSendTuning tuning);
+
+    QCoro::Task<void> run(std::optional<MessageKind> messageKind, QString senderEndpoint, FileSendOptions options);
+    Json offerBody(const std::optional<MessageKind> &messageKind, const QString &senderEndpoint,
+                   const FileSendOptions &options, bool fastLan) const;
+    QCoro::Task<void> uploadAll(qint64 offset);
+    QCoro::Task<ChunkResult> uploadChunk(qint64 offset, qint64 chunkSize);
+    QCoro::Task<ChunkResult> uploadChunkAttempt(qint64 offset, qint64 end, int attempt, const QByteArray &clear);
+    QCoro::Task<qint64> waitForRemoteResume();
+    QCoro::Task<Json> fetchTransferStatus();
+    QCoro::Task<std::optional<Json>> tryFetchTransferStatus();
+    QCoro::Task<void> completeTransfer();
+    QCoro::Task<void> checkpoint();
+    void report(qint64 bytes) const;
+    TransferHttpSession::Step step(bool withCheckpoint);
+
+    RemoteDevice _device;
+    std::shared_ptr<FileTransferControl> _control;
+    QString _filePath;
+    ProgressCallback _onProgress;
+    DeviceIdentity _identity;
+    QString _taskId;
+    FileSendTuning _tuning;
+    qint64 _fileSize = 0;
+    std::optional<QString> _checksum;
+    bool _seal = false;
+    std::unique_ptr<TransferHttpSession> _session;
+};
+
+} // namespace vantrel

@@ -1,0 +1,95 @@
+// The HTTP client of one file transfer: the offer, chunks, status queries and
+// completion of a file share it (and its connection). No proxy, no
+// redirects, a connection time-out, and per-step time limits: until the
+// reply's status arrives, and then for its body. Destroying the session
+// drops whatever is still in flight.
+#pragma once
+
+#include "platform/errors.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QIODevice;
+class QNetworkAccessManager;
+
+namespace vantrel {
+
+// The peer could not be reached, the connection broke or a step timed out.
+class TransferConnectionError : public VantrelError
+{
+public:
+    using VantrelError::VantrelError;
+};
+
+// The peer answered, but not as the step needed: the text names the step
+// ("Transfer offer failed with HTTP 500: ...").
+class TransferHttpError : public VantrelError
+{
+public:
+    TransferHttpError(const QString &text, int statusCode, const QUrl &url)
+        : VantrelError(text), _statusCode(statusCode), _url(url)
+    {
+    }
+    // "<prefix><status>: <body>"
+    static TransferHttpError failed(const QString &prefix, int statusCode, const QByteArray &body, const QUrl &url)
+    {
+        return TransferHttpError(prefix + QString::number(statusCode) + QStringLiteral(": ")
+                                     + QString::fromUtf8(body),
+                                 statusCode, url);
+    }
+    int statusCode() const { return _statusCode; }
+    const QUrl &url() const { return _url; }
+
+private:
+    int _statusCode;
+    QUrl _url;
+};
+
+struct TransferHttpResponse
+{
+    int status = 0;
+    QByteArray body;
+
+    bool isSuccess() const { return status >= 200 && status <= 299; }
+};
+
+class TransferHttpSession
+{
+public:
+    static constexpr std::chrono::milliseconds connectTimeout{3000};
+    static constexpr qint64 maxReplyBytes = 1024 * 1024;
+
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    struct Step
+    {
+        // Until the status line has arrived; none: only the connection time-out.
+        std::optional<std::chrono::milliseconds> headTimeout;
+        // For the body once the status is in.
+        std::optional<std::chrono::milliseconds> bodyTimeout;
+        // Awaited between the status and the body (the sender's checkpoint).
+        std::function<QCoro::Task<void>()> afterHead;
+    };
+
+    TransferHttpSession();
+    ~TransferHttpSession();
+    TransferHttpSession(const TransferHttpSession &) = delete;
+    TransferHttpSession &operator=(const TransferHttpSession &) = delete;
+
+    // `body` (optional) is read as the request goes out; the caller keeps it
+    // alive until the task ends.
+    QCoro::Task<TransferHttpResponse> send(QByteArray method, QUrl url, Headers headers, QByteArray bytes,
+                                           QIODevice *body, Step step);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> _manager;
+};
+
+} // namespace vantrel

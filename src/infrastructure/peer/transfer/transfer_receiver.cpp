@@ -1,0 +1,580 @@
+#include "infrastructure/peer/transfer/transfer_receiver.h"
+
+#include "infrastructure/http/http_router.h"
+#include "infrastructure/peer/secure_transfer_codec.h"
+#include "infrastructure/peer/transfer/received_media_kind.h"
+#include "infrastructure/peer/transfer/transfer_paths.h"
+#include "platform/crypto.h"
+#include "platform/file_system.h"
+#include "platform/logging.h"
+#include "platform/text_format.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+namespace vantrel {
+
+namespace {
+
+const Json *findKey(const Json &object, std::string_view key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// An integer as it is; any other value read as decimal text; none otherwise.
+std::optional<qint64> lenientInt(const Json *value)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    const QString text = value->is_string() ? fromUtf8String(value->get_ref<const std::string &>())
+                                            : QString::fromStdString(value->dump());
+    bool ok = false;
+    const qint64 parsed = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(parsed) : std::nullopt;
+}
+
+std::optional<int> positiveInt(const Json *value)
+{
+    const auto parsed = lenientInt(value);
+    return parsed && *parsed >= 1 && *parsed <= std::numeric_limits<int>::max() ? std::optional<int>(int(*parsed))
+                                                                                : std::nullopt;
+}
+
+std::optional<QString> trimmedText(const Json &object, std::string_view key)
+{
+    const auto value = readOptionalString(object, key);
+    return value ? std::optional<QString>(value->trimmed()) : std::nullopt;
+}
+
+QString nonEmptyOr(const std::optional<QString> &text)
+{
+    return text.value_or(QString());
+}
+
+QHostAddress plainAddress(const QHostAddress &address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
+}
+
+} // namespace
+
+// One offer as read from its body.
+struct TransferReceiver::Offer
+{
+    Json sender;
+    QString senderId;
+    QString senderPublicKey;
+    QString taskId;
+    QString fileName;
+    QString displayName;
+    qint64 size = -1;
+    int protocolVersion = 1;
+    std::optional<QString> checksum;
+    bool encrypted = false;
+    bool fastLan = false;
+    std::optional<QString> batchId;
+    std::optional<int> batchIndex;
+    std::optional<int> batchSize;
+    FileTransferItemKind itemKind = FileTransferItemKind::file;
+    std::optional<QString> relativePath;
+    QString rootName;
+    MessageKind messageKind = MessageKind::text;
+    // Decided here from the name, never from the sender's label.
+    bool isMedia = false;
+    QString imageNote;
+    std::optional<GroupConversation> group;
+    const Json *receivePin = nullptr;
+    Json receivePinValue;
+    std::optional<QString> webUploadToken;
+    QHostAddress remoteAddress;
+    FileTransferTask task;
+
+    std::optional<QString> batchKey() const
+    {
+        const QString batch = batchId.value_or(QString()).trimmed();
+        if (senderId.isEmpty() || batch.isEmpty())
+            return std::nullopt;
+        // The key the sender proves nothing about alone; with its public key a
+        // decision cannot be ridden by another device that learnt the ids.
+        return senderId + u':' + senderPublicKey.trimmed() + u':' + batch;
+    }
+};
+
+TransferReceiver::TransferReceiver(Services services, TransferReceiveSettings settings, QObject *parent)
+    : QObject(parent), _services(std::move(services)), _settings(std::move(settings)),
+      _store([this] { return _settings.receiveDirectory; })
+{
+}
+
+TransferReceiver::~TransferReceiver()
+{
+    // Waiting offers end as rejections rather than hanging.
+    for (const auto &pending : std::as_const(_pendingOffers))
+        pending->decision.complete(FileOfferDecision{});
+}
+
+void TransferReceiver::updateSettings(TransferReceiveSettings settings)
+{
+    _settings = std::move(settings);
+}
+
+void TransferReceiver::install(HttpRouter &router)
+{
+    const auto bind = [this](QCoro::Task<void> (TransferReceiver::*handler)(RequestPtr, ReplyPtr)) {
+        return [this, handler](RequestPtr request, ReplyPtr reply) {
+            return (this->*handler)(std::move(request), std::move(reply));
+        };
+    };
+    router.setHandler(QStringLiteral("transfer.offer"), bind(&TransferReceiver::handleTransferOffer));
+    // Both upload routes match the same paths; the handler tells the chunk
+    // form from the whole-file form by its headers.
+    router.setHandler(QStringLiteral("transfer.legacyUpload"), bind(&TransferReceiver::handleUpload));
+    router.setHandler(QStringLiteral("transfer.upload"), bind(&TransferReceiver::handleUpload));
+    router.setHandler(QStringLiteral("transfer.status"), bind(&TransferReceiver::handleStatus));
+    router.setHandler(QStringLiteral("transfer.complete"), bind(&TransferReceiver::handleComplete));
+    router.setHandler(QStringLiteral("transfer.pause"), bind(&TransferReceiver::handlePause));
+    router.setHandler(QStringLiteral("transfer.resume"), bind(&TransferReceiver::handleResume));
+    router.setHandler(QStringLiteral("transfer.cancel"), bind(&TransferReceiver::handleCancel));
+}
+
+void TransferReceiver::emitTransfer(const FileTransferTask &task)
+{
+    Q_EMIT transferUpdated(task);
+}
+
+QSet<QString> TransferReceiver::reservedDestinations() const
+{
+    QSet<QString> reserved;
+    for (const auto &upload : _acceptedUploads)
+        reserved.insert(upload->destination);
+    return reserved;
+}
+
+QString TransferReceiver::taskIdOf(const HttpRequest &request)
+{
+    return request.segments().value(2);
+}
+
+QCoro::Task<Json> TransferReceiver::readJsonBody(RequestPtr request)
+{
+    const QString tooLarge = QStringLiteral("Request body is too large.");
+    const QByteArray bytes = co_await request->readAll(maxJsonBodyBytes, tooLarge);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw FormatError(QStringLiteral("Request body is not valid UTF-8."));
+    if (text.size() > maxJsonBodyCharacters)
+        throw FormatError(tooLarge);
+    Json json = parseJson(bytes);
+    if (!json.is_object())
+        throw FormatError(QStringLiteral("Expected a JSON object."));
+    co_return json;
+}
+
+bool TransferReceiver::isFromOfferAddress(const AcceptedUpload &upload, const HttpRequest &request) const
+{
+    if (!upload.offerAddress || upload.webUploadToken || request.remoteAddress().isLoopback())
+        return true;
+    return plainAddress(request.remoteAddress()) == plainAddress(*upload.offerAddress);
+}
+
+bool TransferReceiver::isPrivateLanAddress(const QHostAddress &raw)
+{
+    const QHostAddress address = plainAddress(raw);
+    if (address.isLoopback() || address.isLinkLocal())
+        return true;
+    if (address.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    const QStringList parts = address.toString().split(u'.');
+    if (parts.size() != 4)
+        return false;
+    const int first = parts[0].toInt();
+    const int second = parts[1].toInt();
+    return first == 10 || (first == 172 && second >= 16 && second <= 31) || (first == 192 && second == 168);
+}
+
+bool TransferReceiver::isPrivateLanHost(const QString &host)
+{
+    const QString text = host.trimmed().toLower();
+    if (text == u"localhost" || text.endsWith(u".local"))
+        return true;
+    QHostAddress address;
+    return address.setAddress(text) && isPrivateLanAddress(address);
+}
+
+std::optional<QUrl> TransferReceiver::senderEndpointUri(const Json *value)
+{
+    if (!value || !value->is_string())
+        return std::nullopt;
+    const QString text = fromUtf8String(value->get_ref<const std::string &>()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QString withScheme = text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text;
+    const QUrl url(withScheme, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || url.port() < 0)
+        return std::nullopt;
+    return url;
+}
+
+bool TransferReceiver::validSha256(const std::optional<QString> &text)
+{
+    if (!text || text->size() != 64)
+        return false;
+    for (const QChar c : *text) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    }
+    return true;
+}
+
+bool TransferReceiver::senderRequiresEncryption(const Json &sender, int protocolVersion) const
+{
+    const int version = qMax<qint64>(lenientInt(findKey(sender, "version")).value_or(1), protocolVersion);
+    const auto key = readOptionalString(sender, "publicKey");
+    return version >= 2 && key && SecureTransferCodec::canEncrypt(_services.identity(), *key);
+}
+
+bool TransferReceiver::isTrustedSender(const Offer &offer) const
+{
+    const QString key = offer.senderPublicKey.trimmed();
+    if (offer.senderId.isEmpty() || key.isEmpty() || offer.protocolVersion < 2 || !offer.encrypted)
+        return false;
+    const auto it = _settings.trustedPublicKeys.constFind(offer.senderId);
+    return it != _settings.trustedPublicKeys.constEnd() && *it == key;
+}
+
+std::optional<TransferReceiver::ActionResult> TransferReceiver::validateReceivePin(const Offer &offer,
+                                                                                  const HttpRequest &request)
+{
+    const QString key = offer.senderPublicKey.trimmed();
+    const QString claimed = !key.isEmpty()           ? QStringLiteral("key:") + key
+                            : !offer.senderId.isEmpty() ? QStringLiteral("id:") + offer.senderId
+                                                        : QStringLiteral("unknown");
+    // Failures count per claimed sender at its address, and per address: a
+    // sender rotating keys runs out of tries, and nobody elsewhere can lock
+    // a real device out by naming its key.
+    const QString address = QStringLiteral("addr:") + plainAddress(request.remoteAddress()).toString();
+    const QString pair = claimed + QStringLiteral("@") + address;
+    const auto locked = [&] {
+        return _pinFailures.value(pair) >= pinAttemptLimit || _pinFailures.value(address) >= pinAttemptLimit;
+    };
+    if (locked())
+        return ActionResult{429, Json{{"error", "receive_pin_locked"}}};
+    const QString pin = offer.receivePinValue.is_string()
+                            ? fromUtf8String(offer.receivePinValue.get_ref<const std::string &>()).trimmed()
+                            : QString();
+    if (pin.isEmpty())
+        return ActionResult{403, Json{{"error", "receive_pin_required"}}};
+    const QString digest = pinDigest(pin, _settings.pinSalt);
+    if (crypto::constantTimeEquals(digest.toLatin1(), _settings.pinHash.toLatin1())) {
+        _pinFailures.remove(pair);
+        _pinFailures.remove(address);
+        return std::nullopt;
+    }
+    ++_pinFailures[pair];
+    ++_pinFailures[address];
+    if (locked())
+        return ActionResult{429, Json{{"error", "receive_pin_locked"}}};
+    return ActionResult{403, Json{{"error", "receive_pin_invalid"}}};
+}
+
+std::optional<TransferReceiver::FileOfferDecision> TransferReceiver::takeBatchDecision(
+    const std::optional<QString> &key)
+{
+    if (!key)
+        return std::nullopt;
+    const auto it = _batchDecisions.find(*key);
+    if (it == _batchDecisions.end())
+        return std::nullopt;
+    const FileOfferDecision decision = it->decision;
+    if (--it->remaining <= 0)
+        _batchDecisions.erase(it);
+    return decision;
+}
+
+void TransferReceiver::rememberBatchDecision(const std::optional<QString> &key, std::optional<int> batchSize,
+                                             const FileOfferDecision &decision)
+{
+    if (!key || !batchSize || *batchSize <= 1)
+        return;
+    _batchDecisions.insert(*key, BatchFileOfferDecision{FileOfferDecision{decision.accepted, {}, {}}, *batchSize - 1});
+}
+
+void TransferReceiver::acceptTransfer(const QString &taskId, const std::optional<QString> &saveAsFileName,
+                                      const std::optional<QString> &saveDirectoryPath)
+{
+    const auto pending = _pendingOffers.value(taskId);
+    if (!pending || pending->decision.isCompleted())
+        return;
+    FileOfferDecision decision{true, {}, {}};
+    if (saveAsFileName && !saveAsFileName->trimmed().isEmpty())
+        decision.saveAsFileName = TransferPaths::displayFileName(saveAsFileName->trimmed());
+    if (saveDirectoryPath && !saveDirectoryPath->trimmed().isEmpty())
+        decision.saveDirectoryPath = saveDirectoryPath->trimmed();
+    pending->decision.complete(decision);
+}
+
+void TransferReceiver::rejectTransfer(const QString &taskId)
+{
+    const auto pending = _pendingOffers.value(taskId);
+    if (pending)
+        pending->decision.complete(FileOfferDecision{});
+}
+
+std::optional<QString> TransferReceiver::customReceiveDirectoryFor(const std::optional<QString> &path) const
+{
+    if (!path || path->trimmed().isEmpty())
+        return std::nullopt;
+    const QString folder = path->trimmed();
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return std::nullopt;
+    if (!QDir().mkpath(folder))
+        return std::nullopt;
+    return QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
+}
+
+QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, ReplyPtr reply)
+{
+    QPointer<TransferReceiver> self(this);
+    const Json body = co_await readJsonBody(request);
+    if (!self)
+        co_return;
+    const Json *senderValue = readOptionalObject(body, "sender");
+    const Json sender = senderValue ? *senderValue : Json::object();
+    if (_services.publishSender)
+        _services.publishSender(sender, findKey(body, "senderEndpoint"), *request);
+
+    auto offer = std::make_shared<Offer>();
+    offer->sender = sender;
+    offer->remoteAddress = request->remoteAddress();
+    for (const char *key : {"id", "name", "platform", "publicKey"})
+        readOptionalString(sender, key);
+    for (const char *key : {"batchId", "itemKind", "relativePath", "rootName", "messageType", "imageNote",
+                            "checksum", "webUploadToken"})
+        readOptionalString(body, key);
+    const auto rawTaskId = readOptionalString(body, "taskId");
+    const auto rawFileName = readOptionalString(body, "fileName");
+    offer->senderId = nonEmptyOr(trimmedText(sender, "id"));
+    offer->senderPublicKey = nonEmptyOr(readOptionalString(sender, "publicKey"));
+    offer->taskId = rawTaskId.value_or(QString()).trimmed();
+    offer->fileName = rawFileName.value_or(QString()).trimmed();
+    offer->size = lenientInt(findKey(body, "size")).value_or(-1);
+    const auto endpoint = senderEndpointUri(findKey(body, "senderEndpoint"));
+    offer->protocolVersion = int(lenientInt(findKey(body, "protocolVersion")
+                                                ? findKey(body, "protocolVersion")
+                                                : findKey(body, "version"))
+                                     .value_or(1));
+    offer->checksum = trimmedText(body, "checksum");
+    const Json *fastLanValue = findKey(body, "fastLanTransfer");
+    if (fastLanValue && fastLanValue->is_boolean() && fastLanValue->get<bool>()) {
+        // The address the connection came from decides; the endpoint the
+        // sender names counts only when no address is known.
+        offer->fastLan = !request->remoteAddress().isNull()
+                             ? isPrivateLanAddress(request->remoteAddress())
+                             : (endpoint && isPrivateLanHost(endpoint->host()));
+    }
+    const Json *encryptedValue = findKey(body, "encrypted");
+    const bool saysEncrypted = encryptedValue && encryptedValue->is_boolean() && encryptedValue->get<bool>();
+    offer->encrypted = (senderRequiresEncryption(sender, offer->protocolVersion) && !offer->fastLan) || saysEncrypted;
+    offer->batchId = trimmedText(body, "batchId");
+    offer->batchIndex = positiveInt(findKey(body, "batchIndex"));
+    offer->batchSize = positiveInt(findKey(body, "batchSize"));
+    offer->itemKind = readOptionalString(body, "itemKind") == QStringLiteral("folder") ? FileTransferItemKind::folder
+                                                                                      : FileTransferItemKind::file;
+    offer->relativePath = TransferPaths::cleanRelativePath(readOptionalString(body, "relativePath"));
+    offer->rootName = TransferPaths::cleanPathPart(readOptionalString(body, "rootName").value_or(QString()));
+    offer->imageNote = nonEmptyOr(trimmedText(body, "imageNote"));
+    if (const Json *group = readOptionalObject(body, "group"))
+        offer->group = GroupConversation::fromJson(*group);
+    if (const Json *pin = findKey(body, "receivePin"))
+        offer->receivePinValue = *pin;
+    offer->webUploadToken = trimmedText(body, "webUploadToken");
+
+    if (offer->taskId.isEmpty() || offer->fileName.isEmpty() || offer->size < 0) {
+        reply->sendJson(400, Json{{"error", "invalid_transfer_offer"}});
+        co_return;
+    }
+    if (offer->protocolVersion >= 2 && !validSha256(offer->checksum)) {
+        reply->sendJson(400, Json{{"error", "checksum_required"}});
+        co_return;
+    }
+    // Checksums are compared without regard to letter case.
+    if (offer->checksum)
+        offer->checksum = offer->checksum->toLower();
+    offer->displayName = TransferPaths::displayFileName(offer->fileName);
+    offer->messageKind = messageKindFromWire(readOptionalString(body, "messageType").value_or(QStringLiteral("text")));
+    if (offer->messageKind == MessageKind::text && ReceivedMediaKind::looksLikeImage(offer->displayName))
+        offer->messageKind = MessageKind::image;
+    offer->isMedia = ReceivedMediaKind::forFileName(offer->displayName).has_value();
+
+    FileTransferTask &task = offer->task;
+    task.id = offer->taskId;
+    task.direction = FileTransferDirection::receive;
+    task.deviceId = readOptionalString(sender, "id").value_or(QStringLiteral("unknown"));
+    task.deviceName = readOptionalString(sender, "name").value_or(QStringLiteral("Unknown device"));
+    task.fileName = offer->displayName;
+    task.totalBytes = offer->size;
+    task.status = FileTransferStatus::awaitingDecision;
+    task.createdAt = QDateTime::currentDateTime();
+    if (offer->group) {
+        task.groupId = offer->group->id;
+        task.groupName = offer->group->name;
+    }
+    task.devicePlatform = readOptionalString(sender, "platform");
+    task.remoteScheme = endpoint ? endpoint->scheme() : QStringLiteral("http");
+    task.itemKind = offer->itemKind;
+    task.batchId = offer->batchId;
+    task.batchIndex = offer->batchIndex;
+    task.batchSize = offer->batchSize;
+    task.relativePath = offer->relativePath;
+    task.rootName = offer->rootName;
+    task.securityMode = offer->fastLan ? FileTransferSecurityMode::fastLan : FileTransferSecurityMode::secure;
+
+    co_await answerOffer(request, reply, offer);
+}
+
+QCoro::Task<bool> TransferReceiver::answerPickUp(const Offer &offer, const HttpRequest &request, HttpReply &reply)
+{
+    const UploadPtr upload = co_await acceptedUploadFor(offer.taskId);
+    if (!upload)
+        co_return false;
+    if (upload->webUploadToken && upload->webUploadToken != offer.webUploadToken) {
+        reply.sendJson(403, Json{{"error", "upload_token_required"}});
+        co_return true;
+    }
+    const QString senderId = offer.task.deviceId;
+    if (!upload->matches(offer.checksum, offer.displayName, senderId, offer.size)) {
+        reply.sendJson(409, Json{{"error", "task_conflict"}});
+        co_return true;
+    }
+    // The sender may have moved to another address since it was accepted.
+    upload->offerAddress = request.remoteAddress();
+    Json answer{{"status", "accepted"},
+                {"uploadUrl", QString(QStringLiteral("/transfer/upload/") + QString::fromLatin1(QUrl::toPercentEncoding(offer.taskId)))},
+                {"receivedBytes", upload->receivedBytes()},
+                {"totalBytes", upload->task.totalBytes}};
+    if (upload->checksum) {
+        answer["checksum"] = *upload->checksum;
+        answer["checksumAlgorithm"] = "sha256";
+    }
+    reply.sendJson(answer);
+    co_return true;
+}
+
+QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr reply, std::shared_ptr<Offer> offer)
+{
+    QPointer<TransferReceiver> self(this);
+    const QString taskId = offer->taskId;
+    const auto work = [this, offer, request, reply]() -> QCoro::Task<bool> {
+        if (const auto cancelled = cancelledUploadFor(offer->taskId)) {
+            reply->sendJson(410, cancelled->completeJson());
+            co_return true;
+        }
+        // Browser upload links are not offered by this service yet: every
+        // token is unknown.
+        if (offer->webUploadToken) {
+            reply->sendJson(404, Json{{"error", "unknown_upload"}});
+            co_return true;
+        }
+        co_return co_await answerPickUp(*offer, *request, *reply);
+    };
+    const bool answered = co_await runTransferTask(taskId, work);
+    if (answered || !self)
+        co_return;
+
+    const bool trusted = isTrustedSender(*offer);
+    if (_settings.requirePinForUntrustedDevices && !_settings.pinHash.isEmpty() && !offer->isMedia && !trusted) {
+        if (const auto refusal = validateReceivePin(*offer, *request)) {
+            reply->sendJson(refusal->statusCode, refusal->body);
+            co_return;
+        }
+    }
+
+    const auto batchKey = offer->batchKey();
+    std::optional<FileOfferDecision> decision = takeBatchDecision(batchKey);
+    if (!decision) {
+        const auto policy = _settings.batchPolicy;
+        if (offer->isMedia || policy == BatchReceivePolicy::acceptAll
+            || (policy == BatchReceivePolicy::acceptTrusted && trusted))
+            decision = FileOfferDecision{true, {}, {}};
+    }
+    if (!decision) {
+        auto pending = std::make_shared<PendingFileOffer>(PendingFileOffer{offer->task, {}});
+        _pendingOffers.insert(taskId, pending);
+        emitTransfer(offer->task);
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, [pending] { pending->decision.complete(FileOfferDecision{}); });
+        timer.start(_decisionTimeout);
+        const FileOfferDecision answer = co_await pending->decision;
+        if (!self)
+            co_return;
+        if (_pendingOffers.value(taskId) == pending)
+            _pendingOffers.remove(taskId);
+        if (_settings.batchPolicy == BatchReceivePolicy::askOnce)
+            rememberBatchDecision(batchKey, offer->batchSize, answer);
+        decision = answer;
+    }
+
+    if (!decision->accepted) {
+        emitTransfer(offer->task.copyWith({.status = FileTransferStatus::rejected}));
+        reply->sendJson(409, Json{{"status", "rejected"}});
+        co_return;
+    }
+    co_await acceptOffer(offer, *decision, request, reply);
+}
+
+QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer, FileOfferDecision decision,
+                                                RequestPtr request, ReplyPtr reply)
+{
+    const auto work = [this, offer, decision, request, reply]() -> QCoro::Task<void> {
+        if (co_await answerPickUp(*offer, *request, *reply))
+            co_return;
+        const auto custom = customReceiveDirectoryFor(decision.saveDirectoryPath);
+        const QString base = custom.value_or(_settings.receiveDirectory);
+        const QString name = decision.saveAsFileName.value_or(offer->task.fileName);
+        const QString folder = TransferPaths::destinationDirectory(base, offer->relativePath, offer->rootName);
+        const QString destination = TransferPaths::uniqueDestinationFile(folder, name, reservedDestinations());
+
+        auto upload = std::make_shared<AcceptedUpload>();
+        upload->task = offer->task.copyWith({.fileName = name, .localPath = destination,
+                                             .status = FileTransferStatus::transferring});
+        upload->destination = destination;
+        upload->messageKind = offer->messageKind;
+        upload->imageNote = offer->imageNote;
+        upload->group = offer->group;
+        upload->senderPublicKey = offer->senderPublicKey;
+        upload->checksum = offer->checksum;
+        upload->encrypted = offer->encrypted;
+        upload->webUploadToken = offer->webUploadToken;
+        upload->offerFileName = offer->displayName;
+        upload->saveDirectory = custom;
+        upload->offerAddress = request->remoteAddress();
+        _acceptedUploads.insert(offer->taskId, upload);
+        _store.saveAccepted(*upload);
+
+        Json answer{{"status", "accepted"},
+                    {"uploadUrl", QString(QStringLiteral("/transfer/upload/")
+                                              + QString::fromLatin1(QUrl::toPercentEncoding(offer->taskId)))},
+                    {"receivedBytes", 0},
+                    {"totalBytes", offer->size}};
+        if (offer->checksum) {
+            answer["checksum"] = *offer->checksum;
+            answer["checksumAlgorithm"] = "sha256";
+        }
+        reply->sendJson(answer);
+    };
+    co_await runTransferTask(offer->taskId, work);
+}
+
+} // namespace vantrel

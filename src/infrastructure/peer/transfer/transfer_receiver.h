@@ -1,0 +1,182 @@
+// The receiving side of file transfers inside the local HTTP service: offers
+// and their decisions (remembered batch decision, automatic rules, receive
+// PIN, the user within a time limit), accepted uploads with their resume
+// records, chunk and whole-file reception, status, completion with the
+// SHA-256 check, pause, resume and cancel. All work on one task id runs in
+// that id's work chain; the wait for the user runs outside it.
+#pragma once
+
+#include "domain/core/batch_receive_policy.h"
+#include "domain/core/device_identity.h"
+#include "domain/core/file_transfer_task.h"
+#include "domain/core/incoming_message.h"
+#include "infrastructure/http/http_reply.h"
+#include "infrastructure/http/http_request.h"
+#include "infrastructure/peer/transfer/accepted_upload.h"
+#include "infrastructure/peer/transfer/transfer_resume_store.h"
+#include "platform/async.h"
+#include "platform/json.h"
+
+#include <QHash>
+#include <QObject>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace vantrel {
+
+class HttpRouter;
+
+struct TransferReceiveSettings
+{
+    QString receiveDirectory;
+    BatchReceivePolicy batchPolicy = BatchReceivePolicy::askOnce;
+    // Normalised digest and salt; empty when no PIN is set.
+    QString pinHash;
+    QString pinSalt;
+    bool requirePinForUntrustedDevices = false;
+    // Device id to public key.
+    QHash<QString, QString> trustedPublicKeys;
+};
+
+class TransferReceiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds defaultDecisionTimeout{120000};
+    static constexpr qint64 maxJsonBodyBytes = 3 * 65536;
+    static constexpr qsizetype maxJsonBodyCharacters = 65536;
+    // The largest plain chunk a sender sends, plus the AES-GCM tag.
+    static constexpr qint64 maxSealedChunkBytes = 16 * 1024 * 1024 + 16;
+    static constexpr int pinAttemptLimit = 5;
+
+    struct Services
+    {
+        // The local identity in force (it changes after a profile edit).
+        std::function<DeviceIdentity()> identity;
+        // Publishes an offer's sender as a seen device.
+        std::function<void(const Json &sender, const Json *endpoint, const HttpRequest &request)> publishSender;
+    };
+
+    TransferReceiver(Services services, TransferReceiveSettings settings, QObject *parent = nullptr);
+    ~TransferReceiver() override;
+
+    const TransferReceiveSettings &settings() const { return _settings; }
+    // Offers already accepted keep their destinations.
+    void updateSettings(TransferReceiveSettings settings);
+    void setDecisionTimeout(std::chrono::milliseconds timeout) { _decisionTimeout = timeout; }
+
+    // Sets the handlers of the service's reserved transfer routes.
+    void install(HttpRouter &router);
+
+    // The user's answer to a waiting offer; later calls do nothing.
+    void acceptTransfer(const QString &taskId, const std::optional<QString> &saveAsFileName = std::nullopt,
+                        const std::optional<QString> &saveDirectoryPath = std::nullopt);
+    void rejectTransfer(const QString &taskId);
+    // True when the receiver's answer was 200.
+    QCoro::Task<bool> pauseTransfer(QString taskId);
+    QCoro::Task<bool> resumeTransfer(QString taskId);
+    QCoro::Task<bool> cancelTransfer(QString taskId);
+
+    using RequestPtr = std::shared_ptr<HttpRequest>;
+    using ReplyPtr = std::shared_ptr<HttpReply>;
+    QCoro::Task<void> handleTransferOffer(RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handleUpload(RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handleStatus(RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handleComplete(RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handlePause(RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handleResume(RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handleCancel(RequestPtr request, ReplyPtr reply);
+
+    // Rules a test can check on their own.
+    static bool isPrivateLanAddress(const QHostAddress &address);
+    static bool isPrivateLanHost(const QString &host);
+    static std::optional<QUrl> senderEndpointUri(const Json *value);
+    static bool validSha256(const std::optional<QString> &text);
+
+Q_SIGNALS:
+    void transferUpdated(const vantrel::FileTransferTask &task);
+    void incomingMessage(const vantrel::IncomingMessage &message);
+
+private:
+    struct FileOfferDecision
+    {
+        bool accepted = false;
+        std::optional<QString> saveAsFileName;
+        std::optional<QString> saveDirectoryPath;
+    };
+    struct PendingFileOffer
+    {
+        FileTransferTask task;
+        Completer<FileOfferDecision> decision;
+    };
+    struct BatchFileOfferDecision
+    {
+        FileOfferDecision decision;
+        int remaining = 0;
+    };
+    struct ActionResult
+    {
+        int statusCode = 404;
+        Json body;
+    };
+    struct Offer;
+    using UploadPtr = std::shared_ptr<AcceptedUpload>;
+
+    template<typename Work>
+    auto runTransferTask(const QString &taskId, Work work)
+    {
+        return _chains.run(taskId, std::move(work));
+    }
+    void emitTransfer(const FileTransferTask &task);
+    QSet<QString> reservedDestinations() const;
+
+    static QCoro::Task<Json> readJsonBody(RequestPtr request);
+    static QString taskIdOf(const HttpRequest &request);
+    bool isFromOfferAddress(const AcceptedUpload &upload, const HttpRequest &request) const;
+
+    // Offers.
+    QCoro::Task<void> answerOffer(RequestPtr request, ReplyPtr reply, std::shared_ptr<Offer> offer);
+    QCoro::Task<bool> answerPickUp(const Offer &offer, const HttpRequest &request, HttpReply &reply);
+    QCoro::Task<void> acceptOffer(std::shared_ptr<Offer> offer, FileOfferDecision decision, RequestPtr request,
+                                  ReplyPtr reply);
+    bool senderRequiresEncryption(const Json &sender, int protocolVersion) const;
+    bool isTrustedSender(const Offer &offer) const;
+    std::optional<ActionResult> validateReceivePin(const Offer &offer, const HttpRequest &request);
+    std::optional<FileOfferDecision> takeBatchDecision(const std::optional<QString> &key);
+    void rememberBatchDecision(const std::optional<QString> &key, std::optional<int> batchSize,
+                               const FileOfferDecision &decision);
+
+    // Accepted uploads and receipts.
+    QCoro::Task<UploadPtr> acceptedUploadFor(QString taskId);
+    std::optional<CompletedUploadReceipt> completedUploadFor(const QString &taskId);
+    std::optional<CancelledUploadReceipt> cancelledUploadFor(const QString &taskId);
+    std::optional<QString> customReceiveDirectoryFor(const std::optional<QString> &path) const;
+    static void deleteUploadDestination(const AcceptedUpload &upload);
+    QCoro::Task<void> completeAcceptedUpload(UploadPtr upload, qint64 receivedBytes);
+
+    // Routes run in the chain.
+    QCoro::Task<void> receiveChunk(RequestPtr request, ReplyPtr reply, QString taskId);
+    QCoro::Task<void> receiveWholeFile(RequestPtr request, ReplyPtr reply, QString taskId);
+    QCoro::Task<qint64> writePlainStream(RequestPtr request, UploadPtr upload, qint64 offset);
+    QCoro::Task<QByteArray> decodeUploadBytes(const HttpRequest &request, UploadPtr upload, qint64 offset,
+                                              QByteArray bytes);
+    QCoro::Task<ActionResult> pauseOrResume(QString taskId, bool pause);
+    QCoro::Task<ActionResult> cancel(QString taskId);
+    QCoro::Task<void> answerAction(RequestPtr request, ReplyPtr reply, QString action);
+
+    Services _services;
+    TransferReceiveSettings _settings;
+    TransferResumeStore _store;
+    std::chrono::milliseconds _decisionTimeout = defaultDecisionTimeout;
+    SerialQueue _chains;
+    QHash<QString, std::shared_ptr<PendingFileOffer>> _pendingOffers;
+    QHash<QString, BatchFileOfferDecision> _batchDecisions;
+    QHash<QString, int> _pinFailures;
+    QHash<QString, UploadPtr> _acceptedUploads;
+    QHash<QString, CompletedUploadReceipt> _completedUploads;
+    QHash<QString, CancelledUploadReceipt> _cancelledUploads;
+};
+
+} // namespace vantrel

@@ -1,0 +1,573 @@
+// The transfer routes after the offer: chunk and whole-file reception,
+// status, completion, pause, resume and cancel, and the accepted uploads and
+// receipts they share.
+#include "infrastructure/peer/transfer/transfer_receiver.h"
+
+#include "infrastructure/peer/secure_transfer_codec.h"
+#include "infrastructure/peer/transfer/received_media_kind.h"
+#include "platform/background.h"
+#include "platform/crypto.h"
+#include "platform/file_system.h"
+#include "platform/logging.h"
+#include "platform/text_format.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace vantrel {
+
+namespace {
+
+std::optional<qint64> headerInt(const HttpRequest &request, QByteArrayView name)
+{
+    const auto value = request.header(name);
+    if (!value)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 parsed = value->trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(parsed) : std::nullopt;
+}
+
+bool saysEncrypted(const HttpRequest &request)
+{
+    const auto value = request.header("X-Vantrel-Encrypted");
+    return value && value->trimmed() == "1";
+}
+
+bool usesChunkUploadProtocol(const HttpRequest &request)
+{
+    return request.header("X-Vantrel-Offset") || request.header("X-Vantrel-Plain-Length")
+           || request.header("X-Vantrel-Encrypted");
+}
+
+Json progressJson(qint64 received, qint64 total)
+{
+    return Json{{"status", received < total ? "partial" : "ready"}, {"receivedBytes", received}};
+}
+
+const QString chunkExceedsTotal = QStringLiteral("chunk_exceeds_total: the chunk would pass the offered size.");
+
+class AppendFile
+{
+public:
+    explicit AppendFile(const QString &path, QIODevice::OpenMode mode = QIODevice::Append) : _file(path)
+    {
+        if (!_file.open(QIODevice::WriteOnly | mode))
+            throw FileSystemError(QStringLiteral("Cannot write file: ") + _file.errorString(), path);
+    }
+    void write(const QByteArray &bytes)
+    {
+        if (_file.write(bytes) != bytes.size())
+            throw FileSystemError(QStringLiteral("Cannot write file: ") + _file.errorString(), _file.fileName());
+    }
+    ~AppendFile() { _file.close(); }
+
+private:
+    QFile _file;
+};
+
+} // namespace
+
+QCoro::Task<TransferReceiver::UploadPtr> TransferReceiver::acceptedUploadFor(QString taskId)
+{
+    if (const UploadPtr upload = _acceptedUploads.value(taskId))
+        co_return upload;
+    auto restored = _store.restoreAccepted(taskId);
+    if (!restored)
+        co_return UploadPtr{};
+    // Another accepted upload may have taken the same path meanwhile.
+    if (reservedDestinations().contains(restored->destination)) {
+        _store.removeAccepted(taskId);
+        co_return UploadPtr{};
+    }
+    auto upload = std::make_shared<AcceptedUpload>(std::move(*restored));
+    upload->task = upload->task.copyWith({.localPath = upload->destination,
+                                          .status = FileTransferStatus::transferring,
+                                          .transferredBytes = upload->receivedBytes(),
+                                          .clearError = true});
+    _acceptedUploads.insert(taskId, upload);
+    emitTransfer(upload->task);
+    co_return upload;
+}
+
+std::optional<CompletedUploadReceipt> TransferReceiver::completedUploadFor(const QString &taskId)
+{
+    if (const auto it = _completedUploads.constFind(taskId); it != _completedUploads.constEnd()) {
+        if (QFileInfo::exists(it->destination))
+            return *it;
+        _completedUploads.erase(it);
+        _store.removeCompleted(taskId);
+        return std::nullopt;
+    }
+    const auto restored = _store.restoreCompleted(taskId);
+    if (!restored)
+        return std::nullopt;
+    if (!QFileInfo::exists(restored->destination)) {
+        _store.removeCompleted(taskId);
+        return std::nullopt;
+    }
+    _completedUploads.insert(taskId, *restored);
+    return restored;
+}
+
+std::optional<CancelledUploadReceipt> TransferReceiver::cancelledUploadFor(const QString &taskId)
+{
+    if (const auto it = _cancelledUploads.constFind(taskId); it != _cancelledUploads.constEnd())
+        return *it;
+    const auto restored = _store.restoreCancelled(taskId);
+    if (restored)
+        _cancelledUploads.insert(taskId, *restored);
+    return restored;
+}
+
+void TransferReceiver::deleteUploadDestination(const AcceptedUpload &upload)
+{
+    if (!QFile::remove(upload.destination) && QFileInfo::exists(upload.destination))
+        qCWarning(lcVantrel).noquote() << "could not delete a partial upload"
+                                       << diagnosticFingerprint(upload.destination);
+}
+
+QCoro::Task<void> TransferReceiver::handleUpload(RequestPtr request, ReplyPtr reply)
+{
+    const QString taskId = taskIdOf(*request);
+    const bool chunked = usesChunkUploadProtocol(*request);
+    const auto work = [this, request, reply, taskId, chunked]() -> QCoro::Task<void> {
+        if (chunked)
+            co_await receiveChunk(request, reply, taskId);
+        else
+            co_await receiveWholeFile(request, reply, taskId);
+    };
+    co_await runTransferTask(taskId, work);
+}
+
+QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr reply, QString taskId)
+{
+    QPointer<TransferReceiver> self(this);
+    const UploadPtr upload = co_await acceptedUploadFor(taskId);
+    if (!upload || !isFromOfferAddress(*upload, *request)) {
+        reply->sendJson(404, Json{{"error", "unknown_transfer"}});
+        co_return;
+    }
+    const qint64 received = upload->receivedBytes();
+    const qint64 offset = headerInt(*request, "X-Vantrel-Offset").value_or(0);
+    const qint64 total = upload->task.totalBytes;
+    if (upload->task.status == FileTransferStatus::paused) {
+        reply->sendJson(Json{{"status", "paused"}, {"receivedBytes", received}, {"totalBytes", total}});
+        co_return;
+    }
+    if (offset < received) {
+        reply->sendJson(Json{{"status", "partial"}, {"receivedBytes", received}});
+        co_return;
+    }
+    if (offset > received) {
+        reply->sendJson(409, Json{{"error", "offset_mismatch"},
+                                  {"message", QStringLiteral("Upload offset mismatch: sender offset %1 but receiver has %2 bytes.")
+                                                  .arg(offset)
+                                                  .arg(received)},
+                                  {"expectedOffset", received},
+                                  {"actualOffset", offset},
+                                  {"receivedBytes", received}});
+        co_return;
+    }
+    upload->task = upload->task.copyWith(
+        {.status = FileTransferStatus::transferring, .transferredBytes = received, .clearError = true});
+    const FileTransferTask before = upload->task;
+    emitTransfer(before);
+
+    std::optional<QString> failure;
+    try {
+        ensureDirectory(QFileInfo(upload->destination).absolutePath());
+        const auto plainLength = headerInt(*request, "X-Vantrel-Plain-Length");
+        if (plainLength && offset + *plainLength > total)
+            throw FormatError(chunkExceedsTotal);
+        qint64 newLength = 0;
+        if (!saysEncrypted(*request) && !upload->encrypted) {
+            newLength = co_await writePlainStream(request, upload, offset);
+        } else {
+            const QByteArray body =
+                co_await request->readAll(maxSealedChunkBytes, QStringLiteral("Request body is too large."));
+            const QByteArray plain = co_await decodeUploadBytes(*request, upload, offset, body);
+            if (!self)
+                co_return;
+            if (plainLength && *plainLength != plain.size())
+                throw FormatError(QStringLiteral("plain_length_mismatch: the chunk's plain length differs from its header."));
+            if (offset + plain.size() > total)
+                throw FormatError(chunkExceedsTotal);
+            {
+                AppendFile file(upload->destination);
+                file.write(plain);
+            }
+            newLength = offset + plain.size();
+            const qint64 speed = upload->speedFor(newLength);
+            upload->task = upload->task.copyWith({.speedBytesPerSecond = speed,
+                                                  .status = FileTransferStatus::transferring,
+                                                  .transferredBytes = newLength,
+                                                  .clearError = true});
+            emitTransfer(upload->task);
+        }
+        reply->sendJson(progressJson(newLength, total));
+        co_return;
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return;
+    emitTransfer(before.copyWith({.errorMessage = *failure,
+                                  .speedBytesPerSecond = 0,
+                                  .status = FileTransferStatus::failed,
+                                  .transferredBytes = received}));
+    if (!reply->hasStarted())
+        reply->sendJson(400, Json{{"error", *failure}});
+}
+
+QCoro::Task<qint64> TransferReceiver::writePlainStream(RequestPtr request, UploadPtr upload, qint64 offset)
+{
+    const auto expected = headerInt(*request, "X-Vantrel-Plain-Length");
+    const qint64 total = upload->task.totalBytes;
+    AppendFile file(upload->destination);
+    qint64 position = offset;
+    qint64 written = 0;
+    for (;;) {
+        QByteArray piece = co_await request->readChunk();
+        if (piece.isEmpty())
+            break;
+        // Bytes past the offered size are never written.
+        const bool tooLong = position + piece.size() > total;
+        if (tooLong)
+            piece.truncate(total - position);
+        file.write(piece);
+        position += piece.size();
+        written += piece.size();
+        const qint64 speed = upload->speedFor(position);
+        upload->task = upload->task.copyWith({.speedBytesPerSecond = speed,
+                                              .status = FileTransferStatus::transferring,
+                                              .transferredBytes = position,
+                                              .clearError = true});
+        emitTransfer(upload->task);
+        if (tooLong)
+            throw FormatError(chunkExceedsTotal);
+    }
+    if (expected && *expected != written)
+        throw FormatError(QStringLiteral("plain_length_mismatch: the chunk's plain length differs from its header."));
+    co_return position;
+}
+
+QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &request, UploadPtr upload,
+                                                            qint64 offset, QByteArray bytes)
+{
+    if (!saysEncrypted(request)) {
+        if (upload->encrypted)
+            throw FormatError(QStringLiteral("encryption_required"));
+        co_return bytes;
+    }
+    const auto nonce = request.header("X-Vantrel-Nonce");
+    const auto mac = request.header("X-Vantrel-Mac");
+    const auto algorithm = request.header("X-Vantrel-Algorithm");
+    if (!nonce || !mac || !algorithm)
+        throw FormatError(QStringLiteral("encrypted_upload_headers_required"));
+    const EncryptedPayload payload = EncryptedPayload::fromJson(
+        Json{{"algorithm", QString::fromLatin1(*algorithm)},
+             {"nonce", QString::fromLatin1(*nonce)},
+             {"mac", QString::fromLatin1(*mac)},
+             {"cipherText", QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))}});
+    const DeviceIdentity identity = _services.identity();
+    const QString purpose = purpose::fileChunk(upload->task.id, offset);
+    const QString key = upload->senderPublicKey;
+    const auto open = [payload, identity, purpose, key] {
+        return SecureTransferCodec::decryptBytes(payload, identity, purpose, key);
+    };
+    co_return co_await runInBackground(open);
+}
+
+QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPtr reply, QString taskId)
+{
+    QPointer<TransferReceiver> self(this);
+    const UploadPtr upload = co_await acceptedUploadFor(taskId);
+    if (!upload || !isFromOfferAddress(*upload, *request)) {
+        reply->sendJson(404, Json{{"error", "unknown_transfer"}});
+        co_return;
+    }
+    if (upload->encrypted) {
+        reply->sendJson(400, Json{{"error", "encryption_required: this upload takes sealed chunks only."}});
+        co_return;
+    }
+    upload->task = upload->task.copyWith(
+        {.status = FileTransferStatus::transferring, .transferredBytes = 0, .clearError = true});
+    emitTransfer(upload->task);
+    const qint64 total = upload->task.totalBytes;
+    std::optional<QString> failure;
+    try {
+        ensureDirectory(QFileInfo(upload->destination).absolutePath());
+        qint64 received = 0;
+        {
+            AppendFile file(upload->destination, QIODevice::Truncate);
+            for (;;) {
+                const QByteArray piece = co_await request->readChunk();
+                if (piece.isEmpty())
+                    break;
+                received += piece.size();
+                if (received > total)
+                    break;
+                file.write(piece);
+                const qint64 speed = upload->speedFor(received);
+                upload->task = upload->task.copyWith({.speedBytesPerSecond = speed, .transferredBytes = received});
+                emitTransfer(upload->task);
+            }
+        }
+        if (received != total)
+            throw FileSystemError(QStringLiteral("Expected %1 bytes but received %2 bytes.").arg(total).arg(received),
+                                  upload->destination);
+        co_await completeAcceptedUpload(upload, received);
+        if (!self)
+            co_return;
+        reply->sendJson(Json{{"status", "ok"}, {"path", upload->destination}});
+        co_return;
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return;
+    _acceptedUploads.remove(taskId);
+    _store.removeAccepted(taskId);
+    deleteUploadDestination(*upload);
+    emitTransfer(upload->task.copyWith(
+        {.errorMessage = *failure, .speedBytesPerSecond = 0, .status = FileTransferStatus::failed}));
+    if (!reply->hasStarted())
+        reply->sendJson(500, Json{{"error", *failure}});
+}
+
+QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qint64 receivedBytes)
+{
+    QPointer<TransferReceiver> self(this);
+    // An empty file never gets a chunk, so it is made here.
+    if (receivedBytes == 0 && !QFileInfo::exists(upload->destination)) {
+        ensureDirectory(QFileInfo(upload->destination).absolutePath());
+        AppendFile created(upload->destination);
+    }
+    if (upload->checksum) {
+        const QString path = upload->destination;
+        const auto hash = [path] { return crypto::sha256File(path); };
+        const QByteArray digest = co_await runInBackground(hash);
+        const QString hex = QString::fromLatin1(digest.toHex());
+        if (hex.compare(*upload->checksum, Qt::CaseInsensitive) != 0)
+            throw FileSystemError(QStringLiteral("Checksum mismatch: expected ") + *upload->checksum
+                                      + QStringLiteral(" but got ") + hex + u'.',
+                                  upload->destination);
+    }
+    if (!self)
+        co_return;
+    const QString taskId = upload->task.id;
+    _acceptedUploads.remove(taskId);
+    _store.removeAccepted(taskId);
+    _cancelledUploads.remove(taskId);
+    _store.removeCancelled(taskId);
+
+    const auto detected = ReceivedMediaKind::detectImage(upload->destination, upload->task.fileName);
+    const MessageKind kind = detected.value_or(upload->messageKind);
+    const FileTransferTask task = upload->task.copyWith({.localPath = upload->destination,
+                                                         .speedBytesPerSecond = 0,
+                                                         .status = FileTransferStatus::completed,
+                                                         .transferredBytes = receivedBytes});
+    const CompletedUploadReceipt receipt{taskId, upload->destination, task.totalBytes};
+    _completedUploads.insert(taskId, receipt);
+    // The file is verified: a receipt that cannot be written costs only the
+    // ability to report it after a restart, never the file.
+    try {
+        _store.saveCompleted(receipt);
+    } catch (const std::exception &error) {
+        qCWarning(lcVantrel).noquote() << "could not write a completion receipt" << diagnosticFingerprint(taskId)
+                                       << "error=" << errorText(error);
+    }
+    emitTransfer(task);
+    if (kind == MessageKind::image || kind == MessageKind::audio || kind == MessageKind::video) {
+        IncomingMessage message;
+        message.id = IncomingMessage::newId();
+        message.deviceId = task.deviceId;
+        message.deviceName = task.deviceName;
+        message.kind = kind;
+        message.content = upload->destination;
+        message.receivedAt = QDateTime::currentDateTime();
+        message.isOutbound = false;
+        if (upload->group) {
+            message.groupId = upload->group->id;
+            message.groupName = upload->group->name;
+            message.groupMembers = upload->group->members;
+        }
+        message.imageNote = upload->imageNote;
+        Q_EMIT incomingMessage(message);
+    }
+    // Handing images to a photo gallery does nothing on the desktop.
+}
+
+QCoro::Task<void> TransferReceiver::handleStatus(RequestPtr request, ReplyPtr reply)
+{
+    const QString taskId = taskIdOf(*request);
+    const auto work = [this, request, reply, taskId]() -> QCoro::Task<void> {
+        if (const UploadPtr upload = co_await acceptedUploadFor(taskId)) {
+            if (!isFromOfferAddress(*upload, *request)) {
+                reply->sendJson(404, Json{{"error", "unknown_transfer"}});
+                co_return;
+            }
+            reply->sendJson(Json{{"status", upload->task.status == FileTransferStatus::paused ? "paused" : "accepted"},
+                                 {"receivedBytes", upload->receivedBytes()},
+                                 {"totalBytes", upload->task.totalBytes}});
+        } else if (const auto completed = completedUploadFor(taskId)) {
+            reply->sendJson(completed->statusJson());
+        } else if (const auto cancelled = cancelledUploadFor(taskId)) {
+            reply->sendJson(cancelled->statusJson());
+        } else {
+            reply->sendJson(404, Json{{"error", "unknown_transfer"}});
+        }
+    };
+    co_await runTransferTask(taskId, work);
+}
+
+QCoro::Task<void> TransferReceiver::handleComplete(RequestPtr request, ReplyPtr reply)
+{
+    const QString taskId = taskIdOf(*request);
+    const auto work = [this, request, reply, taskId]() -> QCoro::Task<void> {
+        QPointer<TransferReceiver> self(this);
+        const UploadPtr upload = co_await acceptedUploadFor(taskId);
+        if (!upload || !isFromOfferAddress(*upload, *request)) {
+            if (const auto completed = completedUploadFor(taskId))
+                reply->sendJson(completed->completeJson());
+            else if (const auto cancelled = cancelledUploadFor(taskId))
+                reply->sendJson(410, cancelled->completeJson());
+            else
+                reply->sendJson(404, Json{{"error", "unknown_transfer"}});
+            co_return;
+        }
+        const qint64 received = upload->receivedBytes();
+        if (received != upload->task.totalBytes) {
+            reply->sendJson(409, Json{{"error", "incomplete_transfer"}, {"receivedBytes", received}});
+            co_return;
+        }
+        const FileTransferTask before = upload->task;
+        std::optional<QString> failure;
+        try {
+            co_await completeAcceptedUpload(upload, received);
+            if (self)
+                reply->sendJson(Json{{"status", "ok"}, {"path", upload->destination}});
+            co_return;
+        } catch (const std::exception &error) {
+            failure = errorText(error);
+        }
+        if (!self)
+            co_return;
+        _acceptedUploads.remove(taskId);
+        _store.removeAccepted(taskId);
+        deleteUploadDestination(*upload);
+        emitTransfer(before.copyWith(
+            {.errorMessage = *failure, .status = FileTransferStatus::failed, .transferredBytes = received}));
+        reply->sendJson(422, Json{{"error", *failure}});
+    };
+    co_await runTransferTask(taskId, work);
+}
+
+QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::pauseOrResume(QString taskId, bool pause)
+{
+    const UploadPtr upload = co_await acceptedUploadFor(taskId);
+    if (!upload)
+        co_return ActionResult{404, Json{{"error", "unknown_transfer"}}};
+    const qint64 received = upload->receivedBytes();
+    if (pause) {
+        upload->task = upload->task.copyWith({.speedBytesPerSecond = 0,
+                                              .status = FileTransferStatus::paused,
+                                              .transferredBytes = received,
+                                              .clearError = true});
+    } else {
+        upload->task = upload->task.copyWith(
+            {.status = FileTransferStatus::transferring, .transferredBytes = received, .clearError = true});
+    }
+    _store.saveAccepted(*upload);
+    emitTransfer(upload->task);
+    co_return ActionResult{200, Json{{"status", pause ? "paused" : "accepted"},
+                                     {"receivedBytes", received},
+                                     {"totalBytes", upload->task.totalBytes}}};
+}
+
+QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::cancel(QString taskId)
+{
+    if (const auto pending = _pendingOffers.take(taskId)) {
+        pending->decision.complete(FileOfferDecision{});
+        const CancelledUploadReceipt receipt{taskId, 0, pending->task.totalBytes};
+        _cancelledUploads.insert(taskId, receipt);
+        _store.saveCancelled(receipt);
+        emitTransfer(pending->task.copyWith(
+            {.errorMessage = QStringLiteral("Transfer cancelled."), .status = FileTransferStatus::cancelled}));
+        co_return ActionResult{200, Json{{"status", "cancelled"}}};
+    }
+    if (const UploadPtr upload = co_await acceptedUploadFor(taskId)) {
+        const qint64 received = upload->receivedBytes();
+        // The receipt goes first: whatever fails later, the task id stays
+        // refused and the partial file is not mistaken for a live upload.
+        const CancelledUploadReceipt receipt{taskId, received, upload->task.totalBytes};
+        _store.saveCancelled(receipt);
+        _cancelledUploads.insert(taskId, receipt);
+        _acceptedUploads.remove(taskId);
+        _store.removeAccepted(taskId);
+        deleteUploadDestination(*upload);
+        emitTransfer(upload->task.copyWith({.errorMessage = QStringLiteral("Transfer cancelled."),
+                                            .speedBytesPerSecond = 0,
+                                            .status = FileTransferStatus::cancelled,
+                                            .transferredBytes = received}));
+        co_return ActionResult{200, Json{{"status", "cancelled"}, {"receivedBytes", received}}};
+    }
+    if (const auto cancelled = cancelledUploadFor(taskId))
+        co_return ActionResult{200, cancelled->cancelJson()};
+    co_return ActionResult{404, Json{{"error", "unknown_transfer"}}};
+}
+
+QCoro::Task<bool> TransferReceiver::pauseTransfer(QString taskId)
+{
+    const auto work = [this, taskId] { return pauseOrResume(taskId, true); };
+    const ActionResult result = co_await runTransferTask(taskId, work);
+    co_return result.statusCode == 200;
+}
+
+QCoro::Task<bool> TransferReceiver::resumeTransfer(QString taskId)
+{
+    const auto work = [this, taskId] { return pauseOrResume(taskId, false); };
+    const ActionResult result = co_await runTransferTask(taskId, work);
+    co_return result.statusCode == 200;
+}
+
+QCoro::Task<bool> TransferReceiver::cancelTransfer(QString taskId)
+{
+    const auto work = [this, taskId] { return cancel(taskId); };
+    const ActionResult result = co_await runTransferTask(taskId, work);
+    co_return result.statusCode == 200;
+}
+
+QCoro::Task<void> TransferReceiver::answerAction(RequestPtr request, ReplyPtr reply, QString action)
+{
+    const QString taskId = taskIdOf(*request);
+    const auto work = [this, request, taskId, action]() -> QCoro::Task<ActionResult> {
+        const UploadPtr upload = co_await acceptedUploadFor(taskId);
+        if (upload && !isFromOfferAddress(*upload, *request))
+            co_return ActionResult{404, Json{{"error", "unknown_transfer"}}};
+        if (action == u"cancel")
+            co_return co_await cancel(taskId);
+        co_return co_await pauseOrResume(taskId, action == u"pause");
+    };
+    const ActionResult result = co_await runTransferTask(taskId, work);
+    reply->sendJson(result.statusCode, result.body);
+}
+
+QCoro::Task<void> TransferReceiver::handlePause(RequestPtr request, ReplyPtr reply)
+{
+    co_await answerAction(std::move(request), std::move(reply), QStringLiteral("pause"));
+}
+
+QCoro::Task<void> TransferReceiver::handleResume(RequestPtr request, ReplyPtr reply)
+{
+    co_await answerAction(std::move(request), std::move(reply), QStringLiteral("resume"));
+}
+
+QCoro::Task<void> TransferReceiver::handleCancel(RequestPtr request, ReplyPtr reply)
+{
+    co_await answerAction(std::move(request), std::move(reply), QStringLiteral("cancel"));
+}
+
+} // namespace vantrel

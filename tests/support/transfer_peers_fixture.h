@@ -1,0 +1,84 @@
+// Two devices over loopback for file-transfer tests: a receiving service (an
+// HTTP server whose router reserves the transfer routes as the local service
+// does, with a TransferReceiver installed on them) and the sending side's
+// identity and view of that receiver.
+#pragma once
+
+#include "domain/core/device_identity.h"
+#include "domain/core/remote_device.h"
+#include "infrastructure/http/http_router.h"
+#include "infrastructure/http/http_server.h"
+#include "infrastructure/peer/transfer/transfer_receiver.h"
+
+#include <QList>
+#include <memory>
+
+namespace vantrel::test {
+
+class TransferReceiverService
+{
+public:
+    TransferReceiverService(DeviceIdentity identity, TransferReceiveSettings settings)
+        : _identity(std::move(identity))
+    {
+        using R = HttpRouter;
+        const QString post = QStringLiteral("POST"), put = QStringLiteral("PUT"), get = QStringLiteral("GET");
+        const auto transfer = [](const char *action) {
+            return R::segments({QStringLiteral("transfer"), QLatin1String(action)}, 3);
+        };
+        _router.addReserved(QStringLiteral("transfer.offer"), post, R::paths({QStringLiteral("/transfer/offer")}));
+        _router.addReserved(QStringLiteral("transfer.legacyUpload"), put, transfer("upload"));
+        _router.addReserved(QStringLiteral("transfer.upload"), put, transfer("upload"));
+        _router.addReserved(QStringLiteral("transfer.status"), get, transfer("status"));
+        for (const char *action : {"complete", "pause", "resume", "cancel"})
+            _router.addReserved(QStringLiteral("transfer.") + QLatin1String(action), post, transfer(action));
+        receiver = std::make_unique<TransferReceiver>(
+            TransferReceiver::Services{[this] { return _identity; }, {}}, std::move(settings));
+        receiver->install(_router);
+        QObject::connect(receiver.get(), &TransferReceiver::transferUpdated,
+                         [this](const FileTransferTask &task) { updates.append(task); });
+        QObject::connect(receiver.get(), &TransferReceiver::incomingMessage,
+                         [this](const IncomingMessage &message) { messages.append(message); });
+        _server = std::make_unique<HttpServer>(
+            [this](std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) {
+                return _router.handle(std::move(request), std::move(reply));
+            });
+        _server->listen();
+    }
+
+    quint16 port() const { return _server->port(); }
+    const DeviceIdentity &identity() const { return _identity; }
+
+    // How a sender sees this service.
+    RemoteDevice device() const
+    {
+        RemoteDevice device;
+        device.id = _identity.id;
+        device.name = _identity.name;
+        device.host = QStringLiteral("127.0.0.1");
+        device.port = port();
+        device.publicKey = _identity.publicKey;
+        device.version = 2;
+        return device;
+    }
+
+    std::optional<FileTransferTask> lastUpdate(FileTransferStatus status) const
+    {
+        for (auto it = updates.crbegin(); it != updates.crend(); ++it) {
+            if (it->status == status)
+                return *it;
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<TransferReceiver> receiver;
+    QList<FileTransferTask> updates;
+    QList<IncomingMessage> messages;
+
+private:
+    DeviceIdentity _identity;
+    HttpRouter _router;
+    std::unique_ptr<HttpServer> _server;
+};
+
+} // namespace vantrel::test
