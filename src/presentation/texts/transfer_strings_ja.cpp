@@ -118,7 +118,7 @@ constexpr TextEntry kTexts[] = {
     // Transfers, batches and received files
     {K::fileTransfers, u"ファイル転送"},
     {K::fastLanTransferMode, u"高速 LAN"},
-    {K::secureTransferMode, u"暗号化（セキュア）"},
+    {K::secureTransferMode, u"セキュア暗号化"},
     {K::searchReceivedFiles, u"受信したファイルを検索"},
     {K::receivedFiles, u"受信したファイル"},
     {K::noReceivedFilesMatch, u"検索に一致する受信ファイルはありません"},
