@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace vantrel;
@@ -72,26 +73,39 @@ TEST(TransferLanguageCode, StoredCodesAndNativeNamesFollowTheSettingsOrder)
 
 TEST(TransferStrings, EveryKeyHasItsOwnTextExactlyInTheLanguagesOfItsSet)
 {
+    // 332 plain keys, four of them lists: 305 in English, Spanish, Japanese and
+    // Chinese, 21 in all seven, 3 without Spanish, 3 only in Chinese.
+    std::map<LanguageSet, int> perSet;
+    for (const LanguageSet set : kTextKeySets)
+        ++perSet[set];
+    for (const LanguageSet set : kListKeySets)
+        ++perSet[set];
+    EXPECT_EQ(kTextKeyCount + kListKeyCount, 332u);
+    EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 305);
+    EXPECT_EQ(perSet[LanguageSet::all], 21);
+    EXPECT_EQ(perSet[LanguageSet::enJaZh], 3);
+    EXPECT_EQ(perSet[LanguageSet::enZh], 3);
+
     const TransferStrings english(L::english);
     for (const TransferLanguage language : kTransferLanguages) {
         const TransferStrings strings(language);
         for (std::size_t i = 0; i < kTextKeyCount; ++i) {
             const auto key = static_cast<TextKey>(i);
-            const std::string key_name(kTextKeyNames[i]);
+            const std::string keyName(kTextKeyNames[i]);
             const QString text = strings.plainText(key);
             const Text own = tableOf(language).texts[i];
-            EXPECT_FALSE(text.trimmed().isEmpty()) << nameOf(language) << " " << key_name;
+            EXPECT_FALSE(text.trimmed().isEmpty()) << nameOf(language) << " " << keyName;
             if (!includes(kTextKeySets[i], language)) {
-                EXPECT_TRUE(own.empty()) << nameOf(language) << " " << key_name;
+                EXPECT_TRUE(own.empty()) << nameOf(language) << " " << keyName;
                 EXPECT_EQ(str(text), str(english.plainText(key)))
-                    << nameOf(language) << " " << key_name;
+                    << nameOf(language) << " " << keyName;
                 continue;
             }
-            EXPECT_EQ(str(text), str(own)) << nameOf(language) << " " << key_name;
+            EXPECT_EQ(str(text), str(own)) << nameOf(language) << " " << keyName;
             // An own text equal to the English one is a key left untranslated.
             if (language != L::english) {
                 EXPECT_NE(str(text), str(english.plainText(key)))
-                    << nameOf(language) << " " << key_name << " looks untranslated";
+                    << nameOf(language) << " " << keyName << " looks untranslated";
             }
         }
     }
