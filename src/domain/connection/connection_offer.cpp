@@ -71,6 +71,33 @@ ConnectionOffer ConnectionOffer::fromJson(const Json &json)
     return offer;
 }
 
+std::optional<RemoteDevice> ConnectionOffer::toRemoteDevice() const
+{
+    if (!endpoint || !deviceId || !deviceName || !platform || !publicKey)
+        return std::nullopt;
+    const auto uri = parseEndpoint(*endpoint);
+    if (!uri)
+        return std::nullopt;
+    RemoteDevice device;
+    device.id = *deviceId;
+    device.name = *deviceName;
+    device.platform = *platform;
+    device.host = uri->host;
+    device.port = uri->effectivePort();
+    device.publicKey = *publicKey;
+    device.version = version;
+    device.lastSeenAt = QDateTime::currentDateTime();
+    if (avatarEmoji)
+        device.avatarEmoji = *avatarEmoji;
+    device.signingPublicKey = signingPublicKey.value_or(QString());
+    device.avatarImageVersion = avatarImageVersion;
+    device.scheme = uri->scheme;
+    device.expiresWhenStale = false;
+    device.discoverySource = u"lan"_s;
+    device.instanceId = instanceId;
+    return device;
+}
+
 std::optional<QDateTime> ConnectionOffer::effectiveExpiry() const
 {
     if (expiresAt)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "domain/connection/remote_connection_room.h"
+#include "domain/core/remote_device.h"
 #include "platform/json_fwd.h"
 #include "platform/link_uri.h"
 
@@ -37,6 +38,11 @@ struct ConnectionOffer
     // Throws FormatError when a field has the wrong JSON type or a present
     // room lacks its required fields. Texts are taken as they are.
     static ConnectionOffer fromJson(const Json &json);
+
+    // The offering device, reachable at the endpoint (a bare "host:port" is
+    // http). Nothing without an endpoint with host and port, id, name,
+    // platform and public key.
+    std::optional<RemoteDevice> toRemoteDevice() const;
 
     // The offer's expiry, else its room's; none when neither has one.
     std::optional<QDateTime> effectiveExpiry() const;

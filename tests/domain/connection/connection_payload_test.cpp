@@ -251,3 +251,51 @@ TEST(ConnectionOffer, JsonFormRoundTripsAndChecksTypes)
         EXPECT_THROW(ConnectionOffer::fromJson(parseJson(std::string_view(bad))), FormatError) << bad;
     }
 }
+
+TEST(ConnectionOffer, BecomesARemoteDeviceOnlyWithEndpointAndIdentity)
+{
+    ConnectionOffer offer = fullOffer();
+    offer.endpoint = u"https://[FE80::2]:8443/x"_s;
+    const QDateTime before = QDateTime::currentDateTime();
+    const auto device = offer.toRemoteDevice();
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->id, u"dev-1"_s);
+    EXPECT_EQ(device->name, *offer.deviceName);
+    EXPECT_EQ(device->platform, u"linux"_s);
+    EXPECT_EQ(device->host, u"fe80::2"_s);
+    EXPECT_EQ(device->port, 8443);
+    EXPECT_EQ(device->scheme, u"https"_s);
+    EXPECT_EQ(device->publicKey, u"pk_-abc"_s);
+    EXPECT_EQ(device->signingPublicKey, u"spk"_s);
+    EXPECT_EQ(device->avatarEmoji, *offer.avatarEmoji);
+    EXPECT_EQ(device->avatarImageVersion, u"v1"_s);
+    EXPECT_EQ(device->instanceId, offer.instanceId);
+    EXPECT_EQ(device->version, 2);
+    EXPECT_EQ(device->discoverySource, u"lan"_s);
+    EXPECT_FALSE(device->expiresWhenStale);
+    EXPECT_GE(device->lastSeenAt, before);
+
+    ConnectionOffer bare = offer;
+    bare.endpoint = u"10.0.0.2:5000"_s;
+    bare.avatarEmoji.reset();
+    bare.signingPublicKey.reset();
+    const auto plain = bare.toRemoteDevice();
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->scheme, u"http"_s);
+    EXPECT_EQ(plain->host, u"10.0.0.2"_s);
+    EXPECT_EQ(plain->avatarEmoji, QString::fromUtf16(u"\U0001F464"));
+    EXPECT_EQ(plain->signingPublicKey, QString());
+    EXPECT_EQ(plain->uri(u"/identity"_s).toString(), u"http://10.0.0.2:5000/identity"_s);
+
+    for (const QString endpoint : {u"10.0.0.2"_s, u"http://10.0.0.2/"_s, u"10.0.0.2:0"_s, u":5000"_s}) {
+        ConnectionOffer unusable = offer;
+        unusable.endpoint = endpoint;
+        EXPECT_FALSE(unusable.toRemoteDevice()) << endpoint.toStdString();
+    }
+    ConnectionOffer keyless = offer;
+    keyless.publicKey.reset();
+    EXPECT_FALSE(keyless.toRemoteDevice());
+    ConnectionOffer roomOnly = offer;
+    roomOnly.endpoint.reset();
+    EXPECT_FALSE(roomOnly.toRemoteDevice());
+}
