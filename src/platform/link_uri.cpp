@@ -21,8 +21,8 @@ bool isAsciiDigit(QChar c)
 
 bool isUnreserved(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-        || c == '.' || c == '_' || c == '~';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 int hexValue(QChar c)
@@ -141,8 +141,8 @@ bool parseAuthority(QStringView authority, LinkUri &uri)
             return false;
         const QString address = hostAndPort.sliced(1, close - 1).toString();
         QHostAddress parsed;
-        if (address.contains(u'%') || !parsed.setAddress(address)
-            || parsed.protocol() != QAbstractSocket::IPv6Protocol)
+        if (address.contains(u'%') || !parsed.setAddress(address) ||
+            parsed.protocol() != QAbstractSocket::IPv6Protocol)
             return false;
         uri.host = address.toLower();
         const QStringView after = hostAndPort.sliced(close + 1);
@@ -274,7 +274,8 @@ QStringList LinkUri::pathSegments() const
 {
     if (path.isEmpty())
         return {};
-    const QStringView relative = path.startsWith(u'/') ? QStringView(path).sliced(1) : QStringView(path);
+    const QStringView relative =
+        path.startsWith(u'/') ? QStringView(path).sliced(1) : QStringView(path);
     QStringList segments;
     for (const QStringView segment : relative.split(u'/'))
         segments.append(decodePathComponent(segment).value_or(segment.toString()));

@@ -17,12 +17,18 @@ TEST(LinkUri, SplitsTheParts)
         std::optional<QString> query;
     };
     const Case cases[] = {
-        {u"HTTP://Example.COM:8080/a/b?x=1#top"_s, u"http"_s, u"example.com"_s, 8080, u"/a/b"_s, u"x=1"_s},
+        {u"HTTP://Example.COM:8080/a/b?x=1#top"_s, u"http"_s, u"example.com"_s, 8080, u"/a/b"_s,
+         u"x=1"_s},
         {u"http://10.0.0.2:80"_s, u"http"_s, u"10.0.0.2"_s, 80, {}, {}},
         {u"http://10.0.0.2"_s, u"http"_s, u"10.0.0.2"_s, std::nullopt, {}, {}},
         {u"http://host:/p"_s, u"http"_s, u"host"_s, std::nullopt, u"/p"_s, {}},
         {u"https://[FE80::1]:5000/x"_s, u"https"_s, u"fe80::1"_s, 5000, u"/x"_s, {}},
-        {u"vantrel:connect?endpoint=a"_s, u"vantrel"_s, {}, std::nullopt, u"connect"_s, u"endpoint=a"_s},
+        {u"vantrel:connect?endpoint=a"_s,
+         u"vantrel"_s,
+         {},
+         std::nullopt,
+         u"connect"_s,
+         u"endpoint=a"_s},
         {u"localhost:40123"_s, u"localhost"_s, {}, std::nullopt, u"40123"_s, {}},
         {u"192.168.1.5:40123"_s, {}, {}, std::nullopt, u"192.168.1.5:40123"_s, {}},
         {u"file:///C:/a%20b.txt"_s, u"file"_s, {}, std::nullopt, u"/C:/a%20b.txt"_s, {}},
@@ -41,10 +47,10 @@ TEST(LinkUri, SplitsTheParts)
 
 TEST(LinkUri, RefusesMalformedTexts)
 {
-    for (const QString text : {u"http://h:99999/"_s, u"http://h:12a/"_s, u"http://[::1/"_s,
-                               u"http://[zz::1]:80/"_s, u"http://a b:80/"_s, u"http://h/%zz"_s,
-                               u"http://h/%4"_s, u"vantrel://connect?x=%FF"_s, u"http://h/\n"_s,
-                               u"http://h%41:80/"_s}) {
+    for (const QString text :
+         {u"http://h:99999/"_s, u"http://h:12a/"_s, u"http://[::1/"_s, u"http://[zz::1]:80/"_s,
+          u"http://a b:80/"_s, u"http://h/%zz"_s, u"http://h/%4"_s, u"vantrel://connect?x=%FF"_s,
+          u"http://h/\n"_s, u"http://h%41:80/"_s}) {
         EXPECT_FALSE(LinkUri::parse(text)) << text.toStdString();
     }
 }
@@ -74,7 +80,8 @@ TEST(LinkUri, EncodesComponentsAndRebuildsTheText)
     const auto uri = LinkUri::parse(u"https://User@[::1]:8443/api/?k=v#f"_s);
     ASSERT_TRUE(uri);
     EXPECT_EQ(uri->toString(), u"https://User@[::1]:8443/api/?k=v#f"_s);
-    EXPECT_EQ(uri->withPath(u"/api/rooms"_s).toString(), u"https://User@[::1]:8443/api/rooms?k=v#f"_s);
+    EXPECT_EQ(uri->withPath(u"/api/rooms"_s).toString(),
+              u"https://User@[::1]:8443/api/rooms?k=v#f"_s);
     EXPECT_EQ(uri->hostAndPort(), u"[::1]:8443"_s);
     EXPECT_EQ(LinkUri::parse(u"http://h/a%20b//c"_s)->pathSegments(),
               (QStringList{u"a b"_s, QString(), u"c"_s}));

@@ -38,7 +38,8 @@ std::optional<RoomServerRequest> takeRequest(QByteArray &buffer)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0)
-            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                   lines[i].mid(colon + 1).trimmed());
     }
     const qsizetype length = request.headers.value("content-length", "0").toLongLong();
     if (buffer.size() < headEnd + 4 + length)
@@ -120,7 +121,8 @@ RoomServerReply RoomServerFixture::answer(const RoomServerRequest &request)
     }
 }
 
-RoomServerReply RoomServerFixture::answerRooms(const RoomServerRequest &request, const QString &relative)
+RoomServerReply RoomServerFixture::answerRooms(const RoomServerRequest &request,
+                                               const QString &relative)
 {
     const Json body = request.json();
     if (relative.isEmpty()) {
@@ -150,7 +152,8 @@ RoomServerReply RoomServerFixture::answerRooms(const RoomServerRequest &request,
         return textReply(404, "no room");
     Room &room = *it;
     const Json &key = body.contains("roomKey") ? body.at("roomKey") : Json();
-    if (!room.key.isEmpty() && (!key.is_string() || fromUtf8String(key.get<std::string>()) != room.key))
+    if (!room.key.isEmpty() &&
+        (!key.is_string() || fromUtf8String(key.get<std::string>()) != room.key))
         return jsonReply(403, Json{{"error", "room_key_invalid"}});
 
     if (action == u"join"_s && !room.miniApp) {
@@ -164,7 +167,8 @@ RoomServerReply RoomServerFixture::answerRooms(const RoomServerRequest &request,
         const QString member = readString(body, "memberId");
         if (!room.members.contains(member))
             room.members.append(member);
-        return jsonReply(200, Json{{"status", "joined"}, {"roomId", id}, {"members", room.members}});
+        return jsonReply(200,
+                         Json{{"status", "joined"}, {"roomId", id}, {"members", room.members}});
     }
     if (action == u"messages"_s) {
         Json message = Json::object();

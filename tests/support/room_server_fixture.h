@@ -59,7 +59,10 @@ public:
     // Accepts connections and reads requests but never answers.
     void setSilent(bool silent) { _silent = silent; }
     // Sent as "serverUrl" in create answers when set.
-    void setAdvertisedServerUrl(std::optional<QString> url) { _advertisedServerUrl = std::move(url); }
+    void setAdvertisedServerUrl(std::optional<QString> url)
+    {
+        _advertisedServerUrl = std::move(url);
+    }
     // Room ids are this prefix and a counter ("room-1").
     void setRoomIdPrefix(QString prefix) { _roomIdPrefix = std::move(prefix); }
 

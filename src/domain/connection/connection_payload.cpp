@@ -17,10 +17,12 @@ using Parameters = QList<std::pair<QString, QString>>;
 // Every parameter the offer reader takes. A link naming one of them twice is
 // ambiguous (which endpoint?) and is not read at all.
 const QStringList offerParameterNames = {
-    u"endpoint"_s, u"host"_s, u"port"_s, u"scheme"_s, u"roomServer"_s, u"roomId"_s,
-    u"roomKey"_s, u"expiresAt"_s, u"deviceId"_s, u"deviceName"_s, u"platform"_s,
-    u"publicKey"_s, u"signingPublicKey"_s, u"avatarEmoji"_s, u"avatarImageVersion"_s,
-    u"instanceId"_s, u"version"_s,
+    u"endpoint"_s,         u"host"_s,        u"port"_s,
+    u"scheme"_s,           u"roomServer"_s,  u"roomId"_s,
+    u"roomKey"_s,          u"expiresAt"_s,   u"deviceId"_s,
+    u"deviceName"_s,       u"platform"_s,    u"publicKey"_s,
+    u"signingPublicKey"_s, u"avatarEmoji"_s, u"avatarImageVersion"_s,
+    u"instanceId"_s,       u"version"_s,
 };
 
 QString connectLink(const Parameters &parameters)
@@ -116,7 +118,8 @@ std::optional<RemoteConnectionRoom> decodeRoom(const LinkUri &uri)
     const auto roomId = cleaned(uri, u"roomId"_s);
     if (!serverUrl || !roomId)
         return std::nullopt;
-    return RemoteConnectionRoom{*serverUrl, *roomId, cleaned(uri, u"roomKey"_s), decodeExpiresAt(uri)};
+    return RemoteConnectionRoom{*serverUrl, *roomId, cleaned(uri, u"roomKey"_s),
+                                decodeExpiresAt(uri)};
 }
 
 bool hasDuplicatedOfferParameter(const LinkUri &uri)
@@ -211,8 +214,9 @@ QString ConnectionPayload::encodeLocalOffer(const QString &endpoint, const Devic
 {
     ConnectionOffer offer;
     offer.endpoint = endpoint;
-    offer.expiresAt = expiresAt ? *expiresAt
-                                : QDateTime::currentDateTimeUtc().addSecs(localOfferLifetime.count());
+    offer.expiresAt = expiresAt
+                          ? *expiresAt
+                          : QDateTime::currentDateTimeUtc().addSecs(localOfferLifetime.count());
     offer.deviceId = identity.id;
     offer.deviceName = identity.name;
     offer.platform = identity.platform;
@@ -263,7 +267,8 @@ std::optional<QString> ConnectionPayload::decodeEndpoint(const QString &text)
     if (!offer || !offer->endpoint)
         return std::nullopt;
     const auto uri = LinkUri::parse(*offer->endpoint);
-    if (uri && isHttpScheme(uri->scheme) && !uri->host.isEmpty() && ConnectionOffer::hasExplicitPort(*uri))
+    if (uri && isHttpScheme(uri->scheme) && !uri->host.isEmpty() &&
+        ConnectionOffer::hasExplicitPort(*uri))
         return uri->hostAndPort();
     return offer->endpoint;
 }

@@ -13,8 +13,9 @@ namespace {
 
 bool isDriveLetter(QStringView segment)
 {
-    return segment.size() == 2 && segment[1] == u':'
-        && ((segment[0] >= u'a' && segment[0] <= u'z') || (segment[0] >= u'A' && segment[0] <= u'Z'));
+    return segment.size() == 2 && segment[1] == u':' &&
+           ((segment[0] >= u'a' && segment[0] <= u'z') ||
+            (segment[0] >= u'A' && segment[0] <= u'Z'));
 }
 
 std::optional<QString> filePathFromUri(const LinkUri &uri, FilePathStyle style)
@@ -26,11 +27,13 @@ std::optional<QString> filePathFromUri(const LinkUri &uri, FilePathStyle style)
 #else
     constexpr bool nativeIsWindows = false;
 #endif
-    const bool windows = style == FilePathStyle::windows || (style == FilePathStyle::native && nativeIsWindows);
+    const bool windows =
+        style == FilePathStyle::windows || (style == FilePathStyle::native && nativeIsWindows);
     const QStringList segments = uri.pathSegments();
     for (const QString &segment : segments) {
         // An escaped separator would change which folder the path names.
-        if (segment.contains(u'/') || (windows && segment.contains(u'\\')) || segment.contains(QChar(0)))
+        if (segment.contains(u'/') || (windows && segment.contains(u'\\')) ||
+            segment.contains(QChar(0)))
             return std::nullopt;
     }
     if (!windows) {

@@ -8,11 +8,17 @@
 namespace vantrel {
 
 // How a file URI becomes a local path.
-enum class FilePathStyle { posix, windows, native };
+enum class FilePathStyle
+{
+    posix,
+    windows,
+    native
+};
 
 // A "file:" URI becomes its local path; anything else, and a file URI that
 // names no local path or carries a query or fragment, gives the trimmed argument.
-QString localFilePathFromLaunchArg(const QString &argument, FilePathStyle style = FilePathStyle::native);
+QString localFilePathFromLaunchArg(const QString &argument,
+                                   FilePathStyle style = FilePathStyle::native);
 
 // The connection text of a "vantrel://connect" link: its "code" parameter when
 // that reads as an offer, else the whole link when it does; else nothing.

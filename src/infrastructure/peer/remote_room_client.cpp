@@ -55,11 +55,18 @@ QCoro::Task<Json> postJson(LinkUri address, Json body, RemoteRoomClient::Timeout
     manager->setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(QUrl(addressText, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json; charset=utf-8"_s);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(manager->post(request, compactJson(body)));
-    enum class Expired { no, connecting, overall };
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        manager->post(request, compactJson(body)));
+    enum class Expired
+    {
+        no,
+        connecting,
+        overall
+    };
     Expired expired = Expired::no;
     const auto expire = [&expired, target = reply.get()](Expired why) {
         expired = why;
@@ -69,8 +76,10 @@ QCoro::Task<Json> postJson(LinkUri address, Json body, RemoteRoomClient::Timeout
     connectTimer.setSingleShot(true);
     QTimer deadlineTimer;
     deadlineTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, reply.get(), [&] { expire(Expired::connecting); });
-    QObject::connect(&deadlineTimer, &QTimer::timeout, reply.get(), [&] { expire(Expired::overall); });
+    QObject::connect(&connectTimer, &QTimer::timeout, reply.get(),
+                     [&] { expire(Expired::connecting); });
+    QObject::connect(&deadlineTimer, &QTimer::timeout, reply.get(),
+                     [&] { expire(Expired::overall); });
     for (auto signal : {&QNetworkReply::requestSent, &QNetworkReply::metaDataChanged})
         QObject::connect(reply.get(), signal, &connectTimer, &QTimer::stop);
     connectTimer.start(timeouts.connect);
@@ -112,7 +121,8 @@ Json roomKeyJson(const RemoteConnectionRoom &room)
     return room.roomKey ? Json(*room.roomKey) : Json(nullptr);
 }
 
-ConnectionOffer localOffer(const DeviceIdentity &identity, const std::optional<QString> &localEndpoint)
+ConnectionOffer localOffer(const DeviceIdentity &identity,
+                           const std::optional<QString> &localEndpoint)
 {
     ConnectionOffer offer;
     offer.endpoint = localEndpoint;
@@ -131,8 +141,8 @@ ConnectionOffer localOffer(const DeviceIdentity &identity, const std::optional<Q
 RemoteConnectionRoom readCreatedRoom(const Json &answer, const QString &baseAddress)
 {
     const auto roomId = answer.find("roomId");
-    if (roomId == answer.end() || !roomId->is_string()
-        || fromUtf8String(roomId->get_ref<const std::string &>()).trimmed().isEmpty())
+    if (roomId == answer.end() || !roomId->is_string() ||
+        fromUtf8String(roomId->get_ref<const std::string &>()).trimmed().isEmpty())
         throw FormatError(u"Remote room response did not include roomId."_s);
     RemoteConnectionRoom room;
     room.roomId = fromUtf8String(roomId->get_ref<const std::string &>());
@@ -193,8 +203,8 @@ LinkUri RemoteRoomClient::roomMessagesPollUri(const RemoteConnectionRoom &room)
 bool RemoteRoomClient::isOwnOffer(const ConnectionOffer &offer, const DeviceIdentity &identity)
 {
     const QString publicKey = offer.publicKey.value_or(QString()).trimmed();
-    const bool sameDevice = offer.deviceId == identity.id
-        || (!publicKey.isEmpty() && publicKey == identity.publicKey);
+    const bool sameDevice =
+        offer.deviceId == identity.id || (!publicKey.isEmpty() && publicKey == identity.publicKey);
     if (!sameDevice)
         return false;
     const QString instance = offer.instanceId.value_or(QString()).trimmed();
@@ -214,7 +224,8 @@ QCoro::Task<RemoteConnectionRoom> RemoteRoomClient::createRoom(DeviceIdentity id
     co_return readCreatedRoom(answer, baseAddress);
 }
 
-QCoro::Task<RemoteDevice> RemoteRoomClient::joinRoom(RemoteConnectionRoom room, DeviceIdentity identity,
+QCoro::Task<RemoteDevice> RemoteRoomClient::joinRoom(RemoteConnectionRoom room,
+                                                     DeviceIdentity identity,
                                                      std::optional<QString> localEndpoint)
 {
     const LinkUri address = roomJoinUri(room);
@@ -247,8 +258,9 @@ QCoro::Task<RemoteDevice> RemoteRoomClient::joinRoom(RemoteConnectionRoom room, 
         if (!lookup)
             throw StateError(u"Remote room client has no identity lookup."_s);
         RemoteDevice device = co_await lookup(*peer.endpoint);
-        if (nonEmptyDiffers(peer.deviceId, device.id) || nonEmptyDiffers(peer.publicKey, device.publicKey)
-            || nonEmptyDiffers(peer.signingPublicKey, device.signingPublicKey)) {
+        if (nonEmptyDiffers(peer.deviceId, device.id) ||
+            nonEmptyDiffers(peer.publicKey, device.publicKey) ||
+            nonEmptyDiffers(peer.signingPublicKey, device.signingPublicKey)) {
             qCWarning(lcVantrel).noquote()
                 << "room peer offer does not match its endpoint's identity:"
                 << "offerDevice=" << diagnosticFingerprint(peer.deviceId.value_or(QString()))
@@ -281,8 +293,9 @@ QCoro::Task<Json> RemoteRoomClient::joinMiniAppRoom(RemoteConnectionRoom room, Q
     co_return co_await postJson(address, std::move(body), _timeouts);
 }
 
-QCoro::Task<Json> RemoteRoomClient::sendMiniAppRoomMessage(RemoteConnectionRoom room, QString memberId,
-                                                           Json payload, QString type)
+QCoro::Task<Json> RemoteRoomClient::sendMiniAppRoomMessage(RemoteConnectionRoom room,
+                                                           QString memberId, Json payload,
+                                                           QString type)
 {
     const LinkUri address = roomMessagesUri(room);
     Json body = Json::object();

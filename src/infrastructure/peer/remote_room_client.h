@@ -29,7 +29,8 @@ class RemoteRoomHttpError : public HttpStatusError
 {
 public:
     RemoteRoomHttpError(int statusCode, const QString &body, const QString &address)
-        : HttpStatusError(QStringLiteral("Remote room request"), statusCode, body), _address(address)
+        : HttpStatusError(QStringLiteral("Remote room request"), statusCode, body),
+          _address(address)
     {
     }
     const QString &address() const { return _address; }

@@ -44,11 +44,13 @@ TEST(ConnectionPayload, WritesTheConnectLinkInItsDocumentedOrder)
     offer.deviceName = u"My PC/1"_s;
     offer.instanceId = u"  "_s;
     offer.version = 2;
-    EXPECT_EQ(ConnectionPayload::encodeOffer(offer),
-              u"vantrel://connect?v=2&endpoint=10.0.0.2%3A5000&roomServer=http%3A%2F%2Fr.example"
-              "&roomId=a+b&expiresAt=2030-01-02T03%3A04%3A05.000Z&deviceName=My+PC%2F1&version=2"_s);
-    EXPECT_EQ(ConnectionPayload::encodeEndpoint(u"10.0.0.2:5000"_s, utc(u"2030-01-02T03:04:05.000Z"_s)),
-              u"vantrel://connect?endpoint=10.0.0.2%3A5000&expiresAt=2030-01-02T03%3A04%3A05.000Z"_s);
+    EXPECT_EQ(
+        ConnectionPayload::encodeOffer(offer),
+        u"vantrel://connect?v=2&endpoint=10.0.0.2%3A5000&roomServer=http%3A%2F%2Fr.example"
+        "&roomId=a+b&expiresAt=2030-01-02T03%3A04%3A05.000Z&deviceName=My+PC%2F1&version=2"_s);
+    EXPECT_EQ(
+        ConnectionPayload::encodeEndpoint(u"10.0.0.2:5000"_s, utc(u"2030-01-02T03:04:05.000Z"_s)),
+        u"vantrel://connect?endpoint=10.0.0.2%3A5000&expiresAt=2030-01-02T03%3A04%3A05.000Z"_s);
 }
 
 TEST(ConnectionPayload, RoundTripKeepsEveryField)
@@ -76,7 +78,8 @@ TEST(ConnectionPayload, RoundTripKeepsEveryField)
     ConnectionOffer endpointOnly;
     endpointOnly.endpoint = u"[fe80::1]:40123"_s;
     endpointOnly.version = 1;
-    EXPECT_EQ(ConnectionPayload::decodeOffer(ConnectionPayload::encodeOffer(endpointOnly)), endpointOnly);
+    EXPECT_EQ(ConnectionPayload::decodeOffer(ConnectionPayload::encodeOffer(endpointOnly)),
+              endpointOnly);
 }
 
 TEST(ConnectionPayload, LocalOfferCarriesTheIdentityAndExpiresIn900Seconds)
@@ -104,7 +107,8 @@ TEST(ConnectionPayload, LocalOfferCarriesTheIdentityAndExpiresIn900Seconds)
 
     const QDateTime fixed = utc(u"2031-05-06T07:08:09.010Z"_s);
     EXPECT_EQ(ConnectionPayload::decodeOffer(
-                  ConnectionPayload::encodeLocalOffer(u"h:1"_s, identity, u"i"_s, fixed))->expiresAt,
+                  ConnectionPayload::encodeLocalOffer(u"h:1"_s, identity, u"i"_s, fixed))
+                  ->expiresAt,
               fixed);
 }
 
@@ -138,7 +142,8 @@ TEST(ConnectionPayload, ReadsEveryKindOfConnectionText)
         {u"http://10.0.0.2:0/"_s, none},
         {u"http://10.0.0.2:99999/"_s, none},
         // Connect links.
-        {u"vantrel://connect?host=10.0.0.2&port=5000&scheme=https"_s, u"https://10.0.0.2:5000"_s, 1},
+        {u"vantrel://connect?host=10.0.0.2&port=5000&scheme=https"_s, u"https://10.0.0.2:5000"_s,
+         1},
         {u"vantrel://connect?host=10.0.0.2&port=5000&scheme=ftp"_s, u"10.0.0.2:5000"_s, 1},
         {u"vantrel://connect?host=::1&port=5000"_s, u"[::1]:5000"_s, 1},
         {u"vantrel://connect?host=10.0.0.2&port=0"_s, none},
@@ -190,17 +195,20 @@ TEST(ConnectionPayload, ReadsRoomsCleanedFieldsAndRefusesOverlongTexts)
     EXPECT_EQ(roomOnly->expiresAt, roomOnly->room->expiresAt);
     EXPECT_EQ(roomOnly->deviceName, u"Desk PC"_s);
 
-    const auto badDate = ConnectionPayload::decodeOffer(u"vantrel://connect?endpoint=h:1&expiresAt=soon"_s);
+    const auto badDate =
+        ConnectionPayload::decodeOffer(u"vantrel://connect?endpoint=h:1&expiresAt=soon"_s);
     ASSERT_TRUE(badDate);
     EXPECT_FALSE(badDate->expiresAt);
 
     const QString longName(ConnectionPayload::maxTextLength, u'a');
-    EXPECT_FALSE(ConnectionPayload::decodeOffer(u"vantrel://connect?endpoint=h:1&deviceName="_s + longName));
+    EXPECT_FALSE(
+        ConnectionPayload::decodeOffer(u"vantrel://connect?endpoint=h:1&deviceName="_s + longName));
 }
 
 TEST(ConnectionPayload, DecodeEndpointShortensHttpUrls)
 {
-    EXPECT_EQ(ConnectionPayload::decodeEndpoint(u"vantrel://connect?endpoint=http%3A%2F%2F10.0.0.2%3A5000"_s),
+    EXPECT_EQ(ConnectionPayload::decodeEndpoint(
+                  u"vantrel://connect?endpoint=http%3A%2F%2F10.0.0.2%3A5000"_s),
               u"10.0.0.2:5000"_s);
     EXPECT_EQ(ConnectionPayload::decodeEndpoint(u"vantrel://connect?endpoint=10.0.0.2%3A5000"_s),
               u"10.0.0.2:5000"_s);
@@ -226,29 +234,33 @@ TEST(ConnectionOffer, JsonFormRoundTripsAndChecksTypes)
 {
     const ConnectionOffer offer = fullOffer();
     const Json json = offer.toJson();
-    EXPECT_EQ(compactJson(json),
-              QByteArray(R"({"endpoint":"192.168.1.5:40123","room":{"serverUrl":"https://rooms.example/api",)"
-                         R"("id":"room 7","key":"k&y=1","expiresAt":"2030-01-02T03:04:05.000Z"},)"
-                         R"("expiresAt":"2030-01-01T00:00:00.000Z","deviceId":"dev-1",)"
-                         R"("deviceName":"Zoë's PC + 台式机","platform":"linux","publicKey":"pk_-abc",)"
-                         R"("signingPublicKey":"spk","avatarEmoji":"🦊","avatarImageVersion":"v1",)"
-                         R"("version":2,"instanceId":"inst"})"));
+    EXPECT_EQ(
+        compactJson(json),
+        QByteArray(
+            R"({"endpoint":"192.168.1.5:40123","room":{"serverUrl":"https://rooms.example/api",)"
+            R"("id":"room 7","key":"k&y=1","expiresAt":"2030-01-02T03:04:05.000Z"},)"
+            R"("expiresAt":"2030-01-01T00:00:00.000Z","deviceId":"dev-1",)"
+            R"("deviceName":"Zoë's PC + 台式机","platform":"linux","publicKey":"pk_-abc",)"
+            R"("signingPublicKey":"spk","avatarEmoji":"🦊","avatarImageVersion":"v1",)"
+            R"("version":2,"instanceId":"inst"})"));
     ConnectionOffer expected = offer;
     expected.instanceId = u"inst"_s;
     EXPECT_EQ(ConnectionOffer::fromJson(json), expected);
 
-    const auto lenient = ConnectionOffer::fromJson(parseJson(
-        std::string_view(R"({"endpoint":"","room":"not a room","expiresAt":"later","version":2.0})")));
+    const auto lenient = ConnectionOffer::fromJson(parseJson(std::string_view(
+        R"({"endpoint":"","room":"not a room","expiresAt":"later","version":2.0})")));
     EXPECT_EQ(lenient.endpoint, QString());
     EXPECT_FALSE(lenient.room);
     EXPECT_FALSE(lenient.expiresAt);
     EXPECT_EQ(lenient.version, 1);
-    EXPECT_EQ(ConnectionOffer::fromJson(parseJson(std::string_view(R"({"version":"2"})"))).version, 1);
+    EXPECT_EQ(ConnectionOffer::fromJson(parseJson(std::string_view(R"({"version":"2"})"))).version,
+              1);
 
     for (const char *bad : {R"({"endpoint":5})", R"({"expiresAt":1})", R"({"deviceId":true})",
                             R"({"room":{"id":"r"}})", R"({"room":{"serverUrl":"s","id":3}})",
                             R"({"room":{"serverUrl":"s","id":"r","key":1}})", R"([])"}) {
-        EXPECT_THROW(ConnectionOffer::fromJson(parseJson(std::string_view(bad))), FormatError) << bad;
+        EXPECT_THROW(ConnectionOffer::fromJson(parseJson(std::string_view(bad))), FormatError)
+            << bad;
     }
 }
 
@@ -287,7 +299,8 @@ TEST(ConnectionOffer, BecomesARemoteDeviceOnlyWithEndpointAndIdentity)
     EXPECT_EQ(plain->signingPublicKey, QString());
     EXPECT_EQ(plain->uri(u"/identity"_s).toString(), u"http://10.0.0.2:5000/identity"_s);
 
-    for (const QString endpoint : {u"10.0.0.2"_s, u"http://10.0.0.2/"_s, u"10.0.0.2:0"_s, u":5000"_s}) {
+    for (const QString endpoint :
+         {u"10.0.0.2"_s, u"http://10.0.0.2/"_s, u"10.0.0.2:0"_s, u":5000"_s}) {
         ConnectionOffer unusable = offer;
         unusable.endpoint = endpoint;
         EXPECT_FALSE(unusable.toRemoteDevice()) << endpoint.toStdString();

@@ -18,7 +18,8 @@ TEST(LaunchLinks, FileArgumentsBecomeLocalPaths)
         {u"report.pdf"_s, FilePathStyle::posix, u"report.pdf"_s},
         {u"file:///home/ann/my%20notes.txt"_s, FilePathStyle::posix, u"/home/ann/my notes.txt"_s},
         {u"FILE:///home/ann/%E6%96%87.txt"_s, FilePathStyle::posix, u"/home/ann/文.txt"_s},
-        {u"file:///C:/Users/Ann/My%20File.txt"_s, FilePathStyle::windows, u"C:\\Users\\Ann\\My File.txt"_s},
+        {u"file:///C:/Users/Ann/My%20File.txt"_s, FilePathStyle::windows,
+         u"C:\\Users\\Ann\\My File.txt"_s},
         {u"FILE:///c:/a.txt"_s, FilePathStyle::windows, u"c:\\a.txt"_s},
         {u"file://server/share/a.txt"_s, FilePathStyle::windows, u"\\\\server\\share\\a.txt"_s},
         // No local path: the argument stays as it is.
@@ -30,7 +31,8 @@ TEST(LaunchLinks, FileArgumentsBecomeLocalPaths)
         {u"filex:///a"_s, FilePathStyle::posix, u"filex:///a"_s},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(localFilePathFromLaunchArg(c.argument, c.style), c.expected) << c.argument.toStdString();
+        EXPECT_EQ(localFilePathFromLaunchArg(c.argument, c.style), c.expected)
+            << c.argument.toStdString();
 }
 
 TEST(LaunchLinks, ConnectLinksGiveTheTextToDecode)

@@ -63,8 +63,7 @@ Json offerOf(const DeviceIdentity &identity, const QString &endpoint)
     return offer.toJson();
 }
 
-template<typename Error, typename T>
-QString failureOf(QCoro::Task<T> task)
+template<typename Error, typename T> QString failureOf(QCoro::Task<T> task)
 {
     try {
         vantrel::test::await(std::move(task));
@@ -120,9 +119,11 @@ TEST(RemoteRoomClient, JoinsTheRoomAndProvesTheOtherDeviceAtItsEndpoint)
     endpoints.serve(u"10.0.0.5:4000"_s, host);
 
     // The advertised address is where the room lives from now on.
-    const RemoteConnectionRoom created = await(RemoteRoomClient(server.url()).createRoom(host, u"10.0.0.5:4000"_s));
+    const RemoteConnectionRoom created =
+        await(RemoteRoomClient(server.url()).createRoom(host, u"10.0.0.5:4000"_s));
     EXPECT_EQ(created.serverUrl, elsewhere.url());
-    const RemoteConnectionRoom room{created.serverUrl, u"shared room 1"_s, u"key-shared room 1"_s, created.expiresAt};
+    const RemoteConnectionRoom room{created.serverUrl, u"shared room 1"_s, u"key-shared room 1"_s,
+                                    created.expiresAt};
     await(RemoteRoomClient(elsewhere.url()).createRoom(host, u"10.0.0.5:4000"_s));
 
     RemoteRoomClient guestClient(room.serverUrl, endpoints.lookup());
@@ -157,19 +158,26 @@ TEST(RemoteRoomClient, JoinSkipsOwnExpiredAndUnprovenOffers)
     {
         const char *name;
         QList<Json> peers;
-        QString expectedId;       // empty: the room counts as empty
+        QString expectedId; // empty: the room counts as empty
         QStringList expectedAsks;
     };
     const QList<Case> cases = {
         {"only own offer", {offerOf(local, u"10.0.0.1:1"_s)}, {}, {}},
         {"only expired offers", {expired}, {}, {}},
-        {"another run of the same identity", {offerOf(sameIdOtherRun, u"10.0.0.2:1"_s)}, local.id, {u"10.0.0.2:1"_s}},
+        {"another run of the same identity",
+         {offerOf(sameIdOtherRun, u"10.0.0.2:1"_s)},
+         local.id,
+         {u"10.0.0.2:1"_s}},
         {"offer without key is looked up", {keyless}, other.id, {u"10.0.0.9:1"_s}},
-        {"forged keys are skipped", {forged, offerOf(other, u"10.0.0.3:1"_s)}, other.id,
+        {"forged keys are skipped",
+         {forged, offerOf(other, u"10.0.0.3:1"_s)},
+         other.id,
          {u"10.0.0.8:1"_s, u"10.0.0.3:1"_s}},
         {"forged keys only", {forged}, {}, {u"10.0.0.8:1"_s}},
         {"no endpoint", {Json{{"deviceId", "x"}, {"publicKey", "k"}}}, {}, {}},
-        {"non-objects are skipped", {Json(5), Json::array(), offerOf(other, u"10.0.0.3:1"_s)}, other.id,
+        {"non-objects are skipped",
+         {Json(5), Json::array(), offerOf(other, u"10.0.0.3:1"_s)},
+         other.id,
          {u"10.0.0.3:1"_s}},
     };
     for (const Case &c : cases) {
@@ -189,8 +197,9 @@ TEST(RemoteRoomClient, JoinSkipsOwnExpiredAndUnprovenOffers)
         RemoteRoomClient client(server.url(), endpoints.lookup());
         const RemoteConnectionRoom room{server.url(), u"r"_s, std::nullopt, std::nullopt};
         if (c.expectedId.isEmpty()) {
-            EXPECT_EQ(failureOf<RemoteRoomEmptyException>(client.joinRoom(room, local, std::nullopt)),
-                      u"Remote room is waiting for another device."_s);
+            EXPECT_EQ(
+                failureOf<RemoteRoomEmptyException>(client.joinRoom(room, local, std::nullopt)),
+                u"Remote room is waiting for another device."_s);
         } else {
             EXPECT_EQ(await(client.joinRoom(room, local, std::nullopt)).id, c.expectedId);
         }
@@ -214,9 +223,11 @@ TEST(RemoteRoomClient, EmptyRoomsAndUnreachablePeersFail)
               u"Remote room is waiting for another device."_s);
 
     server.addOffer(room.roomId, offerOf(other, u"10.0.0.4:1"_s));
-    EXPECT_EQ(failureOf<VantrelError>(client.joinRoom(room, local, std::nullopt)), u"Connection refused"_s);
+    EXPECT_EQ(failureOf<VantrelError>(client.joinRoom(room, local, std::nullopt)),
+              u"Connection refused"_s);
 
-    for (const char *answer : {R"({})", R"({"peers":null})", R"({"peers":{"a":1}})", R"({"peers":[]})"}) {
+    for (const char *answer :
+         {R"({})", R"({"peers":null})", R"({"peers":{"a":1}})", R"({"peers":[]})"}) {
         server.setOverride([answer](const RoomServerRequest &) -> std::optional<RoomServerReply> {
             return RoomServerReply{200, answer};
         });
@@ -260,11 +271,13 @@ TEST(RemoteRoomClient, MalformedAnswersFailWithTheirTexts)
             return reply;
         });
         RemoteRoomClient client(server.url());
-        EXPECT_EQ(failureOf<VantrelError>(client.createMiniAppRoom(u"m"_s)), c.expected) << c.body.toStdString();
+        EXPECT_EQ(failureOf<VantrelError>(client.createMiniAppRoom(u"m"_s)), c.expected)
+            << c.body.toStdString();
     }
 
-    for (const QByteArray body : {QByteArray("not json"), QByteArray(R"({"roomId":"r","serverUrl":5})"),
-                                  QByteArray(R"({"roomId":"r","roomKey":true})")}) {
+    for (const QByteArray body :
+         {QByteArray("not json"), QByteArray(R"({"roomId":"r","serverUrl":5})"),
+          QByteArray(R"({"roomId":"r","roomKey":true})")}) {
         RoomServerFixture server;
         server.setOverride([&](const RoomServerRequest &) -> std::optional<RoomServerReply> {
             return RoomServerReply{200, body};
@@ -277,7 +290,8 @@ TEST(RemoteRoomClient, MalformedAnswersFailWithTheirTexts)
     server.setOverride([](const RoomServerRequest &) -> std::optional<RoomServerReply> {
         return RoomServerReply{200, R"({"roomId":" r ","expiresAt":"soon"})"};
     });
-    const RemoteConnectionRoom room = await(RemoteRoomClient(server.url()).createMiniAppRoom(u"m"_s));
+    const RemoteConnectionRoom room =
+        await(RemoteRoomClient(server.url()).createMiniAppRoom(u"m"_s));
     EXPECT_EQ(room.roomId, u" r "_s);
     EXPECT_FALSE(room.expiresAt);
     EXPECT_FALSE(room.roomKey);
@@ -299,7 +313,8 @@ TEST(RemoteRoomClient, MiniAppRoomsCarryMessages)
     RoomServerFixture server;
     RemoteRoomClient client(server.url());
     const RemoteConnectionRoom room = await(client.createMiniAppRoom(u"alice"_s));
-    EXPECT_EQ(server.requests().back().json(), (Json{{"kind", "mini_app_room"}, {"memberId", "alice"}}));
+    EXPECT_EQ(server.requests().back().json(),
+              (Json{{"kind", "mini_app_room"}, {"memberId", "alice"}}));
 
     const Json joined = await(client.joinMiniAppRoom(room, u"bob"_s));
     EXPECT_EQ(joined.at("members"), (Json{"alice", "bob"}));
@@ -308,11 +323,14 @@ TEST(RemoteRoomClient, MiniAppRoomsCarryMessages)
 
     await(client.sendMiniAppRoomMessage(room, u"alice"_s, Json{{"move", 3}}, u"turn"_s));
     await(client.sendMiniAppRoomMessage(room, u"bob"_s, Json("hi"), u"chat"_s));
-    EXPECT_EQ(server.requests().back().json(),
-              (Json{{"roomKey", "key-room-1"}, {"memberId", "bob"}, {"type", "chat"}, {"payload", "hi"}}));
+    EXPECT_EQ(
+        server.requests().back().json(),
+        (Json{
+            {"roomKey", "key-room-1"}, {"memberId", "bob"}, {"type", "chat"}, {"payload", "hi"}}));
 
     const Json poll = await(client.pollMiniAppRoomMessages(room, 20, 1));
-    EXPECT_EQ(server.requests().back().json(), (Json{{"roomKey", "key-room-1"}, {"since", 1}, {"limit", 20}}));
+    EXPECT_EQ(server.requests().back().json(),
+              (Json{{"roomKey", "key-room-1"}, {"since", 1}, {"limit", 20}}));
     ASSERT_EQ(poll.at("messages").size(), 1u);
     EXPECT_EQ(poll.at("messages")[0].at("payload"), "hi");
 
@@ -325,7 +343,8 @@ TEST(RemoteRoomClient, GivesUpOnSilentOrMissingServersAndRefusesOtherSchemes)
     RoomServerFixture silent;
     silent.setSilent(true);
     RemoteRoomClient slow(silent.url(), {}, {.connect = 5s, .overall = 300ms});
-    EXPECT_EQ(failureOf<TimeoutError>(slow.createMiniAppRoom(u"m"_s)), u"Remote room request timed out."_s);
+    EXPECT_EQ(failureOf<TimeoutError>(slow.createMiniAppRoom(u"m"_s)),
+              u"Remote room request timed out."_s);
 
     quint16 closedPort = 0;
     {
@@ -346,9 +365,13 @@ TEST(RemoteRoomClient, GivesUpOnSilentOrMissingServersAndRefusesOtherSchemes)
 
 TEST(RemoteRoomClient, JoinsPathsLikeTheServerExpects)
 {
-    EXPECT_EQ(RemoteRoomClient(u"http://h:1"_s).roomCollectionUri().toString(), u"http://h:1/rooms"_s);
-    EXPECT_EQ(RemoteRoomClient(u"http://h:1/api/?x=1"_s).roomCollectionUri().toString(), u"http://h:1/api/rooms?x=1"_s);
+    EXPECT_EQ(RemoteRoomClient(u"http://h:1"_s).roomCollectionUri().toString(),
+              u"http://h:1/rooms"_s);
+    EXPECT_EQ(RemoteRoomClient(u"http://h:1/api/?x=1"_s).roomCollectionUri().toString(),
+              u"http://h:1/api/rooms?x=1"_s);
     const RemoteConnectionRoom room{u"https://h/api"_s, u"a b/c"_s, std::nullopt, std::nullopt};
-    EXPECT_EQ(RemoteRoomClient::roomJoinUri(room).toString(), u"https://h/api/rooms/a%20b%2Fc/join"_s);
-    EXPECT_EQ(RemoteRoomClient::roomMessagesPollUri(room).path, u"/api/rooms/a%20b%2Fc/messages/poll"_s);
+    EXPECT_EQ(RemoteRoomClient::roomJoinUri(room).toString(),
+              u"https://h/api/rooms/a%20b%2Fc/join"_s);
+    EXPECT_EQ(RemoteRoomClient::roomMessagesPollUri(room).path,
+              u"/api/rooms/a%20b%2Fc/messages/poll"_s);
 }
