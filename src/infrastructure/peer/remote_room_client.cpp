@@ -169,7 +169,7 @@ bool nonEmptyDiffers(const std::optional<QString> &claimed, const QString &prove
 
 RemoteRoomClient::RemoteRoomClient(const QString &baseAddress, IdentityLookup identityLookup,
                                    Timeouts timeouts)
-    : _baseUri(parseAddress(baseAddress)), _identityLookup(std::move(identityLookup)),
+    : _baseUri(parseAddress(baseAddress.trimmed())), _identityLookup(std::move(identityLookup)),
       _timeouts(timeouts)
 {
 }

@@ -55,7 +55,7 @@ public:
 
     using Timeouts = RemoteRoomTimeouts;
 
-    // Throws FormatError when the address does not parse as a URI.
+    // The address is trimmed; throws FormatError when it does not parse.
     explicit RemoteRoomClient(const QString &baseAddress, IdentityLookup identityLookup = {},
                               Timeouts timeouts = {});
 

@@ -365,7 +365,7 @@ TEST(RemoteRoomClient, GivesUpOnSilentOrMissingServersAndRefusesOtherSchemes)
 
 TEST(RemoteRoomClient, JoinsPathsLikeTheServerExpects)
 {
-    EXPECT_EQ(RemoteRoomClient(u"http://h:1"_s).roomCollectionUri().toString(),
+    EXPECT_EQ(RemoteRoomClient(u" http://h:1\n"_s).roomCollectionUri().toString(),
               u"http://h:1/rooms"_s);
     EXPECT_EQ(RemoteRoomClient(u"http://h:1/api/?x=1"_s).roomCollectionUri().toString(),
               u"http://h:1/api/rooms?x=1"_s);
