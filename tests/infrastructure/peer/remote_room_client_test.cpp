@@ -5,6 +5,7 @@
 #include "support/room_server_fixture.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -345,6 +346,27 @@ TEST(RemoteRoomClient, GivesUpOnSilentOrMissingServersAndRefusesOtherSchemes)
     RemoteRoomClient slow(silent.url(), {}, {.connect = 5s, .overall = 300ms});
     EXPECT_EQ(failureOf<TimeoutError>(slow.createMiniAppRoom(u"m"_s)),
               u"Remote room request timed out."_s);
+
+    // A server whose accept queue is full: the kernel drops further SYNs, so
+    // the connection never comes up.
+    QTcpServer full;
+    full.setListenBacklogSize(0);
+    full.setMaxPendingConnections(1);
+    ASSERT_TRUE(full.listen(QHostAddress::LocalHost, 0));
+    full.pauseAccepting();
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (int i = 0; i < 8; ++i) {
+        auto filler = std::make_unique<QTcpSocket>();
+        filler->connectToHost(QHostAddress::LocalHost, full.serverPort());
+        const bool connected = filler->waitForConnected(300);
+        fillers.push_back(std::move(filler));
+        if (!connected)
+            break;
+    }
+    RemoteRoomClient unaccepted(u"http://127.0.0.1:"_s + QString::number(full.serverPort()), {},
+                                {.connect = 300ms, .overall = 20s});
+    EXPECT_EQ(failureOf<TimeoutError>(unaccepted.createMiniAppRoom(u"m"_s)),
+              u"Remote room server did not accept the connection in time."_s);
 
     quint16 closedPort = 0;
     {
