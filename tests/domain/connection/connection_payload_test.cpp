@@ -35,7 +35,7 @@ ConnectionOffer fullOffer()
 
 } // namespace
 
-TEST(ConnectionPayload, WritesTheConnectLinkInItsDocumentedOrder)
+TEST(ConnectionPayload, WritesTheConnectLinkWithItsParametersInOrder)
 {
     ConnectionOffer offer;
     offer.endpoint = u"10.0.0.2:5000"_s;
