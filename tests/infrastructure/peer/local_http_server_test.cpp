@@ -6,6 +6,9 @@
 #include "platform/crypto.h"
 #include "support/http_fixture.h"
 #include "support/peer_http_fixture.h"
+#include "support/temp_folder.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -366,6 +369,43 @@ TEST_F(LocalHttpServerTest, IdentityAnswerSignsTheTrimmedNonce)
     const QByteArray signature = base64UrlDecode(QString::fromStdString(auth["signature"].get<std::string>()));
     EXPECT_TRUE(crypto::ed25519Verify(*DeviceIdentity::signingPublicKeyFromWire(*bobIdentity.signingPublicKey),
                                       canonicalJson(payload), signature));
+}
+
+TEST(LocalHttpServerAvatar, ServesTheImageWithItsTypeAndVersion)
+{
+    QTemporaryDir folder;
+    struct Case
+    {
+        const char *file;
+        const char *contentType;
+    };
+    for (const Case &testCase : {Case{"face.JPEG", "image/jpeg"}, Case{"face.webp", "image/webp"},
+                                 Case{"face.tiff", "image/png"}}) {
+        const QString path = folder.filePath(QLatin1String(testCase.file));
+        const QByteArray image = QByteArray("IMAGE-") + testCase.file;
+        writeFile(path, image);
+        DeviceIdentity identity = newIdentity(QStringLiteral("Carol"));
+        identity.avatarImagePath = path;
+        PeerService carol(identity);
+        const auto result = runCurl({QStringLiteral("-i"), carol.url(QStringLiteral("/avatar")).toString()});
+        EXPECT_TRUE(result.out.startsWith("HTTP/1.1 200")) << testCase.file;
+        EXPECT_TRUE(result.out.contains(QByteArray(QByteArray("content-type: ") + testCase.contentType + "\r\n"))) << testCase.file;
+        EXPECT_TRUE(result.out.contains(QByteArray("X-Vantrel-Avatar-Version: " + identity.avatarImageVersion()->toUtf8())))
+            << testCase.file;
+        EXPECT_FALSE(result.out.contains("cache-control"));
+        EXPECT_TRUE(result.out.endsWith(image));
+
+        // Another copy downloads it into its avatar cache.
+        RemoteDevice device = carol.asRemoteDevice();
+        device.avatarImageVersion = identity.avatarImageVersion();
+        const auto cached = await(TransferClient().fetchAvatarImage(device, folder.filePath(QStringLiteral("cache"))));
+        ASSERT_TRUE(cached);
+        EXPECT_EQ(readFile(*cached), image);
+    }
+    PeerService plain(newIdentity(QStringLiteral("Dan")));
+    const auto missing = runCurl({QStringLiteral("-i"), plain.url(QStringLiteral("/avatar")).toString()});
+    EXPECT_TRUE(missing.out.startsWith("HTTP/1.1 404"));
+    EXPECT_TRUE(missing.out.endsWith("\r\n\r\n"));
 }
 
 TEST_F(LocalHttpServerTest, CurlSeesTheRouteTableLimitsAndBothFamilies)
