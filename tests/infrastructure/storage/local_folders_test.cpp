@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;
 using namespace vantrel;
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Standard folders whose answers the test sets: a path, nothing, an error, or
-// no answer at all (a request that never completes).
+// an answer that comes only after the caller stopped waiting.
 class ScriptedFolders : public StandardFolders
 {
 public:
@@ -24,11 +25,12 @@ public:
     {
         std::optional<QString> path;
         bool fails = false;
-        bool hangs = false;
+        bool late = false;
     };
     Answer support, downloads, documents;
     QString temporary;
     QStringList asked;
+    int lateAnswers = 0;
 
     QCoro::Task<std::optional<QString>> applicationSupportFolder() override
     {
@@ -48,12 +50,12 @@ public:
     QString temporaryFolder() override { return temporary; }
 
 private:
-    Completer<void> _never;
-
     QCoro::Task<std::optional<QString>> answer(Answer a)
     {
-        if (a.hangs)
-            co_await _never;
+        if (a.late) {
+            co_await QCoro::sleepFor(300ms);
+            ++lateAnswers;
+        }
         if (a.fails)
             throw VantrelError(u"The platform refused."_s);
         co_return a.path;
@@ -116,15 +118,20 @@ TEST(LocalFolders, ReceiveFolderPrefersDownloadsThenDocuments)
         folders->documents = {documents};
         EXPECT_EQ(test::await(resolveReceiveDirectory(folders, 50ms)), c.expected) << c.name;
         EXPECT_TRUE(QFileInfo(c.expected).isDir()) << c.name;
+        // The late answer changes nothing once it comes.
+        EXPECT_TRUE(test::waitUntil([&] { return folders->lateAnswers == int(c.downloads.late); }));
     }
 }
 
 TEST(LocalFolders, ReceiveFolderPassesOnDocumentsFailuresAndRequestErrors)
 {
     auto silent = std::make_shared<ScriptedFolders>();
-    silent->documents.hangs = true;
+    silent->documents.late = true;
+    silent->documents.path = u"/late/answer"_s;
     EXPECT_THROW(test::await(resolveReceiveDirectory(silent, 50ms)), TimeoutError);
     EXPECT_EQ(silent->asked, (QStringList{u"downloads"_s, u"documents"_s}));
+    EXPECT_TRUE(test::waitUntil([&] { return silent->lateAnswers == 1; }));
+    EXPECT_FALSE(QFileInfo::exists(u"/late/answer"_s));
 
     auto none = std::make_shared<ScriptedFolders>();
     EXPECT_THROW(test::await(resolveReceiveDirectory(none, 50ms)), FileSystemError);
