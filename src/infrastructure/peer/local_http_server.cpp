@@ -3,6 +3,7 @@
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
+#include "infrastructure/storage/platform_received_media_saver.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 
@@ -65,11 +66,13 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
                          std::move(arguments.werewolfFrameSnapshotProvider),
                          std::move(arguments.drawingTelephoneFrameSnapshotProvider)},
       _receiveDirectory(std::move(arguments.receiveDirectory)),
+      _batchReceivePolicy(arguments.batchReceivePolicy),
       _receivePinHash(normalizePinHash(arguments.receivePinHash)),
       _receivePinSalt(normalizePinSalt(arguments.receivePinSalt)),
       _requirePinForUntrustedDevices(arguments.requirePinForUntrustedDevices),
       _trustedPublicKeys(trustedPublicKeysOf(arguments.trustedDevices)),
-      _instanceId(std::move(arguments.instanceId))
+      _instanceId(std::move(arguments.instanceId)),
+      _mediaSaver(std::make_unique<PlatformReceivedMediaSaver>())
 {
     buildRoutes();
 }
@@ -162,11 +165,13 @@ void LocalHttpServer::updateTrustedDevices(const QList<TrustedDevice> &trustedDe
     _trustedPublicKeys = trustedPublicKeysOf(trustedDevices);
 }
 
-void LocalHttpServer::updateReceiveSettings(const QString &receiveDirectory, const QString &receivePinHash,
-                                            const QString &receivePinSalt, bool requirePinForUntrustedDevices,
+void LocalHttpServer::updateReceiveSettings(BatchReceivePolicy batchReceivePolicy, const QString &receiveDirectory,
+                                            const QString &receivePinHash, const QString &receivePinSalt,
+                                            bool requirePinForUntrustedDevices,
                                             const QList<TrustedDevice> &trustedDevices)
 {
     _receiveDirectory = receiveDirectory;
+    _batchReceivePolicy = batchReceivePolicy;
     _receivePinHash = normalizePinHash(receivePinHash);
     _receivePinSalt = normalizePinSalt(receivePinSalt);
     _requirePinForUntrustedDevices = requirePinForUntrustedDevices;

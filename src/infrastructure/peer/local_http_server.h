@@ -10,6 +10,7 @@
 #include "domain/calls/lan_group_call_signal.h"
 #include "domain/colorclash/color_clash_lan_frame.h"
 #include "domain/core/annotation_event.h"
+#include "domain/core/batch_receive_policy.h"
 #include "domain/core/device_identity.h"
 #include "domain/core/file_transfer_task.h"
 #include "domain/core/group_conversation.h"
@@ -22,6 +23,7 @@
 #include "domain/werewolf/werewolf_lan_frame.h"
 #include "infrastructure/http/http_router.h"
 #include "infrastructure/peer/lan_game_route.h"
+#include "infrastructure/storage/received_media_saver.h"
 #include "platform/json.h"
 
 #include <QHash>
@@ -58,6 +60,7 @@ public:
         LanFrameSnapshotProvider werewolfFrameSnapshotProvider;
         LanFrameSnapshotProvider drawingTelephoneFrameSnapshotProvider;
         QString receiveDirectory;
+        BatchReceivePolicy batchReceivePolicy = BatchReceivePolicy::askOnce;
         QString receivePinHash;
         QString receivePinSalt;
         bool requirePinForUntrustedDevices = false;
@@ -79,11 +82,13 @@ public:
     void setIdentity(const DeviceIdentity &identity) { _identity = identity; }
 
     void updateTrustedDevices(const QList<TrustedDevice> &trustedDevices);
-    void updateReceiveSettings(const QString &receiveDirectory, const QString &receivePinHash,
-                               const QString &receivePinSalt, bool requirePinForUntrustedDevices,
-                               const QList<TrustedDevice> &trustedDevices);
+    // Offers already accepted keep their destinations.
+    void updateReceiveSettings(BatchReceivePolicy batchReceivePolicy, const QString &receiveDirectory,
+                               const QString &receivePinHash, const QString &receivePinSalt,
+                               bool requirePinForUntrustedDevices, const QList<TrustedDevice> &trustedDevices);
 
     const QString &receiveDirectory() const { return _receiveDirectory; }
+    BatchReceivePolicy batchReceivePolicy() const { return _batchReceivePolicy; }
     const QString &receivePinHash() const { return _receivePinHash; }
     const QString &receivePinSalt() const { return _receivePinSalt; }
     bool requirePinForUntrustedDevices() const { return _requirePinForUntrustedDevices; }
@@ -164,11 +169,14 @@ private:
     DeviceIdentity _identity;
     std::array<LanFrameSnapshotProvider, 5> _snapshotProviders;
     QString _receiveDirectory;
+    BatchReceivePolicy _batchReceivePolicy = BatchReceivePolicy::askOnce;
     QString _receivePinHash;
     QString _receivePinSalt;
     bool _requirePinForUntrustedDevices = false;
     QHash<QString, QString> _trustedPublicKeys;
     QString _instanceId;
+    // Hands completed received images to the platform's gallery.
+    std::unique_ptr<ReceivedMediaSaver> _mediaSaver;
     HttpRouter _router;
     HttpServer *_server = nullptr;
 };

@@ -483,8 +483,23 @@ TEST_F(LocalHttpServerTest, ReceiveSettingsAreNormalised)
     EXPECT_EQ(LocalHttpServer::readProtocolVersion(Json{{"version", 2.0}}), 1);
     EXPECT_EQ(LocalHttpServer::readProtocolVersion(Json::object()), 1);
 
-    LocalHttpServer idle(LocalHttpServer::Arguments{});
+    LocalHttpServer::Arguments arguments;
+    arguments.receivePinHash = QStringLiteral(" ") + hash64;
+    arguments.receivePinSalt = QStringLiteral("short");
+    arguments.batchReceivePolicy = BatchReceivePolicy::acceptTrusted;
+    LocalHttpServer idle(arguments);
     EXPECT_EQ(idle.port(), 0);
+    EXPECT_EQ(idle.receivePinHash(), QString(64, u'a'));
+    EXPECT_EQ(idle.receivePinSalt(), u"");
+    EXPECT_EQ(idle.batchReceivePolicy(), BatchReceivePolicy::acceptTrusted);
+    idle.updateReceiveSettings(BatchReceivePolicy::acceptAll, QStringLiteral("/tmp/in"), QString(),
+                               QString(32, u'B'), true, {first});
+    EXPECT_EQ(idle.batchReceivePolicy(), BatchReceivePolicy::acceptAll);
+    EXPECT_EQ(idle.receiveDirectory(), u"/tmp/in");
+    EXPECT_EQ(idle.receivePinHash(), u"");
+    EXPECT_EQ(idle.receivePinSalt(), QString(32, u'b'));
+    EXPECT_TRUE(idle.requirePinForUntrustedDevices());
+    EXPECT_EQ(idle.trustedPublicKeys().value(QStringLiteral("a")), u"k1");
 }
 
 } // namespace
