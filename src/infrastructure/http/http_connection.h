@@ -37,9 +37,11 @@ public:
     void writeReply(const QByteArray &bytes);
     void endReply();
     void abortConnection();
-    // Finishes once the bytes queued for the client have mostly gone out, or
+    // Whether bytes written now can still reach the client.
+    bool isOpen() const;
+    // Completes once the bytes queued for the client have mostly gone out, or
     // the connection is gone.
-    QCoro::Task<void> writable();
+    Completer<void> writable();
 
     // Socket bytes the connection reads ahead of a lagging route.
     static constexpr qsizetype bodyHighWaterBytes = 1024 * 1024;
@@ -76,6 +78,9 @@ private:
     std::shared_ptr<HttpRequest> _request;
     std::shared_ptr<HttpReply> _reply;
     QTimer _idleTimer;
+    // The head must be complete within the idle time-out of the connection's
+    // start, however slowly its bytes trickle in.
+    QTimer _headTimer;
     QTimer _lingerTimer;
     std::vector<Completer<void>> _writers;
 };

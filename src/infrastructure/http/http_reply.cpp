@@ -101,8 +101,11 @@ QCoro::Task<void> HttpReply::sendFile(QString path, qint64 offset, qint64 length
     if (!writeHead(remaining))
         co_return;
     while (remaining > 0) {
-        if (!_connection)
+        if (!_connection || !_connection->isOpen()) {
+            // The client left: nothing more to send.
+            _finished = true;
             co_return;
+        }
         const QByteArray piece = file.read(qMin(remaining, fileReadBytes));
         if (piece.isEmpty()) {
             // The file shrank under us: the promised length cannot be kept.

@@ -223,6 +223,27 @@ TEST_F(HttpServerTest, MalformedRequestsGetTheirAnswerAndTheServerGoesOn)
     expectStillServing();
 }
 
+TEST_F(HttpServerTest, HeadThatTricklesInIsCutOffAtTheDeadline)
+{
+    // One header byte every 50 ms keeps the connection busy but never ends the head.
+    QTcpSocket socket;
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    socket.write("GET /hello HTTP/1.1\r\nX-Slow: ");
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        if (socket.state() == QAbstractSocket::ConnectedState)
+            socket.write("a");
+    });
+    drip.start(50);
+    EXPECT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10s));
+    drip.stop();
+    EXPECT_EQ(rawStatus(received), 408) << received.constData();
+    expectStillServing();
+}
+
 TEST_F(HttpServerTest, ClientThatLeavesMidBodyDoesNotHurtTheServer)
 {
     {
