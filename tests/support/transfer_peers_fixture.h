@@ -33,7 +33,12 @@ public:
         for (const char *action : {"complete", "pause", "resume", "cancel"})
             _router.addReserved(QStringLiteral("transfer.") + QLatin1String(action), post, transfer(action));
         receiver = std::make_unique<TransferReceiver>(
-            TransferReceiver::Services{[this] { return _identity; }, {}}, std::move(settings));
+            TransferReceiver::Services{[this] { return _identity; },
+                                       {},
+                                       [this](const FileTransferTask &task, const ReceivedFileType &) {
+                                           savedImages.append(task.localPath.value_or(QString()));
+                                       }},
+            std::move(settings));
         receiver->install(_router);
         QObject::connect(receiver.get(), &TransferReceiver::transferUpdated,
                          [this](const FileTransferTask &task) { updates.append(task); });
@@ -74,6 +79,7 @@ public:
     std::unique_ptr<TransferReceiver> receiver;
     QList<FileTransferTask> updates;
     QList<IncomingMessage> messages;
+    QStringList savedImages;
 
 private:
     DeviceIdentity _identity;

@@ -3,6 +3,7 @@
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
+#include "infrastructure/peer/transfer/transfer_receiver.h"
 #include "infrastructure/storage/platform_received_media_saver.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
@@ -75,6 +76,52 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
       _mediaSaver(std::make_unique<PlatformReceivedMediaSaver>())
 {
     buildRoutes();
+    TransferReceiver::Services services;
+    services.identity = [this] { return _identity; };
+    services.publishSender = [this](const Json &sender, const Json *endpoint, const HttpRequest &request) {
+        emitSenderDevice(sender, endpoint, observedRemoteHost(request));
+    };
+    services.saveReceivedImage = [this](const FileTransferTask &task, const ReceivedFileType &type) {
+        spawn(_mediaSaver->saveImage(task.localPath.value_or(QString()), task.fileName, type.mimeType.value_or(QString()),
+                                     type.extension.value_or(QString())),
+              QStringLiteral("save received image"));
+    };
+    _transfers = std::make_unique<TransferReceiver>(std::move(services), transferSettings());
+    connect(_transfers.get(), &TransferReceiver::transferUpdated, this, &LocalHttpServer::transferUpdated);
+    connect(_transfers.get(), &TransferReceiver::incomingMessage, this, &LocalHttpServer::incomingMessage);
+    _transfers->install(_router);
+}
+
+TransferReceiveSettings LocalHttpServer::transferSettings() const
+{
+    return TransferReceiveSettings{_receiveDirectory, _batchReceivePolicy, _receivePinHash, _receivePinSalt,
+                                   _requirePinForUntrustedDevices, _trustedPublicKeys};
+}
+
+void LocalHttpServer::acceptTransfer(const QString &taskId, const std::optional<QString> &saveAsFileName,
+                                     const std::optional<QString> &saveDirectoryPath)
+{
+    _transfers->acceptTransfer(taskId, saveAsFileName, saveDirectoryPath);
+}
+
+void LocalHttpServer::rejectTransfer(const QString &taskId)
+{
+    _transfers->rejectTransfer(taskId);
+}
+
+QCoro::Task<bool> LocalHttpServer::pauseTransfer(QString taskId)
+{
+    return _transfers->pauseTransfer(std::move(taskId));
+}
+
+QCoro::Task<bool> LocalHttpServer::resumeTransfer(QString taskId)
+{
+    return _transfers->resumeTransfer(std::move(taskId));
+}
+
+QCoro::Task<bool> LocalHttpServer::cancelTransfer(QString taskId)
+{
+    return _transfers->cancelTransfer(std::move(taskId));
 }
 
 LocalHttpServer::~LocalHttpServer() = default;
@@ -163,6 +210,7 @@ QString LocalHttpServer::currentLocalInstanceId() const
 void LocalHttpServer::updateTrustedDevices(const QList<TrustedDevice> &trustedDevices)
 {
     _trustedPublicKeys = trustedPublicKeysOf(trustedDevices);
+    _transfers->updateSettings(transferSettings());
 }
 
 void LocalHttpServer::updateReceiveSettings(BatchReceivePolicy batchReceivePolicy, const QString &receiveDirectory,
@@ -176,6 +224,7 @@ void LocalHttpServer::updateReceiveSettings(BatchReceivePolicy batchReceivePolic
     _receivePinSalt = normalizePinSalt(receivePinSalt);
     _requirePinForUntrustedDevices = requirePinForUntrustedDevices;
     _trustedPublicKeys = trustedPublicKeysOf(trustedDevices);
+    _transfers->updateSettings(transferSettings());
 }
 
 QString LocalHttpServer::normalizePinHash(const QString &text)

@@ -36,6 +36,8 @@
 namespace vantrel {
 
 class HttpServer;
+class TransferReceiver;
+struct TransferReceiveSettings;
 
 // The frame a viewer may see of the room a screen hosts, or nothing.
 using LanFrameSnapshotProvider = std::function<std::optional<Json>(
@@ -87,6 +89,15 @@ public:
                                const QString &receivePinHash, const QString &receivePinSalt,
                                bool requirePinForUntrustedDevices, const QList<TrustedDevice> &trustedDevices);
 
+    // The user's answer to an offer that waits for it.
+    void acceptTransfer(const QString &taskId, const std::optional<QString> &saveAsFileName = std::nullopt,
+                        const std::optional<QString> &saveDirectoryPath = std::nullopt);
+    void rejectTransfer(const QString &taskId);
+    // The receiving user pauses, resumes or cancels a transfer; true when done.
+    QCoro::Task<bool> pauseTransfer(QString taskId);
+    QCoro::Task<bool> resumeTransfer(QString taskId);
+    QCoro::Task<bool> cancelTransfer(QString taskId);
+
     const QString &receiveDirectory() const { return _receiveDirectory; }
     BatchReceivePolicy batchReceivePolicy() const { return _batchReceivePolicy; }
     const QString &receivePinHash() const { return _receivePinHash; }
@@ -124,6 +135,7 @@ private:
     using ReplyPtr = std::shared_ptr<HttpReply>;
 
     void buildRoutes();
+    TransferReceiveSettings transferSettings() const;
     HttpHandler bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr, ReplyPtr));
 
     // Request reading shared by the routes.
@@ -178,6 +190,8 @@ private:
     // Hands completed received images to the platform's gallery.
     std::unique_ptr<ReceivedMediaSaver> _mediaSaver;
     HttpRouter _router;
+    // Offers, uploads and the other transfer routes.
+    std::unique_ptr<TransferReceiver> _transfers;
     HttpServer *_server = nullptr;
 };
 

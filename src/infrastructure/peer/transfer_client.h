@@ -12,6 +12,7 @@
 #include "domain/core/message_kind.h"
 #include "domain/core/remote_device.h"
 #include "infrastructure/peer/lan_game_route.h"
+#include "infrastructure/peer/transfer/file_sender.h"
 #include "platform/json_fwd.h"
 
 #include <QString>
@@ -92,6 +93,23 @@ public:
     QCoro::Task<std::optional<Json>> fetchDrawingTelephoneFrame(RemoteDevice device, DeviceIdentity identity,
                                                                 std::optional<QString> senderEndpoint,
                                                                 std::optional<QString> instanceId) const;
+
+    // One file item as an offer, resumable chunks and a completion (see
+    // FileSender); the control pauses, resumes and cancels it.
+    QCoro::Task<void> sendFile(RemoteDevice device, std::shared_ptr<FileTransferControl> control, QString filePath,
+                               std::optional<MessageKind> messageKind, FileSender::ProgressCallback onProgress,
+                               DeviceIdentity identity, QString senderEndpoint, QString taskId,
+                               FileSendOptions options = {}) const
+    {
+        return FileSender::sendFile(std::move(device), std::move(control), std::move(filePath), messageKind,
+                                    std::move(onProgress), std::move(identity), std::move(senderEndpoint),
+                                    std::move(taskId), std::move(options));
+    }
+    // Asks the receiver to cancel a sent transfer; an unknown task counts as done.
+    QCoro::Task<void> cancelFileTransfer(RemoteDevice device, QString taskId) const
+    {
+        return FileSender::cancelFileTransfer(std::move(device), std::move(taskId));
+    }
 
 private:
     static void ensureCanEncrypt(const DeviceIdentity &identity, const RemoteDevice &device);

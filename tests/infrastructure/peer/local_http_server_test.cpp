@@ -417,7 +417,7 @@ TEST_F(LocalHttpServerTest, CurlSeesTheRouteTableLimitsAndBothFamilies)
              {QStringLiteral("GET"), QStringLiteral("/identity/")},
              {QStringLiteral("GET"), QStringLiteral("/web/upload")},
              {QStringLiteral("GET"), QStringLiteral("/web/upload/token/")},
-             {QStringLiteral("POST"), QStringLiteral("/transfer/offer")},
+             {QStringLiteral("GET"), QStringLiteral("/transfer/offer")},
              {QStringLiteral("DELETE"), QStringLiteral("/message")}}) {
         const auto result = runCurl({QStringLiteral("-i"), QStringLiteral("-X"), method, base + path});
         EXPECT_TRUE(result.out.startsWith("HTTP/1.1 404")) << path.toStdString();

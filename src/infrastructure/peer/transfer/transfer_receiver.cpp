@@ -2,6 +2,7 @@
 
 #include "infrastructure/http/http_router.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
+#include "domain/core/received_file_type.h"
 #include "infrastructure/peer/transfer/received_media_kind.h"
 #include "infrastructure/peer/transfer/transfer_paths.h"
 #include "platform/crypto.h"
@@ -413,7 +414,7 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
         offer->checksum = offer->checksum->toLower();
     offer->displayName = TransferPaths::displayFileName(offer->fileName);
     offer->messageKind = messageKindFromWire(readOptionalString(body, "messageType").value_or(QStringLiteral("text")));
-    if (offer->messageKind == MessageKind::text && ReceivedMediaKind::looksLikeImage(offer->displayName))
+    if (offer->messageKind == MessageKind::text && fileNameLooksLikeImage(offer->displayName))
         offer->messageKind = MessageKind::image;
     offer->isMedia = ReceivedMediaKind::forFileName(offer->displayName).has_value();
 

@@ -10,6 +10,7 @@
 #include "domain/core/device_identity.h"
 #include "domain/core/file_transfer_task.h"
 #include "domain/core/incoming_message.h"
+#include "domain/core/received_file_type.h"
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_request.h"
 #include "infrastructure/peer/transfer/accepted_upload.h"
@@ -57,6 +58,8 @@ public:
         std::function<DeviceIdentity()> identity;
         // Publishes an offer's sender as a seen device.
         std::function<void(const Json &sender, const Json *endpoint, const HttpRequest &request)> publishSender;
+        // Hands a completed image to the platform's gallery; its outcome is ignored.
+        std::function<void(const FileTransferTask &task, const ReceivedFileType &type)> saveReceivedImage;
     };
 
     TransferReceiver(Services services, TransferReceiveSettings settings, QObject *parent = nullptr);

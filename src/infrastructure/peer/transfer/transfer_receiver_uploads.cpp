@@ -4,7 +4,7 @@
 #include "infrastructure/peer/transfer/transfer_receiver.h"
 
 #include "infrastructure/peer/secure_transfer_codec.h"
-#include "infrastructure/peer/transfer/received_media_kind.h"
+#include "infrastructure/storage/received_file_typing.h"
 #include "platform/background.h"
 #include "platform/crypto.h"
 #include "platform/file_system.h"
@@ -363,8 +363,10 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
     _cancelledUploads.remove(taskId);
     _store.removeCancelled(taskId);
 
-    const auto detected = ReceivedMediaKind::detectImage(upload->destination, upload->task.fileName);
-    const MessageKind kind = detected.value_or(upload->messageKind);
+    const ReceivedFileType detected = co_await detectReceivedFileType(upload->destination, upload->task.fileName);
+    if (!self)
+        co_return;
+    const MessageKind kind = detected.messageKind.value_or(upload->messageKind);
     const FileTransferTask task = upload->task.copyWith({.localPath = upload->destination,
                                                          .speedBytesPerSecond = 0,
                                                          .status = FileTransferStatus::completed,
@@ -397,7 +399,8 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
         message.imageNote = upload->imageNote;
         Q_EMIT incomingMessage(message);
     }
-    // Handing images to a photo gallery does nothing on the desktop.
+    if (detected.messageKind == MessageKind::image && _services.saveReceivedImage)
+        _services.saveReceivedImage(task, detected);
 }
 
 QCoro::Task<void> TransferReceiver::handleStatus(RequestPtr request, ReplyPtr reply)
