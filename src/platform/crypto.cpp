@@ -196,14 +196,28 @@ QByteArray aesGcmOpen(const QByteArray &key, const QByteArray &nonce, QByteArray
 }
 
 QByteArray sha1(QByteArrayView data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1); }
-QByteArray sha256(QByteArrayView data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256); }
+// SHA-256 through OpenSSL: it uses the CPU's SHA extensions where they
+// exist, several times faster than a portable implementation on large files.
+QByteArray sha256(QByteArrayView data)
+{
+    QByteArray digest(32, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_Digest(data.data(), size_t(data.size()), reinterpret_cast<unsigned char *>(digest.data()), &length,
+                   EVP_sha256(), nullptr)
+            != 1
+        || length != 32)
+        throw CryptoError(QStringLiteral("SHA-256 failed."));
+    return digest;
+}
 
 QByteArray sha256File(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileSystemError(QStringLiteral("Cannot open file for reading: ") + file.errorString(), path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    MdCtx ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+        throw CryptoError(QStringLiteral("SHA-256 failed."));
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 read = file.read(buffer.data(), buffer.size());
@@ -211,9 +225,14 @@ QByteArray sha256File(const QString &path)
             throw FileSystemError(QStringLiteral("Cannot read file: ") + file.errorString(), path);
         if (read == 0)
             break;
-        hash.addData(QByteArrayView(buffer.constData(), read));
+        if (EVP_DigestUpdate(ctx.get(), buffer.constData(), size_t(read)) != 1)
+            throw CryptoError(QStringLiteral("SHA-256 failed."));
     }
-    return hash.result();
+    QByteArray digest(32, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(digest.data()), &length) != 1 || length != 32)
+        throw CryptoError(QStringLiteral("SHA-256 failed."));
+    return digest;
 }
 
 bool constantTimeEquals(QByteArrayView a, QByteArrayView b) noexcept

@@ -4,6 +4,7 @@
 #include "infrastructure/peer/transfer/file_range_device.h"
 #include "infrastructure/peer/transfer/file_transfer_errors.h"
 #include "platform/background.h"
+#include "platform/base64url.h"
 #include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/iso_time.h"
@@ -304,11 +305,12 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunkAttempt(qint64 offse
             return SecureTransferCodec::encryptBytes(identity, clear, purpose, peerKey);
         };
         const EncryptedPayload sealed = co_await runInBackground(seal);
-        const Json envelope = sealed.toJson();
+        // The envelope's small fields travel as headers and its cipher text
+        // as the raw body, so the chunk is never base64-encoded here.
         headers.append({QByteArrayLiteral("X-Vantrel-Encrypted"), QByteArrayLiteral("1")});
-        headers.append({QByteArrayLiteral("X-Vantrel-Algorithm"), readString(envelope, "algorithm").toLatin1()});
-        headers.append({QByteArrayLiteral("X-Vantrel-Nonce"), readString(envelope, "nonce").toLatin1()});
-        headers.append({QByteArrayLiteral("X-Vantrel-Mac"), readString(envelope, "mac").toLatin1()});
+        headers.append({QByteArrayLiteral("X-Vantrel-Algorithm"), QByteArray(transferEnvelopeAlgorithm)});
+        headers.append({QByteArrayLiteral("X-Vantrel-Nonce"), base64UrlEncode(sealed.nonce).toLatin1()});
+        headers.append({QByteArrayLiteral("X-Vantrel-Mac"), base64UrlEncode(sealed.mac).toLatin1()});
         sealedBody = sealed.cipherText;
     } else {
         range = std::make_unique<FileRangeDevice>(_filePath, offset, end - offset);

@@ -266,11 +266,13 @@ QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &r
     const auto algorithm = request.header("X-Vantrel-Algorithm");
     if (!nonce || !mac || !algorithm)
         throw FormatError(QStringLiteral("encrypted_upload_headers_required"));
-    const EncryptedPayload payload = EncryptedPayload::fromJson(
-        Json{{"algorithm", QString::fromLatin1(*algorithm)},
-             {"nonce", QString::fromLatin1(*nonce)},
-             {"mac", QString::fromLatin1(*mac)},
-             {"cipherText", QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))}});
+    // The headers are checked as an envelope would be; the body is already
+    // the raw cipher text, so it is not sent through base64 and back.
+    EncryptedPayload payload = EncryptedPayload::fromJson(Json{{"algorithm", QString::fromLatin1(*algorithm)},
+                                                               {"nonce", QString::fromLatin1(*nonce)},
+                                                               {"cipherText", "AA"},
+                                                               {"mac", QString::fromLatin1(*mac)}});
+    payload.cipherText = bytes;
     const DeviceIdentity identity = _services.identity();
     const QString purpose = purpose::fileChunk(upload->task.id, offset);
     const QString key = upload->senderPublicKey;
