@@ -1,6 +1,8 @@
 // The transfer routes as a hostile or careless peer meets them: hand-made
 // offers and chunks over loopback against the real service.
 #include "infrastructure/peer/peer_http_client.h"
+#include "infrastructure/peer/secure_transfer_codec.h"
+#include "platform/base64url.h"
 #include "infrastructure/peer/transfer/transfer_resume_store.h"
 #include "infrastructure/peer/transfer_client.h"
 #include "platform/crypto.h"
@@ -234,6 +236,47 @@ TEST_F(TransferRoutesTest, WholeFileUploadMustMatchTheOfferedSize)
     const Answer whole = call("PUT", url(u"/transfer/upload/w2"_s), "0123456789", {{"Content-Type", "application/octet-stream"}});
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(readFile(text(whole.body, "path")), "0123456789");
+}
+
+TEST_F(TransferRoutesTest, AnUploadThatMustBeSealedRefusesPlainAndReplayedChunks)
+{
+    auto s = service->receiver->settings();
+    s.batchPolicy = BatchReceivePolicy::acceptAll;
+    service->receiver->updateSettings(s);
+    const DeviceIdentity sender = DeviceIdentity::create(u"sealing-sender"_s);
+    const QByteArray content = QByteArray(4000, 's');
+    Json body{{"sender", sender.toJson()},
+              {"protocolVersion", 2},
+              {"checksum", QString::fromLatin1(crypto::sha256(content).toHex())},
+              {"taskId", "sealed"},
+              {"fileName", "sealed.bin"},
+              {"size", content.size()}};
+    ASSERT_EQ(postOffer(body).status, 200);
+
+    const Answer plain = putChunk(u"sealed"_s, 0, content);
+    EXPECT_EQ(plain.status, 400);
+    EXPECT_TRUE(text(plain.body, "error").contains(u"encryption_required"_s));
+    EXPECT_EQ(service->lastUpdate(FileTransferStatus::failed)->id, u"sealed"_s);
+
+    const auto sealedPut = [&](qint64 offset, qint64 sealedFor, const QByteArray &bytes) {
+        const EncryptedPayload sealed = SecureTransferCodec::encryptBytes(
+            sender, bytes, purpose::fileChunk(u"sealed"_s, sealedFor), service->identity().publicKey);
+        return call("PUT", url(u"/transfer/upload/sealed"_s), sealed.cipherText,
+                    {{"Content-Type", "application/octet-stream"},
+                     {"X-Vantrel-Offset", QByteArray::number(offset)},
+                     {"X-Vantrel-Plain-Length", QByteArray::number(bytes.size())},
+                     {"X-Vantrel-Encrypted", "1"},
+                     {"X-Vantrel-Algorithm", transferEnvelopeAlgorithm},
+                     {"X-Vantrel-Nonce", base64UrlEncode(sealed.nonce).toLatin1()},
+                     {"X-Vantrel-Mac", base64UrlEncode(sealed.mac).toLatin1()}});
+    };
+    EXPECT_EQ(readInt(sealedPut(0, 0, content.left(1000)).body, "receivedBytes"), 1000);
+    // The first chunk again, presented as the next one: it does not open.
+    EXPECT_EQ(sealedPut(1000, 0, content.left(1000)).status, 400);
+    EXPECT_EQ(QFileInfo(QDir(receiveFolder).filePath(u"sealed.bin"_s)).size(), 1000);
+    EXPECT_EQ(text(sealedPut(1000, 1000, content.mid(1000)).body, "status"), u"ready"_s);
+    EXPECT_EQ(call("POST", url(u"/transfer/complete/sealed"_s), "{}").status, 200);
+    EXPECT_EQ(readFile(QDir(receiveFolder).filePath(u"sealed.bin"_s)), content);
 }
 
 TEST(LocalServiceTransfers, TheServicePublishesTransfersAndMediaMessages)
