@@ -279,6 +279,48 @@ TEST_F(TransferRoutesTest, AnUploadThatMustBeSealedRefusesPlainAndReplayedChunks
     EXPECT_EQ(readFile(QDir(receiveFolder).filePath(u"sealed.bin"_s)), content);
 }
 
+TEST_F(TransferRoutesTest, WaitingOffersPausesAndConflictsAnswerAsTheReceiverSeesThem)
+{
+    service->receiver->setDecisionTimeout(std::chrono::seconds(30));
+    // While an offer waits for the user it is no transfer yet; a cancel ends
+    // the wait as a rejection and refuses the task id from then on.
+    std::optional<Answer> waiting;
+    auto offerTask = [&]() -> QCoro::Task<void> {
+        PeerHttpClient client;
+        const auto response = co_await client.postJson(url(u"/transfer/offer"_s), compactJson(offer(u"w"_s, u"w.txt"_s, 10)));
+        waiting = Answer{response.status, parseJson(response.body)};
+    };
+    auto running = offerTask();
+    ASSERT_TRUE(waitUntil([&] { return service->lastUpdate(FileTransferStatus::awaitingDecision).has_value(); }));
+    EXPECT_EQ(call("GET", url(u"/transfer/status/w"_s), {}).status, 404);
+    EXPECT_EQ(text(call("POST", url(u"/transfer/cancel/w"_s), "{}").body, "status"), u"cancelled"_s);
+    ASSERT_TRUE(waitUntil([&] { return waiting.has_value(); }));
+    EXPECT_EQ(waiting->status, 409);
+    EXPECT_EQ(service->updates.last().status, FileTransferStatus::rejected);
+    const Answer again = postOffer(offer(u"w"_s, u"w.txt"_s, 10));
+    EXPECT_EQ(again.status, 410);
+    EXPECT_EQ(text(again.body, "error"), u"transfer_cancelled"_s);
+
+    // An accepted upload: pause and resume keep the count; a paused upload
+    // takes no chunk; the same task offered with another size conflicts.
+    auto s = service->receiver->settings();
+    s.batchPolicy = BatchReceivePolicy::acceptAll;
+    service->receiver->updateSettings(s);
+    ASSERT_EQ(postOffer(offer(u"p"_s, u"p.bin"_s, 10)).status, 200);
+    putChunk(u"p"_s, 0, "12345");
+    const Answer paused = call("POST", url(u"/transfer/pause/p"_s), "{}");
+    EXPECT_EQ(text(paused.body, "status"), u"paused"_s);
+    EXPECT_EQ(readInt(paused.body, "receivedBytes"), 5);
+    EXPECT_EQ(text(putChunk(u"p"_s, 5, "67890").body, "status"), u"paused"_s);
+    const Answer resumed = call("POST", url(u"/transfer/resume/p"_s), "{}");
+    EXPECT_EQ(text(resumed.body, "status"), u"accepted"_s);
+    EXPECT_EQ(readInt(resumed.body, "receivedBytes"), 5);
+    EXPECT_EQ(postOffer(offer(u"p"_s, u"p.bin"_s, 11)).status, 409);
+    const Answer pickUp = postOffer(offer(u"p"_s, u"p.bin"_s, 10));
+    EXPECT_EQ(pickUp.status, 200);
+    EXPECT_EQ(readInt(pickUp.body, "receivedBytes"), 5);
+}
+
 TEST(LocalServiceTransfers, TheServicePublishesTransfersAndMediaMessages)
 {
     QTemporaryDir dir;
