@@ -121,8 +121,10 @@ public:
     // A task that finishes with the completer's value or error.
     QCoro::Task<T> future() const
     {
-        auto state = _state;
-        co_return co_await Awaiter{state};
+        // A named awaiter: g++ 12 destroys a braced temporary awaiter twice,
+        // which would drop a reference to the shared state.
+        Awaiter awaiter{_state};
+        co_return co_await awaiter;
     }
 
 private:
