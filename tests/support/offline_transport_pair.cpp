@@ -31,6 +31,8 @@ QCoro::Task<void> FakeOfflinePeerTransport::startAdvertising(QString serviceId, 
 {
     Q_UNUSED(serviceId)
     calls.append(u"startAdvertising"_s);
+    if (failAdvertisingWith)
+        throw PlatformChannelError(u"advertising_failed"_s, *failAdvertisingWith);
     localName = name;
     advertisedMetadata = metadata;
     advertising = true;

@@ -38,6 +38,7 @@ public:
     // Knobs and records for tests.
     bool available = true;
     std::optional<QString> failSendsWith;
+    std::optional<QString> failAdvertisingWith;
     // Returns true for a payload that is lost on the way.
     std::function<bool(const QByteArray &)> dropOutgoing;
     // Changes a payload on the way (after it was recorded as sent).

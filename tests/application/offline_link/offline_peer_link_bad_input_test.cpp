@@ -200,3 +200,29 @@ TEST_F(OfflineLinkBadInputTest, AnotherEndpointCannotTakeOverAKnownDevice)
     EXPECT_EQ(bob.devices.size(), devices + 1);
     EXPECT_EQ(bob.devices.last().host, rogue->endpointId());
 }
+
+TEST_F(OfflineLinkBadInputTest, WholeFilesOfTheFirstProtocolArriveAsCompletedTasks)
+{
+    Json meta = frame("vantrel_offline_v1_file_meta", u"legacy-1"_s);
+    meta["fileName"] = "holiday.jpg";
+    meta["totalBytes"] = 2048;
+    meta["kind"] = "image";
+    send(meta);
+    ASSERT_TRUE(waitUntil([&] { return bob.devices.size() >= 2; }));
+    pair.second()->post(OfflinePeerFileReceived{rogue->endpointId(), u"p1"_s, u"/provider/store/p1"_s, std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return bob.lastTask(u"legacy-1"_s).has_value(); }));
+    const FileTransferTask task = *bob.lastTask(u"legacy-1"_s);
+    EXPECT_EQ(task.status, FileTransferStatus::completed);
+    EXPECT_EQ(task.fileName, u"holiday.jpg"_s);
+    EXPECT_EQ(task.transferredBytes, 2048);
+    EXPECT_EQ(task.localPath, u"/provider/store/p1"_s);
+    ASSERT_TRUE(waitUntil([&] { return !bob.messages.isEmpty(); }));
+    EXPECT_EQ(bob.messages.last().kind, MessageKind::image);
+
+    // Without an announcement: total 0, the name from the path, no message.
+    pair.second()->post(OfflinePeerFileReceived{u"endpoint-q"_s, u"p2"_s, u"/provider/store/clip.bin"_s, std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return bob.transfers.last().fileName == u"clip.bin"_s; }));
+    EXPECT_EQ(bob.transfers.last().totalBytes, 0);
+    EXPECT_EQ(bob.transfers.last().deviceId, u"nearby-endpoint-q"_s);
+    EXPECT_EQ(bob.messages.size(), 1);
+}

@@ -54,6 +54,26 @@ TEST(OfflinePeerLink, WithoutProvidersStartStaysQuiet)
     }
 }
 
+TEST(OfflinePeerLink, FailedStartWarnsAndALaterStartTriesAgain)
+{
+    OfflineTransportPair pair;
+    pair.first()->failAdvertisingWith = u"Bluetooth is off."_s;
+    OfflinePeerLinkController link({pair.first()});
+    QStringList warnings;
+    QObject::connect(&link, &OfflinePeerLinkController::warnings, [&](const QString &w) { warnings.append(w); });
+    const DeviceIdentity identity = makeIdentity(u"Desk"_s);
+    await(link.start(identity, QString()));
+    EXPECT_FALSE(link.isStarted());
+    EXPECT_EQ(warnings, QStringList({u"Offline peer discovery is unavailable: Offline peer provider is "
+                                     "unavailable. Last error: Bluetooth is off."_s}));
+    pair.first()->failAdvertisingWith.reset();
+    await(link.start(identity, QString()));
+    EXPECT_TRUE(link.isStarted());
+    const auto advertised = pair.first()->advertisedMetadata;
+    EXPECT_EQ(advertised.value(u"id").toText(), identity.id);
+    EXPECT_EQ(advertised.value(u"version").toInt(), 2);
+}
+
 TEST(OfflinePeerLink, FrameReadersFollowTheLinkRules)
 {
     using namespace offline_link;
@@ -363,4 +383,42 @@ TEST_F(OfflineLinkTest, CorruptedFileFailsItsCheckAndIsRepairedByARetry)
     EXPECT_EQ(repaired.status, FileTransferStatus::completed);
     ASSERT_TRUE(waitUntil([&] { return bob.lastTask(*options.taskId)->status == FileTransferStatus::completed; }));
     EXPECT_EQ(readFile(*bob.lastTask(*options.taskId)->localPath), readFile(source));
+}
+
+TEST_F(OfflineLinkTest, AnAckBelowTheOffsetStepsTheSenderBack)
+{
+    connectBoth();
+    const QString source = writeSource(u"steps.bin"_s, 3 * 18432);
+    bool rewritten = false;
+    pair->second()->rewriteOutgoing = [&](const QByteArray &bytes) {
+        if (rewritten || !bytes.contains("\"receivedBytes\":36864") || !bytes.contains("chunk_ack"))
+            return bytes;
+        rewritten = true;
+        QByteArray earlier = bytes;
+        return earlier.replace("\"receivedBytes\":36864", "\"receivedBytes\":0");
+    };
+    const FileTransferTask done = await(alice.link->sendFile(bobAsSeenByAlice(), source));
+    EXPECT_EQ(done.status, FileTransferStatus::completed);
+    EXPECT_TRUE(rewritten);
+    bool steppedBack = false;
+    for (const auto &task : alice.transfers)
+        steppedBack = steppedBack || task.errorMessage == u"Receiver requested an earlier offset."_s;
+    EXPECT_TRUE(steppedBack);
+    ASSERT_TRUE(waitUntil([&] { return bob.lastTask(done.id)->status == FileTransferStatus::completed; }));
+    EXPECT_EQ(readFile(*bob.lastTask(done.id)->localPath), readFile(source));
+}
+
+TEST_F(OfflineLinkTest, ASecondSendOfARunningTaskJoinsIt)
+{
+    connectBoth();
+    const QString source = writeSource(u"twice.bin"_s, 2 * 18432);
+    OfflineFileSendOptions options;
+    options.taskId = FileTransferTask::newId();
+    auto first = alice.link->sendFile(bobAsSeenByAlice(), source, options);
+    auto second = alice.link->sendFile(bobAsSeenByAlice(), source, options);
+    const FileTransferTask one = await(std::move(first));
+    const FileTransferTask two = await(std::move(second));
+    EXPECT_EQ(one, two);
+    EXPECT_EQ(one.status, FileTransferStatus::completed);
+    EXPECT_EQ(framesOfType(pair->first()->sent, offline_link::frame_type::fileOffer), 1);
 }
