@@ -121,8 +121,8 @@ public:
     // A task that finishes with the completer's value or error.
     QCoro::Task<T> future() const
     {
-        // A named awaiter: g++ 12 destroys a braced temporary awaiter twice,
-        // which would drop a reference to the shared state.
+        // A named awaiter: g++ 12 destroys a temporary awaiter in
+        // "co_return co_await" twice.
         Awaiter awaiter{_state};
         co_return co_await awaiter;
     }

@@ -1,3 +1,5 @@
+// Completer::future() awaited before the completer completes (run under the
+// sanitizer preset: the awaiter must be destroyed exactly once).
 #include "platform/async.h"
 #include "support/await.h"
 
@@ -5,21 +7,19 @@
 
 using namespace vantrel;
 
-// Awaiting a completer's future must not give up the completer's hold on its
-// state: the last copy going away after the wait frees it exactly once.
-TEST(CompleterFuture, WaitingThroughTheFutureKeepsTheSharedStateAlive)
+TEST(CompleterFuture, DeliversALaterValueToEachOfSeveralAwaits)
 {
-    auto state = std::make_unique<Completer<int>>();
-    auto task = state->future();
-    QMetaObject::invokeMethod(
-        qApp, [&] { state->complete(7); }, Qt::QueuedConnection);
-    EXPECT_EQ(test::await(std::move(task)), 7);
-    for (int round = 0; round < 3; ++round) {
-        Completer<int> completer;
-        auto copy = completer;
-        auto waiting = withTimeout(completer.future(), std::chrono::seconds(5));
-        copy.complete(round);
-        EXPECT_EQ(test::await(std::move(waiting)), round);
-        EXPECT_TRUE(copy.isCompleted()) << "the state is still there to ask";
-    }
+    auto body = []() -> QCoro::Task<int> {
+        int sum = 0;
+        for (int i = 1; i <= 3; ++i) {
+            Completer<int> completer;
+            QTimer::singleShot(0, [completer, i]() mutable { completer.complete(i); });
+            sum += co_await completer.future();
+        }
+        Completer<void> done;
+        QTimer::singleShot(0, [done]() mutable { done.complete(); });
+        co_await done.future();
+        co_return sum;
+    };
+    EXPECT_EQ(test::await(body()), 6);
 }
