@@ -1,10 +1,13 @@
 #include "domain/discovery/mdns_codec.h"
 
 #include "platform/errors.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace vantrel;
 using namespace Qt::StringLiterals;
@@ -382,4 +385,57 @@ TEST(MdnsCodec, TruncatedAndCorruptedResponsesNeverCrash)
         MdnsCodec::isPtrQueryForService(corrupt);
         MdnsCodec::decodeDeviceAnnouncement(corrupt, sender, seenAt);
     }
+}
+
+namespace {
+
+// The bytes as a text2pcap hex dump.
+QByteArray hexDump(const QByteArray &bytes)
+{
+    QByteArray out;
+    for (qsizetype offset = 0; offset < bytes.size(); offset += 16) {
+        out += QByteArray::number(offset, 16).rightJustified(6, '0');
+        for (const char byte : bytes.mid(offset, 16))
+            out += ' ' + QByteArray(1, byte).toHex();
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+// An independent mDNS dissector reads our query and response without complaint.
+TEST(MdnsCodec, TsharkDissectsQueryAndResponse)
+{
+    if (QStandardPaths::findExecutable(u"tshark"_s).isEmpty() ||
+        QStandardPaths::findExecutable(u"text2pcap"_s).isEmpty())
+        GTEST_SKIP() << "tshark is not installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto announcement = sampleAnnouncement();
+    announcement.faceToFaceGroupAdvertisement =
+        FaceToFaceGroupAdvertisement{u"ftf-1"_s, u"Picnic"_s, u"0420"_s, seenAt};
+    const QString dump = folder.filePath(u"packets.txt"_s);
+    const QString capture = folder.filePath(u"packets.pcap"_s);
+    test::writeFile(dump, hexDump(MdnsCodec::buildPtrQuery()) +
+                              hexDump(MdnsCodec::buildServiceResponse(announcement)));
+    const auto wrapped =
+        test::runProgram(u"text2pcap"_s, {u"-q"_s, u"-4"_s, u"10.0.0.5,224.0.0.251"_s, u"-u"_s,
+                                          u"5353,5353"_s, dump, capture});
+    ASSERT_EQ(wrapped.exitCode, 0) << wrapped.err.toStdString();
+    const auto dissected = test::runProgram(
+        u"tshark"_s, {u"-r"_s, capture, u"-V"_s, u"-d"_s, u"udp.port==5353,mdns"_s});
+    ASSERT_EQ(dissected.exitCode, 0) << dissected.err.toStdString();
+    const QString text = QString::fromUtf8(dissected.out);
+    EXPECT_FALSE(text.contains(u"Malformed"_s, Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Expert Info"_s)) << text.toStdString();
+    for (const QString &expected :
+         {u"_vantrel._tcp.local: type PTR, class IN"_s,
+          u"Vantrel-01234567._vantrel._tcp.local: type SRV, class IN"_s,
+          u"Vantrel-01234567._vantrel._tcp.local: type TXT, class IN"_s,
+          u"vantrel-0123456789ab.local: type A, class IN, addr 10.0.0.5"_s, u"Port: 40123"_s,
+          u"Answer RRs: 4"_s, u"Time to live: 120"_s, u"TXT: name=Kitchen laptop"_s,
+          u"TXT: ftfCode=0420"_s, u"TXT: instanceId=run-7"_s})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                             << text.toStdString();
 }
