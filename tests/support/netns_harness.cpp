@@ -172,8 +172,9 @@ void NetnsHarness::removeStaleNamespaces()
 }
 
 NetnsProcess::NetnsProcess(const NetnsHarness &harness, int peer, const QString &program,
-                           const QStringList &arguments)
+                           const QStringList &arguments, const QProcessEnvironment &environment)
 {
+    _process.setProcessEnvironment(environment);
     QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] { readOutput(); });
     QObject::connect(&_process, &QProcess::readyReadStandardError,
                      [this] { _error += _process.readAllStandardError(); });

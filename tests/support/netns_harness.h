@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -65,7 +66,8 @@ class NetnsProcess
 {
 public:
     NetnsProcess(const NetnsHarness &harness, int peer, const QString &program,
-                 const QStringList &arguments);
+                 const QStringList &arguments,
+                 const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     ~NetnsProcess();
 
     bool isRunning() const { return _process.state() != QProcess::NotRunning; }

@@ -20,6 +20,7 @@ namespace {
 // Datagrams handled per read event; the rest wait for the next turn of the
 // event loop so that a flood cannot starve everything else.
 constexpr int maxDatagramsPerTurn = 64;
+constexpr qint64 maxDatagramSize = 65536;
 
 std::optional<QString> trimmedOrNone(const std::optional<QString> &value)
 {
@@ -53,18 +54,22 @@ std::optional<QString> cleanFaceToFaceGroupCode(const Json &object, const char *
     return text ? MdnsCodec::cleanFaceToFaceGroupCode(*text) : std::nullopt;
 }
 
-template<typename Handler>
-void drainDatagrams(QUdpSocket *socket, QObject *context, Handler handler)
+// Reads at least once per call: the socket raises readyRead even when the
+// datagram is gone by the time it is read (poll and peek disagree), and a
+// readyRead left without a read switches the socket's notifications off for
+// good. An explicit size makes even that empty read reach the socket.
+template<typename Handler> void drainDatagrams(QUdpSocket *socket, Handler handler)
 {
     int handled = 0;
-    while (socket->hasPendingDatagrams()) {
+    do {
         if (++handled > maxDatagramsPerTurn) {
+            // Queued on the socket: dropped when the socket goes first.
             QMetaObject::invokeMethod(
-                context, [socket, context, handler] { drainDatagrams(socket, context, handler); },
+                socket, [socket, handler] { drainDatagrams(socket, handler); },
                 Qt::QueuedConnection);
             return;
         }
-        const QNetworkDatagram datagram = socket->receiveDatagram();
+        const QNetworkDatagram datagram = socket->receiveDatagram(maxDatagramSize);
         if (!datagram.isValid())
             continue;
         try {
@@ -72,7 +77,7 @@ void drainDatagrams(QUdpSocket *socket, QObject *context, Handler handler)
         } catch (const std::exception &error) {
             qCWarning(lcVantrel) << "discovery dropped a datagram:" << errorText(error);
         }
-    }
+    } while (socket->hasPendingDatagrams());
 }
 
 } // namespace
@@ -240,7 +245,7 @@ void MdnsDiscoveryService::handleMdnsDatagrams()
 {
     if (!_mdnsSocket)
         return;
-    drainDatagrams(_mdnsSocket, this, [this](const QNetworkDatagram &datagram) {
+    drainDatagrams(_mdnsSocket, [this](const QNetworkDatagram &datagram) {
         const QByteArray data = datagram.data();
         if (MdnsCodec::isPtrQueryForService(data)) {
             // Answered to the group, never to the asker alone.
@@ -258,7 +263,7 @@ void MdnsDiscoveryService::handleBroadcastDatagrams()
 {
     if (!_broadcastSocket)
         return;
-    drainDatagrams(_broadcastSocket, this, [this](const QNetworkDatagram &datagram) {
+    drainDatagrams(_broadcastSocket, [this](const QNetworkDatagram &datagram) {
         const auto device =
             decodeBroadcastAnnouncement(datagram.data(), datagram.senderAddress(), _clock());
         if (device && !isOwnAnnouncement(*device, _identity) && !_stopped)
