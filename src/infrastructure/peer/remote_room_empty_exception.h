@@ -1,0 +1,17 @@
+// A connection room holds no other device that is not expired yet.
+#pragma once
+
+#include "platform/errors.h"
+
+namespace vantrel {
+
+class RemoteRoomEmptyException : public VantrelError
+{
+public:
+    RemoteRoomEmptyException()
+        : VantrelError(QStringLiteral("Remote room is waiting for another device."))
+    {
+    }
+};
+
+} // namespace vantrel

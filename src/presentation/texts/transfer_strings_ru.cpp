@@ -1,0 +1,95 @@
+// Russian texts of the transfer catalogue.
+#include "presentation/texts/transfer_text_tables.h"
+
+namespace vantrel::transfer_texts {
+
+namespace {
+
+constexpr TransferLanguage kLanguage = TransferLanguage::russian;
+
+using K = TextKey;
+using M = MessageKey;
+using C = CallErrorKey;
+
+// clang-format off
+constexpr TextEntry kTexts[] = {
+    // Transfers, batches and received files
+    {K::cancelTransfer, u"Отменить передачу"},
+    {K::retryFailedTransfers, u"Повторить неудачные/отклонённые"},
+    {K::retryTransfer, u"Возобновить передачу"},
+    {K::pauseTransfer, u"Приостановить передачу"},
+    {K::resumedTransfer, u"возобновлено"},
+    // Workspace: rail, sidebar, conversation headers, narrow navigation and status
+    {K::retryNetwork, u"Повторить подключение к сети"},
+    {K::nearbyDevices, u"Устройства поблизости"},
+    // Device list, device registry and hotspot guide
+    {K::hotspotLanGuideCaveat, u"Vantrel не может запретить клиентам точки доступа выходить в интернет через браузер; отключение мобильных данных — практичная мера защиты, которой управляет сам пользователь."},
+    {K::hotspotLanGuideLanIpNote, u"Передача по-прежнему идёт через LAN IP устройства в Wi-Fi точки доступа, а не через облачный ретранслятор."},
+    {K::hotspotLanGuideIntro, u"Используйте обнаружение поблизости по Bluetooth только для обмена данными подключения, затем переведите чат и передачу файлов на Wi-Fi точки доступа."},
+    {K::hotspotLanGuideTitle, u"Нет Wi-Fi? Создайте временную LAN"},
+    // Offline peers: recovery panels and the offline peer test
+    {K::lanRecoveryHint, u"Держите оба устройства в одной сети Wi-Fi/LAN. Если адрес изменился, сначала повторите подключение к сети."},
+    {K::lanRecoverableTransfer, u"Передачу по LAN можно возобновить"},
+    // Settings dialog
+    {K::settings, u"Настройки"},
+    {K::connection, u"Подключение"},
+    {K::languageLabel, u"Язык"},
+    // About section of the settings
+    {K::about, u"О приложении"},
+    // Calls
+    {K::turnSpeakerOn, u"Включить громкую связь"},
+    {K::turnSpeakerOff, u"Выключить громкую связь"},
+    {K::speakerCall, u"Громкая связь"},
+};
+
+constexpr MessageEntry kMessages[] = {
+    {M::receivedFilesOne, u"{0} файлов"},
+    {M::receivedFiles, u"{0} файлов"},
+    {M::moreFileCount, u"ещё {0}"},
+    {M::pendingLaunchFilesOne, u"1 файл ожидает отправки"},
+    {M::pendingLaunchFiles, u"Файлов ожидает отправки: {0}"},
+    {M::distributionContinuableCount, u"Можно продолжить: {0}"},
+    {M::distributionPausedLabel, u"На паузе"},
+    {M::distributionQueuedLabel, u"В очереди"},
+    {M::distributionActiveLabel, u"Активно"},
+    {M::distributionSucceededLabel, u"Успешно"},
+    {M::distributionNeedsApprovalLabel, u"Ждут подтверждения"},
+    {M::distributionCancelledLabel, u"Отменено"},
+    {M::distributionRejectedLabel, u"Отклонено"},
+    {M::distributionFailedLabel, u"Сбой"},
+    {M::distributionBatchTitle, u"Отправка на {0}"},
+    {M::receiveBatchTitle, u"Получение от {0}"},
+    {M::distributionAllCompleted, u"Все задачи завершены: {0}"},
+    {M::distributionCompletedCount, u"Готово {0}/{1}"},
+    {M::distributionTaskCount, u"{0} задач"},
+    {M::distributionDeviceCount, u"{0} устройств"},
+    {M::lanResumePoint, u"Когда устройство снова станет доступно, Vantrel запросит у него полученный объём и продолжит примерно с {0}."},
+};
+
+constexpr CallErrorEntry kCallErrors[] = {
+    {C::deviceBusy, u"Устройство занято."},
+    {C::callDeclined, u"Звонок отклонен."},
+    {C::callTimedOut, u"Время ожидания звонка истекло."},
+    {C::connectTimedOut, u"Время подключения истекло. Повторите попытку."},
+};
+
+constexpr ListTexts kLists = {
+    .hotspotLanGuideSteps = {
+        u"Один телефон включает режим модема.",
+        u"Владелец точки доступа отключает мобильные данные, если нужен только локальный обмен.",
+        u"Все остальные подключаются к Wi-Fi этой точки доступа.",
+        u"Не закрывайте Vantrel, затем повторите подключение к сети или отсканируйте QR-код подключения.",
+    },
+};
+// clang-format on
+
+} // namespace
+
+constinit const LanguageTable kRussianTable = {
+    .texts = textTable(kTexts, kLanguage),
+    .messages = messageTable(kMessages, kLanguage),
+    .lists = listTable(kLists, kLanguage),
+    .callErrors = callErrorTable(kCallErrors),
+};
+
+} // namespace vantrel::transfer_texts
