@@ -1,5 +1,6 @@
 #include "domain/discovery/mdns_codec.h"
 
+#include "domain/face_to_face/face_to_face_group_invite_payload.h"
 #include "platform/errors.h"
 #include "platform/iso_time.h"
 
@@ -388,14 +389,7 @@ QString MdnsCodec::hostName(const QString &deviceId)
 
 std::optional<QString> MdnsCodec::cleanFaceToFaceGroupCode(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.size() != 4)
-        return std::nullopt;
-    for (const QChar c : trimmed) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    }
-    return trimmed;
+    return FaceToFaceGroupInvitePayload::normalizeJoinCode(text);
 }
 
 QByteArray MdnsCodec::buildPtrQuery()
