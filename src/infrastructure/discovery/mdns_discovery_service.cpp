@@ -113,6 +113,8 @@ MdnsDiscoveryService::currentFaceToFaceGroupAdvertisement() const
 
 QCoro::Task<void> MdnsDiscoveryService::start(std::optional<QHostAddress> hostAddress)
 {
+    if (_mdnsSocket || _stopped)
+        co_return;
     QPointer<MdnsDiscoveryService> self(this);
     if (hostAddress) {
         _hostAddress = *hostAddress;
@@ -235,10 +237,14 @@ void MdnsDiscoveryService::sendBroadcastAnnouncement()
 {
     if (!_broadcastSocket)
         return;
-    _broadcastSocket->writeDatagram(
-        encodeBroadcastAnnouncement(_identity, _port, effectiveInstanceId(),
-                                    currentFaceToFaceGroupAdvertisement()),
-        _channels.broadcastAddress, _channels.broadcastPort);
+    try {
+        _broadcastSocket->writeDatagram(
+            encodeBroadcastAnnouncement(_identity, _port, effectiveInstanceId(),
+                                        currentFaceToFaceGroupAdvertisement()),
+            _channels.broadcastAddress, _channels.broadcastPort);
+    } catch (const std::exception &error) {
+        qCWarning(lcVantrel) << "broadcast announcement not sent:" << errorText(error);
+    }
 }
 
 void MdnsDiscoveryService::handleMdnsDatagrams()
