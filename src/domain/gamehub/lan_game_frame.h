@@ -1,0 +1,26 @@
+// What every game's frame envelope holds: one received game frame with the
+// sender that the request named. The games' own envelope types derive from
+// it so that each game has a distinct type on its frame stream.
+#pragma once
+
+#include "platform/json.h"
+
+#include <QString>
+#include <optional>
+
+namespace vantrel {
+
+struct LanGameFrame
+{
+    QString senderDeviceId = QStringLiteral("unknown");
+    QString senderName = QStringLiteral("Unknown device");
+    Json frame = Json::object();
+    std::optional<QString> senderEndpoint;
+    std::optional<QString> senderInstanceId;
+    std::optional<QString> senderPlatform;
+    std::optional<QString> senderPublicKey;
+
+    bool operator==(const LanGameFrame &) const = default;
+};
+
+} // namespace vantrel

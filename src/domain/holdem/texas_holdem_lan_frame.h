@@ -1,0 +1,12 @@
+// One received Texas Hold'em frame with its sender, as the local HTTP service publishes it.
+#pragma once
+
+#include "domain/gamehub/lan_game_frame.h"
+
+namespace vantrel {
+
+struct TexasHoldemLanFrame : LanGameFrame
+{
+};
+
+} // namespace vantrel

@@ -1,0 +1,95 @@
+// One client connection: owns its socket, parses one request, hands it to
+// the handler with a streamed body, writes the reply and closes. An idle
+// timer ends a client that stops sending (or stops reading) mid-request.
+#pragma once
+
+#include "infrastructure/http/http_request_parser.h"
+#include "platform/async.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class QTcpSocket;
+
+namespace vantrel {
+
+class HttpRequest;
+class HttpReply;
+
+using HttpHandler =
+    std::function<QCoro::Task<void>(std::shared_ptr<HttpRequest>, std::shared_ptr<HttpReply>)>;
+
+class HttpConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The socket becomes the connection's child.
+    HttpConnection(QTcpSocket *socket, HttpHandler handler, std::chrono::milliseconds idleTimeout,
+                   QObject *parent = nullptr);
+    ~HttpConnection() override;
+
+    // Reply side (HttpReply).
+    void writeReply(const QByteArray &bytes);
+    void endReply();
+    void abortConnection();
+    // Whether bytes written now can still reach the client.
+    bool isOpen() const;
+    // Completes once the bytes queued for the client have mostly gone out, or
+    // the connection is gone.
+    Completer<void> writable();
+
+    // Socket bytes the connection reads ahead of a lagging route.
+    static constexpr qsizetype bodyHighWaterBytes = 1024 * 1024;
+    // Time given to a client to take the reply and close after we stopped reading.
+    static constexpr std::chrono::milliseconds lingerTime{2000};
+
+private:
+    enum class State
+    {
+        ReadingHead,
+        ReadingBody,
+        BodyDone,
+        Closing
+    };
+
+    void onReadyRead();
+    void process();
+    void startRequest();
+    void failBeforeHandler(int status, const QString &text);
+    void onBytesWritten();
+    void onIdleTimeout();
+    void onDisconnected();
+    void resumeReading();
+    void updateIdleTimer();
+    void shutdownWriting();
+    void wakeWriters();
+
+    static QCoro::Task<void> runHandler(HttpHandler handler, std::shared_ptr<HttpRequest> request,
+                                        std::shared_ptr<HttpReply> reply);
+
+    QTcpSocket *_socket;
+    HttpHandler _handler;
+    HttpRequestParser _parser;
+    QByteArray _inbox;
+    State _state = State::ReadingHead;
+    bool _paused = false;
+    bool _continueSent = false;
+    bool _receivedAnything = false;
+    bool _writeShutDown = false;
+    std::shared_ptr<HttpRequest> _request;
+    std::shared_ptr<HttpReply> _reply;
+    QTimer _idleTimer;
+    // The head must be complete within the idle time-out of the connection's
+    // start, however slowly its bytes trickle in.
+    QTimer _headTimer;
+    QTimer _lingerTimer;
+    std::vector<Completer<void>> _writers;
+};
+
+} // namespace vantrel

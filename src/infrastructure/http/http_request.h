@@ -1,0 +1,64 @@
+// One request as a route sees it: the head, the remote address and the body
+// as a stream. The connection feeds the body in as it arrives; a route reads
+// pieces (or the whole body up to a limit) and never sees more than it asked
+// for buffered, because the connection stops reading the socket while the
+// route lags behind.
+#pragma once
+
+#include "infrastructure/http/http_request_head.h"
+#include "platform/async.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace vantrel {
+
+class HttpRequest
+{
+public:
+    HttpRequest(HttpRequestHead head, QHostAddress remoteAddress, quint16 remotePort);
+
+    const HttpRequestHead &head() const { return _head; }
+    const QString &method() const { return _head.method; }
+    const QString &path() const { return _head.path; }
+    const QStringList &segments() const { return _head.segments; }
+    std::optional<QByteArray> header(QByteArrayView name) const { return _head.header(name); }
+    std::optional<QString> queryValue(const QString &key) const { return _head.queryValue(key); }
+    const QHostAddress &remoteAddress() const { return _remoteAddress; }
+    quint16 remotePort() const { return _remotePort; }
+
+    // The next piece of the body; an empty array once the body has ended.
+    // Throws VantrelError when the connection failed or the body is malformed.
+    QCoro::Task<QByteArray> readChunk();
+    // The whole body; throws VantrelError(tooLargeText) as soon as it is
+    // known to exceed maxBytes (from its declared length or while reading).
+    QCoro::Task<QByteArray> readAll(qint64 maxBytes, QString tooLargeText);
+
+    // Connection side.
+    void appendBody(QByteArray piece);
+    void finishBody();
+    void abort(const QString &reason);
+    qsizetype bufferedBytes() const { return _bufferedBytes; }
+    bool isBodyFinished() const { return _finished; }
+    // Called whenever a reader waits for more of the body (to send
+    // "100 Continue" and to resume reading the socket).
+    std::function<void()> onWantBody;
+
+private:
+    void wake();
+
+    HttpRequestHead _head;
+    QHostAddress _remoteAddress;
+    quint16 _remotePort = 0;
+    QList<QByteArray> _pieces;
+    qsizetype _bufferedBytes = 0;
+    bool _finished = false;
+    std::optional<QString> _failure;
+    std::optional<Completer<void>> _waiter;
+};
+
+} // namespace vantrel

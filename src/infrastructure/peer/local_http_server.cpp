@@ -1,0 +1,396 @@
+#include "infrastructure/peer/local_http_server.h"
+
+#include "infrastructure/http/http_reply.h"
+#include "infrastructure/http/http_server.h"
+#include "infrastructure/peer/secure_transfer_codec.h"
+#include "infrastructure/storage/platform_received_media_saver.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace vantrel {
+
+namespace {
+
+const QString get = QStringLiteral("GET");
+const QString post = QStringLiteral("POST");
+const QString put = QStringLiteral("PUT");
+
+QString trimmedHexOrEmpty(const QString &text, int minDigits, int maxDigits)
+{
+    const QString value = text.trimmed().toLower();
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]*$"));
+    if (value.size() < minDigits || value.size() > maxDigits || !hex.match(value).hasMatch())
+        return QString();
+    return value;
+}
+
+// A value's text as the version readers see it: strings as they are,
+// everything else as JSON text.
+int readVersionValue(const Json *value)
+{
+    if (!value || value->is_null())
+        return 1;
+    if (value->is_number_integer())
+        return int(value->get<qint64>());
+    const QString text = value->is_string() ? fromUtf8String(value->get_ref<const std::string &>())
+                                            : QString::fromStdString(value->dump());
+    bool ok = false;
+    const int parsed = text.toInt(&ok);
+    return ok ? parsed : 1;
+}
+
+const Json *findKey(const Json &object, std::string_view key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<QString> trimmedText(const Json &object, std::string_view key)
+{
+    const auto value = readOptionalString(object, key);
+    return value ? std::optional<QString>(value->trimmed()) : std::nullopt;
+}
+
+} // namespace
+
+LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
+    : QObject(parent), _identity(std::move(arguments.identity)),
+      _snapshotProviders{std::move(arguments.guandanFrameSnapshotProvider),
+                         std::move(arguments.texasHoldemFrameSnapshotProvider),
+                         std::move(arguments.colorClashFrameSnapshotProvider),
+                         std::move(arguments.werewolfFrameSnapshotProvider),
+                         std::move(arguments.drawingTelephoneFrameSnapshotProvider)},
+      _receiveDirectory(std::move(arguments.receiveDirectory)),
+      _batchReceivePolicy(arguments.batchReceivePolicy),
+      _receivePinHash(normalizePinHash(arguments.receivePinHash)),
+      _receivePinSalt(normalizePinSalt(arguments.receivePinSalt)),
+      _requirePinForUntrustedDevices(arguments.requirePinForUntrustedDevices),
+      _trustedPublicKeys(trustedPublicKeysOf(arguments.trustedDevices)),
+      _instanceId(std::move(arguments.instanceId)),
+      _mediaSaver(std::make_unique<PlatformReceivedMediaSaver>())
+{
+    buildRoutes();
+}
+
+LocalHttpServer::~LocalHttpServer() = default;
+
+QCoro::Task<void> LocalHttpServer::start()
+{
+    if (!_server) {
+        auto *server = new HttpServer(
+            [this](std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) {
+                return _router.handle(std::move(request), std::move(reply));
+            },
+            this);
+        try {
+            server->listen();
+        } catch (...) {
+            delete server;
+            throw;
+        }
+        _server = server;
+    }
+    co_return;
+}
+
+quint16 LocalHttpServer::port() const
+{
+    return _server ? _server->port() : 0;
+}
+
+HttpHandler LocalHttpServer::bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr,
+                                                                                ReplyPtr))
+{
+    return [this, handler](RequestPtr request, ReplyPtr reply) {
+        return (this->*handler)(std::move(request), std::move(reply));
+    };
+}
+
+void LocalHttpServer::buildRoutes()
+{
+    using Route = HttpRouter;
+    const auto segments = [](QStringList prefix, int count) {
+        return Route::segments(std::move(prefix), count);
+    };
+    const auto exact = [](const QString &path) { return Route::paths({path}); };
+    // The order is the order of matching. Routes whose handlers belong to the
+    // browser workspace, the network probes and file transfers are reserved
+    // here and answer "not_found" until their handlers are set.
+    _router.addReserved(QStringLiteral("web.page"), get,
+                        Route::paths({QStringLiteral("/web"), QStringLiteral("/web/")}));
+    _router.addReserved(QStringLiteral("web.status"), get, exact(QStringLiteral("/web/status")));
+    _router.addReserved(QStringLiteral("probe.texasHoldem"), post,
+                        exact(QStringLiteral("/texas-holdem/network-probe")));
+    _router.addReserved(QStringLiteral("probe.colorClash"), post,
+                        exact(QStringLiteral("/color-clash/network-probe")));
+    _router.addReserved(QStringLiteral("web.upload"), get,
+                        segments({QStringLiteral("web"), QStringLiteral("upload")}, 3));
+    _router.addReserved(QStringLiteral("web.download"), get,
+                        segments({QStringLiteral("web"), QStringLiteral("download")}, 3));
+    _router.add(get, QStringLiteral("/identity"), bind(&LocalHttpServer::handleIdentity));
+    _router.add(get, QStringLiteral("/avatar"), bind(&LocalHttpServer::handleAvatar));
+    _router.add(post, QStringLiteral("/message"), bind(&LocalHttpServer::handleMessage));
+    _router.add(post, QStringLiteral("/call/signal"), bind(&LocalHttpServer::handleCallSignal));
+    _router.add(post, QStringLiteral("/group-call/signal"),
+                bind(&LocalHttpServer::handleGroupCallSignal));
+    _router.add(post, QStringLiteral("/annotation/event"),
+                bind(&LocalHttpServer::handleAnnotationEvent));
+    for (const LanGameRoute &route : lanGameRoutes()) {
+        const LanGame game = route.game;
+        _router.add(post, route.path, [this, game](RequestPtr request, ReplyPtr reply) {
+            return handleGameFrame(game, std::move(request), std::move(reply));
+        });
+        _router.add(get, route.path, [this, game](RequestPtr request, ReplyPtr reply) {
+            return handleGameFrameSnapshot(game, std::move(request), std::move(reply));
+        });
+    }
+    _router.addReserved(QStringLiteral("transfer.offer"), post,
+                        exact(QStringLiteral("/transfer/offer")));
+    _router.addReserved(QStringLiteral("transfer.legacyUpload"), put,
+                        segments({QStringLiteral("transfer"), QStringLiteral("upload")}, 3));
+    _router.addReserved(QStringLiteral("transfer.upload"), put,
+                        segments({QStringLiteral("transfer"), QStringLiteral("upload")}, 3));
+    _router.addReserved(QStringLiteral("transfer.download"), get,
+                        segments({QStringLiteral("transfer"), QStringLiteral("download")}, 3));
+    for (const char *action : {"status", "complete", "pause", "resume", "cancel"}) {
+        _router.addReserved(QStringLiteral("transfer.") + QLatin1String(action),
+                            qstrcmp(action, "status") == 0 ? get : post,
+                            segments({QStringLiteral("transfer"), QLatin1String(action)}, 3));
+    }
+}
+
+QString LocalHttpServer::currentLocalInstanceId() const
+{
+    const QString given = _instanceId.trimmed();
+    return given.isEmpty() ? _identity.instanceId.trimmed() : given;
+}
+
+void LocalHttpServer::updateTrustedDevices(const QList<TrustedDevice> &trustedDevices)
+{
+    _trustedPublicKeys = trustedPublicKeysOf(trustedDevices);
+}
+
+void LocalHttpServer::updateReceiveSettings(BatchReceivePolicy batchReceivePolicy,
+                                            const QString &receiveDirectory,
+                                            const QString &receivePinHash,
+                                            const QString &receivePinSalt,
+                                            bool requirePinForUntrustedDevices,
+                                            const QList<TrustedDevice> &trustedDevices)
+{
+    _receiveDirectory = receiveDirectory;
+    _batchReceivePolicy = batchReceivePolicy;
+    _receivePinHash = normalizePinHash(receivePinHash);
+    _receivePinSalt = normalizePinSalt(receivePinSalt);
+    _requirePinForUntrustedDevices = requirePinForUntrustedDevices;
+    _trustedPublicKeys = trustedPublicKeysOf(trustedDevices);
+}
+
+QString LocalHttpServer::normalizePinHash(const QString &text)
+{
+    return trimmedHexOrEmpty(text, 64, 64);
+}
+
+QString LocalHttpServer::normalizePinSalt(const QString &text)
+{
+    return trimmedHexOrEmpty(text, 16, 64);
+}
+
+QHash<QString, QString>
+LocalHttpServer::trustedPublicKeysOf(const QList<TrustedDevice> &trustedDevices)
+{
+    QHash<QString, QString> keys;
+    for (const TrustedDevice &device : trustedDevices) {
+        const QString id = device.id.trimmed();
+        const QString key = device.publicKey.trimmed();
+        if (!id.isEmpty() && !key.isEmpty())
+            keys.insert(id, key);
+    }
+    return keys;
+}
+
+int LocalHttpServer::readProtocolVersion(const Json &body)
+{
+    if (const Json *value = findKey(body, "protocolVersion"))
+        return readVersionValue(value);
+    return readVersionValue(findKey(body, "version"));
+}
+
+QCoro::Task<Json> LocalHttpServer::readJsonBody(RequestPtr request, qint64 maxBytes,
+                                                qsizetype maxCharacters)
+{
+    const QString tooLarge = QStringLiteral("Request body is too large.");
+    const QByteArray bytes = co_await request->readAll(maxBytes, tooLarge);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw FormatError(QStringLiteral("Request body is not valid UTF-8."));
+    if (text.size() > maxCharacters)
+        throw VantrelError(tooLarge);
+    Json value = parseJson(bytes);
+    if (!value.is_object())
+        throw FormatError(QStringLiteral("Expected a JSON object."));
+    co_return value;
+}
+
+const Json &LocalHttpServer::senderOf(const Json &body)
+{
+    static const Json empty = Json::object();
+    const Json *sender = readOptionalObject(body, "sender");
+    return sender ? *sender : empty;
+}
+
+std::optional<QString> LocalHttpServer::trustedKeyFor(const Json &sender) const
+{
+    const auto id = trimmedText(sender, "id");
+    if (!id)
+        return std::nullopt;
+    const auto it = _trustedPublicKeys.constFind(*id);
+    return it == _trustedPublicKeys.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+bool LocalHttpServer::senderRequiresEncryption(const Json &sender,
+                                               std::optional<int> protocolVersion) const
+{
+    int version = readVersionValue(findKey(sender, "version"));
+    if (protocolVersion && *protocolVersion >= version)
+        version = *protocolVersion;
+    const auto key = readOptionalString(sender, "publicKey");
+    // A device the user trusts is known by its key: only a sealed request
+    // proves that it comes from that device, whatever version it claims.
+    if (const auto trusted = trustedKeyFor(sender);
+        trusted && SecureTransferCodec::canEncrypt(_identity, *trusted))
+        return true;
+    return version >= 2 && key && SecureTransferCodec::canEncrypt(_identity, *key);
+}
+
+Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString &purpose,
+                                                const Json &sender) const
+{
+    const Json *sealed = findKey(body, "encryptedPayload");
+    const auto senderKey = readOptionalString(sender, "publicKey");
+    const auto trusted = trustedKeyFor(sender);
+    if (trusted && senderKey && senderKey->trimmed() != *trusted)
+        throw VantrelError(QStringLiteral("The sender's key does not match the trusted device."));
+    if (sealed && sealed->is_object() && senderKey)
+        return SecureTransferCodec::decryptJson(_identity, purpose, trusted.value_or(*senderKey),
+                                                *sealed);
+    if (senderRequiresEncryption(sender))
+        throw VantrelError(QStringLiteral("encryption_required"));
+    return body;
+}
+
+std::optional<GroupConversation> LocalHttpServer::readGroup(const Json &object)
+{
+    const Json *group = findKey(object, "group");
+    if (!group || group->is_null())
+        return std::nullopt;
+    requireObject(*group, "group");
+    return GroupConversation::fromJson(*group);
+}
+
+Json LocalHttpServer::readIdentityQuerySender(const HttpRequest &request)
+{
+    static const std::pair<const char *, const char *> names[] = {
+        {"senderId", "id"},
+        {"senderName", "name"},
+        {"senderPlatform", "platform"},
+        {"senderPublicKey", "publicKey"},
+        {"senderSigningPublicKey", "signingPublicKey"},
+        {"senderAvatarEmoji", "avatarEmoji"},
+        {"senderAvatarImageVersion", "avatarImageVersion"},
+        {"senderVersion", "version"},
+        {"senderInstanceId", "instanceId"},
+    };
+    Json sender = Json::object();
+    for (const auto &[parameter, key] : names) {
+        if (const auto value = request.queryValue(QLatin1String(parameter)))
+            sender[key] = *value;
+    }
+    return sender;
+}
+
+std::optional<QString> LocalHttpServer::observedRemoteHost(const HttpRequest &request)
+{
+    const QHostAddress &address = request.remoteAddress();
+    if (address.isNull() || address.isLoopback() || address.isLinkLocal() || address.isMulticast())
+        return std::nullopt;
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
+bool LocalHttpServer::isOwnSenderIdentity(const QString &id,
+                                          const std::optional<QString> &publicKey,
+                                          const std::optional<QString> &instanceId) const
+{
+    const bool localDevice = id == _identity.id || (publicKey && !publicKey->isEmpty() &&
+                                                    *publicKey == _identity.publicKey);
+    if (!localDevice)
+        return false;
+    const QString local = currentLocalInstanceId();
+    return instanceId && !local.isEmpty() && *instanceId == local;
+}
+
+std::optional<RemoteDevice>
+LocalHttpServer::readSenderDevice(const Json &sender, const Json *endpoint,
+                                  const std::optional<QString> &observedHost) const
+{
+    const QString endpointText =
+        endpoint && endpoint->is_string()
+            ? fromUtf8String(endpoint->get_ref<const std::string &>()).trimmed()
+            : QString();
+    if (endpointText.isEmpty())
+        return std::nullopt;
+    const QString id = trimmedText(sender, "id").value_or(QString());
+    const QString name = trimmedText(sender, "name").value_or(QString());
+    const QString platform = trimmedText(sender, "platform").value_or(QString());
+    const auto publicKey = trimmedText(sender, "publicKey");
+    auto instanceId = trimmedText(sender, "instanceId");
+    if (instanceId && instanceId->isEmpty())
+        instanceId.reset();
+    if (id.isEmpty() || name.isEmpty() || platform.isEmpty() || !publicKey)
+        return std::nullopt;
+    if (isOwnSenderIdentity(id, publicKey, instanceId))
+        return std::nullopt;
+
+    const QUrl url(endpointText.contains(QStringLiteral("://"))
+                       ? endpointText
+                       : QStringLiteral("http://") + endpointText,
+                   QUrl::StrictMode);
+    // QUrl keeps a written port, the scheme's default included.
+    if (!url.isValid() || url.host().isEmpty() || url.port() < 0)
+        return std::nullopt;
+
+    RemoteDevice device;
+    device.id = id;
+    device.name = name;
+    device.platform = platform;
+    device.host = observedHost.value_or(url.host());
+    device.port = url.port();
+    device.publicKey = *publicKey;
+    device.version = readVersionValue(findKey(sender, "version"));
+    device.lastSeenAt = QDateTime::currentDateTime();
+    device.avatarEmoji =
+        readOptionalString(sender, "avatarEmoji").value_or(QString::fromUtf16(defaultAvatarEmoji));
+    device.signingPublicKey = readOptionalString(sender, "signingPublicKey").value_or(QString());
+    device.avatarImageVersion = readOptionalString(sender, "avatarImageVersion");
+    device.scheme = url.scheme();
+    device.expiresWhenStale = false;
+    device.discoverySource = QStringLiteral("lan");
+    device.instanceId = instanceId;
+    return device;
+}
+
+void LocalHttpServer::emitSenderDevice(const Json &sender, const Json *endpoint,
+                                       const std::optional<QString> &observedHost)
+{
+    if (auto device = readSenderDevice(sender, endpoint, observedHost))
+        Q_EMIT deviceSeen(*device);
+}
+
+} // namespace vantrel

@@ -1,0 +1,190 @@
+// The receiving side of the device-to-device protocol: one HTTP service per
+// running copy, on one ephemeral port, that peers and browsers reach. It owns
+// the route table, reads and checks requests (body limits, the encryption
+// rule, the sender's proof), answers, and publishes what arrives on its
+// signals; the application controller listens to them (queued, so a
+// listener runs after the handler has gone on). Game snapshots come from
+// provider functions the controller hands in.
+#pragma once
+
+#include "domain/calls/lan_group_call_signal.h"
+#include "domain/colorclash/color_clash_lan_frame.h"
+#include "domain/core/annotation_event.h"
+#include "domain/core/batch_receive_policy.h"
+#include "domain/core/device_identity.h"
+#include "domain/core/file_transfer_task.h"
+#include "domain/core/group_conversation.h"
+#include "domain/core/incoming_message.h"
+#include "domain/core/remote_device.h"
+#include "domain/core/trusted_device.h"
+#include "domain/drawingtelephone/drawing_telephone_lan_frame.h"
+#include "domain/guandan/guandan_lan_frame.h"
+#include "domain/holdem/texas_holdem_lan_frame.h"
+#include "domain/werewolf/werewolf_lan_frame.h"
+#include "infrastructure/http/http_router.h"
+#include "infrastructure/peer/lan_game_route.h"
+#include "infrastructure/storage/received_media_saver.h"
+#include "platform/json.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantrel {
+
+class HttpServer;
+
+// The frame a viewer may see of the room a screen hosts, or nothing.
+using LanFrameSnapshotProvider = std::function<std::optional<Json>(
+    const std::optional<QString> &viewerDeviceId, const std::optional<QString> &viewerPublicKey)>;
+
+class LocalHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Limits of request bodies read as JSON.
+    static constexpr qsizetype maxJsonBodyCharacters = 65536;
+    static constexpr qint64 maxJsonBodyBytes = 3 * 65536;
+    static constexpr qint64 maxFrameBodyBytes = 16 * 1024 * 1024;
+
+    struct Arguments
+    {
+        DeviceIdentity identity;
+        LanFrameSnapshotProvider guandanFrameSnapshotProvider;
+        LanFrameSnapshotProvider texasHoldemFrameSnapshotProvider;
+        LanFrameSnapshotProvider colorClashFrameSnapshotProvider;
+        LanFrameSnapshotProvider werewolfFrameSnapshotProvider;
+        LanFrameSnapshotProvider drawingTelephoneFrameSnapshotProvider;
+        QString receiveDirectory;
+        BatchReceivePolicy batchReceivePolicy = BatchReceivePolicy::askOnce;
+        QString receivePinHash;
+        QString receivePinSalt;
+        bool requirePinForUntrustedDevices = false;
+        QList<TrustedDevice> trustedDevices;
+        QString instanceId;
+    };
+
+    explicit LocalHttpServer(Arguments arguments, QObject *parent = nullptr);
+    ~LocalHttpServer() override;
+
+    // Binds every IPv4 address at a free port (failure throws), then the same
+    // port on IPv6 (failure ignored), and serves.
+    QCoro::Task<void> start();
+    // The IPv4 port; 0 before start finished.
+    quint16 port() const;
+
+    const DeviceIdentity &identity() const { return _identity; }
+    // Every later request uses the new identity (after a profile change).
+    void setIdentity(const DeviceIdentity &identity) { _identity = identity; }
+
+    void updateTrustedDevices(const QList<TrustedDevice> &trustedDevices);
+    // Offers already accepted keep their destinations.
+    void updateReceiveSettings(BatchReceivePolicy batchReceivePolicy,
+                               const QString &receiveDirectory, const QString &receivePinHash,
+                               const QString &receivePinSalt, bool requirePinForUntrustedDevices,
+                               const QList<TrustedDevice> &trustedDevices);
+
+    const QString &receiveDirectory() const { return _receiveDirectory; }
+    BatchReceivePolicy batchReceivePolicy() const { return _batchReceivePolicy; }
+    const QString &receivePinHash() const { return _receivePinHash; }
+    const QString &receivePinSalt() const { return _receivePinSalt; }
+    bool requirePinForUntrustedDevices() const { return _requirePinForUntrustedDevices; }
+    const QHash<QString, QString> &trustedPublicKeys() const { return _trustedPublicKeys; }
+    // The instance id given at construction, else the identity's (trimmed).
+    QString currentLocalInstanceId() const;
+
+    // Trimmed and lower-cased; kept when exactly 64 hex digits, else empty.
+    static QString normalizePinHash(const QString &text);
+    // Trimmed and lower-cased; kept when 16 to 64 hex digits, else empty.
+    static QString normalizePinSalt(const QString &text);
+    // Device id to public key; blank ids or keys skipped, later entries win.
+    static QHash<QString, QString> trustedPublicKeysOf(const QList<TrustedDevice> &trustedDevices);
+    // "protocolVersion", else "version": an integer as is, other values read
+    // as decimal text, 1 when that fails.
+    static int readProtocolVersion(const Json &body);
+
+Q_SIGNALS:
+    void incomingMessage(const vantrel::IncomingMessage &message);
+    void transferUpdated(const vantrel::FileTransferTask &task);
+    void deviceSeen(const vantrel::RemoteDevice &device);
+    void callSignalReceived(const vantrel::LanCallSignal &signal);
+    void groupCallSignalReceived(const vantrel::LanGroupCallSignal &signal);
+    void annotationEventReceived(const vantrel::AnnotationEvent &event);
+    void guandanFrameReceived(const vantrel::GuandanLanFrame &frame);
+    void texasHoldemFrameReceived(const vantrel::TexasHoldemLanFrame &frame);
+    void colorClashFrameReceived(const vantrel::ColorClashLanFrame &frame);
+    void werewolfFrameReceived(const vantrel::WerewolfLanFrame &frame);
+    void drawingTelephoneFrameReceived(const vantrel::DrawingTelephoneLanFrame &frame);
+
+private:
+    using RequestPtr = std::shared_ptr<HttpRequest>;
+    using ReplyPtr = std::shared_ptr<HttpReply>;
+
+    void buildRoutes();
+    HttpHandler bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr, ReplyPtr));
+
+    // Request reading shared by the routes.
+    static QCoro::Task<Json> readJsonBody(RequestPtr request, qint64 maxBytes,
+                                          qsizetype maxCharacters);
+    static const Json &senderOf(const Json &body);
+    Json readMaybeEncryptedPayload(const Json &body, const QString &purpose,
+                                   const Json &sender) const;
+    bool senderRequiresEncryption(const Json &sender,
+                                  std::optional<int> protocolVersion = std::nullopt) const;
+    std::optional<QString> trustedKeyFor(const Json &sender) const;
+    static std::optional<GroupConversation> readGroup(const Json &object);
+    static Json readIdentityQuerySender(const HttpRequest &request);
+    static std::optional<QString> observedRemoteHost(const HttpRequest &request);
+    std::optional<RemoteDevice> readSenderDevice(const Json &sender, const Json *endpoint,
+                                                 const std::optional<QString> &observedHost) const;
+    void emitSenderDevice(const Json &sender, const Json *endpoint,
+                          const std::optional<QString> &observedHost);
+    bool isOwnSenderIdentity(const QString &id, const std::optional<QString> &publicKey,
+                             const std::optional<QString> &instanceId) const;
+    Json identityAnswer(const std::optional<QString> &challengeNonce) const;
+
+    // Peer routes.
+    QCoro::Task<void> handleIdentity(RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handleAvatar(RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handleMessage(RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handleCallSignal(RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handleGroupCallSignal(RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handleAnnotationEvent(RequestPtr request, ReplyPtr reply);
+    // The shared first steps of the POST routes: the body, its sender and the
+    // inner object, or nothing when the reply already refused the request.
+    struct SealedRequest
+    {
+        Json body;
+        Json sender;
+        Json inner;
+    };
+    QCoro::Task<std::optional<SealedRequest>> openPeerRequest(RequestPtr request, ReplyPtr reply,
+                                                              QString purpose);
+    Json signalObject(const SealedRequest &sealed) const;
+
+    // Game frame routes.
+    QCoro::Task<void> handleGameFrame(LanGame game, RequestPtr request, ReplyPtr reply);
+    QCoro::Task<void> handleGameFrameSnapshot(LanGame game, RequestPtr request, ReplyPtr reply);
+    void publishGameFrame(LanGame game, const LanGameFrame &frame);
+    const LanFrameSnapshotProvider &snapshotProvider(LanGame game) const;
+
+    DeviceIdentity _identity;
+    std::array<LanFrameSnapshotProvider, 5> _snapshotProviders;
+    QString _receiveDirectory;
+    BatchReceivePolicy _batchReceivePolicy = BatchReceivePolicy::askOnce;
+    QString _receivePinHash;
+    QString _receivePinSalt;
+    bool _requirePinForUntrustedDevices = false;
+    QHash<QString, QString> _trustedPublicKeys;
+    QString _instanceId;
+    // Hands completed received images to the platform's gallery.
+    std::unique_ptr<ReceivedMediaSaver> _mediaSaver;
+    HttpRouter _router;
+    HttpServer *_server = nullptr;
+};
+
+} // namespace vantrel

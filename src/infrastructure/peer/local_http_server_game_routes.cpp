@@ -1,0 +1,136 @@
+// The frame and snapshot routes of the five games in LocalHttpServer.
+#include "infrastructure/http/http_reply.h"
+#include "infrastructure/peer/local_http_server.h"
+#include "infrastructure/peer/secure_transfer_codec.h"
+#include "platform/errors.h"
+
+namespace vantrel {
+
+namespace {
+
+const Json *findKey(const Json &object, std::string_view key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+const LanFrameSnapshotProvider &LocalHttpServer::snapshotProvider(LanGame game) const
+{
+    return _snapshotProviders[std::size_t(game)];
+}
+
+void LocalHttpServer::publishGameFrame(LanGame game, const LanGameFrame &common)
+{
+    switch (game) {
+    case LanGame::guandan: {
+        GuandanLanFrame frame;
+        static_cast<LanGameFrame &>(frame) = common;
+        Q_EMIT guandanFrameReceived(frame);
+        break;
+    }
+    case LanGame::texasHoldem: {
+        TexasHoldemLanFrame frame;
+        static_cast<LanGameFrame &>(frame) = common;
+        Q_EMIT texasHoldemFrameReceived(frame);
+        break;
+    }
+    case LanGame::colorClash: {
+        ColorClashLanFrame frame;
+        static_cast<LanGameFrame &>(frame) = common;
+        Q_EMIT colorClashFrameReceived(frame);
+        break;
+    }
+    case LanGame::werewolf: {
+        WerewolfLanFrame frame;
+        static_cast<LanGameFrame &>(frame) = common;
+        Q_EMIT werewolfFrameReceived(frame);
+        break;
+    }
+    case LanGame::drawingTelephone: {
+        DrawingTelephoneLanFrame frame;
+        static_cast<LanGameFrame &>(frame) = common;
+        Q_EMIT drawingTelephoneFrameReceived(frame);
+        break;
+    }
+    }
+}
+
+QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr request, ReplyPtr reply)
+{
+    const LanGameRoute &route = lanGameRoute(game);
+    QPointer<LocalHttpServer> self(this);
+    // Frames (reveals, whole rooms) may outgrow the JSON limit of the other routes.
+    const Json body = co_await readJsonBody(request, maxFrameBodyBytes, maxFrameBodyBytes);
+    if (!self)
+        co_return;
+    const Json &sender = senderOf(body);
+    const Json *envelope = findKey(body, "encryptedPayload");
+    const auto senderKey = readOptionalString(sender, "publicKey");
+    // Every frame travels sealed, whatever version the sender claims.
+    if (!(envelope && envelope->is_object() && senderKey &&
+          SecureTransferCodec::canEncrypt(_identity, *senderKey))) {
+        reply->sendJson(400, Json{{"error", "encryption_required"}});
+        co_return;
+    }
+    const Json opened = readMaybeEncryptedPayload(body, route.framePurpose, sender);
+    if (game == LanGame::guandan)
+        emitSenderDevice(sender, findKey(body, "senderEndpoint"), observedRemoteHost(*request));
+    const Json *frame = readOptionalObject(opened, "frame");
+    if (!frame) {
+        reply->sendJson(400, Json{{"error", route.refusalCode}});
+        co_return;
+    }
+    LanGameFrame published;
+    published.senderDeviceId = readOptionalString(sender, "id").value_or(QStringLiteral("unknown"));
+    published.senderName =
+        readOptionalString(sender, "name").value_or(QStringLiteral("Unknown device"));
+    published.frame = *frame;
+    published.senderEndpoint = readOptionalString(body, "senderEndpoint");
+    auto instanceId = readOptionalString(sender, "instanceId");
+    if (instanceId) {
+        *instanceId = instanceId->trimmed();
+        if (instanceId->isEmpty())
+            instanceId.reset();
+    }
+    published.senderInstanceId = instanceId;
+    published.senderPlatform = readOptionalString(sender, "platform");
+    published.senderPublicKey = senderKey;
+    publishGameFrame(game, published);
+    reply->sendJson(Json{{"status", "ok"}});
+}
+
+QCoro::Task<void> LocalHttpServer::handleGameFrameSnapshot(LanGame game, RequestPtr request,
+                                                           ReplyPtr reply)
+{
+    const LanGameRoute &route = lanGameRoute(game);
+    const Json sender = readIdentityQuerySender(*request);
+    const auto viewerKey = readOptionalString(sender, "publicKey");
+    const auto viewerId = readOptionalString(sender, "id");
+    if (game == LanGame::guandan) {
+        const auto endpoint = request->queryValue(QStringLiteral("senderEndpoint"));
+        const Json endpointJson = endpoint ? Json(*endpoint) : Json();
+        emitSenderDevice(sender, endpoint ? &endpointJson : nullptr, observedRemoteHost(*request));
+    }
+    // Every game's provider learns the viewer's key, so that a seat's hidden
+    // view can be kept for the key that joined it.
+    const LanFrameSnapshotProvider &provider = snapshotProvider(game);
+    const std::optional<Json> answer = provider ? provider(viewerId, viewerKey) : std::nullopt;
+    if (!answer) {
+        reply->sendJson(Json{{"status", "ok"}});
+        co_return;
+    }
+    if (!viewerKey || !SecureTransferCodec::canEncrypt(_identity, *viewerKey)) {
+        reply->sendJson(400, Json{{"error", "encryption_required"}});
+        co_return;
+    }
+    Json sealed = SecureTransferCodec::encryptJson(_identity, route.snapshotPurpose, *viewerKey,
+                                                   Json{{"frame", *answer}});
+    Json result = Json::object();
+    result["status"] = "ok";
+    result["encryptedPayload"] = std::move(sealed);
+    reply->sendJson(result);
+}
+
+} // namespace vantrel

@@ -1,0 +1,269 @@
+// The identity, avatar, message, signal and annotation routes of LocalHttpServer.
+#include "infrastructure/http/http_reply.h"
+#include "infrastructure/peer/local_http_server.h"
+#include "infrastructure/peer/secure_transfer_codec.h"
+#include "platform/errors.h"
+
+#include <QFileInfo>
+
+namespace vantrel {
+
+namespace {
+
+Json status(const char *code)
+{
+    return Json{{"status", code}};
+}
+
+Json error(const char *code)
+{
+    return Json{{"error", code}};
+}
+
+const Json *findKey(const Json &object, std::string_view key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+QString trimmedOrEmpty(const Json &object, std::string_view key)
+{
+    return readOptionalString(object, key).value_or(QString()).trimmed();
+}
+
+QByteArray avatarContentType(const QString &path)
+{
+    const QString lower = path.toLower();
+    if (lower.endsWith(u".jpg") || lower.endsWith(u".jpeg"))
+        return "image/jpeg";
+    if (lower.endsWith(u".gif"))
+        return "image/gif";
+    if (lower.endsWith(u".webp"))
+        return "image/webp";
+    if (lower.endsWith(u".bmp"))
+        return "image/bmp";
+    return "image/png";
+}
+
+} // namespace
+
+Json LocalHttpServer::identityAnswer(const std::optional<QString> &challengeNonce) const
+{
+    Json answer = _identity.toJson();
+    const QString instanceId = currentLocalInstanceId();
+    if (!instanceId.isEmpty())
+        answer["instanceId"] = instanceId;
+
+    const QString nonce = challengeNonce.value_or(QString()).trimmed();
+    const QString signingKey = _identity.signingPublicKey.value_or(QString()).trimmed();
+    if (nonce.isEmpty() || signingKey.isEmpty())
+        return answer;
+    const std::optional<QString> signedInstance =
+        instanceId.isEmpty() ? std::nullopt : std::optional<QString>(instanceId);
+    // The payload always names its purpose, so the nonce a caller picks can
+    // never make this a signature over anything else.
+    const Json payload = DeviceIdentity::identityChallengePayload(
+        nonce, _identity.id, signedInstance, _identity.publicKey, signingKey);
+    const auto signature = _identity.signCanonicalJson(payload);
+    if (!signature || signature->isEmpty())
+        return answer;
+    Json auth = Json::object();
+    auth["algorithm"] = signedPayloadAlgorithm;
+    auth["challengeNonce"] = nonce;
+    auth["deviceId"] = _identity.id;
+    auth["publicKey"] = _identity.publicKey;
+    auth["signingPublicKey"] = signingKey;
+    auth["signature"] = *signature;
+    if (signedInstance)
+        auth["instanceId"] = *signedInstance;
+    answer["identityAuth"] = auth;
+    return answer;
+}
+
+QCoro::Task<void> LocalHttpServer::handleIdentity(RequestPtr request, ReplyPtr reply)
+{
+    const Json sender = readIdentityQuerySender(*request);
+    const auto endpoint = request->queryValue(QStringLiteral("senderEndpoint"));
+    const Json endpointJson = endpoint ? Json(*endpoint) : Json();
+    emitSenderDevice(sender, endpoint ? &endpointJson : nullptr, observedRemoteHost(*request));
+    reply->sendJson(identityAnswer(request->queryValue(QStringLiteral("challengeNonce"))));
+    co_return;
+}
+
+QCoro::Task<void> LocalHttpServer::handleAvatar(RequestPtr request, ReplyPtr reply)
+{
+    Q_UNUSED(request);
+    const QString path = _identity.avatarImagePath.value_or(QString()).trimmed();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        reply->setStatus(404);
+        reply->send(QByteArray());
+        co_return;
+    }
+    reply->setHeader("content-type", avatarContentType(path));
+    reply->setHeader("X-Vantrel-Avatar-Version",
+                     _identity.avatarImageVersion().value_or(QString()).toUtf8());
+    co_await reply->sendFile(path);
+}
+
+QCoro::Task<std::optional<LocalHttpServer::SealedRequest>>
+LocalHttpServer::openPeerRequest(RequestPtr request, ReplyPtr reply, QString purpose)
+{
+    QPointer<LocalHttpServer> self(this);
+    SealedRequest sealed;
+    sealed.body = co_await readJsonBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
+    if (!self)
+        co_return std::nullopt;
+    sealed.sender = senderOf(sealed.body);
+    const Json *envelope = findKey(sealed.body, "encryptedPayload");
+    if (senderRequiresEncryption(sealed.sender) && !(envelope && envelope->is_object())) {
+        reply->sendJson(400, error("encryption_required"));
+        co_return std::nullopt;
+    }
+    sealed.inner = readMaybeEncryptedPayload(sealed.body, purpose, sealed.sender);
+    co_return sealed;
+}
+
+QCoro::Task<void> LocalHttpServer::handleMessage(RequestPtr request, ReplyPtr reply)
+{
+    QPointer<LocalHttpServer> self(this);
+    const auto sealed = co_await openPeerRequest(request, reply, purpose::message);
+    if (!sealed || !self)
+        co_return;
+    const QString content = trimmedOrEmpty(sealed->inner, "content");
+    const auto group = readGroup(sealed->inner);
+    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
+                     observedRemoteHost(*request));
+    if (content.isEmpty()) {
+        reply->sendJson(400, error("content_required"));
+        co_return;
+    }
+    IncomingMessage message;
+    message.id = IncomingMessage::newId();
+    message.deviceId = readOptionalString(sealed->sender, "id").value_or(QStringLiteral("unknown"));
+    message.deviceName =
+        readOptionalString(sealed->sender, "name").value_or(QStringLiteral("Unknown device"));
+    message.kind = messageKindFromWire(
+        readOptionalString(sealed->inner, "type").value_or(QStringLiteral("text")));
+    message.content = content;
+    message.receivedAt = QDateTime::currentDateTime();
+    message.isOutbound = false;
+    if (group) {
+        message.groupId = group->id;
+        message.groupName = group->name;
+        message.groupMembers = group->members;
+    }
+    Q_EMIT incomingMessage(message);
+    reply->sendJson(status("ok"));
+}
+
+Json LocalHttpServer::signalObject(const SealedRequest &sealed) const
+{
+    // The signal speaks for the device whose request (and key) carried it: a
+    // payload that names another sender is refused, and the sender fields
+    // come from the request's sender.
+    Json object = sealed.inner;
+    const Json &sender = sealed.sender;
+    const auto claimed =
+        [&](std::initializer_list<std::string_view> keys) -> std::optional<QString> {
+        for (const auto key : keys) {
+            if (auto value = readOptionalString(object, key))
+                return value;
+        }
+        return std::nullopt;
+    };
+    const auto senderId = readOptionalString(sender, "id");
+    const auto senderKey = readOptionalString(sender, "publicKey");
+    const auto claimedId = claimed({"senderDeviceId", "senderId"});
+    const auto claimedKey = claimed({"senderPublicKey"});
+    if ((senderId && claimedId && *claimedId != *senderId) ||
+        (senderKey && claimedKey && *claimedKey != *senderKey))
+        throw VantrelError(QStringLiteral("The signal names another sender than the request."));
+    struct Alias
+    {
+        const char *nested;
+        const char *keys[2];
+    };
+    static constexpr Alias aliases[] = {
+        {"id", {"senderDeviceId", "senderId"}},
+        {"name", {"senderDeviceName", "senderName"}},
+        {"platform", {"senderPlatform", nullptr}},
+        {"publicKey", {"senderPublicKey", nullptr}},
+        {"avatarEmoji", {"senderAvatarEmoji", nullptr}},
+    };
+    for (const Alias &alias : aliases) {
+        if (!readOptionalString(sender, alias.nested))
+            continue;
+        for (const char *key : alias.keys) {
+            if (key)
+                object.erase(key);
+        }
+    }
+    object["sender"] = sender;
+    if (const Json *endpoint = findKey(sealed.body, "senderEndpoint"))
+        object["senderEndpoint"] = *endpoint;
+    else
+        object.erase("senderEndpoint");
+    return object;
+}
+
+QCoro::Task<void> LocalHttpServer::handleCallSignal(RequestPtr request, ReplyPtr reply)
+{
+    QPointer<LocalHttpServer> self(this);
+    const auto sealed = co_await openPeerRequest(request, reply, purpose::callSignal);
+    if (!sealed || !self)
+        co_return;
+    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
+                     observedRemoteHost(*request));
+    if (trimmedOrEmpty(sealed->inner, "callId").isEmpty()) {
+        reply->sendJson(400, error("call_id_required"));
+        co_return;
+    }
+    const LanCallSignal signal = LanCallSignal::fromJson(signalObject(*sealed));
+    Q_EMIT callSignalReceived(signal);
+    reply->sendJson(status("ok"));
+}
+
+QCoro::Task<void> LocalHttpServer::handleGroupCallSignal(RequestPtr request, ReplyPtr reply)
+{
+    QPointer<LocalHttpServer> self(this);
+    const auto sealed = co_await openPeerRequest(request, reply, purpose::groupCallSignal);
+    if (!sealed || !self)
+        co_return;
+    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
+                     observedRemoteHost(*request));
+    for (const auto &[key, code] :
+         {std::pair{"callId", "call_id_required"}, std::pair{"roomId", "room_id_required"},
+          std::pair{"participantId", "participant_id_required"}}) {
+        if (trimmedOrEmpty(sealed->inner, key).isEmpty()) {
+            reply->sendJson(400, error(code));
+            co_return;
+        }
+    }
+    const LanGroupCallSignal signal = LanGroupCallSignal::fromJson(signalObject(*sealed));
+    Q_EMIT groupCallSignalReceived(signal);
+    reply->sendJson(status("ok"));
+}
+
+QCoro::Task<void> LocalHttpServer::handleAnnotationEvent(RequestPtr request, ReplyPtr reply)
+{
+    QPointer<LocalHttpServer> self(this);
+    const auto sealed = co_await openPeerRequest(request, reply, purpose::annotationEvent);
+    if (!sealed || !self)
+        co_return;
+    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
+                     observedRemoteHost(*request));
+    if (trimmedOrEmpty(sealed->inner, "sessionId").isEmpty() ||
+        trimmedOrEmpty(sealed->inner, "assetId").isEmpty()) {
+        reply->sendJson(400, error("annotation_target_required"));
+        co_return;
+    }
+    Json object = sealed->inner;
+    object["senderDeviceId"] =
+        readOptionalString(sealed->inner, "senderDeviceId")
+            .value_or(readOptionalString(sealed->sender, "id").value_or(QStringLiteral("unknown")));
+    const AnnotationEvent event = AnnotationEvent::fromJson(object);
+    Q_EMIT annotationEventReceived(event);
+    reply->sendJson(status("ok"));
+}
+
+} // namespace vantrel

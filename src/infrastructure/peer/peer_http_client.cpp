@@ -1,0 +1,117 @@
+#include "infrastructure/peer/peer_http_client.h"
+
+#include "platform/async.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace vantrel {
+
+PeerHttpError PeerHttpError::withBody(const QString &prefix, const PeerHttpResponse &response,
+                                      const QUrl &url)
+{
+    const QString body = QString::fromUtf8(response.body);
+    return PeerHttpError(prefix + QString::number(response.status) + QStringLiteral(": ") + body,
+                         response.status, body, url);
+}
+
+PeerHttpClient::PeerHttpClient() : _manager(std::make_unique<QNetworkAccessManager>())
+{
+    // LAN calls never go through a proxy named by the environment.
+    _manager->setProxy(QNetworkProxy::NoProxy);
+    _manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+PeerHttpClient::~PeerHttpClient() = default;
+
+QCoro::Task<PeerHttpResponse> PeerHttpClient::get(QUrl url)
+{
+    return send("GET", std::move(url), QByteArray(), QByteArray());
+}
+
+QCoro::Task<PeerHttpResponse> PeerHttpClient::postJson(QUrl url, QByteArray json)
+{
+    return send("POST", std::move(url), std::move(json), "application/json; charset=utf-8");
+}
+
+QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, QByteArray body,
+                                                   QByteArray contentType)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setRawHeader("Connection", "close");
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (method != "GET")
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+
+    struct State
+    {
+        QByteArray received;
+        std::optional<QString> failure;
+        PeerConnectionError::Reason reason = PeerConnectionError::Reason::failed;
+        Completer<void> finished;
+    };
+    auto state = std::make_shared<State>();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        _manager->sendCustomRequest(request, method, body), [](QNetworkReply *r) {
+            r->disconnect();
+            r->abort();
+            r->deleteLater();
+        });
+    QNetworkReply *raw = reply.get();
+
+    using Reason = PeerConnectionError::Reason;
+    const auto fail = [state, raw](const QString &text, Reason reason) {
+        if (!state->failure) {
+            state->failure = text;
+            state->reason = reason;
+        }
+        raw->abort();
+    };
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, raw,
+                     [fail] { fail(QStringLiteral("Connection to the peer timed out."), Reason::connectTimeout); });
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    QObject::connect(&deadlineTimer, &QTimer::timeout, raw,
+                     [fail] { fail(QStringLiteral("The peer did not answer in time."), Reason::deadline); });
+    // Once the request is out (or anything came back), the connection stands.
+    QObject::connect(raw, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [state, raw, fail] {
+        state->received += raw->readAll();
+        if (state->received.size() > maxReplyBytes)
+            fail(QStringLiteral("Response body is too large."), Reason::tooLarge);
+    });
+    QObject::connect(raw, &QNetworkReply::finished, raw, [state] { state->finished.complete(); });
+    connectTimer.start(_connectTimeout);
+    deadlineTimer.start(_deadline);
+    if (raw->isFinished())
+        state->finished.complete();
+
+    co_await state->finished;
+    connectTimer.stop();
+    deadlineTimer.stop();
+    if (state->failure)
+        throw PeerConnectionError(*state->failure, url, state->reason);
+    state->received += raw->readAll();
+    if (state->received.size() > maxReplyBytes)
+        throw PeerConnectionError(QStringLiteral("Response body is too large."), url, Reason::tooLarge);
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw PeerConnectionError(raw->errorString(), url);
+    PeerHttpResponse response;
+    response.status = status.toInt();
+    response.body = std::move(state->received);
+    response.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    co_return response;
+}
+
+} // namespace vantrel

@@ -1,0 +1,103 @@
+// The HTTP client of one peer call: its own QNetworkAccessManager with no
+// proxy and no redirects, a connection time-out, an overall deadline and a
+// cap on the reply body. Destroying it drops its connections, so an
+// operation makes one, uses it and lets it go.
+#pragma once
+
+#include "platform/errors.h"
+
+#include <QByteArray>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace vantrel {
+
+struct PeerHttpResponse
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+
+    bool isSuccess() const { return status >= 200 && status <= 299; }
+};
+
+// The peer could not be reached or stopped answering: connection refused or
+// timed out, reply cut off, deadline passed, reply too large.
+class PeerConnectionError : public VantrelError
+{
+public:
+    enum class Reason
+    {
+        failed,         // refused, reset, unreachable, cut off
+        connectTimeout, // the connection did not come up in time
+        deadline,       // the whole exchange took too long
+        tooLarge        // the reply passed the size cap
+    };
+    PeerConnectionError(const QString &text, const QUrl &url, Reason reason = Reason::failed)
+        : VantrelError(text), _url(url), _reason(reason)
+    {
+    }
+    const QUrl &url() const { return _url; }
+    Reason reason() const { return _reason; }
+
+private:
+    QUrl _url;
+    Reason _reason;
+};
+
+// The peer answered with a status outside 200 to 299. The text is the
+// operation's prefix (ending in " failed with HTTP "), the status and, for
+// most operations, ": " and the body.
+class PeerHttpError : public VantrelError
+{
+public:
+    PeerHttpError(const QString &text, int statusCode, const QString &body, const QUrl &url)
+        : VantrelError(text), _statusCode(statusCode), _body(body), _url(url)
+    {
+    }
+    static PeerHttpError withBody(const QString &prefix, const PeerHttpResponse &response,
+                                  const QUrl &url);
+    int statusCode() const { return _statusCode; }
+    const QString &body() const { return _body; }
+    const QUrl &url() const { return _url; }
+
+private:
+    int _statusCode;
+    QString _body;
+    QUrl _url;
+};
+
+class PeerHttpClient
+{
+public:
+    static constexpr std::chrono::milliseconds connectTimeout{3000};
+    static constexpr std::chrono::milliseconds defaultDeadline{30000};
+    // Replies larger than this are cut off (game snapshots are the largest).
+    static constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+
+    PeerHttpClient();
+    ~PeerHttpClient();
+    PeerHttpClient(const PeerHttpClient &) = delete;
+    PeerHttpClient &operator=(const PeerHttpClient &) = delete;
+
+    void setDeadline(std::chrono::milliseconds deadline) { _deadline = deadline; }
+    void setConnectTimeout(std::chrono::milliseconds timeout) { _connectTimeout = timeout; }
+
+    QCoro::Task<PeerHttpResponse> get(QUrl url);
+    // A JSON body as UTF-8 with its length.
+    QCoro::Task<PeerHttpResponse> postJson(QUrl url, QByteArray json);
+
+private:
+    QCoro::Task<PeerHttpResponse> send(QByteArray method, QUrl url, QByteArray body,
+                                       QByteArray contentType);
+
+    std::unique_ptr<QNetworkAccessManager> _manager;
+    std::chrono::milliseconds _deadline = defaultDeadline;
+    std::chrono::milliseconds _connectTimeout = connectTimeout;
+};
+
+} // namespace vantrel
