@@ -128,7 +128,8 @@ void HttpConnection::process()
 
 void HttpConnection::startRequest()
 {
-    _request = std::make_shared<HttpRequest>(_parser.head(), _socket->peerAddress(), _socket->peerPort());
+    _request =
+        std::make_shared<HttpRequest>(_parser.head(), _socket->peerAddress(), _socket->peerPort());
     _reply = std::make_shared<HttpReply>(this);
     QPointer<HttpConnection> self(this);
     _request->onWantBody = [self] {
@@ -140,7 +141,8 @@ void HttpConnection::startRequest()
     spawn(runHandler(_handler, _request, _reply), QStringLiteral("http request"));
 }
 
-QCoro::Task<void> HttpConnection::runHandler(HttpHandler handler, std::shared_ptr<HttpRequest> request,
+QCoro::Task<void> HttpConnection::runHandler(HttpHandler handler,
+                                             std::shared_ptr<HttpRequest> request,
                                              std::shared_ptr<HttpReply> reply)
 {
     // The handler answers its own failures; this is the last line of defence.
@@ -161,8 +163,8 @@ QCoro::Task<void> HttpConnection::runHandler(HttpHandler handler, std::shared_pt
 
 void HttpConnection::resumeReading()
 {
-    if (_state == State::ReadingBody && _request && _request->head().expectsContinue && !_continueSent
-        && _reply && !_reply->hasStarted()) {
+    if (_state == State::ReadingBody && _request && _request->head().expectsContinue &&
+        !_continueSent && _reply && !_reply->hasStarted()) {
         _continueSent = true;
         _socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     }
@@ -245,8 +247,8 @@ void HttpConnection::onBytesWritten()
 {
     if (_idleTimer.isActive())
         _idleTimer.start();
-    if (_state == State::Closing && !_writeShutDown && _lingerTimer.isActive()
-        && _socket->bytesToWrite() == 0)
+    if (_state == State::Closing && !_writeShutDown && _lingerTimer.isActive() &&
+        _socket->bytesToWrite() == 0)
         shutdownWriting();
     if (_socket->bytesToWrite() < writeLowWaterBytes)
         wakeWriters();
@@ -256,7 +258,8 @@ void HttpConnection::onBytesWritten()
 Completer<void> HttpConnection::writable()
 {
     Completer<void> waiter;
-    if (_socket->state() != QAbstractSocket::ConnectedState || _socket->bytesToWrite() < writeLowWaterBytes)
+    if (_socket->state() != QAbstractSocket::ConnectedState ||
+        _socket->bytesToWrite() < writeLowWaterBytes)
         waiter.complete();
     else
         _writers.push_back(waiter);
@@ -275,8 +278,9 @@ void HttpConnection::updateIdleTimer()
 {
     if (_state == State::Closing)
         return; // the linger timer, or the close timer of endReply, rules
-    const bool clientOwes = _state == State::ReadingHead || (_state == State::ReadingBody && !_paused)
-                            || _socket->bytesToWrite() > 0;
+    const bool clientOwes = _state == State::ReadingHead ||
+                            (_state == State::ReadingBody && !_paused) ||
+                            _socket->bytesToWrite() > 0;
     if (clientOwes) {
         if (!_idleTimer.isActive())
             _idleTimer.start();

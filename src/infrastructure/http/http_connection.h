@@ -21,7 +21,8 @@ namespace vantrel {
 class HttpRequest;
 class HttpReply;
 
-using HttpHandler = std::function<QCoro::Task<void>(std::shared_ptr<HttpRequest>, std::shared_ptr<HttpReply>)>;
+using HttpHandler =
+    std::function<QCoro::Task<void>(std::shared_ptr<HttpRequest>, std::shared_ptr<HttpReply>)>;
 
 class HttpConnection : public QObject
 {
@@ -49,7 +50,13 @@ public:
     static constexpr std::chrono::milliseconds lingerTime{2000};
 
 private:
-    enum class State { ReadingHead, ReadingBody, BodyDone, Closing };
+    enum class State
+    {
+        ReadingHead,
+        ReadingBody,
+        BodyDone,
+        Closing
+    };
 
     void onReadyRead();
     void process();

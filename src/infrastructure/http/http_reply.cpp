@@ -37,13 +37,13 @@ std::optional<QByteArray> HttpReply::header(QByteArrayView name) const
 
 QByteArray HttpReply::headBytes(std::optional<qint64> contentLength) const
 {
-    const auto reason = boost::beast::http::obsolete_reason(
-        boost::beast::http::int_to_status(unsigned(_status)));
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(_status) + ' '
-                      + QByteArray(reason.data(), qsizetype(reason.size())) + "\r\n";
+    const auto reason =
+        boost::beast::http::obsolete_reason(boost::beast::http::int_to_status(unsigned(_status)));
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(_status) + ' ' +
+                      QByteArray(reason.data(), qsizetype(reason.size())) + "\r\n";
     for (const auto &[name, value] : _headers) {
-        if (name.compare("connection", Qt::CaseInsensitive) == 0
-            || name.compare("content-length", Qt::CaseInsensitive) == 0)
+        if (name.compare("connection", Qt::CaseInsensitive) == 0 ||
+            name.compare("content-length", Qt::CaseInsensitive) == 0)
             continue;
         head += name + ": " + value + "\r\n";
     }

@@ -85,9 +85,10 @@ public:
 
     void updateTrustedDevices(const QList<TrustedDevice> &trustedDevices);
     // Offers already accepted keep their destinations.
-    void updateReceiveSettings(BatchReceivePolicy batchReceivePolicy, const QString &receiveDirectory,
-                               const QString &receivePinHash, const QString &receivePinSalt,
-                               bool requirePinForUntrustedDevices, const QList<TrustedDevice> &trustedDevices);
+    void updateReceiveSettings(BatchReceivePolicy batchReceivePolicy,
+                               const QString &receiveDirectory, const QString &receivePinHash,
+                               const QString &receivePinSalt, bool requirePinForUntrustedDevices,
+                               const QList<TrustedDevice> &trustedDevices);
 
     // The user's answer to an offer that waits for it.
     void acceptTransfer(const QString &taskId, const std::optional<QString> &saveAsFileName = std::nullopt,
@@ -139,17 +140,21 @@ private:
     HttpHandler bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr, ReplyPtr));
 
     // Request reading shared by the routes.
-    static QCoro::Task<Json> readJsonBody(RequestPtr request, qint64 maxBytes, qsizetype maxCharacters);
+    static QCoro::Task<Json> readJsonBody(RequestPtr request, qint64 maxBytes,
+                                          qsizetype maxCharacters);
     static const Json &senderOf(const Json &body);
-    Json readMaybeEncryptedPayload(const Json &body, const QString &purpose, const Json &sender) const;
-    bool senderRequiresEncryption(const Json &sender, std::optional<int> protocolVersion = std::nullopt) const;
+    Json readMaybeEncryptedPayload(const Json &body, const QString &purpose,
+                                   const Json &sender) const;
+    bool senderRequiresEncryption(const Json &sender,
+                                  std::optional<int> protocolVersion = std::nullopt) const;
     std::optional<QString> trustedKeyFor(const Json &sender) const;
     static std::optional<GroupConversation> readGroup(const Json &object);
     static Json readIdentityQuerySender(const HttpRequest &request);
     static std::optional<QString> observedRemoteHost(const HttpRequest &request);
     std::optional<RemoteDevice> readSenderDevice(const Json &sender, const Json *endpoint,
                                                  const std::optional<QString> &observedHost) const;
-    void emitSenderDevice(const Json &sender, const Json *endpoint, const std::optional<QString> &observedHost);
+    void emitSenderDevice(const Json &sender, const Json *endpoint,
+                          const std::optional<QString> &observedHost);
     bool isOwnSenderIdentity(const QString &id, const std::optional<QString> &publicKey,
                              const std::optional<QString> &instanceId) const;
     Json identityAnswer(const std::optional<QString> &challengeNonce) const;
@@ -169,7 +174,8 @@ private:
         Json sender;
         Json inner;
     };
-    QCoro::Task<std::optional<SealedRequest>> openPeerRequest(RequestPtr request, ReplyPtr reply, QString purpose);
+    QCoro::Task<std::optional<SealedRequest>> openPeerRequest(RequestPtr request, ReplyPtr reply,
+                                                              QString purpose);
     Json signalObject(const SealedRequest &sealed) const;
 
     // Game frame routes.

@@ -30,11 +30,23 @@ struct PeerHttpResponse
 class PeerConnectionError : public VantrelError
 {
 public:
-    PeerConnectionError(const QString &text, const QUrl &url) : VantrelError(text), _url(url) {}
+    enum class Reason
+    {
+        failed,         // refused, reset, unreachable, cut off
+        connectTimeout, // the connection did not come up in time
+        deadline,       // the whole exchange took too long
+        tooLarge        // the reply passed the size cap
+    };
+    PeerConnectionError(const QString &text, const QUrl &url, Reason reason = Reason::failed)
+        : VantrelError(text), _url(url), _reason(reason)
+    {
+    }
     const QUrl &url() const { return _url; }
+    Reason reason() const { return _reason; }
 
 private:
     QUrl _url;
+    Reason _reason;
 };
 
 // The peer answered with a status outside 200 to 299. The text is the
@@ -47,7 +59,8 @@ public:
         : VantrelError(text), _statusCode(statusCode), _body(body), _url(url)
     {
     }
-    static PeerHttpError withBody(const QString &prefix, const PeerHttpResponse &response, const QUrl &url);
+    static PeerHttpError withBody(const QString &prefix, const PeerHttpResponse &response,
+                                  const QUrl &url);
     int statusCode() const { return _statusCode; }
     const QString &body() const { return _body; }
     const QUrl &url() const { return _url; }
@@ -72,16 +85,19 @@ public:
     PeerHttpClient &operator=(const PeerHttpClient &) = delete;
 
     void setDeadline(std::chrono::milliseconds deadline) { _deadline = deadline; }
+    void setConnectTimeout(std::chrono::milliseconds timeout) { _connectTimeout = timeout; }
 
     QCoro::Task<PeerHttpResponse> get(QUrl url);
     // A JSON body as UTF-8 with its length.
     QCoro::Task<PeerHttpResponse> postJson(QUrl url, QByteArray json);
 
 private:
-    QCoro::Task<PeerHttpResponse> send(QByteArray method, QUrl url, QByteArray body, QByteArray contentType);
+    QCoro::Task<PeerHttpResponse> send(QByteArray method, QUrl url, QByteArray body,
+                                       QByteArray contentType);
 
     std::unique_ptr<QNetworkAccessManager> _manager;
     std::chrono::milliseconds _deadline = defaultDeadline;
+    std::chrono::milliseconds _connectTimeout = connectTimeout;
 };
 
 } // namespace vantrel

@@ -79,8 +79,7 @@ DeviceIdentity newIdentity()
     return DeviceIdentity::create(QStringLiteral("default"));
 }
 
-template<typename Call>
-QString failureOf(Call call)
+template<typename Call> QString failureOf(Call call)
 {
     try {
         call();
@@ -98,13 +97,15 @@ TEST(TransferClientEndpoint, ParsesOrExplains)
         QString result; // the URL, or the failure text
     };
     const std::vector<Case> cases{
-        {QStringLiteral("192.168.1.8"), QStringLiteral("Use the format IP:port, for example 192.168.1.8:45123.")},
+        {QStringLiteral("192.168.1.8"),
+         QStringLiteral("Use the format IP:port, for example 192.168.1.8:45123.")},
         {QStringLiteral("   "), QStringLiteral("Enter an IP address and port.")},
         {QStringLiteral("10.0.0.5:80"), QStringLiteral("http://10.0.0.5:80")},
         {QStringLiteral(" 10.0.0.5:4100 "), QStringLiteral("http://10.0.0.5:4100")},
         {QStringLiteral("https://10.0.0.5:9"), QStringLiteral("https://10.0.0.5:9")},
         {QStringLiteral("[fe80::1]:4100"), QStringLiteral("http://[fe80::1]:4100")},
-        {QStringLiteral("http://:4100"), QStringLiteral("Use the format IP:port, for example 192.168.1.8:45123.")},
+        {QStringLiteral("http://:4100"),
+         QStringLiteral("Use the format IP:port, for example 192.168.1.8:45123.")},
     };
     for (const auto &testCase : cases) {
         QString outcome;
@@ -127,8 +128,8 @@ TEST(TransferClientChallenge, AcceptsOnlyAMatchingSignedAnswer)
         reply.erase("instanceId");
         if (instanceId)
             reply["instanceId"] = *instanceId;
-        const Json payload = DeviceIdentity::identityChallengePayload(signedNonce, peer.id, instanceId, peer.publicKey,
-                                                                      *peer.signingPublicKey);
+        const Json payload = DeviceIdentity::identityChallengePayload(
+            signedNonce, peer.id, instanceId, peer.publicKey, *peer.signingPublicKey);
         reply["identityAuth"] = Json{{"algorithm", "ed25519-canonical-json-v1"},
                                      {"challengeNonce", signedNonce},
                                      {"deviceId", peer.id},
@@ -140,7 +141,9 @@ TEST(TransferClientChallenge, AcceptsOnlyAMatchingSignedAnswer)
         return reply;
     };
     const auto check = [&](const Json &reply) {
-        return failureOf([&] { TransferClient::verifyIdentityChallenge(reply, nonce, DeviceIdentity::fromJson(reply)); });
+        return failureOf([&] {
+            TransferClient::verifyIdentityChallenge(reply, nonce, DeviceIdentity::fromJson(reply));
+        });
     };
     const QString response = QStringLiteral("Invalid identity challenge response.");
 
@@ -149,7 +152,8 @@ TEST(TransferClientChallenge, AcceptsOnlyAMatchingSignedAnswer)
     EXPECT_EQ(check(answer(QStringLiteral("other"), std::nullopt)), response);
 
     Json forged = answer(nonce, std::nullopt);
-    forged["identityAuth"]["signature"] = peer.signCanonicalJson(Json{{"x", 1}}).value().toStdString();
+    forged["identityAuth"]["signature"] =
+        peer.signCanonicalJson(Json{{"x", 1}}).value().toStdString();
     EXPECT_EQ(check(forged), u"Invalid identity challenge signature.");
 
     Json instanceOnlyInAuth = answer(nonce, QStringLiteral("run-1"));
@@ -193,7 +197,8 @@ TEST(TransferClientAvatar, NamesAndStoresTheCachedImage)
     peer.status = 404;
     EXPECT_EQ(await(client.fetchAvatarImage(device, cache)), std::nullopt);
     peer.status = 500;
-    EXPECT_EQ(failureOf([&] { await(client.fetchAvatarImage(device, cache)); }), u"Avatar lookup failed with HTTP 500");
+    EXPECT_EQ(failureOf([&] { await(client.fetchAvatarImage(device, cache)); }),
+              u"Avatar lookup failed with HTTP 500");
 }
 
 TEST(TransferClientPosts, ChoosesSealedOrPlainByTheDeviceAndReportsFailures)
@@ -222,37 +227,42 @@ TEST(TransferClientPosts, ChoosesSealedOrPlainByTheDeviceAndReportsFailures)
     newer.version = 2;
     const qsizetype requests = peer.seen.size();
     EXPECT_EQ(failureOf([&] {
-                  await(client.sendMessage(newer, QStringLiteral("hi"), std::nullopt, MessageKind::text, self,
-                                           std::nullopt));
+                  await(client.sendMessage(newer, QStringLiteral("hi"), std::nullopt,
+                                           MessageKind::text, self, std::nullopt));
               }),
               u"Remote device requires encrypted transfer but key material is invalid.");
     EXPECT_EQ(failureOf([&] {
-                  await(client.sendWerewolfFrame(older, Json::object(), self, std::nullopt, std::nullopt));
+                  await(client.sendWerewolfFrame(older, Json::object(), self, std::nullopt,
+                                                 std::nullopt));
               }),
               u"Remote device requires encrypted transfer but key material is invalid.");
     EXPECT_EQ(peer.seen.size(), requests);
 
     // An older device with a usable key is sent the envelope, without a blank endpoint.
-    await(client.sendMessage(peer.device(other, 1), QStringLiteral("hi"), std::nullopt, MessageKind::text, self,
-                             QStringLiteral("  ")));
+    await(client.sendMessage(peer.device(other, 1), QStringLiteral("hi"), std::nullopt,
+                             MessageKind::text, self, QStringLiteral("  ")));
     const Json sealed = parseJson(peer.seen.last().body);
     EXPECT_FALSE(sealed.contains("senderEndpoint"));
     EXPECT_FALSE(sealed.contains("content"));
-    const Json opened = SecureTransferCodec::decryptJson(other, purpose::message, self.publicKey, sealed["encryptedPayload"]);
+    const Json opened = SecureTransferCodec::decryptJson(other, purpose::message, self.publicKey,
+                                                         sealed["encryptedPayload"]);
     EXPECT_EQ(opened["content"], "hi");
 
     // Frames carry the given instance id in their sender block.
-    await(client.sendGuandanFrame(peer.device(other), Json{{"t", 1}}, self, std::nullopt, QStringLiteral(" run-9 ")));
+    await(client.sendGuandanFrame(peer.device(other), Json{{"t", 1}}, self, std::nullopt,
+                                  QStringLiteral(" run-9 ")));
     EXPECT_EQ(parseJson(peer.seen.last().body)["sender"]["instanceId"], "run-9");
 
     peer.status = 409;
     peer.body = R"({"error":"busy"})";
+    EXPECT_EQ(
+        failureOf([&] {
+            await(client.sendCallSignal(peer.device(other), self, std::nullopt, LanCallSignal{}));
+        }),
+        QStringLiteral(R"(Call signal failed with HTTP 409: {"error":"busy"})"));
     EXPECT_EQ(failureOf([&] {
-                  await(client.sendCallSignal(peer.device(other), self, std::nullopt, LanCallSignal{}));
-              }),
-              QStringLiteral(R"(Call signal failed with HTTP 409: {"error":"busy"})"));
-    EXPECT_EQ(failureOf([&] {
-                  await(client.sendTexasHoldemFrame(peer.device(other), Json::object(), self, std::nullopt, std::nullopt));
+                  await(client.sendTexasHoldemFrame(peer.device(other), Json::object(), self,
+                                                    std::nullopt, std::nullopt));
               }),
               QStringLiteral(R"(Texas Holdem frame failed with HTTP 409: {"error":"busy"})"));
 }
@@ -265,30 +275,47 @@ TEST(TransferClientSnapshots, ReadsSealedFramesAndRefusesPlainOnes)
     TransferClient client;
 
     peer.body = "{}";
-    EXPECT_EQ(await(client.fetchColorClashFrame(peer.device(host), self, QStringLiteral("10.0.0.2:1"), QStringLiteral("run"))),
+    EXPECT_EQ(await(client.fetchColorClashFrame(
+                  peer.device(host), self, QStringLiteral("10.0.0.2:1"), QStringLiteral("run"))),
               std::nullopt);
     // The lookup names the viewer in its query.
     QStringList keys;
     for (const auto &[key, value] : peer.seen.last().query)
         keys << key;
-    EXPECT_EQ(keys.join(u','), u"senderId,senderName,senderPlatform,senderPublicKey,senderSigningPublicKey,"
-                               "senderAvatarEmoji,senderInstanceId,senderVersion,senderEndpoint");
+    EXPECT_EQ(keys.join(u','),
+              u"senderId,senderName,senderPlatform,senderPublicKey,senderSigningPublicKey,"
+              "senderAvatarEmoji,senderInstanceId,senderVersion,senderEndpoint");
 
-    peer.body = compactJson(Json{{"status", "ok"},
-                                 {"encryptedPayload", SecureTransferCodec::encryptJson(host, QStringLiteral("color_clash_frame_snapshot"),
-                                                                                       self.publicKey, Json{{"frame", {{"n", 1}}}})}});
-    EXPECT_EQ(await(client.fetchColorClashFrame(peer.device(host), self, std::nullopt, std::nullopt)), (Json{{"n", 1}}));
+    peer.body = compactJson(
+        Json{{"status", "ok"},
+             {"encryptedPayload",
+              SecureTransferCodec::encryptJson(host, QStringLiteral("color_clash_frame_snapshot"),
+                                               self.publicKey, Json{{"frame", {{"n", 1}}}})}});
+    EXPECT_EQ(
+        await(client.fetchColorClashFrame(peer.device(host), self, std::nullopt, std::nullopt)),
+        (Json{{"n", 1}}));
 
     peer.body = R"({"frame":{"n":2}})";
-    EXPECT_EQ(failureOf([&] { await(client.fetchColorClashFrame(peer.device(host), self, std::nullopt, std::nullopt)); }),
-              u"Encrypted Color Clash frame is required.");
-    EXPECT_EQ(failureOf([&] { await(client.fetchGuandanFrame(peer.device(host), self, std::nullopt, std::nullopt)); }),
-              u"Encrypted Guandan frame is required.");
-    EXPECT_EQ(await(client.fetchGuandanFrame(peer.device(host, 1), self, std::nullopt, std::nullopt)), (Json{{"n", 2}}));
+    EXPECT_EQ(
+        failureOf([&] {
+            await(client.fetchColorClashFrame(peer.device(host), self, std::nullopt, std::nullopt));
+        }),
+        u"Encrypted Color Clash frame is required.");
+    EXPECT_EQ(
+        failureOf([&] {
+            await(client.fetchGuandanFrame(peer.device(host), self, std::nullopt, std::nullopt));
+        }),
+        u"Encrypted Guandan frame is required.");
+    EXPECT_EQ(
+        await(client.fetchGuandanFrame(peer.device(host, 1), self, std::nullopt, std::nullopt)),
+        (Json{{"n", 2}}));
 
     peer.status = 500;
     peer.body = "down";
-    EXPECT_EQ(failureOf([&] { await(client.fetchDrawingTelephoneFrame(peer.device(host), self, std::nullopt, std::nullopt)); }),
+    EXPECT_EQ(failureOf([&] {
+                  await(client.fetchDrawingTelephoneFrame(peer.device(host), self, std::nullopt,
+                                                          std::nullopt));
+              }),
               u"Drawing Telephone frame lookup failed with HTTP 500: down");
 }
 
@@ -301,7 +328,8 @@ TEST(TransferClientIdentity, SendsOnlyTheNonceWithoutASenderEndpoint)
     reply["version"] = "2";
     peer.body = compactJson(reply);
     TransferClient client;
-    const RemoteDevice device = await(client.fetchIdentity(peer.endpoint(), self, std::nullopt, QStringLiteral("run")));
+    const RemoteDevice device =
+        await(client.fetchIdentity(peer.endpoint(), self, std::nullopt, QStringLiteral("run")));
     ASSERT_EQ(peer.seen.last().query.size(), 1);
     EXPECT_EQ(peer.seen.last().query[0].first, u"challengeNonce");
     // A version given as text does not count.
@@ -310,7 +338,8 @@ TEST(TransferClientIdentity, SendsOnlyTheNonceWithoutASenderEndpoint)
     // With an endpoint the sender's identity goes along, values encoded.
     DeviceIdentity named = self;
     named.name = QStringLiteral("A+B & C");
-    await(client.fetchIdentity(peer.endpoint(), named, QStringLiteral("10.0.0.2:4100"), QStringLiteral("run")));
+    await(client.fetchIdentity(peer.endpoint(), named, QStringLiteral("10.0.0.2:4100"),
+                               QStringLiteral("run")));
     const auto &query = peer.seen.last().query;
     EXPECT_EQ(query.value(2).second, u"A+B & C");
     EXPECT_EQ(query.last().second, u"10.0.0.2:4100");
@@ -327,7 +356,9 @@ TEST(PeerHttpClient, GivesUpOnSilentPeersAndUnreachableOnes)
     peer.silent = true;
     PeerHttpClient client;
     client.setDeadline(300ms);
-    EXPECT_EQ(failureOf([&] { await(client.get(QUrl(QStringLiteral("http://%1/x").arg(peer.endpoint())))); }),
+    EXPECT_EQ(failureOf([&] {
+                  await(client.get(QUrl(QStringLiteral("http://%1/x").arg(peer.endpoint()))));
+              }),
               u"The peer did not answer in time.");
 
     // A port nobody listens on (taken and released by a listener of our own).
