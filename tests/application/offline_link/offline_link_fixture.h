@@ -41,7 +41,9 @@ struct LinkSide
         QObject::connect(link.get(), &OfflinePeerLinkController::warnings,
                          [this](const QString &warning) { warnings.append(warning); });
         QObject::connect(link.get(), &OfflinePeerLinkController::lanEndpointCandidates,
-                         [this](const OfflinePeerLanEndpointCandidate &candidate) { candidates.append(candidate); });
+                         [this](const OfflinePeerLanEndpointCandidate &candidate) {
+                             candidates.append(candidate);
+                         });
     }
 
     // The last device this side learnt with the given id.
