@@ -478,3 +478,30 @@ TEST_F(OfflineLinkTest, ASecondSendOfARunningTaskJoinsIt)
     EXPECT_EQ(one.status, FileTransferStatus::completed);
     EXPECT_EQ(framesOfType(pair->first()->sent, offline_link::frame_type::fileOffer), 1);
 }
+
+TEST_F(OfflineLinkTest, ChunkFramesShrinkToStayWithinTheFrameLimit)
+{
+    connectBoth();
+    const QString source = writeSource(u"long-id.bin"_s, 2 * 18432);
+    OfflineFileSendOptions options;
+    options.taskId = QString(12000, u'x');
+    const FileTransferTask done = await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
+    EXPECT_EQ(done.status, FileTransferStatus::completed);
+    int chunks = 0;
+    for (const auto &bytes : pair->first()->sent) {
+        if (bytes.contains("vantrel_offline_v2_file_chunk\"")) {
+            ++chunks;
+            EXPECT_LE(bytes.size(), 32768);
+        }
+    }
+    EXPECT_GT(chunks, 2) << "each chunk carried less than it read";
+    ASSERT_TRUE(
+        waitUntil([&] { return bob.lastTask(done.id)->status == FileTransferStatus::completed; }));
+    EXPECT_EQ(readFile(*bob.lastTask(done.id)->localPath), readFile(source));
+
+    options.taskId = QString(40000, u'y');
+    const FileTransferTask failed =
+        await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
+    EXPECT_EQ(failed.status, FileTransferStatus::failed);
+    EXPECT_EQ(failed.errorMessage, u"Bad state: Offline chunk frame exceeded 32768 bytes."_s);
+}
