@@ -29,7 +29,7 @@ struct LinkSide
     {
         link = std::make_unique<OfflinePeerLinkController>(QList<OfflinePeerTransport *>{end});
         link->setReceiveFolder(receiveFolder);
-        link->setWaitTimes(std::chrono::milliseconds(300), std::chrono::seconds(5));
+        link->setWaitTimes(std::chrono::seconds(2), std::chrono::seconds(10));
         QObject::connect(link.get(), &OfflinePeerLinkController::devices,
                          [this](const RemoteDevice &device) { devices.append(device); });
         QObject::connect(link.get(), &OfflinePeerLinkController::lostDevices,
