@@ -27,7 +27,8 @@ TEST(PlatformChannel, ScriptedNativeSideAnswersFailsAndRecordsCalls)
 {
     test::PlatformChannelFixture native(u"vantrel/test_scripted"_s);
     native.answer(u"isAvailable"_s, true);
-    native.answerWith(u"echo"_s, [](const ChannelValue &arguments) { return arguments.value(u"payload"); });
+    native.answerWith(u"echo"_s,
+                      [](const ChannelValue &arguments) { return arguments.value(u"payload"); });
     native.fail(u"stop"_s, u"busy"_s, u"Provider is busy."_s);
 
     PlatformChannel channel(u"vantrel/test_scripted"_s);
@@ -76,7 +77,8 @@ TEST(PlatformChannel, EventsFlowOnlyWhileListening)
 
 TEST(ChannelValue, MapsKeepOrderAndConvertToAndFromJson)
 {
-    const auto json = parseJson(std::string_view(R"({"b":1,"a":[true,null,2.5,"x"],"c":{"k":"v"}})"));
+    const auto json =
+        parseJson(std::string_view(R"({"b":1,"a":[true,null,2.5,"x"],"c":{"k":"v"}})"));
     const auto value = ChannelValue::fromJson(json);
     ASSERT_TRUE(value.isMap());
     EXPECT_EQ(value.toMap().at(0).first.toText(), u"b"_s);

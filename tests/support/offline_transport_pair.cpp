@@ -52,7 +52,8 @@ QCoro::Task<void> FakeOfflinePeerTransport::startDiscovery(QString serviceId, Ch
     co_return;
 }
 
-QCoro::Task<void> FakeOfflinePeerTransport::requestConnection(QString endpointId, ChannelValue metadata)
+QCoro::Task<void> FakeOfflinePeerTransport::requestConnection(QString endpointId,
+                                                              ChannelValue metadata)
 {
     Q_UNUSED(metadata)
     calls.append(u"requestConnection"_s);
@@ -66,8 +67,10 @@ QCoro::Task<void> FakeOfflinePeerTransport::requestConnection(QString endpointId
     _accepted = false;
     peer->_accepted = false;
     post(OfflinePeerConnectionChanged{endpointId, OfflinePeerConnectionState::connecting, {}});
-    post(OfflinePeerConnectionChanged{endpointId, OfflinePeerConnectionState::awaitingAcceptance, {}});
-    peer->post(OfflinePeerConnectionChanged{_endpointId, OfflinePeerConnectionState::awaitingAcceptance, {}});
+    post(OfflinePeerConnectionChanged{
+        endpointId, OfflinePeerConnectionState::awaitingAcceptance, {}});
+    peer->post(OfflinePeerConnectionChanged{
+        _endpointId, OfflinePeerConnectionState::awaitingAcceptance, {}});
 }
 
 QCoro::Task<void> FakeOfflinePeerTransport::acceptConnection(QString endpointId, bool accepted)
@@ -151,8 +154,10 @@ void OfflineTransportPair::connectionAccepted()
         return;
     _pending = false;
     _connected = true;
-    _first->post(OfflinePeerConnectionChanged{_second->endpointId(), OfflinePeerConnectionState::connected, {}});
-    _second->post(OfflinePeerConnectionChanged{_first->endpointId(), OfflinePeerConnectionState::connected, {}});
+    _first->post(OfflinePeerConnectionChanged{
+        _second->endpointId(), OfflinePeerConnectionState::connected, {}});
+    _second->post(OfflinePeerConnectionChanged{
+        _first->endpointId(), OfflinePeerConnectionState::connected, {}});
 }
 
 void OfflineTransportPair::disconnect()
@@ -162,8 +167,10 @@ void OfflineTransportPair::disconnect()
     if (!_first || !_second)
         return;
     _first->_accepted = _second->_accepted = false;
-    _first->post(OfflinePeerConnectionChanged{_second->endpointId(), OfflinePeerConnectionState::disconnected, {}});
-    _second->post(OfflinePeerConnectionChanged{_first->endpointId(), OfflinePeerConnectionState::disconnected, {}});
+    _first->post(OfflinePeerConnectionChanged{
+        _second->endpointId(), OfflinePeerConnectionState::disconnected, {}});
+    _second->post(OfflinePeerConnectionChanged{
+        _first->endpointId(), OfflinePeerConnectionState::disconnected, {}});
 }
 
 void OfflineTransportPair::losePeer()

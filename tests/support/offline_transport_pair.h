@@ -26,9 +26,13 @@ public:
     // The id under which the other end knows this one.
     const QString &endpointId() const { return _endpointId; }
 
-    OfflinePeerTransportKind kind() const override { return OfflinePeerTransportKind::googleNearby; }
+    OfflinePeerTransportKind kind() const override
+    {
+        return OfflinePeerTransportKind::googleNearby;
+    }
     QCoro::Task<bool> isAvailable() override;
-    QCoro::Task<void> startAdvertising(QString serviceId, QString localName, ChannelValue metadata) override;
+    QCoro::Task<void> startAdvertising(QString serviceId, QString localName,
+                                       ChannelValue metadata) override;
     QCoro::Task<void> startDiscovery(QString serviceId, ChannelValue metadata) override;
     QCoro::Task<void> requestConnection(QString endpointId, ChannelValue metadata) override;
     QCoro::Task<void> acceptConnection(QString endpointId, bool accepted) override;

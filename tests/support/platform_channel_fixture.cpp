@@ -17,14 +17,16 @@ PlatformChannelFixture::PlatformChannelFixture(QString channel, QString eventCha
     : _channel(std::move(channel)),
       _eventChannel(eventChannel.isEmpty() ? _channel + QStringLiteral("/events")
                                            : std::move(eventChannel)),
-      _answers(std::make_shared<QHash<QString, Answer>>()),
-      _calls(std::make_shared<QList<Call>>()), _source(std::make_unique<Source>())
+      _answers(std::make_shared<QHash<QString, Answer>>()), _calls(std::make_shared<QList<Call>>()),
+      _source(std::make_unique<Source>())
 {
     auto answers = _answers;
     auto calls = _calls;
     const QString name = _channel;
     PlatformChannelRegistry::instance().setMethodHandler(
-        _channel, [answers, calls, name](QString method, ChannelValue arguments) -> QCoro::Task<ChannelValue> {
+        _channel,
+        [answers, calls, name](QString method,
+                               ChannelValue arguments) -> QCoro::Task<ChannelValue> {
             calls->append({method, arguments});
             const auto it = answers->constFind(method);
             if (it == answers->constEnd())
@@ -50,7 +52,8 @@ void PlatformChannelFixture::answerWith(const QString &method, Answer answer)
     _answers->insert(method, std::move(answer));
 }
 
-void PlatformChannelFixture::fail(const QString &method, const QString &code, const QString &message)
+void PlatformChannelFixture::fail(const QString &method, const QString &code,
+                                  const QString &message)
 {
     answerWith(method, [code, message](const ChannelValue &) -> ChannelValue {
         throw PlatformChannelError(code, message.isEmpty() ? std::nullopt

@@ -179,7 +179,8 @@ QString uniqueDestination(const QString &folder, const QString &name,
     const QString base = split ? name.left(dot) : name;
     const QString extension = split ? name.mid(dot) : QString();
     for (int n = 2;; ++n) {
-        const QString candidate = dir.filePath(base + u" ("_s + QString::number(n) + u")"_s + extension);
+        const QString candidate =
+            dir.filePath(base + u" ("_s + QString::number(n) + u")"_s + extension);
         if (!taken(candidate))
             return candidate;
     }

@@ -110,7 +110,8 @@ QCoro::Task<void> OfflinePeerLinkController::start(DeviceIdentity identity, QStr
     }
 }
 
-QCoro::Task<void> OfflinePeerLinkController::updateIdentity(DeviceIdentity identity, QString localEndpoint)
+QCoro::Task<void> OfflinePeerLinkController::updateIdentity(DeviceIdentity identity,
+                                                            QString localEndpoint)
 {
     if (!_started) {
         co_await start(identity, localEndpoint);
@@ -140,17 +141,18 @@ QCoro::Task<QString> OfflinePeerLinkController::sendFrame(QString endpointId, Js
 
 namespace {
 
-QCoro::Task<void> sendQuietly(QPointer<OfflinePeerLinkController> link, RoutedOfflinePeerTransport *transport,
-                              QString endpointId, QByteArray bytes, QString what)
+QCoro::Task<void> sendQuietly(QPointer<OfflinePeerLinkController> link,
+                              RoutedOfflinePeerTransport *transport, QString endpointId,
+                              QByteArray bytes, QString what)
 {
     if (!link)
         co_return;
     try {
         co_await transport->sendBytes(endpointId, bytes);
     } catch (const std::exception &error) {
-        qCDebug(lcVantrel).noquote() << "offline frame not sent: what=" << what
-                                     << "endpoint=" << diagnosticFingerprint(endpointId)
-                                     << "error=" << errorText(error);
+        qCDebug(lcVantrel).noquote()
+            << "offline frame not sent: what=" << what
+            << "endpoint=" << diagnosticFingerprint(endpointId) << "error=" << errorText(error);
     }
 }
 
@@ -215,7 +217,8 @@ QString OfflinePeerLinkController::endpointForDevice(const RemoteDevice &device)
     return _deviceEndpoints.value(device.id, device.host);
 }
 
-bool OfflinePeerLinkController::isDeviceEndpoint(const QString &deviceId, const QString &endpointId) const
+bool OfflinePeerLinkController::isDeviceEndpoint(const QString &deviceId,
+                                                 const QString &endpointId) const
 {
     return _deviceEndpoints.value(deviceId) == endpointId;
 }
@@ -231,8 +234,8 @@ void OfflinePeerLinkController::handleEvent(const OfflinePeerEvent &event)
         } else if (const auto *bytes = std::get_if<OfflinePeerBytesReceived>(&event)) {
             handleBytes(bytes->endpointId, bytes->payload);
         } else if (const auto *lost = std::get_if<OfflinePeerLost>(&event)) {
-            markEndpointTransfersInterrupted(lost->endpointId,
-                                             u"Nearby peer was lost. Reconnect and resume transfer."_s);
+            markEndpointTransfersInterrupted(
+                lost->endpointId, u"Nearby peer was lost. Reconnect and resume transfer."_s);
             forgetEndpoint(lost->endpointId);
         } else if (const auto *file = std::get_if<OfflinePeerFileReceived>(&event)) {
             IncomingFilePayload payload;
@@ -284,8 +287,8 @@ void OfflinePeerLinkController::handleConnectionState(const QString &endpointId,
         return;
     case OfflinePeerConnectionState::disconnected:
     case OfflinePeerConnectionState::failed:
-        markEndpointTransfersInterrupted(endpointId,
-                                         u"Nearby link disconnected. Reconnect and resume transfer."_s);
+        markEndpointTransfersInterrupted(
+            endpointId, u"Nearby link disconnected. Reconnect and resume transfer."_s);
         forgetEndpoint(endpointId);
         return;
     }
@@ -299,8 +302,9 @@ void OfflinePeerLinkController::handleBytes(const QString &endpointId, const QBy
     try {
         dispatchFrame(endpointId, *frame);
     } catch (const std::exception &error) {
-        qCDebug(lcVantrel).noquote() << "offline frame dropped: endpoint=" << diagnosticFingerprint(endpointId)
-                                     << "error=" << errorText(error);
+        qCDebug(lcVantrel).noquote()
+            << "offline frame dropped: endpoint=" << diagnosticFingerprint(endpointId)
+            << "error=" << errorText(error);
     }
 }
 
@@ -335,8 +339,8 @@ void OfflinePeerLinkController::dispatchFrame(const QString &endpointId, const J
         message.deviceName = device->name;
         message.kind = messageKindFromWire(kind.value_or(u"text"_s));
         message.content = content.value_or(QString());
-        message.receivedAt = (sentAt ? parseIso8601(*sentAt) : std::nullopt)
-                                 .value_or(QDateTime::currentDateTime());
+        message.receivedAt =
+            (sentAt ? parseIso8601(*sentAt) : std::nullopt).value_or(QDateTime::currentDateTime());
         message.isOutbound = false;
         Q_EMIT messages(message);
     } else if (type == frame_type::fileMeta) {
@@ -354,7 +358,8 @@ void OfflinePeerLinkController::dispatchFrame(const QString &endpointId, const J
             meta.kind = messageKindFromWire(*kind);
         meta.imageNote = frameText(frame, "imageNote").value_or(QString());
         const auto sentAt = frameText(frame, "sentAt");
-        meta.sentAt = (sentAt ? parseIso8601(*sentAt) : std::nullopt).value_or(QDateTime::currentDateTime());
+        meta.sentAt =
+            (sentAt ? parseIso8601(*sentAt) : std::nullopt).value_or(QDateTime::currentDateTime());
         const auto device = rememberEndpointDevice(endpointId, *sender);
         if (!device)
             return;
@@ -378,11 +383,13 @@ void OfflinePeerLinkController::dispatchFrame(const QString &endpointId, const J
         enqueueIncomingFileFrame(taskId, [self, endpointId, frame, peer] {
             return self ? self->handleFileStatusRequestFrame(endpointId, frame, peer) : nothing();
         });
-    } else if (type == frame_type::fileChunk || type == frame_type::fileComplete
-               || type == frame_type::fileCancel) {
+    } else if (type == frame_type::fileChunk || type == frame_type::fileComplete ||
+               type == frame_type::fileCancel) {
         const QString taskId = frameTaskId(frame);
         QPointer<OfflinePeerLinkController> self(this);
-        const int kind = type == frame_type::fileChunk ? 0 : type == frame_type::fileComplete ? 1 : 2;
+        const int kind = type == frame_type::fileChunk      ? 0
+                         : type == frame_type::fileComplete ? 1
+                                                            : 2;
         enqueueIncomingFileFrame(taskId, [self, endpointId, frame, kind] {
             if (!self)
                 return nothing();
@@ -407,8 +414,9 @@ void OfflinePeerLinkController::dispatchFrame(const QString &endpointId, const J
     }
 }
 
-std::optional<RemoteDevice> OfflinePeerLinkController::rememberEndpointDevice(const QString &endpointId,
-                                                                              const PeerIdentity &sender)
+std::optional<RemoteDevice>
+OfflinePeerLinkController::rememberEndpointDevice(const QString &endpointId,
+                                                  const PeerIdentity &sender)
 {
     // A device id keeps the key it was first heard with while it is
     // reachable: another endpoint claiming the id with a different key does
@@ -416,8 +424,8 @@ std::optional<RemoteDevice> OfflinePeerLinkController::rememberEndpointDevice(co
     const QString knownEndpoint = _deviceEndpoints.value(sender.id);
     if (!knownEndpoint.isEmpty() && knownEndpoint != endpointId) {
         const auto known = _endpointDevices.constFind(knownEndpoint);
-        if (known != _endpointDevices.constEnd() && !known->publicKey.isEmpty()
-            && known->publicKey != sender.publicKey) {
+        if (known != _endpointDevices.constEnd() && !known->publicKey.isEmpty() &&
+            known->publicKey != sender.publicKey) {
             qCWarning(lcVantrel).noquote()
                 << "offline sender refused: device=" << diagnosticFingerprint(sender.id)
                 << "endpoint=" << diagnosticFingerprint(endpointId) << "reason=key-mismatch";
@@ -461,7 +469,8 @@ RemoteDevice OfflinePeerLinkController::fallbackDevice(const QString &endpointId
     RemoteDevice device;
     device.id = u"nearby-"_s + endpointId;
     device.name = peer != _peers.constEnd() ? peer->name : u"Nearby device"_s;
-    device.platform = peer != _peers.constEnd() ? peer->platform.value_or(u"unknown"_s) : u"unknown"_s;
+    device.platform =
+        peer != _peers.constEnd() ? peer->platform.value_or(u"unknown"_s) : u"unknown"_s;
     device.host = endpointId;
     device.port = 0;
     device.version = 1;

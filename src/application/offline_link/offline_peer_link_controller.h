@@ -88,7 +88,8 @@ public:
 
     // Sends one file and gives its final task; a second call with the task id
     // of a running send gives that send's result.
-    QCoro::Task<FileTransferTask> sendFile(RemoteDevice device, QString path, SendFileOptions options = {});
+    QCoro::Task<FileTransferTask> sendFile(RemoteDevice device, QString path,
+                                           SendFileOptions options = {});
     bool pauseFileTransfer(const QString &taskId);
     bool resumeFileTransfer(const QString &taskId);
     QCoro::Task<void> cancelFileTransfer(QString taskId);
@@ -115,8 +116,7 @@ private:
         std::optional<QString> state;
         std::optional<QString> message;
     };
-    template<typename T>
-    struct Waiter
+    template<typename T> struct Waiter
     {
         quint64 serial = 0;
         Completer<T> completer;
@@ -175,12 +175,16 @@ private:
     Waiter<T> registerWaiter(QHash<QString, Waiter<T>> &registry, const QString &taskId);
     // Each waits at most the ack time for its answer ("Timed out waiting for
     // offline <offer|chunk|complete> ack.").
-    QCoro::Task<OfferAck> waitForFileOfferAck(Completer<OfferAck> completer, quint64 serial, QString taskId);
-    QCoro::Task<qint64> waitForFileChunkAck(Completer<qint64> completer, quint64 serial, QString taskId);
-    QCoro::Task<bool> waitForFileCompleteAck(Completer<bool> completer, quint64 serial, QString taskId);
+    QCoro::Task<OfferAck> waitForFileOfferAck(Completer<OfferAck> completer, quint64 serial,
+                                              QString taskId);
+    QCoro::Task<qint64> waitForFileChunkAck(Completer<qint64> completer, quint64 serial,
+                                            QString taskId);
+    QCoro::Task<bool> waitForFileCompleteAck(Completer<bool> completer, quint64 serial,
+                                             QString taskId);
     bool acceptsEndpoint(const OutgoingTransfer &transfer, const QString &endpointId) const;
     template<typename T>
-    static void removeWaiterIfOwn(QHash<QString, Waiter<T>> &registry, const QString &taskId, quint64 serial)
+    static void removeWaiterIfOwn(QHash<QString, Waiter<T>> &registry, const QString &taskId,
+                                  quint64 serial)
     {
         const auto it = registry.constFind(taskId);
         if (it != registry.constEnd() && it->serial == serial)
@@ -203,8 +207,10 @@ private:
                                                            const QString &taskId) const;
 
     // Receiving half.
-    void enqueueIncomingFileFrame(const QString &taskId, std::function<QCoro::Task<void>()> handling);
-    QCoro::Task<void> handleFileOfferFrame(QString endpointId, Json frame, offline_link::PeerIdentity sender);
+    void enqueueIncomingFileFrame(const QString &taskId,
+                                  std::function<QCoro::Task<void>()> handling);
+    QCoro::Task<void> handleFileOfferFrame(QString endpointId, Json frame,
+                                           offline_link::PeerIdentity sender);
     QCoro::Task<void> handleFileChunkFrame(QString endpointId, Json frame);
     QCoro::Task<void> handleFileCompleteFrame(QString endpointId, Json frame);
     QCoro::Task<void> handleFileCancelFrame(QString endpointId, Json frame);

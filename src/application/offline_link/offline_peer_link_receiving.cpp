@@ -51,7 +51,8 @@ Json countFrame(std::string_view type, const QString &taskId, qint64 receivedByt
 
 bool isMediaKind(const std::optional<MessageKind> &kind)
 {
-    return kind && (*kind == MessageKind::image || *kind == MessageKind::audio || *kind == MessageKind::video);
+    return kind && (*kind == MessageKind::image || *kind == MessageKind::audio ||
+                    *kind == MessageKind::video);
 }
 
 // What an offer or status request says about its transfer.
@@ -88,8 +89,8 @@ QCoro::Task<void> runFrameHandling(std::function<QCoro::Task<void>()> handling)
 
 } // namespace
 
-void OfflinePeerLinkController::enqueueIncomingFileFrame(const QString &taskId,
-                                                         std::function<QCoro::Task<void>()> handling)
+void OfflinePeerLinkController::enqueueIncomingFileFrame(
+    const QString &taskId, std::function<QCoro::Task<void>()> handling)
 {
     if (taskId.isEmpty()) {
         spawn(runFrameHandling(std::move(handling)), u"offline file frame"_s);
@@ -99,9 +100,10 @@ void OfflinePeerLinkController::enqueueIncomingFileFrame(const QString &taskId,
     spawn(_incomingQueue.run(taskId, std::move(work)), u"offline file frame"_s);
 }
 
-FileTransferTask OfflinePeerLinkController::incomingTask(const IncomingTransfer &transfer,
-                                                         FileTransferStatus status, qint64 transferredBytes,
-                                                         const std::optional<QString> &errorMessage) const
+FileTransferTask
+OfflinePeerLinkController::incomingTask(const IncomingTransfer &transfer, FileTransferStatus status,
+                                        qint64 transferredBytes,
+                                        const std::optional<QString> &errorMessage) const
 {
     FileTransferTask task;
     task.id = transfer.taskId;
@@ -148,7 +150,8 @@ void OfflinePeerLinkController::writePartialRecord(const IncomingTransfer &trans
     _store.writePartialRecord(record);
 }
 
-void OfflinePeerLinkController::writeCancelledReceipt(const IncomingTransfer &transfer, qint64 receivedBytes) const
+void OfflinePeerLinkController::writeCancelledReceipt(const IncomingTransfer &transfer,
+                                                      qint64 receivedBytes) const
 {
     OfflineCancelledReceipt receipt;
     receipt.taskId = transfer.taskId;
@@ -216,8 +219,8 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileOfferFrame(QString endpoi
     const auto kindText = frameText(frame, "kind");
     const QString imageNote = frameText(frame, "imageNote").value_or(QString());
     const auto sentAtText = frameText(frame, "sentAt");
-    const QDateTime sentAt =
-        (sentAtText ? parseIso8601(*sentAtText) : std::nullopt).value_or(QDateTime::currentDateTime());
+    const QDateTime sentAt = (sentAtText ? parseIso8601(*sentAtText) : std::nullopt)
+                                 .value_or(QDateTime::currentDateTime());
     const auto itemKindText = frameText(frame, "itemKind");
     const auto batchId = cleanFrameString(frameText(frame, "batchId"));
     const auto batchIndex = optionalPositiveFrameInt(frame, "batchIndex");
@@ -226,33 +229,38 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileOfferFrame(QString endpoi
     const auto rootName = cleanFramePath(frameText(frame, "rootName"));
 
     if (const auto done = _store.readCompletedReceipt(taskId)) {
-        if (done->matches(offered.checksum, offered.checksumAlgorithm, device->id, offered.fileName, taskId,
-                          offered.totalBytes)
-            && done->destinationExists()) {
-            sendFrameInBackground(endpointId, offerAckFrame(taskId, true, done->totalBytes), u"offline offer ack"_s);
+        if (done->matches(offered.checksum, offered.checksumAlgorithm, device->id, offered.fileName,
+                          taskId, offered.totalBytes) &&
+            done->destinationExists()) {
+            sendFrameInBackground(endpointId, offerAckFrame(taskId, true, done->totalBytes),
+                                  u"offline offer ack"_s);
             co_return;
         }
     }
     if (const auto cancelled = _store.readCancelledReceipt(taskId)) {
-        const bool matches = cancelled->matches(offered.checksum, offered.checksumAlgorithm, device->id,
-                                                offered.fileName, taskId, offered.totalBytes);
-        sendFrameInBackground(endpointId, offerAckFrame(taskId, false, matches ? cancelled->receivedBytes : 0), u"offline offer ack"_s);
+        const bool matches =
+            cancelled->matches(offered.checksum, offered.checksumAlgorithm, device->id,
+                               offered.fileName, taskId, offered.totalBytes);
+        sendFrameInBackground(endpointId,
+                              offerAckFrame(taskId, false, matches ? cancelled->receivedBytes : 0),
+                              u"offline offer ack"_s);
         co_return;
     }
     auto transfer = _incoming.value(taskId);
     if (transfer) {
-        if (transfer->device.id != device->id || transfer->fileName != offered.fileName
-            || transfer->totalBytes != offered.totalBytes
-            || !offline_records::sameChecksum(transfer->checksum, offered.checksum)) {
-            sendFrameInBackground(endpointId, offerAckFrame(taskId, false, 0), u"offline offer ack"_s);
+        if (transfer->device.id != device->id || transfer->fileName != offered.fileName ||
+            transfer->totalBytes != offered.totalBytes ||
+            !offline_records::sameChecksum(transfer->checksum, offered.checksum)) {
+            sendFrameInBackground(endpointId, offerAckFrame(taskId, false, 0),
+                                  u"offline offer ack"_s);
             co_return;
         }
     } else {
         auto record = _store.readPartialRecord(taskId);
-        if (record
-            && !record->matches(offered.checksum, offered.checksumAlgorithm, device->id, offered.fileName,
-                                taskId, offered.totalBytes)) {
-            sendFrameInBackground(endpointId, offerAckFrame(taskId, false, 0), u"offline offer ack"_s);
+        if (record && !record->matches(offered.checksum, offered.checksumAlgorithm, device->id,
+                                       offered.fileName, taskId, offered.totalBytes)) {
+            sendFrameInBackground(endpointId, offerAckFrame(taskId, false, 0),
+                                  u"offline offer ack"_s);
             co_return;
         }
         // A record whose destination leads out of the receive folder is not
@@ -275,9 +283,11 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileOfferFrame(QString endpoi
             transfer->itemKind = record->itemKind;
             transfer->batchId = record->batchId ? record->batchId : batchId;
             transfer->batchIndex = record->batchIndex ? record->batchIndex
-                                                      : batchIndex ? std::optional<int>(int(*batchIndex)) : std::nullopt;
+                                   : batchIndex       ? std::optional<int>(int(*batchIndex))
+                                                      : std::nullopt;
             transfer->batchSize = record->batchSize ? record->batchSize
-                                                    : batchSize ? std::optional<int>(int(*batchSize)) : std::nullopt;
+                                  : batchSize       ? std::optional<int>(int(*batchSize))
+                                                    : std::nullopt;
             transfer->relativePath = record->relativePath ? record->relativePath : relativePath;
             transfer->rootName = record->rootName ? record->rootName : rootName;
             transfer->sentAt = record->createdAt;
@@ -300,10 +310,11 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileOfferFrame(QString endpoi
     transfer->ensurePartial();
     writePartialRecord(*transfer);
     const qint64 received = transfer->receivedBytes();
-    Q_EMIT transfers(incomingTask(*transfer,
-                                  transfer->paused ? FileTransferStatus::paused : FileTransferStatus::transferring,
-                                  received));
-    sendFrameInBackground(endpointId, offerAckFrame(taskId, true, received), u"offline offer ack"_s);
+    Q_EMIT transfers(incomingTask(
+        *transfer, transfer->paused ? FileTransferStatus::paused : FileTransferStatus::transferring,
+        received));
+    sendFrameInBackground(endpointId, offerAckFrame(taskId, true, received),
+                          u"offline offer ack"_s);
 }
 
 QCoro::Task<void> OfflinePeerLinkController::handleFileChunkFrame(QString endpointId, Json frame)
@@ -312,7 +323,10 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileChunkFrame(QString endpoi
     const auto transfer = _incoming.value(taskId);
     if (!transfer) {
         const auto done = _store.readCompletedReceipt(taskId);
-        sendFrameInBackground(endpointId, countFrame(frame_type::fileChunkAck, taskId, done && done->destinationExists() ? done->totalBytes : 0), u"offline chunk ack"_s);
+        sendFrameInBackground(endpointId,
+                              countFrame(frame_type::fileChunkAck, taskId,
+                                         done && done->destinationExists() ? done->totalBytes : 0),
+                              u"offline chunk ack"_s);
         co_return;
     }
     if (!isDeviceEndpoint(transfer->device.id, endpointId))
@@ -328,18 +342,21 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileChunkFrame(QString endpoi
     QByteArray bytes;
     bool fits = offset == received && data != frame.end() && data->is_string();
     if (fits) {
-        const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(data->get<std::string>()),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(QByteArray::fromStdString(data->get<std::string>()),
+                                           QByteArray::AbortOnBase64DecodingErrors);
         fits = bool(decoded);
         bytes = *decoded;
     }
     const auto plainLength = optionalFrameInt(frame, "plainLength");
-    const bool lengthAgrees = !frame.contains("plainLength") || frame["plainLength"].is_null()
-                              || (plainLength && *plainLength == bytes.size());
+    const bool lengthAgrees = !frame.contains("plainLength") || frame["plainLength"].is_null() ||
+                              (plainLength && *plainLength == bytes.size());
     // A chunk never carries the file past its offered length.
-    fits = fits && bytes.size() <= chunkBytes && lengthAgrees && received + bytes.size() <= transfer->totalBytes;
+    fits = fits && bytes.size() <= chunkBytes && lengthAgrees &&
+           received + bytes.size() <= transfer->totalBytes;
     if (!fits) {
-        sendFrameInBackground(endpointId, countFrame(frame_type::fileChunkAck, taskId, received), u"offline chunk ack"_s);
+        sendFrameInBackground(endpointId, countFrame(frame_type::fileChunkAck, taskId, received),
+                              u"offline chunk ack"_s);
         co_return;
     }
     QDir().mkpath(QFileInfo(transfer->partialFile).absolutePath());
@@ -349,7 +366,8 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileChunkFrame(QString endpoi
     file.close();
     const qint64 count = received + bytes.size();
     Q_EMIT transfers(incomingTask(*transfer, FileTransferStatus::transferring, count));
-    sendFrameInBackground(endpointId, countFrame(frame_type::fileChunkAck, taskId, count), u"offline chunk ack"_s);
+    sendFrameInBackground(endpointId, countFrame(frame_type::fileChunkAck, taskId, count),
+                          u"offline chunk ack"_s);
 }
 
 QCoro::Task<void> OfflinePeerLinkController::handleFileCompleteFrame(QString endpointId, Json frame)
@@ -360,7 +378,12 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileCompleteFrame(QString end
     if (!transfer) {
         const auto checksum = frameText(frame, "checksum");
         const auto done = _store.readCompletedReceipt(taskId);
-        sendFrameInBackground(endpointId, completeAckFrame(taskId, done && offline_records::sameChecksum(done->checksum, checksum) && done->destinationExists()), u"offline complete ack"_s);
+        sendFrameInBackground(
+            endpointId,
+            completeAckFrame(taskId, done &&
+                                         offline_records::sameChecksum(done->checksum, checksum) &&
+                                         done->destinationExists()),
+            u"offline complete ack"_s);
         co_return;
     }
     if (!isDeviceEndpoint(transfer->device.id, endpointId))
@@ -373,7 +396,9 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileCompleteFrame(QString end
         const QByteArray digest = co_await hashing;
         if (!self)
             co_return;
-        holds = QString::fromLatin1(digest.toHex()).compare(*transfer->checksum, Qt::CaseInsensitive) == 0;
+        holds =
+            QString::fromLatin1(digest.toHex()).compare(*transfer->checksum, Qt::CaseInsensitive) ==
+            0;
     }
     if (!holds) {
         Q_EMIT transfers(incomingTask(*transfer, FileTransferStatus::failed, received,
@@ -382,7 +407,8 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileCompleteFrame(QString end
         // it again: start the partial file over so a retry begins at 0.
         if (received >= transfer->totalBytes)
             QFile::resize(transfer->partialFile, 0);
-        sendFrameInBackground(endpointId, completeAckFrame(taskId, false), u"offline complete ack"_s);
+        sendFrameInBackground(endpointId, completeAckFrame(taskId, false),
+                              u"offline complete ack"_s);
         co_return;
     }
     _incoming.remove(taskId);
@@ -403,8 +429,9 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileCompleteFrame(QString end
         _store.deleteCancelledReceipt(taskId);
         _store.deletePartialRecord(taskId);
     } catch (const std::exception &error) {
-        qCWarning(lcVantrel).noquote() << "offline receipt not written: task=" << diagnosticFingerprint(taskId)
-                                       << "error=" << errorText(error);
+        qCWarning(lcVantrel).noquote()
+            << "offline receipt not written: task=" << diagnosticFingerprint(taskId)
+            << "error=" << errorText(error);
     }
     Q_EMIT transfers(incomingTask(*transfer, FileTransferStatus::completed, received));
     publishInboundMedia(*transfer);
@@ -425,10 +452,12 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileCancelFrame(QString endpo
     writeCancelledReceipt(*transfer, received);
     _store.deletePartialFile(taskId);
     _store.deletePartialRecord(taskId);
-    Q_EMIT transfers(incomingTask(*transfer, FileTransferStatus::cancelled, received, u"Transfer cancelled."_s));
+    Q_EMIT transfers(
+        incomingTask(*transfer, FileTransferStatus::cancelled, received, u"Transfer cancelled."_s));
 }
 
-QCoro::Task<void> OfflinePeerLinkController::handleFileStatusRequestFrame(QString endpointId, Json frame,
+QCoro::Task<void> OfflinePeerLinkController::handleFileStatusRequestFrame(QString endpointId,
+                                                                          Json frame,
                                                                           PeerIdentity sender)
 {
     const auto device = rememberEndpointDevice(endpointId, sender);
@@ -447,9 +476,10 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileStatusRequestFrame(QStrin
     std::optional<QString> message;
 
     if (const auto transfer = _incoming.value(taskId)) {
-        const bool match = transfer->device.id == device->id && transfer->fileName == request.fileName
-                           && transfer->totalBytes == request.totalBytes
-                           && offline_records::sameChecksum(transfer->checksum, request.checksum);
+        const bool match = transfer->device.id == device->id &&
+                           transfer->fileName == request.fileName &&
+                           transfer->totalBytes == request.totalBytes &&
+                           offline_records::sameChecksum(transfer->checksum, request.checksum);
         accepted = match;
         state = !match ? u"mismatch"_s : transfer->paused ? u"paused"_s : u"receiving"_s;
         receivedBytes = match ? transfer->receivedBytes() : 0;
@@ -458,8 +488,8 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileStatusRequestFrame(QStrin
             message = mismatch;
     } else if (const auto done = _store.readCompletedReceipt(taskId)) {
         const bool match = done->matches(request.checksum, request.checksumAlgorithm, device->id,
-                                         request.fileName, taskId, request.totalBytes)
-                           && done->destinationExists();
+                                         request.fileName, taskId, request.totalBytes) &&
+                           done->destinationExists();
         accepted = match;
         state = match ? u"completed"_s : u"mismatch"_s;
         receivedBytes = match ? done->totalBytes : 0;
@@ -468,8 +498,9 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileStatusRequestFrame(QStrin
         if (!match)
             message = mismatch;
     } else if (const auto cancelled = _store.readCancelledReceipt(taskId)) {
-        const bool match = cancelled->matches(request.checksum, request.checksumAlgorithm, device->id,
-                                              request.fileName, taskId, request.totalBytes);
+        const bool match =
+            cancelled->matches(request.checksum, request.checksumAlgorithm, device->id,
+                               request.fileName, taskId, request.totalBytes);
         accepted = false;
         state = match ? u"cancelled"_s : u"mismatch"_s;
         receivedBytes = match ? cancelled->receivedBytes : 0;
@@ -501,36 +532,42 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileStatusRequestFrame(QStrin
     sendFrameInBackground(endpointId, status, u"offline file status"_s);
 }
 
-QCoro::Task<void> OfflinePeerLinkController::notifyIncomingPaused(std::shared_ptr<IncomingTransfer> transfer)
+QCoro::Task<void>
+OfflinePeerLinkController::notifyIncomingPaused(std::shared_ptr<IncomingTransfer> transfer)
 {
     const qint64 received = transfer->receivedBytes();
     Q_EMIT transfers(incomingTask(*transfer, FileTransferStatus::paused, received));
-    co_await sendFrame(transfer->endpointId, countFrame(frame_type::filePause, transfer->taskId, received));
+    co_await sendFrame(transfer->endpointId,
+                       countFrame(frame_type::filePause, transfer->taskId, received));
 }
 
-QCoro::Task<void> OfflinePeerLinkController::notifyIncomingResumed(std::shared_ptr<IncomingTransfer> transfer)
+QCoro::Task<void>
+OfflinePeerLinkController::notifyIncomingResumed(std::shared_ptr<IncomingTransfer> transfer)
 {
     const qint64 received = transfer->receivedBytes();
     Q_EMIT transfers(incomingTask(*transfer, FileTransferStatus::transferring, received));
-    co_await sendFrame(transfer->endpointId, countFrame(frame_type::fileResume, transfer->taskId, received));
+    co_await sendFrame(transfer->endpointId,
+                       countFrame(frame_type::fileResume, transfer->taskId, received));
 }
 
-void OfflinePeerLinkController::completeIncomingFileIfReady(const QString &payloadId, bool allowUnknownProgress)
+void OfflinePeerLinkController::completeIncomingFileIfReady(const QString &payloadId,
+                                                            bool allowUnknownProgress)
 {
     const auto it = _filePayloads.constFind(payloadId);
     if (it == _filePayloads.constEnd())
         return;
     const IncomingFilePayload payload = *it;
-    const bool complete = payload.totalBytes && *payload.totalBytes >= 1
-                          && payload.transferredBytes >= *payload.totalBytes;
+    const bool complete = payload.totalBytes && *payload.totalBytes >= 1 &&
+                          payload.transferredBytes >= *payload.totalBytes;
     if (!complete && !allowUnknownProgress)
         return;
     const std::optional<IncomingFileMeta> meta =
         _fileMetaByEndpoint.contains(payload.endpointId)
             ? std::optional<IncomingFileMeta>(_fileMetaByEndpoint.take(payload.endpointId))
             : std::nullopt;
-    const RemoteDevice device = meta ? meta->device
-                                     : _endpointDevices.value(payload.endpointId, fallbackDevice(payload.endpointId));
+    const RemoteDevice device =
+        meta ? meta->device
+             : _endpointDevices.value(payload.endpointId, fallbackDevice(payload.endpointId));
     _filePayloads.remove(payloadId);
 
     FileTransferTask task;

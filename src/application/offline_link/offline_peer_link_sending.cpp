@@ -21,8 +21,9 @@ qint64 clampBytes(qint64 value, qint64 total)
     return std::clamp<qint64>(value, 0, total);
 }
 
-FileTransferTask startTask(const QString &taskId, const RemoteDevice &device, const QString &fileName,
-                           qint64 total, const QDateTime &createdAt, const QString &path,
+FileTransferTask startTask(const QString &taskId, const RemoteDevice &device,
+                           const QString &fileName, qint64 total, const QDateTime &createdAt,
+                           const QString &path,
                            const OfflinePeerLinkController::SendFileOptions &options)
 {
     FileTransferTask task;
@@ -53,8 +54,9 @@ FileTransferTask startTask(const QString &taskId, const RemoteDevice &device, co
     return task;
 }
 
-FileTransferTask progressCopy(const FileTransferTask &task, FileTransferStatus status, qint64 transferred,
-                              qint64 resumed, std::optional<QString> errorMessage,
+FileTransferTask progressCopy(const FileTransferTask &task, FileTransferStatus status,
+                              qint64 transferred, qint64 resumed,
+                              std::optional<QString> errorMessage,
                               std::optional<qint64> speed = std::nullopt)
 {
     FileTransferTask::Changes changes;
@@ -68,8 +70,8 @@ FileTransferTask progressCopy(const FileTransferTask &task, FileTransferStatus s
 
 FileTransferTask cancelledCopy(const FileTransferTask &task)
 {
-    return progressCopy(task, FileTransferStatus::cancelled, task.transferredBytes, task.resumedBytes,
-                        u"Transfer cancelled."_s, 0);
+    return progressCopy(task, FileTransferStatus::cancelled, task.transferredBytes,
+                        task.resumedBytes, u"Transfer cancelled."_s, 0);
 }
 
 Json offerFrame(const FileTransferTask &task, const QString &checksum, const Json &sender)
@@ -135,8 +137,9 @@ QByteArray readRange(const QString &path, qint64 offset, qint64 length)
 } // namespace
 
 template<typename T>
-OfflinePeerLinkController::Waiter<T> OfflinePeerLinkController::registerWaiter(QHash<QString, Waiter<T>> &registry,
-                                                                               const QString &taskId)
+OfflinePeerLinkController::Waiter<T>
+OfflinePeerLinkController::registerWaiter(QHash<QString, Waiter<T>> &registry,
+                                          const QString &taskId)
 {
     Waiter<T> waiter;
     waiter.serial = ++_waiterSerial;
@@ -144,7 +147,8 @@ OfflinePeerLinkController::Waiter<T> OfflinePeerLinkController::registerWaiter(Q
     return waiter;
 }
 
-QCoro::Task<OfflinePeerLinkController::OfferAck> OfflinePeerLinkController::waitForFileOfferAck(Completer<OfflinePeerLinkController::OfferAck> completer, quint64 serial, QString taskId)
+QCoro::Task<OfflinePeerLinkController::OfferAck> OfflinePeerLinkController::waitForFileOfferAck(
+    Completer<OfflinePeerLinkController::OfferAck> completer, quint64 serial, QString taskId)
 {
     QPointer<OfflinePeerLinkController> self(this);
     const QString timeoutText = u"Timed out waiting for offline offer ack."_s;
@@ -169,7 +173,8 @@ QCoro::Task<OfflinePeerLinkController::OfferAck> OfflinePeerLinkController::wait
     co_return *value;
 }
 
-QCoro::Task<qint64> OfflinePeerLinkController::waitForFileChunkAck(Completer<qint64> completer, quint64 serial, QString taskId)
+QCoro::Task<qint64> OfflinePeerLinkController::waitForFileChunkAck(Completer<qint64> completer,
+                                                                   quint64 serial, QString taskId)
 {
     QPointer<OfflinePeerLinkController> self(this);
     const QString timeoutText = u"Timed out waiting for offline chunk ack."_s;
@@ -194,7 +199,8 @@ QCoro::Task<qint64> OfflinePeerLinkController::waitForFileChunkAck(Completer<qin
     co_return *value;
 }
 
-QCoro::Task<bool> OfflinePeerLinkController::waitForFileCompleteAck(Completer<bool> completer, quint64 serial, QString taskId)
+QCoro::Task<bool> OfflinePeerLinkController::waitForFileCompleteAck(Completer<bool> completer,
+                                                                    quint64 serial, QString taskId)
 {
     QPointer<OfflinePeerLinkController> self(this);
     const QString timeoutText = u"Timed out waiting for offline complete ack."_s;
@@ -219,7 +225,8 @@ QCoro::Task<bool> OfflinePeerLinkController::waitForFileCompleteAck(Completer<bo
     co_return *value;
 }
 
-void OfflinePeerLinkController::publishOutgoing(FileTransferTask *last, const FileTransferTask &task)
+void OfflinePeerLinkController::publishOutgoing(FileTransferTask *last,
+                                                const FileTransferTask &task)
 {
     *last = task;
     Q_EMIT transfers(task);
@@ -233,7 +240,8 @@ void OfflinePeerLinkController::finishOutgoing(const QString &taskId,
     _cancelSentTaskIds.remove(taskId);
 }
 
-bool OfflinePeerLinkController::acceptsEndpoint(const OutgoingTransfer &transfer, const QString &endpointId) const
+bool OfflinePeerLinkController::acceptsEndpoint(const OutgoingTransfer &transfer,
+                                                const QString &endpointId) const
 {
     const auto known = _deviceEndpoints.constFind(transfer.task.deviceId);
     if (known != _deviceEndpoints.constEnd())
@@ -242,7 +250,8 @@ bool OfflinePeerLinkController::acceptsEndpoint(const OutgoingTransfer &transfer
 }
 
 std::shared_ptr<OfflinePeerLinkController::OutgoingTransfer>
-OfflinePeerLinkController::outgoingFromEndpoint(const QString &endpointId, const QString &taskId) const
+OfflinePeerLinkController::outgoingFromEndpoint(const QString &endpointId,
+                                                const QString &taskId) const
 {
     const auto transfer = _outgoing.value(taskId);
     if (!transfer || !acceptsEndpoint(*transfer, endpointId))
@@ -291,7 +300,8 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFile(RemoteDevice d
     co_return *result;
 }
 
-QCoro::Task<void> OfflinePeerLinkController::checkpointOutgoing(std::shared_ptr<OutgoingTransfer> transfer)
+QCoro::Task<void>
+OfflinePeerLinkController::checkpointOutgoing(std::shared_ptr<OutgoingTransfer> transfer)
 {
     if (transfer->cancelled)
         throw OfflineFileTransferCancelledException();
@@ -330,7 +340,8 @@ OfflinePeerLinkController::requestFileStatus(QString endpointId, QString taskId,
 }
 
 QByteArray OfflinePeerLinkController::encodeFileChunkFrame(const QByteArray &bytes, qint64 offset,
-                                                           const QString &taskId, qint64 *carried) const
+                                                           const QString &taskId,
+                                                           qint64 *carried) const
 {
     qint64 n = bytes.size();
     while (n > 0) {
@@ -371,8 +382,10 @@ void OfflinePeerLinkController::failWaiters(const QString &taskId, const std::ex
         _statusWaiters.take(taskId).completer.completeError(error);
 }
 
-QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString endpointId, RemoteDevice device,
-                                                                     QString path, SendFileOptions options)
+QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString endpointId,
+                                                                     RemoteDevice device,
+                                                                     QString path,
+                                                                     SendFileOptions options)
 {
     QPointer<OfflinePeerLinkController> self(this);
     requireIdentity();
@@ -405,29 +418,31 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString end
 
         qint64 resumePoint = 0;
         if (options.taskId) {
-            const FileStatus status =
-                co_await requestFileStatus(endpointId, taskId, statusRequestFrame(start, checksum, senderObject()));
+            const FileStatus status = co_await requestFileStatus(
+                endpointId, taskId, statusRequestFrame(start, checksum, senderObject()));
             if (!self)
                 co_return last;
             co_await checkpointOutgoing(transfer);
             if (!self)
                 co_return last;
             if (!status.accepted) {
-                publishOutgoing(&last, progressCopy(start, FileTransferStatus::rejected, 0, 0, status.message));
+                publishOutgoing(
+                    &last, progressCopy(start, FileTransferStatus::rejected, 0, 0, status.message));
                 finishOutgoing(taskId, transfer);
                 co_return last;
             }
             resumePoint = status.known ? clampBytes(status.receivedBytes, total) : 0;
             if (status.state == u"completed"_s && resumePoint >= total) {
-                publishOutgoing(&last, progressCopy(start, FileTransferStatus::completed, total, total, status.message));
+                publishOutgoing(&last, progressCopy(start, FileTransferStatus::completed, total,
+                                                    total, status.message));
                 rememberOutboundInlineMessage(start);
                 finishOutgoing(taskId, transfer);
                 co_return last;
             }
             if (resumePoint >= 1) {
                 transfer->markProgress(resumePoint, resumePoint);
-                publishOutgoing(&last, progressCopy(start, FileTransferStatus::transferring, resumePoint, resumePoint,
-                                     status.message));
+                publishOutgoing(&last, progressCopy(start, FileTransferStatus::transferring,
+                                                    resumePoint, resumePoint, status.message));
             }
         }
 
@@ -441,14 +456,16 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString end
         co_await checkpointOutgoing(transfer);
         if (!self)
             co_return last;
-        const OfferAck ack = co_await waitForFileOfferAck(offerWaiter.completer, offerWaiter.serial, taskId);
+        const OfferAck ack =
+            co_await waitForFileOfferAck(offerWaiter.completer, offerWaiter.serial, taskId);
         if (!self)
             co_return last;
         co_await checkpointOutgoing(transfer);
         if (!self)
             co_return last;
         if (!ack.accepted) {
-            publishOutgoing(&last, progressCopy(start, FileTransferStatus::rejected, 0, 0, std::nullopt));
+            publishOutgoing(&last,
+                            progressCopy(start, FileTransferStatus::rejected, 0, 0, std::nullopt));
             finishOutgoing(taskId, transfer);
             co_return last;
         }
@@ -456,13 +473,15 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString end
         qint64 offset = clampBytes(ack.receivedBytes, total);
         const qint64 resumed = offset > 0 ? std::max(resumePoint, offset) : resumePoint;
         transfer->markProgress(offset, resumed);
-        publishOutgoing(&last, progressCopy(start, FileTransferStatus::transferring, offset, resumed, std::nullopt));
+        publishOutgoing(&last, progressCopy(start, FileTransferStatus::transferring, offset,
+                                            resumed, std::nullopt));
 
         while (offset < total) {
             co_await checkpointOutgoing(transfer);
             if (!self)
                 co_return last;
-            const QByteArray bytes = readRange(path, offset, std::min(offset + chunkBytes, total) - offset);
+            const QByteArray bytes =
+                readRange(path, offset, std::min(offset + chunkBytes, total) - offset);
             qint64 carried = 0;
             const QByteArray frame = encodeFileChunkFrame(bytes, offset, taskId, &carried);
             auto chunkWaiter = registerWaiter(_chunkAckWaiters, taskId);
@@ -472,7 +491,8 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString end
             co_await checkpointOutgoing(transfer);
             if (!self)
                 co_return last;
-            const qint64 acknowledged = co_await waitForFileChunkAck(chunkWaiter.completer, chunkWaiter.serial, taskId);
+            const qint64 acknowledged =
+                co_await waitForFileChunkAck(chunkWaiter.completer, chunkWaiter.serial, taskId);
             if (!self)
                 co_return last;
             co_await checkpointOutgoing(transfer);
@@ -490,10 +510,12 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString end
             if (resumed > 0)
                 transfer->resumedBytes = resumed;
             if (steppedBack)
-                publishOutgoing(&last, progressCopy(start, FileTransferStatus::transferring, offset, resumed,
-                                     u"Receiver requested an earlier offset."_s, 0));
+                publishOutgoing(&last, progressCopy(start, FileTransferStatus::transferring, offset,
+                                                    resumed,
+                                                    u"Receiver requested an earlier offset."_s, 0));
             else
-                publishOutgoing(&last, progressCopy(start, FileTransferStatus::transferring, offset, resumed, std::nullopt));
+                publishOutgoing(&last, progressCopy(start, FileTransferStatus::transferring, offset,
+                                                    resumed, std::nullopt));
         }
 
         co_await checkpointOutgoing(transfer);
@@ -508,7 +530,8 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString end
         co_await checkpointOutgoing(transfer);
         if (!self)
             co_return last;
-        const bool kept = co_await waitForFileCompleteAck(completeWaiter.completer, completeWaiter.serial, taskId);
+        const bool kept = co_await waitForFileCompleteAck(completeWaiter.completer,
+                                                          completeWaiter.serial, taskId);
         if (!self)
             co_return last;
         if (!kept)
@@ -526,7 +549,8 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString end
         }
     } catch (const std::exception &error) {
         if (self)
-            publishOutgoing(&last, transfer->taskWithProgress(FileTransferStatus::failed, false, offlineTaskErrorText(error)));
+            publishOutgoing(&last, transfer->taskWithProgress(FileTransferStatus::failed, false,
+                                                              offlineTaskErrorText(error)));
     }
     if (self)
         finishOutgoing(taskId, transfer);
@@ -555,15 +579,16 @@ void OfflinePeerLinkController::completeFileChunkAck(const QString &endpointId, 
     _chunkAckWaiters.take(taskId).completer.complete(frameInt(frame, "receivedBytes"));
 }
 
-void OfflinePeerLinkController::completeFileCompleteAck(const QString &endpointId, const Json &frame)
+void OfflinePeerLinkController::completeFileCompleteAck(const QString &endpointId,
+                                                        const Json &frame)
 {
     const QString taskId = frameTaskId(frame);
     const auto transfer = outgoingFromEndpoint(endpointId, taskId);
     if (!transfer || !_completeAckWaiters.contains(taskId))
         return;
     const auto accepted = frame.find("accepted");
-    _completeAckWaiters.take(taskId).completer.complete(accepted != frame.end() && accepted->is_boolean()
-                                                        && accepted->get<bool>());
+    _completeAckWaiters.take(taskId).completer.complete(
+        accepted != frame.end() && accepted->is_boolean() && accepted->get<bool>());
 }
 
 void OfflinePeerLinkController::completeFileStatus(const QString &endpointId, const Json &frame)
@@ -576,7 +601,8 @@ void OfflinePeerLinkController::completeFileStatus(const QString &endpointId, co
     auto waiter = _statusWaiters.take(taskId);
     FileStatus status;
     const auto accepted = frame.find("accepted");
-    status.accepted = !(accepted != frame.end() && accepted->is_boolean() && !accepted->get<bool>());
+    status.accepted =
+        !(accepted != frame.end() && accepted->is_boolean() && !accepted->get<bool>());
     const auto known = frame.find("known");
     status.known = known != frame.end() && known->is_boolean() && known->get<bool>();
     status.receivedBytes = frameInt(frame, "receivedBytes");
@@ -611,7 +637,8 @@ void OfflinePeerLinkController::handleFileResumeFrame(const QString &endpointId,
     Q_EMIT transfers(transfer->taskWithProgress(FileTransferStatus::transferring, true));
 }
 
-bool OfflinePeerLinkController::handleOutgoingCancelFrame(const QString &endpointId, const QString &taskId)
+bool OfflinePeerLinkController::handleOutgoingCancelFrame(const QString &endpointId,
+                                                          const QString &taskId)
 {
     const auto transfer = outgoingFromEndpoint(endpointId, taskId);
     if (!transfer)
@@ -619,7 +646,8 @@ bool OfflinePeerLinkController::handleOutgoingCancelFrame(const QString &endpoin
     _cancelSentTaskIds.insert(taskId);
     transfer->cancel();
     failWaiters(taskId, std::make_exception_ptr(OfflineFileTransferCancelledException()));
-    Q_EMIT transfers(transfer->taskWithProgress(FileTransferStatus::cancelled, false, u"Transfer cancelled."_s));
+    Q_EMIT transfers(
+        transfer->taskWithProgress(FileTransferStatus::cancelled, false, u"Transfer cancelled."_s));
     return true;
 }
 
@@ -676,10 +704,12 @@ QCoro::Task<void> OfflinePeerLinkController::cancelFileTransfer(QString taskId)
     _store.deletePartialFile(taskId);
     _store.deletePartialRecord(taskId);
     sendFileCancel(incoming->endpointId, taskId);
-    Q_EMIT transfers(incomingTask(*incoming, FileTransferStatus::cancelled, received, u"Transfer cancelled."_s));
+    Q_EMIT transfers(
+        incomingTask(*incoming, FileTransferStatus::cancelled, received, u"Transfer cancelled."_s));
 }
 
-void OfflinePeerLinkController::markEndpointTransfersInterrupted(const QString &endpointId, const QString &text)
+void OfflinePeerLinkController::markEndpointTransfersInterrupted(const QString &endpointId,
+                                                                 const QString &text)
 {
     const auto outgoing = _outgoing;
     for (auto it = outgoing.cbegin(); it != outgoing.cend(); ++it) {
@@ -696,7 +726,8 @@ void OfflinePeerLinkController::markEndpointTransfersInterrupted(const QString &
         if (transfer->endpointId != endpointId)
             continue;
         _incoming.remove(it.key());
-        Q_EMIT transfers(incomingTask(*transfer, FileTransferStatus::failed, transfer->receivedBytes(), text));
+        Q_EMIT transfers(
+            incomingTask(*transfer, FileTransferStatus::failed, transfer->receivedBytes(), text));
     }
 }
 

@@ -26,7 +26,10 @@ struct OfflinePeerLinkController::OutgoingTransfer
     bool allowNoAdvanceAck = false;
     std::optional<Completer<void>> resumeCheckpoint;
 
-    qint64 shownResumedBytes() const { return resumedBytes >= 1 ? resumedBytes : task.resumedBytes; }
+    qint64 shownResumedBytes() const
+    {
+        return resumedBytes >= 1 ? resumedBytes : task.resumedBytes;
+    }
 
     FileTransferTask taskWithProgress(FileTransferStatus status, bool clearError = false,
                                       std::optional<QString> errorMessage = std::nullopt) const
@@ -119,7 +122,8 @@ struct OfflinePeerLinkController::IncomingTransfer
         QDir().mkpath(QFileInfo(partialFile).absolutePath());
         QFile file(partialFile);
         if (!file.exists() && !file.open(QIODevice::WriteOnly))
-            throw FileSystemError(QStringLiteral("Could not create the partial file."), partialFile);
+            throw FileSystemError(QStringLiteral("Could not create the partial file."),
+                                  partialFile);
     }
 
     void pause()

@@ -8,9 +8,9 @@ namespace {
 
 [[noreturn]] void typeFailure(QStringView key, const char *expected, const ChannelValue &value)
 {
-    throw FormatError(QStringLiteral("Expected ") + QLatin1String(expected) + QStringLiteral(" for \"")
-                      + key + QStringLiteral("\" but found ") + QLatin1String(value.typeName())
-                      + u'.');
+    throw FormatError(QStringLiteral("Expected ") + QLatin1String(expected) +
+                      QStringLiteral(" for \"") + key + QStringLiteral("\" but found ") +
+                      QLatin1String(value.typeName()) + u'.');
 }
 
 } // namespace

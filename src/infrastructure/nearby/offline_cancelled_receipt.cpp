@@ -42,9 +42,9 @@ bool OfflineCancelledReceipt::matches(const std::optional<QString> &checksum_,
                                       const QString &fileName_, const QString &taskId_,
                                       qint64 totalBytes_) const
 {
-    return taskId == taskId_ && deviceId == deviceId_ && fileName == fileName_
-           && totalBytes == totalBytes_ && sameChecksum(checksum, checksum_)
-           && checksumAlgorithm == checksumAlgorithm_;
+    return taskId == taskId_ && deviceId == deviceId_ && fileName == fileName_ &&
+           totalBytes == totalBytes_ && sameChecksum(checksum, checksum_) &&
+           checksumAlgorithm == checksumAlgorithm_;
 }
 
 } // namespace vantrel

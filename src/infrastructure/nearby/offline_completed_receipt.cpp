@@ -44,9 +44,9 @@ bool OfflineCompletedReceipt::matches(const std::optional<QString> &checksum_,
                                       const QString &fileName_, const QString &taskId_,
                                       qint64 totalBytes_) const
 {
-    return taskId == taskId_ && deviceId == deviceId_ && fileName == fileName_
-           && totalBytes == totalBytes_ && sameChecksum(checksum, checksum_)
-           && checksumAlgorithm == checksumAlgorithm_ && !destinationPath.isEmpty();
+    return taskId == taskId_ && deviceId == deviceId_ && fileName == fileName_ &&
+           totalBytes == totalBytes_ && sameChecksum(checksum, checksum_) &&
+           checksumAlgorithm == checksumAlgorithm_ && !destinationPath.isEmpty();
 }
 
 bool OfflineCompletedReceipt::destinationExists() const

@@ -13,7 +13,8 @@ namespace {
 std::optional<int> optionalSmallInt(const Json &json, std::string_view key)
 {
     const auto value = integer(json, key);
-    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+    if (!value || *value < std::numeric_limits<int>::min() ||
+        *value > std::numeric_limits<int>::max())
         return std::nullopt;
     return int(*value);
 }
@@ -78,9 +79,9 @@ bool OfflinePartialRecord::matches(const std::optional<QString> &checksum_,
                                    const QString &fileName_, const QString &taskId_,
                                    qint64 totalBytes_) const
 {
-    return taskId == taskId_ && deviceId == deviceId_ && fileName == fileName_
-           && totalBytes == totalBytes_ && sameChecksum(checksum, checksum_)
-           && checksumAlgorithm == checksumAlgorithm_ && !destinationPath.isEmpty();
+    return taskId == taskId_ && deviceId == deviceId_ && fileName == fileName_ &&
+           totalBytes == totalBytes_ && sameChecksum(checksum, checksum_) &&
+           checksumAlgorithm == checksumAlgorithm_ && !destinationPath.isEmpty();
 }
 
 } // namespace vantrel

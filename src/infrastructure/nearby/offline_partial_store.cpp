@@ -18,8 +18,7 @@ namespace {
 // that file names stay within the limits of common file systems.
 constexpr qsizetype maxSafeIdLength = 120;
 
-template<typename Record>
-std::optional<Record> readRecord(const QString &path)
+template<typename Record> std::optional<Record> readRecord(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -40,7 +39,10 @@ void removeFile(const QString &path)
 
 } // namespace
 
-OfflinePartialStore::OfflinePartialStore(QString receiveFolder) : _receiveFolder(std::move(receiveFolder)) {}
+OfflinePartialStore::OfflinePartialStore(QString receiveFolder)
+    : _receiveFolder(std::move(receiveFolder))
+{
+}
 
 QString OfflinePartialStore::partialsFolder() const
 {
@@ -55,8 +57,8 @@ QString OfflinePartialStore::safeTaskId(const QString &taskId)
     const QByteArray utf8 = taskId.toUtf8();
     for (const char byte : utf8) {
         const auto c = uchar(byte);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
-            || c == '.' || c == '-') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '_' || c == '.' || c == '-') {
             safe.append(QChar(char16_t(c)));
         } else {
             safe.append(u'%');
@@ -64,7 +66,8 @@ QString OfflinePartialStore::safeTaskId(const QString &taskId)
         }
     }
     if (safe.size() > maxSafeIdLength) {
-        const QByteArray digest = QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex();
+        const QByteArray digest =
+            QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex();
         safe = safe.left(80) + u'~' + QString::fromLatin1(digest.left(32));
     }
     return safe;
@@ -101,17 +104,20 @@ qint64 OfflinePartialStore::partialReceivedBytes(const QString &taskId) const
     return info.isFile() ? info.size() : 0;
 }
 
-std::optional<OfflinePartialRecord> OfflinePartialStore::readPartialRecord(const QString &taskId) const
+std::optional<OfflinePartialRecord>
+OfflinePartialStore::readPartialRecord(const QString &taskId) const
 {
     return readRecord<OfflinePartialRecord>(partialRecordFile(taskId));
 }
 
-std::optional<OfflineCancelledReceipt> OfflinePartialStore::readCancelledReceipt(const QString &taskId) const
+std::optional<OfflineCancelledReceipt>
+OfflinePartialStore::readCancelledReceipt(const QString &taskId) const
 {
     return readRecord<OfflineCancelledReceipt>(cancelledReceiptFile(taskId));
 }
 
-std::optional<OfflineCompletedReceipt> OfflinePartialStore::readCompletedReceipt(const QString &taskId) const
+std::optional<OfflineCompletedReceipt>
+OfflinePartialStore::readCompletedReceipt(const QString &taskId) const
 {
     return readRecord<OfflineCompletedReceipt>(completedReceiptFile(taskId));
 }

@@ -15,8 +15,8 @@ OfflinePeer OfflinePeer::fromJson(const ChannelValue &map, OfflinePeerTransportK
     peer.platform = nearby::optionalText(map, u"platform");
     const ChannelValue metadata = map.value(u"metadata");
     if (!metadata.isNull() && !metadata.isMap())
-        throw FormatError(QStringLiteral("Expected map for \"metadata\" but found ")
-                          + QLatin1String(metadata.typeName()) + u'.');
+        throw FormatError(QStringLiteral("Expected map for \"metadata\" but found ") +
+                          QLatin1String(metadata.typeName()) + u'.');
     peer.metadata = nearby::stringObjectMap(metadata);
     return peer;
 }

@@ -21,10 +21,9 @@ QString toWire(OfflinePeerConnectionState state)
 
 OfflinePeerConnectionState offlinePeerConnectionStateFromWire(const QString &wireName)
 {
-    for (auto state : {OfflinePeerConnectionState::connecting,
-                       OfflinePeerConnectionState::awaitingAcceptance,
-                       OfflinePeerConnectionState::connected,
-                       OfflinePeerConnectionState::disconnected}) {
+    for (auto state :
+         {OfflinePeerConnectionState::connecting, OfflinePeerConnectionState::awaitingAcceptance,
+          OfflinePeerConnectionState::connected, OfflinePeerConnectionState::disconnected}) {
         if (toWire(state) == wireName)
             return state;
     }

@@ -5,7 +5,14 @@
 
 namespace vantrel {
 
-enum class OfflinePeerConnectionState { connecting, awaitingAcceptance, connected, disconnected, failed };
+enum class OfflinePeerConnectionState
+{
+    connecting,
+    awaitingAcceptance,
+    connected,
+    disconnected,
+    failed
+};
 
 QString toWire(OfflinePeerConnectionState state);
 // Exact, case-sensitive match; anything else is `failed`.

@@ -18,12 +18,14 @@ std::optional<OfflinePeerEvent> offlinePeerEventFromJson(const ChannelValue &map
     if (type == u"connection_state") {
         OfflinePeerConnectionChanged event;
         event.endpointId = requiredText(map, u"endpointId");
-        event.state = offlinePeerConnectionStateFromWire(optionalText(map, u"state").value_or(QString()));
+        event.state =
+            offlinePeerConnectionStateFromWire(optionalText(map, u"state").value_or(QString()));
         event.message = optionalText(map, u"message");
         return event;
     }
     if (type == u"bytes")
-        return OfflinePeerBytesReceived{requiredText(map, u"endpointId"), requiredBytes(map, u"payload")};
+        return OfflinePeerBytesReceived{requiredText(map, u"endpointId"),
+                                        requiredBytes(map, u"payload")};
     if (type == u"file") {
         OfflinePeerFileReceived event;
         event.endpointId = requiredText(map, u"endpointId");

@@ -42,7 +42,8 @@ QList<OfflinePeer> OfflinePeerProbe::peers() const
     return peers;
 }
 
-std::optional<OfflinePeerConnectionState> OfflinePeerProbe::connectionStateFor(const QString &endpointId) const
+std::optional<OfflinePeerConnectionState>
+OfflinePeerProbe::connectionStateFor(const QString &endpointId) const
 {
     const auto it = _states.constFind(endpointId);
     if (it == _states.constEnd())
@@ -84,8 +85,9 @@ void OfflinePeerProbe::subscribe()
         return;
     _subscription.append(QObject::connect(_transport, &OfflinePeerTransport::eventReceived, this,
                                           &OfflinePeerProbe::handleEvent));
-    _subscription.append(QObject::connect(_transport, &OfflinePeerTransport::eventFailed, this,
-                                          [this](const QString &text) { log(u"Event error: "_s + text); }));
+    _subscription.append(
+        QObject::connect(_transport, &OfflinePeerTransport::eventFailed, this,
+                         [this](const QString &text) { log(u"Event error: "_s + text); }));
 }
 
 void OfflinePeerProbe::unsubscribe()
@@ -188,7 +190,8 @@ QCoro::Task<void> OfflinePeerProbe::sendPing(QString endpointId)
         if (!_transport)
             throw StateError(u"Offline peer provider is unavailable."_s);
         const QByteArray payload =
-            QString(u"Vantrel probe ping "_s + formatIso8601(QDateTime::currentDateTime())).toUtf8();
+            QString(u"Vantrel probe ping "_s + formatIso8601(QDateTime::currentDateTime()))
+                .toUtf8();
         const QString payloadId = co_await _transport->sendBytes(endpointId, payload);
         if (!self)
             co_return;
@@ -213,8 +216,8 @@ QCoro::Task<void> OfflinePeerProbe::sendSampleFile(QString endpointId)
         const QString payloadId = co_await _transport->sendFile(endpointId, path);
         if (!self)
             co_return;
-        log(u"Sent sample file payload "_s + payloadId + u" ("_s + QString::number(QFileInfo(path).size())
-            + u" bytes)"_s);
+        log(u"Sent sample file payload "_s + payloadId + u" ("_s +
+            QString::number(QFileInfo(path).size()) + u" bytes)"_s);
         notify();
     } catch (const std::exception &error) {
         if (self) {
@@ -306,13 +309,14 @@ void OfflinePeerProbe::handleEvent(const OfflinePeerEvent &event)
                     line += u" ("_s + *item.message + u")"_s;
                 log(line);
             } else if constexpr (std::is_same_v<Item, OfflinePeerBytesReceived>) {
-                log(u"Received bytes from "_s + item.endpointId + u": "_s + QString::fromUtf8(item.payload));
+                log(u"Received bytes from "_s + item.endpointId + u": "_s +
+                    QString::fromUtf8(item.payload));
             } else if constexpr (std::is_same_v<Item, OfflinePeerFileReceived>) {
-                log(u"Received file "_s + item.payloadId + u" from "_s + item.endpointId + u": "_s
-                    + item.fileName.value_or(item.path));
+                log(u"Received file "_s + item.payloadId + u" from "_s + item.endpointId + u": "_s +
+                    item.fileName.value_or(item.path));
             } else if constexpr (std::is_same_v<Item, OfflinePeerTransferProgress>) {
-                QString line = u"Progress "_s + item.payloadId + u" from "_s + item.endpointId + u": "_s
-                               + QString::number(item.transferredBytes);
+                QString line = u"Progress "_s + item.payloadId + u" from "_s + item.endpointId +
+                               u": "_s + QString::number(item.transferredBytes);
                 if (item.totalBytes)
                     line += u"/"_s + QString::number(*item.totalBytes);
                 log(line);

@@ -35,7 +35,10 @@ public:
 
     QList<OfflinePeer> peers() const;
     QStringList logs() const { return _log; }
-    bool needsAcceptance(const QString &endpointId) const { return _awaitingAcceptance.contains(endpointId); }
+    bool needsAcceptance(const QString &endpointId) const
+    {
+        return _awaitingAcceptance.contains(endpointId);
+    }
     std::optional<OfflinePeerConnectionState> connectionStateFor(const QString &endpointId) const;
     std::optional<QString> selectedEndpoint() const { return _selected; }
     bool isStarted() const { return _started; }

@@ -9,7 +9,8 @@
 
 namespace vantrel {
 
-enum class OfflinePeerProviderDiagnosticState {
+enum class OfflinePeerProviderDiagnosticState
+{
     available,
     unavailable,
     checkFailed,

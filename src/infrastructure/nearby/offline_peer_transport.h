@@ -25,8 +25,8 @@ public:
                                                ChannelValue metadata) = 0;
     virtual QCoro::Task<void> startDiscovery(QString serviceId,
                                              ChannelValue metadata = ChannelValue::emptyMap()) = 0;
-    virtual QCoro::Task<void> requestConnection(QString endpointId,
-                                                ChannelValue metadata = ChannelValue::emptyMap()) = 0;
+    virtual QCoro::Task<void>
+    requestConnection(QString endpointId, ChannelValue metadata = ChannelValue::emptyMap()) = 0;
     virtual QCoro::Task<void> acceptConnection(QString endpointId, bool accepted) = 0;
     // Gives the provider's payload id.
     virtual QCoro::Task<QString> sendBytes(QString endpointId, QByteArray bytes) = 0;

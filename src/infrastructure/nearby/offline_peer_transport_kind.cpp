@@ -17,8 +17,9 @@ QString transportName(OfflinePeerTransportKind kind)
 
 std::optional<OfflinePeerTransportKind> offlinePeerTransportKindFromName(const QString &name)
 {
-    for (auto kind : {OfflinePeerTransportKind::googleNearby, OfflinePeerTransportKind::huaweiNearby,
-                      OfflinePeerTransportKind::harmonySoftBus}) {
+    for (auto kind :
+         {OfflinePeerTransportKind::googleNearby, OfflinePeerTransportKind::huaweiNearby,
+          OfflinePeerTransportKind::harmonySoftBus}) {
         if (transportName(kind) == name)
             return kind;
     }

@@ -7,7 +7,12 @@
 
 namespace vantrel {
 
-enum class OfflinePeerTransportKind { googleNearby, huaweiNearby, harmonySoftBus };
+enum class OfflinePeerTransportKind
+{
+    googleNearby,
+    huaweiNearby,
+    harmonySoftBus
+};
 
 QString transportName(OfflinePeerTransportKind kind);
 std::optional<OfflinePeerTransportKind> offlinePeerTransportKindFromName(const QString &name);

@@ -30,7 +30,8 @@ QCoro::Task<bool> PlatformOfflinePeerTransport::isAvailable()
     co_return answer.isBool() && answer.toBool();
 }
 
-QCoro::Task<void> PlatformOfflinePeerTransport::startAdvertising(QString serviceId, QString localName,
+QCoro::Task<void> PlatformOfflinePeerTransport::startAdvertising(QString serviceId,
+                                                                 QString localName,
                                                                  ChannelValue metadata)
 {
     co_await _channel.invokeMethod(QStringLiteral("startAdvertising"),
@@ -40,46 +41,42 @@ QCoro::Task<void> PlatformOfflinePeerTransport::startAdvertising(QString service
                                        .with(u"metadata"_s, metadata));
 }
 
-QCoro::Task<void> PlatformOfflinePeerTransport::startDiscovery(QString serviceId, ChannelValue metadata)
+QCoro::Task<void> PlatformOfflinePeerTransport::startDiscovery(QString serviceId,
+                                                               ChannelValue metadata)
 {
-    co_await _channel.invokeMethod(QStringLiteral("startDiscovery"),
-                                   ChannelValue::emptyMap()
-                                       .with(u"serviceId"_s, serviceId)
-                                       .with(u"metadata"_s, metadata));
+    co_await _channel.invokeMethod(
+        QStringLiteral("startDiscovery"),
+        ChannelValue::emptyMap().with(u"serviceId"_s, serviceId).with(u"metadata"_s, metadata));
 }
 
 QCoro::Task<void> PlatformOfflinePeerTransport::requestConnection(QString endpointId,
                                                                   ChannelValue metadata)
 {
-    co_await _channel.invokeMethod(QStringLiteral("requestConnection"),
-                                   ChannelValue::emptyMap()
-                                       .with(u"endpointId"_s, endpointId)
-                                       .with(u"metadata"_s, metadata));
+    co_await _channel.invokeMethod(
+        QStringLiteral("requestConnection"),
+        ChannelValue::emptyMap().with(u"endpointId"_s, endpointId).with(u"metadata"_s, metadata));
 }
 
 QCoro::Task<void> PlatformOfflinePeerTransport::acceptConnection(QString endpointId, bool accepted)
 {
-    co_await _channel.invokeMethod(QStringLiteral("acceptConnection"),
-                                   ChannelValue::emptyMap()
-                                       .with(u"endpointId"_s, endpointId)
-                                       .with(u"accepted"_s, accepted));
+    co_await _channel.invokeMethod(
+        QStringLiteral("acceptConnection"),
+        ChannelValue::emptyMap().with(u"endpointId"_s, endpointId).with(u"accepted"_s, accepted));
 }
 
 QCoro::Task<QString> PlatformOfflinePeerTransport::sendBytes(QString endpointId, QByteArray bytes)
 {
     const ChannelValue answer = co_await _channel.invokeMethod(
-        QStringLiteral("sendBytes"), ChannelValue::emptyMap()
-                                       .with(u"endpointId"_s, endpointId)
-                                       .with(u"payload"_s, bytes));
+        QStringLiteral("sendBytes"),
+        ChannelValue::emptyMap().with(u"endpointId"_s, endpointId).with(u"payload"_s, bytes));
     co_return answer.toText();
 }
 
 QCoro::Task<QString> PlatformOfflinePeerTransport::sendFile(QString endpointId, QString path)
 {
     const ChannelValue answer = co_await _channel.invokeMethod(
-        QStringLiteral("sendFile"), ChannelValue::emptyMap()
-                                       .with(u"endpointId"_s, endpointId)
-                                       .with(u"path"_s, path));
+        QStringLiteral("sendFile"),
+        ChannelValue::emptyMap().with(u"endpointId"_s, endpointId).with(u"path"_s, path));
     co_return answer.toText();
 }
 
@@ -90,18 +87,17 @@ QCoro::Task<void> PlatformOfflinePeerTransport::stop()
 
 QCoro::Task<PlatformOfflinePeerAvailability> PlatformOfflinePeerTransport::availabilityDiagnostic()
 {
-    bool fallBack = false;
     try {
         const ChannelValue answer =
             co_await _channel.invokeMethod(QStringLiteral("availabilityDiagnostic"));
         if (answer.isMap())
             co_return PlatformOfflinePeerAvailability::fromJson(answer);
-        fallBack = answer.isNull();
-        if (!fallBack)
-            throw FormatError(QStringLiteral("Expected a map from availabilityDiagnostic but found ")
-                              + QLatin1String(answer.typeName()) + u'.');
+        if (!answer.isNull())
+            throw FormatError(
+                QStringLiteral("Expected a map from availabilityDiagnostic but found ") +
+                QLatin1String(answer.typeName()) + u'.');
     } catch (const MissingPluginError &) {
-        fallBack = true;
+        // A provider without the method answers through isAvailable.
     }
     PlatformOfflinePeerAvailability availability;
     availability.available = co_await isAvailable();

@@ -113,7 +113,8 @@ QCoro::Task<void> RoutedOfflinePeerTransport::deactivate(OfflinePeerTransport *p
 }
 
 QCoro::Task<void> RoutedOfflinePeerTransport::recordFailure(Failures &failures,
-                                                            OfflinePeerTransport *provider, QString text)
+                                                            OfflinePeerTransport *provider,
+                                                            QString text)
 {
     failures.insert(provider->kind(), text);
     co_await deactivate(provider);
@@ -174,7 +175,8 @@ QCoro::Task<void> RoutedOfflinePeerTransport::startAdvertising(QString serviceId
     throw StateError(withLastError(unavailableText, lastError));
 }
 
-QCoro::Task<void> RoutedOfflinePeerTransport::startDiscovery(QString serviceId, ChannelValue metadata)
+QCoro::Task<void> RoutedOfflinePeerTransport::startDiscovery(QString serviceId,
+                                                             ChannelValue metadata)
 {
     QPointer<RoutedOfflinePeerTransport> self(this);
     std::optional<QString> lastError;
@@ -254,7 +256,8 @@ QCoro::Task<void> RoutedOfflinePeerTransport::startDiscovery(QString serviceId, 
     throw StateError(withLastError(discoveryUnavailableText, lastError));
 }
 
-QCoro::Task<void> RoutedOfflinePeerTransport::requestConnection(QString endpointId, ChannelValue metadata)
+QCoro::Task<void> RoutedOfflinePeerTransport::requestConnection(QString endpointId,
+                                                                ChannelValue metadata)
 {
     co_await requireActive()->requestConnection(endpointId, metadata);
 }

@@ -21,8 +21,8 @@ class RoutedOfflinePeerTransport : public OfflinePeerTransport
 public:
     // The candidates are tried in list order; a candidate without a parent is
     // adopted by the router.
-    explicit RoutedOfflinePeerTransport(QList<OfflinePeerTransport *> candidates = platformCandidates(),
-                                        QObject *parent = nullptr);
+    explicit RoutedOfflinePeerTransport(
+        QList<OfflinePeerTransport *> candidates = platformCandidates(), QObject *parent = nullptr);
     ~RoutedOfflinePeerTransport() override;
 
     // The providers this build has. The desktop builds have no native nearby
@@ -64,7 +64,8 @@ private:
     QCoro::Task<Availability> candidateAvailability(OfflinePeerTransport *provider);
     void activate(OfflinePeerTransport *provider);
     QCoro::Task<void> deactivate(OfflinePeerTransport *provider);
-    QCoro::Task<void> recordFailure(Failures &failures, OfflinePeerTransport *provider, QString text);
+    QCoro::Task<void> recordFailure(Failures &failures, OfflinePeerTransport *provider,
+                                    QString text);
     OfflinePeerTransport *requireActive() const;
 
     QList<QPointer<OfflinePeerTransport>> _candidates;

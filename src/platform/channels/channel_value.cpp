@@ -115,7 +115,8 @@ QString ChannelValue::textForm() const
 
 const char *ChannelValue::typeName() const
 {
-    static const char *const names[] = {"null", "bool", "int", "double", "text", "bytes", "list", "map"};
+    static const char *const names[] = {"null", "bool",  "int",  "double",
+                                        "text", "bytes", "list", "map"};
     return names[_value.index()];
 }
 

@@ -21,7 +21,17 @@ namespace vantrel {
 class ChannelValue
 {
 public:
-    enum class Type { Null, Bool, Int, Double, Text, Bytes, List, Map };
+    enum class Type
+    {
+        Null,
+        Bool,
+        Int,
+        Double,
+        Text,
+        Bytes,
+        List,
+        Map
+    };
     using List = QList<ChannelValue>;
     using Entry = std::pair<ChannelValue, ChannelValue>;
     using Map = QList<Entry>;

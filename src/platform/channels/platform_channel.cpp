@@ -5,7 +5,8 @@
 
 namespace vantrel {
 
-QCoro::Task<ChannelValue> PlatformChannel::invokeMethod(QString method, ChannelValue arguments) const
+QCoro::Task<ChannelValue> PlatformChannel::invokeMethod(QString method,
+                                                        ChannelValue arguments) const
 {
     const auto handler = PlatformChannelRegistry::instance().methodHandler(_name);
     if (!handler)

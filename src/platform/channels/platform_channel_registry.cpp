@@ -8,7 +8,8 @@ PlatformChannelRegistry &PlatformChannelRegistry::instance()
     return registry;
 }
 
-void PlatformChannelRegistry::setMethodHandler(const QString &channel, PlatformMethodHandler handler)
+void PlatformChannelRegistry::setMethodHandler(const QString &channel,
+                                               PlatformMethodHandler handler)
 {
     _methodHandlers.insert(channel, std::move(handler));
 }

@@ -38,7 +38,8 @@ void OfflineLinkTest::connectBoth()
     await(alice.link->start(alice.identity, u" 192.168.1.5:45123 "_s));
     await(bob.link->start(bob.identity, QString()));
     ASSERT_TRUE(waitUntil([&] {
-        return alice.device(bob.identity.id) && bob.device(alice.identity.id) && pair->isConnected();
+        return alice.device(bob.identity.id) && bob.device(alice.identity.id) &&
+               pair->isConnected();
     }));
 }
 

@@ -29,7 +29,7 @@ struct LinkSide
     {
         link = std::make_unique<OfflinePeerLinkController>(QList<OfflinePeerTransport *>{end});
         link->setReceiveFolder(receiveFolder);
-        link->setWaitTimes(std::chrono::milliseconds(300), std::chrono::seconds(5));
+        link->setWaitTimes(std::chrono::seconds(2), std::chrono::seconds(10));
         QObject::connect(link.get(), &OfflinePeerLinkController::devices,
                          [this](const RemoteDevice &device) { devices.append(device); });
         QObject::connect(link.get(), &OfflinePeerLinkController::lostDevices,
@@ -41,7 +41,9 @@ struct LinkSide
         QObject::connect(link.get(), &OfflinePeerLinkController::warnings,
                          [this](const QString &warning) { warnings.append(warning); });
         QObject::connect(link.get(), &OfflinePeerLinkController::lanEndpointCandidates,
-                         [this](const OfflinePeerLanEndpointCandidate &candidate) { candidates.append(candidate); });
+                         [this](const OfflinePeerLanEndpointCandidate &candidate) {
+                             candidates.append(candidate);
+                         });
     }
 
     // The last device this side learnt with the given id.

@@ -29,15 +29,16 @@ protected:
         bob.identity = makeIdentity(u"Bob"_s);
         bob.receiveFolder = folder.filePath(u"bob"_s);
         bob.attach(pair.second());
-        QObject::connect(rogue, &OfflinePeerTransport::eventReceived, [this](const OfflinePeerEvent &event) {
-            if (const auto *state = std::get_if<OfflinePeerConnectionChanged>(&event)) {
-                if (state->state == OfflinePeerConnectionState::awaitingAcceptance)
-                    spawn(rogue->acceptConnection(state->endpointId, true));
-            } else if (const auto *bytes = std::get_if<OfflinePeerBytesReceived>(&event)) {
-                if (const auto frame = offline_link::decodeFrame(bytes->payload))
-                    answers.append(*frame);
-            }
-        });
+        QObject::connect(
+            rogue, &OfflinePeerTransport::eventReceived, [this](const OfflinePeerEvent &event) {
+                if (const auto *state = std::get_if<OfflinePeerConnectionChanged>(&event)) {
+                    if (state->state == OfflinePeerConnectionState::awaitingAcceptance)
+                        spawn(rogue->acceptConnection(state->endpointId, true));
+                } else if (const auto *bytes = std::get_if<OfflinePeerBytesReceived>(&event)) {
+                    if (const auto frame = offline_link::decodeFrame(bytes->payload))
+                        answers.append(*frame);
+                }
+            });
         await(rogue->startAdvertising(u"svc"_s, u"Rogue"_s, ChannelValue::emptyMap()));
         await(bob.link->start(bob.identity, QString()));
         ASSERT_TRUE(waitUntil([&] { return pair.isConnected(); }));
@@ -56,7 +57,10 @@ protected:
     }
 
     void send(const Json &json) { sendRaw(compactJson(json)); }
-    void sendRaw(const QByteArray &bytes) { await(rogue->sendBytes(pair.second()->endpointId(), bytes)); }
+    void sendRaw(const QByteArray &bytes)
+    {
+        await(rogue->sendBytes(pair.second()->endpointId(), bytes));
+    }
 
     // The next answer of the given type (waits for it).
     Json answer(std::string_view type)
@@ -131,9 +135,24 @@ TEST_F(OfflineLinkBadInputTest, ChunksThatDoNotFitAreAnsweredWithTheCurrentCount
     } refused[] = {
         {"offset ahead", chunk(u"task-1"_s, 4, content.left(4))},
         {"past the offered size", chunk(u"task-1"_s, 0, content + "tail")},
-        {"not base64", [&] { Json j = chunk(u"task-1"_s, 0, content); j["data"] = "***"; return j; }()},
-        {"length disagrees", [&] { Json j = chunk(u"task-1"_s, 0, content); j["plainLength"] = 3; return j; }()},
-        {"no offset", [&] { Json j = chunk(u"task-1"_s, 0, content); j.erase("offset"); return j; }()},
+        {"not base64",
+         [&] {
+             Json j = chunk(u"task-1"_s, 0, content);
+             j["data"] = "***";
+             return j;
+         }()},
+        {"length disagrees",
+         [&] {
+             Json j = chunk(u"task-1"_s, 0, content);
+             j["plainLength"] = 3;
+             return j;
+         }()},
+        {"no offset",
+         [&] {
+             Json j = chunk(u"task-1"_s, 0, content);
+             j.erase("offset");
+             return j;
+         }()},
     };
     for (const auto &testCase : refused) {
         send(testCase.frame);
@@ -209,7 +228,8 @@ TEST_F(OfflineLinkBadInputTest, WholeFilesOfTheFirstProtocolArriveAsCompletedTas
     meta["kind"] = "image";
     send(meta);
     ASSERT_TRUE(waitUntil([&] { return bob.devices.size() >= 2; }));
-    pair.second()->post(OfflinePeerFileReceived{rogue->endpointId(), u"p1"_s, u"/provider/store/p1"_s, std::nullopt});
+    pair.second()->post(OfflinePeerFileReceived{rogue->endpointId(), u"p1"_s,
+                                                u"/provider/store/p1"_s, std::nullopt});
     ASSERT_TRUE(waitUntil([&] { return bob.lastTask(u"legacy-1"_s).has_value(); }));
     const FileTransferTask task = *bob.lastTask(u"legacy-1"_s);
     EXPECT_EQ(task.status, FileTransferStatus::completed);
@@ -220,7 +240,8 @@ TEST_F(OfflineLinkBadInputTest, WholeFilesOfTheFirstProtocolArriveAsCompletedTas
     EXPECT_EQ(bob.messages.last().kind, MessageKind::image);
 
     // Without an announcement: total 0, the name from the path, no message.
-    pair.second()->post(OfflinePeerFileReceived{u"endpoint-q"_s, u"p2"_s, u"/provider/store/clip.bin"_s, std::nullopt});
+    pair.second()->post(OfflinePeerFileReceived{u"endpoint-q"_s, u"p2"_s,
+                                                u"/provider/store/clip.bin"_s, std::nullopt});
     ASSERT_TRUE(waitUntil([&] { return bob.transfers.last().fileName == u"clip.bin"_s; }));
     EXPECT_EQ(bob.transfers.last().totalBytes, 0);
     EXPECT_EQ(bob.transfers.last().deviceId, u"nearby-endpoint-q"_s);

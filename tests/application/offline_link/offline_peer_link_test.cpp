@@ -39,7 +39,8 @@ TEST(OfflinePeerLink, WithoutProvidersStartStaysQuiet)
 {
     OfflinePeerLinkController link;
     QStringList warnings;
-    QObject::connect(&link, &OfflinePeerLinkController::warnings, [&](const QString &w) { warnings.append(w); });
+    QObject::connect(&link, &OfflinePeerLinkController::warnings,
+                     [&](const QString &w) { warnings.append(w); });
     await(link.start(makeIdentity(u"Desk"_s), QString()));
     EXPECT_FALSE(link.isStarted());
     EXPECT_TRUE(warnings.isEmpty());
@@ -60,12 +61,14 @@ TEST(OfflinePeerLink, FailedStartWarnsAndALaterStartTriesAgain)
     pair.first()->failAdvertisingWith = u"Bluetooth is off."_s;
     OfflinePeerLinkController link({pair.first()});
     QStringList warnings;
-    QObject::connect(&link, &OfflinePeerLinkController::warnings, [&](const QString &w) { warnings.append(w); });
+    QObject::connect(&link, &OfflinePeerLinkController::warnings,
+                     [&](const QString &w) { warnings.append(w); });
     const DeviceIdentity identity = makeIdentity(u"Desk"_s);
     await(link.start(identity, QString()));
     EXPECT_FALSE(link.isStarted());
-    EXPECT_EQ(warnings, QStringList({u"Offline peer discovery is unavailable: Offline peer provider is "
-                                     "unavailable. Last error: Bluetooth is off."_s}));
+    EXPECT_EQ(warnings,
+              QStringList({u"Offline peer discovery is unavailable: Offline peer provider is "
+                           "unavailable. Last error: Bluetooth is off."_s}));
     pair.first()->failAdvertisingWith.reset();
     await(link.start(identity, QString()));
     EXPECT_TRUE(link.isStarted());
@@ -126,15 +129,16 @@ TEST(OfflinePeerLink, FrameReadersFollowTheLinkRules)
     const Json sender = identityMetadata(identity, std::nullopt);
     for (const auto &[key, value] : sender.items())
         keys.append(QString::fromStdString(key));
-    EXPECT_EQ(keys, QStringList({u"id"_s, u"name"_s, u"platform"_s, u"publicKey"_s, u"avatarEmoji"_s, u"version"_s}));
+    EXPECT_EQ(keys, QStringList({u"id"_s, u"name"_s, u"platform"_s, u"publicKey"_s,
+                                 u"avatarEmoji"_s, u"version"_s}));
 }
 
 TEST_F(OfflineLinkTest, HellosTeachBothSidesTheirDevicesAndAreAnsweredOnce)
 {
     connectBoth();
     ASSERT_TRUE(waitUntil([&] {
-        return framesOfType(pair->first()->sent, offline_link::frame_type::hello) == 2
-               && framesOfType(pair->second()->sent, offline_link::frame_type::hello) == 2;
+        return framesOfType(pair->first()->sent, offline_link::frame_type::hello) == 2 &&
+               framesOfType(pair->second()->sent, offline_link::frame_type::hello) == 2;
     }));
     QCoreApplication::processEvents();
     EXPECT_EQ(framesOfType(pair->first()->sent, offline_link::frame_type::hello), 2);
@@ -147,25 +151,30 @@ TEST_F(OfflineLinkTest, HellosTeachBothSidesTheirDevicesAndAreAnsweredOnce)
     EXPECT_EQ(bobSeen.publicKey, bob.identity.publicKey);
     EXPECT_TRUE(alice.link->ownsDevice(bobSeen));
     ASSERT_EQ(bob.candidates.size(), 2) << "one candidate per hello that names an endpoint";
-    EXPECT_EQ(bob.candidates.first(), (OfflinePeerLanEndpointCandidate{alice.identity.id, u"192.168.1.5:45123"_s}));
+    EXPECT_EQ(bob.candidates.first(),
+              (OfflinePeerLanEndpointCandidate{alice.identity.id, u"192.168.1.5:45123"_s}));
     EXPECT_TRUE(alice.candidates.isEmpty());
-    EXPECT_EQ(pair->first()->advertisedMetadata.value(u"localEndpoint").toText(), u"192.168.1.5:45123"_s);
+    EXPECT_EQ(pair->first()->advertisedMetadata.value(u"localEndpoint").toText(),
+              u"192.168.1.5:45123"_s);
 
     // A second start only repeats the hellos.
     await(alice.link->start(alice.identity, QString()));
     EXPECT_EQ(pair->first()->calls.count(u"startAdvertising"_s), 1);
-    ASSERT_TRUE(waitUntil([&] { return framesOfType(pair->first()->sent, offline_link::frame_type::hello) == 3; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return framesOfType(pair->first()->sent, offline_link::frame_type::hello) == 3; }));
 
     pair->losePeer();
     ASSERT_TRUE(waitUntil([&] { return !alice.lost.isEmpty(); }));
-    EXPECT_EQ(alice.lost.first(), (OfflinePeerLostDevice{bob.identity.id, pair->second()->endpointId()}));
+    EXPECT_EQ(alice.lost.first(),
+              (OfflinePeerLostDevice{bob.identity.id, pair->second()->endpointId()}));
 }
 
 TEST_F(OfflineLinkTest, MessagesTravelBothWays)
 {
     connectBoth();
     await(alice.link->sendMessage(bobAsSeenByAlice(), u"Hello Bob"_s, MessageKind::text));
-    await(bob.link->sendMessage(*bob.device(alice.identity.id), u"https://example.org"_s, MessageKind::link));
+    await(bob.link->sendMessage(*bob.device(alice.identity.id), u"https://example.org"_s,
+                                MessageKind::link));
     ASSERT_TRUE(waitUntil([&] { return alice.messages.size() == 2 && bob.messages.size() == 2; }));
 
     EXPECT_TRUE(alice.messages[0].isOutbound);
@@ -190,7 +199,10 @@ TEST_F(OfflineLinkTest, MultiChunkFileArrivesWhole)
     EXPECT_EQ(sent.status, FileTransferStatus::completed);
     EXPECT_EQ(sent.transferredBytes, 100 * 1024);
 
-    ASSERT_TRUE(waitUntil([&] { return bob.lastTask(sent.id) && bob.lastTask(sent.id)->status == FileTransferStatus::completed; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return bob.lastTask(sent.id) &&
+               bob.lastTask(sent.id)->status == FileTransferStatus::completed;
+    }));
     const FileTransferTask received = *bob.lastTask(sent.id);
     EXPECT_EQ(received.direction, FileTransferDirection::receive);
     EXPECT_EQ(received.localPath, QDir(bob.receiveFolder).filePath(u"photo.jpg"_s));
@@ -205,13 +217,18 @@ TEST_F(OfflineLinkTest, MultiChunkFileArrivesWhole)
     EXPECT_TRUE(alice.messages.last().isOutbound) << "the sender shows its own picture";
 
     const QDir partials(QDir(bob.receiveFolder).filePath(u".vantrel-offline-partials"_s));
-    EXPECT_EQ(partials.entryList(QDir::Files), QStringList({OfflinePartialStore::safeTaskId(sent.id) + u".done.json"_s}));
+    EXPECT_EQ(partials.entryList(QDir::Files),
+              QStringList({OfflinePartialStore::safeTaskId(sent.id) + u".done.json"_s}));
 
     // The same file again, under a new task, lands beside the first.
     const FileTransferTask again = await(alice.link->sendFile(bobAsSeenByAlice(), source));
     EXPECT_EQ(again.status, FileTransferStatus::completed);
-    ASSERT_TRUE(waitUntil([&] { return bob.lastTask(again.id) && bob.lastTask(again.id)->status == FileTransferStatus::completed; }));
-    EXPECT_EQ(bob.lastTask(again.id)->localPath, QDir(bob.receiveFolder).filePath(u"photo (2).jpg"_s));
+    ASSERT_TRUE(waitUntil([&] {
+        return bob.lastTask(again.id) &&
+               bob.lastTask(again.id)->status == FileTransferStatus::completed;
+    }));
+    EXPECT_EQ(bob.lastTask(again.id)->localPath,
+              QDir(bob.receiveFolder).filePath(u"photo (2).jpg"_s));
 }
 
 TEST_F(OfflineLinkTest, EmptyAndBoundarySizedFiles)
@@ -224,11 +241,16 @@ TEST_F(OfflineLinkTest, EmptyAndBoundarySizedFiles)
     } cases[] = {{0, 0}, {18432, 1}, {18433, 2}};
     for (const auto &testCase : cases) {
         const int before = framesOfType(pair->first()->sent, offline_link::frame_type::fileChunk);
-        const QString source = writeSource(QString::number(testCase.size) + u".bin"_s, testCase.size);
+        const QString source =
+            writeSource(QString::number(testCase.size) + u".bin"_s, testCase.size);
         const FileTransferTask sent = await(alice.link->sendFile(bobAsSeenByAlice(), source));
         EXPECT_EQ(sent.status, FileTransferStatus::completed) << testCase.size;
-        EXPECT_EQ(framesOfType(pair->first()->sent, offline_link::frame_type::fileChunk) - before, testCase.chunks);
-        ASSERT_TRUE(waitUntil([&] { return bob.lastTask(sent.id) && bob.lastTask(sent.id)->status == FileTransferStatus::completed; }));
+        EXPECT_EQ(framesOfType(pair->first()->sent, offline_link::frame_type::fileChunk) - before,
+                  testCase.chunks);
+        ASSERT_TRUE(waitUntil([&] {
+            return bob.lastTask(sent.id) &&
+                   bob.lastTask(sent.id)->status == FileTransferStatus::completed;
+        }));
         EXPECT_EQ(readFile(*bob.lastTask(sent.id)->localPath), readFile(source));
     }
 }
@@ -242,25 +264,36 @@ TEST_F(OfflineLinkTest, DroppedLinkResumesWithNewLinksOnTheSameReceiveFolder)
         if (!bytes.contains("vantrel_offline_v2_file_chunk\"") || ++chunks < 3)
             return false;
         // The third chunk never arrives: the link breaks under it.
-        QMetaObject::invokeMethod(qApp, [&] { pair->disconnect(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { pair->disconnect(); }, Qt::QueuedConnection);
         return true;
     };
     OfflineFileSendOptions options;
     options.taskId = FileTransferTask::newId();
-    const FileTransferTask failed = await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
+    const FileTransferTask failed =
+        await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
     EXPECT_EQ(failed.status, FileTransferStatus::failed);
-    EXPECT_EQ(failed.errorMessage, u"Bad state: Nearby link disconnected. Reconnect and resume transfer."_s);
+    EXPECT_EQ(failed.errorMessage,
+              u"Bad state: Nearby link disconnected. Reconnect and resume transfer."_s);
     EXPECT_EQ(failed.transferredBytes, 2 * 18432);
-    ASSERT_TRUE(waitUntil([&] { return bob.lastTask(*options.taskId) && bob.lastTask(*options.taskId)->status == FileTransferStatus::failed; }));
-    EXPECT_EQ(bob.lastTask(*options.taskId)->errorMessage, u"Nearby link disconnected. Reconnect and resume transfer."_s);
+    ASSERT_TRUE(waitUntil([&] {
+        return bob.lastTask(*options.taskId) &&
+               bob.lastTask(*options.taskId)->status == FileTransferStatus::failed;
+    }));
+    EXPECT_EQ(bob.lastTask(*options.taskId)->errorMessage,
+              u"Nearby link disconnected. Reconnect and resume transfer."_s);
 
     reconnect();
     connectBoth();
-    const FileTransferTask resumed = await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
+    const FileTransferTask resumed =
+        await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
     EXPECT_EQ(resumed.status, FileTransferStatus::completed);
     EXPECT_EQ(resumed.resumedBytes, 2 * 18432);
     EXPECT_EQ(framesOfType(pair->first()->sent, offline_link::frame_type::fileChunk), 4);
-    ASSERT_TRUE(waitUntil([&] { return bob.lastTask(*options.taskId) && bob.lastTask(*options.taskId)->status == FileTransferStatus::completed; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return bob.lastTask(*options.taskId) &&
+               bob.lastTask(*options.taskId)->status == FileTransferStatus::completed;
+    }));
     EXPECT_EQ(readFile(*bob.lastTask(*options.taskId)->localPath), readFile(source));
 }
 
@@ -270,11 +303,13 @@ TEST_F(OfflineLinkTest, ReceiverCancelEndsTheSendAndRefusesTheTaskForGood)
     const QString source = writeSource(u"big.bin"_s, 4 * 18432);
     OfflineFileSendOptions options;
     options.taskId = FileTransferTask::newId();
-    QObject::connect(bob.link.get(), &OfflinePeerLinkController::transfers, [&](const FileTransferTask &task) {
-        if (task.status == FileTransferStatus::transferring && task.transferredBytes > 0)
-            spawn(bob.link->cancelFileTransfer(task.id));
-    });
-    const FileTransferTask cancelled = await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
+    QObject::connect(
+        bob.link.get(), &OfflinePeerLinkController::transfers, [&](const FileTransferTask &task) {
+            if (task.status == FileTransferStatus::transferring && task.transferredBytes > 0)
+                spawn(bob.link->cancelFileTransfer(task.id));
+        });
+    const FileTransferTask cancelled =
+        await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
     EXPECT_EQ(cancelled.status, FileTransferStatus::cancelled);
     EXPECT_EQ(cancelled.errorMessage, u"Transfer cancelled."_s);
     EXPECT_EQ(bob.lastTask(*options.taskId)->status, FileTransferStatus::cancelled);
@@ -284,7 +319,8 @@ TEST_F(OfflineLinkTest, ReceiverCancelEndsTheSendAndRefusesTheTaskForGood)
     EXPECT_TRUE(store.readCancelledReceipt(*options.taskId));
     EXPECT_FALSE(QFileInfo::exists(store.partialFile(*options.taskId)));
 
-    const FileTransferTask refused = await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
+    const FileTransferTask refused =
+        await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
     EXPECT_EQ(refused.status, FileTransferStatus::rejected);
     EXPECT_EQ(refused.errorMessage, u"Offline transfer was cancelled."_s);
 }
@@ -295,14 +331,17 @@ TEST_F(OfflineLinkTest, SenderCancelReachesTheReceiverOnce)
     const QString source = writeSource(u"big.bin"_s, 4 * 18432);
     OfflineFileSendOptions options;
     options.taskId = FileTransferTask::newId();
-    QObject::connect(alice.link.get(), &OfflinePeerLinkController::transfers, [&](const FileTransferTask &task) {
-        if (task.status == FileTransferStatus::transferring && task.transferredBytes > 0)
-            spawn(alice.link->cancelFileTransfer(task.id));
-    });
-    const FileTransferTask cancelled = await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
+    QObject::connect(
+        alice.link.get(), &OfflinePeerLinkController::transfers, [&](const FileTransferTask &task) {
+            if (task.status == FileTransferStatus::transferring && task.transferredBytes > 0)
+                spawn(alice.link->cancelFileTransfer(task.id));
+        });
+    const FileTransferTask cancelled =
+        await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
     EXPECT_EQ(cancelled.status, FileTransferStatus::cancelled);
     EXPECT_EQ(cancelled.transferredBytes, 0);
-    ASSERT_TRUE(waitUntil([&] { return bob.lastTask(*options.taskId)->status == FileTransferStatus::cancelled; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return bob.lastTask(*options.taskId)->status == FileTransferStatus::cancelled; }));
     EXPECT_EQ(framesOfType(pair->first()->sent, offline_link::frame_type::fileCancel), 1);
 }
 
@@ -313,21 +352,26 @@ TEST_F(OfflineLinkTest, ReceiverPauseHoldsTheSenderUntilItResumes)
     OfflineFileSendOptions options;
     options.taskId = FileTransferTask::newId();
     bool paused = false;
-    QObject::connect(bob.link.get(), &OfflinePeerLinkController::transfers, [&](const FileTransferTask &task) {
-        if (!paused && task.status == FileTransferStatus::transferring && task.transferredBytes > 0)
-            paused = bob.link->pauseFileTransfer(task.id);
-    });
-    QObject::connect(alice.link.get(), &OfflinePeerLinkController::transfers, [&](const FileTransferTask &task) {
-        if (task.status == FileTransferStatus::paused)
-            QMetaObject::invokeMethod(qApp, [&, id = task.id] { EXPECT_TRUE(bob.link->resumeFileTransfer(id)); },
-                                      Qt::QueuedConnection);
-    });
+    QObject::connect(bob.link.get(), &OfflinePeerLinkController::transfers,
+                     [&](const FileTransferTask &task) {
+                         if (!paused && task.status == FileTransferStatus::transferring &&
+                             task.transferredBytes > 0)
+                             paused = bob.link->pauseFileTransfer(task.id);
+                     });
+    QObject::connect(
+        alice.link.get(), &OfflinePeerLinkController::transfers, [&](const FileTransferTask &task) {
+            if (task.status == FileTransferStatus::paused)
+                QMetaObject::invokeMethod(
+                    qApp, [&, id = task.id] { EXPECT_TRUE(bob.link->resumeFileTransfer(id)); },
+                    Qt::QueuedConnection);
+        });
     const FileTransferTask done = await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
     EXPECT_EQ(done.status, FileTransferStatus::completed);
     EXPECT_TRUE(alice.statuses(done.id).contains(FileTransferStatus::paused));
     EXPECT_TRUE(bob.statuses(done.id).contains(FileTransferStatus::paused));
     EXPECT_FALSE(bob.link->pauseFileTransfer(u"unknown"_s));
-    ASSERT_TRUE(waitUntil([&] { return bob.lastTask(done.id)->status == FileTransferStatus::completed; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return bob.lastTask(done.id)->status == FileTransferStatus::completed; }));
     EXPECT_EQ(readFile(*bob.lastTask(done.id)->localPath), readFile(source));
 }
 
@@ -338,18 +382,24 @@ TEST_F(OfflineLinkTest, SenderPauseHaltsAtTheNextCheckpoint)
     OfflineFileSendOptions options;
     options.taskId = FileTransferTask::newId();
     int chunksAtPause = -1;
-    QObject::connect(alice.link.get(), &OfflinePeerLinkController::transfers, [&](const FileTransferTask &task) {
-        if (chunksAtPause < 0 && task.status == FileTransferStatus::transferring && task.transferredBytes > 0) {
-            EXPECT_TRUE(alice.link->pauseFileTransfer(task.id));
-            EXPECT_FALSE(alice.link->pauseFileTransfer(u"unknown"_s));
-            chunksAtPause = framesOfType(pair->first()->sent, offline_link::frame_type::fileChunk);
-        }
-    });
+    QObject::connect(
+        alice.link.get(), &OfflinePeerLinkController::transfers, [&](const FileTransferTask &task) {
+            if (chunksAtPause < 0 && task.status == FileTransferStatus::transferring &&
+                task.transferredBytes > 0) {
+                EXPECT_TRUE(alice.link->pauseFileTransfer(task.id));
+                EXPECT_FALSE(alice.link->pauseFileTransfer(u"unknown"_s));
+                chunksAtPause =
+                    framesOfType(pair->first()->sent, offline_link::frame_type::fileChunk);
+            }
+        });
     auto sending = alice.link->sendFile(bobAsSeenByAlice(), source, options);
-    ASSERT_TRUE(waitUntil([&] { return alice.statuses(*options.taskId).contains(FileTransferStatus::paused); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return alice.statuses(*options.taskId).contains(FileTransferStatus::paused); }));
     // Let every frame in flight settle: nothing more is sent while paused.
-    ASSERT_TRUE(waitUntil([&] { return bob.lastTask(*options.taskId)->transferredBytes == 18432; }));
-    EXPECT_EQ(framesOfType(pair->first()->sent, offline_link::frame_type::fileChunk), chunksAtPause);
+    ASSERT_TRUE(
+        waitUntil([&] { return bob.lastTask(*options.taskId)->transferredBytes == 18432; }));
+    EXPECT_EQ(framesOfType(pair->first()->sent, offline_link::frame_type::fileChunk),
+              chunksAtPause);
     EXPECT_EQ(bob.lastTask(*options.taskId)->status, FileTransferStatus::transferring)
         << "a sender's pause sends no frame";
     EXPECT_TRUE(alice.link->resumeFileTransfer(*options.taskId));
@@ -366,22 +416,26 @@ TEST_F(OfflineLinkTest, CorruptedFileFailsItsCheckAndIsRepairedByARetry)
             return bytes;
         // Same length, other bytes: only the checksum can tell.
         Json frame = parseJson(bytes);
-        QByteArray data = QByteArray::fromBase64(QByteArray::fromStdString(frame["data"].get<std::string>()));
+        QByteArray data =
+            QByteArray::fromBase64(QByteArray::fromStdString(frame["data"].get<std::string>()));
         data[0] = char(data[0] ^ 0x5a);
         frame["data"] = QString::fromLatin1(data.toBase64());
         return compactJson(frame);
     };
     OfflineFileSendOptions options;
     options.taskId = FileTransferTask::newId();
-    const FileTransferTask failed = await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
+    const FileTransferTask failed =
+        await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
     EXPECT_EQ(failed.status, FileTransferStatus::failed);
     EXPECT_EQ(failed.errorMessage, u"Bad state: Offline transfer checksum failed."_s);
     EXPECT_EQ(bob.lastTask(*options.taskId)->errorMessage, u"Offline transfer checksum failed."_s);
 
     pair->first()->rewriteOutgoing = nullptr;
-    const FileTransferTask repaired = await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
+    const FileTransferTask repaired =
+        await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
     EXPECT_EQ(repaired.status, FileTransferStatus::completed);
-    ASSERT_TRUE(waitUntil([&] { return bob.lastTask(*options.taskId)->status == FileTransferStatus::completed; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return bob.lastTask(*options.taskId)->status == FileTransferStatus::completed; }));
     EXPECT_EQ(readFile(*bob.lastTask(*options.taskId)->localPath), readFile(source));
 }
 
@@ -402,9 +456,11 @@ TEST_F(OfflineLinkTest, AnAckBelowTheOffsetStepsTheSenderBack)
     EXPECT_TRUE(rewritten);
     bool steppedBack = false;
     for (const auto &task : alice.transfers)
-        steppedBack = steppedBack || task.errorMessage == u"Receiver requested an earlier offset."_s;
+        steppedBack =
+            steppedBack || task.errorMessage == u"Receiver requested an earlier offset."_s;
     EXPECT_TRUE(steppedBack);
-    ASSERT_TRUE(waitUntil([&] { return bob.lastTask(done.id)->status == FileTransferStatus::completed; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return bob.lastTask(done.id)->status == FileTransferStatus::completed; }));
     EXPECT_EQ(readFile(*bob.lastTask(done.id)->localPath), readFile(source));
 }
 
@@ -421,4 +477,31 @@ TEST_F(OfflineLinkTest, ASecondSendOfARunningTaskJoinsIt)
     EXPECT_EQ(one, two);
     EXPECT_EQ(one.status, FileTransferStatus::completed);
     EXPECT_EQ(framesOfType(pair->first()->sent, offline_link::frame_type::fileOffer), 1);
+}
+
+TEST_F(OfflineLinkTest, ChunkFramesShrinkToStayWithinTheFrameLimit)
+{
+    connectBoth();
+    const QString source = writeSource(u"long-id.bin"_s, 2 * 18432);
+    OfflineFileSendOptions options;
+    options.taskId = QString(12000, u'x');
+    const FileTransferTask done = await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
+    EXPECT_EQ(done.status, FileTransferStatus::completed);
+    int chunks = 0;
+    for (const auto &bytes : pair->first()->sent) {
+        if (bytes.contains("vantrel_offline_v2_file_chunk\"")) {
+            ++chunks;
+            EXPECT_LE(bytes.size(), 32768);
+        }
+    }
+    EXPECT_GT(chunks, 2) << "each chunk carried less than it read";
+    ASSERT_TRUE(
+        waitUntil([&] { return bob.lastTask(done.id)->status == FileTransferStatus::completed; }));
+    EXPECT_EQ(readFile(*bob.lastTask(done.id)->localPath), readFile(source));
+
+    options.taskId = QString(40000, u'y');
+    const FileTransferTask failed =
+        await(alice.link->sendFile(bobAsSeenByAlice(), source, options));
+    EXPECT_EQ(failed.status, FileTransferStatus::failed);
+    EXPECT_EQ(failed.errorMessage, u"Bad state: Offline chunk frame exceeded 32768 bytes."_s);
 }

@@ -29,12 +29,15 @@ TEST(OfflinePartialStore, SafeIdsKeepDistinctTaskIdsApart)
 {
     EXPECT_EQ(OfflinePartialStore::safeTaskId(u"a1b2-C_3.x"_s), u"a1b2-C_3.x"_s);
     EXPECT_EQ(OfflinePartialStore::safeTaskId(QString()), u"unknown"_s);
-    EXPECT_NE(OfflinePartialStore::safeTaskId(u"task 1"_s), OfflinePartialStore::safeTaskId(u"task:1"_s));
-    EXPECT_NE(OfflinePartialStore::safeTaskId(u"task%201"_s), OfflinePartialStore::safeTaskId(u"task 1"_s));
+    EXPECT_NE(OfflinePartialStore::safeTaskId(u"task 1"_s),
+              OfflinePartialStore::safeTaskId(u"task:1"_s));
+    EXPECT_NE(OfflinePartialStore::safeTaskId(u"task%201"_s),
+              OfflinePartialStore::safeTaskId(u"task 1"_s));
     EXPECT_EQ(OfflinePartialStore::safeTaskId(u"../x"_s), u"..%2Fx"_s);
     const QString longId(400, u'/');
     EXPECT_LE(OfflinePartialStore::safeTaskId(longId).size(), 120);
-    EXPECT_NE(OfflinePartialStore::safeTaskId(longId), OfflinePartialStore::safeTaskId(longId + u'/'));
+    EXPECT_NE(OfflinePartialStore::safeTaskId(longId),
+              OfflinePartialStore::safeTaskId(longId + u'/'));
 }
 
 TEST_F(OfflinePartialStoreTest, RecordsRoundTripCompactlyAndReadLenientlyWithinTypes)
@@ -50,7 +53,8 @@ TEST_F(OfflinePartialStoreTest, RecordsRoundTripCompactlyAndReadLenientlyWithinT
     record.batchIndex = 2;
     store.writePartialRecord(record);
     const QByteArray text = test::readFile(store.partialRecordFile(u"t1"_s));
-    EXPECT_TRUE(text.startsWith(R"({"taskId":"t1","deviceId":"d1","fileName":"report.pdf","totalBytes":12,)"));
+    EXPECT_TRUE(text.startsWith(
+        R"({"taskId":"t1","deviceId":"d1","fileName":"report.pdf","totalBytes":12,)"));
     EXPECT_FALSE(text.contains('\n'));
     const auto read = store.readPartialRecord(u"t1"_s);
     ASSERT_TRUE(read);
@@ -77,7 +81,8 @@ TEST_F(OfflinePartialStoreTest, RecordsRoundTripCompactlyAndReadLenientlyWithinT
         ASSERT_EQ(lenient.has_value(), testCase.totalBytes.has_value()) << testCase.json;
         if (lenient) {
             EXPECT_EQ(lenient->totalBytes, *testCase.totalBytes);
-            EXPECT_EQ(lenient->createdAt, QDateTime::fromMSecsSinceEpoch(0)) << "missing times are the epoch";
+            EXPECT_EQ(lenient->createdAt, QDateTime::fromMSecsSinceEpoch(0))
+                << "missing times are the epoch";
         }
     }
 }

@@ -46,12 +46,14 @@ struct OfflinePeerProbeTest : ::testing::Test
 
 ChannelValue connection(const QString &endpoint, const QString &state)
 {
-    return ChannelValue::map({{u"type"_s, u"connection_state"_s}, {u"endpointId"_s, endpoint}, {u"state"_s, state}});
+    return ChannelValue::map(
+        {{u"type"_s, u"connection_state"_s}, {u"endpointId"_s, endpoint}, {u"state"_s, state}});
 }
 
 ChannelValue found(const QString &endpoint, const QString &name)
 {
-    return ChannelValue::map({{u"type"_s, u"peer_found"_s}, {u"endpointId"_s, endpoint}, {u"name"_s, name}});
+    return ChannelValue::map(
+        {{u"type"_s, u"peer_found"_s}, {u"endpointId"_s, endpoint}, {u"name"_s, name}});
 }
 
 } // namespace
@@ -83,22 +85,30 @@ TEST_F(OfflinePeerProbeTest, StartAdvertisesUnderTheProbeServiceAndLogsEvents)
     EXPECT_TRUE(probe.needsAcceptance(u"e2"_s));
     deliver(connection(u"e2"_s, u"connected"_s));
     EXPECT_FALSE(probe.needsAcceptance(u"e2"_s));
-    deliver(ChannelValue::map({{u"type"_s, u"progress"_s}, {u"endpointId"_s, u"e2"_s},
-                               {u"payloadId"_s, u"p1"_s}, {u"transferredBytes"_s, 10}}));
-    deliver(ChannelValue::map({{u"type"_s, u"progress"_s}, {u"endpointId"_s, u"e2"_s},
-                               {u"payloadId"_s, u"p1"_s}, {u"transferredBytes"_s, 10}, {u"totalBytes"_s, 20}}));
+    deliver(ChannelValue::map({{u"type"_s, u"progress"_s},
+                               {u"endpointId"_s, u"e2"_s},
+                               {u"payloadId"_s, u"p1"_s},
+                               {u"transferredBytes"_s, 10}}));
+    deliver(ChannelValue::map({{u"type"_s, u"progress"_s},
+                               {u"endpointId"_s, u"e2"_s},
+                               {u"payloadId"_s, u"p1"_s},
+                               {u"transferredBytes"_s, 10},
+                               {u"totalBytes"_s, 20}}));
     deliver(ChannelValue::map({{u"type"_s, u"error"_s}}));
-    deliver(ChannelValue::map({{u"type"_s, u"bytes"_s}, {u"endpointId"_s, u"e2"_s},
+    deliver(ChannelValue::map({{u"type"_s, u"bytes"_s},
+                               {u"endpointId"_s, u"e2"_s},
                                {u"payload"_s, QByteArray("ok\xff")}}));
     deliver(ChannelValue::map({{u"type"_s, u"peer_lost"_s}, {u"endpointId"_s, u"e1"_s}}));
-    EXPECT_EQ(probe.selectedEndpoint(), u"e2"_s) << "losing the selected peer selects the first left";
+    EXPECT_EQ(probe.selectedEndpoint(), u"e2"_s)
+        << "losing the selected peer selects the first left";
 
-    EXPECT_EQ(messages(probe).mid(1),
-              QStringList({u"Advertising and scanning"_s, u"Found Phone (e1)"_s, u"Found Tablet (e2)"_s,
-                           u"Connection e2: awaiting_acceptance"_s, u"Connection e2: connected"_s,
-                           u"Progress p1 from e2: 10"_s, u"Progress p1 from e2: 10/20"_s,
-                           u"Error offline_peer_error: Offline peer transport error."_s,
-                           u"Received bytes from e2: ok\uFFFD"_s, u"Lost e1"_s}));
+    EXPECT_EQ(
+        messages(probe).mid(1),
+        QStringList({u"Advertising and scanning"_s, u"Found Phone (e1)"_s, u"Found Tablet (e2)"_s,
+                     u"Connection e2: awaiting_acceptance"_s, u"Connection e2: connected"_s,
+                     u"Progress p1 from e2: 10"_s, u"Progress p1 from e2: 10/20"_s,
+                     u"Error offline_peer_error: Offline peer transport error."_s,
+                     u"Received bytes from e2: ok\uFFFD"_s, u"Lost e1"_s}));
 
     native.answer(u"stop"_s, {});
     test::await(probe.stop());
@@ -112,7 +122,8 @@ TEST_F(OfflinePeerProbeTest, LogKeepsTheNewest120Lines)
 {
     startWorking();
     for (int i = 0; i < 121; ++i)
-        native.emitEvent(ChannelValue::map({{u"type"_s, u"peer_lost"_s}, {u"endpointId"_s, QString::number(i)}}));
+        native.emitEvent(ChannelValue::map(
+            {{u"type"_s, u"peer_lost"_s}, {u"endpointId"_s, QString::number(i)}}));
     ASSERT_TRUE(test::waitUntil([&] { return probe.logs().first().endsWith(u"Lost 120"_s); }));
     EXPECT_EQ(probe.logs().size(), 120);
     EXPECT_TRUE(probe.logs().last().endsWith(u"Lost 1"_s));

@@ -13,8 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<OfflinePeerEvent> read(const ChannelValue &map,
-                                     OfflinePeerTransportKind kind = OfflinePeerTransportKind::googleNearby)
+std::optional<OfflinePeerEvent>
+read(const ChannelValue &map,
+     OfflinePeerTransportKind kind = OfflinePeerTransportKind::googleNearby)
 {
     return offlinePeerEventFromJson(map, kind);
 }
@@ -35,7 +36,8 @@ TEST(NearbyTransport, ConnectionStatesReadOnlyExactWireNames)
         {{}, OfflinePeerConnectionState::failed},
     };
     for (const auto &testCase : cases) {
-        auto map = ChannelValue::map({{u"type"_s, u"connection_state"_s}, {u"endpointId"_s, u"e1"_s}});
+        auto map =
+            ChannelValue::map({{u"type"_s, u"connection_state"_s}, {u"endpointId"_s, u"e1"_s}});
         if (!testCase.state.isNull())
             map = map.with(u"state"_s, testCase.state);
         const auto event = read(map);
@@ -47,13 +49,15 @@ TEST(NearbyTransport, ConnectionStatesReadOnlyExactWireNames)
 
 TEST(NearbyTransport, EventMapsFillDefaultsAndRefuseBadTypes)
 {
-    const auto found = read(ChannelValue::map({{u"type"_s, u"peer_found"_s}, {u"endpointId"_s, u"e1"_s}}),
-                            OfflinePeerTransportKind::huaweiNearby);
+    const auto found =
+        read(ChannelValue::map({{u"type"_s, u"peer_found"_s}, {u"endpointId"_s, u"e1"_s}}),
+             OfflinePeerTransportKind::huaweiNearby);
     ASSERT_TRUE(found);
     const auto &peer = std::get<OfflinePeerFound>(*found).peer;
     EXPECT_EQ(peer.name, u"Nearby device"_s);
-    EXPECT_EQ(compactJson(peer.toJson()),
-              QByteArray(R"({"endpointId":"e1","name":"Nearby device","transport":"huawei_nearby"})"));
+    EXPECT_EQ(
+        compactJson(peer.toJson()),
+        QByteArray(R"({"endpointId":"e1","name":"Nearby device","transport":"huawei_nearby"})"));
 
     const auto error = read(ChannelValue::map({{u"type"_s, u"error"_s}}));
     ASSERT_TRUE(error);
@@ -71,9 +75,8 @@ TEST(NearbyTransport, EventMapsFillDefaultsAndRefuseBadTypes)
     EXPECT_FALSE(read(ChannelValue::map({{u"type"_s, u"hello"_s}})));
     EXPECT_THROW(read(ChannelValue::map({{u"type"_s, u"bytes"_s}, {u"endpointId"_s, u"e1"_s}})),
                  FormatError);
-    EXPECT_THROW(read(ChannelValue::map({{u"type"_s, u"peer_found"_s},
-                                         {u"endpointId"_s, u"e1"_s},
-                                         {u"name"_s, 5}})),
+    EXPECT_THROW(read(ChannelValue::map(
+                     {{u"type"_s, u"peer_found"_s}, {u"endpointId"_s, u"e1"_s}, {u"name"_s, 5}})),
                  FormatError);
 }
 
@@ -85,7 +88,8 @@ TEST(NearbyTransport, CallsUseTheDocumentedChannelMethodsAndArguments)
     native.answer(u"sendFile"_s, u"payload-7"_s);
     GoogleNearbyTransport transport;
 
-    test::await(transport.startAdvertising(u"svc"_s, u"Desk"_s, ChannelValue::map({{u"probe"_s, true}})));
+    test::await(
+        transport.startAdvertising(u"svc"_s, u"Desk"_s, ChannelValue::map({{u"probe"_s, true}})));
     EXPECT_EQ(test::await(transport.sendBytes(u"e1"_s, QByteArray("hi"))), QString());
     EXPECT_EQ(test::await(transport.sendFile(u"e1"_s, u"/tmp/f.bin"_s)), u"payload-7"_s);
     EXPECT_EQ(native.argumentsOf(u"startAdvertising"_s).at(0).toJson().dump(),
@@ -107,15 +111,19 @@ TEST(NearbyTransport, AvailabilityDiagnosticFallsBackOnlyForMissingMethodOrNull)
     EXPECT_TRUE(availability.details.toMap().isEmpty());
 
     ChannelValue::Map inner{{ChannelValue(1), ChannelValue(u"one"_s)}};
-    native.answer(u"availabilityDiagnostic"_s,
-                  ChannelValue::map({{u"available"_s, u"true"_s},
-                                     {u"reasonCode"_s, u"location_off"_s},
-                                     {u"details"_s, ChannelValue::map({{u"byKey"_s, ChannelValue(inner)},
-                                                                       {u"list"_s, ChannelValue::List{ChannelValue(inner)}}})}}));
+    native.answer(
+        u"availabilityDiagnostic"_s,
+        ChannelValue::map(
+            {{u"available"_s, u"true"_s},
+             {u"reasonCode"_s, u"location_off"_s},
+             {u"details"_s,
+              ChannelValue::map({{u"byKey"_s, ChannelValue(inner)},
+                                 {u"list"_s, ChannelValue::List{ChannelValue(inner)}}})}}));
     availability = test::await(transport.availabilityDiagnostic());
     EXPECT_FALSE(availability.available) << "only the boolean true counts";
     EXPECT_EQ(availability.reasonCode, u"location_off"_s);
-    EXPECT_EQ(availability.details.toJson().dump(), R"({"byKey":{"1":"one"},"list":[{"1":"one"}]})");
+    EXPECT_EQ(availability.details.toJson().dump(),
+              R"({"byKey":{"1":"one"},"list":[{"1":"one"}]})");
     EXPECT_TRUE(availability.details.value(u"byKey").toMap().at(0).first.isText());
 
     native.fail(u"availabilityDiagnostic"_s, u"denied"_s, u"Permission denied."_s);

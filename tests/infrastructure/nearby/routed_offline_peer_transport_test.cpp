@@ -32,8 +32,8 @@ struct ProviderRouterTwoProviders : ::testing::Test
     void makeWorking(test::PlatformChannelFixture &native)
     {
         native.answer(u"isAvailable"_s, true);
-        for (const auto &method : {u"startAdvertising"_s, u"startDiscovery"_s, u"stop"_s,
-                                   u"requestConnection"_s})
+        for (const auto &method :
+             {u"startAdvertising"_s, u"startDiscovery"_s, u"stop"_s, u"requestConnection"_s})
             native.answer(method, {});
     }
 };
@@ -50,12 +50,15 @@ TEST(ProviderRouter, WithoutCandidatesEverythingIsUnavailable)
               u"Offline peer provider is unavailable."_s);
     EXPECT_EQ(failureText(router.startDiscovery(u"s"_s, ChannelValue::emptyMap())),
               u"Offline peer provider discovery is unavailable."_s);
-    EXPECT_EQ(failureText(router.requestConnection(u"e"_s, {})), u"Offline peer provider is unavailable."_s);
-    EXPECT_EQ(failureText(router.acceptConnection(u"e"_s, true)), u"Offline peer provider is unavailable."_s);
+    EXPECT_EQ(failureText(router.requestConnection(u"e"_s, {})),
+              u"Offline peer provider is unavailable."_s);
+    EXPECT_EQ(failureText(router.acceptConnection(u"e"_s, true)),
+              u"Offline peer provider is unavailable."_s);
     EXPECT_THROW(test::await(router.sendBytes(u"e"_s, {})), StateError);
 }
 
-TEST_F(ProviderRouterTwoProviders, AdvertisingSkipsAnUnavailableProviderAndForwardsTheChosenOnesEvents)
+TEST_F(ProviderRouterTwoProviders,
+       AdvertisingSkipsAnUnavailableProviderAndForwardsTheChosenOnesEvents)
 {
     google.answer(u"isAvailable"_s, false);
     makeWorking(huawei);
@@ -70,7 +73,8 @@ TEST_F(ProviderRouterTwoProviders, AdvertisingSkipsAnUnavailableProviderAndForwa
     ASSERT_TRUE(events.wait(5000));
     QCoreApplication::processEvents();
     ASSERT_EQ(events.count(), 1);
-    EXPECT_EQ(std::get<OfflinePeerLost>(events.at(0).at(0).value<OfflinePeerEvent>()).endpointId, u"e9"_s);
+    EXPECT_EQ(std::get<OfflinePeerLost>(events.at(0).at(0).value<OfflinePeerEvent>()).endpointId,
+              u"e9"_s);
 }
 
 TEST_F(ProviderRouterTwoProviders, FailedAvailabilityCheckAndFailedAdvertisingShowInDiagnostics)
@@ -114,6 +118,7 @@ TEST_F(ProviderRouterTwoProviders, DiscoveryFailureMovesToTheNextProviderWhichRe
     EXPECT_EQ(diagnostics[1].state, OfflinePeerProviderDiagnosticState::active);
 
     test::await(router.stop());
-    EXPECT_EQ(failureText(router.requestConnection(u"e"_s, {})), u"Offline peer provider is unavailable."_s);
+    EXPECT_EQ(failureText(router.requestConnection(u"e"_s, {})),
+              u"Offline peer provider is unavailable."_s);
     EXPECT_FALSE(huawei.methodsCalled().contains(u"stop"_s)) << "stop forgets, it does not stop";
 }
