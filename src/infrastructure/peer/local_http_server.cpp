@@ -3,6 +3,7 @@
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
+#include "infrastructure/peer/workspace/web_download_links.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 
@@ -69,9 +70,11 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
       _receivePinSalt(normalizePinSalt(arguments.receivePinSalt)),
       _requirePinForUntrustedDevices(arguments.requirePinForUntrustedDevices),
       _trustedPublicKeys(trustedPublicKeysOf(arguments.trustedDevices)),
-      _instanceId(std::move(arguments.instanceId))
+      _instanceId(std::move(arguments.instanceId)),
+      _webDownloads(new WebDownloadLinks({}, this))
 {
     buildRoutes();
+    installWorkspaceRoutes();
 }
 
 LocalHttpServer::~LocalHttpServer() = default;
@@ -149,6 +152,32 @@ void LocalHttpServer::buildRoutes()
                             qstrcmp(action, "status") == 0 ? get : post,
                             segments({QStringLiteral("transfer"), QLatin1String(action)}, 3));
     }
+}
+
+void LocalHttpServer::installWorkspaceRoutes()
+{
+    WebDownloadLinks *downloads = _webDownloads; // a child: lives as long as the router
+    const auto downloadFile = [downloads](RequestPtr request, ReplyPtr reply) {
+        return downloads->handleFile(std::move(request), std::move(reply));
+    };
+    _router.setHandler(QStringLiteral("web.download"), [downloads](RequestPtr request, ReplyPtr reply) {
+        return downloads->handlePage(std::move(request), std::move(reply));
+    });
+    _router.setHandler(QStringLiteral("transfer.download"), downloadFile);
+    // A download password comes in a form body rather than in the address.
+    _router.add(post, HttpRouter::segments({QStringLiteral("transfer"), QStringLiteral("download")}, 3),
+                downloadFile);
+}
+
+QCoro::Task<QString> LocalHttpServer::createWebDownloadToken(QString file, QString password)
+{
+    return _webDownloads->createToken(std::move(file), std::move(password));
+}
+
+QCoro::Task<QString> LocalHttpServer::createWebDownloadArchiveToken(QStringList entities, QString archiveName,
+                                                                    QString password)
+{
+    return _webDownloads->createArchiveToken(std::move(entities), std::move(archiveName), std::move(password));
 }
 
 QString LocalHttpServer::currentLocalInstanceId() const

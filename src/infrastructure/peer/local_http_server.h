@@ -34,6 +34,7 @@
 namespace vantrel {
 
 class HttpServer;
+class WebDownloadLinks;
 
 // The frame a viewer may see of the room a screen hosts, or nothing.
 using LanFrameSnapshotProvider = std::function<std::optional<Json>(
@@ -91,6 +92,11 @@ public:
     // The instance id given at construction, else the identity's (trimmed).
     QString currentLocalInstanceId() const;
 
+    // One-time browser download links (of one file, or of an archive of
+    // several items); see WebDownloadLinks.
+    QCoro::Task<QString> createWebDownloadToken(QString file, QString password);
+    QCoro::Task<QString> createWebDownloadArchiveToken(QStringList entities, QString archiveName, QString password);
+
     // Trimmed and lower-cased; kept when exactly 64 hex digits, else empty.
     static QString normalizePinHash(const QString &text);
     // Trimmed and lower-cased; kept when 16 to 64 hex digits, else empty.
@@ -119,6 +125,7 @@ private:
     using ReplyPtr = std::shared_ptr<HttpReply>;
 
     void buildRoutes();
+    void installWorkspaceRoutes();
     HttpHandler bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr, ReplyPtr));
 
     // Request reading shared by the routes.
@@ -171,6 +178,7 @@ private:
     QString _instanceId;
     HttpRouter _router;
     HttpServer *_server = nullptr;
+    WebDownloadLinks *_webDownloads = nullptr;
 };
 
 } // namespace vantrel

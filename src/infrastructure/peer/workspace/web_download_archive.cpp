@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -17,8 +16,7 @@ namespace {
 
 QStringList nonEmptyParts(const QString &path)
 {
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    return path.split(separators, Qt::SkipEmptyParts);
+    return QString(path).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
 }
 
 QString replaceReserved(QString text, bool backslashToo)

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "support/oracles.h"
 #include "support/temp_folder.h"
+#include "support/workspace_temp_root.h"
 
 #include <QDir>
 #include <QCryptographicHash>
@@ -17,24 +18,6 @@ using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Points the system temporary folder at a folder of the test's own, so that
-// leftovers can be counted without other tests' folders in the way.
-class ScopedTempRoot
-{
-public:
-    ScopedTempRoot() : _old(qgetenv("TMPDIR")) { qputenv("TMPDIR", _root.path().toUtf8()); }
-    ~ScopedTempRoot() { qputenv("TMPDIR", _old); }
-    QStringList leftovers() const
-    {
-        return QDir(_root.path()).entryList({QStringLiteral("vantrel_web_download_*")},
-                                            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
-
-private:
-    QTemporaryDir _root;
-    QByteArray _old;
-};
 
 QString makeFile(const QString &path, const QByteArray &contents)
 {
@@ -62,7 +45,7 @@ TEST(StoredZipWriter, Crc32MatchesTheStandardCheckValue)
 
 TEST(WebDownloadArchive, UnzipAndPythonReadTwoItemsWithUtf8NamesCleanly)
 {
-    ScopedTempRoot tempRoot;
+    WorkspaceTempRoot tempRoot;
     QTemporaryDir source;
     QByteArray binary;
     for (int i = 0; i < 300000; ++i)
@@ -99,7 +82,7 @@ TEST(WebDownloadArchive, UnzipAndPythonReadTwoItemsWithUtf8NamesCleanly)
                        sha));
 
     WebDownloadArchive::remove(archive);
-    EXPECT_TRUE(tempRoot.leftovers().isEmpty());
+    EXPECT_TRUE(tempRoot.leftovers(u"vantrel_web_download_*"_s).isEmpty());
 }
 
 TEST(WebDownloadArchive, EntryNamesAreCleanedAndMadeUnique)
@@ -140,7 +123,7 @@ TEST(WebDownloadArchive, EntryNamesAreCleanedAndMadeUnique)
 
 TEST(WebDownloadArchive, RefusalsLeaveNoTemporaryFolder)
 {
-    ScopedTempRoot tempRoot;
+    WorkspaceTempRoot tempRoot;
     QTemporaryDir source;
     const QString empty = source.filePath(QStringLiteral("Empty"));
     QDir().mkpath(empty + QStringLiteral("/inner"));
@@ -150,7 +133,7 @@ TEST(WebDownloadArchive, RefusalsLeaveNoTemporaryFolder)
     } catch (const StateError &error) {
         EXPECT_EQ(error.text(), u"Download files are no longer available.");
     }
-    EXPECT_TRUE(tempRoot.leftovers().isEmpty());
+    EXPECT_TRUE(tempRoot.leftovers(u"vantrel_web_download_*"_s).isEmpty());
 
     // 0xFFFFFFFF bytes would need ZIP64 (the value is its escape marker):
     // refused after a first small entry was already written.
@@ -167,7 +150,7 @@ TEST(WebDownloadArchive, RefusalsLeaveNoTemporaryFolder)
     } catch (const VantrelError &error) {
         EXPECT_EQ(error.text(), u"Web download archives do not support files over 4 GB yet.");
     }
-    EXPECT_TRUE(tempRoot.leftovers().isEmpty());
+    EXPECT_TRUE(tempRoot.leftovers(u"vantrel_web_download_*"_s).isEmpty());
 }
 
 TEST(StoredZipWriter, RefusesNamesAndCountsTheFormatCannotHold)
