@@ -3,7 +3,9 @@
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
+#include "infrastructure/peer/workspace/lan_game_network_probe.h"
 #include "infrastructure/peer/workspace/web_download_links.h"
+#include "infrastructure/peer/workspace/web_workspace_status.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 
@@ -167,6 +169,24 @@ void LocalHttpServer::installWorkspaceRoutes()
     // A download password comes in a form body rather than in the address.
     _router.add(post, HttpRouter::segments({QStringLiteral("transfer"), QStringLiteral("download")}, 3),
                 downloadFile);
+    _router.setHandler(QStringLiteral("web.status"), [this](RequestPtr, ReplyPtr reply) -> QCoro::Task<void> {
+        reply->sendJson(WebWorkspaceStatus::document(_identity));
+        co_return;
+    });
+    _router.setHandler(QStringLiteral("probe.texasHoldem"), [this](RequestPtr request, ReplyPtr reply) {
+        return handleNetworkProbe(std::move(request), std::move(reply), QStringLiteral("texas-holdem-lan-network-probe"));
+    });
+    _router.setHandler(QStringLiteral("probe.colorClash"), [this](RequestPtr request, ReplyPtr reply) {
+        return handleNetworkProbe(std::move(request), std::move(reply), QStringLiteral("color-clash-lan-network-probe"));
+    });
+}
+
+QCoro::Task<void> LocalHttpServer::handleNetworkProbe(RequestPtr request, ReplyPtr reply, QString purpose)
+{
+    const DeviceIdentity identity = _identity;
+    const Json body = co_await readJsonBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
+    const auto answer = co_await LanGameNetworkProbe::run(identity, body, purpose);
+    reply->sendJson(answer.status, answer.body);
 }
 
 QCoro::Task<QString> LocalHttpServer::createWebDownloadToken(QString file, QString password)

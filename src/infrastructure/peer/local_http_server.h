@@ -126,6 +126,7 @@ private:
 
     void buildRoutes();
     void installWorkspaceRoutes();
+    QCoro::Task<void> handleNetworkProbe(RequestPtr request, ReplyPtr reply, QString purpose);
     HttpHandler bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr, ReplyPtr));
 
     // Request reading shared by the routes.
