@@ -5,6 +5,7 @@
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/workspace/lan_game_network_probe.h"
 #include "infrastructure/peer/workspace/web_download_links.h"
+#include "infrastructure/peer/workspace/web_upload_page.h"
 #include "infrastructure/peer/workspace/web_workspace_status.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
@@ -169,6 +170,11 @@ void LocalHttpServer::installWorkspaceRoutes()
     // A download password comes in a form body rather than in the address.
     _router.add(post, HttpRouter::segments({QStringLiteral("transfer"), QStringLiteral("download")}, 3),
                 downloadFile);
+    _router.setHandler(QStringLiteral("web.page"), [](RequestPtr, ReplyPtr reply) -> QCoro::Task<void> {
+        reply->sendHtml(WebUploadPage::html());
+        co_return;
+    });
+    _router.setHandler(QStringLiteral("web.upload"), bind(&LocalHttpServer::handleWebUploadPage));
     _router.setHandler(QStringLiteral("web.status"), [this](RequestPtr, ReplyPtr reply) -> QCoro::Task<void> {
         reply->sendJson(WebWorkspaceStatus::document(_identity));
         co_return;
@@ -179,6 +185,23 @@ void LocalHttpServer::installWorkspaceRoutes()
     _router.setHandler(QStringLiteral("probe.colorClash"), [this](RequestPtr request, ReplyPtr reply) {
         return handleNetworkProbe(std::move(request), std::move(reply), QStringLiteral("color-clash-lan-network-probe"));
     });
+}
+
+QCoro::Task<QString> LocalHttpServer::createWebUploadToken()
+{
+    co_return _webUploads.create(_receivePinHash, _receivePinSalt);
+}
+
+QCoro::Task<void> LocalHttpServer::handleWebUploadPage(RequestPtr request, ReplyPtr reply)
+{
+    const QString token = request->segments().value(2);
+    const WebUploadLinks::Link *link = nullptr;
+    if (const auto refusal = _webUploads.lookup(token, &link)) {
+        reply->setStatus(refusal->statusCode);
+        reply->sendHtml(WebUploadPage::unavailableHtml(refusal->message));
+        co_return;
+    }
+    reply->sendHtml(WebUploadPage::htmlFor(token, link->requiresPin()));
 }
 
 QCoro::Task<void> LocalHttpServer::handleNetworkProbe(RequestPtr request, ReplyPtr reply, QString purpose)

@@ -22,6 +22,7 @@
 #include "domain/werewolf/werewolf_lan_frame.h"
 #include "infrastructure/http/http_router.h"
 #include "infrastructure/peer/lan_game_route.h"
+#include "infrastructure/peer/workspace/web_upload_links.h"
 #include "platform/json.h"
 
 #include <QHash>
@@ -92,6 +93,11 @@ public:
     // The instance id given at construction, else the identity's (trimmed).
     QString currentLocalInstanceId() const;
 
+    // A one-time browser upload link carrying the receive PIN in force now.
+    QCoro::Task<QString> createWebUploadToken();
+    // The upload links, for the transfer-offer steps (see WebUploadLinks).
+    WebUploadLinks &webUploadLinks() { return _webUploads; }
+
     // One-time browser download links (of one file, or of an archive of
     // several items); see WebDownloadLinks.
     QCoro::Task<QString> createWebDownloadToken(QString file, QString password);
@@ -127,6 +133,7 @@ private:
     void buildRoutes();
     void installWorkspaceRoutes();
     QCoro::Task<void> handleNetworkProbe(RequestPtr request, ReplyPtr reply, QString purpose);
+    QCoro::Task<void> handleWebUploadPage(RequestPtr request, ReplyPtr reply);
     HttpHandler bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr, ReplyPtr));
 
     // Request reading shared by the routes.
@@ -180,6 +187,7 @@ private:
     HttpRouter _router;
     HttpServer *_server = nullptr;
     WebDownloadLinks *_webDownloads = nullptr;
+    WebUploadLinks _webUploads;
 };
 
 } // namespace vantrel
