@@ -121,8 +121,10 @@ public:
     // A task that finishes with the completer's value or error.
     QCoro::Task<T> future() const
     {
-        auto state = _state;
-        co_return co_await Awaiter{state};
+        // A named awaiter: g++ 12 destroys a temporary awaiter in
+        // "co_return co_await" twice.
+        Awaiter awaiter{_state};
+        co_return co_await awaiter;
     }
 
 private:

@@ -36,8 +36,8 @@ struct PeerServiceRecorder
 
     qsizetype published() const
     {
-        return messages.size() + callSignals.size() + groupCallSignals.size() + annotationEvents.size()
-               + frames.size();
+        return messages.size() + callSignals.size() + groupCallSignals.size() +
+               annotationEvents.size() + frames.size();
     }
 };
 
@@ -55,7 +55,8 @@ struct PeerService
         arguments.instanceId = identity.instanceId;
         arguments.trustedDevices = std::move(trusted);
         const auto provider = [recorder = recorder](LanGame game) {
-            return [recorder, game](const std::optional<QString> &id, const std::optional<QString> &key) {
+            return [recorder, game](const std::optional<QString> &id,
+                                    const std::optional<QString> &key) {
                 recorder->snapshotCalls.append({game, id, key});
                 return recorder->snapshot;
             };
@@ -70,22 +71,37 @@ struct PeerService
         auto r = recorder;
         // Queued, as the controller listens: items arrive after the handler went on.
         const auto queued = Qt::QueuedConnection;
-        QObject::connect(s, &LocalHttpServer::incomingMessage, s, [r](const IncomingMessage &m) { r->messages.append(m); }, queued);
-        QObject::connect(s, &LocalHttpServer::deviceSeen, s, [r](const RemoteDevice &d) { r->seenDevices.append(d); }, queued);
-        QObject::connect(s, &LocalHttpServer::callSignalReceived, s, [r](const LanCallSignal &x) { r->callSignals.append(x); }, queued);
-        QObject::connect(s, &LocalHttpServer::groupCallSignalReceived, s, [r](const LanGroupCallSignal &x) { r->groupCallSignals.append(x); }, queued);
-        QObject::connect(s, &LocalHttpServer::annotationEventReceived, s, [r](const AnnotationEvent &x) { r->annotationEvents.append(x); }, queued);
+        QObject::connect(
+            s, &LocalHttpServer::incomingMessage, s,
+            [r](const IncomingMessage &m) { r->messages.append(m); }, queued);
+        QObject::connect(
+            s, &LocalHttpServer::deviceSeen, s,
+            [r](const RemoteDevice &d) { r->seenDevices.append(d); }, queued);
+        QObject::connect(
+            s, &LocalHttpServer::callSignalReceived, s,
+            [r](const LanCallSignal &x) { r->callSignals.append(x); }, queued);
+        QObject::connect(
+            s, &LocalHttpServer::groupCallSignalReceived, s,
+            [r](const LanGroupCallSignal &x) { r->groupCallSignals.append(x); }, queued);
+        QObject::connect(
+            s, &LocalHttpServer::annotationEventReceived, s,
+            [r](const AnnotationEvent &x) { r->annotationEvents.append(x); }, queued);
         const auto frames = [r](LanGame game) {
             return [r, game](const LanGameFrame &f) {
                 r->frames.append(f);
                 r->frameGames.append(game);
             };
         };
-        QObject::connect(s, &LocalHttpServer::guandanFrameReceived, s, frames(LanGame::guandan), queued);
-        QObject::connect(s, &LocalHttpServer::texasHoldemFrameReceived, s, frames(LanGame::texasHoldem), queued);
-        QObject::connect(s, &LocalHttpServer::colorClashFrameReceived, s, frames(LanGame::colorClash), queued);
-        QObject::connect(s, &LocalHttpServer::werewolfFrameReceived, s, frames(LanGame::werewolf), queued);
-        QObject::connect(s, &LocalHttpServer::drawingTelephoneFrameReceived, s, frames(LanGame::drawingTelephone), queued);
+        QObject::connect(s, &LocalHttpServer::guandanFrameReceived, s, frames(LanGame::guandan),
+                         queued);
+        QObject::connect(s, &LocalHttpServer::texasHoldemFrameReceived, s,
+                         frames(LanGame::texasHoldem), queued);
+        QObject::connect(s, &LocalHttpServer::colorClashFrameReceived, s,
+                         frames(LanGame::colorClash), queued);
+        QObject::connect(s, &LocalHttpServer::werewolfFrameReceived, s, frames(LanGame::werewolf),
+                         queued);
+        QObject::connect(s, &LocalHttpServer::drawingTelephoneFrameReceived, s,
+                         frames(LanGame::drawingTelephone), queued);
         await(server->start());
     }
 
@@ -154,7 +170,8 @@ inline JsonReply getJsonFrom(const QUrl &url)
 inline void settle()
 {
     bool done = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { done = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { done = true; }, Qt::QueuedConnection);
     waitUntil([&] { return done; });
 }
 

@@ -19,21 +19,29 @@ LanCallKind lanCallKindFromWire(const QString &text)
 QString toWire(LanCallAction action)
 {
     switch (action) {
-    case LanCallAction::invite: return QStringLiteral("invite");
-    case LanCallAction::accept: return QStringLiteral("accept");
-    case LanCallAction::reject: return QStringLiteral("reject");
-    case LanCallAction::end: return QStringLiteral("end");
-    case LanCallAction::offer: return QStringLiteral("offer");
-    case LanCallAction::answer: return QStringLiteral("answer");
-    case LanCallAction::candidate: return QStringLiteral("candidate");
+    case LanCallAction::invite:
+        return QStringLiteral("invite");
+    case LanCallAction::accept:
+        return QStringLiteral("accept");
+    case LanCallAction::reject:
+        return QStringLiteral("reject");
+    case LanCallAction::end:
+        return QStringLiteral("end");
+    case LanCallAction::offer:
+        return QStringLiteral("offer");
+    case LanCallAction::answer:
+        return QStringLiteral("answer");
+    case LanCallAction::candidate:
+        return QStringLiteral("candidate");
     }
     return QStringLiteral("invite");
 }
 
 LanCallAction lanCallActionFromWire(const QString &text)
 {
-    for (const auto action : {LanCallAction::accept, LanCallAction::reject, LanCallAction::end,
-                              LanCallAction::offer, LanCallAction::answer, LanCallAction::candidate}) {
+    for (const auto action :
+         {LanCallAction::accept, LanCallAction::reject, LanCallAction::end, LanCallAction::offer,
+          LanCallAction::answer, LanCallAction::candidate}) {
         if (text == toWire(action))
             return action;
     }
@@ -83,10 +91,12 @@ LanSignalSender LanSignalSender::fromJson(const Json &object)
     };
     LanSignalSender result;
     result.deviceId = pick({"senderDeviceId", "senderId"}, "id", QStringLiteral("unknown"));
-    result.deviceName = pick({"senderDeviceName", "senderName"}, "name", QStringLiteral("Unknown device"));
+    result.deviceName =
+        pick({"senderDeviceName", "senderName"}, "name", QStringLiteral("Unknown device"));
     result.platform = pick({"senderPlatform"}, "platform", QStringLiteral("unknown"));
     result.publicKey = pick({"senderPublicKey"}, "publicKey", QString());
-    result.avatarEmoji = pick({"senderAvatarEmoji"}, "avatarEmoji", QString::fromUtf16(defaultAvatarEmoji));
+    result.avatarEmoji =
+        pick({"senderAvatarEmoji"}, "avatarEmoji", QString::fromUtf16(defaultAvatarEmoji));
     return result;
 }
 
@@ -95,10 +105,12 @@ QString LanCallSignal::newCallId()
     return randomHex(12);
 }
 
-LanCallSignal LanCallSignal::fromIdentity(LanCallAction action, const QString &callId, LanCallKind kind,
-                                          const DeviceIdentity &identity,
-                                          const std::optional<QString> &localEndpoint, const QDateTime &sentAt,
-                                          std::optional<Json> sessionDescription, std::optional<Json> candidate,
+LanCallSignal LanCallSignal::fromIdentity(LanCallAction action, const QString &callId,
+                                          LanCallKind kind, const DeviceIdentity &identity,
+                                          const std::optional<QString> &localEndpoint,
+                                          const QDateTime &sentAt,
+                                          std::optional<Json> sessionDescription,
+                                          std::optional<Json> candidate,
                                           std::optional<QString> reason)
 {
     LanCallSignal signal;

@@ -12,12 +12,25 @@
 
 namespace vantrel {
 
-enum class LanCallKind { audio, video };
+enum class LanCallKind
+{
+    audio,
+    video
+};
 QString toWire(LanCallKind kind);
 // Exactly "video" is video; anything else audio.
 LanCallKind lanCallKindFromWire(const QString &text);
 
-enum class LanCallAction { invite, accept, reject, end, offer, answer, candidate };
+enum class LanCallAction
+{
+    invite,
+    accept,
+    reject,
+    end,
+    offer,
+    answer,
+    candidate
+};
 QString toWire(LanCallAction action);
 // Unknown texts read as invite.
 LanCallAction lanCallActionFromWire(const QString &text);
@@ -55,7 +68,8 @@ struct LanCallSignal
 
     static LanCallSignal fromIdentity(LanCallAction action, const QString &callId, LanCallKind kind,
                                       const DeviceIdentity &identity,
-                                      const std::optional<QString> &localEndpoint, const QDateTime &sentAt,
+                                      const std::optional<QString> &localEndpoint,
+                                      const QDateTime &sentAt,
                                       std::optional<Json> sessionDescription = std::nullopt,
                                       std::optional<Json> candidate = std::nullopt,
                                       std::optional<QString> reason = std::nullopt);

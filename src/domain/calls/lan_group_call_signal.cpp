@@ -5,23 +5,32 @@ namespace vantrel {
 QString toWire(LanGroupCallAction action)
 {
     switch (action) {
-    case LanGroupCallAction::invite: return QStringLiteral("invite");
-    case LanGroupCallAction::join: return QStringLiteral("join");
-    case LanGroupCallAction::leave: return QStringLiteral("leave");
-    case LanGroupCallAction::offer: return QStringLiteral("offer");
-    case LanGroupCallAction::answer: return QStringLiteral("answer");
-    case LanGroupCallAction::candidate: return QStringLiteral("candidate");
-    case LanGroupCallAction::mute: return QStringLiteral("mute");
-    case LanGroupCallAction::end: return QStringLiteral("end");
+    case LanGroupCallAction::invite:
+        return QStringLiteral("invite");
+    case LanGroupCallAction::join:
+        return QStringLiteral("join");
+    case LanGroupCallAction::leave:
+        return QStringLiteral("leave");
+    case LanGroupCallAction::offer:
+        return QStringLiteral("offer");
+    case LanGroupCallAction::answer:
+        return QStringLiteral("answer");
+    case LanGroupCallAction::candidate:
+        return QStringLiteral("candidate");
+    case LanGroupCallAction::mute:
+        return QStringLiteral("mute");
+    case LanGroupCallAction::end:
+        return QStringLiteral("end");
     }
     return QStringLiteral("invite");
 }
 
 LanGroupCallAction lanGroupCallActionFromWire(const QString &text)
 {
-    for (const auto action : {LanGroupCallAction::join, LanGroupCallAction::leave, LanGroupCallAction::offer,
-                              LanGroupCallAction::answer, LanGroupCallAction::candidate,
-                              LanGroupCallAction::mute, LanGroupCallAction::end}) {
+    for (const auto action :
+         {LanGroupCallAction::join, LanGroupCallAction::leave, LanGroupCallAction::offer,
+          LanGroupCallAction::answer, LanGroupCallAction::candidate, LanGroupCallAction::mute,
+          LanGroupCallAction::end}) {
         if (text == toWire(action))
             return action;
     }
@@ -30,11 +39,12 @@ LanGroupCallAction lanGroupCallActionFromWire(const QString &text)
 
 LanGroupCallSignal LanGroupCallSignal::fromIdentity(
     LanGroupCallAction action, const QString &callId, const QString &roomId, LanCallKind kind,
-    const DeviceIdentity &identity, const std::optional<QString> &localEndpoint, const QDateTime &sentAt,
-    const QString &participantId, const std::optional<QString> &participantName,
-    const std::optional<QString> &targetDeviceId, std::optional<QString> targetParticipantId,
-    std::optional<QString> targetParticipantName, std::optional<Json> sessionDescription,
-    std::optional<Json> candidate, std::optional<bool> isMuted)
+    const DeviceIdentity &identity, const std::optional<QString> &localEndpoint,
+    const QDateTime &sentAt, const QString &participantId,
+    const std::optional<QString> &participantName, const std::optional<QString> &targetDeviceId,
+    std::optional<QString> targetParticipantId, std::optional<QString> targetParticipantName,
+    std::optional<Json> sessionDescription, std::optional<Json> candidate,
+    std::optional<bool> isMuted)
 {
     LanGroupCallSignal signal;
     signal.callId = callId;
@@ -73,12 +83,14 @@ LanGroupCallSignal LanGroupCallSignal::fromJson(const Json &json)
     signal.senderAvatarEmoji = sender.avatarEmoji;
     signal.senderEndpoint = readOptionalString(json, "senderEndpoint");
     signal.participantId = readOptionalString(json, "participantId").value_or(QString());
-    signal.participantName = readOptionalString(json, "participantName").value_or(QStringLiteral("Player"));
+    signal.participantName =
+        readOptionalString(json, "participantName").value_or(QStringLiteral("Player"));
     signal.targetDeviceId = readOptionalString(json, "targetDeviceId");
     signal.targetParticipantId = readOptionalString(json, "targetParticipantId");
     signal.targetParticipantName = readOptionalString(json, "targetParticipantName");
     signal.kind = lanCallKindFromWire(readOptionalString(json, "kind").value_or(QString()));
-    signal.action = lanGroupCallActionFromWire(readOptionalString(json, "action").value_or(QString()));
+    signal.action =
+        lanGroupCallActionFromWire(readOptionalString(json, "action").value_or(QString()));
     signal.sentAt = detail::signalSentAt(json);
     signal.sessionDescription = detail::signalObject(json, "sessionDescription");
     signal.candidate = detail::signalObject(json, "candidate");

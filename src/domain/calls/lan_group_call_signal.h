@@ -7,7 +7,17 @@
 
 namespace vantrel {
 
-enum class LanGroupCallAction { invite, join, leave, offer, answer, candidate, mute, end };
+enum class LanGroupCallAction
+{
+    invite,
+    join,
+    leave,
+    offer,
+    answer,
+    candidate,
+    mute,
+    end
+};
 QString toWire(LanGroupCallAction action);
 // Unknown texts read as invite.
 LanGroupCallAction lanGroupCallActionFromWire(const QString &text);
@@ -36,18 +46,15 @@ struct LanGroupCallSignal
     std::optional<bool> isMuted;
     std::optional<QString> reason;
 
-    static LanGroupCallSignal fromIdentity(LanGroupCallAction action, const QString &callId,
-                                           const QString &roomId, LanCallKind kind,
-                                           const DeviceIdentity &identity,
-                                           const std::optional<QString> &localEndpoint,
-                                           const QDateTime &sentAt, const QString &participantId,
-                                           const std::optional<QString> &participantName,
-                                           const std::optional<QString> &targetDeviceId,
-                                           std::optional<QString> targetParticipantId = std::nullopt,
-                                           std::optional<QString> targetParticipantName = std::nullopt,
-                                           std::optional<Json> sessionDescription = std::nullopt,
-                                           std::optional<Json> candidate = std::nullopt,
-                                           std::optional<bool> isMuted = std::nullopt);
+    static LanGroupCallSignal fromIdentity(
+        LanGroupCallAction action, const QString &callId, const QString &roomId, LanCallKind kind,
+        const DeviceIdentity &identity, const std::optional<QString> &localEndpoint,
+        const QDateTime &sentAt, const QString &participantId,
+        const std::optional<QString> &participantName, const std::optional<QString> &targetDeviceId,
+        std::optional<QString> targetParticipantId = std::nullopt,
+        std::optional<QString> targetParticipantName = std::nullopt,
+        std::optional<Json> sessionDescription = std::nullopt,
+        std::optional<Json> candidate = std::nullopt, std::optional<bool> isMuted = std::nullopt);
 
     // Throws FormatError for a present key of the wrong JSON type.
     static LanGroupCallSignal fromJson(const Json &json);

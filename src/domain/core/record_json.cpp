@@ -21,7 +21,7 @@ std::optional<qint64> lenientInteger(const Json *value)
     if (value->is_number_integer()) {
         if (value->is_number_unsigned()
             && value->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) {
-            return std::nullopt;
+            return std::numeric_limits<qint64>::max();
         }
         return value->get<qint64>();
     }

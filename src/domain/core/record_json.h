@@ -16,7 +16,7 @@ namespace vantrel {
 const Json *presentValue(const Json &object, std::string_view key);
 
 // A JSON integer as it is; a text holding a decimal integer parsed; anything
-// else (reals included) gives nothing.
+// else (reals included) gives nothing. Integers past the 64-bit range saturate.
 std::optional<qint64> lenientInteger(const Json *value);
 
 // A JSON number as a real; a text holding a real number parsed; anything else

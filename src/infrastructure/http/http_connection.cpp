@@ -22,10 +22,6 @@ constexpr qint64 socketReadBufferBytes = 256 * 1024;
 // A streamed reply waits while more than this is queued for the client.
 constexpr qint64 writeLowWaterBytes = 256 * 1024;
 
-QCoro::Task<void> alreadyWritable()
-{
-    co_return;
-}
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, HttpHandler handler,
@@ -36,14 +32,18 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpHandler handler,
     _socket->setReadBufferSize(socketReadBufferBytes);
     _idleTimer.setSingleShot(true);
     _idleTimer.setInterval(idleTimeout);
+    _headTimer.setSingleShot(true);
+    _headTimer.setInterval(idleTimeout);
     _lingerTimer.setSingleShot(true);
     _lingerTimer.setInterval(lingerTime);
     connect(_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
     connect(&_idleTimer, &QTimer::timeout, this, &HttpConnection::onIdleTimeout);
+    connect(&_headTimer, &QTimer::timeout, this, &HttpConnection::onIdleTimeout);
     connect(&_lingerTimer, &QTimer::timeout, this, &HttpConnection::abortConnection);
     _idleTimer.start();
+    _headTimer.start();
     // Bytes that arrived before the signals were connected.
     QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
@@ -90,14 +90,11 @@ void HttpConnection::process()
             }
             if (result.status != HttpRequestParser::Status::HeadReady)
                 break;
-            _state = State::ReadingBody;
+            _headTimer.stop();
+            _state = _parser.isDone() ? State::BodyDone : State::ReadingBody;
             startRequest();
             if (_state == State::Closing)
                 return;
-            if (_parser.isDone()) {
-                _state = State::BodyDone;
-                _request->finishBody();
-            }
             continue;
         }
         if (_request->bufferedBytes() >= bodyHighWaterBytes) {
@@ -131,17 +128,21 @@ void HttpConnection::process()
 
 void HttpConnection::startRequest()
 {
-    _request = std::make_shared<HttpRequest>(_parser.head(), _socket->peerAddress(), _socket->peerPort());
+    _request =
+        std::make_shared<HttpRequest>(_parser.head(), _socket->peerAddress(), _socket->peerPort());
     _reply = std::make_shared<HttpReply>(this);
     QPointer<HttpConnection> self(this);
     _request->onWantBody = [self] {
         if (self)
             self->resumeReading();
     };
+    if (_state == State::BodyDone)
+        _request->finishBody();
     spawn(runHandler(_handler, _request, _reply), QStringLiteral("http request"));
 }
 
-QCoro::Task<void> HttpConnection::runHandler(HttpHandler handler, std::shared_ptr<HttpRequest> request,
+QCoro::Task<void> HttpConnection::runHandler(HttpHandler handler,
+                                             std::shared_ptr<HttpRequest> request,
                                              std::shared_ptr<HttpReply> reply)
 {
     // The handler answers its own failures; this is the last line of defence.
@@ -162,8 +163,8 @@ QCoro::Task<void> HttpConnection::runHandler(HttpHandler handler, std::shared_pt
 
 void HttpConnection::resumeReading()
 {
-    if (_state == State::ReadingBody && _request && _request->head().expectsContinue && !_continueSent
-        && _reply && !_reply->hasStarted()) {
+    if (_state == State::ReadingBody && _request && _request->head().expectsContinue &&
+        !_continueSent && _reply && !_reply->hasStarted()) {
         _continueSent = true;
         _socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     }
@@ -190,10 +191,15 @@ void HttpConnection::failBeforeHandler(int status, const QString &text)
 
 void HttpConnection::writeReply(const QByteArray &bytes)
 {
-    if (_socket->state() != QAbstractSocket::ConnectedState || _writeShutDown)
+    if (!isOpen())
         return;
     _socket->write(bytes);
     updateIdleTimer();
+}
+
+bool HttpConnection::isOpen() const
+{
+    return _socket->state() == QAbstractSocket::ConnectedState && !_writeShutDown;
 }
 
 void HttpConnection::endReply()
@@ -201,6 +207,7 @@ void HttpConnection::endReply()
     const State before = _state;
     _state = State::Closing;
     _idleTimer.stop();
+    _headTimer.stop();
     if (_socket->state() != QAbstractSocket::ConnectedState)
         return;
     if (before == State::BodyDone && _inbox.isEmpty() && _socket->bytesAvailable() == 0) {
@@ -240,21 +247,23 @@ void HttpConnection::onBytesWritten()
 {
     if (_idleTimer.isActive())
         _idleTimer.start();
-    if (_state == State::Closing && !_writeShutDown && _lingerTimer.isActive()
-        && _socket->bytesToWrite() == 0)
+    if (_state == State::Closing && !_writeShutDown && _lingerTimer.isActive() &&
+        _socket->bytesToWrite() == 0)
         shutdownWriting();
     if (_socket->bytesToWrite() < writeLowWaterBytes)
         wakeWriters();
     updateIdleTimer();
 }
 
-QCoro::Task<void> HttpConnection::writable()
+Completer<void> HttpConnection::writable()
 {
-    if (_socket->state() != QAbstractSocket::ConnectedState || _socket->bytesToWrite() < writeLowWaterBytes)
-        return alreadyWritable();
     Completer<void> waiter;
-    _writers.push_back(waiter);
-    return waiter.future();
+    if (_socket->state() != QAbstractSocket::ConnectedState ||
+        _socket->bytesToWrite() < writeLowWaterBytes)
+        waiter.complete();
+    else
+        _writers.push_back(waiter);
+    return waiter;
 }
 
 void HttpConnection::wakeWriters()
@@ -269,8 +278,9 @@ void HttpConnection::updateIdleTimer()
 {
     if (_state == State::Closing)
         return; // the linger timer, or the close timer of endReply, rules
-    const bool clientOwes = _state == State::ReadingHead || (_state == State::ReadingBody && !_paused)
-                            || _socket->bytesToWrite() > 0;
+    const bool clientOwes = _state == State::ReadingHead ||
+                            (_state == State::ReadingBody && !_paused) ||
+                            _socket->bytesToWrite() > 0;
     if (clientOwes) {
         if (!_idleTimer.isActive())
             _idleTimer.start();
@@ -281,6 +291,7 @@ void HttpConnection::updateIdleTimer()
 
 void HttpConnection::onIdleTimeout()
 {
+    _headTimer.stop();
     if (_state == State::Closing || (_reply && _reply->hasStarted())) {
         abortConnection();
         return;
@@ -308,6 +319,7 @@ void HttpConnection::onDisconnected()
         _request->abort(QStringLiteral("Connection closed."));
     _state = State::Closing;
     _idleTimer.stop();
+    _headTimer.stop();
     _lingerTimer.stop();
     wakeWriters();
     deleteLater();

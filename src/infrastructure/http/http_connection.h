@@ -21,7 +21,8 @@ namespace vantrel {
 class HttpRequest;
 class HttpReply;
 
-using HttpHandler = std::function<QCoro::Task<void>(std::shared_ptr<HttpRequest>, std::shared_ptr<HttpReply>)>;
+using HttpHandler =
+    std::function<QCoro::Task<void>(std::shared_ptr<HttpRequest>, std::shared_ptr<HttpReply>)>;
 
 class HttpConnection : public QObject
 {
@@ -37,9 +38,11 @@ public:
     void writeReply(const QByteArray &bytes);
     void endReply();
     void abortConnection();
-    // Finishes once the bytes queued for the client have mostly gone out, or
+    // Whether bytes written now can still reach the client.
+    bool isOpen() const;
+    // Completes once the bytes queued for the client have mostly gone out, or
     // the connection is gone.
-    QCoro::Task<void> writable();
+    Completer<void> writable();
 
     // Socket bytes the connection reads ahead of a lagging route.
     static constexpr qsizetype bodyHighWaterBytes = 1024 * 1024;
@@ -47,7 +50,13 @@ public:
     static constexpr std::chrono::milliseconds lingerTime{2000};
 
 private:
-    enum class State { ReadingHead, ReadingBody, BodyDone, Closing };
+    enum class State
+    {
+        ReadingHead,
+        ReadingBody,
+        BodyDone,
+        Closing
+    };
 
     void onReadyRead();
     void process();
@@ -76,6 +85,9 @@ private:
     std::shared_ptr<HttpRequest> _request;
     std::shared_ptr<HttpReply> _reply;
     QTimer _idleTimer;
+    // The head must be complete within the idle time-out of the connection's
+    // start, however slowly its bytes trickle in.
+    QTimer _headTimer;
     QTimer _lingerTimer;
     std::vector<Completer<void>> _writers;
 };

@@ -37,13 +37,13 @@ std::optional<QByteArray> HttpReply::header(QByteArrayView name) const
 
 QByteArray HttpReply::headBytes(std::optional<qint64> contentLength) const
 {
-    const auto reason = boost::beast::http::obsolete_reason(
-        boost::beast::http::int_to_status(unsigned(_status)));
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(_status) + ' '
-                      + QByteArray(reason.data(), qsizetype(reason.size())) + "\r\n";
+    const auto reason =
+        boost::beast::http::obsolete_reason(boost::beast::http::int_to_status(unsigned(_status)));
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(_status) + ' ' +
+                      QByteArray(reason.data(), qsizetype(reason.size())) + "\r\n";
     for (const auto &[name, value] : _headers) {
-        if (name.compare("connection", Qt::CaseInsensitive) == 0
-            || name.compare("content-length", Qt::CaseInsensitive) == 0)
+        if (name.compare("connection", Qt::CaseInsensitive) == 0 ||
+            name.compare("content-length", Qt::CaseInsensitive) == 0)
             continue;
         head += name + ": " + value + "\r\n";
     }
@@ -101,8 +101,11 @@ QCoro::Task<void> HttpReply::sendFile(QString path, qint64 offset, qint64 length
     if (!writeHead(remaining))
         co_return;
     while (remaining > 0) {
-        if (!_connection)
+        if (!_connection || !_connection->isOpen()) {
+            // The client left: nothing more to send.
+            _finished = true;
             co_return;
+        }
         const QByteArray piece = file.read(qMin(remaining, fileReadBytes));
         if (piece.isEmpty()) {
             // The file shrank under us: the promised length cannot be kept.

@@ -101,7 +101,8 @@ bool HttpRequestHead::setTarget(const QByteArray &rawTarget)
                 continue;
             const qsizetype equals = pair.indexOf('=');
             const auto key = percentDecode(equals < 0 ? pair : pair.first(equals), true);
-            const auto value = percentDecode(equals < 0 ? QByteArrayView() : pair.sliced(equals + 1), true);
+            const auto value =
+                percentDecode(equals < 0 ? QByteArrayView() : pair.sliced(equals + 1), true);
             if (!key || !value)
                 return false;
             query.append({*key, *value});

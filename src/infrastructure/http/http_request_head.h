@@ -13,10 +13,10 @@ namespace vantrel {
 
 struct HttpRequestHead
 {
-    QString method;        // exactly as sent: "GET", "POST", ...
-    QByteArray target;     // the raw request target
-    QString path;          // the target without its query, not decoded
-    QStringList segments;  // the path split at "/", each segment percent-decoded
+    QString method;                       // exactly as sent: "GET", "POST", ...
+    QByteArray target;                    // the raw request target
+    QString path;                         // the target without its query, not decoded
+    QStringList segments;                 // the path split at "/", each segment percent-decoded
     QList<QPair<QString, QString>> query; // decoded, "+" read as a blank
     QList<QPair<QByteArray, QByteArray>> headers;
     std::optional<quint64> contentLength;

@@ -65,8 +65,8 @@ HttpRequestParser::Result HttpRequestParser::feed(QByteArrayView data)
         if (error) {
             _errorText = error == http::error::header_limit
                              ? QStringLiteral("Request header is too large.")
-                             : QStringLiteral("Malformed HTTP request: ")
-                                   + QString::fromStdString(error.message()) + u'.';
+                             : QStringLiteral("Malformed HTTP request: ") +
+                                   QString::fromStdString(error.message()) + u'.';
             result.status = Status::Bad;
             return result;
         }
@@ -79,21 +79,23 @@ HttpRequestParser::Result HttpRequestParser::feed(QByteArrayView data)
         _head.method = QString::fromLatin1(message.method_string().data(),
                                            qsizetype(message.method_string().size()));
         const auto target = message.target();
-        if (!_head.setTarget(QByteArray(target.data(), qsizetype(target.size())))
-            || !_head.path.startsWith(u'/')) {
+        if (!_head.setTarget(QByteArray(target.data(), qsizetype(target.size()))) ||
+            !_head.path.startsWith(u'/')) {
             _errorText = QStringLiteral("Malformed request target.");
             result.status = Status::Bad;
             return result;
         }
         for (const auto &field : message) {
-            _head.headers.append({QByteArray(field.name_string().data(), qsizetype(field.name_string().size())),
-                                  QByteArray(field.value().data(), qsizetype(field.value().size()))});
+            _head.headers.append(
+                {QByteArray(field.name_string().data(), qsizetype(field.name_string().size())),
+                 QByteArray(field.value().data(), qsizetype(field.value().size()))});
         }
         if (const auto length = parser.content_length())
             _head.contentLength = quint64(*length);
         _head.chunked = parser.chunked();
         if (const auto expect = _head.header("expect"))
-            _head.expectsContinue = expect->trimmed().compare("100-continue", Qt::CaseInsensitive) == 0;
+            _head.expectsContinue =
+                expect->trimmed().compare("100-continue", Qt::CaseInsensitive) == 0;
         result.status = Status::HeadReady;
         return result;
     }
@@ -107,13 +109,13 @@ HttpRequestParser::Result HttpRequestParser::feed(QByteArrayView data)
     if (error == http::error::need_buffer || error == http::error::need_more)
         error = {};
     if (error) {
-        _errorText = QStringLiteral("Malformed HTTP request body: ")
-                     + QString::fromStdString(error.message()) + u'.';
+        _errorText = QStringLiteral("Malformed HTTP request body: ") +
+                     QString::fromStdString(error.message()) + u'.';
         result.status = Status::Bad;
         return result;
     }
     result.body = QByteArray(_impl->piece, qsizetype(produced));
-    result.status = parser.is_done() ? Status::Done
+    result.status = parser.is_done()                          ? Status::Done
                     : (produced == 0 && result.consumed == 0) ? Status::NeedMore
                                                               : Status::Body;
     return result;

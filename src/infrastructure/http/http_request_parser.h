@@ -18,12 +18,13 @@ public:
     // A request line plus headers longer than this is refused.
     static constexpr qsizetype maxHeadBytes = 16 * 1024;
 
-    enum class Status {
-        NeedMore,   // nothing more can be made of the bytes given
-        HeadReady,  // the head is complete; head() is valid
-        Body,       // a piece of the body (may be empty while a chunk header is pending)
-        Done,       // the request is complete, body included
-        Bad,        // malformed or over a limit; errorText() says which
+    enum class Status
+    {
+        NeedMore,  // nothing more can be made of the bytes given
+        HeadReady, // the head is complete; head() is valid
+        Body,      // a piece of the body (may be empty while a chunk header is pending)
+        Done,      // the request is complete, body included
+        Bad,       // malformed or over a limit; errorText() says which
     };
 
     struct Result

@@ -49,10 +49,13 @@ HttpRouter::Matcher HttpRouter::segments(QStringList prefix, int count)
 
 HttpRouter::Matcher HttpRouter::paths(QStringList paths)
 {
-    return [paths = std::move(paths)](const HttpRequest &request) { return paths.contains(request.path()); };
+    return [paths = std::move(paths)](const HttpRequest &request) {
+        return paths.contains(request.path());
+    };
 }
 
-QCoro::Task<void> HttpRouter::handle(std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) const
+QCoro::Task<void> HttpRouter::handle(std::shared_ptr<HttpRequest> request,
+                                     std::shared_ptr<HttpReply> reply) const
 {
     HttpHandler handler;
     for (const auto &route : _routes) {
@@ -68,8 +71,9 @@ QCoro::Task<void> HttpRouter::handle(std::shared_ptr<HttpRequest> request, std::
     try {
         co_await handler(request, reply);
     } catch (const std::exception &error) {
-        qCInfo(lcVantrel).noquote() << "http route failed method=" << request->method()
-                                    << "path=" << diagnosticFingerprint(request->path()) << "error=" << errorText(error);
+        qCInfo(lcVantrel).noquote()
+            << "http route failed method=" << request->method()
+            << "path=" << diagnosticFingerprint(request->path()) << "error=" << errorText(error);
         if (!reply->hasStarted())
             replyFailure(*reply, errorText(error));
     } catch (...) {

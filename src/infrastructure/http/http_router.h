@@ -33,7 +33,8 @@ public:
     // Matches one of the given exact paths.
     static Matcher paths(QStringList paths);
 
-    QCoro::Task<void> handle(std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) const;
+    QCoro::Task<void> handle(std::shared_ptr<HttpRequest> request,
+                             std::shared_ptr<HttpReply> reply) const;
 
     // Answers for the router's own outcomes (also used by services).
     static void replyNotFound(HttpReply &reply);

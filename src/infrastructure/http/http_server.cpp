@@ -33,7 +33,8 @@ void HttpServer::listen()
         _ipv6 = ipv6;
         connect(_ipv6, &QTcpServer::newConnection, this, [this] { accept(_ipv6); });
     } else {
-        qCInfo(lcVantrel).noquote() << "http ipv6 listener unavailable reason=" << ipv6->errorString();
+        qCInfo(lcVantrel).noquote()
+            << "http ipv6 listener unavailable reason=" << ipv6->errorString();
         delete ipv6;
     }
 }

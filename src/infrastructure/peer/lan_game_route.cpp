@@ -13,7 +13,8 @@ LanGameRoute route(LanGame game, const QString &path, const QString &label, cons
                         QStringLiteral("invalid_") + label + QStringLiteral("_frame"),
                         title + QStringLiteral(" frame failed with HTTP "),
                         title + QStringLiteral(" frame lookup failed with HTTP "),
-                        QStringLiteral("Encrypted ") + title + QStringLiteral(" frame is required.")};
+                        QStringLiteral("Encrypted ") + title +
+                            QStringLiteral(" frame is required.")};
 }
 
 } // namespace
@@ -21,11 +22,12 @@ LanGameRoute route(LanGame game, const QString &path, const QString &label, cons
 const std::array<LanGameRoute, 5> &lanGameRoutes()
 {
     static const std::array<LanGameRoute, 5> routes{
-        route(LanGame::guandan, QStringLiteral("/guandan/frame"), QStringLiteral("guandan"), QStringLiteral("Guandan")),
-        route(LanGame::texasHoldem, QStringLiteral("/texas-holdem/frame"), QStringLiteral("texas_holdem"),
-              QStringLiteral("Texas Holdem")),
-        route(LanGame::colorClash, QStringLiteral("/color-clash/frame"), QStringLiteral("color_clash"),
-              QStringLiteral("Color Clash")),
+        route(LanGame::guandan, QStringLiteral("/guandan/frame"), QStringLiteral("guandan"),
+              QStringLiteral("Guandan")),
+        route(LanGame::texasHoldem, QStringLiteral("/texas-holdem/frame"),
+              QStringLiteral("texas_holdem"), QStringLiteral("Texas Holdem")),
+        route(LanGame::colorClash, QStringLiteral("/color-clash/frame"),
+              QStringLiteral("color_clash"), QStringLiteral("Color Clash")),
         route(LanGame::werewolf, QStringLiteral("/werewolf/frame"), QStringLiteral("werewolf"),
               QStringLiteral("Werewolf")),
         route(LanGame::drawingTelephone, QStringLiteral("/drawing-telephone/frame"),

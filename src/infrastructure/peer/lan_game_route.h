@@ -7,7 +7,14 @@
 
 namespace vantrel {
 
-enum class LanGame { guandan, texasHoldem, colorClash, werewolf, drawingTelephone };
+enum class LanGame
+{
+    guandan,
+    texasHoldem,
+    colorClash,
+    werewolf,
+    drawingTelephone
+};
 
 struct LanGameRoute
 {

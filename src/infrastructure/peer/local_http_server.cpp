@@ -7,6 +7,7 @@
 #include "infrastructure/peer/workspace/web_download_links.h"
 #include "infrastructure/peer/workspace/web_upload_page.h"
 #include "infrastructure/peer/workspace/web_workspace_status.h"
+#include "infrastructure/storage/platform_received_media_saver.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 
@@ -69,11 +70,13 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
                          std::move(arguments.werewolfFrameSnapshotProvider),
                          std::move(arguments.drawingTelephoneFrameSnapshotProvider)},
       _receiveDirectory(std::move(arguments.receiveDirectory)),
+      _batchReceivePolicy(arguments.batchReceivePolicy),
       _receivePinHash(normalizePinHash(arguments.receivePinHash)),
       _receivePinSalt(normalizePinSalt(arguments.receivePinSalt)),
       _requirePinForUntrustedDevices(arguments.requirePinForUntrustedDevices),
       _trustedPublicKeys(trustedPublicKeysOf(arguments.trustedDevices)),
       _instanceId(std::move(arguments.instanceId)),
+      _mediaSaver(std::make_unique<PlatformReceivedMediaSaver>()),
       _webDownloads(new WebDownloadLinks({}, this))
 {
     buildRoutes();
@@ -106,7 +109,8 @@ quint16 LocalHttpServer::port() const
     return _server ? _server->port() : 0;
 }
 
-HttpHandler LocalHttpServer::bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr, ReplyPtr))
+HttpHandler LocalHttpServer::bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr,
+                                                                                ReplyPtr))
 {
     return [this, handler](RequestPtr request, ReplyPtr reply) {
         return (this->*handler)(std::move(request), std::move(reply));
@@ -116,24 +120,32 @@ HttpHandler LocalHttpServer::bind(QCoro::Task<void> (LocalHttpServer::*handler)(
 void LocalHttpServer::buildRoutes()
 {
     using Route = HttpRouter;
-    const auto segments = [](QStringList prefix, int count) { return Route::segments(std::move(prefix), count); };
+    const auto segments = [](QStringList prefix, int count) {
+        return Route::segments(std::move(prefix), count);
+    };
     const auto exact = [](const QString &path) { return Route::paths({path}); };
     // The order is the order of matching. Routes whose handlers belong to the
     // browser workspace, the network probes and file transfers are reserved
     // here and answer "not_found" until their handlers are set.
-    _router.addReserved(QStringLiteral("web.page"), get, Route::paths({QStringLiteral("/web"), QStringLiteral("/web/")}));
+    _router.addReserved(QStringLiteral("web.page"), get,
+                        Route::paths({QStringLiteral("/web"), QStringLiteral("/web/")}));
     _router.addReserved(QStringLiteral("web.status"), get, exact(QStringLiteral("/web/status")));
-    _router.addReserved(QStringLiteral("probe.texasHoldem"), post, exact(QStringLiteral("/texas-holdem/network-probe")));
-    _router.addReserved(QStringLiteral("probe.colorClash"), post, exact(QStringLiteral("/color-clash/network-probe")));
-    _router.addReserved(QStringLiteral("web.upload"), get, segments({QStringLiteral("web"), QStringLiteral("upload")}, 3));
+    _router.addReserved(QStringLiteral("probe.texasHoldem"), post,
+                        exact(QStringLiteral("/texas-holdem/network-probe")));
+    _router.addReserved(QStringLiteral("probe.colorClash"), post,
+                        exact(QStringLiteral("/color-clash/network-probe")));
+    _router.addReserved(QStringLiteral("web.upload"), get,
+                        segments({QStringLiteral("web"), QStringLiteral("upload")}, 3));
     _router.addReserved(QStringLiteral("web.download"), get,
                         segments({QStringLiteral("web"), QStringLiteral("download")}, 3));
     _router.add(get, QStringLiteral("/identity"), bind(&LocalHttpServer::handleIdentity));
     _router.add(get, QStringLiteral("/avatar"), bind(&LocalHttpServer::handleAvatar));
     _router.add(post, QStringLiteral("/message"), bind(&LocalHttpServer::handleMessage));
     _router.add(post, QStringLiteral("/call/signal"), bind(&LocalHttpServer::handleCallSignal));
-    _router.add(post, QStringLiteral("/group-call/signal"), bind(&LocalHttpServer::handleGroupCallSignal));
-    _router.add(post, QStringLiteral("/annotation/event"), bind(&LocalHttpServer::handleAnnotationEvent));
+    _router.add(post, QStringLiteral("/group-call/signal"),
+                bind(&LocalHttpServer::handleGroupCallSignal));
+    _router.add(post, QStringLiteral("/annotation/event"),
+                bind(&LocalHttpServer::handleAnnotationEvent));
     for (const LanGameRoute &route : lanGameRoutes()) {
         const LanGame game = route.game;
         _router.add(post, route.path, [this, game](RequestPtr request, ReplyPtr reply) {
@@ -143,7 +155,8 @@ void LocalHttpServer::buildRoutes()
             return handleGameFrameSnapshot(game, std::move(request), std::move(reply));
         });
     }
-    _router.addReserved(QStringLiteral("transfer.offer"), post, exact(QStringLiteral("/transfer/offer")));
+    _router.addReserved(QStringLiteral("transfer.offer"), post,
+                        exact(QStringLiteral("/transfer/offer")));
     _router.addReserved(QStringLiteral("transfer.legacyUpload"), put,
                         segments({QStringLiteral("transfer"), QStringLiteral("upload")}, 3));
     _router.addReserved(QStringLiteral("transfer.upload"), put,
@@ -234,11 +247,15 @@ void LocalHttpServer::updateTrustedDevices(const QList<TrustedDevice> &trustedDe
     _trustedPublicKeys = trustedPublicKeysOf(trustedDevices);
 }
 
-void LocalHttpServer::updateReceiveSettings(const QString &receiveDirectory, const QString &receivePinHash,
-                                            const QString &receivePinSalt, bool requirePinForUntrustedDevices,
+void LocalHttpServer::updateReceiveSettings(BatchReceivePolicy batchReceivePolicy,
+                                            const QString &receiveDirectory,
+                                            const QString &receivePinHash,
+                                            const QString &receivePinSalt,
+                                            bool requirePinForUntrustedDevices,
                                             const QList<TrustedDevice> &trustedDevices)
 {
     _receiveDirectory = receiveDirectory;
+    _batchReceivePolicy = batchReceivePolicy;
     _receivePinHash = normalizePinHash(receivePinHash);
     _receivePinSalt = normalizePinSalt(receivePinSalt);
     _requirePinForUntrustedDevices = requirePinForUntrustedDevices;
@@ -255,7 +272,8 @@ QString LocalHttpServer::normalizePinSalt(const QString &text)
     return trimmedHexOrEmpty(text, 16, 64);
 }
 
-QHash<QString, QString> LocalHttpServer::trustedPublicKeysOf(const QList<TrustedDevice> &trustedDevices)
+QHash<QString, QString>
+LocalHttpServer::trustedPublicKeysOf(const QList<TrustedDevice> &trustedDevices)
 {
     QHash<QString, QString> keys;
     for (const TrustedDevice &device : trustedDevices) {
@@ -274,7 +292,8 @@ int LocalHttpServer::readProtocolVersion(const Json &body)
     return readVersionValue(findKey(body, "version"));
 }
 
-QCoro::Task<Json> LocalHttpServer::readJsonBody(RequestPtr request, qint64 maxBytes, qsizetype maxCharacters)
+QCoro::Task<Json> LocalHttpServer::readJsonBody(RequestPtr request, qint64 maxBytes,
+                                                qsizetype maxCharacters)
 {
     const QString tooLarge = QStringLiteral("Request body is too large.");
     const QByteArray bytes = co_await request->readAll(maxBytes, tooLarge);
@@ -306,7 +325,8 @@ std::optional<QString> LocalHttpServer::trustedKeyFor(const Json &sender) const
     return it == _trustedPublicKeys.constEnd() ? std::nullopt : std::optional<QString>(*it);
 }
 
-bool LocalHttpServer::senderRequiresEncryption(const Json &sender, std::optional<int> protocolVersion) const
+bool LocalHttpServer::senderRequiresEncryption(const Json &sender,
+                                               std::optional<int> protocolVersion) const
 {
     int version = readVersionValue(findKey(sender, "version"));
     if (protocolVersion && *protocolVersion >= version)
@@ -314,12 +334,14 @@ bool LocalHttpServer::senderRequiresEncryption(const Json &sender, std::optional
     const auto key = readOptionalString(sender, "publicKey");
     // A device the user trusts is known by its key: only a sealed request
     // proves that it comes from that device, whatever version it claims.
-    if (const auto trusted = trustedKeyFor(sender); trusted && SecureTransferCodec::canEncrypt(_identity, *trusted))
+    if (const auto trusted = trustedKeyFor(sender);
+        trusted && SecureTransferCodec::canEncrypt(_identity, *trusted))
         return true;
     return version >= 2 && key && SecureTransferCodec::canEncrypt(_identity, *key);
 }
 
-Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString &purpose, const Json &sender) const
+Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString &purpose,
+                                                const Json &sender) const
 {
     const Json *sealed = findKey(body, "encryptedPayload");
     const auto senderKey = readOptionalString(sender, "publicKey");
@@ -327,7 +349,8 @@ Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString 
     if (trusted && senderKey && senderKey->trimmed() != *trusted)
         throw VantrelError(QStringLiteral("The sender's key does not match the trusted device."));
     if (sealed && sealed->is_object() && senderKey)
-        return SecureTransferCodec::decryptJson(_identity, purpose, trusted.value_or(*senderKey), *sealed);
+        return SecureTransferCodec::decryptJson(_identity, purpose, trusted.value_or(*senderKey),
+                                                *sealed);
     if (senderRequiresEncryption(sender))
         throw VantrelError(QStringLiteral("encryption_required"));
     return body;
@@ -373,23 +396,26 @@ std::optional<QString> LocalHttpServer::observedRemoteHost(const HttpRequest &re
     return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
 }
 
-bool LocalHttpServer::isOwnSenderIdentity(const QString &id, const std::optional<QString> &publicKey,
+bool LocalHttpServer::isOwnSenderIdentity(const QString &id,
+                                          const std::optional<QString> &publicKey,
                                           const std::optional<QString> &instanceId) const
 {
-    const bool localDevice = id == _identity.id
-                             || (publicKey && !publicKey->isEmpty() && *publicKey == _identity.publicKey);
+    const bool localDevice = id == _identity.id || (publicKey && !publicKey->isEmpty() &&
+                                                    *publicKey == _identity.publicKey);
     if (!localDevice)
         return false;
     const QString local = currentLocalInstanceId();
     return instanceId && !local.isEmpty() && *instanceId == local;
 }
 
-std::optional<RemoteDevice> LocalHttpServer::readSenderDevice(const Json &sender, const Json *endpoint,
-                                                              const std::optional<QString> &observedHost) const
+std::optional<RemoteDevice>
+LocalHttpServer::readSenderDevice(const Json &sender, const Json *endpoint,
+                                  const std::optional<QString> &observedHost) const
 {
-    const QString endpointText = endpoint && endpoint->is_string()
-                                     ? fromUtf8String(endpoint->get_ref<const std::string &>()).trimmed()
-                                     : QString();
+    const QString endpointText =
+        endpoint && endpoint->is_string()
+            ? fromUtf8String(endpoint->get_ref<const std::string &>()).trimmed()
+            : QString();
     if (endpointText.isEmpty())
         return std::nullopt;
     const QString id = trimmedText(sender, "id").value_or(QString());
@@ -404,8 +430,9 @@ std::optional<RemoteDevice> LocalHttpServer::readSenderDevice(const Json &sender
     if (isOwnSenderIdentity(id, publicKey, instanceId))
         return std::nullopt;
 
-    const QUrl url(endpointText.contains(QStringLiteral("://")) ? endpointText
-                                                                : QStringLiteral("http://") + endpointText,
+    const QUrl url(endpointText.contains(QStringLiteral("://"))
+                       ? endpointText
+                       : QStringLiteral("http://") + endpointText,
                    QUrl::StrictMode);
     // QUrl keeps a written port, the scheme's default included.
     if (!url.isValid() || url.host().isEmpty() || url.port() < 0)
@@ -420,7 +447,8 @@ std::optional<RemoteDevice> LocalHttpServer::readSenderDevice(const Json &sender
     device.publicKey = *publicKey;
     device.version = readVersionValue(findKey(sender, "version"));
     device.lastSeenAt = QDateTime::currentDateTime();
-    device.avatarEmoji = readOptionalString(sender, "avatarEmoji").value_or(QString::fromUtf16(defaultAvatarEmoji));
+    device.avatarEmoji =
+        readOptionalString(sender, "avatarEmoji").value_or(QString::fromUtf16(defaultAvatarEmoji));
     device.signingPublicKey = readOptionalString(sender, "signingPublicKey").value_or(QString());
     device.avatarImageVersion = readOptionalString(sender, "avatarImageVersion");
     device.scheme = url.scheme();

@@ -10,6 +10,7 @@
 #include "domain/calls/lan_group_call_signal.h"
 #include "domain/colorclash/color_clash_lan_frame.h"
 #include "domain/core/annotation_event.h"
+#include "domain/core/batch_receive_policy.h"
 #include "domain/core/device_identity.h"
 #include "domain/core/file_transfer_task.h"
 #include "domain/core/group_conversation.h"
@@ -23,6 +24,7 @@
 #include "infrastructure/http/http_router.h"
 #include "infrastructure/peer/lan_game_route.h"
 #include "infrastructure/peer/workspace/web_upload_links.h"
+#include "infrastructure/storage/received_media_saver.h"
 #include "platform/json.h"
 
 #include <QHash>
@@ -60,6 +62,7 @@ public:
         LanFrameSnapshotProvider werewolfFrameSnapshotProvider;
         LanFrameSnapshotProvider drawingTelephoneFrameSnapshotProvider;
         QString receiveDirectory;
+        BatchReceivePolicy batchReceivePolicy = BatchReceivePolicy::askOnce;
         QString receivePinHash;
         QString receivePinSalt;
         bool requirePinForUntrustedDevices = false;
@@ -81,11 +84,14 @@ public:
     void setIdentity(const DeviceIdentity &identity) { _identity = identity; }
 
     void updateTrustedDevices(const QList<TrustedDevice> &trustedDevices);
-    void updateReceiveSettings(const QString &receiveDirectory, const QString &receivePinHash,
+    // Offers already accepted keep their destinations.
+    void updateReceiveSettings(BatchReceivePolicy batchReceivePolicy,
+                               const QString &receiveDirectory, const QString &receivePinHash,
                                const QString &receivePinSalt, bool requirePinForUntrustedDevices,
                                const QList<TrustedDevice> &trustedDevices);
 
     const QString &receiveDirectory() const { return _receiveDirectory; }
+    BatchReceivePolicy batchReceivePolicy() const { return _batchReceivePolicy; }
     const QString &receivePinHash() const { return _receivePinHash; }
     const QString &receivePinSalt() const { return _receivePinSalt; }
     bool requirePinForUntrustedDevices() const { return _requirePinForUntrustedDevices; }
@@ -137,17 +143,21 @@ private:
     HttpHandler bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr, ReplyPtr));
 
     // Request reading shared by the routes.
-    static QCoro::Task<Json> readJsonBody(RequestPtr request, qint64 maxBytes, qsizetype maxCharacters);
+    static QCoro::Task<Json> readJsonBody(RequestPtr request, qint64 maxBytes,
+                                          qsizetype maxCharacters);
     static const Json &senderOf(const Json &body);
-    Json readMaybeEncryptedPayload(const Json &body, const QString &purpose, const Json &sender) const;
-    bool senderRequiresEncryption(const Json &sender, std::optional<int> protocolVersion = std::nullopt) const;
+    Json readMaybeEncryptedPayload(const Json &body, const QString &purpose,
+                                   const Json &sender) const;
+    bool senderRequiresEncryption(const Json &sender,
+                                  std::optional<int> protocolVersion = std::nullopt) const;
     std::optional<QString> trustedKeyFor(const Json &sender) const;
     static std::optional<GroupConversation> readGroup(const Json &object);
     static Json readIdentityQuerySender(const HttpRequest &request);
     static std::optional<QString> observedRemoteHost(const HttpRequest &request);
     std::optional<RemoteDevice> readSenderDevice(const Json &sender, const Json *endpoint,
                                                  const std::optional<QString> &observedHost) const;
-    void emitSenderDevice(const Json &sender, const Json *endpoint, const std::optional<QString> &observedHost);
+    void emitSenderDevice(const Json &sender, const Json *endpoint,
+                          const std::optional<QString> &observedHost);
     bool isOwnSenderIdentity(const QString &id, const std::optional<QString> &publicKey,
                              const std::optional<QString> &instanceId) const;
     Json identityAnswer(const std::optional<QString> &challengeNonce) const;
@@ -167,7 +177,8 @@ private:
         Json sender;
         Json inner;
     };
-    QCoro::Task<std::optional<SealedRequest>> openPeerRequest(RequestPtr request, ReplyPtr reply, QString purpose);
+    QCoro::Task<std::optional<SealedRequest>> openPeerRequest(RequestPtr request, ReplyPtr reply,
+                                                              QString purpose);
     Json signalObject(const SealedRequest &sealed) const;
 
     // Game frame routes.
@@ -179,11 +190,14 @@ private:
     DeviceIdentity _identity;
     std::array<LanFrameSnapshotProvider, 5> _snapshotProviders;
     QString _receiveDirectory;
+    BatchReceivePolicy _batchReceivePolicy = BatchReceivePolicy::askOnce;
     QString _receivePinHash;
     QString _receivePinSalt;
     bool _requirePinForUntrustedDevices = false;
     QHash<QString, QString> _trustedPublicKeys;
     QString _instanceId;
+    // Hands completed received images to the platform's gallery.
+    std::unique_ptr<ReceivedMediaSaver> _mediaSaver;
     HttpRouter _router;
     HttpServer *_server = nullptr;
     WebDownloadLinks *_webDownloads = nullptr;

@@ -69,7 +69,8 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     const Json *envelope = findKey(body, "encryptedPayload");
     const auto senderKey = readOptionalString(sender, "publicKey");
     // Every frame travels sealed, whatever version the sender claims.
-    if (!(envelope && envelope->is_object() && senderKey && SecureTransferCodec::canEncrypt(_identity, *senderKey))) {
+    if (!(envelope && envelope->is_object() && senderKey &&
+          SecureTransferCodec::canEncrypt(_identity, *senderKey))) {
         reply->sendJson(400, Json{{"error", "encryption_required"}});
         co_return;
     }
@@ -83,7 +84,8 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     }
     LanGameFrame published;
     published.senderDeviceId = readOptionalString(sender, "id").value_or(QStringLiteral("unknown"));
-    published.senderName = readOptionalString(sender, "name").value_or(QStringLiteral("Unknown device"));
+    published.senderName =
+        readOptionalString(sender, "name").value_or(QStringLiteral("Unknown device"));
     published.frame = *frame;
     published.senderEndpoint = readOptionalString(body, "senderEndpoint");
     auto instanceId = readOptionalString(sender, "instanceId");
@@ -99,7 +101,8 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     reply->sendJson(Json{{"status", "ok"}});
 }
 
-QCoro::Task<void> LocalHttpServer::handleGameFrameSnapshot(LanGame game, RequestPtr request, ReplyPtr reply)
+QCoro::Task<void> LocalHttpServer::handleGameFrameSnapshot(LanGame game, RequestPtr request,
+                                                           ReplyPtr reply)
 {
     const LanGameRoute &route = lanGameRoute(game);
     const Json sender = readIdentityQuerySender(*request);
@@ -122,7 +125,8 @@ QCoro::Task<void> LocalHttpServer::handleGameFrameSnapshot(LanGame game, Request
         reply->sendJson(400, Json{{"error", "encryption_required"}});
         co_return;
     }
-    Json sealed = SecureTransferCodec::encryptJson(_identity, route.snapshotPurpose, *viewerKey, Json{{"frame", *answer}});
+    Json sealed = SecureTransferCodec::encryptJson(_identity, route.snapshotPurpose, *viewerKey,
+                                                   Json{{"frame", *answer}});
     Json result = Json::object();
     result["status"] = "ok";
     result["encryptedPayload"] = std::move(sealed);

@@ -62,8 +62,8 @@ Json LocalHttpServer::identityAnswer(const std::optional<QString> &challengeNonc
         instanceId.isEmpty() ? std::nullopt : std::optional<QString>(instanceId);
     // The payload always names its purpose, so the nonce a caller picks can
     // never make this a signature over anything else.
-    const Json payload =
-        DeviceIdentity::identityChallengePayload(nonce, _identity.id, signedInstance, _identity.publicKey, signingKey);
+    const Json payload = DeviceIdentity::identityChallengePayload(
+        nonce, _identity.id, signedInstance, _identity.publicKey, signingKey);
     const auto signature = _identity.signCanonicalJson(payload);
     if (!signature || signature->isEmpty())
         return answer;
@@ -100,7 +100,8 @@ QCoro::Task<void> LocalHttpServer::handleAvatar(RequestPtr request, ReplyPtr rep
         co_return;
     }
     reply->setHeader("content-type", avatarContentType(path));
-    reply->setHeader("X-Vantrel-Avatar-Version", _identity.avatarImageVersion().value_or(QString()).toUtf8());
+    reply->setHeader("X-Vantrel-Avatar-Version",
+                     _identity.avatarImageVersion().value_or(QString()).toUtf8());
     co_await reply->sendFile(path);
 }
 
@@ -130,7 +131,8 @@ QCoro::Task<void> LocalHttpServer::handleMessage(RequestPtr request, ReplyPtr re
         co_return;
     const QString content = trimmedOrEmpty(sealed->inner, "content");
     const auto group = readGroup(sealed->inner);
-    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"), observedRemoteHost(*request));
+    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
+                     observedRemoteHost(*request));
     if (content.isEmpty()) {
         reply->sendJson(400, error("content_required"));
         co_return;
@@ -138,8 +140,10 @@ QCoro::Task<void> LocalHttpServer::handleMessage(RequestPtr request, ReplyPtr re
     IncomingMessage message;
     message.id = IncomingMessage::newId();
     message.deviceId = readOptionalString(sealed->sender, "id").value_or(QStringLiteral("unknown"));
-    message.deviceName = readOptionalString(sealed->sender, "name").value_or(QStringLiteral("Unknown device"));
-    message.kind = messageKindFromWire(readOptionalString(sealed->inner, "type").value_or(QStringLiteral("text")));
+    message.deviceName =
+        readOptionalString(sealed->sender, "name").value_or(QStringLiteral("Unknown device"));
+    message.kind = messageKindFromWire(
+        readOptionalString(sealed->inner, "type").value_or(QStringLiteral("text")));
     message.content = content;
     message.receivedAt = QDateTime::currentDateTime();
     message.isOutbound = false;
@@ -159,7 +163,8 @@ Json LocalHttpServer::signalObject(const SealedRequest &sealed) const
     // come from the request's sender.
     Json object = sealed.inner;
     const Json &sender = sealed.sender;
-    const auto claimed = [&](std::initializer_list<std::string_view> keys) -> std::optional<QString> {
+    const auto claimed =
+        [&](std::initializer_list<std::string_view> keys) -> std::optional<QString> {
         for (const auto key : keys) {
             if (auto value = readOptionalString(object, key))
                 return value;
@@ -170,7 +175,8 @@ Json LocalHttpServer::signalObject(const SealedRequest &sealed) const
     const auto senderKey = readOptionalString(sender, "publicKey");
     const auto claimedId = claimed({"senderDeviceId", "senderId"});
     const auto claimedKey = claimed({"senderPublicKey"});
-    if ((senderId && claimedId && *claimedId != *senderId) || (senderKey && claimedKey && *claimedKey != *senderKey))
+    if ((senderId && claimedId && *claimedId != *senderId) ||
+        (senderKey && claimedKey && *claimedKey != *senderKey))
         throw VantrelError(QStringLiteral("The signal names another sender than the request."));
     struct Alias
     {
@@ -206,7 +212,8 @@ QCoro::Task<void> LocalHttpServer::handleCallSignal(RequestPtr request, ReplyPtr
     const auto sealed = co_await openPeerRequest(request, reply, purpose::callSignal);
     if (!sealed || !self)
         co_return;
-    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"), observedRemoteHost(*request));
+    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
+                     observedRemoteHost(*request));
     if (trimmedOrEmpty(sealed->inner, "callId").isEmpty()) {
         reply->sendJson(400, error("call_id_required"));
         co_return;
@@ -222,9 +229,11 @@ QCoro::Task<void> LocalHttpServer::handleGroupCallSignal(RequestPtr request, Rep
     const auto sealed = co_await openPeerRequest(request, reply, purpose::groupCallSignal);
     if (!sealed || !self)
         co_return;
-    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"), observedRemoteHost(*request));
-    for (const auto &[key, code] : {std::pair{"callId", "call_id_required"}, std::pair{"roomId", "room_id_required"},
-                                    std::pair{"participantId", "participant_id_required"}}) {
+    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
+                     observedRemoteHost(*request));
+    for (const auto &[key, code] :
+         {std::pair{"callId", "call_id_required"}, std::pair{"roomId", "room_id_required"},
+          std::pair{"participantId", "participant_id_required"}}) {
         if (trimmedOrEmpty(sealed->inner, key).isEmpty()) {
             reply->sendJson(400, error(code));
             co_return;
@@ -241,14 +250,17 @@ QCoro::Task<void> LocalHttpServer::handleAnnotationEvent(RequestPtr request, Rep
     const auto sealed = co_await openPeerRequest(request, reply, purpose::annotationEvent);
     if (!sealed || !self)
         co_return;
-    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"), observedRemoteHost(*request));
-    if (trimmedOrEmpty(sealed->inner, "sessionId").isEmpty() || trimmedOrEmpty(sealed->inner, "assetId").isEmpty()) {
+    emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
+                     observedRemoteHost(*request));
+    if (trimmedOrEmpty(sealed->inner, "sessionId").isEmpty() ||
+        trimmedOrEmpty(sealed->inner, "assetId").isEmpty()) {
         reply->sendJson(400, error("annotation_target_required"));
         co_return;
     }
     Json object = sealed->inner;
-    object["senderDeviceId"] = readOptionalString(sealed->inner, "senderDeviceId")
-                                   .value_or(readOptionalString(sealed->sender, "id").value_or(QStringLiteral("unknown")));
+    object["senderDeviceId"] =
+        readOptionalString(sealed->inner, "senderDeviceId")
+            .value_or(readOptionalString(sealed->sender, "id").value_or(QStringLiteral("unknown")));
     const AnnotationEvent event = AnnotationEvent::fromJson(object);
     Q_EMIT annotationEventReceived(event);
     reply->sendJson(status("ok"));

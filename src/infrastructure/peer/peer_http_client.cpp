@@ -10,7 +10,8 @@
 
 namespace vantrel {
 
-PeerHttpError PeerHttpError::withBody(const QString &prefix, const PeerHttpResponse &response, const QUrl &url)
+PeerHttpError PeerHttpError::withBody(const QString &prefix, const PeerHttpResponse &response,
+                                      const QUrl &url)
 {
     const QString body = QString::fromUtf8(response.body);
     return PeerHttpError(prefix + QString::number(response.status) + QStringLiteral(": ") + body,
@@ -40,7 +41,8 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
                                                    QByteArray contentType)
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setRawHeader("Connection", "close");
     if (!contentType.isEmpty())

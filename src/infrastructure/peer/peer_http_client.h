@@ -47,7 +47,8 @@ public:
         : VantrelError(text), _statusCode(statusCode), _body(body), _url(url)
     {
     }
-    static PeerHttpError withBody(const QString &prefix, const PeerHttpResponse &response, const QUrl &url);
+    static PeerHttpError withBody(const QString &prefix, const PeerHttpResponse &response,
+                                  const QUrl &url);
     int statusCode() const { return _statusCode; }
     const QString &body() const { return _body; }
     const QUrl &url() const { return _url; }
@@ -78,7 +79,8 @@ public:
     QCoro::Task<PeerHttpResponse> postJson(QUrl url, QByteArray json);
 
 private:
-    QCoro::Task<PeerHttpResponse> send(QByteArray method, QUrl url, QByteArray body, QByteArray contentType);
+    QCoro::Task<PeerHttpResponse> send(QByteArray method, QUrl url, QByteArray body,
+                                       QByteArray contentType);
 
     std::unique_ptr<QNetworkAccessManager> _manager;
     std::chrono::milliseconds _deadline = defaultDeadline;

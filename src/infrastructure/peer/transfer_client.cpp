@@ -83,7 +83,8 @@ QString TransferClient::newChallengeNonce()
     return randomHex(16);
 }
 
-void TransferClient::verifyIdentityChallenge(const Json &reply, const QString &nonce, const DeviceIdentity &identity)
+void TransferClient::verifyIdentityChallenge(const Json &reply, const QString &nonce,
+                                             const DeviceIdentity &identity)
 {
     const QString signingKey = identity.signingPublicKey.value_or(QString());
     const auto auth = reply.find("identityAuth");
@@ -93,7 +94,9 @@ void TransferClient::verifyIdentityChallenge(const Json &reply, const QString &n
         return;
     }
     requireObject(*auth, "identityAuth");
-    const auto text = [&](std::string_view key) { return readOptionalString(*auth, key).value_or(QString()); };
+    const auto text = [&](std::string_view key) {
+        return readOptionalString(*auth, key).value_or(QString());
+    };
     const QString algorithm = text("algorithm");
     const QString challengeNonce = text("challengeNonce");
     const QString deviceId = text("deviceId");
@@ -102,9 +105,9 @@ void TransferClient::verifyIdentityChallenge(const Json &reply, const QString &n
     const QString signature = text("signature");
     const auto instanceId = trimmedOrNone(readOptionalString(*auth, "instanceId"));
     const auto replyInstanceId = trimmedOrNone(readOptionalString(reply, "instanceId"));
-    if (algorithm != QLatin1String(signedPayloadAlgorithm) || challengeNonce != nonce || deviceId != identity.id
-        || publicKey != identity.publicKey || signedKey != signingKey || instanceId != replyInstanceId
-        || signature.isEmpty())
+    if (algorithm != QLatin1String(signedPayloadAlgorithm) || challengeNonce != nonce ||
+        deviceId != identity.id || publicKey != identity.publicKey || signedKey != signingKey ||
+        instanceId != replyInstanceId || signature.isEmpty())
         throw FormatError(invalidChallengeResponse);
     const Json payload =
         DeviceIdentity::identityChallengePayload(nonce, deviceId, instanceId, publicKey, signedKey);
@@ -117,8 +120,8 @@ QString TransferClient::safeCacheName(const QString &text)
     QString safe = text;
     for (QChar &c : safe) {
         const char16_t u = c.unicode();
-        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_'
-                          || u == '.' || u == '-';
+        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+                          (u >= '0' && u <= '9') || u == '_' || u == '.' || u == '-';
         if (!keep)
             c = u'_';
     }
@@ -141,7 +144,8 @@ QString TransferClient::avatarExtension(const QByteArray &contentType)
     return QStringLiteral(".png");
 }
 
-Json TransferClient::senderJson(const DeviceIdentity &identity, const std::optional<QString> &instanceId)
+Json TransferClient::senderJson(const DeviceIdentity &identity,
+                                const std::optional<QString> &instanceId)
 {
     Json json = identity.toJson();
     if (const auto trimmed = trimmedOrNone(instanceId))
@@ -152,12 +156,14 @@ Json TransferClient::senderJson(const DeviceIdentity &identity, const std::optio
 void TransferClient::ensureCanEncrypt(const DeviceIdentity &identity, const RemoteDevice &device)
 {
     if (!SecureTransferCodec::canEncrypt(identity, device.publicKey))
-        throw FormatError(QStringLiteral("Remote device requires encrypted transfer but key material is invalid."));
+        throw FormatError(QStringLiteral(
+            "Remote device requires encrypted transfer but key material is invalid."));
 }
 
-QCoro::Task<RemoteDevice> TransferClient::fetchIdentity(QString endpoint, std::optional<DeviceIdentity> sender,
-                                                        std::optional<QString> senderEndpoint,
-                                                        std::optional<QString> senderInstanceId) const
+QCoro::Task<RemoteDevice>
+TransferClient::fetchIdentity(QString endpoint, std::optional<DeviceIdentity> sender,
+                              std::optional<QString> senderEndpoint,
+                              std::optional<QString> senderInstanceId) const
 {
     const QUrl base = parseEndpoint(endpoint);
     const QString nonce = newChallengeNonce();
@@ -186,7 +192,8 @@ QCoro::Task<RemoteDevice> TransferClient::fetchIdentity(QString endpoint, std::o
     PeerHttpClient client;
     const PeerHttpResponse response = co_await client.get(url);
     if (!response.isSuccess())
-        throw PeerHttpError::withBody(QStringLiteral("Identity lookup failed with HTTP "), response, url);
+        throw PeerHttpError::withBody(QStringLiteral("Identity lookup failed with HTTP "), response,
+                                      url);
     const Json reply = parseObject(response.body);
     const DeviceIdentity identity = DeviceIdentity::fromJson(reply);
     verifyIdentityChallenge(reply, nonce, identity);
@@ -201,7 +208,8 @@ QCoro::Task<RemoteDevice> TransferClient::fetchIdentity(QString endpoint, std::o
     device.port = base.port();
     device.scheme = base.scheme();
     const auto version = reply.find("version");
-    device.version = version != reply.end() && version->is_number_integer() ? int(version->get<qint64>()) : 1;
+    device.version =
+        version != reply.end() && version->is_number_integer() ? int(version->get<qint64>()) : 1;
     device.lastSeenAt = QDateTime::currentDateTime();
     device.signingPublicKey = identity.signingPublicKey.value_or(QString());
     device.avatarImageVersion = readOptionalString(reply, "avatarImageVersion");
@@ -211,7 +219,8 @@ QCoro::Task<RemoteDevice> TransferClient::fetchIdentity(QString endpoint, std::o
     co_return device;
 }
 
-QCoro::Task<std::optional<QString>> TransferClient::fetchAvatarImage(RemoteDevice device, QString cacheFolder) const
+QCoro::Task<std::optional<QString>> TransferClient::fetchAvatarImage(RemoteDevice device,
+                                                                     QString cacheFolder) const
 {
     const auto version = trimmedOrNone(device.avatarImageVersion);
     if (!version)
@@ -222,18 +231,20 @@ QCoro::Task<std::optional<QString>> TransferClient::fetchAvatarImage(RemoteDevic
     if (response.status == 404)
         co_return std::nullopt;
     if (!response.isSuccess())
-        throw PeerHttpError(QStringLiteral("Avatar lookup failed with HTTP ") + QString::number(response.status),
+        throw PeerHttpError(QStringLiteral("Avatar lookup failed with HTTP ") +
+                                QString::number(response.status),
                             response.status, QString::fromUtf8(response.body), url);
     ensureDirectory(cacheFolder);
-    const QString fileName = safeCacheName(device.id) + u'_' + safeCacheName(*version)
-                             + avatarExtension(response.contentType);
+    const QString fileName = safeCacheName(device.id) + u'_' + safeCacheName(*version) +
+                             avatarExtension(response.contentType);
     const QString path = QDir(cacheFolder).filePath(fileName);
     writeFileAtomically(path, response.body);
     co_return QDir::toNativeSeparators(path);
 }
 
-QCoro::Task<void> TransferClient::postPayload(RemoteDevice device, QString route, QString purpose, Json payload,
-                                              DeviceIdentity identity, std::optional<QString> senderEndpoint,
+QCoro::Task<void> TransferClient::postPayload(RemoteDevice device, QString route, QString purpose,
+                                              Json payload, DeviceIdentity identity,
+                                              std::optional<QString> senderEndpoint,
                                               QString errorPrefix)
 {
     bool seal = false;
@@ -245,7 +256,8 @@ QCoro::Task<void> TransferClient::postPayload(RemoteDevice device, QString route
     }
     Json body = bodyHead(identity.toJson(), senderEndpoint);
     if (seal) {
-        body["encryptedPayload"] = SecureTransferCodec::encryptJson(identity, purpose, device.publicKey, payload);
+        body["encryptedPayload"] =
+            SecureTransferCodec::encryptJson(identity, purpose, device.publicKey, payload);
     } else {
         for (auto &item : payload.items())
             body[item.key()] = item.value();
@@ -257,7 +269,8 @@ QCoro::Task<void> TransferClient::postPayload(RemoteDevice device, QString route
         throw PeerHttpError::withBody(errorPrefix, response, url);
 }
 
-QCoro::Task<void> TransferClient::sendMessage(RemoteDevice device, QString text, std::optional<GroupConversation> group,
+QCoro::Task<void> TransferClient::sendMessage(RemoteDevice device, QString text,
+                                              std::optional<GroupConversation> group,
                                               MessageKind kind, DeviceIdentity identity,
                                               std::optional<QString> senderEndpoint) const
 {
@@ -267,15 +280,17 @@ QCoro::Task<void> TransferClient::sendMessage(RemoteDevice device, QString text,
     if (group)
         message["group"] = group->toJson();
     message["sentAt"] = QDateTime::currentDateTime();
-    co_await postPayload(std::move(device), QStringLiteral("/message"), purpose::message, std::move(message),
-                         std::move(identity), std::move(senderEndpoint), QStringLiteral("Message failed with HTTP "));
+    co_await postPayload(std::move(device), QStringLiteral("/message"), purpose::message,
+                         std::move(message), std::move(identity), std::move(senderEndpoint),
+                         QStringLiteral("Message failed with HTTP "));
 }
 
 QCoro::Task<void> TransferClient::sendCallSignal(RemoteDevice device, DeviceIdentity identity,
-                                                 std::optional<QString> senderEndpoint, LanCallSignal signal) const
+                                                 std::optional<QString> senderEndpoint,
+                                                 LanCallSignal signal) const
 {
-    co_await postPayload(std::move(device), QStringLiteral("/call/signal"), purpose::callSignal, signal.toJson(),
-                         std::move(identity), std::move(senderEndpoint),
+    co_await postPayload(std::move(device), QStringLiteral("/call/signal"), purpose::callSignal,
+                         signal.toJson(), std::move(identity), std::move(senderEndpoint),
                          QStringLiteral("Call signal failed with HTTP "));
 }
 
@@ -283,8 +298,9 @@ QCoro::Task<void> TransferClient::sendGroupCallSignal(RemoteDevice device, Devic
                                                       std::optional<QString> senderEndpoint,
                                                       LanGroupCallSignal signal) const
 {
-    co_await postPayload(std::move(device), QStringLiteral("/group-call/signal"), purpose::groupCallSignal,
-                         signal.toJson(), std::move(identity), std::move(senderEndpoint),
+    co_await postPayload(std::move(device), QStringLiteral("/group-call/signal"),
+                         purpose::groupCallSignal, signal.toJson(), std::move(identity),
+                         std::move(senderEndpoint),
                          QStringLiteral("Group call signal failed with HTTP "));
 }
 
@@ -292,20 +308,22 @@ QCoro::Task<void> TransferClient::sendAnnotationEvent(RemoteDevice device, Annot
                                                       DeviceIdentity identity,
                                                       std::optional<QString> senderEndpoint) const
 {
-    co_await postPayload(std::move(device), QStringLiteral("/annotation/event"), purpose::annotationEvent,
-                         event.toJson(), std::move(identity), std::move(senderEndpoint),
+    co_await postPayload(std::move(device), QStringLiteral("/annotation/event"),
+                         purpose::annotationEvent, event.toJson(), std::move(identity),
+                         std::move(senderEndpoint),
                          QStringLiteral("Annotation event failed with HTTP "));
 }
 
 QCoro::Task<void> TransferClient::sendGameFrame(LanGame game, RemoteDevice device, Json frame,
-                                                DeviceIdentity identity, std::optional<QString> senderEndpoint,
+                                                DeviceIdentity identity,
+                                                std::optional<QString> senderEndpoint,
                                                 std::optional<QString> instanceId) const
 {
     const LanGameRoute &route = lanGameRoute(game);
     ensureCanEncrypt(identity, device);
     Json body = bodyHead(senderJson(identity, instanceId), senderEndpoint);
-    body["encryptedPayload"] =
-        SecureTransferCodec::encryptJson(identity, route.framePurpose, device.publicKey, Json{{"frame", frame}});
+    body["encryptedPayload"] = SecureTransferCodec::encryptJson(
+        identity, route.framePurpose, device.publicKey, Json{{"frame", frame}});
     const QUrl url = device.uri(route.path);
     PeerHttpClient client;
     const PeerHttpResponse response = co_await client.postJson(url, compactJson(body));
@@ -313,10 +331,10 @@ QCoro::Task<void> TransferClient::sendGameFrame(LanGame game, RemoteDevice devic
         throw PeerHttpError::withBody(route.postErrorPrefix, response, url);
 }
 
-QCoro::Task<std::optional<Json>> TransferClient::fetchGameFrame(LanGame game, RemoteDevice device,
-                                                                DeviceIdentity identity,
-                                                                std::optional<QString> senderEndpoint,
-                                                                std::optional<QString> instanceId) const
+QCoro::Task<std::optional<Json>>
+TransferClient::fetchGameFrame(LanGame game, RemoteDevice device, DeviceIdentity identity,
+                               std::optional<QString> senderEndpoint,
+                               std::optional<QString> instanceId) const
 {
     const LanGameRoute &route = lanGameRoute(game);
     const auto ownEndpoint = trimmedOrNone(senderEndpoint);
@@ -341,8 +359,10 @@ QCoro::Task<std::optional<Json>> TransferClient::fetchGameFrame(LanGame game, Re
     if (!response.isSuccess())
         throw PeerHttpError::withBody(route.lookupErrorPrefix, response, url);
     const Json reply = parseObject(response.body);
-    if (const auto sealed = reply.find("encryptedPayload"); sealed != reply.end() && sealed->is_object()) {
-        const Json opened = SecureTransferCodec::decryptJson(identity, route.snapshotPurpose, device.publicKey, *sealed);
+    if (const auto sealed = reply.find("encryptedPayload");
+        sealed != reply.end() && sealed->is_object()) {
+        const Json opened = SecureTransferCodec::decryptJson(identity, route.snapshotPurpose,
+                                                             device.publicKey, *sealed);
         const auto frame = opened.find("frame");
         if (frame != opened.end() && frame->is_object())
             co_return *frame;
@@ -356,20 +376,20 @@ QCoro::Task<std::optional<Json>> TransferClient::fetchGameFrame(LanGame game, Re
     co_return std::nullopt;
 }
 
-#define VANTREL_GAME_OPERATIONS(Name, game)                                                                      \
-    QCoro::Task<void> TransferClient::send##Name##Frame(RemoteDevice device, Json frame, DeviceIdentity identity, \
-                                                        std::optional<QString> senderEndpoint,                    \
-                                                        std::optional<QString> instanceId) const                  \
-    {                                                                                                             \
-        return sendGameFrame(game, std::move(device), std::move(frame), std::move(identity),                      \
-                             std::move(senderEndpoint), std::move(instanceId));                                   \
-    }                                                                                                             \
-    QCoro::Task<std::optional<Json>> TransferClient::fetch##Name##Frame(                                          \
-        RemoteDevice device, DeviceIdentity identity, std::optional<QString> senderEndpoint,                      \
-        std::optional<QString> instanceId) const                                                                  \
-    {                                                                                                             \
-        return fetchGameFrame(game, std::move(device), std::move(identity), std::move(senderEndpoint),            \
-                              std::move(instanceId));                                                             \
+#define VANTREL_GAME_OPERATIONS(Name, game)                                                        \
+    QCoro::Task<void> TransferClient::send##Name##Frame(                                           \
+        RemoteDevice device, Json frame, DeviceIdentity identity,                                  \
+        std::optional<QString> senderEndpoint, std::optional<QString> instanceId) const            \
+    {                                                                                              \
+        return sendGameFrame(game, std::move(device), std::move(frame), std::move(identity),       \
+                             std::move(senderEndpoint), std::move(instanceId));                    \
+    }                                                                                              \
+    QCoro::Task<std::optional<Json>> TransferClient::fetch##Name##Frame(                           \
+        RemoteDevice device, DeviceIdentity identity, std::optional<QString> senderEndpoint,       \
+        std::optional<QString> instanceId) const                                                   \
+    {                                                                                              \
+        return fetchGameFrame(game, std::move(device), std::move(identity),                        \
+                              std::move(senderEndpoint), std::move(instanceId));                   \
     }
 
 VANTREL_GAME_OPERATIONS(Guandan, LanGame::guandan)

@@ -31,41 +31,51 @@ public:
     static QString newChallengeNonce();
     // Checks a reply's "identityAuth" against the nonce sent and the identity
     // the reply describes. Throws FormatError.
-    static void verifyIdentityChallenge(const Json &reply, const QString &nonce, const DeviceIdentity &identity);
+    static void verifyIdentityChallenge(const Json &reply, const QString &nonce,
+                                        const DeviceIdentity &identity);
     // Characters outside A-Z a-z 0-9 _ . - become "_"; empty gives "avatar".
     static QString safeCacheName(const QString &text);
     // ".jpg", ".gif", ".webp", ".bmp" or ".png" by the content subtype.
     static QString avatarExtension(const QByteArray &contentType);
     // The wire identity with "instanceId" set to the given one when not blank.
-    static Json senderJson(const DeviceIdentity &identity, const std::optional<QString> &instanceId);
+    static Json senderJson(const DeviceIdentity &identity,
+                           const std::optional<QString> &instanceId);
 
-    QCoro::Task<RemoteDevice> fetchIdentity(QString endpoint, std::optional<DeviceIdentity> sender = std::nullopt,
-                                            std::optional<QString> senderEndpoint = std::nullopt,
-                                            std::optional<QString> senderInstanceId = std::nullopt) const;
+    QCoro::Task<RemoteDevice>
+    fetchIdentity(QString endpoint, std::optional<DeviceIdentity> sender = std::nullopt,
+                  std::optional<QString> senderEndpoint = std::nullopt,
+                  std::optional<QString> senderInstanceId = std::nullopt) const;
     // The written file, or nothing when the device has no avatar.
-    QCoro::Task<std::optional<QString>> fetchAvatarImage(RemoteDevice device, QString cacheFolder) const;
+    QCoro::Task<std::optional<QString>> fetchAvatarImage(RemoteDevice device,
+                                                         QString cacheFolder) const;
 
-    QCoro::Task<void> sendMessage(RemoteDevice device, QString text, std::optional<GroupConversation> group,
-                                  MessageKind kind, DeviceIdentity identity,
+    QCoro::Task<void> sendMessage(RemoteDevice device, QString text,
+                                  std::optional<GroupConversation> group, MessageKind kind,
+                                  DeviceIdentity identity,
                                   std::optional<QString> senderEndpoint) const;
     QCoro::Task<void> sendCallSignal(RemoteDevice device, DeviceIdentity identity,
-                                     std::optional<QString> senderEndpoint, LanCallSignal signal) const;
+                                     std::optional<QString> senderEndpoint,
+                                     LanCallSignal signal) const;
     QCoro::Task<void> sendGroupCallSignal(RemoteDevice device, DeviceIdentity identity,
-                                          std::optional<QString> senderEndpoint, LanGroupCallSignal signal) const;
-    QCoro::Task<void> sendAnnotationEvent(RemoteDevice device, AnnotationEvent event, DeviceIdentity identity,
+                                          std::optional<QString> senderEndpoint,
+                                          LanGroupCallSignal signal) const;
+    QCoro::Task<void> sendAnnotationEvent(RemoteDevice device, AnnotationEvent event,
+                                          DeviceIdentity identity,
                                           std::optional<QString> senderEndpoint) const;
 
     // Frames always travel sealed; a device without usable keys fails first.
-    QCoro::Task<void> sendGameFrame(LanGame game, RemoteDevice device, Json frame, DeviceIdentity identity,
-                                    std::optional<QString> senderEndpoint,
+    QCoro::Task<void> sendGameFrame(LanGame game, RemoteDevice device, Json frame,
+                                    DeviceIdentity identity, std::optional<QString> senderEndpoint,
                                     std::optional<QString> instanceId) const;
     // The viewer snapshot the host has for this device, or nothing.
-    QCoro::Task<std::optional<Json>> fetchGameFrame(LanGame game, RemoteDevice device, DeviceIdentity identity,
+    QCoro::Task<std::optional<Json>> fetchGameFrame(LanGame game, RemoteDevice device,
+                                                    DeviceIdentity identity,
                                                     std::optional<QString> senderEndpoint,
                                                     std::optional<QString> instanceId) const;
 
     QCoro::Task<void> sendGuandanFrame(RemoteDevice device, Json frame, DeviceIdentity identity,
-                                       std::optional<QString> senderEndpoint, std::optional<QString> instanceId) const;
+                                       std::optional<QString> senderEndpoint,
+                                       std::optional<QString> instanceId) const;
     QCoro::Task<void> sendTexasHoldemFrame(RemoteDevice device, Json frame, DeviceIdentity identity,
                                            std::optional<QString> senderEndpoint,
                                            std::optional<QString> instanceId) const;
@@ -73,32 +83,39 @@ public:
                                           std::optional<QString> senderEndpoint,
                                           std::optional<QString> instanceId) const;
     QCoro::Task<void> sendWerewolfFrame(RemoteDevice device, Json frame, DeviceIdentity identity,
-                                        std::optional<QString> senderEndpoint, std::optional<QString> instanceId) const;
-    QCoro::Task<void> sendDrawingTelephoneFrame(RemoteDevice device, Json frame, DeviceIdentity identity,
+                                        std::optional<QString> senderEndpoint,
+                                        std::optional<QString> instanceId) const;
+    QCoro::Task<void> sendDrawingTelephoneFrame(RemoteDevice device, Json frame,
+                                                DeviceIdentity identity,
                                                 std::optional<QString> senderEndpoint,
                                                 std::optional<QString> instanceId) const;
     QCoro::Task<std::optional<Json>> fetchGuandanFrame(RemoteDevice device, DeviceIdentity identity,
                                                        std::optional<QString> senderEndpoint,
                                                        std::optional<QString> instanceId) const;
-    QCoro::Task<std::optional<Json>> fetchTexasHoldemFrame(RemoteDevice device, DeviceIdentity identity,
+    QCoro::Task<std::optional<Json>> fetchTexasHoldemFrame(RemoteDevice device,
+                                                           DeviceIdentity identity,
                                                            std::optional<QString> senderEndpoint,
                                                            std::optional<QString> instanceId) const;
-    QCoro::Task<std::optional<Json>> fetchColorClashFrame(RemoteDevice device, DeviceIdentity identity,
+    QCoro::Task<std::optional<Json>> fetchColorClashFrame(RemoteDevice device,
+                                                          DeviceIdentity identity,
                                                           std::optional<QString> senderEndpoint,
                                                           std::optional<QString> instanceId) const;
-    QCoro::Task<std::optional<Json>> fetchWerewolfFrame(RemoteDevice device, DeviceIdentity identity,
+    QCoro::Task<std::optional<Json>> fetchWerewolfFrame(RemoteDevice device,
+                                                        DeviceIdentity identity,
                                                         std::optional<QString> senderEndpoint,
                                                         std::optional<QString> instanceId) const;
-    QCoro::Task<std::optional<Json>> fetchDrawingTelephoneFrame(RemoteDevice device, DeviceIdentity identity,
-                                                                std::optional<QString> senderEndpoint,
-                                                                std::optional<QString> instanceId) const;
+    QCoro::Task<std::optional<Json>>
+    fetchDrawingTelephoneFrame(RemoteDevice device, DeviceIdentity identity,
+                               std::optional<QString> senderEndpoint,
+                               std::optional<QString> instanceId) const;
 
 private:
     static void ensureCanEncrypt(const DeviceIdentity &identity, const RemoteDevice &device);
     // Seals `payload` when the device must or can be sent sealed, else merges
     // it into the body, and posts it.
-    static QCoro::Task<void> postPayload(RemoteDevice device, QString route, QString purpose, Json payload,
-                                         DeviceIdentity identity, std::optional<QString> senderEndpoint,
+    static QCoro::Task<void> postPayload(RemoteDevice device, QString route, QString purpose,
+                                         Json payload, DeviceIdentity identity,
+                                         std::optional<QString> senderEndpoint,
                                          QString errorPrefix);
 };
 

@@ -34,12 +34,13 @@ TEST(LanCallSignal, ReadsTheSenderFromAliasesAndTheNestedSender)
     EXPECT_EQ(signal.action, LanCallAction::invite);
     EXPECT_GE(signal.sentAt, before);
 
-    const auto aliased = LanCallSignal::fromJson(
-        Json::parse(R"({"senderDeviceId": null, "senderId": "alias", "kind": "Video", "action": "answer"})"));
+    const auto aliased = LanCallSignal::fromJson(Json::parse(
+        R"({"senderDeviceId": null, "senderId": "alias", "kind": "Video", "action": "answer"})"));
     EXPECT_EQ(aliased.senderDeviceId, u"alias");
     EXPECT_EQ(aliased.kind, LanCallKind::audio);
     EXPECT_EQ(aliased.action, LanCallAction::answer);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{24}$")).match(aliased.callId).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{24}$")).match(aliased.callId).hasMatch());
 
     const auto bare = LanCallSignal::fromJson(Json::object());
     EXPECT_EQ(bare.senderDeviceId, u"unknown");
@@ -51,13 +52,14 @@ TEST(LanCallSignal, ReadsTheSenderFromAliasesAndTheNestedSender)
 
 TEST(LanCallSignal, PresentKeysOfTheWrongTypeFailTheRead)
 {
-    for (const char *text : {R"({"callId": 5})", R"({"sender": "me"})", R"({"reason": 1})", R"({"kind": 2})",
-                             R"({"senderDeviceId": true})"}) {
+    for (const char *text : {R"({"callId": 5})", R"({"sender": "me"})", R"({"reason": 1})",
+                             R"({"kind": 2})", R"({"senderDeviceId": true})"}) {
         EXPECT_THROW(LanCallSignal::fromJson(Json::parse(text)), FormatError) << text;
     }
     EXPECT_THROW(LanGroupCallSignal::fromJson(Json::parse(R"({"isMuted": "yes"})")), FormatError);
     // Nested objects of the wrong type read as absent.
-    const auto signal = LanCallSignal::fromJson(Json::parse(R"({"sessionDescription": "sdp", "candidate": []})"));
+    const auto signal =
+        LanCallSignal::fromJson(Json::parse(R"({"sessionDescription": "sdp", "candidate": []})"));
     EXPECT_FALSE(signal.sessionDescription);
     EXPECT_FALSE(signal.candidate);
 }
@@ -68,8 +70,9 @@ TEST(LanCallSignal, WritesKeysInOrderAndRoundTrips)
     signal.callId = QStringLiteral("c");
     signal.sentAt = QDateTime(QDate(2024, 5, 1), QTime(8, 30), Qt::UTC);
     const Json json = signal.toJson();
-    EXPECT_EQ(keysOf(json), u"callId,senderDeviceId,senderDeviceName,senderPlatform,senderPublicKey,"
-                            "senderAvatarEmoji,kind,action,sentAt");
+    EXPECT_EQ(keysOf(json),
+              u"callId,senderDeviceId,senderDeviceName,senderPlatform,senderPublicKey,"
+              "senderAvatarEmoji,kind,action,sentAt");
     EXPECT_EQ(json["sentAt"], "2024-05-01T08:30:00.000Z");
 
     signal.senderEndpoint = QStringLiteral("10.0.0.2:4000");
@@ -82,7 +85,8 @@ TEST(LanCallSignal, WritesKeysInOrderAndRoundTrips)
 
 TEST(LanGroupCallSignal, ReadsDefaultsAndWritesNullParticipantName)
 {
-    const auto read = LanGroupCallSignal::fromJson(Json::parse(R"({"participantName": null, "action": "mute"})"));
+    const auto read =
+        LanGroupCallSignal::fromJson(Json::parse(R"({"participantName": null, "action": "mute"})"));
     EXPECT_EQ(read.participantName, u"Player");
     EXPECT_EQ(read.roomId, u"");
     EXPECT_EQ(read.participantId, u"");
@@ -94,8 +98,9 @@ TEST(LanGroupCallSignal, ReadsDefaultsAndWritesNullParticipantName)
     const Json json = signal.toJson();
     EXPECT_TRUE(json.contains("participantName"));
     EXPECT_TRUE(json["participantName"].is_null());
-    EXPECT_EQ(keysOf(json), u"callId,roomId,senderDeviceId,senderDeviceName,senderPlatform,senderPublicKey,"
-                            "senderAvatarEmoji,participantId,participantName,kind,action,sentAt");
+    EXPECT_EQ(keysOf(json),
+              u"callId,roomId,senderDeviceId,senderDeviceName,senderPlatform,senderPublicKey,"
+              "senderAvatarEmoji,participantId,participantName,kind,action,sentAt");
 
     signal.participantName = QStringLiteral("Ann");
     signal.targetDeviceId = QStringLiteral("t");

@@ -35,18 +35,22 @@ protected:
         writeFile(filePath, pattern(3 * 1024 * 1024 + 7));
 
         router.add(QStringLiteral("GET"), QStringLiteral("/hello"),
-                   [](std::shared_ptr<HttpRequest>, std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
+                   [](std::shared_ptr<HttpRequest>,
+                      std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
                        reply->sendJson(Json{{"status", "ok"}});
                        co_return;
                    });
         router.add(QStringLiteral("POST"), QStringLiteral("/echo"),
-                   [](std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
-                       const QByteArray body = co_await request->readAll(echoLimit, QStringLiteral("Too large."));
+                   [](std::shared_ptr<HttpRequest> request,
+                      std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
+                       const QByteArray body =
+                           co_await request->readAll(echoLimit, QStringLiteral("Too large."));
                        reply->send(body);
                    });
         // Reads slowly in pieces, so that the connection must hold the client back.
         router.add(QStringLiteral("POST"), QStringLiteral("/count"),
-                   [](std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
+                   [](std::shared_ptr<HttpRequest> request,
+                      std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
                        qint64 total = 0;
                        quint32 sum = 0;
                        while (true) {
@@ -60,7 +64,8 @@ protected:
                        reply->sendJson(Json{{"bytes", total}, {"sum", sum}});
                    });
         router.add(QStringLiteral("GET"), HttpRouter::segments({QStringLiteral("files")}, 2),
-                   [this](std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
+                   [this](std::shared_ptr<HttpRequest> request,
+                          std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
                        if (request->segments()[1] != QStringLiteral("big.bin")) {
                            HttpRouter::replyNotFound(*reply);
                            co_return;
@@ -68,12 +73,15 @@ protected:
                        co_await reply->sendFile(filePath);
                    });
         router.add(QStringLiteral("GET"), HttpRouter::segments({QStringLiteral("echo-segment")}, 2),
-                   [](std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
-                       reply->sendJson(Json{{"segment", request->segments()[1]},
-                                            {"q", request->queryValue(QStringLiteral("q")).value_or(QString())}});
+                   [](std::shared_ptr<HttpRequest> request,
+                      std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
+                       reply->sendJson(Json{
+                           {"segment", request->segments()[1]},
+                           {"q", request->queryValue(QStringLiteral("q")).value_or(QString())}});
                        co_return;
                    });
-        router.addReserved(QStringLiteral("later"), QStringLiteral("GET"), HttpRouter::paths({QStringLiteral("/later")}));
+        router.addReserved(QStringLiteral("later"), QStringLiteral("GET"),
+                           HttpRouter::paths({QStringLiteral("/later")}));
         server = std::make_unique<HttpServer>(
             [this](std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) {
                 return router.handle(std::move(request), std::move(reply));
@@ -111,7 +119,8 @@ TEST_F(HttpServerTest, AnswersJsonWithNoStoreAndClosesOnIpv4AndIpv6)
     EXPECT_TRUE(result.out.endsWith(R"({"status":"ok"})"));
 
     ASSERT_TRUE(server->listensOnIpv6());
-    const auto six = runCurl({QStringLiteral("-g"), QStringLiteral("http://[::1]:%1/hello").arg(server->port())});
+    const auto six = runCurl(
+        {QStringLiteral("-g"), QStringLiteral("http://[::1]:%1/hello").arg(server->port())});
     EXPECT_EQ(six.out, QByteArray(R"({"status":"ok"})")) << six.err.constData();
 }
 
@@ -124,8 +133,10 @@ TEST_F(HttpServerTest, UnmatchedRoutesAnswerNotFound)
              {QStringLiteral("HEAD"), QStringLiteral("/hello")},
              {QStringLiteral("GET"), QStringLiteral("/later")},
              {QStringLiteral("GET"), QStringLiteral("/files/big.bin/")}}) {
-        const auto result = runCurl({QStringLiteral("-i"), QStringLiteral("-X"), method, url(path)});
-        EXPECT_TRUE(result.out.startsWith("HTTP/1.1 404")) << method.toStdString() << path.toStdString();
+        const auto result =
+            runCurl({QStringLiteral("-i"), QStringLiteral("-X"), method, url(path)});
+        EXPECT_TRUE(result.out.startsWith("HTTP/1.1 404"))
+            << method.toStdString() << path.toStdString();
         if (method != QStringLiteral("HEAD"))
             EXPECT_TRUE(result.out.endsWith(R"({"error":"not_found"})")) << path.toStdString();
     }
@@ -140,12 +151,15 @@ TEST_F(HttpServerTest, DecodesSegmentsAndQuery)
 TEST_F(HttpServerTest, ReadsLengthAndChunkedBodiesAndHonoursExpectContinue)
 {
     const QByteArray body = pattern(echoLimit);
-    const auto plain = runCurl({QStringLiteral("--data-binary"), QStringLiteral("@-"), url(QStringLiteral("/echo"))}, body);
+    const auto plain = runCurl(
+        {QStringLiteral("--data-binary"), QStringLiteral("@-"), url(QStringLiteral("/echo"))},
+        body);
     EXPECT_EQ(plain.out, body);
 
-    const auto chunked = runCurl({QStringLiteral("-H"), QStringLiteral("Transfer-Encoding: chunked"),
-                                  QStringLiteral("--data-binary"), QStringLiteral("@-"), url(QStringLiteral("/echo"))},
-                                 body);
+    const auto chunked = runCurl(
+        {QStringLiteral("-H"), QStringLiteral("Transfer-Encoding: chunked"),
+         QStringLiteral("--data-binary"), QStringLiteral("@-"), url(QStringLiteral("/echo"))},
+        body);
     EXPECT_EQ(chunked.out, body);
 
     // A large body streamed through a route that reads slowly, announced with
@@ -156,9 +170,11 @@ TEST_F(HttpServerTest, ReadsLengthAndChunkedBodiesAndHonoursExpectContinue)
         sum = sum * 31 + quint8(c);
     const auto counted = runCurl({QStringLiteral("-H"), QStringLiteral("Expect: 100-continue"),
                                   QStringLiteral("--expect100-timeout"), QStringLiteral("20"),
-                                  QStringLiteral("--data-binary"), QStringLiteral("@-"), url(QStringLiteral("/count"))},
+                                  QStringLiteral("--data-binary"), QStringLiteral("@-"),
+                                  url(QStringLiteral("/count"))},
                                  large);
-    EXPECT_EQ(parseJson(counted.out), (Json{{"bytes", large.size()}, {"sum", sum}})) << counted.err.constData();
+    EXPECT_EQ(parseJson(counted.out), (Json{{"bytes", large.size()}, {"sum", sum}}))
+        << counted.err.constData();
 }
 
 TEST_F(HttpServerTest, OverLongBodyIsRefusedAndTheReplyArrives)
@@ -166,16 +182,19 @@ TEST_F(HttpServerTest, OverLongBodyIsRefusedAndTheReplyArrives)
     // Far more than the route allows: the reply must reach curl although most
     // of the body was never read.
     const QByteArray body = pattern(8 * 1024 * 1024);
-    const auto result = runCurl({QStringLiteral("-i"), QStringLiteral("-H"), QStringLiteral("Content-Type:"),
-                                 QStringLiteral("--data-binary"), QStringLiteral("@-"), url(QStringLiteral("/echo"))},
+    const auto result = runCurl({QStringLiteral("-i"), QStringLiteral("-H"),
+                                 QStringLiteral("Content-Type:"), QStringLiteral("--data-binary"),
+                                 QStringLiteral("@-"), url(QStringLiteral("/echo"))},
                                 body);
-    EXPECT_TRUE(result.out.startsWith("HTTP/1.1 400")) << result.out.left(200).constData() << result.err.constData();
+    EXPECT_TRUE(result.out.startsWith("HTTP/1.1 400"))
+        << result.out.left(200).constData() << result.err.constData();
     EXPECT_TRUE(result.out.endsWith(R"({"error":"Too large."})"));
 
     // Chunked: no declared length, the limit is hit while reading.
-    const auto chunked = runCurl({QStringLiteral("-H"), QStringLiteral("Transfer-Encoding: chunked"),
-                                  QStringLiteral("--data-binary"), QStringLiteral("@-"), url(QStringLiteral("/echo"))},
-                                 pattern(echoLimit + 1));
+    const auto chunked = runCurl(
+        {QStringLiteral("-H"), QStringLiteral("Transfer-Encoding: chunked"),
+         QStringLiteral("--data-binary"), QStringLiteral("@-"), url(QStringLiteral("/echo"))},
+        pattern(echoLimit + 1));
     EXPECT_EQ(chunked.out, QByteArray(R"({"error":"Too large."})"));
     expectStillServing();
 }
@@ -200,26 +219,54 @@ TEST_F(HttpServerTest, MalformedRequestsGetTheirAnswerAndTheServerGoesOn)
         {"bad version", "GET /hello HTTP/9\r\n\r\n", 400, "Malformed HTTP request"},
         {"header never ends", "GET /hello HTTP/1.1\r\nX-Long: " + QByteArray(20000, 'x'), 400,
          "Request header is too large."},
-        {"bad percent escape", "GET /echo-segment/a%zz HTTP/1.1\r\nHost: x\r\n\r\n", 400, "Malformed request target."},
-        {"target without slash", "GET hello HTTP/1.1\r\nHost: x\r\n\r\n", 400, "Malformed request target."},
-        {"bad chunk size", "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\n", 400,
+        {"bad percent escape", "GET /echo-segment/a%zz HTTP/1.1\r\nHost: x\r\n\r\n", 400,
+         "Malformed request target."},
+        {"target without slash", "GET hello HTTP/1.1\r\nHost: x\r\n\r\n", 400,
+         "Malformed request target."},
+        {"bad chunk size",
+         "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\n", 400,
          "Malformed HTTP request body"},
-        {"two lengths", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400,
+        {"two lengths",
+         "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400,
          "Malformed HTTP request"},
         {"head stalls", "GET /hel", 408, "Request timed out."},
-        {"body stalls", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nonly a few", 408,
-         "Request timed out."},
+        {"body stalls", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nonly a few",
+         408, "Request timed out."},
     };
     for (const auto &testCase : cases) {
         const auto exchange = rawHttpExchange(server->port(), testCase.request);
         EXPECT_TRUE(exchange.closedByServer) << testCase.name;
-        EXPECT_EQ(rawStatus(exchange.received), testCase.status) << testCase.name << ": " << exchange.received.constData();
-        EXPECT_TRUE(rawBody(exchange.received).contains(testCase.error)) << testCase.name << ": " << exchange.received.constData();
+        EXPECT_EQ(rawStatus(exchange.received), testCase.status)
+            << testCase.name << ": " << exchange.received.constData();
+        EXPECT_TRUE(rawBody(exchange.received).contains(testCase.error))
+            << testCase.name << ": " << exchange.received.constData();
     }
     // A connection that never says anything is closed without a word.
     const auto silent = rawHttpExchange(server->port(), QByteArray());
     EXPECT_TRUE(silent.closedByServer);
     EXPECT_TRUE(silent.received.isEmpty());
+    expectStillServing();
+}
+
+TEST_F(HttpServerTest, HeadThatTricklesInIsCutOffAtTheDeadline)
+{
+    // One header byte every 50 ms keeps the connection busy but never ends the head.
+    QTcpSocket socket;
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    socket.write("GET /hello HTTP/1.1\r\nX-Slow: ");
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        if (socket.state() == QAbstractSocket::ConnectedState)
+            socket.write("a");
+    });
+    drip.start(50);
+    EXPECT_TRUE(
+        waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10s));
+    drip.stop();
+    EXPECT_EQ(rawStatus(received), 408) << received.constData();
     expectStillServing();
 }
 
@@ -229,7 +276,8 @@ TEST_F(HttpServerTest, ClientThatLeavesMidBodyDoesNotHurtTheServer)
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, server->port());
         ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
-        socket.write("POST /count HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n" + pattern(5000));
+        socket.write("POST /count HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n" +
+                     pattern(5000));
         ASSERT_TRUE(waitUntil([&] { return socket.bytesToWrite() == 0; }));
         socket.abort();
     }

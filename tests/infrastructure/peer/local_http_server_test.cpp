@@ -6,6 +6,9 @@
 #include "platform/crypto.h"
 #include "support/http_fixture.h"
 #include "support/peer_http_fixture.h"
+#include "support/temp_folder.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -29,8 +32,8 @@ Json senderBlock(const DeviceIdentity &identity, const Json &version = 2)
     return sender;
 }
 
-Json sealedBody(const DeviceIdentity &from, const DeviceIdentity &to, const QString &purpose, const Json &inner,
-                const std::optional<QString> &endpoint = std::nullopt)
+Json sealedBody(const DeviceIdentity &from, const DeviceIdentity &to, const QString &purpose,
+                const Json &inner, const std::optional<QString> &endpoint = std::nullopt)
 {
     Json body = Json::object();
     body["sender"] = from.toJson();
@@ -53,8 +56,8 @@ protected:
 TEST_F(LocalHttpServerTest, TwoServicesProveIdentitiesAndExchangeSealedRecords)
 {
     // Alice looks Bob up and checks his signed answer to her challenge.
-    const RemoteDevice device =
-        await(client.fetchIdentity(bob.endpoint(), alice.identity, alice.endpoint(), alice.identity.instanceId));
+    const RemoteDevice device = await(client.fetchIdentity(
+        bob.endpoint(), alice.identity, alice.endpoint(), alice.identity.instanceId));
     EXPECT_EQ(device.id, bob.identity.id);
     EXPECT_EQ(device.publicKey, bob.identity.publicKey);
     EXPECT_EQ(device.signingPublicKey, bob.identity.signingPublicKey.value());
@@ -69,15 +72,16 @@ TEST_F(LocalHttpServerTest, TwoServicesProveIdentitiesAndExchangeSealedRecords)
     EXPECT_EQ(bob.recorder->seenDevices[0].port, alice.port());
     EXPECT_EQ(bob.recorder->seenDevices[0].instanceId, alice.identity.instanceId);
 
-    await(client.sendMessage(device, QStringLiteral("  hello Bob  "), std::nullopt, MessageKind::text, alice.identity,
-                             alice.endpoint()));
-    const auto call = LanCallSignal::fromIdentity(LanCallAction::invite, LanCallSignal::newCallId(), LanCallKind::video,
-                                                  alice.identity, alice.endpoint(), QDateTime::currentDateTime());
+    await(client.sendMessage(device, QStringLiteral("  hello Bob  "), std::nullopt,
+                             MessageKind::text, alice.identity, alice.endpoint()));
+    const auto call = LanCallSignal::fromIdentity(LanCallAction::invite, LanCallSignal::newCallId(),
+                                                  LanCallKind::video, alice.identity,
+                                                  alice.endpoint(), QDateTime::currentDateTime());
     await(client.sendCallSignal(device, alice.identity, alice.endpoint(), call));
-    const auto join = LanGroupCallSignal::fromIdentity(LanGroupCallAction::join, QStringLiteral("call"),
-                                                       QStringLiteral("room"), LanCallKind::audio, alice.identity,
-                                                       std::nullopt, QDateTime::currentDateTime(),
-                                                       QStringLiteral("p1"), QStringLiteral("Alice"), bob.identity.id);
+    const auto join = LanGroupCallSignal::fromIdentity(
+        LanGroupCallAction::join, QStringLiteral("call"), QStringLiteral("room"),
+        LanCallKind::audio, alice.identity, std::nullopt, QDateTime::currentDateTime(),
+        QStringLiteral("p1"), QStringLiteral("Alice"), bob.identity.id);
     await(client.sendGroupCallSignal(device, alice.identity, alice.endpoint(), join));
     AnnotationEvent annotation;
     annotation.eventId = AnnotationEvent::newId();
@@ -86,8 +90,8 @@ TEST_F(LocalHttpServerTest, TwoServicesProveIdentitiesAndExchangeSealedRecords)
     annotation.senderDeviceId = alice.identity.id;
     annotation.sentAt = QDateTime::currentDateTimeUtc();
     await(client.sendAnnotationEvent(device, annotation, alice.identity, alice.endpoint()));
-    await(client.sendColorClashFrame(device, Json{{"type", "play"}, {"card", 7}}, alice.identity, alice.endpoint(),
-                                     alice.identity.instanceId));
+    await(client.sendColorClashFrame(device, Json{{"type", "play"}, {"card", 7}}, alice.identity,
+                                     alice.endpoint(), alice.identity.instanceId));
     settle();
 
     const auto &got = *bob.recorder;
@@ -121,14 +125,15 @@ TEST_F(LocalHttpServerTest, TwoServicesProveIdentitiesAndExchangeSealedRecords)
 TEST_F(LocalHttpServerTest, SnapshotLookupsAreSealedForTheViewerAndEveryProviderLearnsTheKey)
 {
     const RemoteDevice device = bob.asRemoteDevice();
-    EXPECT_EQ(await(client.fetchDrawingTelephoneFrame(device, alice.identity, alice.endpoint(), std::nullopt)),
+    EXPECT_EQ(await(client.fetchDrawingTelephoneFrame(device, alice.identity, alice.endpoint(),
+                                                      std::nullopt)),
               std::nullopt);
 
     bob.recorder->snapshot = Json{{"phase", "night"}, {"seat", 3}};
-    for (const LanGame game : {LanGame::guandan, LanGame::texasHoldem, LanGame::colorClash, LanGame::werewolf,
-                               LanGame::drawingTelephone}) {
-        const auto frame = await(client.fetchGameFrame(game, device, alice.identity, alice.endpoint(),
-                                                       alice.identity.instanceId));
+    for (const LanGame game : {LanGame::guandan, LanGame::texasHoldem, LanGame::colorClash,
+                               LanGame::werewolf, LanGame::drawingTelephone}) {
+        const auto frame = await(client.fetchGameFrame(
+            game, device, alice.identity, alice.endpoint(), alice.identity.instanceId));
         EXPECT_EQ(frame, bob.recorder->snapshot);
         const auto &asked = bob.recorder->snapshotCalls.last();
         EXPECT_EQ(asked.game, game);
@@ -137,13 +142,15 @@ TEST_F(LocalHttpServerTest, SnapshotLookupsAreSealedForTheViewerAndEveryProvider
     }
 
     // The raw reply holds only the envelope, and it opens for Alice alone.
-    const auto raw = getJsonFrom(bob.url(QStringLiteral("/werewolf/frame?senderId=%1&senderPublicKey=%2")
-                                             .arg(alice.identity.id, alice.identity.publicKey)));
+    const auto raw =
+        getJsonFrom(bob.url(QStringLiteral("/werewolf/frame?senderId=%1&senderPublicKey=%2")
+                                .arg(alice.identity.id, alice.identity.publicKey)));
     EXPECT_EQ(raw.status, 200);
     EXPECT_FALSE(raw.body.contains("frame"));
-    EXPECT_EQ(SecureTransferCodec::decryptJson(alice.identity, QStringLiteral("werewolf_frame_snapshot"),
-                                               bob.identity.publicKey, raw.body["encryptedPayload"]),
-              (Json{{"frame", *bob.recorder->snapshot}}));
+    EXPECT_EQ(
+        SecureTransferCodec::decryptJson(alice.identity, QStringLiteral("werewolf_frame_snapshot"),
+                                         bob.identity.publicKey, raw.body["encryptedPayload"]),
+        (Json{{"frame", *bob.recorder->snapshot}}));
 
     // Without a usable viewer key the host refuses after asking its provider.
     const auto keyless = getJsonFrom(bob.url(QStringLiteral("/guandan/frame?senderId=x")));
@@ -177,30 +184,41 @@ TEST_F(LocalHttpServerTest, PostRoutesRefuseWhatTheyCannotAccept)
     shortKeySender["publicKey"] = base64UrlEncode(QByteArray(31, 'k'));
     const std::vector<RefusalCase> cases{
         {"version 2 sender in plain", QStringLiteral("/message"),
-         [&](auto &a, auto &) { return plain(senderBlock(a), Json{{"content", "hi"}}); }, 400,
-         Json{{"error", "encryption_required"}}, false},
+         [&](auto &a, auto &) {
+             return plain(senderBlock(a), Json{{"content", "hi"}});
+         },
+         400, Json{{"error", "encryption_required"}}, false},
         {"version given as text 2", QStringLiteral("/message"),
-         [&](auto &a, auto &) { return plain(senderBlock(a, "2"), Json{{"content", "hi"}}); }, 400,
-         Json{{"error", "encryption_required"}}, false},
+         [&](auto &a, auto &) {
+             return plain(senderBlock(a, "2"), Json{{"content", "hi"}});
+         },
+         400, Json{{"error", "encryption_required"}}, false},
         {"blank content", QStringLiteral("/message"),
-         [&](auto &a, auto &) { return plain(senderBlock(a, 1), Json{{"content", "   "}}); }, 400,
-         Json{{"error", "content_required"}}, true},
+         [&](auto &a, auto &) {
+             return plain(senderBlock(a, 1), Json{{"content", "   "}});
+         },
+         400, Json{{"error", "content_required"}}, true},
         {"group that is no object", QStringLiteral("/message"),
-         [&](auto &a, auto &) { return plain(senderBlock(a, 1), Json{{"content", "x"}, {"group", "g"}}); }, 400,
-         Json(), false},
+         [&](auto &a, auto &) {
+             return plain(senderBlock(a, 1), Json{{"content", "x"}, {"group", "g"}});
+         },
+         400, Json(), false},
         {"empty room id", QStringLiteral("/group-call/signal"),
          [&](auto &a, auto &b) {
              return sealedBody(a, b, purpose::groupCallSignal,
-                               Json{{"callId", "c"}, {"roomId", " "}, {"participantId", "p"}}, endpoint);
+                               Json{{"callId", "c"}, {"roomId", " "}, {"participantId", "p"}},
+                               endpoint);
          },
          400, Json{{"error", "room_id_required"}}, true},
         {"missing call id", QStringLiteral("/call/signal"),
-         [&](auto &a, auto &b) { return sealedBody(a, b, purpose::callSignal, Json{{"action", "end"}}, endpoint); },
+         [&](auto &a, auto &b) {
+             return sealedBody(a, b, purpose::callSignal, Json{{"action", "end"}}, endpoint);
+         },
          400, Json{{"error", "call_id_required"}}, true},
         {"signal naming another sender", QStringLiteral("/call/signal"),
          [&](auto &a, auto &b) {
-             return sealedBody(a, b, purpose::callSignal, Json{{"callId", "c"}, {"senderDeviceId", "someone-else"}},
-                               endpoint);
+             return sealedBody(a, b, purpose::callSignal,
+                               Json{{"callId", "c"}, {"senderDeviceId", "someone-else"}}, endpoint);
          },
          400, Json(), true},
         {"annotation without asset", QStringLiteral("/annotation/event"),
@@ -209,16 +227,24 @@ TEST_F(LocalHttpServerTest, PostRoutesRefuseWhatTheyCannotAccept)
          },
          400, Json{{"error", "annotation_target_required"}}, true},
         {"envelope for another purpose", QStringLiteral("/message"),
-         [&](auto &a, auto &b) { return sealedBody(a, b, purpose::callSignal, Json{{"content", "x"}}, endpoint); },
+         [&](auto &a, auto &b) {
+             return sealedBody(a, b, purpose::callSignal, Json{{"content", "x"}}, endpoint);
+         },
          400, Json(), false},
         {"frame in plain from version 1", QStringLiteral("/texas-holdem/frame"),
-         [&](auto &a, auto &) { return plain(senderBlock(a, 1), Json{{"frame", Json::object()}}); }, 400,
-         Json{{"error", "encryption_required"}}, false},
+         [&](auto &a, auto &) {
+             return plain(senderBlock(a, 1), Json{{"frame", Json::object()}});
+         },
+         400, Json{{"error", "encryption_required"}}, false},
         {"sealed object without frame", QStringLiteral("/werewolf/frame"),
-         [&](auto &a, auto &b) { return sealedBody(a, b, purpose::werewolfFrame, Json{{"other", 1}}); }, 400,
-         Json{{"error", "invalid_werewolf_frame"}}, false},
+         [&](auto &a, auto &b) {
+             return sealedBody(a, b, purpose::werewolfFrame, Json{{"other", 1}});
+         },
+         400, Json{{"error", "invalid_werewolf_frame"}}, false},
         {"frame that is a list", QStringLiteral("/werewolf/frame"),
-         [&](auto &a, auto &b) { return sealedBody(a, b, purpose::werewolfFrame, Json{{"frame", Json::array()}}); },
+         [&](auto &a, auto &b) {
+             return sealedBody(a, b, purpose::werewolfFrame, Json{{"frame", Json::array()}});
+         },
          400, Json(), false},
         {"frame sealed for another game", QStringLiteral("/werewolf/frame"),
          [&](auto &a, auto &b) {
@@ -226,13 +252,17 @@ TEST_F(LocalHttpServerTest, PostRoutesRefuseWhatTheyCannotAccept)
          },
          400, Json(), false},
         {"sender of the wrong type", QStringLiteral("/message"),
-         [&](auto &, auto &) { return Json{{"sender", "me"}, {"content", "x"}}; }, 400, Json(), false},
+         [&](auto &, auto &) {
+             return Json{{"sender", "me"}, {"content", "x"}};
+         },
+         400, Json(), false},
     };
     for (const auto &testCase : cases) {
         alice.recorder->seenDevices.clear();
         bob.recorder->seenDevices.clear();
         const qsizetype publishedBefore = bob.recorder->published();
-        const auto reply = postJsonTo(bob.url(testCase.path), testCase.body(aliceIdentity, bobIdentity));
+        const auto reply =
+            postJsonTo(bob.url(testCase.path), testCase.body(aliceIdentity, bobIdentity));
         settle();
         EXPECT_EQ(reply.status, testCase.status) << testCase.name;
         if (!testCase.reply.is_null())
@@ -240,15 +270,18 @@ TEST_F(LocalHttpServerTest, PostRoutesRefuseWhatTheyCannotAccept)
         else
             EXPECT_TRUE(reply.body.is_object() && reply.body["error"].is_string()) << testCase.name;
         EXPECT_EQ(bob.recorder->published(), publishedBefore) << testCase.name;
-        EXPECT_EQ(bob.recorder->seenDevices.size(), testCase.seenDevicePublished ? 1 : 0) << testCase.name;
+        EXPECT_EQ(bob.recorder->seenDevices.size(), testCase.seenDevicePublished ? 1 : 0)
+            << testCase.name;
     }
 
     // A sender whose key is unusable may still talk in plain, as may version 1.
-    const auto shortKey = postJsonTo(bob.url(QStringLiteral("/message")),
-                                     plain(shortKeySender, Json{{"content", "x"}, {"type", "game_invite"}}));
+    const auto shortKey =
+        postJsonTo(bob.url(QStringLiteral("/message")),
+                   plain(shortKeySender, Json{{"content", "x"}, {"type", "game_invite"}}));
     EXPECT_EQ(shortKey.status, 200) << shortKey.body.dump();
-    const auto olderPeer = postJsonTo(bob.url(QStringLiteral("/message")),
-                                      plain(senderBlock(aliceIdentity, 1), Json{{"content", "y"}, {"type", "fax"}}));
+    const auto olderPeer =
+        postJsonTo(bob.url(QStringLiteral("/message")),
+                   plain(senderBlock(aliceIdentity, 1), Json{{"content", "y"}, {"type", "fax"}}));
     EXPECT_EQ(olderPeer.body, (Json{{"status", "ok"}}));
     settle();
     ASSERT_EQ(bob.recorder->messages.size(), 2);
@@ -284,8 +317,9 @@ TEST_F(LocalHttpServerTest, TrustedDevicesMustProveTheirKey)
     // Someone else claiming Alice's id: with his own key, in plain as version 1.
     DeviceIdentity mallory = newIdentity(QStringLiteral("Mallory"));
     mallory.id = aliceIdentity.id;
-    const auto forgedKey = postJsonTo(bob.url(QStringLiteral("/message")),
-                                      sealedBody(mallory, bobIdentity, purpose::message, Json{{"content", "hi"}}));
+    const auto forgedKey =
+        postJsonTo(bob.url(QStringLiteral("/message")),
+                   sealedBody(mallory, bobIdentity, purpose::message, Json{{"content", "hi"}}));
     EXPECT_EQ(forgedKey.status, 400);
     Json plainBody{{"sender", senderBlock(aliceIdentity, 1)}, {"content", "hi"}};
     plainBody["sender"].erase("publicKey");
@@ -293,8 +327,9 @@ TEST_F(LocalHttpServerTest, TrustedDevicesMustProveTheirKey)
     EXPECT_EQ(plainClaim.body, (Json{{"error", "encryption_required"}}));
 
     // Alice herself gets through.
-    const auto real = postJsonTo(bob.url(QStringLiteral("/message")),
-                                 sealedBody(aliceIdentity, bobIdentity, purpose::message, Json{{"content", "hi"}}));
+    const auto real = postJsonTo(
+        bob.url(QStringLiteral("/message")),
+        sealedBody(aliceIdentity, bobIdentity, purpose::message, Json{{"content", "hi"}}));
     EXPECT_EQ(real.status, 200);
     settle();
     EXPECT_EQ(bob.recorder->messages.size(), 1);
@@ -317,21 +352,25 @@ TEST_F(LocalHttpServerTest, SeenDevicesComeFromValidEndpointsAndNeverFromThisVer
     ownKeyNoInstance.erase("instanceId");
     const std::vector<Case> cases{
         {"address and port", aliceIdentity.toJson(), QStringLiteral("10.0.0.5:4100"), 4100},
-        {"scheme without port", aliceIdentity.toJson(), QStringLiteral("http://10.0.0.5"), std::nullopt},
-        {"default port written out", aliceIdentity.toJson(), QStringLiteral("http://10.0.0.5:80"), 80},
+        {"scheme without port", aliceIdentity.toJson(), QStringLiteral("http://10.0.0.5"),
+         std::nullopt},
+        {"default port written out", aliceIdentity.toJson(), QStringLiteral("http://10.0.0.5:80"),
+         80},
         {"this very copy", ownCopy, QStringLiteral("10.0.0.5:4100"), std::nullopt},
         {"same identity, other run", otherCopy, QStringLiteral("10.0.0.5:4100"), 4100},
         {"own key without instance", ownKeyNoInstance, QStringLiteral("10.0.0.5:4100"), 4100},
     };
     for (const auto &testCase : cases) {
         bob.recorder->seenDevices.clear();
-        QString query = QStringLiteral("/identity?senderEndpoint=") + QString::fromLatin1(QUrl::toPercentEncoding(testCase.endpoint));
+        QString query = QStringLiteral("/identity?senderEndpoint=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(testCase.endpoint));
         for (const auto &[key, parameter] :
-             {std::pair{"id", "senderId"}, std::pair{"name", "senderName"}, std::pair{"platform", "senderPlatform"},
-              std::pair{"publicKey", "senderPublicKey"}, std::pair{"instanceId", "senderInstanceId"}}) {
+             {std::pair{"id", "senderId"}, std::pair{"name", "senderName"},
+              std::pair{"platform", "senderPlatform"}, std::pair{"publicKey", "senderPublicKey"},
+              std::pair{"instanceId", "senderInstanceId"}}) {
             if (testCase.sender.contains(key))
-                query += u'&' + QLatin1String(parameter) + u'='
-                         + QString::fromLatin1(QUrl::toPercentEncoding(
+                query += u'&' + QLatin1String(parameter) + u'=' +
+                         QString::fromLatin1(QUrl::toPercentEncoding(
                              QString::fromStdString(testCase.sender[key].get<std::string>())));
         }
         EXPECT_EQ(getJsonFrom(bob.url(query)).status, 200) << testCase.name;
@@ -351,7 +390,8 @@ TEST_F(LocalHttpServerTest, IdentityAnswerSignsTheTrimmedNonce)
     const auto plainAnswer = getJsonFrom(bob.url(QStringLiteral("/identity")));
     EXPECT_FALSE(plainAnswer.body.contains("identityAuth"));
     EXPECT_EQ(plainAnswer.body["instanceId"], bobIdentity.instanceId.toStdString());
-    EXPECT_FALSE(getJsonFrom(bob.url(QStringLiteral("/identity?challengeNonce=%20%20"))).body.contains("identityAuth"));
+    EXPECT_FALSE(getJsonFrom(bob.url(QStringLiteral("/identity?challengeNonce=%20%20")))
+                     .body.contains("identityAuth"));
 
     const auto answer = getJsonFrom(bob.url(QStringLiteral("/identity?challengeNonce=%20abc%20")));
     const Json &auth = answer.body["identityAuth"];
@@ -363,9 +403,54 @@ TEST_F(LocalHttpServerTest, IdentityAnswerSignsTheTrimmedNonce)
     const Json payload = DeviceIdentity::identityChallengePayload(
         QStringLiteral("abc"), bobIdentity.id, bobIdentity.instanceId, bobIdentity.publicKey,
         *bobIdentity.signingPublicKey);
-    const QByteArray signature = base64UrlDecode(QString::fromStdString(auth["signature"].get<std::string>()));
-    EXPECT_TRUE(crypto::ed25519Verify(*DeviceIdentity::signingPublicKeyFromWire(*bobIdentity.signingPublicKey),
-                                      canonicalJson(payload), signature));
+    const QByteArray signature =
+        base64UrlDecode(QString::fromStdString(auth["signature"].get<std::string>()));
+    EXPECT_TRUE(crypto::ed25519Verify(
+        *DeviceIdentity::signingPublicKeyFromWire(*bobIdentity.signingPublicKey),
+        canonicalJson(payload), signature));
+}
+
+TEST(LocalHttpServerAvatar, ServesTheImageWithItsTypeAndVersion)
+{
+    QTemporaryDir folder;
+    struct Case
+    {
+        const char *file;
+        const char *contentType;
+    };
+    for (const Case &testCase : {Case{"face.JPEG", "image/jpeg"}, Case{"face.webp", "image/webp"},
+                                 Case{"face.tiff", "image/png"}}) {
+        const QString path = folder.filePath(QLatin1String(testCase.file));
+        const QByteArray image = QByteArray("IMAGE-") + testCase.file;
+        writeFile(path, image);
+        DeviceIdentity identity = newIdentity(QStringLiteral("Carol"));
+        identity.avatarImagePath = path;
+        PeerService carol(identity);
+        const auto result =
+            runCurl({QStringLiteral("-i"), carol.url(QStringLiteral("/avatar")).toString()});
+        EXPECT_TRUE(result.out.startsWith("HTTP/1.1 200")) << testCase.file;
+        EXPECT_TRUE(result.out.contains(
+            QByteArray(QByteArray("content-type: ") + testCase.contentType + "\r\n")))
+            << testCase.file;
+        EXPECT_TRUE(result.out.contains(
+            QByteArray("X-Vantrel-Avatar-Version: " + identity.avatarImageVersion()->toUtf8())))
+            << testCase.file;
+        EXPECT_FALSE(result.out.contains("cache-control"));
+        EXPECT_TRUE(result.out.endsWith(image));
+
+        // Another copy downloads it into its avatar cache.
+        RemoteDevice device = carol.asRemoteDevice();
+        device.avatarImageVersion = identity.avatarImageVersion();
+        const auto cached = await(
+            TransferClient().fetchAvatarImage(device, folder.filePath(QStringLiteral("cache"))));
+        ASSERT_TRUE(cached);
+        EXPECT_EQ(readFile(*cached), image);
+    }
+    PeerService plain(newIdentity(QStringLiteral("Dan")));
+    const auto missing =
+        runCurl({QStringLiteral("-i"), plain.url(QStringLiteral("/avatar")).toString()});
+    EXPECT_TRUE(missing.out.startsWith("HTTP/1.1 404"));
+    EXPECT_TRUE(missing.out.endsWith("\r\n\r\n"));
 }
 
 TEST_F(LocalHttpServerTest, CurlSeesTheRouteTableLimitsAndBothFamilies)
@@ -379,7 +464,8 @@ TEST_F(LocalHttpServerTest, CurlSeesTheRouteTableLimitsAndBothFamilies)
              {QStringLiteral("GET"), QStringLiteral("/web/upload/token/")},
              {QStringLiteral("POST"), QStringLiteral("/transfer/offer")},
              {QStringLiteral("DELETE"), QStringLiteral("/message")}}) {
-        const auto result = runCurl({QStringLiteral("-i"), QStringLiteral("-X"), method, base + path});
+        const auto result =
+            runCurl({QStringLiteral("-i"), QStringLiteral("-X"), method, base + path});
         EXPECT_TRUE(result.out.startsWith("HTTP/1.1 404")) << path.toStdString();
         EXPECT_TRUE(result.out.endsWith(R"({"error":"not_found"})")) << path.toStdString();
         EXPECT_TRUE(result.out.contains("cache-control: no-store")) << path.toStdString();
@@ -390,7 +476,8 @@ TEST_F(LocalHttpServerTest, CurlSeesTheRouteTableLimitsAndBothFamilies)
     const auto identity = runCurl({QStringLiteral("-i"), base + QStringLiteral("/identity")});
     EXPECT_TRUE(identity.out.startsWith("HTTP/1.1 200"));
     EXPECT_TRUE(identity.out.contains("cache-control: no-store"));
-    const auto six = runCurl({QStringLiteral("-g"), QStringLiteral("http://[::1]:%1/identity").arg(bob.port())});
+    const auto six =
+        runCurl({QStringLiteral("-g"), QStringLiteral("http://[::1]:%1/identity").arg(bob.port())});
     EXPECT_EQ(parseJson(six.out)["id"], bobIdentity.id.toStdString()) << six.err.constData();
 
     // 65,536 characters pass, 65,537 do not; two-byte characters count once.
@@ -403,7 +490,8 @@ TEST_F(LocalHttpServerTest, CurlSeesTheRouteTableLimitsAndBothFamilies)
         return bytes;
     };
     const QStringList post{QStringLiteral("-H"), QStringLiteral("Content-Type: application/json"),
-                           QStringLiteral("--data-binary"), QStringLiteral("@-"), base + QStringLiteral("/message")};
+                           QStringLiteral("--data-binary"), QStringLiteral("@-"),
+                           base + QStringLiteral("/message")};
     EXPECT_EQ(runCurl(post, bodyOf(65536)).out, QByteArray(R"({"status":"ok"})"));
     const auto tooLong = runCurl(post, bodyOf(65537));
     EXPECT_TRUE(tooLong.out.contains("Request body is too large.")) << tooLong.out.constData();
@@ -438,13 +526,29 @@ TEST_F(LocalHttpServerTest, ReceiveSettingsAreNormalised)
     EXPECT_EQ(keys.size(), 1);
     EXPECT_EQ(keys.value(QStringLiteral("a")), u"k2");
 
-    EXPECT_EQ(LocalHttpServer::readProtocolVersion(Json{{"protocolVersion", 2}, {"version", 1}}), 2);
+    EXPECT_EQ(LocalHttpServer::readProtocolVersion(Json{{"protocolVersion", 2}, {"version", 1}}),
+              2);
     EXPECT_EQ(LocalHttpServer::readProtocolVersion(Json{{"version", "3"}}), 3);
     EXPECT_EQ(LocalHttpServer::readProtocolVersion(Json{{"version", 2.0}}), 1);
     EXPECT_EQ(LocalHttpServer::readProtocolVersion(Json::object()), 1);
 
-    LocalHttpServer idle(LocalHttpServer::Arguments{});
+    LocalHttpServer::Arguments arguments;
+    arguments.receivePinHash = QStringLiteral(" ") + hash64;
+    arguments.receivePinSalt = QStringLiteral("short");
+    arguments.batchReceivePolicy = BatchReceivePolicy::acceptTrusted;
+    LocalHttpServer idle(arguments);
     EXPECT_EQ(idle.port(), 0);
+    EXPECT_EQ(idle.receivePinHash(), QString(64, u'a'));
+    EXPECT_EQ(idle.receivePinSalt(), u"");
+    EXPECT_EQ(idle.batchReceivePolicy(), BatchReceivePolicy::acceptTrusted);
+    idle.updateReceiveSettings(BatchReceivePolicy::acceptAll, QStringLiteral("/tmp/in"), QString(),
+                               QString(32, u'B'), true, {first});
+    EXPECT_EQ(idle.batchReceivePolicy(), BatchReceivePolicy::acceptAll);
+    EXPECT_EQ(idle.receiveDirectory(), u"/tmp/in");
+    EXPECT_EQ(idle.receivePinHash(), u"");
+    EXPECT_EQ(idle.receivePinSalt(), QString(32, u'b'));
+    EXPECT_TRUE(idle.requirePinForUntrustedDevices());
+    EXPECT_EQ(idle.trustedPublicKeys().value(QStringLiteral("a")), u"k1");
 }
 
 } // namespace

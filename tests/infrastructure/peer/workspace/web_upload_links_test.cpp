@@ -150,7 +150,7 @@ TEST(WebUploadRoutes, PagesAndStatusOfTheLocalService)
     }
 
     const QString open = await(service.server->createWebUploadToken());
-    service.server->updateReceiveSettings(QString(), pinDigest(u"2468"_s, salt), salt, false, {});
+    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(), pinDigest(u"2468"_s, salt), salt, false, {});
     const QString guarded = await(service.server->createWebUploadToken());
     const QByteArray openPage = get(u"/web/upload/"_s + open);
     EXPECT_EQ(rawStatus(openPage), 200);
