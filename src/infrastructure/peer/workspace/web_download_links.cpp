@@ -147,6 +147,7 @@ QCoro::Task<QString> WebDownloadLinks::createArchiveToken(QStringList items, QSt
     }
     if (existing.isEmpty())
         throw StateError(WebDownloadArchive::noFilesText());
+    const QPointer<WebDownloadLinks> self(this);
 
     struct Outcome
     {
@@ -167,6 +168,11 @@ QCoro::Task<QString> WebDownloadLinks::createArchiveToken(QStringList items, QSt
     const Outcome outcome = co_await future;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
+    if (!self) {
+        // The service went away while the archive was written: nobody owns it.
+        WebDownloadArchive::remove(outcome.path);
+        throw StateError(WebDownloadArchive::noFilesText());
+    }
 
     auto link = std::make_shared<Link>();
     link->file = outcome.path;

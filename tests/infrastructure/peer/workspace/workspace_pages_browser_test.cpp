@@ -1,4 +1,4 @@
-// The upload page in a real browser: headless Chromium driven by
+// The upload and download pages in a real browser: headless Chromium driven by
 // playwright-core (tests/browser, installed with "npm ci" there) against a
 // local service on loopback.
 #include "platform/json.h"
@@ -45,12 +45,12 @@ struct BrowserRun
     QString error;
 };
 
-// Runs one scenario of upload_page.mjs; the service keeps serving meanwhile.
+// Runs one scenario of workspace_pages.mjs; the service keeps serving meanwhile.
 BrowserRun runBrowser(const QStringList &arguments)
 {
     QProcess process;
     process.setWorkingDirectory(browserDir);
-    process.start(u"node"_s, QStringList{browserDir + u"/upload_page.mjs"_s} + arguments);
+    process.start(u"node"_s, QStringList{browserDir + u"/workspace_pages.mjs"_s} + arguments);
     if (!process.waitForStarted(10000))
         return {false, Json(), u"node did not start"_s};
     waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(150));
@@ -125,7 +125,7 @@ QString pageUrl(PeerService &service, const QString &token)
 
 } // namespace
 
-TEST(WebUploadPageBrowser, PageReadsTheDeviceSpeaksBothLanguagesAndAsksForThePin)
+TEST(WorkspacePagesBrowser, PageReadsTheDeviceSpeaksBothLanguagesAndAsksForThePin)
 {
     if (const auto missing = missingBrowserTools())
         GTEST_SKIP() << missing->toStdString();
@@ -143,7 +143,7 @@ TEST(WebUploadPageBrowser, PageReadsTheDeviceSpeaksBothLanguagesAndAsksForThePin
     EXPECT_TRUE(run.ok) << run.error.toStdString();
 }
 
-TEST(WebUploadPageBrowser, ThreeFilesOfAFolderArriveIntactAndTheLinkCloses)
+TEST(WorkspacePagesBrowser, ThreeFilesOfAFolderArriveIntactAndTheLinkCloses)
 {
     if (const auto missing = missingBrowserTools())
         GTEST_SKIP() << missing->toStdString();
@@ -174,7 +174,7 @@ TEST(WebUploadPageBrowser, ThreeFilesOfAFolderArriveIntactAndTheLinkCloses)
     EXPECT_NE(status.status, 200);
 }
 
-TEST(WebUploadPageBrowser, AWrongPinClosesThePageAndTheRightOneUploadsAfterAReload)
+TEST(WorkspacePagesBrowser, AWrongPinClosesThePageAndTheRightOneUploadsAfterAReload)
 {
     if (const auto missing = missingBrowserTools())
         GTEST_SKIP() << missing->toStdString();
@@ -192,4 +192,31 @@ TEST(WebUploadPageBrowser, AWrongPinClosesThePageAndTheRightOneUploadsAfterARelo
     const BrowserRun run = runBrowser({u"pin"_s, pageUrl(service, token), file, u"1111"_s, u"2468"_s});
     EXPECT_TRUE(run.ok) << run.error.toStdString();
     EXPECT_EQ(digestsUnder(receive.path()).value(u"report.pdf"_s), sha256Of(file));
+}
+
+TEST(WorkspacePagesBrowser, OneClickOnTheDownloadPageFetchesTheFileOnce)
+{
+    if (const auto missing = missingBrowserTools())
+        GTEST_SKIP() << missing->toStdString();
+    PeerService service(DeviceIdentity::create(u"default"_s));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"résumé.txt"_s);
+    QByteArray contents;
+    for (int i = 0; i < 200000; ++i)
+        contents.append(char('a' + i % 26));
+    writeFile(file, contents);
+
+    for (const QString password : {QString(), u"open sesame"_s}) {
+        const QString token = await(service.server->createWebDownloadToken(file, password));
+        const BrowserRun run =
+            runBrowser({u"download"_s, service.url(u"/web/download/"_s + token).toString(), password});
+        ASSERT_TRUE(run.ok) << run.error.toStdString();
+        EXPECT_EQ(run.observed.value("suggestedFilename", std::string()), "résumé.txt");
+        EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(run.observed.value("bytes", std::string()))), contents);
+        // The password travelled in the form body, not in the address.
+        EXPECT_FALSE(QString::fromStdString(run.observed.value("url", std::string())).contains(u"password"_s));
+        const JsonReply again = getJsonFrom(service.url(u"/transfer/download/"_s + token));
+        EXPECT_EQ(again.status, 410);
+        EXPECT_EQ(again.body, (Json{{"error", "download_used"}}));
+    }
 }

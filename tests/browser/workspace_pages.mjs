@@ -1,10 +1,13 @@
-// Drives the browser upload page in the system's headless Chromium.
-// Usage: node upload_page.mjs <scenario> <page url> [arguments...]
+// Drives the browser workspace pages in the system's headless Chromium.
+// Usage: node workspace_pages.mjs <scenario> <page url> [arguments...]
 //   smoke <url> <device name> <file>   the page reads the device, speaks both
 //                                      languages and asks for the PIN first
 //   folder <url> <folder>              uploads every file under the folder
 //   pin <url> <file> <wrong> <right>   a wrong PIN closes the page; after a
 //                                      reload the right one uploads the file
+//   download <url> <password or "">    one click on the download page fetches
+//                                      the file (the password through the
+//                                      form); prints the downloaded bytes' path
 // Prints one JSON line of observations; exits non-zero on a failed check.
 import { chromium } from 'playwright-core';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -107,7 +110,29 @@ async function pin(page) {
   return { refused, accepted };
 }
 
-const scenarios = { smoke, folder, pin };
+async function download(page) {
+  const [password] = rest;
+  await page.goto(url);
+  const started = page.waitForEvent('download');
+  if (password) {
+    await page.fill('#password', password);
+    await page.click('#download');
+  } else {
+    await page.click('#download');
+  }
+  const file = await started;
+  const saved = join(userDataDir, 'downloaded');
+  await file.saveAs(saved);
+  check(!(await page.locator('#receipt').isHidden()), 'receipt shown');
+  const receipt = await page.locator('#receipt').textContent();
+  check(receipt.startsWith('Download started. This one-time download link is now consumed'), receipt);
+  if (!password) check(await page.locator('#download').textContent() === 'Download started', 'button text');
+  const { readFileSync } = await import('node:fs');
+  const bytes = readFileSync(saved);
+  return { suggestedFilename: file.suggestedFilename(), bytes: bytes.toString('base64'), url: file.url() };
+}
+
+const scenarios = { smoke, folder, pin, download };
 const userDataDir = mkdtempSync(join(tmpdir(), 'vantrel-chromium-'));
 let context;
 let exitCode = 0;
