@@ -30,8 +30,9 @@ public:
             return;
         }
         _entered = true;
-        if (runProgram(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-                                              QStringLiteral("up")}).exitCode != 0)
+        if (runProgram(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"),
+                                              QStringLiteral("lo"), QStringLiteral("up")})
+                .exitCode != 0)
             _error = QStringLiteral("ip link set lo up failed (iproute2 missing?)");
     }
     ~WorkspaceNetworkNamespace()
@@ -50,8 +51,9 @@ public:
     // Adds an address such as "10.77.0.1/32" to loopback.
     bool addAddress(const QString &cidr)
     {
-        return runProgram(QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("add"), cidr,
-                                                 QStringLiteral("dev"), QStringLiteral("lo")}).exitCode == 0;
+        return runProgram(QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("add"),
+                                                 cidr, QStringLiteral("dev"), QStringLiteral("lo")})
+                   .exitCode == 0;
     }
 
 private:

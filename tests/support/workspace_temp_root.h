@@ -28,7 +28,8 @@ public:
 
     QStringList leftovers(const QString &pattern) const
     {
-        return QDir(_root.path()).entryList({pattern}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(_root.path())
+            .entryList({pattern}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
 private:

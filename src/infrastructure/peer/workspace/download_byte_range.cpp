@@ -18,7 +18,8 @@ std::optional<qint64> decimal(const QByteArray &text)
 
 } // namespace
 
-std::optional<DownloadByteRange> DownloadByteRange::parse(const std::optional<QByteArray> &header, qint64 size)
+std::optional<DownloadByteRange> DownloadByteRange::parse(const std::optional<QByteArray> &header,
+                                                          qint64 size)
 {
     if (!header || header->trimmed().isEmpty())
         return std::nullopt;

@@ -17,7 +17,8 @@ struct DownloadByteRange
     // Nothing for no header or a blank one (the whole file). Only one range
     // of the "bytes" unit is served; multiple ranges, other units and
     // positions outside the file are unsatisfiable.
-    static std::optional<DownloadByteRange> parse(const std::optional<QByteArray> &header, qint64 size);
+    static std::optional<DownloadByteRange> parse(const std::optional<QByteArray> &header,
+                                                  qint64 size);
 };
 
 } // namespace vantrel

@@ -16,9 +16,9 @@ namespace vantrel {
 
 namespace {
 
-constexpr const char *fieldNames[] = {"runId",          "scenarioId",     "collectorDeviceId",
-                                      "collectorEndpoint", "targetEndpoint", "targetDeviceId",
-                                      "probeDirection", "probeChallengeNonce"};
+constexpr const char *fieldNames[] = {
+    "runId",          "scenarioId",     "collectorDeviceId", "collectorEndpoint",
+    "targetEndpoint", "targetDeviceId", "probeDirection",    "probeChallengeNonce"};
 
 struct Observation
 {
@@ -60,7 +60,8 @@ QCoro::Task<Observation> fetchStatus(QUrl url)
     manager.setProxy(QNetworkProxy::NoProxy);
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setRawHeader("Connection", "close");
 
@@ -71,11 +72,12 @@ QCoro::Task<Observation> fetchStatus(QUrl url)
         Completer<void> finished;
     };
     auto state = std::make_shared<State>();
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(manager.get(request), [](QNetworkReply *r) {
-        r->disconnect();
-        r->abort();
-        r->deleteLater();
-    });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(manager.get(request),
+                                                                    [](QNetworkReply *r) {
+                                                                        r->disconnect();
+                                                                        r->abort();
+                                                                        r->deleteLater();
+                                                                    });
     QNetworkReply *raw = reply.get();
     const auto fail = [state, raw](const QString &text) {
         if (!state->failure)
@@ -84,7 +86,8 @@ QCoro::Task<Observation> fetchStatus(QUrl url)
     };
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, raw, [fail] { fail(QStringLiteral("Connection timed out.")); });
+    QObject::connect(&connectTimer, &QTimer::timeout, raw,
+                     [fail] { fail(QStringLiteral("Connection timed out.")); });
     QTimer deadlineTimer;
     deadlineTimer.setSingleShot(true);
     QObject::connect(&deadlineTimer, &QTimer::timeout, raw,
@@ -146,24 +149,29 @@ bool LanGameNetworkProbe::isLanProbeHost(const QString &rawHost)
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         const QString &part = parts[i];
-        const bool digits = !part.isEmpty() && part.size() <= 3
-                            && std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+        const bool digits = !part.isEmpty() && part.size() <= 3 &&
+                            std::all_of(part.begin(), part.end(),
+                                        [](QChar c) { return c.isDigit() && c.unicode() < 128; });
         octets[i] = part.toInt(&ok);
         if (!digits || !ok || octets[i] > 255)
             return false;
     }
     if (host == u"169.254.169.254")
         return false;
-    return octets[0] == 10 || (octets[0] == 192 && octets[1] == 168) || (octets[0] == 172 && octets[1] >= 16 && octets[1] <= 31)
-           || (octets[0] == 169 && octets[1] == 254);
+    return octets[0] == 10 || (octets[0] == 192 && octets[1] == 168) ||
+           (octets[0] == 172 && octets[1] >= 16 && octets[1] <= 31) ||
+           (octets[0] == 169 && octets[1] == 254);
 }
 
 std::optional<QUrl> LanGameNetworkProbe::webStatusUrlFor(const QString &targetEndpoint)
 {
-    const QString text = targetEndpoint.contains(u"://") ? targetEndpoint : QStringLiteral("http://") + targetEndpoint;
+    const QString text = targetEndpoint.contains(u"://")
+                             ? targetEndpoint
+                             : QStringLiteral("http://") + targetEndpoint;
     QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"http" || url.host().isEmpty() || url.port() < 0 || !url.userInfo().isEmpty()
-        || url.hasQuery() || url.hasFragment() || (!url.path().isEmpty() && url.path() != u"/"))
+    if (!url.isValid() || url.scheme() != u"http" || url.host().isEmpty() || url.port() < 0 ||
+        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment() ||
+        (!url.path().isEmpty() && url.path() != u"/"))
         return std::nullopt;
     if (!isLanProbeHost(url.host()))
         return std::nullopt;
@@ -171,8 +179,8 @@ std::optional<QUrl> LanGameNetworkProbe::webStatusUrlFor(const QString &targetEn
     return url;
 }
 
-QCoro::Task<LanGameNetworkProbe::Answer> LanGameNetworkProbe::run(DeviceIdentity collector, Json request,
-                                                                  QString purpose)
+QCoro::Task<LanGameNetworkProbe::Answer> LanGameNetworkProbe::run(DeviceIdentity collector,
+                                                                  Json request, QString purpose)
 {
     QHash<QString, QString> fields;
     for (const char *name : fieldNames) {
@@ -195,7 +203,8 @@ QCoro::Task<LanGameNetworkProbe::Answer> LanGameNetworkProbe::run(DeviceIdentity
     stopwatch.start();
     const Observation seen = co_await fetchStatus(*url);
     const qint64 elapsedMs = stopwatch.elapsed();
-    const bool ok = seen.httpStatus == 200 && seen.deviceId == field("targetDeviceId") && seen.localNetworkOnly == true;
+    const bool ok = seen.httpStatus == 200 && seen.deviceId == field("targetDeviceId") &&
+                    seen.localNetworkOnly == true;
     const char *result = ok ? "ok" : "failed";
     const QString probeUrl = url->toString();
     const Json httpStatus = seen.httpStatus ? Json(*seen.httpStatus) : Json(nullptr);
@@ -249,7 +258,10 @@ QCoro::Task<LanGameNetworkProbe::Answer> LanGameNetworkProbe::run(DeviceIdentity
     Json answer = Json::object();
     answer["status"] = result;
     answer["appOriginNetworkProbe"] = true;
-    answer["collector"] = Json{{"id", collector.id}, {"name", collector.name}, {"platform", collector.platform}, {"version", 2}};
+    answer["collector"] = Json{{"id", collector.id},
+                               {"name", collector.name},
+                               {"platform", collector.platform},
+                               {"version", 2}};
     answer["probe"] = probe;
     answer["collectorProbeReceipt"] = receipt;
     co_return Answer{200, answer};

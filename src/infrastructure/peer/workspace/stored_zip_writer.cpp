@@ -146,7 +146,8 @@ void StoredZipWriter::addFile(const QString &name, const QString &sourcePath)
         const QByteArray piece = source.read(copyPieceBytes);
         if (piece.isEmpty()) {
             if (source.error() != QFileDevice::NoError)
-                throw FileSystemError(QStringLiteral("Could not read a file for the archive."), sourcePath);
+                throw FileSystemError(QStringLiteral("Could not read a file for the archive."),
+                                      sourcePath);
             break;
         }
         copied += quint64(piece.size());

@@ -23,7 +23,14 @@ QString replaceReserved(QString text, bool backslashToo)
 {
     for (QChar &c : text) {
         switch (c.unicode()) {
-        case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        case '/':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
             c = u'_';
             break;
         case '\\':
@@ -48,7 +55,8 @@ QString normalizeFilePath(QString path)
 QString folderEntryName(const QString &folder)
 {
     const QStringList parts = nonEmptyParts(folder);
-    const QString cleaned = parts.isEmpty() ? QString() : WebDownloadArchive::cleanPathPart(parts.last());
+    const QString cleaned =
+        parts.isEmpty() ? QString() : WebDownloadArchive::cleanPathPart(parts.last());
     return cleaned.isEmpty() ? QStringLiteral("Folder") : cleaned;
 }
 
@@ -56,8 +64,9 @@ QString relativePathInside(const QString &folder, const QString &file, const QSt
 {
     const QString folderPath = normalizeFilePath(folder);
     const QString filePath = normalizeFilePath(file);
-    const QString rest = filePath.startsWith(folderPath + u'/') ? filePath.mid(folderPath.size() + 1)
-                                                                : WebDownloadArchive::displayFileName(file);
+    const QString rest = filePath.startsWith(folderPath + u'/')
+                             ? filePath.mid(folderPath.size() + 1)
+                             : WebDownloadArchive::displayFileName(file);
     QStringList parts;
     for (const QString &part : rest.split(u'/')) {
         const QString cleaned = WebDownloadArchive::cleanPathPart(part);
@@ -77,7 +86,8 @@ QString WebDownloadArchive::noFilesText()
 QString WebDownloadArchive::displayFileName(const QString &pathOrName)
 {
     const QStringList parts = nonEmptyParts(pathOrName);
-    const QString last = parts.isEmpty() ? QString() : replaceReserved(parts.last().trimmed(), false);
+    const QString last =
+        parts.isEmpty() ? QString() : replaceReserved(parts.last().trimmed(), false);
     return last.isEmpty() ? QStringLiteral("received-file") : last;
 }
 
@@ -139,7 +149,8 @@ QList<WebDownloadArchive::Entry> WebDownloadArchive::entriesFor(const QStringLis
         std::sort(files.begin(), files.end());
         for (const QString &file : std::as_const(files)) {
             if (QFileInfo(file).isFile())
-                entries.append({file, uniqueEntryName(relativePathInside(item, file, folderName), taken)});
+                entries.append(
+                    {file, uniqueEntryName(relativePathInside(item, file, folderName), taken)});
         }
     }
     return entries;
@@ -149,7 +160,8 @@ QString WebDownloadArchive::create(const QStringList &items, const QString &arch
 {
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/vantrel_web_download_XXXXXX"));
     if (!folder.isValid())
-        throw FileSystemError(QStringLiteral("Could not create a temporary folder."), QDir::tempPath());
+        throw FileSystemError(QStringLiteral("Could not create a temporary folder."),
+                              QDir::tempPath());
     // Removed by the QTemporaryDir on every failure; kept only once complete.
     folder.setAutoRemove(true);
 
@@ -175,7 +187,8 @@ void WebDownloadArchive::remove(const QString &archivePath)
     QFile::remove(archivePath);
     const QString folder = QFileInfo(archivePath).absolutePath();
     QDir dir(folder);
-    if (dir.exists() && dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+    if (dir.exists() &&
+        dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         dir.rmdir(folder);
 }
 

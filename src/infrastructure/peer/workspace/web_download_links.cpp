@@ -58,7 +58,8 @@ QString pageShell(const QString &title, const QString &body, const QString &scri
                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                "<title>%1</title><style>"
                "body{font-family:system-ui,sans-serif;margin:0;background:#f4f6f8;color:#1d2733}"
-               "main{max-width:560px;margin:40px auto;padding:24px;background:#fff;border-radius:12px;"
+               "main{max-width:560px;margin:40px "
+               "auto;padding:24px;background:#fff;border-radius:12px;"
                "box-shadow:0 2px 12px rgba(0,0,0,.08)}"
                ".file{padding:12px;border:1px solid #d7dde4;border-radius:8px;word-break:break-all}"
                ".notice{margin:16px 0;padding:12px;background:#fff7e6;border-radius:8px}"
@@ -81,7 +82,10 @@ void WebDownloadLinks::Link::deleteTemporaryFile()
     WebDownloadArchive::remove(file);
 }
 
-WebDownloadLinks::WebDownloadLinks(Clock clock, QObject *parent) : QObject(parent), _clock(std::move(clock)) {}
+WebDownloadLinks::WebDownloadLinks(Clock clock, QObject *parent)
+    : QObject(parent), _clock(std::move(clock))
+{
+}
 
 WebDownloadLinks::~WebDownloadLinks()
 {
@@ -104,10 +108,11 @@ QString WebDownloadLinks::store(LinkPtr link)
         // A lapsed link's archive goes at once, not at the next lookup that
         // may never come; the link itself still answers "expired".
         std::weak_ptr<Link> weak = link;
-        QTimer::singleShot(std::chrono::seconds(linkLifetimeSeconds) + std::chrono::seconds(1), this, [weak] {
-            if (const auto held = weak.lock())
-                held->deleteTemporaryFile();
-        });
+        QTimer::singleShot(std::chrono::seconds(linkLifetimeSeconds) + std::chrono::seconds(1),
+                           this, [weak] {
+                               if (const auto held = weak.lock())
+                                   held->deleteTemporaryFile();
+                           });
     }
     return token;
 }
@@ -138,7 +143,8 @@ QCoro::Task<QString> WebDownloadLinks::createToken(QString filePath, QString pas
     co_return store(std::move(link));
 }
 
-QCoro::Task<QString> WebDownloadLinks::createArchiveToken(QStringList items, QString archiveName, QString password)
+QCoro::Task<QString> WebDownloadLinks::createArchiveToken(QStringList items, QString archiveName,
+                                                          QString password)
 {
     QStringList existing;
     for (const QString &item : std::as_const(items)) {
@@ -194,20 +200,24 @@ WebDownloadLinks::Lookup WebDownloadLinks::lookup(const QString &token)
 {
     const LinkPtr link = _links.value(token);
     if (!link)
-        return {nullptr, 404, "unknown_download", QStringLiteral("This download link is not available.")};
+        return {nullptr, 404, "unknown_download",
+                QStringLiteral("This download link is not available.")};
     if (link->used) {
         return {nullptr, 410, "download_used",
-                QStringLiteral("This download link has already been used. Ask Vantrel for a new browser download QR.")};
+                QStringLiteral("This download link has already been used. Ask Vantrel for a new "
+                               "browser download QR.")};
     }
     if (now() > link->expiresAt) {
         removeLink(token);
         return {nullptr, 410, "download_expired",
-                QStringLiteral("This download link has expired. Ask Vantrel for a new browser download QR.")};
+                QStringLiteral(
+                    "This download link has expired. Ask Vantrel for a new browser download QR.")};
     }
     return {link, 200, "", QString()};
 }
 
-std::optional<WebDownloadLinks::Refusal> WebDownloadLinks::checkPassword(Link &link, const QString &password)
+std::optional<WebDownloadLinks::Refusal> WebDownloadLinks::checkPassword(Link &link,
+                                                                         const QString &password)
 {
     if (!link.requiresPassword())
         return std::nullopt;
@@ -227,7 +237,8 @@ std::optional<WebDownloadLinks::Refusal> WebDownloadLinks::checkPassword(Link &l
     return std::nullopt;
 }
 
-QCoro::Task<void> WebDownloadLinks::handlePage(std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply)
+QCoro::Task<void> WebDownloadLinks::handlePage(std::shared_ptr<HttpRequest> request,
+                                               std::shared_ptr<HttpReply> reply)
 {
     const QString token = tokenOf(*request);
     const Lookup found = lookup(token);
@@ -239,13 +250,15 @@ QCoro::Task<void> WebDownloadLinks::handlePage(std::shared_ptr<HttpRequest> requ
     reply->sendHtml(pageHtml(token, *found.link));
 }
 
-QCoro::Task<void> WebDownloadLinks::handleFile(std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply)
+QCoro::Task<void> WebDownloadLinks::handleFile(std::shared_ptr<HttpRequest> request,
+                                               std::shared_ptr<HttpReply> reply)
 {
     const QPointer<WebDownloadLinks> self(this);
     const QString token = tokenOf(*request);
     QString password = request->queryValue(QStringLiteral("password")).value_or(QString());
     if (request->method() == u"POST") {
-        const QByteArray form = co_await request->readAll(maxFormBodyBytes, QStringLiteral("Request body is too large."));
+        const QByteArray form = co_await request->readAll(
+            maxFormBodyBytes, QStringLiteral("Request body is too large."));
         if (!self)
             co_return;
         password = formValue(form, QStringLiteral("password"));
@@ -285,8 +298,9 @@ QCoro::Task<void> WebDownloadLinks::handleFile(std::shared_ptr<HttpRequest> requ
 
     if (range) {
         reply->setStatus(206);
-        reply->setHeader("Content-Range", "bytes " + QByteArray::number(range->start) + '-'
-                                              + QByteArray::number(range->end - 1) + '/' + QByteArray::number(size));
+        reply->setHeader("Content-Range", "bytes " + QByteArray::number(range->start) + '-' +
+                                              QByteArray::number(range->end - 1) + '/' +
+                                              QByteArray::number(size));
         // A range never consumes the link: it is how an interrupted browser
         // download picks up again.
         co_await reply->sendFile(link->file, range->start, range->end - range->start);
@@ -319,8 +333,8 @@ QByteArray WebDownloadLinks::contentDisposition(const QString &fileName)
     QByteArray encoded;
     for (const char byte : fileName.toUtf8()) {
         const auto c = uchar(byte);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-            || c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
             encoded.append(char(c));
         } else {
             encoded.append('%');
@@ -332,25 +346,26 @@ QByteArray WebDownloadLinks::contentDisposition(const QString &fileName)
 
 QString WebDownloadLinks::unavailablePageHtml(const QString &message)
 {
-    return pageShell(QStringLiteral("Vantrel Download Unavailable"),
-                     QStringLiteral("<h1>Download unavailable</h1><p>%1</p>").arg(message.toHtmlEscaped()));
+    return pageShell(
+        QStringLiteral("Vantrel Download Unavailable"),
+        QStringLiteral("<h1>Download unavailable</h1><p>%1</p>").arg(message.toHtmlEscaped()));
 }
 
 QString WebDownloadLinks::pageHtml(const QString &token, const Link &link) const
 {
-    const QString href = QStringLiteral("/transfer/download/")
-                         + QString::fromLatin1(QUrl::toPercentEncoding(token));
+    const QString href =
+        QStringLiteral("/transfer/download/") + QString::fromLatin1(QUrl::toPercentEncoding(token));
     QString action;
     if (link.requiresPassword()) {
         // The password travels in the form body, never in the address, so it
         // stays out of browser history and server logs.
-        action = QStringLiteral(
-                     "<form id=\"download-form\" method=\"post\" action=\"%1\">"
-                     "<label for=\"password\">Download password</label>"
-                     "<input id=\"password\" name=\"password\" type=\"password\" required "
-                     "autocomplete=\"current-password\">"
-                     "<button id=\"download\" type=\"submit\">Download once</button></form>")
-                     .arg(href.toHtmlEscaped());
+        action =
+            QStringLiteral("<form id=\"download-form\" method=\"post\" action=\"%1\">"
+                           "<label for=\"password\">Download password</label>"
+                           "<input id=\"password\" name=\"password\" type=\"password\" required "
+                           "autocomplete=\"current-password\">"
+                           "<button id=\"download\" type=\"submit\">Download once</button></form>")
+                .arg(href.toHtmlEscaped());
     } else {
         action = QStringLiteral("<a id=\"download\" class=\"button\" href=\"%1\">Download once</a>")
                      .arg(href.toHtmlEscaped());
@@ -358,43 +373,49 @@ QString WebDownloadLinks::pageHtml(const QString &token, const Link &link) const
     const QString body =
         QStringLiteral(
             "<h1>Vantrel Web Download</h1>"
-            "<p>This one-time link lets a browser on the same local network download the selected file or package "
+            "<p>This one-time link lets a browser on the same local network download the selected "
+            "file or package "
             "from Vantrel.</p>"
-            "<div class=\"file\"><span id=\"file-name\">%1</span> · <span id=\"file-size\">%2</span></div>"
-            "<div class=\"notice\"><strong>Local-network only</strong> This is not a public internet link. Anyone "
-            "who can reach this URL on your LAN can download it until the link expires or is used once, so do not "
+            "<div class=\"file\"><span id=\"file-name\">%1</span> · <span "
+            "id=\"file-size\">%2</span></div>"
+            "<div class=\"notice\"><strong>Local-network only</strong> This is not a public "
+            "internet link. Anyone "
+            "who can reach this URL on your LAN can download it until the link expires or is used "
+            "once, so do not "
             "forward it to people you do not trust.</div>"
             "%3"
-            "<p id=\"receipt\" hidden>Download started. This one-time download link is now consumed; generate a new "
+            "<p id=\"receipt\" hidden>Download started. This one-time download link is now "
+            "consumed; generate a new "
             "browser download QR before sharing another copy.</p>"
-            "<p class=\"fine\">The link expires at %4 and is consumed after one completed download. Interrupted "
+            "<p class=\"fine\">The link expires at %4 and is consumed after one completed "
+            "download. Interrupted "
             "browser downloads can retry a byte range before the full download completes.</p>")
             .arg(link.fileName.toHtmlEscaped(), formatByteSize(link.size).toHtmlEscaped(), action,
                  plainDateTime(link.expiresAt).toHtmlEscaped());
-    const QString script = QStringLiteral(
-        "<script>\n"
-        "(function () {\n"
-        "  let downloadStarted = false;\n"
-        "  const receipt = document.getElementById('receipt');\n"
-        "  const button = document.getElementById('download');\n"
-        "  const form = document.getElementById('download-form');\n"
-        "  if (form) {\n"
-        "    form.addEventListener('submit', function (event) {\n"
-        "      if (downloadStarted) { event.preventDefault(); return; }\n"
-        "      downloadStarted = true;\n"
-        "      receipt.hidden = false;\n"
-        "    });\n"
-        "  } else {\n"
-        "    button.addEventListener('click', function (event) {\n"
-        "      if (downloadStarted) { event.preventDefault(); return; }\n"
-        "      downloadStarted = true;\n"
-        "      receipt.hidden = false;\n"
-        "      button.textContent = 'Download started';\n"
-        "      button.setAttribute('aria-disabled', 'true');\n"
-        "    });\n"
-        "  }\n"
-        "})();\n"
-        "</script>");
+    const QString script =
+        QStringLiteral("<script>\n"
+                       "(function () {\n"
+                       "  let downloadStarted = false;\n"
+                       "  const receipt = document.getElementById('receipt');\n"
+                       "  const button = document.getElementById('download');\n"
+                       "  const form = document.getElementById('download-form');\n"
+                       "  if (form) {\n"
+                       "    form.addEventListener('submit', function (event) {\n"
+                       "      if (downloadStarted) { event.preventDefault(); return; }\n"
+                       "      downloadStarted = true;\n"
+                       "      receipt.hidden = false;\n"
+                       "    });\n"
+                       "  } else {\n"
+                       "    button.addEventListener('click', function (event) {\n"
+                       "      if (downloadStarted) { event.preventDefault(); return; }\n"
+                       "      downloadStarted = true;\n"
+                       "      receipt.hidden = false;\n"
+                       "      button.textContent = 'Download started';\n"
+                       "      button.setAttribute('aria-disabled', 'true');\n"
+                       "    });\n"
+                       "  }\n"
+                       "})();\n"
+                       "</script>");
     return pageShell(QStringLiteral("Vantrel Web Download"), body, script);
 }
 

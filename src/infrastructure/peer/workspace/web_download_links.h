@@ -42,13 +42,16 @@ public:
     // A link to a new archive of the items that still exist, in their order.
     // Throws StateError "Download files are no longer available." when none
     // does, and the archive writer's errors.
-    QCoro::Task<QString> createArchiveToken(QStringList items, QString archiveName, QString password);
+    QCoro::Task<QString> createArchiveToken(QStringList items, QString archiveName,
+                                            QString password);
 
     // GET "/web/download/<token>".
-    QCoro::Task<void> handlePage(std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply);
+    QCoro::Task<void> handlePage(std::shared_ptr<HttpRequest> request,
+                                 std::shared_ptr<HttpReply> reply);
     // GET (password in the query) or POST (password in a form body)
     // "/transfer/download/<token>".
-    QCoro::Task<void> handleFile(std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply);
+    QCoro::Task<void> handleFile(std::shared_ptr<HttpRequest> request,
+                                 std::shared_ptr<HttpReply> reply);
 
     // "attachment; filename="<ASCII fallback>"; filename*=UTF-8''<RFC 5987>".
     static QByteArray contentDisposition(const QString &fileName);

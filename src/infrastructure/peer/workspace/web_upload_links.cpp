@@ -12,18 +12,21 @@ const QString newQr = QStringLiteral(" Ask Vantrel for a new browser upload QR."
 
 WebUploadLinks::Refusal unknownLink()
 {
-    return {404, QStringLiteral("unknown_upload"), QStringLiteral("This upload link is not available.") + newQr};
+    return {404, QStringLiteral("unknown_upload"),
+            QStringLiteral("This upload link is not available.") + newQr};
 }
 
 WebUploadLinks::Refusal usedLink()
 {
-    return {410, QStringLiteral("upload_used"), QStringLiteral("This upload link has already been used.") + newQr};
+    return {410, QStringLiteral("upload_used"),
+            QStringLiteral("This upload link has already been used.") + newQr};
 }
 
 WebUploadLinks::Refusal lockedLink()
 {
     return {410, QStringLiteral("upload_pin_locked"),
-            QStringLiteral("This upload link was locked after too many incorrect PIN attempts.") + newQr};
+            QStringLiteral("This upload link was locked after too many incorrect PIN attempts.") +
+                newQr};
 }
 
 } // namespace
@@ -51,7 +54,8 @@ const WebUploadLinks::Link *WebUploadLinks::find(const QString &token) const
     return _links.value(token).get();
 }
 
-std::optional<WebUploadLinks::Refusal> WebUploadLinks::lookup(const QString &token, const Link **found)
+std::optional<WebUploadLinks::Refusal> WebUploadLinks::lookup(const QString &token,
+                                                              const Link **found)
 {
     const auto link = _links.value(token);
     if (!link)
@@ -62,14 +66,16 @@ std::optional<WebUploadLinks::Refusal> WebUploadLinks::lookup(const QString &tok
         return lockedLink();
     if (now() > link->expiresAt) {
         _links.remove(token);
-        return Refusal{410, QStringLiteral("upload_expired"), QStringLiteral("This upload link has expired.") + newQr};
+        return Refusal{410, QStringLiteral("upload_expired"),
+                       QStringLiteral("This upload link has expired.") + newQr};
     }
     if (found)
         *found = link.get();
     return std::nullopt;
 }
 
-std::optional<WebUploadLinks::Refusal> WebUploadLinks::validatePin(const QString &token, const QString &pin)
+std::optional<WebUploadLinks::Refusal> WebUploadLinks::validatePin(const QString &token,
+                                                                   const QString &pin)
 {
     const auto link = _links.value(token);
     if (!link || !link->requiresPin())
@@ -79,7 +85,8 @@ std::optional<WebUploadLinks::Refusal> WebUploadLinks::validatePin(const QString
     const QString given = pin.trimmed();
     if (given.isEmpty())
         return Refusal{403, QStringLiteral("upload_pin_required"), QString()};
-    if (!crypto::constantTimeEquals(pinDigest(given, link->pinSalt).toLatin1(), link->pinHash.toLatin1())) {
+    if (!crypto::constantTimeEquals(pinDigest(given, link->pinSalt).toLatin1(),
+                                    link->pinHash.toLatin1())) {
         ++link->failedPinAttempts;
         if (link->failedPinAttempts >= maxPinAttempts)
             return lockedLink();
@@ -89,7 +96,8 @@ std::optional<WebUploadLinks::Refusal> WebUploadLinks::validatePin(const QString
     return std::nullopt;
 }
 
-std::optional<QString> WebUploadLinks::claim(const QString &token, const std::optional<QString> &batchId,
+std::optional<QString> WebUploadLinks::claim(const QString &token,
+                                             const std::optional<QString> &batchId,
                                              std::optional<qint64> batchSize, const QString &taskId)
 {
     const auto link = _links.value(token);
@@ -104,17 +112,19 @@ std::optional<QString> WebUploadLinks::claim(const QString &token, const std::op
     if (link->claimedTaskIds.isEmpty() && link->finishedTaskIds.isEmpty()) {
         link->batchId = batch;
         link->batchSize = expected;
-    } else if (!link->batchSize || *link->batchSize == 1 || batch != link->batchId || expected != *link->batchSize
-               || link->claimedTaskIds.size() >= expected) {
+    } else if (!link->batchSize || *link->batchSize == 1 || batch != link->batchId ||
+               expected != *link->batchSize || link->claimedTaskIds.size() >= expected) {
         return QStringLiteral("upload_used");
     }
     link->claimedTaskIds.insert(taskId);
     return std::nullopt;
 }
 
-std::optional<WebUploadLinks::Refusal> WebUploadLinks::admit(const QString &token, const QString &pin,
+std::optional<WebUploadLinks::Refusal> WebUploadLinks::admit(const QString &token,
+                                                             const QString &pin,
                                                              const std::optional<QString> &batchId,
-                                                             std::optional<qint64> batchSize, const QString &taskId)
+                                                             std::optional<qint64> batchSize,
+                                                             const QString &taskId)
 {
     if (auto refusal = lookup(token))
         return refusal;

@@ -80,7 +80,8 @@ public:
                                  std::optional<qint64> batchSize, const QString &taskId);
     // Lookup, PIN check and claim of one offer; a conflicting claim marks the
     // link used and answers 410 with the claim's code.
-    std::optional<Refusal> admit(const QString &token, const QString &pin, const std::optional<QString> &batchId,
+    std::optional<Refusal> admit(const QString &token, const QString &pin,
+                                 const std::optional<QString> &batchId,
                                  std::optional<qint64> batchSize, const QString &taskId);
 
     // Each does nothing for an empty or unknown token.

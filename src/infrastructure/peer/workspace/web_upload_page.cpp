@@ -48,19 +48,22 @@ QString WebUploadPage::htmlFor(const QString &token, bool pinRequired)
     QString page = replaceFirst(html(), QStringLiteral("const webUploadToken = '';"),
                                 QStringLiteral("const webUploadToken = ") + literal + u';');
     return replaceFirst(page, QStringLiteral("const webUploadPinRequired = false;"),
-                        QStringLiteral("const webUploadPinRequired = ")
-                            + (pinRequired ? QStringLiteral("true") : QStringLiteral("false")) + u';');
+                        QStringLiteral("const webUploadPinRequired = ") +
+                            (pinRequired ? QStringLiteral("true") : QStringLiteral("false")) +
+                            u';');
 }
 
 QString WebUploadPage::unavailableHtml(const QString &message)
 {
-    return QStringLiteral("<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                          "<title>Vantrel Web Upload</title><style>"
-                          "body{font-family:system-ui,sans-serif;margin:0;background:#f4f6f8;color:#1d2733}"
-                          "main{max-width:560px;margin:40px auto;padding:24px;background:#fff;border-radius:12px}"
-                          "</style></head><body><main><h1>Upload unavailable</h1><p>")
-           + message.toHtmlEscaped() + QStringLiteral("</p></main></body></html>\n");
+    return QStringLiteral(
+               "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+               "<title>Vantrel Web Upload</title><style>"
+               "body{font-family:system-ui,sans-serif;margin:0;background:#f4f6f8;color:#1d2733}"
+               "main{max-width:560px;margin:40px "
+               "auto;padding:24px;background:#fff;border-radius:12px}"
+               "</style></head><body><main><h1>Upload unavailable</h1><p>") +
+           message.toHtmlEscaped() + QStringLiteral("</p></main></body></html>\n");
 }
 
 } // namespace vantrel

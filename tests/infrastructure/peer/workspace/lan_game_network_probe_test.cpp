@@ -106,8 +106,9 @@ TEST(LanGameNetworkProbe, SignedReceiptOfARealProbeVerifiesWithOpenssl)
     PeerService target(DeviceIdentity::create(u"default"_s));
     const QString targetEndpoint = u"10.77.0.1:%1"_s.arg(target.port());
 
-    const JsonReply reply = postJsonTo(collector.url(u"/texas-holdem/network-probe"_s),
-                                       probeRequest(collector.identity.id, targetEndpoint, target.identity.id));
+    const JsonReply reply =
+        postJsonTo(collector.url(u"/texas-holdem/network-probe"_s),
+                   probeRequest(collector.identity.id, targetEndpoint, target.identity.id));
     ASSERT_EQ(reply.status, 200) << reply.body.dump();
     const Json &answer = reply.body;
     EXPECT_EQ(answer["status"], "ok");
@@ -129,7 +130,8 @@ TEST(LanGameNetworkProbe, SignedReceiptOfARealProbeVerifiesWithOpenssl)
     EXPECT_EQ(payload["result"], "ok");
     EXPECT_TRUE(readString(payload, "observedAt").endsWith(u'Z'));
     const QByteArray canonical = canonicalJson(payload);
-    EXPECT_EQ(readString(receipt, "payloadSha256"), QString::fromLatin1(crypto::sha256(canonical).toHex()));
+    EXPECT_EQ(readString(receipt, "payloadSha256"),
+              QString::fromLatin1(crypto::sha256(canonical).toHex()));
     EXPECT_EQ(readString(receipt, "signingPublicKey"), collector.identity.signingPublicKey.value());
 
     QTemporaryDir dir;
@@ -139,16 +141,18 @@ TEST(LanGameNetworkProbe, SignedReceiptOfARealProbeVerifiesWithOpenssl)
     writeFile(message, canonical);
     writeFile(key, ed25519PublicDer(base64UrlDecode(readString(receipt, "signingPublicKey"))));
     writeFile(signature, base64UrlDecode(readString(receipt, "signature")));
-    const auto verified = runProgram(u"openssl"_s, {u"pkeyutl"_s, u"-verify"_s, u"-pubin"_s, u"-inkey"_s, key,
-                                                    u"-keyform"_s, u"DER"_s, u"-rawin"_s, u"-in"_s, message,
-                                                    u"-sigfile"_s, signature});
+    const auto verified = runProgram(
+        u"openssl"_s, {u"pkeyutl"_s, u"-verify"_s, u"-pubin"_s, u"-inkey"_s, key, u"-keyform"_s,
+                       u"DER"_s, u"-rawin"_s, u"-in"_s, message, u"-sigfile"_s, signature});
     EXPECT_EQ(verified.exitCode, 0) << verified.out.constData() << verified.err.constData();
 
     // Another device id at that address fails without an error.
-    const JsonReply wrong = postJsonTo(collector.url(u"/color-clash/network-probe"_s),
-                                       probeRequest(collector.identity.id, targetEndpoint, u"other"_s));
+    const JsonReply wrong =
+        postJsonTo(collector.url(u"/color-clash/network-probe"_s),
+                   probeRequest(collector.identity.id, targetEndpoint, u"other"_s));
     EXPECT_EQ(wrong.body["status"], "failed");
-    EXPECT_EQ(wrong.body["collectorProbeReceipt"]["payload"]["purpose"], "color-clash-lan-network-probe");
+    EXPECT_EQ(wrong.body["collectorProbeReceipt"]["payload"]["purpose"],
+              "color-clash-lan-network-probe");
     EXPECT_FALSE(wrong.body["probe"].contains("error"));
 }
 
@@ -160,20 +164,24 @@ TEST(LanGameNetworkProbe, RedirectsAndOversizedAnswersFail)
     ASSERT_TRUE(netns.addAddress(u"10.77.0.2/32"_s));
 
     HttpRouter router;
-    router.add(u"GET"_s, u"/web/status"_s, [](auto, std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
-        reply->setStatus(302);
-        reply->setHeader("location", "http://10.77.0.2:1/web/status");
-        reply->send("");
-        co_return;
-    });
-    HttpServer redirecting([&router](auto request, auto reply) { return router.handle(request, reply); });
+    router.add(u"GET"_s, u"/web/status"_s,
+               [](auto, std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
+                   reply->setStatus(302);
+                   reply->setHeader("location", "http://10.77.0.2:1/web/status");
+                   reply->send("");
+                   co_return;
+               });
+    HttpServer redirecting(
+        [&router](auto request, auto reply) { return router.handle(request, reply); });
     redirecting.listen();
     HttpRouter bigRouter;
-    bigRouter.add(u"GET"_s, u"/web/status"_s, [](auto, std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
-        reply->send(QByteArray(65537, ' '));
-        co_return;
-    });
-    HttpServer oversized([&bigRouter](auto request, auto reply) { return bigRouter.handle(request, reply); });
+    bigRouter.add(u"GET"_s, u"/web/status"_s,
+                  [](auto, std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
+                      reply->send(QByteArray(65537, ' '));
+                      co_return;
+                  });
+    HttpServer oversized(
+        [&bigRouter](auto request, auto reply) { return bigRouter.handle(request, reply); });
     oversized.listen();
 
     PeerService collector(DeviceIdentity::create(u"default"_s));

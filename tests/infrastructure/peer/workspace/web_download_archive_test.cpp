@@ -7,8 +7,8 @@
 #include "support/temp_folder.h"
 #include "support/workspace_temp_root.h"
 
-#include <QDir>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,12 +54,13 @@ TEST(WebDownloadArchive, UnzipAndPythonReadTwoItemsWithUtf8NamesCleanly)
     const QString folder = source.filePath(QStringLiteral("照片"));
     makeFile(folder + QStringLiteral("/夏天/数据.bin"), binary);
 
-    const QString archive = WebDownloadArchive::create({first, folder}, QStringLiteral("bundle.zip"));
+    const QString archive =
+        WebDownloadArchive::create({first, folder}, QStringLiteral("bundle.zip"));
     EXPECT_TRUE(archive.startsWith(QDir::tempPath() + QStringLiteral("/vantrel_web_download_")));
     EXPECT_TRUE(archive.endsWith(QStringLiteral("/bundle.zip")));
     // Stored: the files plus 76 bytes and twice the name per entry, plus 22.
-    const qint64 expected = 8 + 300000 + 22 + 2 * 76 + 2 * QByteArray("résumé.txt").size()
-                            + 2 * QByteArray("照片/夏天/数据.bin").size();
+    const qint64 expected = 8 + 300000 + 22 + 2 * 76 + 2 * QByteArray("résumé.txt").size() +
+                            2 * QByteArray("照片/夏天/数据.bin").size();
     EXPECT_EQ(QFileInfo(archive).size(), expected);
 
     const auto unzip = runProgram(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
@@ -75,11 +76,14 @@ TEST(WebDownloadArchive, UnzipAndPythonReadTwoItemsWithUtf8NamesCleanly)
         "    print(i.filename, len(z.read(i)), hashlib.sha256(z.read(i)).hexdigest())\n");
     const auto python = runProgram(systemPython(), {QStringLiteral("-c"), script, archive});
     ASSERT_EQ(python.exitCode, 0) << python.err.constData();
-    const QString sha = QString::fromLatin1(QCryptographicHash::hash(binary, QCryptographicHash::Sha256).toHex());
-    EXPECT_EQ(QString::fromUtf8(python.out),
-              QStringLiteral("résumé.txt 8 %1\n照片/夏天/数据.bin 300000 %2\n")
-                  .arg(QString::fromLatin1(QCryptographicHash::hash("bonjour\n", QCryptographicHash::Sha256).toHex()),
-                       sha));
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(binary, QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(
+        QString::fromUtf8(python.out),
+        QStringLiteral("résumé.txt 8 %1\n照片/夏天/数据.bin 300000 %2\n")
+            .arg(QString::fromLatin1(
+                     QCryptographicHash::hash("bonjour\n", QCryptographicHash::Sha256).toHex()),
+                 sha));
 
     WebDownloadArchive::remove(archive);
     EXPECT_TRUE(tempRoot.leftovers(u"vantrel_web_download_*"_s).isEmpty());
@@ -100,8 +104,8 @@ TEST(WebDownloadArchive, EntryNamesAreCleanedAndMadeUnique)
 
     const auto entries = WebDownloadArchive::entriesFor(
         {a1, a2, a3, p1, p2, photos, empty, source.filePath(QStringLiteral("missing.txt"))});
-    EXPECT_EQ(names(entries), (QStringList{u"a.txt"_s, u"a (1).txt"_s, u"a (2).txt"_s, u".profile"_s,
-                                           u".profile (1)"_s, u"Photos/x/y.jpg"_s}));
+    EXPECT_EQ(names(entries), (QStringList{u"a.txt"_s, u"a (1).txt"_s, u"a (2).txt"_s,
+                                           u".profile"_s, u".profile (1)"_s, u"Photos/x/y.jpg"_s}));
 
     QSet<QString> taken;
     const struct
@@ -109,12 +113,17 @@ TEST(WebDownloadArchive, EntryNamesAreCleanedAndMadeUnique)
         const char *in;
         const char *out;
     } cases[] = {
-        {"x\\y.jpg", "x/y.jpg"},       {"../../etc/passwd", "etc/passwd"}, {"a:b*c?.txt", "a_b_c_.txt"},
-        {"", "file"},                  {"dir/report.tar.gz", "dir/report.tar.gz"},
+        {"x\\y.jpg", "x/y.jpg"},
+        {"../../etc/passwd", "etc/passwd"},
+        {"a:b*c?.txt", "a_b_c_.txt"},
+        {"", "file"},
+        {"dir/report.tar.gz", "dir/report.tar.gz"},
         {"dir/report.tar.gz", "dir/report.tar (1).gz"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(WebDownloadArchive::uniqueEntryName(QString::fromUtf8(c.in), taken), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(WebDownloadArchive::uniqueEntryName(QString::fromUtf8(c.in), taken),
+                  QString::fromUtf8(c.out))
+            << c.in;
 
     EXPECT_EQ(WebDownloadArchive::displayFileName(u"/home/me/résumé.pdf"_s), u"résumé.pdf");
     EXPECT_EQ(WebDownloadArchive::displayFileName(u"C:\\docs\\a|b.txt"_s), u"a_b.txt");
@@ -168,9 +177,10 @@ TEST(StoredZipWriter, RefusesNamesAndCountsTheFormatCannotHold)
         writer.addFile(QString::number(i), source);
     EXPECT_THROW(writer.addFile(QStringLiteral("one too many"), source), VantrelError);
     writer.finish();
-    const auto python = runProgram(systemPython(),
-                                   {QStringLiteral("-c"),
-                                    QStringLiteral("import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).namelist()))"),
-                                    folder.filePath(QStringLiteral("a.zip"))});
+    const auto python = runProgram(
+        systemPython(),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).namelist()))"),
+         folder.filePath(QStringLiteral("a.zip"))});
     EXPECT_EQ(python.out.trimmed(), "65535") << python.err.constData();
 }

@@ -58,16 +58,21 @@ protected:
     QDateTime clock = QDateTime::currentDateTime();
     WebDownloadLinks links{[this] { return clock; }};
     HttpRouter router;
-    HttpServer server{[this](std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) {
-        return router.handle(std::move(request), std::move(reply));
-    }};
+    HttpServer server{
+        [this](std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) {
+            return router.handle(std::move(request), std::move(reply));
+        }};
     QTemporaryDir folder;
     QString file = folder.filePath(u"report.txt"_s);
 
     void SetUp() override
     {
-        const auto page = [this](auto request, auto reply) { return links.handlePage(request, reply); };
-        const auto bytes = [this](auto request, auto reply) { return links.handleFile(request, reply); };
+        const auto page = [this](auto request, auto reply) {
+            return links.handlePage(request, reply);
+        };
+        const auto bytes = [this](auto request, auto reply) {
+            return links.handleFile(request, reply);
+        };
         router.add(u"GET"_s, HttpRouter::segments({u"web"_s, u"download"_s}, 3), page);
         router.add(u"GET"_s, HttpRouter::segments({u"transfer"_s, u"download"_s}, 3), bytes);
         router.add(u"POST"_s, HttpRouter::segments({u"transfer"_s, u"download"_s}, 3), bytes);
@@ -75,14 +80,18 @@ protected:
         writeFile(file, thousandBytes());
     }
 
-    QString url(const QString &path) const { return u"http://127.0.0.1:%1%2"_s.arg(server.port()).arg(path); }
+    QString url(const QString &path) const
+    {
+        return u"http://127.0.0.1:%1%2"_s.arg(server.port()).arg(path);
+    }
 
     Fetched fetch(const QString &path, const QStringList &extra = {})
     {
         QTemporaryDir out;
         const QString headers = out.filePath(u"h"_s);
         const QString body = out.filePath(u"b"_s);
-        const auto result = runCurl(QStringList{u"-D"_s, headers, u"-o"_s, body} + extra + QStringList{url(path)});
+        const auto result =
+            runCurl(QStringList{u"-D"_s, headers, u"-o"_s, body} + extra + QStringList{url(path)});
         Fetched fetched;
         fetched.headers = readFile(headers);
         fetched.body = readFile(body);
@@ -106,11 +115,14 @@ TEST(DownloadByteRange, SingleRangesOfAThousandByteFile)
         qint64 start; // -1: unsatisfiable
         qint64 end;
     } cases[] = {
-        {"bytes=0-", 0, 1000},       {"bytes=-500", 500, 1000}, {"bytes=-5000", 0, 1000},
-        {"bytes=900-2000", 900, 1000}, {" bytes=0-499 ", 0, 500}, {"bytes=1000-", -1, 0},
-        {"bytes=5-4", -1, 0},        {"bytes=0-1,5-6", -1, 0},  {"bytes=-0", -1, 0},
-        {"items=0-1", -1, 0},        {"Bytes=0-1", -1, 0},      {"bytes=-", -1, 0},
-        {"bytes=", -1, 0},           {"bytes=a-1", -1, 0},      {"bytes=0-x", -1, 0},
+        {"bytes=0-", 0, 1000},     {"bytes=-500", 500, 1000},
+        {"bytes=-5000", 0, 1000},  {"bytes=900-2000", 900, 1000},
+        {" bytes=0-499 ", 0, 500}, {"bytes=1000-", -1, 0},
+        {"bytes=5-4", -1, 0},      {"bytes=0-1,5-6", -1, 0},
+        {"bytes=-0", -1, 0},       {"items=0-1", -1, 0},
+        {"Bytes=0-1", -1, 0},      {"bytes=-", -1, 0},
+        {"bytes=", -1, 0},         {"bytes=a-1", -1, 0},
+        {"bytes=0-x", -1, 0},
     };
     for (const auto &c : cases) {
         const auto range = DownloadByteRange::parse(QByteArray(c.header), 1000);
@@ -134,9 +146,12 @@ TEST(WebDownloadLinks, ContentDispositionKeepsAnAsciiFallbackAndTheUtf8Name)
               "attachment; filename=\"r_sum_.pdf\"; filename*=UTF-8''r%C3%A9sum%C3%A9.pdf");
     EXPECT_EQ(WebDownloadLinks::contentDisposition(u"a\"b\\c.txt"_s),
               "attachment; filename=\"a\\\"b\\\\c.txt\"; filename*=UTF-8''a%22b%5Cc.txt");
-    EXPECT_EQ(WebDownloadLinks::contentDisposition(u"😀"_s), "attachment; filename=\"__\"; filename*=UTF-8''%F0%9F%98%80");
-    EXPECT_EQ(WebDownloadLinks::contentDisposition(u"数据"_s), "attachment; filename=\"__\"; filename*=UTF-8''%E6%95%B0%E6%8D%AE");
-    EXPECT_EQ(WebDownloadLinks::contentDisposition(u" 数 "_s).left(31), "attachment; filename=\"_\"; filen");
+    EXPECT_EQ(WebDownloadLinks::contentDisposition(u"😀"_s),
+              "attachment; filename=\"__\"; filename*=UTF-8''%F0%9F%98%80");
+    EXPECT_EQ(WebDownloadLinks::contentDisposition(u"数据"_s),
+              "attachment; filename=\"__\"; filename*=UTF-8''%E6%95%B0%E6%8D%AE");
+    EXPECT_EQ(WebDownloadLinks::contentDisposition(u" 数 "_s).left(31),
+              "attachment; filename=\"_\"; filen");
 }
 
 TEST_F(WebDownloadLinksTest, RangesLeaveTheLinkAndOneWholeDownloadConsumesIt)
@@ -162,20 +177,24 @@ TEST_F(WebDownloadLinksTest, RangesLeaveTheLinkAndOneWholeDownloadConsumesIt)
     const Fetched page = fetch(u"/web/download/"_s + token);
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.header("cache-control"), "no-store");
-    EXPECT_TRUE(page.body.contains("report.txt</span> · <span id=\"file-size\">1000 B")) << page.body.constData();
-    EXPECT_TRUE(page.body.contains(QByteArray("href=\"/transfer/download/" + token.toLatin1() + "\">Download once</a>")));
+    EXPECT_TRUE(page.body.contains("report.txt</span> · <span id=\"file-size\">1000 B"))
+        << page.body.constData();
+    EXPECT_TRUE(page.body.contains(
+        QByteArray("href=\"/transfer/download/" + token.toLatin1() + "\">Download once</a>")));
 
     const Fetched whole = fetchFile(token, {u"-H"_s, u"Range: "_s});
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(whole.body, thousandBytes());
     EXPECT_EQ(whole.header("Content-Type"), "application/octet-stream");
-    EXPECT_EQ(whole.header("Content-Disposition"), "attachment; filename=\"report.txt\"; filename*=UTF-8''report.txt");
+    EXPECT_EQ(whole.header("Content-Disposition"),
+              "attachment; filename=\"report.txt\"; filename*=UTF-8''report.txt");
 
     EXPECT_EQ(fetchFile(token).status, 410);
     EXPECT_EQ(fetchFile(token).error(), u"download_used");
     const Fetched usedPage = fetch(u"/web/download/"_s + token);
     EXPECT_EQ(usedPage.status, 410);
-    EXPECT_TRUE(usedPage.body.contains("This download link has already been used. Ask Vantrel for a new browser download QR."));
+    EXPECT_TRUE(usedPage.body.contains(
+        "This download link has already been used. Ask Vantrel for a new browser download QR."));
     EXPECT_EQ(fetchFile(u"unknown"_s).error(), u"unknown_download");
     EXPECT_EQ(fetch(u"/web/download/unknown"_s).status, 404);
 }
@@ -193,7 +212,8 @@ TEST_F(WebDownloadLinksTest, PasswordsComeFromTheFormAndLockAfterFiveWrongOnes)
     EXPECT_EQ(fetchFile(token).error(), u"download_password_required");
     EXPECT_EQ(post(u"wrong"_s).error(), u"download_password_invalid");
     // A right password resets the count; the query form is read too.
-    const Fetched right = fetchFile(token, {u"-H"_s, u"Range: bytes=0-9"_s, u"--data-urlencode"_s, u"password=open sesame"_s});
+    const Fetched right = fetchFile(
+        token, {u"-H"_s, u"Range: bytes=0-9"_s, u"--data-urlencode"_s, u"password=open sesame"_s});
     EXPECT_EQ(right.status, 206);
     EXPECT_EQ(fetchFile(token + u"?password=open%20sesame"_s, {u"-r"_s, u"0-9"_s}).status, 206);
     for (int i = 0; i < 4; ++i)
@@ -234,8 +254,9 @@ TEST_F(WebDownloadLinksTest, ArchiveIsServedOnceThenRemovedWithItsFolder)
     const QString other = folder.filePath(u"sub/数据.bin"_s);
     QDir().mkpath(folder.filePath(u"sub"_s));
     writeFile(other, "data");
-    const QString token = await(links.createArchiveToken({file, folder.filePath(u"sub"_s), folder.filePath(u"nope"_s)},
-                                                         u"Selection.zip"_s, QString()));
+    const QString token = await(
+        links.createArchiveToken({file, folder.filePath(u"sub"_s), folder.filePath(u"nope"_s)},
+                                 u"Selection.zip"_s, QString()));
 
     QTemporaryDir out;
     const QString saved = out.filePath(u"Selection.zip"_s);
@@ -243,8 +264,11 @@ TEST_F(WebDownloadLinksTest, ArchiveIsServedOnceThenRemovedWithItsFolder)
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(whole.header("Content-Type"), "application/zip");
     writeFile(saved, whole.body);
-    const auto listing = runProgram(systemPython(), {u"-c"_s, u"import sys, zipfile; sys.stdout.buffer.write("
-                                                              "'|'.join(zipfile.ZipFile(sys.argv[1]).namelist()).encode())"_s, saved});
+    const auto listing =
+        runProgram(systemPython(), {u"-c"_s,
+                                    u"import sys, zipfile; sys.stdout.buffer.write("
+                                    "'|'.join(zipfile.ZipFile(sys.argv[1]).namelist()).encode())"_s,
+                                    saved});
     EXPECT_EQ(QString::fromUtf8(listing.out), u"report.txt|sub/数据.bin"_s);
     EXPECT_EQ(runProgram(u"unzip"_s, {u"-tq"_s, saved}).exitCode, 0);
 

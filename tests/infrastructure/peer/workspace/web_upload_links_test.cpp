@@ -27,7 +27,8 @@ protected:
         const auto refusal = links.lookup(token);
         return refusal ? refusal->error : u"ok"_s;
     }
-    QString admit(const QString &token, const QString &taskId, std::optional<QString> batch = std::nullopt,
+    QString admit(const QString &token, const QString &taskId,
+                  std::optional<QString> batch = std::nullopt,
                   std::optional<qint64> size = std::nullopt, const QString &pin = {})
     {
         const auto refusal = links.admit(token, pin, batch, size, taskId);
@@ -60,7 +61,8 @@ TEST_F(WebUploadLinksTest, PinIsCopiedAtCreationAndLocksAfterFiveWrongOnes)
     EXPECT_EQ(pin(u"2468"_s), u"410 upload_pin_locked");
     EXPECT_EQ(status(token), u"upload_pin_locked");
     EXPECT_EQ(links.lookup(token)->message,
-              u"This upload link was locked after too many incorrect PIN attempts. Ask Vantrel for a new browser upload QR.");
+              u"This upload link was locked after too many incorrect PIN attempts. Ask Vantrel for "
+              u"a new browser upload QR.");
 
     // Without a salt the digest is over the PIN alone.
     const QString unsalted = links.create(pinDigest(u"1357"_s, QString()), QString());
@@ -82,16 +84,17 @@ TEST_F(WebUploadLinksTest, ALinkBindsToOneBatchAndAdmitsEachFileOnce)
         qint64 size;
         const char *expected;
     } fourth[] = {
-        {"d", u"B"_s, 3, "410 upload_used"},   // more files than bound
-        {"d", u"C"_s, 3, "410 upload_used"},   // another batch
-        {"d", u"B"_s, 2, "410 upload_used"},   // another size
+        {"d", u"B"_s, 3, "410 upload_used"}, // more files than bound
+        {"d", u"C"_s, 3, "410 upload_used"}, // another batch
+        {"d", u"B"_s, 2, "410 upload_used"}, // another size
     };
     for (const auto &c : fourth) {
         const QString batch = links.create({}, {});
         for (const char *id : {"a", "b", "c"})
             EXPECT_EQ(admit(batch, QString::fromLatin1(id), u"B"_s, 3), u"admitted") << id;
         const QString taskId = QString::fromLatin1(c.taskId);
-        EXPECT_EQ(admit(batch, taskId, c.batch, c.size), QString::fromLatin1(c.expected)) << c.batch->toStdString() << c.size;
+        EXPECT_EQ(admit(batch, taskId, c.batch, c.size), QString::fromLatin1(c.expected))
+            << c.batch->toStdString() << c.size;
     }
 
     const QString unnamed = links.create({}, {});
@@ -139,39 +142,51 @@ TEST(WebUploadRoutes, PagesAndStatusOfTheLocalService)
     DeviceIdentity identity = DeviceIdentity::create(u"default"_s);
     identity.name = u"Desk <PC>"_s;
     PeerService service(identity);
-    const auto get = [&](const QString &path) { return rawHttpExchange(service.port(), "GET " + path.toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n").received; };
+    const auto get = [&](const QString &path) {
+        return rawHttpExchange(service.port(),
+                               "GET " + path.toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n")
+            .received;
+    };
 
     for (const QString path : {u"/web"_s, u"/web/"_s}) {
         const QByteArray page = get(path);
         EXPECT_EQ(rawStatus(page), 200) << path.toStdString();
         EXPECT_TRUE(page.contains("cache-control: no-store"));
         EXPECT_TRUE(page.contains("content-type: text/html; charset=utf-8"));
-        EXPECT_TRUE(page.contains("const webUploadToken = '';\nconst webUploadPinRequired = false;"));
+        EXPECT_TRUE(
+            page.contains("const webUploadToken = '';\nconst webUploadPinRequired = false;"));
     }
 
     const QString open = await(service.server->createWebUploadToken());
-    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(), pinDigest(u"2468"_s, salt), salt, false, {});
+    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(),
+                                          pinDigest(u"2468"_s, salt), salt, false, {});
     const QString guarded = await(service.server->createWebUploadToken());
     const QByteArray openPage = get(u"/web/upload/"_s + open);
     EXPECT_EQ(rawStatus(openPage), 200);
-    EXPECT_TRUE(openPage.contains(QByteArray("const webUploadToken = \"" + open.toLatin1() + "\";\nconst webUploadPinRequired = false;")));
+    EXPECT_TRUE(openPage.contains(QByteArray("const webUploadToken = \"" + open.toLatin1() +
+                                             "\";\nconst webUploadPinRequired = false;")));
     const QByteArray guardedPage = get(u"/web/upload/"_s + guarded);
     EXPECT_TRUE(guardedPage.contains("const webUploadPinRequired = true;"));
 
     const QByteArray unknown = get(u"/web/upload/"_s);
     EXPECT_EQ(rawStatus(unknown), 404);
     EXPECT_TRUE(unknown.contains("<title>Vantrel Web Upload</title>"));
-    EXPECT_TRUE(unknown.contains("<h1>Upload unavailable</h1><p>This upload link is not available. Ask Vantrel for a new browser upload QR.</p>"));
+    EXPECT_TRUE(unknown.contains("<h1>Upload unavailable</h1><p>This upload link is not available. "
+                                 "Ask Vantrel for a new browser upload QR.</p>"));
     EXPECT_EQ(rawBody(get(u"/web/upload"_s)), "{\"error\":\"not_found\"}");
     EXPECT_EQ(rawBody(get(u"/web/upload/"_s + open + u"/more"_s)), "{\"error\":\"not_found\"}");
 
     const JsonReply status = getJsonFrom(service.url(u"/web/status"_s));
     EXPECT_EQ(status.status, 200);
-    EXPECT_EQ(compactJson(status.body),
-              QByteArray("{\"device\":{\"id\":\"" + identity.id.toUtf8() + "\",\"name\":\"Desk <PC>\",\"platform\":\""
-                         + identity.platform.toUtf8() + "\",\"version\":2},\"localNetworkOnly\":true,"
-                         "\"browserWorkspace\":true,\"upload\":{\"available\":true,\"queue\":true,\"resumable\":true,"
-                         "\"chunkSize\":16777216,\"pauseResume\":true,\"cancel\":true,\"folders\":true,"
-                         "\"oneTimeTokens\":true},\"download\":{\"oneTimeTokens\":true,\"rangeRequests\":true,"
-                         "\"archives\":true}}"));
+    EXPECT_EQ(
+        compactJson(status.body),
+        QByteArray(
+            "{\"device\":{\"id\":\"" + identity.id.toUtf8() +
+            "\",\"name\":\"Desk <PC>\",\"platform\":\"" + identity.platform.toUtf8() +
+            "\",\"version\":2},\"localNetworkOnly\":true,"
+            "\"browserWorkspace\":true,\"upload\":{\"available\":true,\"queue\":true,\"resumable\":"
+            "true,"
+            "\"chunkSize\":16777216,\"pauseResume\":true,\"cancel\":true,\"folders\":true,"
+            "\"oneTimeTokens\":true},\"download\":{\"oneTimeTokens\":true,\"rangeRequests\":true,"
+            "\"archives\":true}}"));
 }

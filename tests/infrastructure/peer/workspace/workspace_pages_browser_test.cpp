@@ -64,7 +64,8 @@ BrowserRun runBrowser(const QStringList &arguments)
     try {
         const Json result = parseJson(lastLine);
         return {readBool(result, "ok"), result.value("observed", Json()),
-                QString::fromUtf8(result.value("error", std::string())) + QString::fromUtf8(process.readAllStandardError())};
+                QString::fromUtf8(result.value("error", std::string())) +
+                    QString::fromUtf8(process.readAllStandardError())};
     } catch (const std::exception &) {
         return {false, Json(), QString::fromUtf8(out + process.readAllStandardError())};
     }
@@ -72,7 +73,8 @@ BrowserRun runBrowser(const QStringList &arguments)
 
 QString sha256Of(const QString &path)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex());
 }
 
 // Relative path to SHA-256 of every file under a folder.
@@ -93,12 +95,16 @@ QMap<QString, QString> digestsUnder(const QString &folder)
 // link (a link with a PIN asks for it before anything else).
 std::optional<QString> linkUploadsMissing(PeerService &service)
 {
-    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(), pinDigest(u"2468"_s, salt), salt,
-                                          false, {});
+    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(),
+                                          pinDigest(u"2468"_s, salt), salt, false, {});
     const QString probeToken = await(service.server->createWebUploadToken());
-    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(), QString(), QString(), false, {});
+    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(), QString(),
+                                          QString(), false, {});
     Json offer = Json::object();
-    offer["sender"] = Json{{"id", "probe-browser"}, {"name", "Web browser"}, {"platform", "web"}, {"version", 1},
+    offer["sender"] = Json{{"id", "probe-browser"},
+                           {"name", "Web browser"},
+                           {"platform", "web"},
+                           {"version", 1},
                            {"publicKey", ""}};
     offer["protocolVersion"] = 1;
     offer["resumable"] = true;
@@ -113,8 +119,8 @@ std::optional<QString> linkUploadsMissing(PeerService &service)
     if (reply.status == 404 && reply.body == Json{{"error", "not_found"}})
         return u"the transfer upload routes are not installed in this build"_s;
     if (!(reply.status == 403 && reply.body.value("error", std::string()) == "upload_pin_required"))
-        return u"transfer offers do not check browser upload links yet (answer: "_s + QString::fromStdString(reply.body.dump())
-               + u")"_s;
+        return u"transfer offers do not check browser upload links yet (answer: "_s +
+               QString::fromStdString(reply.body.dump()) + u")"_s;
     return std::nullopt;
 }
 
@@ -132,8 +138,8 @@ TEST(WorkspacePagesBrowser, PageReadsTheDeviceSpeaksBothLanguagesAndAsksForThePi
     DeviceIdentity identity = DeviceIdentity::create(u"default"_s);
     identity.name = u"Desk <b>one</b> & co"_s;
     PeerService service(identity);
-    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(), pinDigest(u"2468"_s, salt), salt,
-                                          false, {});
+    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(),
+                                          pinDigest(u"2468"_s, salt), salt, false, {});
     const QString token = await(service.server->createWebUploadToken());
     QTemporaryDir folder;
     const QString file = folder.filePath(u"note.txt"_s);
@@ -151,7 +157,8 @@ TEST(WorkspacePagesBrowser, ThreeFilesOfAFolderArriveIntactAndTheLinkCloses)
     PeerService service(DeviceIdentity::create(u"default"_s));
     if (const auto missing = linkUploadsMissing(service))
         GTEST_SKIP() << missing->toStdString();
-    service.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, receive.path(), QString(), QString(), false, {});
+    service.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, receive.path(), QString(),
+                                          QString(), false, {});
     const QString token = await(service.server->createWebUploadToken());
 
     QTemporaryDir source;
@@ -169,8 +176,9 @@ TEST(WorkspacePagesBrowser, ThreeFilesOfAFolderArriveIntactAndTheLinkCloses)
     settle();
     const auto sent = digestsUnder(source.path());
     EXPECT_EQ(digestsUnder(receive.path()), sent);
-    const auto status = postJsonTo(service.url(u"/transfer/offer"_s),
-                                   Json{{"taskId", "late"}, {"webUploadToken", token.toStdString()}});
+    const auto status =
+        postJsonTo(service.url(u"/transfer/offer"_s),
+                   Json{{"taskId", "late"}, {"webUploadToken", token.toStdString()}});
     EXPECT_NE(status.status, 200);
 }
 
@@ -182,14 +190,15 @@ TEST(WorkspacePagesBrowser, AWrongPinClosesThePageAndTheRightOneUploadsAfterARel
     PeerService service(DeviceIdentity::create(u"default"_s));
     if (const auto missing = linkUploadsMissing(service))
         GTEST_SKIP() << missing->toStdString();
-    service.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, receive.path(), pinDigest(u"2468"_s, salt),
-                                          salt, true, {});
+    service.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, receive.path(),
+                                          pinDigest(u"2468"_s, salt), salt, true, {});
     const QString token = await(service.server->createWebUploadToken());
     QTemporaryDir source;
     const QString file = source.filePath(u"report.pdf"_s);
     writeFile(file, QByteArray(5000, 'r'));
 
-    const BrowserRun run = runBrowser({u"pin"_s, pageUrl(service, token), file, u"1111"_s, u"2468"_s});
+    const BrowserRun run =
+        runBrowser({u"pin"_s, pageUrl(service, token), file, u"1111"_s, u"2468"_s});
     EXPECT_TRUE(run.ok) << run.error.toStdString();
     EXPECT_EQ(digestsUnder(receive.path()).value(u"report.pdf"_s), sha256Of(file));
 }
@@ -208,13 +217,16 @@ TEST(WorkspacePagesBrowser, OneClickOnTheDownloadPageFetchesTheFileOnce)
 
     for (const QString password : {QString(), u"open sesame"_s}) {
         const QString token = await(service.server->createWebDownloadToken(file, password));
-        const BrowserRun run =
-            runBrowser({u"download"_s, service.url(u"/web/download/"_s + token).toString(), password});
+        const BrowserRun run = runBrowser(
+            {u"download"_s, service.url(u"/web/download/"_s + token).toString(), password});
         ASSERT_TRUE(run.ok) << run.error.toStdString();
         EXPECT_EQ(run.observed.value("suggestedFilename", std::string()), "résumé.txt");
-        EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(run.observed.value("bytes", std::string()))), contents);
+        EXPECT_EQ(QByteArray::fromBase64(
+                      QByteArray::fromStdString(run.observed.value("bytes", std::string()))),
+                  contents);
         // The password travelled in the form body, not in the address.
-        EXPECT_FALSE(QString::fromStdString(run.observed.value("url", std::string())).contains(u"password"_s));
+        EXPECT_FALSE(QString::fromStdString(run.observed.value("url", std::string()))
+                         .contains(u"password"_s));
         const JsonReply again = getJsonFrom(service.url(u"/transfer/download/"_s + token));
         EXPECT_EQ(again.status, 410);
         EXPECT_EQ(again.body, (Json{{"error", "download_used"}}));
