@@ -54,6 +54,7 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
     {
         QByteArray received;
         std::optional<QString> failure;
+        PeerConnectionError::Reason reason = PeerConnectionError::Reason::failed;
         Completer<void> finished;
     };
     auto state = std::make_shared<State>();
@@ -65,29 +66,32 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
         });
     QNetworkReply *raw = reply.get();
 
-    const auto fail = [state, raw](const QString &text) {
-        if (!state->failure)
+    using Reason = PeerConnectionError::Reason;
+    const auto fail = [state, raw](const QString &text, Reason reason) {
+        if (!state->failure) {
             state->failure = text;
+            state->reason = reason;
+        }
         raw->abort();
     };
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
     QObject::connect(&connectTimer, &QTimer::timeout, raw,
-                     [fail] { fail(QStringLiteral("Connection to the peer timed out.")); });
+                     [fail] { fail(QStringLiteral("Connection to the peer timed out."), Reason::connectTimeout); });
     QTimer deadlineTimer;
     deadlineTimer.setSingleShot(true);
     QObject::connect(&deadlineTimer, &QTimer::timeout, raw,
-                     [fail] { fail(QStringLiteral("The peer did not answer in time.")); });
+                     [fail] { fail(QStringLiteral("The peer did not answer in time."), Reason::deadline); });
     // Once the request is out (or anything came back), the connection stands.
     QObject::connect(raw, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [state, raw, fail] {
         state->received += raw->readAll();
         if (state->received.size() > maxReplyBytes)
-            fail(QStringLiteral("Response body is too large."));
+            fail(QStringLiteral("Response body is too large."), Reason::tooLarge);
     });
     QObject::connect(raw, &QNetworkReply::finished, raw, [state] { state->finished.complete(); });
-    connectTimer.start(connectTimeout);
+    connectTimer.start(_connectTimeout);
     deadlineTimer.start(_deadline);
     if (raw->isFinished())
         state->finished.complete();
@@ -96,10 +100,10 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
     connectTimer.stop();
     deadlineTimer.stop();
     if (state->failure)
-        throw PeerConnectionError(*state->failure, url);
+        throw PeerConnectionError(*state->failure, url, state->reason);
     state->received += raw->readAll();
     if (state->received.size() > maxReplyBytes)
-        throw PeerConnectionError(QStringLiteral("Response body is too large."), url);
+        throw PeerConnectionError(QStringLiteral("Response body is too large."), url, Reason::tooLarge);
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw PeerConnectionError(raw->errorString(), url);

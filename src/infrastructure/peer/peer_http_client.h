@@ -30,11 +30,23 @@ struct PeerHttpResponse
 class PeerConnectionError : public VantrelError
 {
 public:
-    PeerConnectionError(const QString &text, const QUrl &url) : VantrelError(text), _url(url) {}
+    enum class Reason
+    {
+        failed,         // refused, reset, unreachable, cut off
+        connectTimeout, // the connection did not come up in time
+        deadline,       // the whole exchange took too long
+        tooLarge        // the reply passed the size cap
+    };
+    PeerConnectionError(const QString &text, const QUrl &url, Reason reason = Reason::failed)
+        : VantrelError(text), _url(url), _reason(reason)
+    {
+    }
     const QUrl &url() const { return _url; }
+    Reason reason() const { return _reason; }
 
 private:
     QUrl _url;
+    Reason _reason;
 };
 
 // The peer answered with a status outside 200 to 299. The text is the
@@ -73,6 +85,7 @@ public:
     PeerHttpClient &operator=(const PeerHttpClient &) = delete;
 
     void setDeadline(std::chrono::milliseconds deadline) { _deadline = deadline; }
+    void setConnectTimeout(std::chrono::milliseconds timeout) { _connectTimeout = timeout; }
 
     QCoro::Task<PeerHttpResponse> get(QUrl url);
     // A JSON body as UTF-8 with its length.
@@ -84,6 +97,7 @@ private:
 
     std::unique_ptr<QNetworkAccessManager> _manager;
     std::chrono::milliseconds _deadline = defaultDeadline;
+    std::chrono::milliseconds _connectTimeout = connectTimeout;
 };
 
 } // namespace vantrel

@@ -1,19 +1,14 @@
 #include "infrastructure/peer/remote_room_client.h"
 
+#include "infrastructure/peer/peer_http_client.h"
 #include "infrastructure/peer/remote_room_empty_exception.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
 #include "platform/logging.h"
 #include "platform/text_format.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
 
@@ -22,15 +17,6 @@ using namespace Qt::StringLiterals;
 namespace vantrel {
 
 namespace {
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
-};
 
 LinkUri parseAddress(const QString &address)
 {
@@ -49,68 +35,31 @@ QCoro::Task<Json> postJson(LinkUri address, Json body, RemoteRoomClient::Timeout
         throw FormatError(u"Remote room server address must be an http or https address."_s);
     const QString addressText = address.toString();
 
-    // The reply finishes (and this frame may end) inside the manager's own
-    // signal handling, so both are released through the event loop.
-    const std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
-    manager->setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request(QUrl(addressText, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json; charset=utf-8"_s);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        manager->post(request, compactJson(body)));
-    enum class Expired
-    {
-        no,
-        connecting,
-        overall
-    };
-    Expired expired = Expired::no;
-    const auto expire = [&expired, target = reply.get()](Expired why) {
-        expired = why;
-        QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    QTimer deadlineTimer;
-    deadlineTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, reply.get(),
-                     [&] { expire(Expired::connecting); });
-    QObject::connect(&deadlineTimer, &QTimer::timeout, reply.get(),
-                     [&] { expire(Expired::overall); });
-    for (auto signal : {&QNetworkReply::requestSent, &QNetworkReply::metaDataChanged})
-        QObject::connect(reply.get(), signal, &connectTimer, &QTimer::stop);
-    connectTimer.start(timeouts.connect);
-    deadlineTimer.start(timeouts.overall);
-
-    co_await reply.get();
-    connectTimer.stop();
-    deadlineTimer.stop();
-
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // A time-out counts only when its abort is what ended the request.
-    if (reply->error() == QNetworkReply::OperationCanceledError) {
-        if (expired == Expired::connecting)
+    PeerHttpClient client;
+    client.setConnectTimeout(timeouts.connect);
+    client.setDeadline(timeouts.overall);
+    PeerHttpResponse response;
+    try {
+        response = co_await client.postJson(QUrl(addressText, QUrl::TolerantMode), compactJson(body));
+    } catch (const PeerConnectionError &error) {
+        switch (error.reason()) {
+        case PeerConnectionError::Reason::connectTimeout:
             throw TimeoutError(u"Remote room server did not accept the connection in time."_s);
-        if (expired == Expired::overall)
+        case PeerConnectionError::Reason::deadline:
             throw TimeoutError(u"Remote room request timed out."_s);
+        default:
+            throw VantrelError(u"Remote room request failed: "_s + error.text());
+        }
     }
-    if (!statusAttribute.isValid())
-        throw VantrelError(u"Remote room request failed: "_s + reply->errorString());
 
-    const QByteArray bytes = reply->readAll();
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder(bytes);
+    const QString text = decoder(response.body);
     if (decoder.hasError())
         throw FormatError(u"Remote room response is not valid UTF-8."_s);
+    if (!response.isSuccess())
+        throw RemoteRoomHttpError(response.status, text, addressText);
 
-    const int status = statusAttribute.toInt();
-    if (status < 200 || status > 299)
-        throw RemoteRoomHttpError(status, text, addressText);
-
-    Json answer = parseJson(bytes);
+    Json answer = parseJson(response.body);
     if (!answer.is_object())
         throw FormatError(u"Remote room response must be an object."_s);
     co_return answer;

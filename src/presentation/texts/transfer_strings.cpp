@@ -175,9 +175,9 @@ QString TransferStrings::countLabel(MessageKey label, qint64 count) const
     return QString(message(label, {}) + u' ' + QString::number(count));
 }
 
-QString TransferStrings::callKindLabel(bool isVideo) const
+QString TransferStrings::callKindLabel(LanCallKind kind) const
 {
-    return message(isVideo ? MessageKey::videoCallKind : MessageKey::voiceCallKind, {});
+    return message(kind == LanCallKind::video ? MessageKey::videoCallKind : MessageKey::voiceCallKind, {});
 }
 
 QString TransferStrings::receiverPinHint(const QString &name) const
@@ -238,9 +238,9 @@ QString TransferStrings::defaultGroupName(qint64 number) const
     return countMessage(MessageKey::defaultGroupName, number);
 }
 
-QString TransferStrings::inCallWith(const QString &name, bool isVideo) const
+QString TransferStrings::inCallWith(const QString &name, LanCallKind kind) const
 {
-    return message(MessageKey::inCallWith, {name, callKindLabel(isVideo)});
+    return message(MessageKey::inCallWith, {name, callKindLabel(kind)});
 }
 
 QString TransferStrings::connectingCall(const QString &name) const
@@ -248,14 +248,14 @@ QString TransferStrings::connectingCall(const QString &name) const
     return message(MessageKey::connectingCall, {name});
 }
 
-QString TransferStrings::callingDevice(const QString &name, bool isVideo) const
+QString TransferStrings::callingDevice(const QString &name, LanCallKind kind) const
 {
-    return message(MessageKey::callingDevice, {name, callKindLabel(isVideo)});
+    return message(MessageKey::callingDevice, {name, callKindLabel(kind)});
 }
 
-QString TransferStrings::incomingCallFrom(const QString &name, bool isVideo) const
+QString TransferStrings::incomingCallFrom(const QString &name, LanCallKind kind) const
 {
-    return message(MessageKey::incomingCallFrom, {name, callKindLabel(isVideo)});
+    return message(MessageKey::incomingCallFrom, {name, callKindLabel(kind)});
 }
 
 QString TransferStrings::receivedFilesCount(qint64 count) const

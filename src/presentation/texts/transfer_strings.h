@@ -5,6 +5,7 @@
 // not translate shows its English text.
 #pragma once
 
+#include "domain/calls/lan_call_signal.h"
 #include "presentation/texts/transfer_language.h"
 #include "presentation/texts/transfer_text_keys.h"
 
@@ -35,7 +36,7 @@ public:
     QStringList hotspotLanGuideSteps() const;
 
     // Messages. Counts are written in plain decimal digits; every other
-    // argument is inserted unchanged. `isVideo` picks the call-kind label
+    // argument is inserted unchanged. `kind` picks the call-kind label
     // ("video call" or "voice call").
     QString receiverPinHint(const QString &name) const;
     QString selectedFiles(qint64 count) const;
@@ -48,10 +49,10 @@ public:
     QString connectionLinkCopiedUntil(const QString &time) const;
     QString connectionInviteExpiresAt(const QString &time) const;
     QString defaultGroupName(qint64 number) const;
-    QString inCallWith(const QString &name, bool isVideo) const;
+    QString inCallWith(const QString &name, LanCallKind kind) const;
     QString connectingCall(const QString &name) const;
-    QString callingDevice(const QString &name, bool isVideo) const;
-    QString incomingCallFrom(const QString &name, bool isVideo) const;
+    QString callingDevice(const QString &name, LanCallKind kind) const;
+    QString incomingCallFrom(const QString &name, LanCallKind kind) const;
     QString receivedFilesCount(qint64 count) const;
     QString groupMemberCount(qint64 count) const;
     QString moreFileCount(qint64 count) const;
@@ -90,7 +91,7 @@ private:
     QString message(transfer_texts::MessageKey key, std::initializer_list<QStringView> args) const;
     QString countMessage(transfer_texts::MessageKey key, qint64 count) const;
     QString countLabel(transfer_texts::MessageKey label, qint64 count) const;
-    QString callKindLabel(bool isVideo) const;
+    QString callKindLabel(LanCallKind kind) const;
     QStringList list(transfer_texts::ListKey key) const;
 
     TransferLanguage _language;

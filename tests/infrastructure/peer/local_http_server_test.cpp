@@ -410,6 +410,52 @@ TEST_F(LocalHttpServerTest, IdentityAnswerSignsTheTrimmedNonce)
         canonicalJson(payload), signature));
 }
 
+TEST_F(LocalHttpServerTest, HostileBodiesGetTheGeneralRefusalAndTheServiceGoesOn)
+{
+    const auto post = [&](const QByteArray &path, const QByteArray &body,
+                          const QByteArray &framing = {}) {
+        const QByteArray head =
+            "POST " + path + " HTTP/1.1\r\nHost: peer\r\nContent-Type: text/plain\r\n";
+        if (framing.isEmpty())
+            return rawHttpExchange(bob.port(),
+                                   head + "Content-Length: " + QByteArray::number(body.size()) +
+                                       "\r\n\r\n" + body);
+        return rawHttpExchange(bob.port(), head + framing + "\r\n\r\n" + body);
+    };
+    struct Case
+    {
+        const char *name;
+        RawExchange exchange;
+        QByteArray error;
+    };
+    QByteArray oversizedChunks;
+    for (int i = 0; i < 4; ++i)
+        oversizedChunks += "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+    oversizedChunks += "0\r\n\r\n";
+    const std::vector<Case> cases{
+        {"invalid UTF-8", post("/message", "{\"content\":\"\xc3\x28\"}"), "UTF-8"},
+        {"not JSON", post("/message", "{content"), ""},
+        {"JSON array", post("/call/signal", "[]"), "Expected a JSON object."},
+        {"content of the wrong type", post("/message", R"({"content":5})"), "content"},
+        {"call id of the wrong type", post("/call/signal", R"({"callId":["x"]})"), "callId"},
+        {"chunked body over the limit",
+         post("/annotation/event", oversizedChunks, "Transfer-Encoding: chunked"),
+         "Request body is too large."},
+    };
+    for (const auto &testCase : cases) {
+        EXPECT_TRUE(testCase.exchange.closedByServer) << testCase.name;
+        EXPECT_EQ(rawStatus(testCase.exchange.received), 400) << testCase.name;
+        const Json body = parseJson(rawBody(testCase.exchange.received));
+        ASSERT_TRUE(body.is_object() && body["error"].is_string()) << testCase.name;
+        EXPECT_TRUE(QString::fromStdString(body["error"].get<std::string>())
+                        .contains(QLatin1String(testCase.error)))
+            << testCase.name << ": " << body.dump();
+    }
+    settle();
+    EXPECT_EQ(bob.recorder->published(), 0);
+    EXPECT_EQ(getJsonFrom(bob.url(QStringLiteral("/identity"))).status, 200);
+}
+
 TEST(LocalHttpServerAvatar, ServesTheImageWithItsTypeAndVersion)
 {
     QTemporaryDir folder;

@@ -1,0 +1,93 @@
+// A private network of Linux network namespaces for multi-device tests: two
+// peers are joined by one veth pair, more by a bridge in a hub namespace. Each
+// peer namespace has "lo" and "eth0" up, the address 10.231.0.<peer + 1>/24
+// and a default route on eth0 (so broadcasts and multicast leave through it),
+// and its own temporary folder for application data.
+//
+// Needs root and iproute2. When namespaces cannot be made, isReady() is false
+// and error() says why: the test skips with that reason.
+#pragma once
+
+#include "support/temp_folder.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vantrel::test {
+
+class NetnsHarness
+{
+public:
+    explicit NetnsHarness(int peerCount = 2);
+    ~NetnsHarness();
+    NetnsHarness(const NetnsHarness &) = delete;
+    NetnsHarness &operator=(const NetnsHarness &) = delete;
+
+    bool isReady() const { return _ready; }
+    const QString &error() const { return _error; }
+
+    int peerCount() const { return int(_namespaces.size()); }
+    QString namespaceName(int peer) const { return _namespaces.at(peer); }
+    QString address(int peer) const;
+    // A folder of this peer's own (application support, received files).
+    QString peerFolder(int peer) const;
+
+    // The program and arguments that run `program` inside the peer's namespace.
+    QString execProgram() const;
+    QStringList execArguments(int peer, const QString &program, const QStringList &arguments) const;
+    // Runs a program inside the namespace to its end.
+    ProcessResult run(int peer, const QString &program, const QStringList &arguments,
+                      int timeoutMs = 30000) const;
+
+private:
+    bool ip(const QStringList &arguments);
+    void removeStaleNamespaces();
+
+    bool _ready = false;
+    QString _error;
+    QString _hub;
+    QStringList _namespaces;
+    std::vector<std::unique_ptr<QTemporaryDir>> _folders;
+};
+
+// A long-running program inside a namespace whose output is read line by line.
+// The program is killed when this object goes.
+class NetnsProcess
+{
+public:
+    NetnsProcess(const NetnsHarness &harness, int peer, const QString &program,
+                 const QStringList &arguments,
+                 const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    ~NetnsProcess();
+
+    bool isRunning() const { return _process.state() != QProcess::NotRunning; }
+    // Complete lines written to standard output so far.
+    const QList<QByteArray> &lines() const { return _lines; }
+    // Runs the event loop until a line satisfies `predicate`, the process
+    // ends or the time-out passes; answers whether such a line came.
+    bool waitForLine(const std::function<bool(const QByteArray &)> &predicate,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    QByteArray standardError() const { return _error; }
+    // Closes standard input (the program's cue to end) and waits for it.
+    int finish(int timeoutMs = 10000);
+
+private:
+    void readOutput();
+
+    QProcess _process;
+    QByteArray _pending;
+    QList<QByteArray> _lines;
+    QByteArray _error;
+};
+
+} // namespace vantrel::test
