@@ -4,6 +4,10 @@
 #include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/transfer_receiver.h"
+#include "infrastructure/peer/workspace/lan_game_network_probe.h"
+#include "infrastructure/peer/workspace/web_download_links.h"
+#include "infrastructure/peer/workspace/web_upload_page.h"
+#include "infrastructure/peer/workspace/web_workspace_status.h"
 #include "infrastructure/storage/platform_received_media_saver.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
@@ -73,7 +77,8 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
       _requirePinForUntrustedDevices(arguments.requirePinForUntrustedDevices),
       _trustedPublicKeys(trustedPublicKeysOf(arguments.trustedDevices)),
       _instanceId(std::move(arguments.instanceId)),
-      _mediaSaver(std::make_unique<PlatformReceivedMediaSaver>())
+      _mediaSaver(std::make_unique<PlatformReceivedMediaSaver>()),
+      _webDownloads(new WebDownloadLinks({}, this))
 {
     buildRoutes();
     TransferReceiver::Services services;
@@ -90,6 +95,7 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
     connect(_transfers.get(), &TransferReceiver::transferUpdated, this, &LocalHttpServer::transferUpdated);
     connect(_transfers.get(), &TransferReceiver::incomingMessage, this, &LocalHttpServer::incomingMessage);
     _transfers->install(_router);
+    installWorkspaceRoutes();
 }
 
 TransferReceiveSettings LocalHttpServer::transferSettings() const
@@ -209,6 +215,72 @@ void LocalHttpServer::buildRoutes()
                             qstrcmp(action, "status") == 0 ? get : post,
                             segments({QStringLiteral("transfer"), QLatin1String(action)}, 3));
     }
+}
+
+void LocalHttpServer::installWorkspaceRoutes()
+{
+    WebDownloadLinks *downloads = _webDownloads; // a child: lives as long as the router
+    const auto downloadFile = [downloads](RequestPtr request, ReplyPtr reply) {
+        return downloads->handleFile(std::move(request), std::move(reply));
+    };
+    _router.setHandler(QStringLiteral("web.download"), [downloads](RequestPtr request, ReplyPtr reply) {
+        return downloads->handlePage(std::move(request), std::move(reply));
+    });
+    _router.setHandler(QStringLiteral("transfer.download"), downloadFile);
+    // A download password comes in a form body rather than in the address.
+    _router.add(post, HttpRouter::segments({QStringLiteral("transfer"), QStringLiteral("download")}, 3),
+                downloadFile);
+    _router.setHandler(QStringLiteral("web.page"), [](RequestPtr, ReplyPtr reply) -> QCoro::Task<void> {
+        reply->sendHtml(WebUploadPage::html());
+        co_return;
+    });
+    _router.setHandler(QStringLiteral("web.upload"), bind(&LocalHttpServer::handleWebUploadPage));
+    _router.setHandler(QStringLiteral("web.status"), [this](RequestPtr, ReplyPtr reply) -> QCoro::Task<void> {
+        reply->sendJson(WebWorkspaceStatus::document(_identity));
+        co_return;
+    });
+    _router.setHandler(QStringLiteral("probe.texasHoldem"), [this](RequestPtr request, ReplyPtr reply) {
+        return handleNetworkProbe(std::move(request), std::move(reply), QStringLiteral("texas-holdem-lan-network-probe"));
+    });
+    _router.setHandler(QStringLiteral("probe.colorClash"), [this](RequestPtr request, ReplyPtr reply) {
+        return handleNetworkProbe(std::move(request), std::move(reply), QStringLiteral("color-clash-lan-network-probe"));
+    });
+}
+
+QCoro::Task<QString> LocalHttpServer::createWebUploadToken()
+{
+    co_return _webUploads.create(_receivePinHash, _receivePinSalt);
+}
+
+QCoro::Task<void> LocalHttpServer::handleWebUploadPage(RequestPtr request, ReplyPtr reply)
+{
+    const QString token = request->segments().value(2);
+    const WebUploadLinks::Link *link = nullptr;
+    if (const auto refusal = _webUploads.lookup(token, &link)) {
+        reply->setStatus(refusal->statusCode);
+        reply->sendHtml(WebUploadPage::unavailableHtml(refusal->message));
+        co_return;
+    }
+    reply->sendHtml(WebUploadPage::htmlFor(token, link->requiresPin()));
+}
+
+QCoro::Task<void> LocalHttpServer::handleNetworkProbe(RequestPtr request, ReplyPtr reply, QString purpose)
+{
+    const DeviceIdentity identity = _identity;
+    const Json body = co_await readJsonBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
+    const auto answer = co_await LanGameNetworkProbe::run(identity, body, purpose);
+    reply->sendJson(answer.status, answer.body);
+}
+
+QCoro::Task<QString> LocalHttpServer::createWebDownloadToken(QString file, QString password)
+{
+    return _webDownloads->createToken(std::move(file), std::move(password));
+}
+
+QCoro::Task<QString> LocalHttpServer::createWebDownloadArchiveToken(QStringList entities, QString archiveName,
+                                                                    QString password)
+{
+    return _webDownloads->createArchiveToken(std::move(entities), std::move(archiveName), std::move(password));
 }
 
 QString LocalHttpServer::currentLocalInstanceId() const

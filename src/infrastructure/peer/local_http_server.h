@@ -23,6 +23,7 @@
 #include "domain/werewolf/werewolf_lan_frame.h"
 #include "infrastructure/http/http_router.h"
 #include "infrastructure/peer/lan_game_route.h"
+#include "infrastructure/peer/workspace/web_upload_links.h"
 #include "infrastructure/storage/received_media_saver.h"
 #include "platform/json.h"
 
@@ -38,6 +39,7 @@ namespace vantrel {
 class HttpServer;
 class TransferReceiver;
 struct TransferReceiveSettings;
+class WebDownloadLinks;
 
 // The frame a viewer may see of the room a screen hosts, or nothing.
 using LanFrameSnapshotProvider = std::function<std::optional<Json>(
@@ -108,6 +110,16 @@ public:
     // The instance id given at construction, else the identity's (trimmed).
     QString currentLocalInstanceId() const;
 
+    // A one-time browser upload link carrying the receive PIN in force now.
+    QCoro::Task<QString> createWebUploadToken();
+    // The upload links, for the transfer-offer steps (see WebUploadLinks).
+    WebUploadLinks &webUploadLinks() { return _webUploads; }
+
+    // One-time browser download links (of one file, or of an archive of
+    // several items); see WebDownloadLinks.
+    QCoro::Task<QString> createWebDownloadToken(QString file, QString password);
+    QCoro::Task<QString> createWebDownloadArchiveToken(QStringList entities, QString archiveName, QString password);
+
     // Trimmed and lower-cased; kept when exactly 64 hex digits, else empty.
     static QString normalizePinHash(const QString &text);
     // Trimmed and lower-cased; kept when 16 to 64 hex digits, else empty.
@@ -137,6 +149,9 @@ private:
 
     void buildRoutes();
     TransferReceiveSettings transferSettings() const;
+    void installWorkspaceRoutes();
+    QCoro::Task<void> handleNetworkProbe(RequestPtr request, ReplyPtr reply, QString purpose);
+    QCoro::Task<void> handleWebUploadPage(RequestPtr request, ReplyPtr reply);
     HttpHandler bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr, ReplyPtr));
 
     // Request reading shared by the routes.
@@ -199,6 +214,8 @@ private:
     // Offers, uploads and the other transfer routes.
     std::unique_ptr<TransferReceiver> _transfers;
     HttpServer *_server = nullptr;
+    WebDownloadLinks *_webDownloads = nullptr;
+    WebUploadLinks _webUploads;
 };
 
 } // namespace vantrel

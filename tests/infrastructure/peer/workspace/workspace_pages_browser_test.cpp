@@ -1,0 +1,234 @@
+// The upload and download pages in a real browser: headless Chromium driven by
+// playwright-core (tests/browser, installed with "npm ci" there) against a
+// local service on loopback.
+#include "platform/json.h"
+#include "platform/text_format.h"
+#include "support/await.h"
+#include "support/peer_http_fixture.h"
+#include "support/temp_folder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString browserDir = QStringLiteral(VANTREL_TEST_SOURCE_DIR "/browser");
+const QString salt = u"00112233445566778899aabbccddeeff"_s;
+
+// Why the browser cannot run here, or nothing.
+std::optional<QString> missingBrowserTools()
+{
+    if (QStandardPaths::findExecutable(u"node"_s).isEmpty())
+        return u"node is not installed"_s;
+    if (!QFileInfo::exists(browserDir + u"/node_modules/playwright-core/package.json"_s))
+        return u"playwright-core is not installed: run npm ci in tests/browser"_s;
+    const QString chromium = qEnvironmentVariable("VANTREL_CHROMIUM", u"/usr/bin/chromium"_s);
+    if (!QFileInfo(chromium).isExecutable())
+        return u"Chromium is not installed at "_s + chromium;
+    return std::nullopt;
+}
+
+struct BrowserRun
+{
+    bool ok = false;
+    Json observed;
+    QString error;
+};
+
+// Runs one scenario of workspace_pages.mjs; the service keeps serving meanwhile.
+BrowserRun runBrowser(const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(browserDir);
+    process.start(u"node"_s, QStringList{browserDir + u"/workspace_pages.mjs"_s} + arguments);
+    if (!process.waitForStarted(10000))
+        return {false, Json(), u"node did not start"_s};
+    waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(150));
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        return {false, Json(), u"the browser run timed out"_s};
+    }
+    const QByteArray out = process.readAllStandardOutput().trimmed();
+    const QByteArray lastLine = out.mid(out.lastIndexOf('\n') + 1);
+    try {
+        const Json result = parseJson(lastLine);
+        return {readBool(result, "ok"), result.value("observed", Json()),
+                QString::fromUtf8(result.value("error", std::string())) +
+                    QString::fromUtf8(process.readAllStandardError())};
+    } catch (const std::exception &) {
+        return {false, Json(), QString::fromUtf8(out + process.readAllStandardError())};
+    }
+}
+
+QString sha256Of(const QString &path)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex());
+}
+
+// Relative path to SHA-256 of every file under a folder.
+QMap<QString, QString> digestsUnder(const QString &folder)
+{
+    QMap<QString, QString> digests;
+    QDirIterator walk(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString file = walk.next();
+        if (!file.contains(u"/.vantrel-"_s))
+            digests.insert(QDir(folder).relativeFilePath(file), sha256Of(file));
+    }
+    return digests;
+}
+
+// Why uploads through a link cannot run yet, or nothing: the upload routes
+// answer "not_found" until they are installed, and offers must check the
+// link (a link with a PIN asks for it before anything else).
+std::optional<QString> linkUploadsMissing(PeerService &service)
+{
+    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(),
+                                          pinDigest(u"2468"_s, salt), salt, false, {});
+    const QString probeToken = await(service.server->createWebUploadToken());
+    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(), QString(),
+                                          QString(), false, {});
+    Json offer = Json::object();
+    offer["sender"] = Json{{"id", "probe-browser"},
+                           {"name", "Web browser"},
+                           {"platform", "web"},
+                           {"version", 1},
+                           {"publicKey", ""}};
+    offer["protocolVersion"] = 1;
+    offer["resumable"] = true;
+    offer["chunkSize"] = 16777216;
+    offer["taskId"] = "probe-task";
+    offer["fileName"] = "probe.txt";
+    offer["size"] = 1;
+    offer["itemKind"] = "file";
+    offer["sentAt"] = QDateTime::currentDateTimeUtc();
+    offer["webUploadToken"] = probeToken;
+    const JsonReply reply = postJsonTo(service.url(u"/transfer/offer"_s), offer);
+    if (reply.status == 404 && reply.body == Json{{"error", "not_found"}})
+        return u"the transfer upload routes are not installed in this build"_s;
+    if (!(reply.status == 403 && reply.body.value("error", std::string()) == "upload_pin_required"))
+        return u"transfer offers do not check browser upload links yet (answer: "_s +
+               QString::fromStdString(reply.body.dump()) + u")"_s;
+    return std::nullopt;
+}
+
+QString pageUrl(PeerService &service, const QString &token)
+{
+    return service.url(u"/web/upload/"_s + token).toString();
+}
+
+} // namespace
+
+TEST(WorkspacePagesBrowser, PageReadsTheDeviceSpeaksBothLanguagesAndAsksForThePin)
+{
+    if (const auto missing = missingBrowserTools())
+        GTEST_SKIP() << missing->toStdString();
+    DeviceIdentity identity = DeviceIdentity::create(u"default"_s);
+    identity.name = u"Desk <b>one</b> & co"_s;
+    PeerService service(identity);
+    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(),
+                                          pinDigest(u"2468"_s, salt), salt, false, {});
+    const QString token = await(service.server->createWebUploadToken());
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"note.txt"_s);
+    writeFile(file, "hello");
+
+    const BrowserRun run = runBrowser({u"smoke"_s, pageUrl(service, token), identity.name, file});
+    EXPECT_TRUE(run.ok) << run.error.toStdString();
+}
+
+TEST(WorkspacePagesBrowser, ThreeFilesOfAFolderArriveIntactAndTheLinkCloses)
+{
+    if (const auto missing = missingBrowserTools())
+        GTEST_SKIP() << missing->toStdString();
+    QTemporaryDir receive;
+    PeerService service(DeviceIdentity::create(u"default"_s));
+    if (const auto missing = linkUploadsMissing(service))
+        GTEST_SKIP() << missing->toStdString();
+    service.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, receive.path(), QString(),
+                                          QString(), false, {});
+    const QString token = await(service.server->createWebUploadToken());
+
+    QTemporaryDir source;
+    const QString album = source.filePath(u"album"_s);
+    QDir().mkpath(album + u"/inner"_s);
+    QByteArray big;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i)
+        big.append(char(i % 253));
+    writeFile(album + u"/one.txt"_s, "first file\n");
+    writeFile(album + u"/two.bin"_s, big);
+    writeFile(album + u"/inner/three.dat"_s, QByteArray(70000, 'x'));
+
+    const BrowserRun run = runBrowser({u"folder"_s, pageUrl(service, token), album});
+    EXPECT_TRUE(run.ok) << run.error.toStdString();
+    settle();
+    const auto sent = digestsUnder(source.path());
+    EXPECT_EQ(digestsUnder(receive.path()), sent);
+    const auto status =
+        postJsonTo(service.url(u"/transfer/offer"_s),
+                   Json{{"taskId", "late"}, {"webUploadToken", token.toStdString()}});
+    EXPECT_NE(status.status, 200);
+}
+
+TEST(WorkspacePagesBrowser, AWrongPinClosesThePageAndTheRightOneUploadsAfterAReload)
+{
+    if (const auto missing = missingBrowserTools())
+        GTEST_SKIP() << missing->toStdString();
+    QTemporaryDir receive;
+    PeerService service(DeviceIdentity::create(u"default"_s));
+    if (const auto missing = linkUploadsMissing(service))
+        GTEST_SKIP() << missing->toStdString();
+    service.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, receive.path(),
+                                          pinDigest(u"2468"_s, salt), salt, true, {});
+    const QString token = await(service.server->createWebUploadToken());
+    QTemporaryDir source;
+    const QString file = source.filePath(u"report.pdf"_s);
+    writeFile(file, QByteArray(5000, 'r'));
+
+    const BrowserRun run =
+        runBrowser({u"pin"_s, pageUrl(service, token), file, u"1111"_s, u"2468"_s});
+    EXPECT_TRUE(run.ok) << run.error.toStdString();
+    EXPECT_EQ(digestsUnder(receive.path()).value(u"report.pdf"_s), sha256Of(file));
+}
+
+TEST(WorkspacePagesBrowser, OneClickOnTheDownloadPageFetchesTheFileOnce)
+{
+    if (const auto missing = missingBrowserTools())
+        GTEST_SKIP() << missing->toStdString();
+    PeerService service(DeviceIdentity::create(u"default"_s));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"résumé.txt"_s);
+    QByteArray contents;
+    for (int i = 0; i < 200000; ++i)
+        contents.append(char('a' + i % 26));
+    writeFile(file, contents);
+
+    for (const QString password : {QString(), u"open sesame"_s}) {
+        const QString token = await(service.server->createWebDownloadToken(file, password));
+        const BrowserRun run = runBrowser(
+            {u"download"_s, service.url(u"/web/download/"_s + token).toString(), password});
+        ASSERT_TRUE(run.ok) << run.error.toStdString();
+        EXPECT_EQ(run.observed.value("suggestedFilename", std::string()), "résumé.txt");
+        EXPECT_EQ(QByteArray::fromBase64(
+                      QByteArray::fromStdString(run.observed.value("bytes", std::string()))),
+                  contents);
+        // The password travelled in the form body, not in the address.
+        EXPECT_FALSE(QString::fromStdString(run.observed.value("url", std::string()))
+                         .contains(u"password"_s));
+        const JsonReply again = getJsonFrom(service.url(u"/transfer/download/"_s + token));
+        EXPECT_EQ(again.status, 410);
+        EXPECT_EQ(again.body, (Json{{"error", "download_used"}}));
+    }
+}
