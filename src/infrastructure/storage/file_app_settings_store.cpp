@@ -18,7 +18,8 @@ QString FileAppSettingsStore::settingsFile() const
 QCoro::Task<AppSettings> FileAppSettingsStore::load()
 {
     const QString path = settingsFile();
-    if (!QFileInfo::exists(path))
+    // A folder (or anything else that is not a file) at the path counts as no file.
+    if (!QFileInfo(path).isFile())
         co_return AppSettings{};
     const Json document = parseJson(readWholeFile(path));
     if (!document.is_object())

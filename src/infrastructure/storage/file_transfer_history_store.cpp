@@ -14,7 +14,8 @@ template<typename Record>
 QList<Record> readList(const QString &path)
 {
     QList<Record> records;
-    if (!QFileInfo::exists(path))
+    // A folder (or anything else that is not a file) at the path counts as no file.
+    if (!QFileInfo(path).isFile())
         return records;
     const Json document = parseJson(readWholeFile(path));
     if (!document.is_array()) {

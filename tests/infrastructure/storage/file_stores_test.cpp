@@ -88,6 +88,10 @@ TEST(FileAppSettingsStore, MissingOrNonObjectDocumentLoadsDefaultsWithoutCreatin
         test::writeFile(store.settingsFile(), document);
         EXPECT_EQ(test::await(store.load()), AppSettings{}) << document.toStdString();
     }
+
+    QFile::remove(store.settingsFile());
+    ensureDirectory(store.settingsFile());
+    EXPECT_EQ(test::await(store.load()), AppSettings{});
 }
 
 TEST(FileAppSettingsStore, SaveCreatesTheFolderAndWritesAnIndentedDocument)
@@ -142,6 +146,9 @@ TEST(FileTransferHistoryStore, MissingFilesLoadEmptyAndEmptyListsRoundTrip)
     FileTransferHistoryStore store(dir.filePath(u"history"_s));
     EXPECT_TRUE(test::await(store.loadMessages()).isEmpty());
     EXPECT_TRUE(test::await(store.loadTransfers()).isEmpty());
+    EXPECT_TRUE(test::await(store.loadGroups()).isEmpty());
+    // A folder where a history file belongs holds no history.
+    ensureDirectory(store.groupsFile());
     EXPECT_TRUE(test::await(store.loadGroups()).isEmpty());
 
     test::await(store.saveMessages({}));
