@@ -9,6 +9,9 @@
 #include "infrastructure/http/http_router.h"
 #include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/transfer/transfer_receiver.h"
+#include "infrastructure/peer/workspace/web_upload_links.h"
+
+#include <QDateTime>
 
 #include <QList>
 #include <memory>
@@ -37,7 +40,8 @@ public:
                                        {},
                                        [this](const FileTransferTask &task, const ReceivedFileType &) {
                                            savedImages.append(task.localPath.value_or(QString()));
-                                       }},
+                                       },
+                                       &webUploads},
             std::move(settings));
         receiver->install(_router);
         QObject::connect(receiver.get(), &TransferReceiver::transferUpdated,
@@ -76,6 +80,10 @@ public:
         return std::nullopt;
     }
 
+    // The browser upload links offers are checked against, on a clock the
+    // test moves.
+    QDateTime now = QDateTime::currentDateTime();
+    WebUploadLinks webUploads{[this] { return now; }};
     std::unique_ptr<TransferReceiver> receiver;
     QList<FileTransferTask> updates;
     QList<IncomingMessage> messages;

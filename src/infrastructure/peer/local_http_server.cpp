@@ -91,6 +91,7 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
                                      type.extension.value_or(QString())),
               QStringLiteral("save received image"));
     };
+    services.webUploadLinks = &_webUploads;
     _transfers = std::make_unique<TransferReceiver>(std::move(services), transferSettings());
     connect(_transfers.get(), &TransferReceiver::transferUpdated, this, &LocalHttpServer::transferUpdated);
     connect(_transfers.get(), &TransferReceiver::incomingMessage, this, &LocalHttpServer::incomingMessage);

@@ -211,11 +211,12 @@ private:
     // Hands completed received images to the platform's gallery.
     std::unique_ptr<ReceivedMediaSaver> _mediaSaver;
     HttpRouter _router;
+    // Before the receiver, which checks offers against it.
+    WebUploadLinks _webUploads;
     // Offers, uploads and the other transfer routes.
     std::unique_ptr<TransferReceiver> _transfers;
     HttpServer *_server = nullptr;
     WebDownloadLinks *_webDownloads = nullptr;
-    WebUploadLinks _webUploads;
 };
 
 } // namespace vantrel

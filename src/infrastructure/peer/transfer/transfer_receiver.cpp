@@ -5,6 +5,7 @@
 #include "domain/core/received_file_type.h"
 #include "infrastructure/peer/transfer/received_media_kind.h"
 #include "infrastructure/peer/transfer/transfer_paths.h"
+#include "infrastructure/peer/workspace/web_upload_links.h"
 #include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/logging.h"
@@ -310,6 +311,42 @@ void TransferReceiver::rememberBatchDecision(const std::optional<QString> &key, 
     _batchDecisions.insert(*key, BatchFileOfferDecision{FileOfferDecision{decision.accepted, {}, {}}, *batchSize - 1});
 }
 
+std::optional<TransferReceiver::ActionResult> TransferReceiver::admitWebUpload(const Offer &offer)
+{
+    if (!offer.webUploadToken)
+        return std::nullopt;
+    if (!_services.webUploadLinks)
+        return ActionResult{404, Json{{"error", "unknown_upload"}}};
+    const QString pin = offer.receivePinValue.is_string()
+                            ? fromUtf8String(offer.receivePinValue.get_ref<const std::string &>())
+                            : QString();
+    const std::optional<qint64> batchSize =
+        offer.batchSize ? std::optional<qint64>(*offer.batchSize) : std::nullopt;
+    const auto refusal =
+        _services.webUploadLinks->admit(*offer.webUploadToken, pin, offer.batchId, batchSize, offer.taskId);
+    if (!refusal)
+        return std::nullopt;
+    return ActionResult{refusal->statusCode, Json{{"error", refusal->error}}};
+}
+
+void TransferReceiver::releaseWebUpload(const std::optional<QString> &token, const QString &taskId)
+{
+    if (token && _services.webUploadLinks)
+        _services.webUploadLinks->release(*token, taskId);
+}
+
+void TransferReceiver::finishWebUpload(const std::optional<QString> &token, const QString &taskId)
+{
+    if (token && _services.webUploadLinks)
+        _services.webUploadLinks->finish(*token, taskId);
+}
+
+void TransferReceiver::markWebUploadUsed(const std::optional<QString> &token)
+{
+    if (token && _services.webUploadLinks)
+        _services.webUploadLinks->markUsed(*token);
+}
+
 void TransferReceiver::acceptTransfer(const QString &taskId, const std::optional<QString> &saveAsFileName,
                                       const std::optional<QString> &saveDirectoryPath)
 {
@@ -400,6 +437,8 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
     if (const Json *pin = findKey(body, "receivePin"))
         offer->receivePinValue = *pin;
     offer->webUploadToken = trimmedText(body, "webUploadToken");
+    if (offer->webUploadToken && offer->webUploadToken->isEmpty())
+        offer->webUploadToken.reset();
 
     if (offer->taskId.isEmpty() || offer->fileName.isEmpty() || offer->size < 0) {
         reply->sendJson(400, Json{{"error", "invalid_transfer_offer"}});
@@ -449,12 +488,15 @@ QCoro::Task<bool> TransferReceiver::answerPickUp(const Offer &offer, const HttpR
     const UploadPtr upload = co_await acceptedUploadFor(offer.taskId);
     if (!upload)
         co_return false;
+    // A refused pick-up gives back the claim the offer's own link made.
     if (upload->webUploadToken && upload->webUploadToken != offer.webUploadToken) {
+        releaseWebUpload(offer.webUploadToken, offer.taskId);
         reply.sendJson(403, Json{{"error", "upload_token_required"}});
         co_return true;
     }
     const QString senderId = offer.task.deviceId;
     if (!upload->matches(offer.checksum, offer.displayName, senderId, offer.size)) {
+        releaseWebUpload(offer.webUploadToken, offer.taskId);
         reply.sendJson(409, Json{{"error", "task_conflict"}});
         co_return true;
     }
@@ -478,13 +520,12 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
     const QString taskId = offer->taskId;
     const auto work = [this, offer, request, reply]() -> QCoro::Task<bool> {
         if (const auto cancelled = cancelledUploadFor(offer->taskId)) {
+            markWebUploadUsed(offer->webUploadToken);
             reply->sendJson(410, cancelled->completeJson());
             co_return true;
         }
-        // Browser upload links are not offered by this service yet: every
-        // token is unknown.
-        if (offer->webUploadToken) {
-            reply->sendJson(404, Json{{"error", "unknown_upload"}});
+        if (const auto refusal = admitWebUpload(*offer)) {
+            reply->sendJson(refusal->statusCode, refusal->body);
             co_return true;
         }
         co_return co_await answerPickUp(*offer, *request, *reply);
@@ -494,7 +535,9 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
         co_return;
 
     const bool trusted = isTrustedSender(*offer);
-    if (_settings.requirePinForUntrustedDevices && !_settings.pinHash.isEmpty() && !offer->isMedia && !trusted) {
+    // An offer through a browser link has passed the link's own PIN instead.
+    if (!offer->webUploadToken && _settings.requirePinForUntrustedDevices && !_settings.pinHash.isEmpty()
+        && !offer->isMedia && !trusted) {
         if (const auto refusal = validateReceivePin(*offer, *request)) {
             reply->sendJson(refusal->statusCode, refusal->body);
             co_return;
@@ -510,7 +553,7 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
             decision = FileOfferDecision{true, {}, {}};
     }
     if (!decision) {
-        auto pending = std::make_shared<PendingFileOffer>(PendingFileOffer{offer->task, {}});
+        auto pending = std::make_shared<PendingFileOffer>(PendingFileOffer{offer->task, offer->webUploadToken, {}});
         _pendingOffers.insert(taskId, pending);
         emitTransfer(offer->task);
         QTimer timer;
@@ -528,6 +571,7 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
     }
 
     if (!decision->accepted) {
+        releaseWebUpload(offer->webUploadToken, taskId);
         emitTransfer(offer->task.copyWith({.status = FileTransferStatus::rejected}));
         reply->sendJson(409, Json{{"status", "rejected"}});
         co_return;

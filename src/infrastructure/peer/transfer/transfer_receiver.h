@@ -27,6 +27,7 @@
 namespace vantrel {
 
 class HttpRouter;
+class WebUploadLinks;
 
 struct TransferReceiveSettings
 {
@@ -60,6 +61,9 @@ public:
         std::function<void(const Json &sender, const Json *endpoint, const HttpRequest &request)> publishSender;
         // Hands a completed image to the platform's gallery; its outcome is ignored.
         std::function<void(const FileTransferTask &task, const ReceivedFileType &type)> saveReceivedImage;
+        // The browser upload links that offers may name; it outlives the
+        // receiver. Without it every named link is unknown.
+        WebUploadLinks *webUploadLinks = nullptr;
     };
 
     TransferReceiver(Services services, TransferReceiveSettings settings, QObject *parent = nullptr);
@@ -112,6 +116,7 @@ private:
     struct PendingFileOffer
     {
         FileTransferTask task;
+        std::optional<QString> webUploadToken;
         Completer<FileOfferDecision> decision;
     };
     struct BatchFileOfferDecision
@@ -150,6 +155,12 @@ private:
     std::optional<FileOfferDecision> takeBatchDecision(const std::optional<QString> &key);
     void rememberBatchDecision(const std::optional<QString> &key, std::optional<int> batchSize,
                                const FileOfferDecision &decision);
+
+    // Browser upload links (see WebUploadLinks for the order of the steps).
+    std::optional<ActionResult> admitWebUpload(const Offer &offer);
+    void releaseWebUpload(const std::optional<QString> &token, const QString &taskId);
+    void finishWebUpload(const std::optional<QString> &token, const QString &taskId);
+    void markWebUploadUsed(const std::optional<QString> &token);
 
     // Accepted uploads and receipts.
     QCoro::Task<UploadPtr> acceptedUploadFor(QString taskId);

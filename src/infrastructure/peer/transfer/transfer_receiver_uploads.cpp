@@ -323,6 +323,7 @@ QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPt
         co_await completeAcceptedUpload(upload, received);
         if (!self)
             co_return;
+        finishWebUpload(upload->webUploadToken, taskId);
         reply->sendJson(Json{{"status", "ok"}, {"path", upload->destination}});
         co_return;
     } catch (const std::exception &error) {
@@ -452,8 +453,10 @@ QCoro::Task<void> TransferReceiver::handleComplete(RequestPtr request, ReplyPtr 
         std::optional<QString> failure;
         try {
             co_await completeAcceptedUpload(upload, received);
-            if (self)
-                reply->sendJson(Json{{"status", "ok"}, {"path", upload->destination}});
+            if (!self)
+                co_return;
+            finishWebUpload(upload->webUploadToken, taskId);
+            reply->sendJson(Json{{"status", "ok"}, {"path", upload->destination}});
             co_return;
         } catch (const std::exception &error) {
             failure = errorText(error);
@@ -496,6 +499,7 @@ QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::cancel(QString tas
 {
     if (const auto pending = _pendingOffers.take(taskId)) {
         pending->decision.complete(FileOfferDecision{});
+        markWebUploadUsed(pending->webUploadToken);
         const CancelledUploadReceipt receipt{taskId, 0, pending->task.totalBytes};
         _cancelledUploads.insert(taskId, receipt);
         _store.saveCancelled(receipt);
@@ -512,6 +516,7 @@ QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::cancel(QString tas
         _cancelledUploads.insert(taskId, receipt);
         _acceptedUploads.remove(taskId);
         _store.removeAccepted(taskId);
+        markWebUploadUsed(upload->webUploadToken);
         deleteUploadDestination(*upload);
         emitTransfer(upload->task.copyWith({.errorMessage = QStringLiteral("Transfer cancelled."),
                                             .speedBytesPerSecond = 0,

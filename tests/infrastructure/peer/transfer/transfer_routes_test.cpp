@@ -7,6 +7,7 @@
 #include "infrastructure/peer/transfer_client.h"
 #include "platform/crypto.h"
 #include "platform/json.h"
+#include "platform/text_format.h"
 #include "support/await.h"
 #include "support/peer_http_fixture.h"
 #include "support/temp_folder.h"
@@ -78,6 +79,31 @@ protected:
     }
 
     Answer postOffer(const Json &body) { return call("POST", url(u"/transfer/offer"_s), compactJson(body)); }
+
+    // An offer as the browser upload page makes it: a keyless sender and the link.
+    Json browserOffer(const QString &taskId, const QString &token, const QByteArray &content = "browser") const
+    {
+        return Json{{"sender", Json{{"id", "browser-1"}, {"name", "Web browser"}, {"platform", "web"},
+                                    {"version", 1}, {"publicKey", ""}}},
+                    {"protocolVersion", 1},
+                    {"taskId", taskId},
+                    {"fileName", QString(taskId + u".txt"_s)},
+                    {"size", content.size()},
+                    {"webUploadToken", token}};
+    }
+
+    void setPolicy(BatchReceivePolicy policy)
+    {
+        auto s = service->receiver->settings();
+        s.batchPolicy = policy;
+        service->receiver->updateSettings(s);
+    }
+
+    Answer sendAndComplete(const QString &taskId, const QByteArray &content = "browser")
+    {
+        putChunk(taskId, 0, content);
+        return call("POST", url(u"/transfer/complete/"_s + taskId), "{}");
+    }
 
     Answer putChunk(const QString &taskId, qint64 offset, const QByteArray &bytes)
     {
@@ -340,4 +366,198 @@ TEST(LocalServiceTransfers, TheServicePublishesTransfersAndMediaMessages)
     EXPECT_EQ(bob.recorder->messages.last().kind, MessageKind::image);
     EXPECT_EQ(bob.recorder->messages.last().content, *updates.last().localPath);
     EXPECT_EQ(bob.recorder->seenDevices.last().id, alice.id);
+}
+
+namespace {
+
+const QString linkSalt = u"00112233445566778899aabbccddeeff"_s;
+
+} // namespace
+
+TEST_F(TransferRoutesTest, OffersThroughAnUnusableBrowserLinkAreRefusedWithTheLinksCode)
+{
+    setPolicy(BatchReceivePolicy::acceptAll);
+    WebUploadLinks &links = service->webUploads;
+    const QString used = links.create({}, {});
+    links.markUsed(used);
+    const QString expired = links.create({}, {});
+    const QString locked = links.create(pinDigest(u"2468"_s, linkSalt), linkSalt);
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        const Answer wrong = postOffer(with(browserOffer(u"l"_s, locked), Json{{"receivePin", "1111"}}));
+        EXPECT_EQ(wrong.status, 403);
+        EXPECT_EQ(text(wrong.body, "error"), u"upload_pin_invalid"_s);
+    }
+    const Answer fifth = postOffer(with(browserOffer(u"l"_s, locked), Json{{"receivePin", "1111"}}));
+    EXPECT_EQ(fifth.status, 410);
+    EXPECT_EQ(text(fifth.body, "error"), u"upload_pin_locked"_s);
+    service->now = service->now.addSecs(WebUploadLinks::linkLifetimeSeconds + 1);
+
+    const struct
+    {
+        QString token;
+        Json extra;
+        int status;
+        const char *error;
+    } cases[] = {
+        {u"no-such-link"_s, Json::object(), 404, "unknown_upload"},
+        {used, Json::object(), 410, "upload_used"},
+        // A locked link stays locked for the right PIN too.
+        {locked, Json{{"receivePin", "2468"}}, 410, "upload_pin_locked"},
+        {expired, Json::object(), 410, "upload_expired"},
+        // An expired link is gone after the lookup that found it so.
+        {expired, Json::object(), 404, "unknown_upload"},
+    };
+    for (const auto &c : cases) {
+        const Answer answer = postOffer(with(browserOffer(u"t"_s, c.token), c.extra));
+        EXPECT_EQ(answer.status, c.status) << c.error;
+        EXPECT_EQ(text(answer.body, "error"), QString::fromLatin1(c.error));
+    }
+    // None of them left a transfer behind.
+    EXPECT_EQ(call("GET", url(u"/transfer/status/t"_s), {}).status, 404);
+    EXPECT_EQ(call("GET", url(u"/transfer/status/l"_s), {}).status, 404);
+    EXPECT_TRUE(service->updates.isEmpty());
+}
+
+TEST_F(TransferRoutesTest, ABrowserLinkAsksForItsOwnPinAndStillLeavesTheDecisionToTheUser)
+{
+    // The link keeps the PIN in force when it was made; the receive PIN is
+    // changed afterwards and is never asked of the browser.
+    const QString token = service->webUploads.create(pinDigest(u"2468"_s, linkSalt), linkSalt);
+    auto s = service->receiver->settings();
+    s.pinHash = pinDigest(u"9999"_s, linkSalt);
+    s.pinSalt = linkSalt;
+    s.requirePinForUntrustedDevices = true;
+    service->receiver->updateSettings(s);
+
+    const Answer blank = postOffer(browserOffer(u"b1"_s, token));
+    EXPECT_EQ(blank.status, 403);
+    EXPECT_EQ(text(blank.body, "error"), u"upload_pin_required"_s);
+    const Answer wrong = postOffer(with(browserOffer(u"b1"_s, token), Json{{"receivePin", "9999"}}));
+    EXPECT_EQ(wrong.status, 403);
+    EXPECT_EQ(text(wrong.body, "error"), u"upload_pin_invalid"_s);
+    EXPECT_EQ(service->webUploads.find(token)->failedPinAttempts, 1);
+
+    // Right PIN: under askEach the user is asked (nobody answers: rejected),
+    // and the rejection gives the link back for another batch.
+    const Answer asked = postOffer(with(browserOffer(u"b1"_s, token), Json{{"receivePin", " 2468 "}}));
+    EXPECT_EQ(asked.status, 409);
+    EXPECT_EQ(text(asked.body, "status"), u"rejected"_s);
+    ASSERT_TRUE(service->lastUpdate(FileTransferStatus::awaitingDecision));
+    const WebUploadLinks::Link *link = service->webUploads.find(token);
+    EXPECT_EQ(link->failedPinAttempts, 0);
+    EXPECT_TRUE(link->claimedTaskIds.isEmpty());
+    EXPECT_FALSE(link->batchSize.has_value());
+
+    setPolicy(BatchReceivePolicy::acceptAll);
+    Json batch = with(browserOffer(u"b2"_s, token),
+                      Json{{"receivePin", "2468"}, {"batchId", "other-batch"}, {"batchSize", 2}});
+    const Answer accepted = postOffer(batch);
+    EXPECT_EQ(accepted.status, 200);
+    EXPECT_EQ(text(accepted.body, "uploadUrl"), u"/transfer/upload/b2"_s);
+    EXPECT_EQ(service->webUploads.find(token)->batchId, u"other-batch"_s);
+}
+
+TEST_F(TransferRoutesTest, ABrowserLinkTakesOneBatchAndIsUsedUpWhenItCompletes)
+{
+    setPolicy(BatchReceivePolicy::acceptAll);
+    const QString token = service->webUploads.create({}, {});
+    const Json batch{{"batchId", "B"}, {"batchSize", 2}};
+    ASSERT_EQ(postOffer(with(browserOffer(u"a1"_s, token), batch)).status, 200);
+
+    // Items of another batch, or a batch without an id, are refused, and a
+    // refused claim spends that link.
+    const QString second = service->webUploads.create({}, {});
+    const Answer noBatchId = postOffer(with(browserOffer(u"x1"_s, second), Json{{"batchSize", 3}}));
+    EXPECT_EQ(noBatchId.status, 410);
+    EXPECT_EQ(text(noBatchId.body, "error"), u"upload_batch_required"_s);
+    EXPECT_TRUE(service->webUploads.find(second)->used);
+
+    // The batch accepted through one link cannot be picked up through another
+    // link or none; the other link's claim is given back.
+    const QString other = service->webUploads.create({}, {});
+    for (const Json &pickUp : {with(browserOffer(u"a1"_s, other), batch),
+                               with(browserOffer(u"a1"_s, token), Json{{"webUploadToken", nullptr}, {"batchId", "B"}, {"batchSize", 2}})}) {
+        const Answer refused = postOffer(pickUp);
+        EXPECT_EQ(refused.status, 403) << pickUp.dump();
+        EXPECT_EQ(text(refused.body, "error"), u"upload_token_required"_s);
+    }
+    EXPECT_TRUE(service->webUploads.find(other)->claimedTaskIds.isEmpty());
+    EXPECT_FALSE(service->webUploads.find(other)->used);
+    // Through its own link the same item is picked up again.
+    putChunk(u"a1"_s, 0, "brow");
+    const Answer again = postOffer(with(browserOffer(u"a1"_s, token), batch));
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(readInt(again.body, "receivedBytes"), 4);
+    // The link is used up once every item of its batch has completed.
+    ASSERT_EQ(postOffer(with(browserOffer(u"a2"_s, token), batch)).status, 200);
+    ASSERT_EQ(call("POST", url(u"/transfer/complete/a1"_s), "{}").status, 409);
+    ASSERT_EQ(text(putChunk(u"a1"_s, 4, "ser").body, "status"), u"ready"_s);
+    ASSERT_EQ(call("POST", url(u"/transfer/complete/a1"_s), "{}").status, 200);
+    EXPECT_FALSE(service->webUploads.find(token)->used);
+    ASSERT_EQ(sendAndComplete(u"a2"_s).status, 200);
+    EXPECT_TRUE(service->webUploads.find(token)->used);
+    const Answer third = postOffer(with(browserOffer(u"a3"_s, token), batch));
+    EXPECT_EQ(third.status, 410);
+    EXPECT_EQ(text(third.body, "error"), u"upload_used"_s);
+}
+
+TEST_F(TransferRoutesTest, CancellingABrowserUploadUsesUpItsLink)
+{
+    // An accepted upload cancelled by the browser.
+    setPolicy(BatchReceivePolicy::acceptAll);
+    const QString token = service->webUploads.create({}, {});
+    const Json batch{{"batchId", "C"}, {"batchSize", 3}};
+    ASSERT_EQ(postOffer(with(browserOffer(u"c1"_s, token), batch)).status, 200);
+    putChunk(u"c1"_s, 0, "bro");
+    const Answer cancelled = call("POST", url(u"/transfer/cancel/c1"_s), "{}");
+    EXPECT_EQ(readInt(cancelled.body, "receivedBytes"), 3);
+    EXPECT_TRUE(service->webUploads.find(token)->used);
+    EXPECT_EQ(text(postOffer(with(browserOffer(u"c2"_s, token), batch)).body, "error"), u"upload_used"_s);
+    // The cancelled task offered through a fresh link spends that one too.
+    const QString fresh = service->webUploads.create({}, {});
+    const Answer late = postOffer(with(browserOffer(u"c1"_s, fresh), batch));
+    EXPECT_EQ(late.status, 410);
+    EXPECT_EQ(text(late.body, "error"), u"transfer_cancelled"_s);
+    EXPECT_TRUE(service->webUploads.find(fresh)->used);
+
+    // An offer still waiting for the user, cancelled by the receiving user.
+    setPolicy(BatchReceivePolicy::askEach);
+    service->receiver->setDecisionTimeout(std::chrono::seconds(30));
+    const QString waitingLink = service->webUploads.create({}, {});
+    std::optional<Answer> waiting;
+    auto offerTask = [&]() -> QCoro::Task<void> {
+        PeerHttpClient client;
+        const auto response =
+            co_await client.postJson(url(u"/transfer/offer"_s), compactJson(browserOffer(u"w1"_s, waitingLink)));
+        waiting = Answer{response.status, parseJson(response.body)};
+    };
+    auto running = offerTask();
+    ASSERT_TRUE(waitUntil([&] { return service->lastUpdate(FileTransferStatus::awaitingDecision).has_value(); }));
+    EXPECT_TRUE(await(service->receiver->cancelTransfer(u"w1"_s)));
+    ASSERT_TRUE(waitUntil([&] { return waiting.has_value(); }));
+    EXPECT_EQ(waiting->status, 409);
+    EXPECT_TRUE(service->webUploads.find(waitingLink)->used);
+}
+
+TEST(LocalServiceTransfers, OffersAreCheckedAgainstTheServicesBrowserLinks)
+{
+    QTemporaryDir dir;
+    PeerService bob(DeviceIdentity::create(u"bob"_s));
+    bob.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, dir.path(), pinDigest(u"2468"_s, linkSalt),
+                                      linkSalt, false, {});
+    const QString token = await(bob.server->createWebUploadToken());
+    Json body{{"sender", Json{{"id", "browser"}, {"platform", "web"}}},
+              {"taskId", "web-task"},
+              {"fileName", "note.txt"},
+              {"size", 4},
+              {"webUploadToken", token}};
+    const JsonReply blank = postJsonTo(bob.url(u"/transfer/offer"_s), body);
+    EXPECT_EQ(blank.status, 403);
+    EXPECT_EQ(blank.body, (Json{{"error", "upload_pin_required"}}));
+    body["receivePin"] = "2468";
+    const JsonReply accepted = postJsonTo(bob.url(u"/transfer/offer"_s), body);
+    ASSERT_EQ(accepted.status, 200);
+    EXPECT_TRUE(bob.server->webUploadLinks().find(token)->claimedTaskIds.contains(u"web-task"_s));
+    body["webUploadToken"] = "unknown";
+    EXPECT_EQ(postJsonTo(bob.url(u"/transfer/offer"_s), body).body, (Json{{"error", "unknown_upload"}}));
 }

@@ -90,40 +90,6 @@ QMap<QString, QString> digestsUnder(const QString &folder)
     return digests;
 }
 
-// Why uploads through a link cannot run yet, or nothing: the upload routes
-// answer "not_found" until they are installed, and offers must check the
-// link (a link with a PIN asks for it before anything else).
-std::optional<QString> linkUploadsMissing(PeerService &service)
-{
-    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(),
-                                          pinDigest(u"2468"_s, salt), salt, false, {});
-    const QString probeToken = await(service.server->createWebUploadToken());
-    service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(), QString(),
-                                          QString(), false, {});
-    Json offer = Json::object();
-    offer["sender"] = Json{{"id", "probe-browser"},
-                           {"name", "Web browser"},
-                           {"platform", "web"},
-                           {"version", 1},
-                           {"publicKey", ""}};
-    offer["protocolVersion"] = 1;
-    offer["resumable"] = true;
-    offer["chunkSize"] = 16777216;
-    offer["taskId"] = "probe-task";
-    offer["fileName"] = "probe.txt";
-    offer["size"] = 1;
-    offer["itemKind"] = "file";
-    offer["sentAt"] = QDateTime::currentDateTimeUtc();
-    offer["webUploadToken"] = probeToken;
-    const JsonReply reply = postJsonTo(service.url(u"/transfer/offer"_s), offer);
-    if (reply.status == 404 && reply.body == Json{{"error", "not_found"}})
-        return u"the transfer upload routes are not installed in this build"_s;
-    if (!(reply.status == 403 && reply.body.value("error", std::string()) == "upload_pin_required"))
-        return u"transfer offers do not check browser upload links yet (answer: "_s +
-               QString::fromStdString(reply.body.dump()) + u")"_s;
-    return std::nullopt;
-}
-
 QString pageUrl(PeerService &service, const QString &token)
 {
     return service.url(u"/web/upload/"_s + token).toString();
@@ -155,8 +121,6 @@ TEST(WorkspacePagesBrowser, ThreeFilesOfAFolderArriveIntactAndTheLinkCloses)
         GTEST_SKIP() << missing->toStdString();
     QTemporaryDir receive;
     PeerService service(DeviceIdentity::create(u"default"_s));
-    if (const auto missing = linkUploadsMissing(service))
-        GTEST_SKIP() << missing->toStdString();
     service.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, receive.path(), QString(),
                                           QString(), false, {});
     const QString token = await(service.server->createWebUploadToken());
@@ -176,10 +140,14 @@ TEST(WorkspacePagesBrowser, ThreeFilesOfAFolderArriveIntactAndTheLinkCloses)
     settle();
     const auto sent = digestsUnder(source.path());
     EXPECT_EQ(digestsUnder(receive.path()), sent);
-    const auto status =
-        postJsonTo(service.url(u"/transfer/offer"_s),
-                   Json{{"taskId", "late"}, {"webUploadToken", token.toStdString()}});
-    EXPECT_NE(status.status, 200);
+    // The link is spent: a further file is refused.
+    const auto late = postJsonTo(service.url(u"/transfer/offer"_s),
+                                 Json{{"taskId", "late"},
+                                      {"fileName", "late.txt"},
+                                      {"size", 1},
+                                      {"webUploadToken", token.toStdString()}});
+    EXPECT_EQ(late.status, 410);
+    EXPECT_EQ(late.body, (Json{{"error", "upload_used"}}));
 }
 
 TEST(WorkspacePagesBrowser, AWrongPinClosesThePageAndTheRightOneUploadsAfterAReload)
@@ -188,8 +156,6 @@ TEST(WorkspacePagesBrowser, AWrongPinClosesThePageAndTheRightOneUploadsAfterARel
         GTEST_SKIP() << missing->toStdString();
     QTemporaryDir receive;
     PeerService service(DeviceIdentity::create(u"default"_s));
-    if (const auto missing = linkUploadsMissing(service))
-        GTEST_SKIP() << missing->toStdString();
     service.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, receive.path(),
                                           pinDigest(u"2468"_s, salt), salt, true, {});
     const QString token = await(service.server->createWebUploadToken());
