@@ -236,6 +236,14 @@ TEST_F(LocalHttpServerTest, PostRoutesRefuseWhatTheyCannotAccept)
              return plain(senderBlock(a, 1), Json{{"frame", Json::object()}});
          },
          400, Json{{"error", "encryption_required"}}, false},
+        {"frame from a sender whose key is no text", QStringLiteral("/guandan/frame"),
+         [&](auto &a, auto &b) {
+             Json body = sealedBody(a, b, purpose::guandanFrame, Json{{"frame", Json::object()}},
+                                    endpoint);
+             body["sender"]["publicKey"] = 5;
+             return body;
+         },
+         400, Json{{"error", "encryption_required"}}, false},
         {"sealed object without frame", QStringLiteral("/werewolf/frame"),
          [&](auto &a, auto &b) {
              return sealedBody(a, b, purpose::werewolfFrame, Json{{"other", 1}});
