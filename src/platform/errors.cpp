@@ -31,6 +31,11 @@ HttpStatusError::HttpStatusError(const QString &prefix, int statusCode, const QS
 {
 }
 
+HttpStatusError::HttpStatusError(Sentence sentence, int statusCode, const QString &body)
+    : VantrelError(sentence.text), _statusCode(statusCode), _body(body)
+{
+}
+
 QString errorText(const std::exception &error)
 {
     if (const auto *own = dynamic_cast<const VantrelError *>(&error))

@@ -57,6 +57,14 @@ public:
     int statusCode() const { return _statusCode; }
     const QString &body() const { return _body; }
 
+protected:
+    // For a failure whose sentence is formed otherwise (one that leaves out the body).
+    struct Sentence
+    {
+        QString text;
+    };
+    HttpStatusError(Sentence sentence, int statusCode, const QString &body);
+
 private:
     int _statusCode;
     QString _body;

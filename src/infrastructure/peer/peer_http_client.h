@@ -51,23 +51,20 @@ private:
 
 // The peer answered with a status outside 200 to 299. The text is the
 // operation's prefix (ending in " failed with HTTP "), the status and, for
-// most operations, ": " and the body.
-class PeerHttpError : public VantrelError
+// most operations, ": " and the body. Callers that handle any failed HTTP
+// call catch it as the platform's HttpStatusError.
+class PeerHttpError : public HttpStatusError
 {
 public:
     PeerHttpError(const QString &text, int statusCode, const QString &body, const QUrl &url)
-        : VantrelError(text), _statusCode(statusCode), _body(body), _url(url)
+        : HttpStatusError(Sentence{text}, statusCode, body), _url(url)
     {
     }
     static PeerHttpError withBody(const QString &prefix, const PeerHttpResponse &response,
                                   const QUrl &url);
-    int statusCode() const { return _statusCode; }
-    const QString &body() const { return _body; }
     const QUrl &url() const { return _url; }
 
 private:
-    int _statusCode;
-    QString _body;
     QUrl _url;
 };
 

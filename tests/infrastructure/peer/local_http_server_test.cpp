@@ -120,6 +120,12 @@ TEST_F(LocalHttpServerTest, TwoServicesProveIdentitiesAndExchangeSealedRecords)
     EXPECT_EQ(got.frames[0].senderInstanceId, alice.identity.instanceId);
     EXPECT_EQ(got.frames[0].senderEndpoint, alice.endpoint());
     EXPECT_EQ(got.frames[0].senderPublicKey, alice.identity.publicKey);
+    // The lookup and the four peer posts recorded Alice; the Color Clash frame did not.
+    EXPECT_EQ(got.seenDevices.size(), 5);
+    await(client.sendGuandanFrame(device, Json{{"t", 1}}, alice.identity, alice.endpoint(),
+                                  alice.identity.instanceId));
+    settle();
+    EXPECT_EQ(got.seenDevices.size(), 6);
 }
 
 TEST_F(LocalHttpServerTest, SnapshotLookupsAreSealedForTheViewerAndEveryProviderLearnsTheKey)
@@ -140,6 +146,12 @@ TEST_F(LocalHttpServerTest, SnapshotLookupsAreSealedForTheViewerAndEveryProvider
         EXPECT_EQ(asked.viewerDeviceId, alice.identity.id);
         EXPECT_EQ(asked.viewerPublicKey, alice.identity.publicKey);
     }
+    // Of the five lookups only Guandan's records the viewer as a seen device.
+    settle();
+    ASSERT_EQ(bob.recorder->seenDevices.size(), 1);
+    EXPECT_EQ(bob.recorder->seenDevices[0].id, alice.identity.id);
+    EXPECT_EQ(bob.recorder->seenDevices[0].port, alice.port());
+    EXPECT_EQ(bob.recorder->seenDevices[0].discoverySource, u"lan");
 
     // The raw reply holds only the envelope, and it opens for Alice alone.
     const auto raw =
@@ -234,6 +246,14 @@ TEST_F(LocalHttpServerTest, PostRoutesRefuseWhatTheyCannotAccept)
         {"frame in plain from version 1", QStringLiteral("/texas-holdem/frame"),
          [&](auto &a, auto &) {
              return plain(senderBlock(a, 1), Json{{"frame", Json::object()}});
+         },
+         400, Json{{"error", "encryption_required"}}, false},
+        {"frame from a sender whose key is no text", QStringLiteral("/guandan/frame"),
+         [&](auto &a, auto &b) {
+             Json body = sealedBody(a, b, purpose::guandanFrame, Json{{"frame", Json::object()}},
+                                    endpoint);
+             body["sender"]["publicKey"] = 5;
+             return body;
          },
          400, Json{{"error", "encryption_required"}}, false},
         {"sealed object without frame", QStringLiteral("/werewolf/frame"),

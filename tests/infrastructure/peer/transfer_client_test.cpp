@@ -197,8 +197,13 @@ TEST(TransferClientAvatar, NamesAndStoresTheCachedImage)
     peer.status = 404;
     EXPECT_EQ(await(client.fetchAvatarImage(device, cache)), std::nullopt);
     peer.status = 500;
-    EXPECT_EQ(failureOf([&] { await(client.fetchAvatarImage(device, cache)); }),
-              u"Avatar lookup failed with HTTP 500");
+    try {
+        await(client.fetchAvatarImage(device, cache));
+        ADD_FAILURE() << "expected an HTTP failure";
+    } catch (const HttpStatusError &error) {
+        EXPECT_EQ(error.text(), u"Avatar lookup failed with HTTP 500");
+        EXPECT_EQ(error.statusCode(), 500);
+    }
 }
 
 TEST(TransferClientPosts, ChoosesSealedOrPlainByTheDeviceAndReportsFailures)
@@ -265,6 +270,18 @@ TEST(TransferClientPosts, ChoosesSealedOrPlainByTheDeviceAndReportsFailures)
                                                     std::nullopt, std::nullopt));
               }),
               QStringLiteral(R"(Texas Holdem frame failed with HTTP 409: {"error":"busy"})"));
+
+    // Callers see the platform's error of a failed HTTP call, with its status and body.
+    try {
+        await(client.sendAnnotationEvent(peer.device(other), AnnotationEvent{}, self,
+                                         std::nullopt));
+        ADD_FAILURE() << "expected an HTTP failure";
+    } catch (const HttpStatusError &error) {
+        EXPECT_EQ(error.statusCode(), 409);
+        EXPECT_EQ(error.body(), QStringLiteral(R"({"error":"busy"})"));
+        EXPECT_EQ(error.text(),
+                  QStringLiteral(R"(Annotation event failed with HTTP 409: {"error":"busy"})"));
+    }
 }
 
 TEST(TransferClientSnapshots, ReadsSealedFramesAndRefusesPlainOnes)
