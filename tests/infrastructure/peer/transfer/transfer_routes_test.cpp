@@ -12,11 +12,13 @@
 #include "support/peer_http_fixture.h"
 #include "support/temp_folder.h"
 #include "support/transfer_peers_fixture.h"
+#include "support/workspace_network_namespace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -560,4 +562,93 @@ TEST(LocalServiceTransfers, OffersAreCheckedAgainstTheServicesBrowserLinks)
     EXPECT_TRUE(bob.server->webUploadLinks().find(token)->claimedTaskIds.contains(u"web-task"_s));
     body["webUploadToken"] = "unknown";
     EXPECT_EQ(postJsonTo(bob.url(u"/transfer/offer"_s), body).body, (Json{{"error", "unknown_upload"}}));
+}
+
+namespace {
+
+// One request to 10.77.0.1 sent from `source`, an address of the test's own
+// namespace, so the service sees a remote address other than loopback.
+Answer callFrom(const QString &source, quint16 port, const QByteArray &method, const QString &path,
+                const QByteArray &body, const QByteArray &extraHeaders = {})
+{
+    QTcpSocket socket;
+    if (!socket.bind(QHostAddress(source)))
+        return {};
+    socket.connectToHost(QHostAddress(u"10.77.0.1"_s), port);
+    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+        return {};
+    socket.write(method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: 10.77.0.1\r\nConnection: close\r\n"
+                 + "Content-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body);
+    QByteArray received;
+    waitUntil([&] {
+        received += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    });
+    received += socket.readAll();
+    const qsizetype headEnd = received.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return {};
+    const QByteArray payload = received.mid(headEnd + 4);
+    return Answer{received.split(' ').value(1).toInt(), payload.isEmpty() ? Json::object() : parseJson(payload)};
+}
+
+} // namespace
+
+TEST(TransferFollowUps, ComeFromTheOfferAddressExceptForBrowserUploads)
+{
+    WorkspaceNetworkNamespace netns;
+    if (!netns.ready())
+        GTEST_SKIP() << "no network namespace: " << netns.error().toStdString();
+    ASSERT_TRUE(netns.addAddress(u"10.77.0.1/32"_s));
+    ASSERT_TRUE(netns.addAddress(u"10.77.0.2/32"_s));
+    QTemporaryDir dir;
+    TransferReceiveSettings settings;
+    settings.receiveDirectory = dir.path();
+    settings.batchPolicy = BatchReceivePolicy::acceptAll;
+    TransferReceiverService service(DeviceIdentity::create(u"receiver"_s), settings);
+    const QString token = service.webUploads.create({}, {});
+    const QString offerer = u"10.77.0.1"_s, stranger = u"10.77.0.2"_s;
+    const auto offerBody = [](const char *taskId, const std::optional<QString> &link) {
+        Json body{{"sender", Json{{"id", "sender-1"}, {"platform", "web"}}},
+                  {"taskId", taskId},
+                  {"fileName", QString(QString::fromLatin1(taskId) + u".txt"_s)},
+                  {"size", 5}};
+        if (link)
+            body["webUploadToken"] = *link;
+        return compactJson(body);
+    };
+    const QByteArray chunk = "X-Vantrel-Offset: 0\r\nX-Vantrel-Plain-Length: 5\r\n";
+    ASSERT_EQ(callFrom(offerer, service.port(), "POST", u"/transfer/offer"_s, offerBody("peer", {})).status, 200);
+    ASSERT_EQ(callFrom(offerer, service.port(), "POST", u"/transfer/offer"_s, offerBody("web", token)).status, 200);
+
+    // A peer's upload answers only the address its offer came from.
+    const struct
+    {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        QByteArray headers;
+    } followUps[] = {
+        {"GET", u"/transfer/status/peer"_s, {}, {}},
+        {"PUT", u"/transfer/upload/peer"_s, "12345", chunk},
+        {"POST", u"/transfer/pause/peer"_s, "{}", {}},
+        {"POST", u"/transfer/complete/peer"_s, "{}", {}},
+        {"POST", u"/transfer/cancel/peer"_s, "{}", {}},
+    };
+    for (const auto &f : followUps) {
+        const Answer answer = callFrom(stranger, service.port(), f.method, f.path, f.body, f.headers);
+        EXPECT_EQ(answer.status, 404) << f.path.toStdString();
+        EXPECT_EQ(text(answer.body, "error"), u"unknown_transfer"_s) << f.path.toStdString();
+    }
+    EXPECT_EQ(text(callFrom(offerer, service.port(), "PUT", u"/transfer/upload/peer"_s, "12345", chunk).body,
+                   "status"),
+              u"ready"_s);
+    EXPECT_EQ(callFrom(offerer, service.port(), "POST", u"/transfer/complete/peer"_s, "{}").status, 200);
+
+    // A browser may reach the service from another address mid-upload.
+    EXPECT_EQ(text(callFrom(stranger, service.port(), "PUT", u"/transfer/upload/web"_s, "abcde", chunk).body,
+                   "status"),
+              u"ready"_s);
+    EXPECT_EQ(callFrom(stranger, service.port(), "POST", u"/transfer/complete/web"_s, "{}").status, 200);
+    EXPECT_TRUE(service.webUploads.find(token)->used);
 }
