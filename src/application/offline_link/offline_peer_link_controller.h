@@ -173,14 +173,11 @@ private:
     QCoro::Task<FileStatus> requestFileStatus(QString endpointId, QString taskId, Json request);
     template<typename T>
     Waiter<T> registerWaiter(QHash<QString, Waiter<T>> &registry, const QString &taskId);
-    // Each waits at most the ack time for its answer ("Timed out waiting for
-    // offline <offer|chunk|complete> ack.").
-    QCoro::Task<OfferAck> waitForFileOfferAck(Completer<OfferAck> completer, quint64 serial,
-                                              QString taskId);
-    QCoro::Task<qint64> waitForFileChunkAck(Completer<qint64> completer, quint64 serial,
-                                            QString taskId);
-    QCoro::Task<bool> waitForFileCompleteAck(Completer<bool> completer, quint64 serial,
-                                             QString taskId);
+    // Waits at most the ack time for the answer registered in `registry`
+    // ("Timed out waiting for offline <offer|chunk|complete> ack.").
+    template<typename T>
+    QCoro::Task<T> waitForFileAck(QHash<QString, Waiter<T>> OfflinePeerLinkController::*registry,
+                                  Waiter<T> waiter, QString taskId, QString timeoutText);
     bool acceptsEndpoint(const OutgoingTransfer &transfer, const QString &endpointId) const;
     template<typename T>
     static void removeWaiterIfOwn(QHash<QString, Waiter<T>> &registry, const QString &taskId,

@@ -147,16 +147,17 @@ OfflinePeerLinkController::registerWaiter(QHash<QString, Waiter<T>> &registry,
     return waiter;
 }
 
-QCoro::Task<OfflinePeerLinkController::OfferAck> OfflinePeerLinkController::waitForFileOfferAck(
-    Completer<OfflinePeerLinkController::OfferAck> completer, quint64 serial, QString taskId)
+template<typename T>
+QCoro::Task<T> OfflinePeerLinkController::waitForFileAck(
+    QHash<QString, Waiter<T>> OfflinePeerLinkController::*registry, Waiter<T> waiter,
+    QString taskId, QString timeoutText)
 {
     QPointer<OfflinePeerLinkController> self(this);
-    const QString timeoutText = u"Timed out waiting for offline offer ack."_s;
-    std::optional<OfferAck> value;
+    std::optional<T> value;
     std::exception_ptr failure;
     bool timedOut = false;
     try {
-        value.emplace(co_await withTimeout(completer.future(), _ackWait, timeoutText));
+        value.emplace(co_await withTimeout(waiter.completer.future(), _ackWait, timeoutText));
     } catch (const TimeoutError &) {
         timedOut = true;
         failure = std::current_exception();
@@ -164,62 +165,10 @@ QCoro::Task<OfflinePeerLinkController::OfferAck> OfflinePeerLinkController::wait
         failure = std::current_exception();
     }
     if (self)
-        removeWaiterIfOwn(_offerAckWaiters, taskId, serial);
+        removeWaiterIfOwn(self->*registry, taskId, waiter.serial);
     // Releases the abandoned wait.
     if (timedOut)
-        completer.completeError(TimeoutError(timeoutText));
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return *value;
-}
-
-QCoro::Task<qint64> OfflinePeerLinkController::waitForFileChunkAck(Completer<qint64> completer,
-                                                                   quint64 serial, QString taskId)
-{
-    QPointer<OfflinePeerLinkController> self(this);
-    const QString timeoutText = u"Timed out waiting for offline chunk ack."_s;
-    std::optional<qint64> value;
-    std::exception_ptr failure;
-    bool timedOut = false;
-    try {
-        value.emplace(co_await withTimeout(completer.future(), _ackWait, timeoutText));
-    } catch (const TimeoutError &) {
-        timedOut = true;
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        removeWaiterIfOwn(_chunkAckWaiters, taskId, serial);
-    // Releases the abandoned wait.
-    if (timedOut)
-        completer.completeError(TimeoutError(timeoutText));
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return *value;
-}
-
-QCoro::Task<bool> OfflinePeerLinkController::waitForFileCompleteAck(Completer<bool> completer,
-                                                                    quint64 serial, QString taskId)
-{
-    QPointer<OfflinePeerLinkController> self(this);
-    const QString timeoutText = u"Timed out waiting for offline complete ack."_s;
-    std::optional<bool> value;
-    std::exception_ptr failure;
-    bool timedOut = false;
-    try {
-        value.emplace(co_await withTimeout(completer.future(), _ackWait, timeoutText));
-    } catch (const TimeoutError &) {
-        timedOut = true;
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        removeWaiterIfOwn(_completeAckWaiters, taskId, serial);
-    // Releases the abandoned wait.
-    if (timedOut)
-        completer.completeError(TimeoutError(timeoutText));
+        waiter.completer.completeError(TimeoutError(timeoutText));
     if (failure)
         std::rethrow_exception(failure);
     co_return *value;
@@ -456,8 +405,9 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString end
         co_await checkpointOutgoing(transfer);
         if (!self)
             co_return last;
-        const OfferAck ack =
-            co_await waitForFileOfferAck(offerWaiter.completer, offerWaiter.serial, taskId);
+        const QString offerTimeout = u"Timed out waiting for offline offer ack."_s;
+        const OfferAck ack = co_await waitForFileAck(&OfflinePeerLinkController::_offerAckWaiters,
+                                                     offerWaiter, taskId, offerTimeout);
         if (!self)
             co_return last;
         co_await checkpointOutgoing(transfer);
@@ -491,8 +441,9 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString end
             co_await checkpointOutgoing(transfer);
             if (!self)
                 co_return last;
-            const qint64 acknowledged =
-                co_await waitForFileChunkAck(chunkWaiter.completer, chunkWaiter.serial, taskId);
+            const QString chunkTimeout = u"Timed out waiting for offline chunk ack."_s;
+            const qint64 acknowledged = co_await waitForFileAck(
+                &OfflinePeerLinkController::_chunkAckWaiters, chunkWaiter, taskId, chunkTimeout);
             if (!self)
                 co_return last;
             co_await checkpointOutgoing(transfer);
@@ -530,8 +481,9 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString end
         co_await checkpointOutgoing(transfer);
         if (!self)
             co_return last;
-        const bool kept = co_await waitForFileCompleteAck(completeWaiter.completer,
-                                                          completeWaiter.serial, taskId);
+        const QString completeTimeout = u"Timed out waiting for offline complete ack."_s;
+        const bool kept = co_await waitForFileAck(&OfflinePeerLinkController::_completeAckWaiters,
+                                                  completeWaiter, taskId, completeTimeout);
         if (!self)
             co_return last;
         if (!kept)
