@@ -153,6 +153,9 @@ private:
 
     // Accepted uploads and receipts.
     QCoro::Task<UploadPtr> acceptedUploadFor(QString taskId);
+    // Waits for the upload's chunk write still running, and takes in how it went.
+    static QCoro::Task<void> settleWrite(UploadPtr upload);
+    void finishPendingWrites();
     std::optional<CompletedUploadReceipt> completedUploadFor(const QString &taskId);
     std::optional<CancelledUploadReceipt> cancelledUploadFor(const QString &taskId);
     std::optional<QString> customReceiveDirectoryFor(const std::optional<QString> &path) const;

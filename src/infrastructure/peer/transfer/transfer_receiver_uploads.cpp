@@ -9,11 +9,14 @@
 #include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/logging.h"
+#include "platform/sha256_hasher.h"
 #include "platform/text_format.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace vantrel {
 
@@ -61,18 +64,70 @@ public:
         if (_file.write(bytes) != bytes.size())
             throw FileSystemError(QStringLiteral("Cannot write file: ") + _file.errorString(), _file.fileName());
     }
+    qint64 size() const { return _file.size(); }
     ~AppendFile() { _file.close(); }
 
 private:
     QFile _file;
 };
 
+// Appends one opened chunk to the destination and, when the running digest
+// covers exactly the bytes before it, adds the chunk to the digest. Runs on
+// the thread pool; shares only the hasher, which nothing else touches while
+// the write is pending.
+ChunkWriteOutcome writeChunk(const QString &path, qint64 offset, const QByteArray &plain,
+                             const std::shared_ptr<crypto::Sha256Hasher> &hasher)
+{
+    ChunkWriteOutcome outcome;
+    try {
+        AppendFile file(path);
+        const bool inOrder = file.size() == offset;
+        file.write(plain);
+        if (hasher && inOrder) {
+            hasher->add(plain);
+            outcome.hashedBytes = offset + plain.size();
+        }
+    } catch (const std::exception &error) {
+        outcome.failure = errorText(error);
+    }
+    return outcome;
+}
+
 } // namespace
+
+QCoro::Task<void> TransferReceiver::settleWrite(UploadPtr upload)
+{
+    if (!upload->pendingWrite)
+        co_return;
+    QFuture<ChunkWriteOutcome> future = std::move(*upload->pendingWrite);
+    upload->pendingWrite.reset();
+    const ChunkWriteOutcome outcome = co_await future;
+    if (outcome.hashedBytes) {
+        upload->hashedBytes = *outcome.hashedBytes;
+    } else {
+        upload->hasher.reset();
+    }
+    if (outcome.failure) {
+        qCWarning(lcVantrel).noquote() << "a chunk write failed" << diagnosticFingerprint(upload->task.id)
+                                       << "error=" << *outcome.failure;
+        upload->writeFailure = outcome.failure;
+    }
+}
+
+void TransferReceiver::finishPendingWrites()
+{
+    for (const UploadPtr &upload : std::as_const(_acceptedUploads)) {
+        if (upload->pendingWrite)
+            upload->pendingWrite->waitForFinished();
+    }
+}
 
 QCoro::Task<TransferReceiver::UploadPtr> TransferReceiver::acceptedUploadFor(QString taskId)
 {
-    if (const UploadPtr upload = _acceptedUploads.value(taskId))
+    if (const UploadPtr upload = _acceptedUploads.value(taskId)) {
+        co_await settleWrite(upload);
         co_return upload;
+    }
     auto restored = _store.restoreAccepted(taskId);
     if (!restored)
         co_return UploadPtr{};
@@ -156,6 +211,16 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         reply->sendJson(Json{{"status", "paused"}, {"receivedBytes", received}, {"totalBytes", total}});
         co_return;
     }
+    if (upload->writeFailure) {
+        const QString text = *upload->writeFailure;
+        upload->writeFailure.reset();
+        emitTransfer(upload->task.copyWith({.errorMessage = text,
+                                            .speedBytesPerSecond = 0,
+                                            .status = FileTransferStatus::failed,
+                                            .transferredBytes = received}));
+        reply->sendJson(400, Json{{"error", text}});
+        co_return;
+    }
     if (offset < received) {
         reply->sendJson(Json{{"status", "partial"}, {"receivedBytes", received}});
         co_return;
@@ -185,19 +250,29 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         if (!saysEncrypted(*request) && !upload->encrypted) {
             newLength = co_await writePlainStream(request, upload, offset);
         } else {
-            const QByteArray body =
+            QByteArray body =
                 co_await request->readAll(maxSealedChunkBytes, QStringLiteral("Request body is too large."));
-            const QByteArray plain = co_await decodeUploadBytes(*request, upload, offset, body);
+            const QByteArray plain = co_await decodeUploadBytes(*request, upload, offset, std::move(body));
             if (!self)
                 co_return;
             if (plainLength && *plainLength != plain.size())
                 throw FormatError(QStringLiteral("plain_length_mismatch: the chunk's plain length differs from its header."));
             if (offset + plain.size() > total)
                 throw FormatError(chunkExceedsTotal);
-            {
-                AppendFile file(upload->destination);
-                file.write(plain);
+            // The write runs on while the answer goes out and the next chunk
+            // arrives; anything that looks at this upload settles it first. A
+            // write that fails leaves the file short: the sender learns of it
+            // from the next chunk's answer, as after any lost chunk.
+            if (offset == 0) {
+                upload->hasher = std::make_shared<crypto::Sha256Hasher>();
+                upload->hashedBytes = 0;
+            } else if (upload->hashedBytes != offset) {
+                upload->hasher.reset();
             }
+            const QString path = upload->destination;
+            const auto hasher = upload->hasher;
+            const auto write = [path, offset, plain, hasher] { return writeChunk(path, offset, plain, hasher); };
+            upload->pendingWrite = QtConcurrent::run(write);
             newLength = offset + plain.size();
             const qint64 speed = upload->speedFor(newLength);
             upload->task = upload->task.copyWith({.speedBytesPerSecond = speed,
@@ -225,6 +300,7 @@ QCoro::Task<qint64> TransferReceiver::writePlainStream(RequestPtr request, Uploa
 {
     const auto expected = headerInt(*request, "X-Vantrel-Plain-Length");
     const qint64 total = upload->task.totalBytes;
+    upload->hasher.reset();
     AppendFile file(upload->destination);
     qint64 position = offset;
     qint64 written = 0;
@@ -297,6 +373,7 @@ QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPt
     upload->task = upload->task.copyWith(
         {.status = FileTransferStatus::transferring, .transferredBytes = 0, .clearError = true});
     emitTransfer(upload->task);
+    upload->hasher.reset();
     const qint64 total = upload->task.totalBytes;
     std::optional<QString> failure;
     try {
@@ -348,9 +425,16 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
         AppendFile created(upload->destination);
     }
     if (upload->checksum) {
-        const QString path = upload->destination;
-        const auto hash = [path] { return crypto::sha256File(path); };
-        const QByteArray digest = co_await runInBackground(hash);
+        QByteArray digest;
+        const auto hasher = std::move(upload->hasher);
+        upload->hasher.reset();
+        if (hasher && upload->hashedBytes == receivedBytes && receivedBytes == upload->receivedBytes()) {
+            digest = hasher->finish();
+        } else {
+            const QString path = upload->destination;
+            const auto hash = [path] { return crypto::sha256File(path); };
+            digest = co_await runInBackground(hash);
+        }
         const QString hex = QString::fromLatin1(digest.toHex());
         if (hex.compare(*upload->checksum, Qt::CaseInsensitive) != 0)
             throw FileSystemError(QStringLiteral("Checksum mismatch: expected ") + *upload->checksum
