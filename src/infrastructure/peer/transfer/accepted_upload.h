@@ -20,13 +20,16 @@ namespace crypto {
 class Sha256Hasher;
 }
 
-// What a chunk write off the event loop came to.
-struct ChunkWriteOutcome
+// A sealed chunk being written on the thread pool, and hashed beside it.
+struct PendingChunkWrite
 {
-    std::optional<QString> failure;
-    // The destination's length the running digest covers after the write;
-    // absent when the write was not hashed.
-    std::optional<qint64> hashedBytes;
+    // The failure text, if the write failed.
+    QFuture<std::optional<QString>> write;
+    // Whether the chunk went into the running digest; absent when not hashed.
+    std::optional<QFuture<bool>> hash;
+    qint64 offset = 0;
+    // The destination's length once the write is done.
+    qint64 end = 0;
 };
 
 struct AcceptedUpload
@@ -52,7 +55,7 @@ struct AcceptedUpload
     qint64 speedSampleBytes = 0;
     // The last sealed chunk's write, still running on the thread pool; it is
     // settled before the upload is looked at again.
-    std::optional<QFuture<ChunkWriteOutcome>> pendingWrite;
+    std::optional<PendingChunkWrite> pendingWrite;
     // A write that failed after its chunk was answered; the next chunk gets it.
     std::optional<QString> writeFailure;
     // SHA-256 of the destination from its first byte, kept while chunks are

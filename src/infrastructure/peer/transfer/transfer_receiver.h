@@ -152,7 +152,8 @@ private:
                                const FileOfferDecision &decision);
 
     // Accepted uploads and receipts.
-    QCoro::Task<UploadPtr> acceptedUploadFor(QString taskId);
+    // Settles the upload's pending chunk write unless told not to.
+    QCoro::Task<UploadPtr> acceptedUploadFor(QString taskId, bool settle = true);
     // Waits for the upload's chunk write still running, and takes in how it went.
     static QCoro::Task<void> settleWrite(UploadPtr upload);
     void finishPendingWrites();

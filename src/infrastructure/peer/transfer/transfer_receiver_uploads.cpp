@@ -71,26 +71,28 @@ private:
     QFile _file;
 };
 
-// Appends one opened chunk to the destination and, when the running digest
-// covers exactly the bytes before it, adds the chunk to the digest. Runs on
-// the thread pool; shares only the hasher, which nothing else touches while
-// the write is pending.
-ChunkWriteOutcome writeChunk(const QString &path, qint64 offset, const QByteArray &plain,
-                             const std::shared_ptr<crypto::Sha256Hasher> &hasher)
+// Appends one opened chunk to the destination; runs on the thread pool.
+std::optional<QString> writeChunk(const QString &path, const QByteArray &plain)
 {
-    ChunkWriteOutcome outcome;
     try {
         AppendFile file(path);
-        const bool inOrder = file.size() == offset;
         file.write(plain);
-        if (hasher && inOrder) {
-            hasher->add(plain);
-            outcome.hashedBytes = offset + plain.size();
-        }
+        return std::nullopt;
     } catch (const std::exception &error) {
-        outcome.failure = errorText(error);
+        return errorText(error);
     }
-    return outcome;
+}
+
+// Adds one chunk to the running digest, beside its write; nothing else
+// touches the hasher while the write is pending.
+bool hashChunk(const std::shared_ptr<crypto::Sha256Hasher> &hasher, const QByteArray &plain)
+{
+    try {
+        hasher->add(plain);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 } // namespace
@@ -99,33 +101,40 @@ QCoro::Task<void> TransferReceiver::settleWrite(UploadPtr upload)
 {
     if (!upload->pendingWrite)
         co_return;
-    QFuture<ChunkWriteOutcome> future = std::move(*upload->pendingWrite);
+    PendingChunkWrite pending = std::move(*upload->pendingWrite);
     upload->pendingWrite.reset();
-    const ChunkWriteOutcome outcome = co_await future;
-    if (outcome.hashedBytes) {
-        upload->hashedBytes = *outcome.hashedBytes;
-    } else {
+    const std::optional<QString> failure = co_await pending.write;
+    bool hashed = false;
+    if (pending.hash)
+        hashed = co_await *pending.hash;
+    // The digest holds only if it covers exactly the bytes on disk.
+    if (hashed && !failure && upload->receivedBytes() == pending.end)
+        upload->hashedBytes = pending.end;
+    else
         upload->hasher.reset();
-    }
-    if (outcome.failure) {
+    if (failure) {
         qCWarning(lcVantrel).noquote() << "a chunk write failed" << diagnosticFingerprint(upload->task.id)
-                                       << "error=" << *outcome.failure;
-        upload->writeFailure = outcome.failure;
+                                       << "error=" << *failure;
+        upload->writeFailure = failure;
     }
 }
 
 void TransferReceiver::finishPendingWrites()
 {
     for (const UploadPtr &upload : std::as_const(_acceptedUploads)) {
-        if (upload->pendingWrite)
-            upload->pendingWrite->waitForFinished();
+        if (upload->pendingWrite) {
+            upload->pendingWrite->write.waitForFinished();
+            if (upload->pendingWrite->hash)
+                upload->pendingWrite->hash->waitForFinished();
+        }
     }
 }
 
-QCoro::Task<TransferReceiver::UploadPtr> TransferReceiver::acceptedUploadFor(QString taskId)
+QCoro::Task<TransferReceiver::UploadPtr> TransferReceiver::acceptedUploadFor(QString taskId, bool settle)
 {
     if (const UploadPtr upload = _acceptedUploads.value(taskId)) {
-        co_await settleWrite(upload);
+        if (settle)
+            co_await settleWrite(upload);
         co_return upload;
     }
     auto restored = _store.restoreAccepted(taskId);
@@ -199,12 +208,16 @@ QCoro::Task<void> TransferReceiver::handleUpload(RequestPtr request, ReplyPtr re
 QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr reply, QString taskId)
 {
     QPointer<TransferReceiver> self(this);
-    const UploadPtr upload = co_await acceptedUploadFor(taskId);
+    // The previous chunk may still be being written: this one is read and
+    // opened meanwhile, and the write is settled before this one's.
+    const UploadPtr upload = co_await acceptedUploadFor(taskId, false);
     if (!upload || !isFromOfferAddress(*upload, *request)) {
         reply->sendJson(404, Json{{"error", "unknown_transfer"}});
         co_return;
     }
-    const qint64 received = upload->receivedBytes();
+    if (upload->pendingWrite && !saysEncrypted(*request))
+        co_await settleWrite(upload);
+    const qint64 received = upload->pendingWrite ? upload->pendingWrite->end : upload->receivedBytes();
     const qint64 offset = headerInt(*request, "X-Vantrel-Offset").value_or(0);
     const qint64 total = upload->task.totalBytes;
     if (upload->task.status == FileTransferStatus::paused) {
@@ -259,10 +272,25 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
                 throw FormatError(QStringLiteral("plain_length_mismatch: the chunk's plain length differs from its header."));
             if (offset + plain.size() > total)
                 throw FormatError(chunkExceedsTotal);
-            // The write runs on while the answer goes out and the next chunk
-            // arrives; anything that looks at this upload settles it first. A
-            // write that fails leaves the file short: the sender learns of it
-            // from the next chunk's answer, as after any lost chunk.
+            co_await settleWrite(upload);
+            if (!self)
+                co_return;
+            if (upload->writeFailure) {
+                const QString text = *upload->writeFailure;
+                upload->writeFailure.reset();
+                throw VantrelError(text);
+            }
+            if (const qint64 length = upload->receivedBytes(); length != offset) {
+                reply->sendJson(409, Json{{"error", "offset_mismatch"},
+                                          {"expectedOffset", length},
+                                          {"actualOffset", offset},
+                                          {"receivedBytes", length}});
+                co_return;
+            }
+            // The write and the digest run on while the answer goes out and
+            // the next chunk arrives; anything that looks at this upload
+            // settles them first. A write that fails leaves the file short and
+            // is answered to the next request that carries a chunk.
             if (offset == 0) {
                 upload->hasher = std::make_shared<crypto::Sha256Hasher>();
                 upload->hashedBytes = 0;
@@ -270,9 +298,13 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
                 upload->hasher.reset();
             }
             const QString path = upload->destination;
-            const auto hasher = upload->hasher;
-            const auto write = [path, offset, plain, hasher] { return writeChunk(path, offset, plain, hasher); };
-            upload->pendingWrite = QtConcurrent::run(write);
+            const auto write = [path, plain] { return writeChunk(path, plain); };
+            PendingChunkWrite pending{QtConcurrent::run(write), std::nullopt, offset, offset + plain.size()};
+            if (const auto hasher = upload->hasher) {
+                const auto hash = [hasher, plain] { return hashChunk(hasher, plain); };
+                pending.hash = QtConcurrent::run(hash);
+            }
+            upload->pendingWrite = std::move(pending);
             newLength = offset + plain.size();
             const qint64 speed = upload->speedFor(newLength);
             upload->task = upload->task.copyWith({.speedBytesPerSecond = speed,
