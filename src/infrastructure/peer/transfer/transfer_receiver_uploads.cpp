@@ -5,6 +5,7 @@
 
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/storage/received_file_typing.h"
+#include "platform/aes_gcm_in_place.h"
 #include "platform/background.h"
 #include "platform/crypto.h"
 #include "platform/file_system.h"
@@ -380,14 +381,17 @@ QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &r
                                                                {"nonce", QString::fromLatin1(*nonce)},
                                                                {"cipherText", "AA"},
                                                                {"mac", QString::fromLatin1(*mac)}});
-    payload.cipherText = bytes;
     const DeviceIdentity identity = _services.identity();
     const QString purpose = purpose::fileChunk(upload->task.id, offset);
     const QString key = upload->senderPublicKey;
-    const auto open = [payload, identity, purpose, key] {
-        return SecureTransferCodec::decryptBytes(payload, identity, purpose, key);
+    // Opened where it lies: a large chunk needs no second buffer.
+    auto open = [nonce = payload.nonce, mac = payload.mac, data = std::move(bytes), identity, purpose,
+                 key]() mutable {
+        const QByteArray secret = SecureTransferCodec::secretKey(identity, purpose, key);
+        crypto::aesGcmOpenInPlace(secret, nonce, data, mac);
+        return std::move(data);
     };
-    co_return co_await runInBackground(open);
+    co_return co_await runInBackground(std::move(open));
 }
 
 QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPtr reply, QString taskId)
