@@ -44,18 +44,19 @@ QByteArray aesGcmSealInPlace(const QByteArray &key, const QByteArray &nonce, QBy
     int length = 0;
     int finalLength = 0;
     unsigned char *buffer = bytes(data);
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1
-        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1
-        || EVP_EncryptUpdate(ctx.get(), buffer, &length, buffer, int(data.size())) != 1
-        || EVP_EncryptFinal_ex(ctx.get(), buffer + length, &finalLength) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, tag.data()) != 1) {
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), buffer, &length, buffer, int(data.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), buffer + length, &finalLength) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, tag.data()) != 1) {
         throw CryptoError(QStringLiteral("Encryption failed."));
     }
     return tag;
 }
 
-void aesGcmOpenInPlace(const QByteArray &key, const QByteArray &nonce, QByteArray &data, const QByteArray &tag)
+void aesGcmOpenInPlace(const QByteArray &key, const QByteArray &nonce, QByteArray &data,
+                       const QByteArray &tag)
 {
     requireSizes(key, nonce);
     if (tag.size() != 16)
@@ -65,12 +66,12 @@ void aesGcmOpenInPlace(const QByteArray &key, const QByteArray &nonce, QByteArra
     int length = 0;
     int finalLength = 0;
     unsigned char *buffer = bytes(data);
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1
-        || EVP_DecryptUpdate(ctx.get(), buffer, &length, buffer, int(data.size())) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, tagCopy.data()) != 1
-        || EVP_DecryptFinal_ex(ctx.get(), buffer + length, &finalLength) != 1) {
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), buffer, &length, buffer, int(data.size())) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, tagCopy.data()) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), buffer + length, &finalLength) != 1) {
         throw CryptoError(QStringLiteral("The encrypted payload could not be authenticated."));
     }
 }

@@ -10,6 +10,7 @@ namespace vantrel::crypto {
 QByteArray aesGcmSealInPlace(const QByteArray &key, const QByteArray &nonce, QByteArray &data);
 // Decrypts `data` in place; throws CryptoError when the tag does not verify,
 // and `data` is then to be thrown away.
-void aesGcmOpenInPlace(const QByteArray &key, const QByteArray &nonce, QByteArray &data, const QByteArray &tag);
+void aesGcmOpenInPlace(const QByteArray &key, const QByteArray &nonce, QByteArray &data,
+                       const QByteArray &tag);
 
 } // namespace vantrel::crypto

@@ -23,7 +23,8 @@ Sha256Hasher::~Sha256Hasher() = default;
 
 void Sha256Hasher::add(QByteArrayView bytes)
 {
-    if (_context->finished || EVP_DigestUpdate(_context->md, bytes.data(), size_t(bytes.size())) != 1)
+    if (_context->finished ||
+        EVP_DigestUpdate(_context->md, bytes.data(), size_t(bytes.size())) != 1)
         throw CryptoError(QStringLiteral("SHA-256 failed."));
 }
 
@@ -31,9 +32,10 @@ QByteArray Sha256Hasher::finish()
 {
     QByteArray digest(32, Qt::Uninitialized);
     unsigned int length = 0;
-    if (_context->finished
-        || EVP_DigestFinal_ex(_context->md, reinterpret_cast<unsigned char *>(digest.data()), &length) != 1
-        || length != 32)
+    if (_context->finished ||
+        EVP_DigestFinal_ex(_context->md, reinterpret_cast<unsigned char *>(digest.data()),
+                           &length) != 1 ||
+        length != 32)
         throw CryptoError(QStringLiteral("SHA-256 failed."));
     _context->finished = true;
     return digest;

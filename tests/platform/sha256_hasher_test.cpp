@@ -20,7 +20,8 @@ TEST(Sha256Hasher, PiecesGiveTheDigestOfTheWhole)
     EXPECT_EQ(hasher.finish(), crypto::sha256(data));
 
     crypto::Sha256Hasher empty;
-    EXPECT_EQ(empty.finish().toHex(), QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+    EXPECT_EQ(empty.finish().toHex(),
+              QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
     EXPECT_THROW(empty.add("x"), crypto::CryptoError);
     EXPECT_THROW(empty.finish(), crypto::CryptoError);
 }

@@ -9,8 +9,8 @@
 #include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/iso_time.h"
-#include "platform/secure_random.h"
 #include "platform/json.h"
+#include "platform/secure_random.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -254,8 +254,9 @@ QCoro::Task<void> FileSender::uploadAll(qint64 offset)
 
 // Reads one range and seals it where it lies, as one envelope for the peer.
 // Runs on the thread pool.
-FileSender::SealedChunk FileSender::sealRange(const DeviceIdentity &identity, const QString &peerKey, const QString &purpose,
-                                  const QString &path, qint64 offset, qint64 length)
+FileSender::SealedChunk FileSender::sealRange(const DeviceIdentity &identity, const QString &peerKey,
+                                              const QString &purpose, const QString &path, qint64 offset,
+                                              qint64 length)
 {
     try {
         QByteArray data = readRange(path, offset, length);
