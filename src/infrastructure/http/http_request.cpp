@@ -36,13 +36,20 @@ QCoro::Task<QByteArray> HttpRequest::readAll(qint64 maxBytes, QString tooLargeTe
     if (_head.contentLength && *_head.contentLength > quint64(maxBytes))
         throw VantrelError(tooLargeText);
     QByteArray body;
+    // A declared length within the limit is taken at its word for the buffer,
+    // so a large body is not copied each time the buffer grows.
+    if (_head.contentLength)
+        body.reserve(qsizetype(*_head.contentLength));
     while (true) {
         const QByteArray piece = co_await readChunk();
         if (piece.isEmpty())
             break;
         if (body.size() + piece.size() > maxBytes)
             throw VantrelError(tooLargeText);
-        body.append(piece);
+        if (body.isEmpty() && piece.size() == _head.contentLength.value_or(0))
+            body = piece;
+        else
+            body.append(piece);
     }
     co_return body;
 }

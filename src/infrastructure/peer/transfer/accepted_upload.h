@@ -8,11 +8,29 @@
 #include "domain/core/message_kind.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHostAddress>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace vantrel {
+
+namespace crypto {
+class Sha256Hasher;
+}
+
+// A sealed chunk being written on the thread pool, and hashed beside it.
+struct PendingChunkWrite
+{
+    // The failure text, if the write failed.
+    QFuture<std::optional<QString>> write;
+    // Whether the chunk went into the running digest; absent when not hashed.
+    std::optional<QFuture<bool>> hash;
+    qint64 offset = 0;
+    // The destination's length once the write is done.
+    qint64 end = 0;
+};
 
 struct AcceptedUpload
 {
@@ -35,6 +53,16 @@ struct AcceptedUpload
     std::optional<QHostAddress> offerAddress;
     QDateTime speedSampleAt = QDateTime::currentDateTime();
     qint64 speedSampleBytes = 0;
+    // The last sealed chunk's write, still running on the thread pool; it is
+    // settled before the upload is looked at again.
+    std::optional<PendingChunkWrite> pendingWrite;
+    // A write that failed after its chunk was answered; the next chunk gets it.
+    std::optional<QString> writeFailure;
+    // SHA-256 of the destination from its first byte, kept while chunks are
+    // written in order so completion need not read the file back. Null when
+    // unknown (restored, resumed elsewhere, written by another path).
+    std::shared_ptr<crypto::Sha256Hasher> hasher;
+    qint64 hashedBytes = 0;
 
     // The destination's length, 0 when it does not exist.
     qint64 receivedBytes() const;

@@ -3,16 +3,20 @@
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/file_range_device.h"
 #include "infrastructure/peer/transfer/file_transfer_errors.h"
+#include "platform/aes_gcm_in_place.h"
 #include "platform/background.h"
 #include "platform/base64url.h"
 #include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
+#include "platform/secure_random.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 namespace vantrel {
@@ -231,7 +235,9 @@ QCoro::Task<void> FileSender::uploadAll(qint64 offset)
     int streak = 0;
     while (offset < _fileSize) {
         co_await checkpoint();
-        const ChunkResult result = co_await uploadChunk(offset, chunkSize);
+        // The size the next chunk gets if this one goes through whole.
+        const qint64 nextChunkSize = streak == 2 ? qMin(chunkSize * 2, _tuning.maxChunkBytes) : chunkSize;
+        const ChunkResult result = co_await uploadChunk(offset, chunkSize, nextChunkSize);
         const qint64 advance = result.receivedBytes - offset;
         if (result.resynchronised || advance <= 0) {
             chunkSize = qMax(chunkSize / 2, _tuning.minChunkBytes);
@@ -246,20 +252,61 @@ QCoro::Task<void> FileSender::uploadAll(qint64 offset)
     }
 }
 
-QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint64 chunkSize)
+// Reads one range and seals it where it lies, as one envelope for the peer.
+// Runs on the thread pool.
+FileSender::SealedChunk FileSender::sealRange(const DeviceIdentity &identity, const QString &peerKey,
+                                              const QString &purpose, const QString &path, qint64 offset,
+                                              qint64 length)
+{
+    try {
+        QByteArray data = readRange(path, offset, length);
+        const QByteArray key = SecureTransferCodec::secretKey(identity, purpose, peerKey);
+        const QByteArray nonce = secureRandomBytes(12);
+        const QByteArray tag = crypto::aesGcmSealInPlace(key, nonce, data);
+        return {EncryptedPayload{nonce, std::move(data), tag}, nullptr};
+    } catch (...) {
+        return {{}, std::current_exception()};
+    }
+}
+
+QFuture<FileSender::SealedChunk> FileSender::sealedRange(qint64 offset, qint64 end)
+{
+    if (_prepared && _prepared->offset == offset && _prepared->end == end) {
+        QFuture<SealedChunk> sealed = std::move(_prepared->sealed);
+        _prepared.reset();
+        return sealed;
+    }
+    // A prepared chunk that is not the one wanted is dropped; it holds only
+    // copies and finishes on its own.
+    _prepared.reset();
+    const auto seal = [identity = _identity, peerKey = _device.publicKey,
+                       purpose = purpose::fileChunk(_taskId, offset), path = _filePath, offset, end] {
+        return sealRange(identity, peerKey, purpose, path, offset, end - offset);
+    };
+    return QtConcurrent::run(seal);
+}
+
+QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint64 chunkSize, qint64 nextChunkSize)
 {
     co_await checkpoint();
     const qint64 end = qMin(offset + chunkSize, _fileSize);
-    QByteArray clear;
-    if (_seal) {
-        const QString path = _filePath;
-        const auto read = [path, offset, end] { return readRange(path, offset, end - offset); };
-        clear = co_await runInBackground(read);
-    }
     for (int attempt = 1;; ++attempt) {
+        std::optional<EncryptedPayload> sealed;
+        if (_seal) {
+            // Every attempt seals anew, so no nonce goes out twice.
+            QFuture<SealedChunk> current = sealedRange(offset, end);
+            if (attempt == 1 && end < _fileSize) {
+                const qint64 nextEnd = qMin(end + nextChunkSize, _fileSize);
+                _prepared = PreparedChunk{end, nextEnd, sealedRange(end, nextEnd)};
+            }
+            SealedChunk chunk = co_await current;
+            if (chunk.error)
+                std::rethrow_exception(chunk.error);
+            sealed = std::move(chunk.payload);
+        }
         std::exception_ptr failure;
         try {
-            co_return co_await uploadChunkAttempt(offset, end, attempt, clear);
+            co_return co_await uploadChunkAttempt(offset, end, attempt, std::move(sealed));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -284,7 +331,7 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint
 }
 
 QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
-                                                                    const QByteArray &clear)
+                                                                    std::optional<EncryptedPayload> sealed)
 {
     const QUrl url = taskUrl(_device, QStringLiteral("upload"), _taskId);
     TransferHttpSession::Headers headers{
@@ -297,21 +344,15 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunkAttempt(qint64 offse
         headers.append({QByteArrayLiteral("X-Vantrel-Checksum-SHA256"), _checksum->toLatin1()});
     QByteArray sealedBody;
     std::unique_ptr<FileRangeDevice> range;
-    if (_seal) {
-        const DeviceIdentity identity = _identity;
-        const QString purpose = purpose::fileChunk(_taskId, offset);
-        const QString peerKey = _device.publicKey;
-        const auto seal = [identity, clear, purpose, peerKey] {
-            return SecureTransferCodec::encryptBytes(identity, clear, purpose, peerKey);
-        };
-        const EncryptedPayload sealed = co_await runInBackground(seal);
+    if (sealed) {
         // The envelope's small fields travel as headers and its cipher text
         // as the raw body, so the chunk is never base64-encoded here.
         headers.append({QByteArrayLiteral("X-Vantrel-Encrypted"), QByteArrayLiteral("1")});
         headers.append({QByteArrayLiteral("X-Vantrel-Algorithm"), QByteArray(transferEnvelopeAlgorithm)});
-        headers.append({QByteArrayLiteral("X-Vantrel-Nonce"), base64UrlEncode(sealed.nonce).toLatin1()});
-        headers.append({QByteArrayLiteral("X-Vantrel-Mac"), base64UrlEncode(sealed.mac).toLatin1()});
-        sealedBody = sealed.cipherText;
+        headers.append({QByteArrayLiteral("X-Vantrel-Nonce"), base64UrlEncode(sealed->nonce).toLatin1()});
+        headers.append({QByteArrayLiteral("X-Vantrel-Mac"), base64UrlEncode(sealed->mac).toLatin1()});
+        sealedBody = std::move(sealed->cipherText);
+        sealed.reset();
     } else {
         range = std::make_unique<FileRangeDevice>(_filePath, offset, end - offset);
         if (!range->open(QIODevice::ReadOnly))

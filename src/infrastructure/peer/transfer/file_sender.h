@@ -10,10 +10,12 @@
 #include "domain/core/group_conversation.h"
 #include "domain/core/message_kind.h"
 #include "domain/core/remote_device.h"
+#include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/file_transfer_control.h"
 #include "infrastructure/peer/transfer/transfer_http_session.h"
 #include "platform/json_fwd.h"
 
+#include <QFuture>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -78,6 +80,18 @@ private:
         qint64 receivedBytes = 0;
         bool resynchronised = false;
     };
+    // One range of the file read and sealed on the thread pool.
+    struct SealedChunk
+    {
+        EncryptedPayload payload;
+        std::exception_ptr error;
+    };
+    struct PreparedChunk
+    {
+        qint64 offset = 0;
+        qint64 end = 0;
+        QFuture<SealedChunk> sealed;
+    };
 
     FileSender(RemoteDevice device, std::shared_ptr<FileTransferControl> control, QString filePath,
                ProgressCallback onProgress, DeviceIdentity identity, QString taskId, FileSendTuning tuning);
@@ -86,8 +100,13 @@ private:
     Json offerBody(const std::optional<MessageKind> &messageKind, const QString &senderEndpoint,
                    const FileSendOptions &options, bool fastLan) const;
     QCoro::Task<void> uploadAll(qint64 offset);
-    QCoro::Task<ChunkResult> uploadChunk(qint64 offset, qint64 chunkSize);
-    QCoro::Task<ChunkResult> uploadChunkAttempt(qint64 offset, qint64 end, int attempt, const QByteArray &clear);
+    QCoro::Task<ChunkResult> uploadChunk(qint64 offset, qint64 chunkSize, qint64 nextChunkSize);
+    QCoro::Task<ChunkResult> uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
+                                                std::optional<EncryptedPayload> sealed);
+    static SealedChunk sealRange(const DeviceIdentity &identity, const QString &peerKey, const QString &purpose,
+                                 const QString &path, qint64 offset, qint64 length);
+    // The sealed range, from the one prepared ahead when it matches.
+    QFuture<SealedChunk> sealedRange(qint64 offset, qint64 end);
     QCoro::Task<qint64> waitForRemoteResume();
     QCoro::Task<Json> fetchTransferStatus();
     QCoro::Task<std::optional<Json>> tryFetchTransferStatus();
@@ -107,6 +126,8 @@ private:
     std::optional<QString> _checksum;
     bool _seal = false;
     std::unique_ptr<TransferHttpSession> _session;
+    // The chunk expected next, read and sealed while the current one uploads.
+    std::optional<PreparedChunk> _prepared;
 };
 
 } // namespace vantrel

@@ -122,6 +122,9 @@ TransferReceiver::~TransferReceiver()
     // Waiting offers end as rejections rather than hanging.
     for (const auto &pending : std::as_const(_pendingOffers))
         pending->decision.complete(FileOfferDecision{});
+    // A chunk still being written must be on disk before another receiver
+    // may look at the same folder.
+    finishPendingWrites();
 }
 
 void TransferReceiver::updateSettings(TransferReceiveSettings settings)

@@ -163,7 +163,11 @@ private:
     void markWebUploadUsed(const std::optional<QString> &token);
 
     // Accepted uploads and receipts.
-    QCoro::Task<UploadPtr> acceptedUploadFor(QString taskId);
+    // Settles the upload's pending chunk write unless told not to.
+    QCoro::Task<UploadPtr> acceptedUploadFor(QString taskId, bool settle = true);
+    // Waits for the upload's chunk write still running, and takes in how it went.
+    static QCoro::Task<void> settleWrite(UploadPtr upload);
+    void finishPendingWrites();
     std::optional<CompletedUploadReceipt> completedUploadFor(const QString &taskId);
     std::optional<CancelledUploadReceipt> cancelledUploadFor(const QString &taskId);
     std::optional<QString> customReceiveDirectoryFor(const std::optional<QString> &path) const;

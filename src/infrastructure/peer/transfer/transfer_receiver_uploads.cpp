@@ -5,15 +5,19 @@
 
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/storage/received_file_typing.h"
+#include "platform/aes_gcm_in_place.h"
 #include "platform/background.h"
 #include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/logging.h"
+#include "platform/sha256_hasher.h"
 #include "platform/text_format.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace vantrel {
 
@@ -61,18 +65,79 @@ public:
         if (_file.write(bytes) != bytes.size())
             throw FileSystemError(QStringLiteral("Cannot write file: ") + _file.errorString(), _file.fileName());
     }
+    qint64 size() const { return _file.size(); }
     ~AppendFile() { _file.close(); }
 
 private:
     QFile _file;
 };
 
+// Appends one opened chunk to the destination; runs on the thread pool.
+std::optional<QString> writeChunk(const QString &path, const QByteArray &plain)
+{
+    try {
+        AppendFile file(path);
+        file.write(plain);
+        return std::nullopt;
+    } catch (const std::exception &error) {
+        return errorText(error);
+    }
+}
+
+// Adds one chunk to the running digest, beside its write; nothing else
+// touches the hasher while the write is pending.
+bool hashChunk(const std::shared_ptr<crypto::Sha256Hasher> &hasher, const QByteArray &plain)
+{
+    try {
+        hasher->add(plain);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 } // namespace
 
-QCoro::Task<TransferReceiver::UploadPtr> TransferReceiver::acceptedUploadFor(QString taskId)
+QCoro::Task<void> TransferReceiver::settleWrite(UploadPtr upload)
 {
-    if (const UploadPtr upload = _acceptedUploads.value(taskId))
+    if (!upload->pendingWrite)
+        co_return;
+    PendingChunkWrite pending = std::move(*upload->pendingWrite);
+    upload->pendingWrite.reset();
+    const std::optional<QString> failure = co_await pending.write;
+    bool hashed = false;
+    if (pending.hash)
+        hashed = co_await *pending.hash;
+    // The digest holds only if it covers exactly the bytes on disk.
+    if (hashed && !failure && upload->receivedBytes() == pending.end)
+        upload->hashedBytes = pending.end;
+    else
+        upload->hasher.reset();
+    if (failure) {
+        qCWarning(lcVantrel).noquote() << "a chunk write failed" << diagnosticFingerprint(upload->task.id)
+                                       << "error=" << *failure;
+        upload->writeFailure = failure;
+    }
+}
+
+void TransferReceiver::finishPendingWrites()
+{
+    for (const UploadPtr &upload : std::as_const(_acceptedUploads)) {
+        if (upload->pendingWrite) {
+            upload->pendingWrite->write.waitForFinished();
+            if (upload->pendingWrite->hash)
+                upload->pendingWrite->hash->waitForFinished();
+        }
+    }
+}
+
+QCoro::Task<TransferReceiver::UploadPtr> TransferReceiver::acceptedUploadFor(QString taskId, bool settle)
+{
+    if (const UploadPtr upload = _acceptedUploads.value(taskId)) {
+        if (settle)
+            co_await settleWrite(upload);
         co_return upload;
+    }
     auto restored = _store.restoreAccepted(taskId);
     if (!restored)
         co_return UploadPtr{};
@@ -144,16 +209,30 @@ QCoro::Task<void> TransferReceiver::handleUpload(RequestPtr request, ReplyPtr re
 QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr reply, QString taskId)
 {
     QPointer<TransferReceiver> self(this);
-    const UploadPtr upload = co_await acceptedUploadFor(taskId);
+    // The previous chunk may still be being written: this one is read and
+    // opened meanwhile, and the write is settled before this one's.
+    const UploadPtr upload = co_await acceptedUploadFor(taskId, false);
     if (!upload || !isFromOfferAddress(*upload, *request)) {
         reply->sendJson(404, Json{{"error", "unknown_transfer"}});
         co_return;
     }
-    const qint64 received = upload->receivedBytes();
+    if (upload->pendingWrite && !saysEncrypted(*request))
+        co_await settleWrite(upload);
+    const qint64 received = upload->pendingWrite ? upload->pendingWrite->end : upload->receivedBytes();
     const qint64 offset = headerInt(*request, "X-Vantrel-Offset").value_or(0);
     const qint64 total = upload->task.totalBytes;
     if (upload->task.status == FileTransferStatus::paused) {
         reply->sendJson(Json{{"status", "paused"}, {"receivedBytes", received}, {"totalBytes", total}});
+        co_return;
+    }
+    if (upload->writeFailure) {
+        const QString text = *upload->writeFailure;
+        upload->writeFailure.reset();
+        emitTransfer(upload->task.copyWith({.errorMessage = text,
+                                            .speedBytesPerSecond = 0,
+                                            .status = FileTransferStatus::failed,
+                                            .transferredBytes = received}));
+        reply->sendJson(400, Json{{"error", text}});
         co_return;
     }
     if (offset < received) {
@@ -185,19 +264,48 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         if (!saysEncrypted(*request) && !upload->encrypted) {
             newLength = co_await writePlainStream(request, upload, offset);
         } else {
-            const QByteArray body =
+            QByteArray body =
                 co_await request->readAll(maxSealedChunkBytes, QStringLiteral("Request body is too large."));
-            const QByteArray plain = co_await decodeUploadBytes(*request, upload, offset, body);
+            const QByteArray plain = co_await decodeUploadBytes(*request, upload, offset, std::move(body));
             if (!self)
                 co_return;
             if (plainLength && *plainLength != plain.size())
                 throw FormatError(QStringLiteral("plain_length_mismatch: the chunk's plain length differs from its header."));
             if (offset + plain.size() > total)
                 throw FormatError(chunkExceedsTotal);
-            {
-                AppendFile file(upload->destination);
-                file.write(plain);
+            co_await settleWrite(upload);
+            if (!self)
+                co_return;
+            if (upload->writeFailure) {
+                const QString text = *upload->writeFailure;
+                upload->writeFailure.reset();
+                throw VantrelError(text);
             }
+            if (const qint64 length = upload->receivedBytes(); length != offset) {
+                reply->sendJson(409, Json{{"error", "offset_mismatch"},
+                                          {"expectedOffset", length},
+                                          {"actualOffset", offset},
+                                          {"receivedBytes", length}});
+                co_return;
+            }
+            // The write and the digest run on while the answer goes out and
+            // the next chunk arrives; anything that looks at this upload
+            // settles them first. A write that fails leaves the file short and
+            // is answered to the next request that carries a chunk.
+            if (offset == 0) {
+                upload->hasher = std::make_shared<crypto::Sha256Hasher>();
+                upload->hashedBytes = 0;
+            } else if (upload->hashedBytes != offset) {
+                upload->hasher.reset();
+            }
+            const QString path = upload->destination;
+            const auto write = [path, plain] { return writeChunk(path, plain); };
+            PendingChunkWrite pending{QtConcurrent::run(write), std::nullopt, offset, offset + plain.size()};
+            if (const auto hasher = upload->hasher) {
+                const auto hash = [hasher, plain] { return hashChunk(hasher, plain); };
+                pending.hash = QtConcurrent::run(hash);
+            }
+            upload->pendingWrite = std::move(pending);
             newLength = offset + plain.size();
             const qint64 speed = upload->speedFor(newLength);
             upload->task = upload->task.copyWith({.speedBytesPerSecond = speed,
@@ -225,6 +333,7 @@ QCoro::Task<qint64> TransferReceiver::writePlainStream(RequestPtr request, Uploa
 {
     const auto expected = headerInt(*request, "X-Vantrel-Plain-Length");
     const qint64 total = upload->task.totalBytes;
+    upload->hasher.reset();
     AppendFile file(upload->destination);
     qint64 position = offset;
     qint64 written = 0;
@@ -272,14 +381,17 @@ QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &r
                                                                {"nonce", QString::fromLatin1(*nonce)},
                                                                {"cipherText", "AA"},
                                                                {"mac", QString::fromLatin1(*mac)}});
-    payload.cipherText = bytes;
     const DeviceIdentity identity = _services.identity();
     const QString purpose = purpose::fileChunk(upload->task.id, offset);
     const QString key = upload->senderPublicKey;
-    const auto open = [payload, identity, purpose, key] {
-        return SecureTransferCodec::decryptBytes(payload, identity, purpose, key);
+    // Opened where it lies: a large chunk needs no second buffer.
+    auto open = [nonce = payload.nonce, mac = payload.mac, data = std::move(bytes), identity, purpose,
+                 key]() mutable {
+        const QByteArray secret = SecureTransferCodec::secretKey(identity, purpose, key);
+        crypto::aesGcmOpenInPlace(secret, nonce, data, mac);
+        return std::move(data);
     };
-    co_return co_await runInBackground(open);
+    co_return co_await runInBackground(std::move(open));
 }
 
 QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPtr reply, QString taskId)
@@ -297,6 +409,7 @@ QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPt
     upload->task = upload->task.copyWith(
         {.status = FileTransferStatus::transferring, .transferredBytes = 0, .clearError = true});
     emitTransfer(upload->task);
+    upload->hasher.reset();
     const qint64 total = upload->task.totalBytes;
     std::optional<QString> failure;
     try {
@@ -349,9 +462,16 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
         AppendFile created(upload->destination);
     }
     if (upload->checksum) {
-        const QString path = upload->destination;
-        const auto hash = [path] { return crypto::sha256File(path); };
-        const QByteArray digest = co_await runInBackground(hash);
+        QByteArray digest;
+        const auto hasher = std::move(upload->hasher);
+        upload->hasher.reset();
+        if (hasher && upload->hashedBytes == receivedBytes && receivedBytes == upload->receivedBytes()) {
+            digest = hasher->finish();
+        } else {
+            const QString path = upload->destination;
+            const auto hash = [path] { return crypto::sha256File(path); };
+            digest = co_await runInBackground(hash);
+        }
         const QString hex = QString::fromLatin1(digest.toHex());
         if (hex.compare(*upload->checksum, Qt::CaseInsensitive) != 0)
             throw FileSystemError(QStringLiteral("Checksum mismatch: expected ") + *upload->checksum

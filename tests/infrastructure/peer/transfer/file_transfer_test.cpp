@@ -216,6 +216,37 @@ TEST_F(FileTransferTest, ReceiverPauseThenCancelEndsTheSenderAndRefusesTheTaskFo
     await(FileSender::cancelFileTransfer(service->device(), u"never-heard-of"_s));
 }
 
+// The sender reads and seals the next chunk ahead; a receiver pause in
+// between sends it back to the receiver's length, and the file still ends
+// whole (checked by the receiver's running digest and here).
+TEST_F(FileTransferTest, ReceiverPauseAndResumeMidTransferEndsWhole)
+{
+    auto service = startReceiver(settings());
+    const QString source = sourceFile(u"resumed.bin"_s, 400 * kib + 3);
+    bool paused = false;
+    auto onProgress = [&](qint64 n) {
+        progress.append(n);
+        if (!paused && n >= 100 * kib) {
+            paused = true;
+            spawn(service->receiver->pauseTransfer(u"pause-resume"_s));
+        }
+    };
+    bool done = false;
+    auto task = [&]() -> QCoro::Task<void> {
+        co_await send(*service, source, u"pause-resume"_s, {}, nullptr, onProgress);
+        done = true;
+    };
+    auto running = task();
+    ASSERT_TRUE(waitUntil([&] { return service->lastUpdate(FileTransferStatus::paused).has_value(); }));
+    EXPECT_TRUE(await(service->receiver->resumeTransfer(u"pause-resume"_s)));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    // No chunk was refused on the way (a retry would hide a wrong one).
+    EXPECT_FALSE(service->lastUpdate(FileTransferStatus::failed).has_value());
+    const auto completed = service->lastUpdate(FileTransferStatus::completed);
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(digestOf(*completed->localPath), digestOf(source));
+}
+
 TEST_F(FileTransferTest, SenderCancelWhilePausedEndsAtOnce)
 {
     auto service = startReceiver(settings());

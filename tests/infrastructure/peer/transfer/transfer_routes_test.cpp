@@ -7,6 +7,7 @@
 #include "infrastructure/peer/transfer_client.h"
 #include "platform/crypto.h"
 #include "platform/json.h"
+#include "platform/secure_random.h"
 #include "platform/text_format.h"
 #include "support/await.h"
 #include "support/peer_http_fixture.h"
@@ -305,6 +306,81 @@ TEST_F(TransferRoutesTest, AnUploadThatMustBeSealedRefusesPlainAndReplayedChunks
     EXPECT_EQ(text(sealedPut(1000, 1000, content.mid(1000)).body, "status"), u"ready"_s);
     EXPECT_EQ(call("POST", url(u"/transfer/complete/sealed"_s), "{}").status, 200);
     EXPECT_EQ(readFile(QDir(receiveFolder).filePath(u"sealed.bin"_s)), content);
+}
+
+// The receiver keeps a running digest of sealed chunks written in order; any
+// other way the bytes arrive must leave completion to the file on disk.
+TEST_F(TransferRoutesTest, CompletionChecksTheBytesOnDiskHoweverTheyArrived)
+{
+    auto s = service->receiver->settings();
+    s.batchPolicy = BatchReceivePolicy::acceptAll;
+    service->receiver->updateSettings(s);
+    const DeviceIdentity sender = DeviceIdentity::create(u"mixed-sender"_s);
+    Json senderJson = sender.toJson();
+    senderJson.erase("version");
+    const QByteArray content = secureRandomBytes(3000);
+    QByteArray other = content;
+    other[2999] = char(other[2999] ^ 1);
+
+    struct Piece
+    {
+        bool sealed;
+        qint64 from;
+        qint64 to;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Piece> pieces;
+    };
+    const QList<Case> cases{
+        {"sealed in order", {{true, 0, 1000}, {true, 1000, 3000}}},
+        {"plain then sealed", {{false, 0, 1000}, {true, 1000, 3000}}},
+        {"sealed then plain", {{true, 0, 1000}, {false, 1000, 3000}}},
+        {"sealed, plain, sealed", {{true, 0, 1000}, {false, 1000, 2000}, {true, 2000, 3000}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        for (const bool honest : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (honest ? " honest" : " other checksum"));
+            const QString taskId = u"mixed-%1"_s.arg(++n);
+            Json body{{"sender", senderJson},
+                      {"protocolVersion", 1},
+                      {"checksum", QString::fromLatin1(crypto::sha256(honest ? content : other).toHex())},
+                      {"taskId", taskId},
+                      {"fileName", QString(taskId + u".bin"_s)},
+                      {"size", content.size()}};
+            ASSERT_EQ(postOffer(body).status, 200);
+            for (const Piece &piece : c.pieces) {
+                const QByteArray bytes = content.mid(piece.from, piece.to - piece.from);
+                if (!piece.sealed) {
+                    EXPECT_EQ(putChunk(taskId, piece.from, bytes).status, 200);
+                    continue;
+                }
+                const EncryptedPayload sealed = SecureTransferCodec::encryptBytes(
+                    sender, bytes, purpose::fileChunk(taskId, piece.from), service->identity().publicKey);
+                const Answer answer =
+                    call("PUT", url(u"/transfer/upload/"_s + taskId), sealed.cipherText,
+                         {{"Content-Type", "application/octet-stream"},
+                          {"X-Vantrel-Offset", QByteArray::number(piece.from)},
+                          {"X-Vantrel-Plain-Length", QByteArray::number(bytes.size())},
+                          {"X-Vantrel-Encrypted", "1"},
+                          {"X-Vantrel-Algorithm", transferEnvelopeAlgorithm},
+                          {"X-Vantrel-Nonce", base64UrlEncode(sealed.nonce).toLatin1()},
+                          {"X-Vantrel-Mac", base64UrlEncode(sealed.mac).toLatin1()}});
+                EXPECT_EQ(readInt(answer.body, "receivedBytes"), piece.to);
+            }
+            const Answer done = call("POST", url(u"/transfer/complete/"_s + taskId), "{}");
+            const QString path = QDir(receiveFolder).filePath(taskId + u".bin"_s);
+            if (honest) {
+                EXPECT_EQ(done.status, 200);
+                EXPECT_EQ(readFile(path), content);
+            } else {
+                EXPECT_EQ(done.status, 422);
+                EXPECT_FALSE(QFile::exists(path));
+            }
+        }
+    }
 }
 
 TEST_F(TransferRoutesTest, WaitingOffersPausesAndConflictsAnswerAsTheReceiverSeesThem)

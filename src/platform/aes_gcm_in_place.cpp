@@ -1,0 +1,79 @@
+#include "platform/aes_gcm_in_place.h"
+
+#include "platform/crypto.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace vantrel::crypto {
+
+namespace {
+
+struct CipherCtxFree
+{
+    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
+
+unsigned char *bytes(QByteArray &b)
+{
+    return reinterpret_cast<unsigned char *>(b.data());
+}
+
+const unsigned char *bytes(const QByteArray &b)
+{
+    return reinterpret_cast<const unsigned char *>(b.constData());
+}
+
+void requireSizes(const QByteArray &key, const QByteArray &nonce)
+{
+    if (key.size() != 32)
+        throw CryptoError(QStringLiteral("An AES-256 key must be 32 bytes."));
+    if (nonce.size() != 12)
+        throw CryptoError(QStringLiteral("A nonce must be 12 bytes."));
+}
+
+} // namespace
+
+QByteArray aesGcmSealInPlace(const QByteArray &key, const QByteArray &nonce, QByteArray &data)
+{
+    requireSizes(key, nonce);
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    QByteArray tag(16, Qt::Uninitialized);
+    int length = 0;
+    int finalLength = 0;
+    unsigned char *buffer = bytes(data);
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), buffer, &length, buffer, int(data.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), buffer + length, &finalLength) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, tag.data()) != 1) {
+        throw CryptoError(QStringLiteral("Encryption failed."));
+    }
+    return tag;
+}
+
+void aesGcmOpenInPlace(const QByteArray &key, const QByteArray &nonce, QByteArray &data,
+                       const QByteArray &tag)
+{
+    requireSizes(key, nonce);
+    if (tag.size() != 16)
+        throw CryptoError(QStringLiteral("The encrypted payload could not be authenticated."));
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    QByteArray tagCopy = tag;
+    int length = 0;
+    int finalLength = 0;
+    unsigned char *buffer = bytes(data);
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), buffer, &length, buffer, int(data.size())) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, tagCopy.data()) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), buffer + length, &finalLength) != 1) {
+        throw CryptoError(QStringLiteral("The encrypted payload could not be authenticated."));
+    }
+}
+
+} // namespace vantrel::crypto
