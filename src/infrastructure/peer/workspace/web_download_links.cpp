@@ -7,6 +7,7 @@
 #include "infrastructure/peer/workspace/web_link_token.h"
 #include "platform/base64url.h"
 #include "platform/crypto.h"
+#include "platform/background.h"
 #include "platform/errors.h"
 #include "platform/json.h"
 #include "platform/logging.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 namespace vantrel {
@@ -155,35 +155,21 @@ QCoro::Task<QString> WebDownloadLinks::createArchiveToken(QStringList items, QSt
         throw StateError(WebDownloadArchive::noFilesText());
     const QPointer<WebDownloadLinks> self(this);
 
-    struct Outcome
-    {
-        QString path;
-        std::exception_ptr error;
-    };
-    // Reading and writing every byte of the selection stays off the event
-    // loop. The work and its future are named: g++ 12 mishandles temporaries
-    // with captures inside a co_await expression.
-    const auto work = [existing, archiveName]() -> Outcome {
-        try {
-            return {WebDownloadArchive::create(existing, archiveName), nullptr};
-        } catch (...) {
-            return {QString(), std::current_exception()};
-        }
-    };
-    QFuture<Outcome> future = QtConcurrent::run(work);
-    const Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
+    // Reading and writing every byte of the selection stays off the event loop.
+    auto archive = runInBackground([existing, archiveName] {
+        return WebDownloadArchive::create(existing, archiveName);
+    });
+    const QString archivePath = co_await archive;
     if (!self) {
         // The service went away while the archive was written: nobody owns it.
-        WebDownloadArchive::remove(outcome.path);
+        WebDownloadArchive::remove(archivePath);
         throw StateError(WebDownloadArchive::noFilesText());
     }
 
     auto link = std::make_shared<Link>();
-    link->file = outcome.path;
+    link->file = archivePath;
     link->fileName = WebDownloadArchive::displayFileName(archiveName);
-    link->size = QFileInfo(outcome.path).size();
+    link->size = QFileInfo(archivePath).size();
     link->temporary = true;
     setPassword(password, link->passwordHash, link->passwordSalt);
     co_return store(std::move(link));
