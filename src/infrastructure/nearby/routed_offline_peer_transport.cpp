@@ -16,6 +16,17 @@ QString withLastError(const QString &text, const std::optional<QString> &lastErr
     return lastError ? text + QStringLiteral(" Last error: ") + *lastError : text;
 }
 
+// Runs one provider step: its failure as text, nothing when it succeeded.
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> step)
+{
+    try {
+        co_await step;
+    } catch (const std::exception &error) {
+        co_return errorText(error);
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 RoutedOfflinePeerTransport::RoutedOfflinePeerTransport(QList<OfflinePeerTransport *> candidates,
@@ -151,12 +162,8 @@ QCoro::Task<void> RoutedOfflinePeerTransport::startAdvertising(QString serviceId
         if (!availability.available || !candidate)
             continue;
         activate(candidate);
-        std::optional<QString> failure;
-        try {
-            co_await candidate->startAdvertising(serviceId, localName, metadata);
-        } catch (const std::exception &error) {
-            failure = errorText(error);
-        }
+        std::optional<QString> failure =
+            co_await failureOf(candidate->startAdvertising(serviceId, localName, metadata));
         if (!self)
             co_return;
         if (!candidate)
@@ -183,12 +190,8 @@ QCoro::Task<void> RoutedOfflinePeerTransport::startDiscovery(QString serviceId,
     QPointer<OfflinePeerTransport> skipped;
     if (_active) {
         QPointer<OfflinePeerTransport> active = _active;
-        std::optional<QString> failure;
-        try {
-            co_await active->startDiscovery(serviceId, metadata);
-        } catch (const std::exception &error) {
-            failure = errorText(error);
-        }
+        std::optional<QString> failure =
+            co_await failureOf(active->startDiscovery(serviceId, metadata));
         if (!self)
             co_return;
         if (!failure) {
@@ -216,12 +219,8 @@ QCoro::Task<void> RoutedOfflinePeerTransport::startDiscovery(QString serviceId,
         std::optional<QString> failure;
         if (_advertisingRequest) {
             const AdvertisingRequest request = *_advertisingRequest;
-            try {
-                co_await candidate->startAdvertising(request.serviceId, request.localName,
-                                                     request.metadata);
-            } catch (const std::exception &error) {
-                failure = errorText(error);
-            }
+            failure = co_await failureOf(candidate->startAdvertising(
+                request.serviceId, request.localName, request.metadata));
             if (!self)
                 co_return;
             if (!candidate)
@@ -235,11 +234,7 @@ QCoro::Task<void> RoutedOfflinePeerTransport::startDiscovery(QString serviceId,
             }
             _advertisingFailures.remove(candidate->kind());
         }
-        try {
-            co_await candidate->startDiscovery(serviceId, metadata);
-        } catch (const std::exception &error) {
-            failure = errorText(error);
-        }
+        failure = co_await failureOf(candidate->startDiscovery(serviceId, metadata));
         if (!self)
             co_return;
         if (!candidate)
