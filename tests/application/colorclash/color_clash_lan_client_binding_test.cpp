@@ -4,21 +4,15 @@
 #include "domain/gamehub/lan_game_protocol.h"
 #include "platform/errors.h"
 
+#include "support/game_frames.h"
+
 #include <gtest/gtest.h>
 
 using namespace vantrel;
+using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-LanGameFrame from(const QString &device, Json frame)
-{
-    LanGameFrame envelope;
-    envelope.senderDeviceId = device;
-    envelope.senderName = u"Desk "_s + device;
-    envelope.frame = std::move(frame);
-    return envelope;
-}
 
 // A host "h" with its engine, and a client "me" that joined seat player-2.
 struct Table
@@ -30,15 +24,16 @@ struct Table
 
     ColorClashLanRoomAnnouncement announcement()
     {
-        EXPECT_TRUE(client.handleFrame(from(u"h"_s, host.roomFrame(u"h"_s, u"Desk"_s, u"T"_s))));
+        EXPECT_TRUE(
+            client.handleFrame(frameFrom(u"h"_s, host.roomFrame(u"h"_s, u"Desk"_s, u"T"_s))));
         return client.rooms().first();
     }
 
     void join()
     {
         const Json request = client.joinRequestFrameFor(announcement(), u"me"_s);
-        LanGameFrame envelope = from(u"me"_s, request);
-        ASSERT_TRUE(client.handleFrame(from(u"h"_s, host.joinResponseFrameFor(envelope))));
+        LanGameFrame envelope = frameFrom(u"me"_s, request);
+        ASSERT_TRUE(client.handleFrame(frameFrom(u"h"_s, host.joinResponseFrameFor(envelope))));
         ASSERT_TRUE(client.hasActiveTable());
     }
 
@@ -61,12 +56,12 @@ Json roomFrame(const char *title, const std::optional<QString> &hostDeviceId = s
 TEST(ColorClashLanClientBinding, RoomFramesKeepOneAnnouncementPerHost)
 {
     ColorClashLanClientBinding client;
-    EXPECT_FALSE(client.handleFrame(from(u"a"_s, roomFrame("Zed", u"b"_s))));
+    EXPECT_FALSE(client.handleFrame(frameFrom(u"a"_s, roomFrame("Zed", u"b"_s))));
     EXPECT_TRUE(client.rooms().isEmpty());
-    EXPECT_TRUE(client.handleFrame(from(u"a"_s, roomFrame("zebra"))));
-    EXPECT_TRUE(client.handleFrame(from(u"c"_s, roomFrame("Zed", u"c"_s))));
-    EXPECT_TRUE(client.handleFrame(from(u"d"_s, roomFrame("apple"))));
-    EXPECT_TRUE(client.handleFrame(from(u"a"_s, roomFrame("Alpha"))));
+    EXPECT_TRUE(client.handleFrame(frameFrom(u"a"_s, roomFrame("zebra"))));
+    EXPECT_TRUE(client.handleFrame(frameFrom(u"c"_s, roomFrame("Zed", u"c"_s))));
+    EXPECT_TRUE(client.handleFrame(frameFrom(u"d"_s, roomFrame("apple"))));
+    EXPECT_TRUE(client.handleFrame(frameFrom(u"a"_s, roomFrame("Alpha"))));
     QStringList titles;
     for (const auto &room : client.rooms())
         titles.append(room.room.title);
@@ -75,16 +70,16 @@ TEST(ColorClashLanClientBinding, RoomFramesKeepOneAnnouncementPerHost)
 
     Json noRoom = roomFrame("x");
     noRoom.erase("room");
-    EXPECT_THROW(client.handleFrame(from(u"e"_s, noRoom)), FormatError);
+    EXPECT_THROW(client.handleFrame(frameFrom(u"e"_s, noRoom)), FormatError);
     Json badMap = roomFrame("x");
     badMap["playerDeviceIds"] = Json::object({{"player-1", 3}});
-    EXPECT_THROW(client.handleFrame(from(u"e"_s, badMap)), FormatError);
+    EXPECT_THROW(client.handleFrame(frameFrom(u"e"_s, badMap)), FormatError);
     Json badCount = roomFrame("x");
     badCount["room"]["playerCount"] = 1.5;
-    EXPECT_THROW(client.handleFrame(from(u"e"_s, badCount)), FormatError);
+    EXPECT_THROW(client.handleFrame(frameFrom(u"e"_s, badCount)), FormatError);
     Json otherVersion = roomFrame("x");
     otherVersion["protocolVersion"] = 2;
-    EXPECT_FALSE(client.handleFrame(from(u"e"_s, otherVersion)));
+    EXPECT_FALSE(client.handleFrame(frameFrom(u"e"_s, otherVersion)));
     EXPECT_EQ(client.rooms().size(), 3);
 
     client.pruneRoomsForHostDeviceIds({u"c"_s});
@@ -99,7 +94,7 @@ TEST(ColorClashLanClientBinding, JoinAnswersMustMatchThePendingJoin)
     const Json request = table.client.joinRequestFrameFor(announcement, u" me "_s);
     EXPECT_EQ(request["requestId"], "room-me-join-1");
     EXPECT_EQ(table.client.nextJoinRequestNumber(), 2);
-    const Json accepted = table.host.joinResponseFrameFor(from(u"me"_s, request));
+    const Json accepted = table.host.joinResponseFrameFor(frameFrom(u"me"_s, request));
 
     Json otherToken = accepted;
     otherToken["roomToken"] = "old";
@@ -107,23 +102,23 @@ TEST(ColorClashLanClientBinding, JoinAnswersMustMatchThePendingJoin)
     otherTarget["targetDeviceId"] = "you";
     Json noPlayer = accepted;
     noPlayer.erase("playerId");
-    EXPECT_FALSE(table.client.handleFrame(from(u"h"_s, otherToken)));
-    EXPECT_FALSE(table.client.handleFrame(from(u"h"_s, otherTarget)));
-    EXPECT_FALSE(table.client.handleFrame(from(u"x"_s, accepted)));
-    EXPECT_THROW(table.client.handleFrame(from(u"h"_s, noPlayer)), FormatError);
+    EXPECT_FALSE(table.client.handleFrame(frameFrom(u"h"_s, otherToken)));
+    EXPECT_FALSE(table.client.handleFrame(frameFrom(u"h"_s, otherTarget)));
+    EXPECT_FALSE(table.client.handleFrame(frameFrom(u"x"_s, accepted)));
+    EXPECT_THROW(table.client.handleFrame(frameFrom(u"h"_s, noPlayer)), FormatError);
     EXPECT_TRUE(table.client.hasPendingJoin());
 
     Json bare = accepted;
     bare.erase("targetDeviceId");
     bare.erase("requestId");
-    ASSERT_TRUE(table.client.handleFrame(from(u"h"_s, bare)));
+    ASSERT_TRUE(table.client.handleFrame(frameFrom(u"h"_s, bare)));
     EXPECT_EQ(table.client.activePlayerId(), u"player-2"_s);
     EXPECT_EQ(table.client.activeSnapshot()->viewerHand.size(), 7);
     EXPECT_FALSE(table.client.hasPendingJoin());
 
     // A second acceptance while a table is active changes nothing.
     table.client.joinRequestFrameFor(announcement, u"me"_s);
-    EXPECT_FALSE(table.client.handleFrame(from(u"h"_s, bare)));
+    EXPECT_FALSE(table.client.handleFrame(frameFrom(u"h"_s, bare)));
 }
 
 TEST(ColorClashLanClientBinding, ARejectedJoinRecordsItsReason)
@@ -133,7 +128,7 @@ TEST(ColorClashLanClientBinding, ARejectedJoinRecordsItsReason)
     table.client.joinRequestFrameFor(announcement, u"me"_s);
     Json rejected = table.host.joinRejectedFrame(u"table_full"_s, std::nullopt, u"me"_s);
     rejected.erase("reason");
-    ASSERT_TRUE(table.client.handleFrame(from(u"h"_s, rejected)));
+    ASSERT_TRUE(table.client.handleFrame(frameFrom(u"h"_s, rejected)));
     EXPECT_EQ(table.client.lastRejectionReason(), u"join_rejected"_s);
     EXPECT_FALSE(table.client.hasPendingJoin());
     EXPECT_EQ(table.client.rooms().size(), 1);
@@ -146,25 +141,25 @@ TEST(ColorClashLanClientBinding, SnapshotsPassTheViewerCheckAndTheFreshnessOrder
     const ColorClashTableSnapshot held = *table.client.activeSnapshot();
 
     Json other = table.snapshotFor(u"h"_s); // the host's own seat
-    EXPECT_FALSE(table.client.handleFrame(from(u"h"_s, other)));
+    EXPECT_FALSE(table.client.handleFrame(frameFrom(u"h"_s, other)));
     Json peeking = table.snapshotFor(u"nobody"_s);
     peeking["snapshot"]["viewerHand"] = Json::array({held.viewerHand.first().toJson()});
-    EXPECT_FALSE(table.client.handleFrame(from(u"h"_s, peeking)));
+    EXPECT_FALSE(table.client.handleFrame(frameFrom(u"h"_s, peeking)));
     Json hiddenOwn = table.snapshotFor(u"me"_s);
     hiddenOwn["snapshot"].erase("viewerHand");
-    EXPECT_FALSE(table.client.handleFrame(from(u"h"_s, hiddenOwn)));
+    EXPECT_FALSE(table.client.handleFrame(frameFrom(u"h"_s, hiddenOwn)));
     Json noPayload = table.snapshotFor(u"me"_s);
     noPayload["snapshot"] = "x";
-    EXPECT_THROW(table.client.handleFrame(from(u"h"_s, noPayload)), FormatError);
+    EXPECT_THROW(table.client.handleFrame(frameFrom(u"h"_s, noPayload)), FormatError);
 
-    EXPECT_TRUE(table.client.handleFrame(from(u"h"_s, table.snapshotFor(u"me"_s))));
+    EXPECT_TRUE(table.client.handleFrame(frameFrom(u"h"_s, table.snapshotFor(u"me"_s))));
     ASSERT_TRUE(table.engine.drawCard());
     const Json newer = table.snapshotFor(u"me"_s);
     Json older = newer;
     older["snapshot"]["turnSequence"] = 0;
     older["snapshot"]["roundNumber"] = 1;
-    ASSERT_TRUE(table.client.handleFrame(from(u"h"_s, newer)));
-    EXPECT_FALSE(table.client.handleFrame(from(u"h"_s, older)));
+    ASSERT_TRUE(table.client.handleFrame(frameFrom(u"h"_s, newer)));
+    EXPECT_FALSE(table.client.handleFrame(frameFrom(u"h"_s, older)));
     EXPECT_EQ(table.client.activeSnapshot()->turnSequence, newer["snapshot"]["turnSequence"]);
 }
 
@@ -213,8 +208,10 @@ TEST(ColorClashLanClientBinding, ActionAndRematchSlotsTakeOnlyTheirOwnAnswers)
         StateError);
     EXPECT_THROW(table.client.rematchRequestFrame(u"r-1"_s), StateError);
 
-    EXPECT_FALSE(table.client.handleFrame(from(u"h"_s, table.host.actionRejectedFrame(u"a-0"_s))));
-    ASSERT_TRUE(table.client.handleFrame(from(u"h"_s, table.host.actionRejectedFrame(u"a-1"_s))));
+    EXPECT_FALSE(
+        table.client.handleFrame(frameFrom(u"h"_s, table.host.actionRejectedFrame(u"a-0"_s))));
+    ASSERT_TRUE(
+        table.client.handleFrame(frameFrom(u"h"_s, table.host.actionRejectedFrame(u"a-1"_s))));
     EXPECT_EQ(table.client.lastRejectionReason(), u"invalid_action"_s);
     EXPECT_FALSE(table.client.pendingActionId().has_value());
 
@@ -242,14 +239,14 @@ TEST(ColorClashLanClientBinding, ClosingAndPruningEndTheTable)
     closing.join();
     Json stale = closing.host.roomClosedFrame();
     stale["roomToken"] = "older";
-    EXPECT_FALSE(closing.client.handleFrame(from(u"h"_s, stale)));
-    EXPECT_TRUE(closing.client.handleFrame(from(u"h"_s, closing.host.roomClosedFrame())));
+    EXPECT_FALSE(closing.client.handleFrame(frameFrom(u"h"_s, stale)));
+    EXPECT_TRUE(closing.client.handleFrame(frameFrom(u"h"_s, closing.host.roomClosedFrame())));
     EXPECT_FALSE(closing.client.hasActiveTable());
     EXPECT_TRUE(closing.client.rooms().isEmpty());
 
     Table listed;
     listed.announcement();
-    EXPECT_FALSE(listed.client.handleFrame(from(u"x"_s, listed.host.roomClosedFrame())));
-    EXPECT_TRUE(listed.client.handleFrame(from(u"h"_s, listed.host.roomClosedFrame())));
+    EXPECT_FALSE(listed.client.handleFrame(frameFrom(u"x"_s, listed.host.roomClosedFrame())));
+    EXPECT_TRUE(listed.client.handleFrame(frameFrom(u"h"_s, listed.host.roomClosedFrame())));
     EXPECT_TRUE(listed.client.rooms().isEmpty());
 }

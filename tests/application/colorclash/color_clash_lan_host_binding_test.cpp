@@ -4,6 +4,8 @@
 #include "domain/gamehub/lan_game_protocol.h"
 #include "platform/errors.h"
 
+#include "support/game_frames.h"
+
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -11,15 +13,6 @@ using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-LanGameFrame from(const QString &device, Json frame)
-{
-    LanGameFrame envelope;
-    envelope.senderDeviceId = device;
-    envelope.senderName = device;
-    envelope.frame = std::move(frame);
-    return envelope;
-}
 
 struct Room
 {
@@ -59,7 +52,7 @@ struct Room
 
     QString join(const QString &device)
     {
-        const Json answer = binding.joinResponseFrameFor(from(device, joinRequest()));
+        const Json answer = binding.joinResponseFrameFor(frameFrom(device, joinRequest()));
         return answer["type"] == "join-accepted" ? answer["playerId"].get<QString>()
                                                  : answer["reason"].get<QString>();
     }
@@ -76,7 +69,7 @@ struct Room
             if (seat == u"player-1"_s)
                 ASSERT_TRUE(engine.applyIntent(intent));
             else
-                ASSERT_TRUE(binding.handleFrame(from(*device, intentFrame(intent))));
+                ASSERT_TRUE(binding.handleFrame(frameFrom(*device, intentFrame(intent))));
         }
         ASSERT_EQ(engine.state().phase, ColorClashPhase::roundOver);
     }
@@ -116,7 +109,7 @@ TEST(ColorClashLanHostBinding, SeatsGoInOrderAndAreKeptOnRejoin)
     EXPECT_THROW(room.binding.unbindDevice(u"  "_s), ArgumentError);
     EXPECT_THROW(room.binding.bindDeviceToOpenSeat(u""_s), ArgumentError);
 
-    const Json accepted = room.binding.joinResponseFrameFor(from(u"c"_s, room.joinRequest()));
+    const Json accepted = room.binding.joinResponseFrameFor(frameFrom(u"c"_s, room.joinRequest()));
     EXPECT_EQ(accepted["targetDeviceId"], "c");
     EXPECT_EQ(accepted["requestId"], "room-dev-join-1");
     EXPECT_EQ(accepted["snapshot"]["viewerPlayerId"], "player-4");
@@ -141,7 +134,7 @@ TEST(ColorClashLanHostBinding, JoinChecksRoomThenSecretThenSeats)
                                      u"token"_s);
     Room shape;
     auto reason = [&](const Json &request) {
-        const Json answer = binding.joinResponseFrameFor(from(u"dev"_s, request));
+        const Json answer = binding.joinResponseFrameFor(frameFrom(u"dev"_s, request));
         return answer["type"] == "join-accepted" ? u"accepted"_s : answer["reason"].get<QString>();
     };
     Json otherVersion = shape.joinRequest(u"key"_s);
@@ -151,7 +144,7 @@ TEST(ColorClashLanHostBinding, JoinChecksRoomThenSecretThenSeats)
     EXPECT_EQ(reason(shape.joinRequest()), u"invite_required"_s);
     EXPECT_EQ(reason(shape.joinRequest(u"key "_s)), u"invite_required"_s);
     EXPECT_EQ(reason(shape.joinRequest(u"key"_s)), u"accepted"_s);
-    const Json rejected = binding.joinResponseFrameFor(from(u"dev2"_s, shape.joinRequest()));
+    const Json rejected = binding.joinResponseFrameFor(frameFrom(u"dev2"_s, shape.joinRequest()));
     EXPECT_EQ(rejected["targetDeviceId"], "dev2");
     EXPECT_EQ(rejected["requestId"], "room-dev-join-1");
 }
@@ -164,33 +157,35 @@ TEST(ColorClashLanHostBinding, ActionIntentsAreCheckedAndAppliedOnce)
     ASSERT_EQ(room.engine.state().currentPlayer()->id, u"player-2"_s);
 
     const auto intent = ColorClashActionIntent::draw(u"player-2"_s, u"room-action-x-1"_s);
-    EXPECT_THROW(room.binding.handleFrame(from(u"host"_s, room.intentFrame(intent))), StateError);
+    EXPECT_THROW(room.binding.handleFrame(frameFrom(u"host"_s, room.intentFrame(intent))),
+                 StateError);
     EXPECT_EQ(room.engine.state().currentPlayer()->id, u"player-2"_s);
 
     Json missing = room.seatFrame(LanFrameType::actionIntent);
-    EXPECT_THROW(room.binding.handleFrame(from(u"a"_s, missing)), FormatError);
+    EXPECT_THROW(room.binding.handleFrame(frameFrom(u"a"_s, missing)), FormatError);
 
-    ASSERT_TRUE(room.binding.handleFrame(from(u"a"_s, room.intentFrame(intent))));
+    ASSERT_TRUE(room.binding.handleFrame(frameFrom(u"a"_s, room.intentFrame(intent))));
     const int afterFirst = room.engine.state().turnSequence;
-    EXPECT_TRUE(room.binding.handleFrame(from(u"a"_s, room.intentFrame(intent))));
+    EXPECT_TRUE(room.binding.handleFrame(frameFrom(u"a"_s, room.intentFrame(intent))));
     EXPECT_EQ(room.engine.state().turnSequence, afterFirst);
 
     // A refused move is not taken and not remembered.
     const auto notOnTurn = ColorClashActionIntent::pass(u"player-2"_s, u"room-action-x-2"_s);
-    EXPECT_FALSE(room.binding.handleFrame(from(u"a"_s, room.intentFrame(notOnTurn))));
+    EXPECT_FALSE(room.binding.handleFrame(frameFrom(u"a"_s, room.intentFrame(notOnTurn))));
 
     // After leaving and joining again the same id counts as new.
-    ASSERT_TRUE(room.binding.handleFrame(from(u"a"_s, room.seatFrame(LanFrameType::leaveRequest))));
+    ASSERT_TRUE(
+        room.binding.handleFrame(frameFrom(u"a"_s, room.seatFrame(LanFrameType::leaveRequest))));
     room.join(u"a"_s);
     ASSERT_TRUE(room.engine.drawCard());
     ASSERT_EQ(room.engine.state().currentPlayer()->id, u"player-2"_s);
     const int before = room.engine.state().turnSequence;
-    ASSERT_TRUE(room.binding.handleFrame(from(u"a"_s, room.intentFrame(intent))));
+    ASSERT_TRUE(room.binding.handleFrame(frameFrom(u"a"_s, room.intentFrame(intent))));
     EXPECT_GT(room.engine.state().turnSequence, before);
 
     Json staleRoom = room.intentFrame(intent);
     staleRoom["roomToken"] = "old";
-    EXPECT_FALSE(room.binding.handleFrame(from(u"a"_s, staleRoom)));
+    EXPECT_FALSE(room.binding.handleFrame(frameFrom(u"a"_s, staleRoom)));
 }
 
 TEST(ColorClashLanHostBinding, ALeavingDeviceOnTurnHandsItsSeatToARobot)
@@ -199,27 +194,28 @@ TEST(ColorClashLanHostBinding, ALeavingDeviceOnTurnHandsItsSeatToARobot)
     room.join(u"a"_s);
     ASSERT_TRUE(room.engine.drawCard());
     ASSERT_EQ(room.engine.state().currentPlayer()->id, u"player-2"_s);
-    ASSERT_TRUE(room.binding.handleFrame(from(u"a"_s, room.seatFrame(LanFrameType::leaveRequest))));
+    ASSERT_TRUE(
+        room.binding.handleFrame(frameFrom(u"a"_s, room.seatFrame(LanFrameType::leaveRequest))));
     EXPECT_TRUE(room.engine.state().isLocalTurn() ||
                 room.engine.state().phase == ColorClashPhase::roundOver);
     EXPECT_FALSE(
-        room.binding.handleFrame(from(u"a"_s, room.seatFrame(LanFrameType::leaveRequest))));
+        room.binding.handleFrame(frameFrom(u"a"_s, room.seatFrame(LanFrameType::leaveRequest))));
 }
 
 TEST(ColorClashLanHostBinding, RematchesStartTheNextRoundOnceAndANewMatchAfterAWin)
 {
     Room room;
     room.join(u"a"_s);
-    EXPECT_FALSE(room.binding.handleFrame(from(u"a"_s, room.rematchFrame(1))));
+    EXPECT_FALSE(room.binding.handleFrame(frameFrom(u"a"_s, room.rematchFrame(1))));
     room.finishRound();
-    EXPECT_FALSE(room.binding.handleFrame(from(u"b"_s, room.rematchFrame(1))));
-    EXPECT_FALSE(room.binding.handleFrame(from(u"a"_s, room.rematchFrame(0))));
+    EXPECT_FALSE(room.binding.handleFrame(frameFrom(u"b"_s, room.rematchFrame(1))));
+    EXPECT_FALSE(room.binding.handleFrame(frameFrom(u"a"_s, room.rematchFrame(0))));
     Json blank = room.rematchFrame(1, u"  "_s);
-    EXPECT_FALSE(room.binding.handleFrame(from(u"a"_s, blank)));
-    ASSERT_TRUE(room.binding.handleFrame(from(u"a"_s, room.rematchFrame(1))));
+    EXPECT_FALSE(room.binding.handleFrame(frameFrom(u"a"_s, blank)));
+    ASSERT_TRUE(room.binding.handleFrame(frameFrom(u"a"_s, room.rematchFrame(1))));
     EXPECT_EQ(room.engine.state().roundNumber, 2);
     EXPECT_EQ(room.engine.state().phase, ColorClashPhase::playing);
-    EXPECT_TRUE(room.binding.handleFrame(from(u"a"_s, room.rematchFrame(1))));
+    EXPECT_TRUE(room.binding.handleFrame(frameFrom(u"a"_s, room.rematchFrame(1))));
     EXPECT_EQ(room.engine.state().roundNumber, 2);
 
     room.engine.startDemoGame({5, 3, 100, true});
@@ -231,7 +227,7 @@ TEST(ColorClashLanHostBinding, RematchesStartTheNextRoundOnceAndANewMatchAfterAW
     }
     ASSERT_TRUE(room.engine.state().matchWinnerPlayerId.has_value());
     const int ended = room.engine.state().roundNumber;
-    ASSERT_TRUE(room.binding.handleFrame(from(u"a"_s, room.rematchFrame(ended, u"again"_s))));
+    ASSERT_TRUE(room.binding.handleFrame(frameFrom(u"a"_s, room.rematchFrame(ended, u"again"_s))));
     EXPECT_EQ(room.engine.state().roundNumber, 1);
     EXPECT_FALSE(room.engine.state().matchWinnerPlayerId.has_value());
 }
@@ -244,7 +240,7 @@ TEST(ColorClashLanHostBinding, ReactionsAreRelayedOnlyForSeatedDevicesAndKnownId
         Json frame = room.seatFrame(LanFrameType::quickReaction);
         frame["reactionId"] = id;
         frame["reactionEventId"] = event;
-        return room.binding.quickReactionFrameFor(from(device, frame));
+        return room.binding.quickReactionFrameFor(frameFrom(device, frame));
     };
     const auto relay = reaction(u"a"_s, " nice ", " e1 ");
     ASSERT_TRUE(relay.has_value());

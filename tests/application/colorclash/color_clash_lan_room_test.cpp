@@ -8,7 +8,9 @@
 #include "support/await.h"
 #include "support/lan_game_bus.h"
 
+#include "support/game_frames.h"
 #include <QSet>
+
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -18,20 +20,6 @@ using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void collectCardIds(const Json &json, QSet<int> &ids)
-{
-    if (json.is_object()) {
-        if (json.contains("id") && json["id"].is_number_integer() &&
-            (json.contains("wild") || json.contains("color")))
-            ids.insert(json["id"].get<int>());
-        for (const auto &entry : json.items())
-            collectCardIds(entry.value(), ids);
-    } else if (json.is_array()) {
-        for (const Json &element : json)
-            collectCardIds(element, ids);
-    }
-}
 
 // A host device and client devices on one in-memory bus.
 class Lan

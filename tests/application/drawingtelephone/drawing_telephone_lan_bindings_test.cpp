@@ -2,21 +2,15 @@
 #include "application/drawingtelephone/drawing_telephone_lan_host_binding.h"
 #include "platform/errors.h"
 
+#include "support/game_frames.h"
+
 #include <gtest/gtest.h>
 
 using namespace vantrel;
+using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-LanGameFrame from(const QString &device, Json frame)
-{
-    LanGameFrame envelope;
-    envelope.senderDeviceId = device;
-    envelope.senderName = u"Desk "_s + device;
-    envelope.frame = std::move(frame);
-    return envelope;
-}
 
 QStringList names(const DrawingTelephoneLanHostBinding &host)
 {
@@ -69,7 +63,7 @@ TEST(DrawingTelephoneLanClientBinding, FramesOfTheJoinedRoomComeOnlyFromItsHost)
     DrawingTelephoneLanHostBinding host(u"drawing-1"_s);
     host.rememberHost(u"h"_s, u"Desk"_s);
     DrawingTelephoneLanClientBinding client;
-    EXPECT_TRUE(client.handleFrame(from(u"h"_s, host.roomFrame(u"h"_s, u"Desk"_s, u"T"_s))));
+    EXPECT_TRUE(client.handleFrame(frameFrom(u"h"_s, host.roomFrame(u"h"_s, u"Desk"_s, u"T"_s))));
     ASSERT_EQ(client.rooms().size(), 1);
     const DrawingTelephoneLanRoomAnnouncement announcement = client.rooms().first();
     EXPECT_EQ(announcement.hostName, u"Desk h"_s);
@@ -82,29 +76,32 @@ TEST(DrawingTelephoneLanClientBinding, FramesOfTheJoinedRoomComeOnlyFromItsHost)
 
     Json otherDevice = host.joinAcceptedFrame(u"you"_s, u"me-join-2"_s);
     Json otherRequest = host.joinAcceptedFrame(u"me"_s, u"me-join-1"_s);
-    EXPECT_FALSE(client.handleFrame(from(u"h"_s, otherDevice)));
-    EXPECT_FALSE(client.handleFrame(from(u"h"_s, otherRequest)));
-    EXPECT_FALSE(client.handleFrame(from(u"x"_s, host.joinAcceptedFrame(u"me"_s, std::nullopt))));
+    EXPECT_FALSE(client.handleFrame(frameFrom(u"h"_s, otherDevice)));
+    EXPECT_FALSE(client.handleFrame(frameFrom(u"h"_s, otherRequest)));
+    EXPECT_FALSE(
+        client.handleFrame(frameFrom(u"x"_s, host.joinAcceptedFrame(u"me"_s, std::nullopt))));
     EXPECT_TRUE(client.pendingJoin().has_value());
     Json wrongKind = host.joinAcceptedFrame(u"me"_s, std::nullopt);
     wrongKind["deviceId"] = 5;
-    EXPECT_THROW(client.handleFrame(from(u"h"_s, wrongKind)), FormatError);
-    EXPECT_TRUE(client.handleFrame(from(u"h"_s, host.joinAcceptedFrame(u"me"_s, std::nullopt))));
+    EXPECT_THROW(client.handleFrame(frameFrom(u"h"_s, wrongKind)), FormatError);
+    EXPECT_TRUE(
+        client.handleFrame(frameFrom(u"h"_s, host.joinAcceptedFrame(u"me"_s, std::nullopt))));
     EXPECT_FALSE(client.pendingJoin().has_value());
 
     const Json snapshot = host.snapshotFrame(Json::object({{"phase", "prompting"}}));
-    EXPECT_TRUE(client.handleFrame(from(u"h"_s, snapshot)));
-    EXPECT_FALSE(client.handleFrame(from(u"x"_s, snapshot)));
+    EXPECT_TRUE(client.handleFrame(frameFrom(u"h"_s, snapshot)));
+    EXPECT_FALSE(client.handleFrame(frameFrom(u"x"_s, snapshot)));
 
     // Another known device can neither close the joined room nor take over its listing.
-    EXPECT_TRUE(client.handleFrame(from(u"x"_s, host.roomClosedFrame())));
+    EXPECT_TRUE(client.handleFrame(frameFrom(u"x"_s, host.roomClosedFrame())));
     EXPECT_EQ(client.joinedRoomId(), u"drawing-1"_s);
     EXPECT_EQ(client.rooms().size(), 1);
-    EXPECT_FALSE(client.handleFrame(from(u"x"_s, host.roomFrame(std::nullopt, u"X"_s, u"Mine"_s))));
+    EXPECT_FALSE(
+        client.handleFrame(frameFrom(u"x"_s, host.roomFrame(std::nullopt, u"X"_s, u"Mine"_s))));
     EXPECT_EQ(client.rooms().first().hostDeviceId, u"h"_s);
-    EXPECT_FALSE(client.handleFrame(from(u"x"_s, host.roomFrame(u"h"_s, u"X"_s, u"Mine"_s))));
+    EXPECT_FALSE(client.handleFrame(frameFrom(u"x"_s, host.roomFrame(u"h"_s, u"X"_s, u"Mine"_s))));
 
-    EXPECT_TRUE(client.handleFrame(from(u"h"_s, host.roomClosedFrame())));
+    EXPECT_TRUE(client.handleFrame(frameFrom(u"h"_s, host.roomClosedFrame())));
     EXPECT_FALSE(client.joinedRoomId().has_value());
     EXPECT_TRUE(client.rooms().isEmpty());
 }
@@ -122,24 +119,25 @@ TEST(DrawingTelephoneLanClientBinding, FramesOfOtherPackagesOrVersionsAreNotHand
     noToken["roomToken"] = nullptr;
     Json badToken = room;
     badToken["roomToken"] = 7;
-    EXPECT_FALSE(client.handleFrame(from(u"h"_s, noPackage)));
-    EXPECT_FALSE(client.handleFrame(from(u"h"_s, otherVersion)));
-    EXPECT_FALSE(client.handleFrame(from(u"h"_s, noToken)));
-    EXPECT_THROW(client.handleFrame(from(u"h"_s, badToken)), FormatError);
+    EXPECT_FALSE(client.handleFrame(frameFrom(u"h"_s, noPackage)));
+    EXPECT_FALSE(client.handleFrame(frameFrom(u"h"_s, otherVersion)));
+    EXPECT_FALSE(client.handleFrame(frameFrom(u"h"_s, noToken)));
+    EXPECT_THROW(client.handleFrame(frameFrom(u"h"_s, badToken)), FormatError);
     EXPECT_TRUE(client.rooms().isEmpty());
 
     // The same host announcing the room again replaces it in place.
     DrawingTelephoneLanHostBinding other(u"drawing-2"_s);
-    EXPECT_TRUE(client.handleFrame(from(u"h"_s, room)));
-    EXPECT_TRUE(client.handleFrame(from(u"k"_s, other.roomFrame(u"k"_s, u"K"_s, u"B"_s))));
-    EXPECT_TRUE(client.handleFrame(from(u"h"_s, host.roomFrame(u"h"_s, u"Desk"_s, u"Renamed"_s))));
+    EXPECT_TRUE(client.handleFrame(frameFrom(u"h"_s, room)));
+    EXPECT_TRUE(client.handleFrame(frameFrom(u"k"_s, other.roomFrame(u"k"_s, u"K"_s, u"B"_s))));
+    EXPECT_TRUE(
+        client.handleFrame(frameFrom(u"h"_s, host.roomFrame(u"h"_s, u"Desk"_s, u"Renamed"_s))));
     ASSERT_EQ(client.rooms().size(), 2);
     EXPECT_EQ(client.rooms().first().room.title, u"Renamed"_s);
     client.pruneRoomsForHostDeviceIds({});
     EXPECT_TRUE(client.rooms().isEmpty());
 
     DrawingTelephoneLanClientBinding joined;
-    ASSERT_TRUE(joined.handleFrame(from(u"h"_s, room)));
+    ASSERT_TRUE(joined.handleFrame(frameFrom(u"h"_s, room)));
     joined.joinRequestFrame(joined.rooms().first(), u"me"_s, u"Mo"_s);
     const Json submit =
         joined.submitStepFrame(u"chain-0-1"_s, u"me"_s, u"drawing"_s, u"{}"_s, u"me"_s, 1);

@@ -5,6 +5,8 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
+#include "support/game_frames.h"
+
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -24,16 +26,6 @@ QList<ColorClashPlayer> seats(int count)
     for (int i = 1; i <= count; ++i)
         players.append({u"player-"_s + QString::number(i), u"P"_s, false});
     return players;
-}
-
-template<typename Call> QString argumentError(Call call)
-{
-    try {
-        call();
-    } catch (const ArgumentError &error) {
-        return error.text();
-    }
-    return u"(no error)"_s;
 }
 
 } // namespace
@@ -81,7 +73,8 @@ TEST(ColorClashRules, DealRefusesWhatCannotBeDealt)
         {seats(6), 18, u"Not enough cards to deal this many hands."_s},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(argumentError([&] { ColorClashRules::deal(c.players, c.cards, 1); }), c.error);
+        EXPECT_EQ(errorText<ArgumentError>([&] { ColorClashRules::deal(c.players, c.cards, 1); }),
+                  c.error);
     }
     const ColorClashDeal full = ColorClashRules::deal(seats(6), 17, 5);
     EXPECT_EQ(full.discardPile.size(), 1);
@@ -215,7 +208,9 @@ TEST(ColorClashRoomSettings, ReaderTakesDefaultsAndRefusesWhatIsOutOfRange)
         {R"({"botCount":2.5})", u"Expected integer field botCount."_s},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(argumentError([&] { ColorClashRoomSettings::fromJson(parse(c.json)); }), c.error)
+        EXPECT_EQ(
+            errorText<ArgumentError>([&] { ColorClashRoomSettings::fromJson(parse(c.json)); }),
+            c.error)
             << c.json;
     const ColorClashRoomSettings custom{12, 1, 500, false};
     EXPECT_EQ(ColorClashRoomSettings::fromJson(custom.toJson()), custom);

@@ -4,7 +4,9 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
+#include "support/game_frames.h"
 #include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -16,21 +18,6 @@ namespace {
 Json parse(const char *text)
 {
     return parseJson(std::string_view(text));
-}
-
-// Every card object anywhere in a JSON document.
-void collectCardIds(const Json &json, QSet<int> &ids)
-{
-    if (json.is_object()) {
-        if (json.contains("id") && json["id"].is_number_integer() &&
-            (json.contains("wild") || json.contains("color")))
-            ids.insert(json["id"].get<int>());
-        for (const auto &entry : json.items())
-            collectCardIds(entry.value(), ids);
-    } else if (json.is_array()) {
-        for (const Json &element : json)
-            collectCardIds(element, ids);
-    }
 }
 
 ColorClashSessionState fourSeats()
@@ -46,16 +33,6 @@ ColorClashSessionState fourSeats()
 Json validSnapshot()
 {
     return fourSeats().snapshotFor(u"player-2"_s).toJson();
-}
-
-template<typename Call> QString argumentError(Call call)
-{
-    try {
-        call();
-    } catch (const ArgumentError &error) {
-        return error.text();
-    }
-    return u"(no error)"_s;
 }
 
 } // namespace
@@ -235,7 +212,8 @@ TEST(ColorClashTableSnapshot, ReaderDefaultsAndErrors)
             json.erase(c.key);
         else
             json[c.key] = c.value;
-        EXPECT_EQ(argumentError([&] { ColorClashTableSnapshot::fromJson(json); }), c.error)
+        EXPECT_EQ(errorText<ArgumentError>([&] { ColorClashTableSnapshot::fromJson(json); }),
+                  c.error)
             << c.key;
     }
 }
