@@ -6,14 +6,15 @@
 //
 // The g++ build runs it over the seed corpus as the ctest
 // "game_frame_fuzz_replay" (tests/fuzz/fuzz_replay_main.cpp). To fuzz, build
-// it with clang against a built tree:
+// it with clang against a built tree (one command line each):
 //
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fPIC \
-//     -DQT_NO_KEYWORDS -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII \
-//     -DQT_USE_QSTRINGBUILDER -Isrc $(pkg-config --cflags Qt6Core) \
-//     tests/fuzz/game_frame_fuzzer.cpp build/libapplication.a build/libdomain.a \
-//     build/libplatform.a $(pkg-config --libs Qt6Core) -lcrypto -o game_frame_fuzzer
-//   ./game_frame_fuzzer -max_len=8192 -max_total_time=120 -dict=tests/fuzz/game_frames.dict \
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fPIC
+//     -DQT_NO_KEYWORDS -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_USE_QSTRINGBUILDER
+//     -Isrc $(pkg-config --cflags Qt6Core) tests/fuzz/game_frame_fuzzer.cpp
+//     build/libapplication.a build/libinfrastructure.a build/libdomain.a build/libplatform.a
+//     $(pkg-config --libs Qt6Network Qt6DBus Qt6Concurrent Qt6Core)
+//     -lQCoro6Network -lQCoro6Core -lcrypto -o game_frame_fuzzer
+//   ./game_frame_fuzzer -max_len=8192 -max_total_time=300 -dict=tests/fuzz/game_frames.dict
 //     fuzz-corpus/ tests/fuzz/corpus/game_frames/
 #include "application/colorclash/color_clash_lan_client_binding.h"
 #include "application/colorclash/color_clash_lan_host_binding.h"

@@ -222,8 +222,9 @@ TEST(ColorClashLanHostBinding, RematchesStartTheNextRoundOnceAndANewMatchAfterAW
     room.join(u"a"_s);
     for (int round = 0; round < 60 && !room.engine.state().matchWinnerPlayerId; ++round) {
         room.finishRound();
-        if (!room.engine.state().matchWinnerPlayerId)
+        if (!room.engine.state().matchWinnerPlayerId) {
             ASSERT_TRUE(room.engine.startNextRound());
+        }
     }
     ASSERT_TRUE(room.engine.state().matchWinnerPlayerId.has_value());
     const int ended = room.engine.state().roundNumber;

@@ -86,8 +86,9 @@ TEST(ColorClashSessionController, AMatchEndsAtItsTargetAndThenOnlyANewMatchDeals
     engine.startDemoGame({5, 2, 100, true});
     for (int rounds = 0; rounds < 50 && !engine.state().matchWinnerPlayerId; ++rounds) {
         finishRound(engine);
-        if (!engine.state().matchWinnerPlayerId)
+        if (!engine.state().matchWinnerPlayerId) {
             ASSERT_TRUE(engine.startNextRound());
+        }
     }
     ASSERT_TRUE(engine.state().matchWinnerPlayerId.has_value());
     EXPECT_GE(engine.state().scoreFor(*engine.state().matchWinnerPlayerId), 100);

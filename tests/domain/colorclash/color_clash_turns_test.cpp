@@ -128,11 +128,13 @@ TEST(ColorClashTurns, CardEffectsMoveTheTurn)
         EXPECT_EQ(entry.affectedPlayerId, c.affected) << c.cardId;
         EXPECT_EQ(entry.directionAfter,
                   c.cardId == 21 ? std::optional<int>(-1) : std::optional<int>());
-        if (entry.effect == ColorClashActionEffect::drawPenalty)
+        if (entry.effect == ColorClashActionEffect::drawPenalty) {
             EXPECT_EQ(entry.drawCount, c.cardId == 104 ? 4 : 2);
+        }
         const int after = (c.current + 1) % c.seats;
-        if (after != c.current)
+        if (after != c.current) {
             EXPECT_EQ(state.handCountFor(state.players[after].id), c.victimCards) << c.cardId;
+        }
         EXPECT_EQ(state.cardCount(), 1 + c.seats + 1 + 6);
     }
 }
