@@ -35,7 +35,7 @@ ColorClashSessionController::SeedSource ColorClashSessionController::secureSeeds
 
 ColorClashSessionController::ColorClashSessionController(const QString &roomId, SeedSource seeds,
                                                          QObject *parent)
-    : QObject(parent), _roomId(roomId), _seeds(seeds ? std::move(seeds) : documentedSeeds())
+    : QObject(parent), _roomId(roomId), _seeds(seeds ? std::move(seeds) : secureSeeds())
 {
     startDemoGame(ColorClashRoomSettings());
 }
