@@ -16,45 +16,10 @@ const Json *findKey(const Json &object, std::string_view key)
 
 } // namespace
 
-const LanFrameSnapshotProvider &LocalHttpServer::snapshotProvider(LanGame game) const
+LanFrameSnapshotProvider LocalHttpServer::snapshotProvider(LanGame game) const
 {
-    return _snapshotProviders[std::size_t(game)];
-}
-
-void LocalHttpServer::publishGameFrame(LanGame game, const LanGameFrame &common)
-{
-    switch (game) {
-    case LanGame::guandan: {
-        GuandanLanFrame frame;
-        static_cast<LanGameFrame &>(frame) = common;
-        Q_EMIT guandanFrameReceived(frame);
-        break;
-    }
-    case LanGame::texasHoldem: {
-        TexasHoldemLanFrame frame;
-        static_cast<LanGameFrame &>(frame) = common;
-        Q_EMIT texasHoldemFrameReceived(frame);
-        break;
-    }
-    case LanGame::colorClash: {
-        ColorClashLanFrame frame;
-        static_cast<LanGameFrame &>(frame) = common;
-        Q_EMIT colorClashFrameReceived(frame);
-        break;
-    }
-    case LanGame::werewolf: {
-        WerewolfLanFrame frame;
-        static_cast<LanGameFrame &>(frame) = common;
-        Q_EMIT werewolfFrameReceived(frame);
-        break;
-    }
-    case LanGame::drawingTelephone: {
-        DrawingTelephoneLanFrame frame;
-        static_cast<LanGameFrame &>(frame) = common;
-        Q_EMIT drawingTelephoneFrameReceived(frame);
-        break;
-    }
-    }
+    const auto it = _snapshotProviders.find(game);
+    return it == _snapshotProviders.end() ? LanFrameSnapshotProvider() : it->second;
 }
 
 QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr request, ReplyPtr reply)
@@ -102,7 +67,7 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     published.senderInstanceId = instanceId;
     published.senderPlatform = readOptionalString(sender, "platform");
     published.senderPublicKey = senderKey;
-    publishGameFrame(game, published);
+    Q_EMIT gameFrameReceived(game, published);
     reply->sendJson(Json{{"status", "ok"}});
 }
 
@@ -120,7 +85,7 @@ QCoro::Task<void> LocalHttpServer::handleGameFrameSnapshot(LanGame game, Request
     }
     // Every game's provider learns the viewer's key, so that a seat's hidden
     // view can be kept for the key that joined it.
-    const LanFrameSnapshotProvider &provider = snapshotProvider(game);
+    const LanFrameSnapshotProvider provider = snapshotProvider(game);
     const std::optional<Json> answer = provider ? provider(viewerId, viewerKey) : std::nullopt;
     if (!answer) {
         reply->sendJson(Json{{"status", "ok"}});

@@ -141,18 +141,22 @@ void TransferReceiver::install(HttpRouter &router)
             return (this->*handler)(std::move(request), std::move(reply));
         };
     };
-    router.setHandler(QStringLiteral("transfer.offer"),
-                      bind(&TransferReceiver::handleTransferOffer));
-    // Both upload routes match the same paths; the handler tells the chunk
-    // form from the whole-file form by its headers.
-    router.setHandler(QStringLiteral("transfer.legacyUpload"),
-                      bind(&TransferReceiver::handleUpload));
-    router.setHandler(QStringLiteral("transfer.upload"), bind(&TransferReceiver::handleUpload));
-    router.setHandler(QStringLiteral("transfer.status"), bind(&TransferReceiver::handleStatus));
-    router.setHandler(QStringLiteral("transfer.complete"), bind(&TransferReceiver::handleComplete));
-    router.setHandler(QStringLiteral("transfer.pause"), bind(&TransferReceiver::handlePause));
-    router.setHandler(QStringLiteral("transfer.resume"), bind(&TransferReceiver::handleResume));
-    router.setHandler(QStringLiteral("transfer.cancel"), bind(&TransferReceiver::handleCancel));
+    const auto taskRoute = [](const QString &action) {
+        return HttpRouter::segments({QStringLiteral("transfer"), action}, 3);
+    };
+    const QString get = QStringLiteral("GET"), post = QStringLiteral("POST");
+    router.add(post, QStringLiteral("/transfer/offer"),
+               bind(&TransferReceiver::handleTransferOffer));
+    // One route for both upload forms: the handler tells the chunk form from
+    // the whole-file form by its headers.
+    router.add(QStringLiteral("PUT"), taskRoute(QStringLiteral("upload")),
+               bind(&TransferReceiver::handleUpload));
+    router.add(get, taskRoute(QStringLiteral("status")), bind(&TransferReceiver::handleStatus));
+    router.add(post, taskRoute(QStringLiteral("complete")),
+               bind(&TransferReceiver::handleComplete));
+    router.add(post, taskRoute(QStringLiteral("pause")), bind(&TransferReceiver::handlePause));
+    router.add(post, taskRoute(QStringLiteral("resume")), bind(&TransferReceiver::handleResume));
+    router.add(post, taskRoute(QStringLiteral("cancel")), bind(&TransferReceiver::handleCancel));
 }
 
 void TransferReceiver::emitTransfer(const FileTransferTask &task)

@@ -77,7 +77,8 @@ public:
     void updateSettings(TransferReceiveSettings settings);
     void setDecisionTimeout(std::chrono::milliseconds timeout) { _decisionTimeout = timeout; }
 
-    // Sets the handlers of the service's reserved transfer routes.
+    // Adds the transfer routes (offer, upload, status, complete, pause,
+    // resume, cancel) to the router, handled by this receiver.
     void install(HttpRouter &router);
 
     // The user's answer to a waiting offer; later calls do nothing.
