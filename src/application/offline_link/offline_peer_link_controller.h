@@ -29,10 +29,10 @@
 namespace vantrel {
 
 // Ends a cancelled send inside the link; never shown as a task's error.
-class OfflineFileTransferCancelledException : public VantrelError
+class OfflineFileTransferCancelledError : public VantrelError
 {
 public:
-    OfflineFileTransferCancelledException()
+    OfflineFileTransferCancelledError()
         : VantrelError(QStringLiteral("Offline file transfer cancelled."))
     {
     }

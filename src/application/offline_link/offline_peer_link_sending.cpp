@@ -253,13 +253,13 @@ QCoro::Task<void>
 OfflinePeerLinkController::checkpointOutgoing(std::shared_ptr<OutgoingTransfer> transfer)
 {
     if (transfer->cancelled)
-        throw OfflineFileTransferCancelledException();
+        throw OfflineFileTransferCancelledError();
     while (transfer->paused && !transfer->cancelled && transfer->resumeCheckpoint) {
         const auto checkpoint = *transfer->resumeCheckpoint;
         co_await checkpoint;
     }
     if (transfer->cancelled)
-        throw OfflineFileTransferCancelledException();
+        throw OfflineFileTransferCancelledError();
 }
 
 QCoro::Task<OfflinePeerLinkController::FileStatus>
@@ -494,7 +494,7 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::sendFileNow(QString end
         transfer->ackedBytes = total;
         publishOutgoing(&last, transfer->taskWithProgress(FileTransferStatus::completed, true));
         rememberOutboundInlineMessage(start);
-    } catch (const OfflineFileTransferCancelledException &) {
+    } catch (const OfflineFileTransferCancelledError &) {
         if (self) {
             sendFileCancel(endpointId, taskId);
             publishOutgoing(&last, cancelledCopy(start));
@@ -597,7 +597,7 @@ bool OfflinePeerLinkController::handleOutgoingCancelFrame(const QString &endpoin
         return false;
     _cancelSentTaskIds.insert(taskId);
     transfer->cancel();
-    failWaiters(taskId, std::make_exception_ptr(OfflineFileTransferCancelledException()));
+    failWaiters(taskId, std::make_exception_ptr(OfflineFileTransferCancelledError()));
     Q_EMIT transfers(
         transfer->taskWithProgress(FileTransferStatus::cancelled, false, u"Transfer cancelled."_s));
     return true;
@@ -641,7 +641,7 @@ QCoro::Task<void> OfflinePeerLinkController::cancelFileTransfer(QString taskId)
 {
     if (const auto transfer = _outgoing.value(taskId)) {
         transfer->cancel();
-        failWaiters(taskId, std::make_exception_ptr(OfflineFileTransferCancelledException()));
+        failWaiters(taskId, std::make_exception_ptr(OfflineFileTransferCancelledError()));
         sendFileCancel(transfer->endpointId, taskId);
         Q_EMIT transfers(cancelledCopy(transfer->task));
         co_return;

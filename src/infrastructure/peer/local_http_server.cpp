@@ -1,6 +1,7 @@
 #include "infrastructure/peer/local_http_server.h"
 
 #include "infrastructure/http/http_reply.h"
+#include "infrastructure/http/http_route_error.h"
 #include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/transfer_receiver.h"
@@ -272,8 +273,7 @@ QCoro::Task<void> LocalHttpServer::handleNetworkProbe(RequestPtr request, ReplyP
 {
     const DeviceIdentity identity = _identity;
     const Json body = co_await readJsonBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
-    const auto answer = co_await LanGameNetworkProbe::run(identity, body, purpose);
-    reply->sendJson(answer.status, answer.body);
+    reply->sendJson(co_await LanGameNetworkProbe::run(identity, body, purpose));
 }
 
 QCoro::Task<QString> LocalHttpServer::createWebDownloadToken(QString file, QString password)
@@ -407,7 +407,7 @@ Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString 
         return SecureTransferCodec::decryptJson(_identity, purpose, trusted.value_or(*senderKey),
                                                 *sealed);
     if (senderRequiresEncryption(sender))
-        throw VantrelError(QStringLiteral("encryption_required"));
+        throw HttpRouteError(400, QStringLiteral("encryption_required"));
     return body;
 }
 

@@ -176,15 +176,15 @@ private:
     QCoro::Task<void> handleGroupCallSignal(RequestPtr request, ReplyPtr reply);
     QCoro::Task<void> handleAnnotationEvent(RequestPtr request, ReplyPtr reply);
     // The shared first steps of the POST routes: the body, its sender and the
-    // inner object, or nothing when the reply already refused the request.
+    // inner object; nothing when the service went away meanwhile. A refused
+    // request throws.
     struct SealedRequest
     {
         Json body;
         Json sender;
         Json inner;
     };
-    QCoro::Task<std::optional<SealedRequest>> openPeerRequest(RequestPtr request, ReplyPtr reply,
-                                                              QString purpose);
+    QCoro::Task<std::optional<SealedRequest>> openPeerRequest(RequestPtr request, QString purpose);
     Json signalObject(const SealedRequest &sealed) const;
 
     // Game frame routes.

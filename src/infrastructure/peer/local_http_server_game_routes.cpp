@@ -1,5 +1,6 @@
 // The frame and snapshot routes of the five games in LocalHttpServer.
 #include "infrastructure/http/http_reply.h"
+#include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "platform/errors.h"
@@ -40,18 +41,14 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
             ? std::optional<QString>(fromUtf8String(keyValue->get_ref<const std::string &>()))
             : std::nullopt;
     if (!(envelope && envelope->is_object() && senderKey &&
-          SecureTransferCodec::canEncrypt(_identity, *senderKey))) {
-        reply->sendJson(400, Json{{"error", "encryption_required"}});
-        co_return;
-    }
+          SecureTransferCodec::canEncrypt(_identity, *senderKey)))
+        throw HttpRouteError(400, QStringLiteral("encryption_required"));
     const Json opened = readMaybeEncryptedPayload(body, route.framePurpose, sender);
     if (game == LanGame::guandan)
         emitSenderDevice(sender, findKey(body, "senderEndpoint"), observedRemoteHost(*request));
     const Json *frame = readOptionalObject(opened, "frame");
-    if (!frame) {
-        reply->sendJson(400, Json{{"error", route.refusalCode}});
-        co_return;
-    }
+    if (!frame)
+        throw HttpRouteError(400, route.refusalCode);
     LanGameFrame published;
     published.senderDeviceId = readOptionalString(sender, "id").value_or(QStringLiteral("unknown"));
     published.senderName =
@@ -91,10 +88,8 @@ QCoro::Task<void> LocalHttpServer::handleGameFrameSnapshot(LanGame game, Request
         reply->sendJson(Json{{"status", "ok"}});
         co_return;
     }
-    if (!viewerKey || !SecureTransferCodec::canEncrypt(_identity, *viewerKey)) {
-        reply->sendJson(400, Json{{"error", "encryption_required"}});
-        co_return;
-    }
+    if (!viewerKey || !SecureTransferCodec::canEncrypt(_identity, *viewerKey))
+        throw HttpRouteError(400, QStringLiteral("encryption_required"));
     Json sealed = SecureTransferCodec::encryptJson(_identity, route.snapshotPurpose, *viewerKey,
                                                    Json{{"frame", *answer}});
     Json result = Json::object();
