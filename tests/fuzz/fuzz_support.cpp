@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstdio>
@@ -23,6 +24,10 @@ void ensureApplication()
     static char *argv[] = {name, nullptr};
     // Lives as long as the process: libFuzzer never returns to main.
     new QCoreApplication(argc, argv);
+    // The diagnostics of refused inputs would drown the fuzzer's own output;
+    // FUZZ_VERBOSE=1 keeps them.
+    if (!qEnvironmentVariableIsSet("FUZZ_VERBOSE"))
+        QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
 }
 
 DeviceIdentity fixedIdentity(char seed, const QString &name)

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 namespace vantrel::fuzz {
 
@@ -44,6 +45,17 @@ DeviceIdentity fixedIdentity(char seed, const QString &name);
 // bound passes; a task still running then is a hang and aborts the process.
 void runToEnd(QCoro::Task<void> task,
               std::chrono::milliseconds bound = std::chrono::milliseconds(10000));
+
+// The value of a task run as runToEnd runs it; nothing when it failed.
+template<typename T> std::optional<T> resultOf(QCoro::Task<T> task)
+{
+    std::optional<T> value;
+    auto keep = [](QCoro::Task<T> task, std::optional<T> &value) -> QCoro::Task<void> {
+        value = co_await task;
+    };
+    runToEnd(keep(std::move(task), value));
+    return value;
+}
 
 // Turns the event loop until nothing is left to do now (posted events,
 // zero-time timers, deferred deletes), at most `bound`.

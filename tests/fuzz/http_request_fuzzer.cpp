@@ -12,6 +12,10 @@
 //   senders need the receive PIN "1234"), "trusted" (the client device, id
 //   "fuzz-c", is trusted), "ask" (offers wait for the user, who accepts) and
 //   "reject" (... who rejects); otherwise every offer is accepted at once;
+// - "$UPLOAD", "$DOWNLOAD" and "$ARCHIVE" in a request target, header or body
+//   stand for the tokens of a browser upload link, a download link of a
+//   small file (password "secret") and a download link of an archive, made
+//   for the input;
 // - a JSON body whose "encryptedPayload" is {"seal": X} has X sealed from the
 //   client identity for the route's purpose, and a PUT with the header
 //   "X-Fuzz-Seal" has its body sealed as the chunk at its offset, so the
@@ -23,10 +27,14 @@
 #include "infrastructure/http/http_request_parser.h"
 #include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
+#include "infrastructure/peer/workspace/download_byte_range.h"
 #include "platform/base64url.h"
 #include "platform/json.h"
 #include "platform/text_format.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTemporaryDir>
 
@@ -164,6 +172,53 @@ QByteArray sealChunk(HttpRequestHead &head, const QByteArray &body)
     return sealed.cipherText;
 }
 
+// The browser links an input names, made for it.
+struct Links
+{
+    QList<QPair<QByteArray, QByteArray>> tokens;
+
+    Links(LocalHttpServer &server, const QByteArray &input, const QString &folder)
+    {
+        const auto add = [&](const QByteArray &marker, std::optional<QString> token) {
+            if (token)
+                tokens.append({marker, token->toLatin1()});
+        };
+        if (input.contains("$UPLOAD"))
+            add("$UPLOAD", fuzz::resultOf(server.createWebUploadToken()));
+        if (!input.contains("$DOWNLOAD") && !input.contains("$ARCHIVE"))
+            return;
+        const QString file = QDir(folder).filePath(QStringLiteral("shared/notes.txt"));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile notes(file);
+        if (!notes.open(QIODevice::WriteOnly) || notes.write("hello, browser") < 0)
+            return;
+        notes.close();
+        if (input.contains("$DOWNLOAD"))
+            add("$DOWNLOAD",
+                fuzz::resultOf(server.createWebDownloadToken(file, QStringLiteral("secret"))));
+        if (input.contains("$ARCHIVE"))
+            add("$ARCHIVE", fuzz::resultOf(server.createWebDownloadArchiveToken(
+                                {file, QFileInfo(file).absolutePath()},
+                                QStringLiteral("bundle.zip"), QString())));
+    }
+
+    QByteArray apply(QByteArray bytes) const
+    {
+        for (const auto &[marker, token] : tokens)
+            bytes.replace(marker, token);
+        return bytes;
+    }
+
+    void apply(HttpRequestHead &head) const
+    {
+        if (tokens.isEmpty())
+            return;
+        head.setTarget(apply(head.target));
+        for (auto &header : head.headers)
+            header.second = apply(header.second);
+    }
+};
+
 bool isNetworkProbe(const HttpRequestHead &head)
 {
     return head.path.endsWith(u"/network-probe");
@@ -171,7 +226,7 @@ bool isNetworkProbe(const HttpRequestHead &head)
 
 // One request from the front of `input`, which keeps what follows it. False
 // when nothing more can be read.
-bool serveOne(const HttpRouter &router, QByteArrayView &input)
+bool serveOne(const HttpRouter &router, const Links &links, QByteArrayView &input)
 {
     HttpRequestParser parser;
     // Bytes arrive in pieces of a size the input decides, as from a socket.
@@ -226,6 +281,10 @@ bool serveOne(const HttpRouter &router, QByteArrayView &input)
 
     if (isNetworkProbe(head))
         return failure.isEmpty();
+    links.apply(head);
+    body = links.apply(body);
+    // Range headers are read before the link's file is sent.
+    DownloadByteRange::parse(head.header("Range"), 14);
     if (head.method == u"PUT" && head.header("X-Fuzz-Seal"))
         body = sealChunk(head, body);
     else
@@ -279,8 +338,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                  },
                                  Qt::QueuedConnection);
                          });
+        const Links links(server, bytes, folder.path());
         for (int i = 0; i < maxRequests && !input.isEmpty(); ++i) {
-            if (!serveOne(server.router(), input))
+            if (!serveOne(server.router(), links, input))
                 break;
             fuzz::settle();
         }
