@@ -15,7 +15,6 @@ using namespace vantrel;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::ensureApplication();
-    static const DeviceIdentity local = fuzz::fixedIdentity('l', QStringLiteral("Local"));
     static const QDateTime now = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
     const QByteArray datagram = fuzz::bytesOf(data, size);
     for (const QHostAddress &source :
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::fprintf(stderr, "fuzz: an announced device on port %d\n", device->port);
             std::abort();
         }
-        MdnsDiscoveryService::isOwnAnnouncement(*device, local);
+        MdnsDiscoveryService::isOwnAnnouncement(*device, fuzz::receiverIdentity());
         MdnsDiscoveryService::deviceWithObservedHost(*device, source);
         device->uri(QStringLiteral("/identity"));
     }

@@ -15,20 +15,7 @@
 
 namespace vantrel::fuzz {
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "vantrel_fuzzer";
-    static char *argv[] = {name, nullptr};
-    // Lives as long as the process: libFuzzer never returns to main.
-    new QCoreApplication(argc, argv);
-    // The diagnostics of refused inputs would drown the fuzzer's own output;
-    // FUZZ_VERBOSE=1 keeps them.
-    if (!qEnvironmentVariableIsSet("FUZZ_VERBOSE"))
-        QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
-}
+namespace {
 
 DeviceIdentity fixedIdentity(char seed, const QString &name)
 {
@@ -44,6 +31,35 @@ DeviceIdentity fixedIdentity(char seed, const QString &name)
     identity.signingPrivateKey = base64UrlEncode(signingPrivate);
     identity.createdAt = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
     identity.instanceId = QStringLiteral("instance-") + QChar::fromLatin1(seed);
+    return identity;
+}
+
+} // namespace
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "vantrel_fuzzer";
+    static char *argv[] = {name, nullptr};
+    // Lives as long as the process: libFuzzer never returns to main.
+    new QCoreApplication(argc, argv);
+    // The diagnostics of refused inputs would drown the fuzzer's own output;
+    // FUZZ_VERBOSE=1 keeps them.
+    if (!qEnvironmentVariableIsSet("FUZZ_VERBOSE"))
+        QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+}
+
+const DeviceIdentity &receiverIdentity()
+{
+    static const DeviceIdentity identity = fixedIdentity('s', QStringLiteral("Receiver"));
+    return identity;
+}
+
+const DeviceIdentity &senderIdentity()
+{
+    static const DeviceIdentity identity = fixedIdentity('c', QStringLiteral("Sender"));
     return identity;
 }
 

@@ -37,9 +37,11 @@ template<typename Read> void refusedOrRead(Read read)
     }
 }
 
-// A complete identity with both key pairs derived from fixed private keys:
-// `seed` tells identities apart. Ids are "fuzz-<seed>".
-DeviceIdentity fixedIdentity(char seed, const QString &name);
+// The two identities of the seed corpora, with both key pairs derived from
+// fixed private keys (so that seeds can carry their keys and signatures):
+// the receiving device ("fuzz-s") and the peer that sends to it ("fuzz-c").
+const DeviceIdentity &receiverIdentity();
+const DeviceIdentity &senderIdentity();
 
 // Turns the event loop until the task has ended (its error is ignored) or the
 // bound passes; a task still running then is a hang and aborts the process.

@@ -6,7 +6,8 @@
 //
 // The input is one or more HTTP/1.1 requests back to back; each is read as
 // its own connection from 192.168.1.20 to one service made for the input, so
-// that an offer can be followed by its uploads. Two harness conventions let
+// that an offer can be followed by its uploads. Every request must be
+// answered. Two harness conventions let
 // the fuzzer past what it cannot forge:
 // - a first line "#fuzz <words>" sets up the receiver: "pin" (untrusted
 //   senders need the receive PIN "1234"), "trusted" (the client device, id
@@ -48,18 +49,6 @@ namespace {
 constexpr int maxRequests = 8;
 const QString pinSalt = QStringLiteral("00112233445566778899aabbccddeeff");
 
-const DeviceIdentity &serverIdentity()
-{
-    static const DeviceIdentity identity = fuzz::fixedIdentity('s', QStringLiteral("Receiver"));
-    return identity;
-}
-
-const DeviceIdentity &clientIdentity()
-{
-    static const DeviceIdentity identity = fuzz::fixedIdentity('c', QStringLiteral("Sender"));
-    return identity;
-}
-
 struct Setup
 {
     bool pin = false;
@@ -89,7 +78,7 @@ Setup readSetup(QByteArrayView &input)
 LocalHttpServer::Arguments argumentsFor(const Setup &setup, const QString &folder)
 {
     LocalHttpServer::Arguments arguments;
-    arguments.identity = serverIdentity();
+    arguments.identity = fuzz::receiverIdentity();
     arguments.receiveDirectory = folder;
     arguments.batchReceivePolicy =
         setup.ask || setup.reject ? BatchReceivePolicy::askOnce : BatchReceivePolicy::acceptAll;
@@ -100,9 +89,9 @@ LocalHttpServer::Arguments argumentsFor(const Setup &setup, const QString &folde
     }
     if (setup.trusted) {
         TrustedDevice trusted;
-        trusted.id = clientIdentity().id;
-        trusted.name = clientIdentity().name;
-        trusted.publicKey = clientIdentity().publicKey;
+        trusted.id = fuzz::senderIdentity().id;
+        trusted.name = fuzz::senderIdentity().name;
+        trusted.publicKey = fuzz::senderIdentity().publicKey;
         arguments.trustedDevices.append(trusted);
     }
     for (const LanGameRoute &route : lanGameRoutes()) {
@@ -111,7 +100,7 @@ LocalHttpServer::Arguments argumentsFor(const Setup &setup, const QString &folde
             return std::optional<Json>(Json{{"type", "room"}, {"protocolVersion", 1}});
         };
     }
-    arguments.instanceId = serverIdentity().instanceId;
+    arguments.instanceId = fuzz::receiverIdentity().instanceId;
     return arguments;
 }
 
@@ -147,8 +136,9 @@ QByteArray sealJsonBody(const QByteArray &body, const QString &path)
         if (!envelope || !envelope->is_object() || !envelope->contains("seal") ||
             !(*envelope)["seal"].is_object())
             return body;
-        *envelope = SecureTransferCodec::encryptJson(
-            clientIdentity(), *purpose, serverIdentity().publicKey, (*envelope)["seal"]);
+        *envelope = SecureTransferCodec::encryptJson(fuzz::senderIdentity(), *purpose,
+                                                     fuzz::receiverIdentity().publicKey,
+                                                     (*envelope)["seal"]);
         return compactJson(json);
     } catch (const std::exception &) {
         return body;
@@ -161,7 +151,8 @@ QByteArray sealChunk(HttpRequestHead &head, const QByteArray &body)
     const QString taskId = head.segments.value(2);
     const qint64 offset = head.header("X-Vantrel-Offset").value_or("0").toLongLong();
     const EncryptedPayload sealed = SecureTransferCodec::encryptBytes(
-        clientIdentity(), body, purpose::fileChunk(taskId, offset), serverIdentity().publicKey);
+        fuzz::senderIdentity(), body, purpose::fileChunk(taskId, offset),
+        fuzz::receiverIdentity().publicKey);
     const auto setHeader = [&](const QByteArray &name, const QByteArray &value) {
         head.headers.append({name, value});
     };
@@ -300,6 +291,12 @@ bool serveOne(const HttpRouter &router, const Links &links, QByteArrayView &inpu
     else
         request->abort(failure);
     fuzz::runToEnd(std::move(handling));
+    // Every request is answered by its route or by the router.
+    if (!reply->hasStarted()) {
+        std::fprintf(stderr, "fuzz: %s %s ended without a reply\n", qPrintable(head.method),
+                     head.target.constData());
+        std::abort();
+    }
     // FUZZ_VERBOSE=1 shows what each request came to, for writing seeds.
     static const bool verbose = qEnvironmentVariableIsSet("FUZZ_VERBOSE");
     if (verbose)

@@ -69,7 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::ensureApplication();
     qRegisterMetaType<OfflinePeerEvent>();
-    static const DeviceIdentity identity = fuzz::fixedIdentity('r', QStringLiteral("Receiver"));
     QTemporaryDir folder;
     if (!folder.isValid())
         return 0;
@@ -78,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         OfflinePeerLinkController link({transport});
         link.setReceiveFolder(folder.path());
         link.setWaitTimes(std::chrono::milliseconds(20), std::chrono::milliseconds(50));
-        fuzz::runToEnd(link.start(identity, QStringLiteral("192.168.1.30:45123")));
+        fuzz::runToEnd(link.start(fuzz::receiverIdentity(), QStringLiteral("192.168.1.30:45123")));
         transport->deliver(
             OfflinePeerConnectionChanged{peerEndpoint, OfflinePeerConnectionState::connected, {}});
         fuzz::settle();

@@ -18,18 +18,6 @@ using fuzz::refusedOrRead;
 
 namespace {
 
-const DeviceIdentity &receiver()
-{
-    static const DeviceIdentity identity = fuzz::fixedIdentity('s', QStringLiteral("Receiver"));
-    return identity;
-}
-
-const DeviceIdentity &sender()
-{
-    static const DeviceIdentity identity = fuzz::fixedIdentity('c', QStringLiteral("Sender"));
-    return identity;
-}
-
 QString textOr(const Json &json, const char *key, const QString &fallback)
 {
     const Json *value = json.is_object() ? findKey(json, key) : nullptr;
@@ -39,17 +27,19 @@ QString textOr(const Json &json, const char *key, const QString &fallback)
 
 void open(const Json &json)
 {
-    const QString peerKey = textOr(json, "peerKey", sender().publicKey);
+    const QString peerKey = textOr(json, "peerKey", fuzz::senderIdentity().publicKey);
     const QString purpose = textOr(json, "purpose", purpose::message);
     refusedOrRead([&] { EncryptedPayload::fromJson(json); });
-    refusedOrRead([&] { SecureTransferCodec::decryptJson(receiver(), purpose, peerKey, json); });
-    SecureTransferCodec::canEncrypt(receiver(), peerKey);
+    refusedOrRead([&] {
+        SecureTransferCodec::decryptJson(fuzz::receiverIdentity(), purpose, peerKey, json);
+    });
+    SecureTransferCodec::canEncrypt(fuzz::receiverIdentity(), peerKey);
 }
 
 void sealAndOpen(const QByteArray &bytes)
 {
     const EncryptedPayload sealed = SecureTransferCodec::encryptBytes(
-        sender(), bytes, purpose::callSignal, receiver().publicKey);
+        fuzz::senderIdentity(), bytes, purpose::callSignal, fuzz::receiverIdentity().publicKey);
     const Json envelope = sealed.toJson();
     if (bytes.isEmpty()) {
         // Empty clear bytes cannot travel: their cipher text is empty.
@@ -61,7 +51,8 @@ void sealAndOpen(const QByteArray &bytes)
         return;
     }
     const QByteArray opened = SecureTransferCodec::decryptBytes(
-        EncryptedPayload::fromJson(envelope), receiver(), purpose::callSignal, sender().publicKey);
+        EncryptedPayload::fromJson(envelope), fuzz::receiverIdentity(), purpose::callSignal,
+        fuzz::senderIdentity().publicKey);
     if (opened != bytes) {
         std::fprintf(stderr, "fuzz: a sealed payload opened to other bytes\n");
         std::abort();
@@ -69,8 +60,9 @@ void sealAndOpen(const QByteArray &bytes)
     // The JSON form of the same: an object comes out as itself, anything
     // else is refused.
     refusedOrRead([&] {
-        const Json value = SecureTransferCodec::decryptJson(receiver(), purpose::callSignal,
-                                                            sender().publicKey, envelope);
+        const Json value =
+            SecureTransferCodec::decryptJson(fuzz::receiverIdentity(), purpose::callSignal,
+                                             fuzz::senderIdentity().publicKey, envelope);
         if (compactJson(value) != compactJson(parseJson(bytes))) {
             std::fprintf(stderr, "fuzz: a sealed object opened to another object\n");
             std::abort();
