@@ -414,6 +414,42 @@ std::vector<int> Scene::focusOrder() const
     return actions;
 }
 
+QStringList Scene::texts() const
+{
+    QStringList texts;
+    for (const Element &element : _elements) {
+        if (const auto *text = std::get_if<TextElement>(&element))
+            texts.append(text->block.layout ? text->block.layout->text() : text->block.text);
+        else if (const auto *label = std::get_if<LabelElement>(&element))
+            texts.append(label->text);
+        else if (const auto *button = std::get_if<ButtonElement>(&element))
+            texts.append(button->button.label);
+    }
+    return texts;
+}
+
+std::vector<IconKind> Scene::icons() const
+{
+    std::vector<IconKind> icons;
+    for (const Element &element : _elements) {
+        if (const auto *icon = std::get_if<IconElement>(&element))
+            icons.push_back(icon->kind);
+        else if (const auto *button = std::get_if<ButtonElement>(&element))
+            icons.push_back(button->button.icon);
+    }
+    return icons;
+}
+
+std::vector<QColor> Scene::circleFills() const
+{
+    std::vector<QColor> fills;
+    for (const Element &element : _elements) {
+        if (const auto *circle = std::get_if<CircleElement>(&element))
+            fills.push_back(circle->fill);
+    }
+    return fills;
+}
+
 QPointF FlowLayout::place(const QSizeF &size)
 {
     if (_x > 0 && _x + size.width() > _width) {

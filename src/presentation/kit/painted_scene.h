@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 
 #include <functional>
@@ -143,6 +144,13 @@ public:
     std::vector<int> focusOrder() const;
     // Whether painting depends on the animation phase.
     bool isAnimated() const { return _animated; }
+
+    // What the scene shows, in painting order: its texts (labels, blocks and
+    // button labels), its icons and the fill of its circles. For tests and
+    // for describing a row to assistive tools.
+    QStringList texts() const;
+    std::vector<IconKind> icons() const;
+    std::vector<QColor> circleFills() const;
 
 private:
     struct BoxElement

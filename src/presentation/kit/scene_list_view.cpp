@@ -410,11 +410,19 @@ void SceneListView::focusInEvent(QFocusEvent *event)
     _keyboardFocus = event->reason() == Qt::TabFocusReason ||
                      event->reason() == Qt::BacktabFocusReason ||
                      event->reason() == Qt::ShortcutFocusReason;
-    if (!currentIndex().isValid() && model() && model()->rowCount(rootIndex()) > 0 &&
-        event->reason() != Qt::MouseFocusReason) {
-        const int row = _startAtLastRow ? model()->rowCount(rootIndex()) - 1 : 0;
-        selectionModel()->setCurrentIndex(model()->index(row, 0, rootIndex()),
-                                          QItemSelectionModel::NoUpdate);
+    // Tabbing in starts at a row in view (the newest one shown, for a
+    // timeline); other focus changes leave the current row and the scroll
+    // position alone.
+    if (_keyboardFocus && !currentIndex().isValid() && model() &&
+        model()->rowCount(rootIndex()) > 0) {
+        const QRect area = viewport()->rect();
+        QModelIndex start = indexAt(_startAtLastRow ? QPoint(area.center().x(), area.bottom() - 2)
+                                                    : QPoint(area.center().x(), area.top() + 2));
+        if (!start.isValid()) {
+            start = model()->index(_startAtLastRow ? model()->rowCount(rootIndex()) - 1 : 0, 0,
+                                   rootIndex());
+        }
+        selectionModel()->setCurrentIndex(start, QItemSelectionModel::NoUpdate);
     }
     QListView::focusInEvent(event);
     if (currentIndex().isValid())

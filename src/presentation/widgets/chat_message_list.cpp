@@ -376,14 +376,14 @@ void ChatMessageList::onTransferAction(const FileTransferTask &task, int action)
         if (_callbacks.onRetryTransfer)
             run(_callbacks.onRetryTransfer(task.id), u"retry transfer"_s);
         break;
-    case int(transferRecovery) + int(recoveryRetryNetwork):
+    case transferRecovery + recoveryRetryNetwork:
         startPanelAction(_callbacks.onRefreshDevices, "retry network");
         break;
-    case int(transferRecovery) + int(recoveryProbe):
+    case transferRecovery + recoveryProbe:
         startPanelAction(_callbacks.onProbeOfflinePeer, "offline peer test");
         break;
-    case int(transferRecovery) + int(recoveryStatusLocationSettings):
-    case int(transferRecovery) + int(recoveryLocationSettings):
+    case transferRecovery + recoveryStatusLocationSettings:
+    case transferRecovery + recoveryLocationSettings:
         startPanelAction(_callbacks.onOpenLocationSettings, "location settings");
         break;
     default:

@@ -33,7 +33,7 @@ enum BubbleAction
     transferSaveAs = 43,
     transferReject = 44,
     transferRetry = 45,
-    // The recovery panels' actions follow from here (RecoveryPanelAction).
+    // The recovery panels' actions follow from here (recoveryRetryNetwork...).
     transferRecovery = 50,
     batchAccept = 60,
     batchReject = 61,

@@ -38,15 +38,12 @@ bool offlinePeerProviderNeedsLocationSettings(const OfflinePeerDiagnostics &diag
 bool offlinePeerDiscoveryNeedsLocation(const OfflinePeerDiagnostics &diagnostics);
 
 // The actions of the panels, offset by the base a host gives them.
-enum RecoveryPanelAction
-{
-    recoveryRetryNetwork = 0,
-    recoveryProbe = 1,
-    // The location button under the provider status.
-    recoveryStatusLocationSettings = 2,
-    // The location button among the actions.
-    recoveryLocationSettings = 3,
-};
+inline constexpr int recoveryRetryNetwork = 0;
+inline constexpr int recoveryProbe = 1;
+// The location button under the provider status.
+inline constexpr int recoveryStatusLocationSettings = 2;
+// The location button among the actions.
+inline constexpr int recoveryLocationSettings = 3;
 
 // Paints the panel into the scene at `origin`, `width` wide; gives its height.
 qreal addLanRecoveryPanel(Scene &scene, const QPointF &origin, qreal width,
