@@ -103,13 +103,17 @@ ChatMessageList::ChatMessageList(QWidget *parent, std::shared_ptr<LocalFileActio
         for (const QString &key : _rowsOfPicture.values(path))
             refreshRow(key);
     });
-    // Keep the newest row in view while the user has not scrolled away from it.
+    // Keep the newest row in view while the user has not scrolled away from
+    // it, and bring older rows in as the reader nears the top.
     QScrollBar *bar = _list->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this,
-            [this, bar](int value) { _followNewest = value >= bar->maximum() - 4; });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        _followNewest = value >= bar->maximum() - 4;
+        maybeShowOlder();
+    });
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
         if (_followNewest)
             bar->setValue(maximum);
+        maybeShowOlder();
     });
     apply(Model{});
 }
@@ -135,6 +139,7 @@ void ChatMessageList::apply(const Model &model)
 {
     const bool languageChanged = !_applied || model.language != _environment.strings.language();
     _environment.strings = TransferStrings(model.language);
+    const QDateTime previousNow = _environment.now;
     _environment.now = QDateTime::currentDateTime();
     if (languageChanged)
         _delegate->clear();
@@ -155,13 +160,47 @@ void ChatMessageList::apply(const Model &model)
             _rowsOfPicture.insert(item.message()->content, item.key());
     }
     _model->setItems(items);
-    if (languageChanged)
+    if (languageChanged) {
         _model->touchAll();
+    } else {
+        // Invitations that expired since the last update turn to "expired" now.
+        for (const ChatTimelineItem &item : items) {
+            const IncomingMessage *message = item.message();
+            if (!message || message->kind != MessageKind::gameInvite)
+                continue;
+            const auto invite = GameLaunchInvite::tryParseContent(message->content);
+            if (invite && invite->isExpired(_environment.now) && !invite->isExpired(previousNow))
+                refreshRow(item.key());
+        }
+    }
     releasePlayers();
     _stack->setCurrentWidget(items.isEmpty() ? _empty : static_cast<QWidget *>(_list));
     if (auto *text = _empty->findChild<QLabel *>(u"emptyMessagesText"_s))
         text->setText(_environment.strings.noMessagesYet());
     _applied = true;
+}
+
+void ChatMessageList::maybeShowOlder()
+{
+    QScrollBar *bar = _list->verticalScrollBar();
+    if (_showingOlder || _model->olderCount() == 0 || bar->value() > _list->viewport()->height())
+        return;
+    _showingOlder = true;
+    QMetaObject::invokeMethod(this, &ChatMessageList::showOlder, Qt::QueuedConnection);
+}
+
+void ChatMessageList::showOlder()
+{
+    // The rows in view stay where they are while older ones join above them.
+    QScrollBar *bar = _list->verticalScrollBar();
+    const int fromBottom = bar->maximum() - bar->value();
+    const bool follow = _followNewest;
+    if (_model->showOlder() > 0) {
+        _list->doItemsLayout();
+        bar->setValue(bar->maximum() - fromBottom);
+        _followNewest = follow;
+    }
+    _showingOlder = false;
 }
 
 std::shared_ptr<const Scene> ChatMessageList::sceneOf(int row) const

@@ -99,6 +99,8 @@ private:
     };
 
     const TimelineEnvironment &environment() const { return _environment; }
+    void maybeShowOlder();
+    void showOlder();
     void beforePaint(const ChatTimelineRow &row);
     void ensurePlayer(const IncomingMessage &message);
     void releasePlayers();
@@ -134,6 +136,7 @@ private:
     quint64 _seenClock = 0;
     quint64 _diagnosticsGeneration = 0;
     bool _followNewest = true;
+    bool _showingOlder = false;
     bool _applied = false;
 };
 

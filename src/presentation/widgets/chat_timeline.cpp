@@ -95,19 +95,44 @@ QList<ChatTimelineItem> composeTimeline(const QList<IncomingMessage> &messages,
     for (const FileTransferBatchSummary &summary : summaries)
         summarized.insert(summary.batchId);
 
-    QList<ChatTimelineItem> items;
-    items.reserve(messages.size() + summaries.size() + kept.size());
-    for (const IncomingMessage &message : messages)
-        items.append(ChatTimelineItem{message, message.receivedAt});
-    for (const FileTransferBatchSummary &summary : summaries)
-        items.append(ChatTimelineItem{summary, summary.createdAt});
-    for (const FileTransferTask &task : kept) {
+    // Sorted as (time, source) pairs first: moving whole records while
+    // sorting would cost more than the rest of the composition.
+    // (Times are compared as QDateTime: times of one zone compare without
+    // a conversion each.)
+    struct Entry
+    {
+        const QDateTime *time;
+        qsizetype source;
+    };
+    QList<Entry> order;
+    order.reserve(messages.size() + summaries.size() + kept.size());
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        order.append(Entry{&messages[i].receivedAt, i});
+    const qsizetype summaryBase = messages.size();
+    for (qsizetype i = 0; i < summaries.size(); ++i)
+        order.append(Entry{&summaries[i].createdAt, summaryBase + i});
+    const qsizetype transferBase = summaryBase + summaries.size();
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const FileTransferTask &task = kept[i];
         if (!task.batchId || !summarized.contains(*task.batchId))
-            items.append(ChatTimelineItem{task, task.createdAt});
+            order.append(Entry{&task.createdAt, transferBase + i});
     }
-    std::stable_sort(
-        items.begin(), items.end(),
-        [](const ChatTimelineItem &a, const ChatTimelineItem &b) { return b.time < a.time; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Entry &a, const Entry &b) { return *b.time < *a.time; });
+    QList<ChatTimelineItem> items;
+    items.reserve(order.size());
+    for (const Entry &entry : order) {
+        if (entry.source < summaryBase) {
+            const IncomingMessage &message = messages[entry.source];
+            items.append(ChatTimelineItem{message, message.receivedAt});
+        } else if (entry.source < transferBase) {
+            const FileTransferBatchSummary &summary = summaries[entry.source - summaryBase];
+            items.append(ChatTimelineItem{summary, summary.createdAt});
+        } else {
+            const FileTransferTask &task = kept[entry.source - transferBase];
+            items.append(ChatTimelineItem{task, task.createdAt});
+        }
+    }
     return items;
 }
 

@@ -460,6 +460,18 @@ TEST(ChatMessageList, InvitationButtonsFollowExpiryAndTheJoinCallback)
     f.list->triggerAction(f.rowOf(u"m:valid"_s), bubbleJoinInvite);
     ASSERT_TRUE(f.calls.joined);
     EXPECT_EQ(f.calls.joined->packageId, u"color_clash"_s);
+
+    // Expiry is judged again at the next update of the list.
+    GameLaunchInvite soon = valid;
+    soon.expiresAt = QDateTime::currentDateTime().addMSecs(400);
+    const QList<IncomingMessage> messages{
+        kindMessage(u"soon"_s, MessageKind::gameInvite, soon.toContent(), 4)};
+    f.apply(messages);
+    if (!soon.isExpired())
+        EXPECT_TRUE(f.offers(u"m:soon"_s, bubbleJoinInvite));
+    ASSERT_TRUE(waitUntil([&] { return soon.isExpired(); }));
+    f.apply(messages);
+    EXPECT_FALSE(f.offers(u"m:soon"_s, bubbleJoinInvite));
 }
 
 TEST(ChatMessageList, ImageNotesSaveTrimmedAndMissingPicturesShowTheirPlaceholder)
@@ -568,4 +580,30 @@ TEST(ChatMessageList, TheNewestMessageStaysInViewUnlessTheUserScrolledAway)
     f.apply(messages);
     settle();
     EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(ChatMessageList, OlderRowsJoinAboveWithoutMovingWhatIsInView)
+{
+    Fixture f;
+    QList<IncomingMessage> messages;
+    for (int i = 0; i < 1000; ++i) {
+        messages.append(
+            textMessage(u"m%1"_s.arg(i), u"message %1"_s.arg(i), i % 2, u"peer-1"_s, i % 60));
+        messages.last().receivedAt = messages.last().receivedAt.addDays(i / 60);
+    }
+    f.apply(messages);
+    const ChatTimelineModel *model = f.list->timelineModel();
+    EXPECT_EQ(model->rowCount(), ChatTimelineModel::kFirstRows);
+    SceneListView *view = f.list->listView();
+    QScrollBar *bar = view->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+
+    // Scroll to the top: the row there keeps its place while older ones join.
+    bar->setValue(0);
+    const QString top = u"m:m800"_s;
+    const int before = view->visualRect(model->index(model->rowOf(top))).top();
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount() > ChatTimelineModel::kFirstRows; }));
+    settle();
+    EXPECT_EQ(view->visualRect(model->index(model->rowOf(top))).top(), before);
+    EXPECT_GT(bar->value(), 0);
 }

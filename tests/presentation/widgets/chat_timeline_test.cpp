@@ -208,3 +208,35 @@ TEST(ChatTimelineModel, ANewMessageInsertsOneRowAndAnUpdateChangesOne)
     EXPECT_EQ(model.rowCount(), 51);
     EXPECT_EQ(reset.count(), 0);
 }
+
+TEST(ChatTimelineModel, LongTimelinesShowTheirNewestPageFirstAndKeepWhatWasShown)
+{
+    ChatTimelineModel model;
+    QList<IncomingMessage> messages;
+    for (int i = 0; i < 500; ++i)
+        messages.append(textMessage(u"m%1"_s.arg(i), u"text"_s, false, u"peer-1"_s, i % 60));
+    for (int i = 0; i < 500; ++i)
+        messages[i].receivedAt = messages[i].receivedAt.addDays(i / 60);
+    model.setItems(composeTimeline(messages, {}, kEnglish));
+    ASSERT_EQ(model.rowCount(), ChatTimelineModel::kFirstRows);
+    EXPECT_EQ(model.olderCount(), 300);
+    EXPECT_EQ(model.rowAt(model.rowCount() - 1).key(), u"m:m499"_s);
+    EXPECT_EQ(model.rowAt(0).key(), u"m:m300"_s);
+    EXPECT_FALSE(model.rowAt(0).startsRun) << "runs are judged on the whole timeline";
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    EXPECT_EQ(model.showOlder(), ChatTimelineModel::kPageRows);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), ChatTimelineModel::kPageRows - 1);
+    EXPECT_EQ(model.showOlder(1000), 300 - ChatTimelineModel::kPageRows);
+    EXPECT_EQ(model.showOlder(), 0);
+
+    // A new message joins at the bottom; the oldest row shown stays.
+    messages.append(textMessage(u"new"_s, u"newest"_s, false, u"peer-1"_s, 59));
+    messages.last().receivedAt = messages.last().receivedAt.addDays(30);
+    model.setItems(composeTimeline(messages, {}, kEnglish));
+    EXPECT_EQ(model.rowCount(), 501);
+    EXPECT_EQ(model.rowAt(0).key(), u"m:m0"_s);
+    EXPECT_EQ(model.itemIndexOf(0), 500);
+}
