@@ -75,6 +75,19 @@ void drawFolder(Pen &pen)
     pen.poly({{3, 6}, {9, 6}, {11, 8}, {21, 8}, {21, 19}, {3, 19}}, true);
 }
 
+void drawShield(Pen &pen)
+{
+    QPainterPath path;
+    path.moveTo(12, 3);
+    path.lineTo(19, 6);
+    path.lineTo(19, 11);
+    path.cubicTo(19, 16, 16, 19.5, 12, 21);
+    path.cubicTo(8, 19.5, 5, 16, 5, 11);
+    path.lineTo(5, 6);
+    path.closeSubpath();
+    pen.path(path);
+}
+
 void drawArrowHead(Pen &pen, qreal x, qreal y, qreal dx, qreal dy)
 {
     // A chevron at (x, y) pointing along (dx, dy).
@@ -95,19 +108,10 @@ void drawIcon(Pen &pen, IconKind kind)
         pen.line(12, 5, 12, 19);
         pen.line(5, 12, 19, 12);
         return;
-    case IconKind::shield: {
-        QPainterPath path;
-        path.moveTo(12, 3);
-        path.lineTo(19, 6);
-        path.lineTo(19, 11);
-        path.cubicTo(19, 16, 16, 19.5, 12, 21);
-        path.cubicTo(8, 19.5, 5, 16, 5, 11);
-        path.lineTo(5, 6);
-        path.closeSubpath();
-        pen.path(path);
+    case IconKind::shield:
+        drawShield(pen);
         pen.poly({{9, 12}, {11, 14}, {15, 10}});
         return;
-    }
     case IconKind::speed:
         pen.fill();
         pen.poly({{13, 2}, {5, 13}, {11, 13}, {10, 22}, {19, 10}, {13, 10}}, true);
@@ -394,19 +398,10 @@ void drawIcon(Pen &pen, IconKind kind)
         pen.arc(12, 12, 8, 45, 300);
         drawArrowHead(pen, 17.7, 6.3, 1, 1);
         return;
-    case IconKind::verifiedUser: {
-        QPainterPath path;
-        path.moveTo(12, 3);
-        path.lineTo(19, 6);
-        path.lineTo(19, 11);
-        path.cubicTo(19, 16, 16, 19.5, 12, 21);
-        path.cubicTo(8, 19.5, 5, 16, 5, 11);
-        path.lineTo(5, 6);
-        path.closeSubpath();
-        pen.path(path);
+    case IconKind::verifiedUser:
+        drawShield(pen);
         pen.poly({{8.5, 12}, {11, 14.5}, {15.5, 9.5}});
         return;
-    }
     case IconKind::block:
         pen.circle(12, 12, 9);
         pen.line(5.6, 5.6, 18.4, 18.4);

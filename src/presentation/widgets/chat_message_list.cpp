@@ -514,20 +514,28 @@ QMenu *ChatMessageList::openMenu(int row, const QPoint &globalPosition)
     return menu;
 }
 
+void ChatMessageList::addRowAction(QMenu *menu, const QString &key, IconKind icon,
+                                   const QString &label,
+                                   std::function<void(const ChatTimelineItem &, int)> act)
+{
+    QAction *action = menu->addAction(makeIcon(icon, Theme::text(), 18), label);
+    // An entry acts only while its record is still in the timeline.
+    connect(action, &QAction::triggered, this, [this, key, act = std::move(act)] {
+        const int current = _model->rowOf(key);
+        if (current >= 0)
+            act(_model->rowAt(current).item, current);
+    });
+}
+
 QMenu *ChatMessageList::messageMenu(const IncomingMessage &message, int row)
 {
     const TransferStrings texts = strings();
     auto *menu = new QMenu(this);
     menu->setObjectName(u"messageMenu"_s);
     const QString key = u"m:"_s + message.id;
-    // Entries act only while the message is still in the timeline.
     const auto add = [&](IconKind icon, const QString &label, auto act) {
-        QAction *action = menu->addAction(makeIcon(icon, Theme::text(), 18), label);
-        connect(action, &QAction::triggered, this, [this, key, act] {
-            const int current = _model->rowOf(key);
-            if (current < 0)
-                return;
-            act(*_model->rowAt(current).item.message(), current);
+        addRowAction(menu, key, icon, label, [act](const ChatTimelineItem &item, int current) {
+            act(*item.message(), current);
         });
     };
     const bool image = message.kind == MessageKind::image;
@@ -577,13 +585,8 @@ QMenu *ChatMessageList::transferMenu(const FileTransferTask &task)
     menu->setObjectName(u"transferMenu"_s);
     const QString key = u"t:"_s + task.id;
     const auto add = [&](IconKind icon, const QString &label, auto act) {
-        QAction *action = menu->addAction(makeIcon(icon, Theme::text(), 18), label);
-        connect(action, &QAction::triggered, this, [this, key, act] {
-            const int current = _model->rowOf(key);
-            if (current < 0)
-                return;
-            act(*_model->rowAt(current).item.transfer());
-        });
+        addRowAction(menu, key, icon, label,
+                     [act](const ChatTimelineItem &item, int) { act(*item.transfer()); });
     };
     const bool hasPath = task.localPath.has_value();
     const bool completed = task.status == FileTransferStatus::completed;

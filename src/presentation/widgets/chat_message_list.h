@@ -109,6 +109,8 @@ private:
     void onMessageAction(const IncomingMessage &message, int row, int action);
     void onTransferAction(const FileTransferTask &task, int action);
     void onBatchAction(const FileTransferBatchSummary &summary, int action);
+    void addRowAction(QMenu *menu, const QString &key, IconKind icon, const QString &label,
+                      std::function<void(const ChatTimelineItem &, int)> act);
     QMenu *messageMenu(const IncomingMessage &message, int row);
     QMenu *transferMenu(const FileTransferTask &task);
     void showImage(const IncomingMessage &message, int row);

@@ -56,26 +56,18 @@ DeviceRegistryPanel::DeviceRegistryPanel(QWidget *parent)
       _emptyRegistry(new EmptyRegistryState)
 {
     setObjectName(u"deviceRegistryPanel"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QWidget *card = makeDevicePanelCard(this);
-    outer->addWidget(card);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(Theme::spaceM, Theme::spaceM, Theme::spaceM, Theme::spaceM);
-    layout->setSpacing(Theme::spaceM);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(Theme::spaceS);
+    const DevicePanelFrame frame = makeDevicePanelFrame(this);
+    QWidget *card = frame.card;
     _segments->setParent(card);
     _sendToMultiple = makeSendToMultipleButton(card);
-    header->addWidget(_segments, 1);
-    header->addWidget(_sendToMultiple);
-    layout->addLayout(header);
+    frame.header->addWidget(_segments, 1);
+    frame.header->addWidget(_sendToMultiple);
     for (QWidget *page : {static_cast<QWidget *>(_tiles), static_cast<QWidget *>(_emptyDevices),
                           static_cast<QWidget *>(_emptyRegistry)}) {
         page->setParent(card);
         _body->addWidget(page);
     }
-    layout->addLayout(_body, 1);
+    frame.column->addLayout(_body, 1);
 
     connect(_segments, &RegistrySegmentedControl::tabTapped, this, [this](DeviceRegistryTab tab) {
         if (_onTabChanged)

@@ -33,15 +33,24 @@ QList<DeviceRow> onlineDeviceRows(const QList<RemoteDevice> &devices,
     return rows;
 }
 
-QWidget *makeDevicePanelCard(QWidget *parent)
+DevicePanelFrame makeDevicePanelFrame(QWidget *panel)
 {
-    auto *card = new QWidget(parent);
+    auto *outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *card = new QWidget(panel);
     card->setObjectName(u"devicePanelCard"_s);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(
         u"#devicePanelCard { background: %1; border: 1px solid %2;"
         " border-radius: 12px; }"_s.arg(Theme::background().name(), Theme::border().name()));
-    return card;
+    outer->addWidget(card);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(Theme::spaceM, Theme::spaceM, Theme::spaceM, Theme::spaceM);
+    column->setSpacing(Theme::spaceM);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(Theme::spaceS);
+    column->addLayout(header);
+    return DevicePanelFrame{card, column, header};
 }
 
 QToolButton *makeSendToMultipleButton(QWidget *parent)
@@ -62,16 +71,9 @@ OnlineDeviceList::OnlineDeviceList(QWidget *parent)
       _tiles(new DeviceTileList), _empty(new EmptyDeviceState)
 {
     setObjectName(u"onlineDeviceList"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QWidget *card = makeDevicePanelCard(this);
-    outer->addWidget(card);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(Theme::spaceM, Theme::spaceM, Theme::spaceM, Theme::spaceM);
-    layout->setSpacing(Theme::spaceM);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(Theme::spaceS);
+    const DevicePanelFrame frame = makeDevicePanelFrame(this);
+    QWidget *card = frame.card;
+    QHBoxLayout *header = frame.header;
     _title->setParent(card);
     _title->setFont(Theme::font(TextStyle::title));
     _sendToMultiple = makeSendToMultipleButton(card);
@@ -82,13 +84,12 @@ OnlineDeviceList::OnlineDeviceList(QWidget *parent)
     header->addWidget(_sendToMultiple);
     header->addWidget(_badge);
     header->addWidget(_showQr);
-    layout->addLayout(header);
 
     _tiles->setParent(card);
     _empty->setParent(card);
     _body->addWidget(_tiles);
     _body->addWidget(_empty);
-    layout->addLayout(_body, 1);
+    frame.column->addLayout(_body, 1);
 
     connect(_sendToMultiple, &QToolButton::clicked, this, [this] {
         if (_callbacks.onSendToMultipleDevices)

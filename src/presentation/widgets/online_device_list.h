@@ -11,7 +11,9 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QPushButton;
+class QVBoxLayout;
 class QStackedLayout;
 class QToolButton;
 
@@ -90,8 +92,16 @@ private:
     EmptyDeviceState *_empty;
 };
 
-// The card both panels stand on, and the upload button of their headers.
-QWidget *makeDevicePanelCard(QWidget *parent);
+// The card a device panel stands on: the panel's only child, with a column
+// for the header row and the body.
+struct DevicePanelFrame
+{
+    QWidget *card;
+    QVBoxLayout *column;
+    QHBoxLayout *header;
+};
+DevicePanelFrame makeDevicePanelFrame(QWidget *panel);
+// The upload button of the panels' headers.
 QToolButton *makeSendToMultipleButton(QWidget *parent);
 
 } // namespace vantrel
