@@ -1,5 +1,6 @@
 #include "domain/gamehub/game_launch_invite.h"
 
+#include "domain/gamehub/game_json_fields.h"
 #include "platform/errors.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
@@ -13,40 +14,20 @@ namespace {
 
 constexpr qint64 kValiditySeconds = 1800;
 
-const Json *presentOrNull(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-[[noreturn]] void wrongType(const char *key, const Json &value)
-{
-    throw FormatError(u"Expected \"%1\" to be a string but found %2."_s.arg(
-        QLatin1String(key), QLatin1String(jsonTypeName(value))));
-}
-
-// The text when it is one and not blank; a value of another type fails.
+// The text when it is one and not blank, unchanged; a value of another type
+// fails the read.
 std::optional<QString> nonBlankText(const Json &object, const char *key)
 {
-    const Json *value = presentOrNull(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        wrongType(key, *value);
-    QString text = value->get<QString>();
-    if (text.trimmed().isEmpty())
+    std::optional<QString> text = gamejson::optionalStringField(object, key);
+    if (text && text->trimmed().isEmpty())
         return std::nullopt;
     return text;
 }
 
 std::optional<QDateTime> timeOf(const Json &object, const char *key)
 {
-    const Json *value = presentOrNull(object, key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return parseIso8601(value->get<QString>());
+    const std::optional<QString> text = gamejson::frameText(object, key);
+    return text ? parseIso8601(*text) : std::nullopt;
 }
 
 } // namespace
@@ -81,13 +62,7 @@ GameLaunchInvite GameLaunchInvite::fromJson(const Json &json, const QDateTime &n
     invite.expiresAt = timeOf(json, "expiresAt").value_or(now.addSecs(kValiditySeconds));
     invite.artifactSha256 = nonBlankText(json, "artifactSha256");
     invite.contentHash = nonBlankText(json, "contentHash");
-    if (const Json *players = presentOrNull(json, "maxPlayers")) {
-        if (!players->is_number_integer()) {
-            throw FormatError(u"Expected \"maxPlayers\" to be an integer but found %1."_s.arg(
-                QLatin1String(jsonTypeName(*players))));
-        }
-        invite.maxPlayers = players->get<qint64>();
-    }
+    invite.maxPlayers = gamejson::optionalIntField(json, "maxPlayers");
     return invite;
 }
 

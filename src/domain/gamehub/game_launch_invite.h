@@ -44,7 +44,7 @@ struct GameLaunchInvite
     std::optional<qint64> maxPlayers;
 
     // Blank texts take their defaults; a present value of the wrong type
-    // (a number as "title", a real as "maxPlayers") throws FormatError; times
+    // (a number as "title", a real as "maxPlayers") throws; times
     // that do not parse take their defaults (now, and now plus 1800 seconds).
     static GameLaunchInvite fromJson(const Json &json, const QDateTime &now);
     // Keys in their documented order; absent optional values are left out.

@@ -60,11 +60,6 @@ QSizeF addMetaRow(Scene &scene, qreal y, const IncomingMessage &message,
     return QSizeF(x, rowHeight);
 }
 
-QString copyLabel(const IncomingMessage &message, const TransferStrings &strings)
-{
-    return message.kind == MessageKind::image ? strings.copyImage() : strings.copyMessage();
-}
-
 QSizeF addTextContent(Scene &scene, const IncomingMessage &message, qreal inner,
                       const TimelineEnvironment &env)
 {

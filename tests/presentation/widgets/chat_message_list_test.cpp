@@ -467,8 +467,9 @@ TEST(ChatMessageList, InvitationButtonsFollowExpiryAndTheJoinCallback)
     const QList<IncomingMessage> messages{
         kindMessage(u"soon"_s, MessageKind::gameInvite, soon.toContent(), 4)};
     f.apply(messages);
-    if (!soon.isExpired())
+    if (!soon.isExpired()) {
         EXPECT_TRUE(f.offers(u"m:soon"_s, bubbleJoinInvite));
+    }
     ASSERT_TRUE(waitUntil([&] { return soon.isExpired(); }));
     f.apply(messages);
     EXPECT_FALSE(f.offers(u"m:soon"_s, bubbleJoinInvite));
