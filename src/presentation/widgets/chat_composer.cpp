@@ -238,6 +238,11 @@ void ChatComposer::apply(const Model &model)
     _send->setVisible(!audio);
     _send->setBusy(model.isSendingMessage);
     _send->setToolTip(target ? strings.send() : strings.selectDeviceToSendMessages());
+    // Icon-only controls are named by their tooltips for assistive tools.
+    for (QWidget *control : {static_cast<QWidget *>(_attachment), static_cast<QWidget *>(_fastLan),
+                             static_cast<QWidget *>(_kind), static_cast<QWidget *>(_sticker),
+                             static_cast<QWidget *>(_game), static_cast<QWidget *>(_send)})
+        control->setAccessibleName(control->toolTip());
     updateSendButton();
     updateErrors();
     _applied = true;
