@@ -15,8 +15,17 @@ namespace vantrel {
 // QDialog::Rejected when it is destroyed first. Escape rejects.
 QCoro::Task<int> runDialog(QDialog *dialog);
 
+// Makes the dialog a frameless window over the whole window of its parent
+// (the full-window viewer and editor), following that window as it moves or
+// is resized. Without a parent it covers the primary screen's work area.
+void coverParentWindow(QDialog *dialog);
+
 // A push button in one of the scene button styles (filled, outlined, tonal, text).
 QPushButton *makePushButton(const QString &label, IconKind icon, SceneButtonStyle style,
                             QWidget *parent = nullptr);
+
+// Swaps a push button's icon for a turning 18-pixel progress ring while busy,
+// and back to `icon` in `ink` afterwards.
+void setButtonBusy(QPushButton *button, bool busy, IconKind icon, const QColor &ink);
 
 } // namespace vantrel
