@@ -10,10 +10,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -68,7 +71,8 @@ QWidget *participantTile(const RemoteDevice &device, QWidget *parent)
 {
     auto *tile = new QWidget(parent);
     tile->setObjectName(u"participant-"_s + device.id);
-    tile->setFixedHeight(kTileHeight - 1);
+    // Rows and their dividers fit the box inside its border.
+    tile->setFixedHeight(kTileHeight - 2);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(Theme::spaceL, 0, Theme::spaceL, 0);
     row->setSpacing(Theme::spaceM);
@@ -190,13 +194,19 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
     }
     inviteButtons->addStretch();
     invite->addLayout(inviteButtons);
-    _inviteText = wrappedLabel(QString(), TextStyle::caption, Theme::mutedText(), _invitePanel);
+    // A link has no spaces to wrap at: it wraps anywhere, in at most three lines.
+    _inviteText = new QPlainTextEdit(_invitePanel);
     _inviteText->setObjectName(u"inviteText"_s);
-    _inviteText->setAlignment(Qt::AlignHCenter);
-    _inviteText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _inviteText->setWordWrap(true);
-    // At most three lines; the whole text stays selectable and copyable.
-    _inviteText->setMaximumHeight(3 * _inviteText->fontMetrics().lineSpacing() + 2);
+    _inviteText->setReadOnly(true);
+    _inviteText->setFrameShape(QFrame::NoFrame);
+    _inviteText->setWordWrapMode(QTextOption::WrapAnywhere);
+    _inviteText->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _inviteText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _inviteText->setFont(Theme::font(TextStyle::caption));
+    _inviteText->setStyleSheet(
+        u"QPlainTextEdit { background: transparent; color: %1; }"_s.arg(Theme::mutedText().name()));
+    _inviteText->setFixedHeight(3 * _inviteText->fontMetrics().lineSpacing() +
+                                2 * int(_inviteText->document()->documentMargin()) + 2);
     invite->addWidget(_inviteText);
     column->addWidget(_invitePanel);
 
@@ -238,6 +248,8 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
         " border-radius: 12px; background: white; }"_s.arg(Theme::border().name()));
     auto *rows = new QWidget;
     rows->setObjectName(u"participantRows"_s);
+    rows->setStyleSheet(u"#participantRows { background: transparent; }"_s);
+    _participants->viewport()->setAutoFillBackground(false);
     _participantRows = new QVBoxLayout(rows);
     _participantRows->setContentsMargins(0, 0, 0, 0);
     _participantRows->setSpacing(0);
@@ -251,6 +263,7 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
     _status = wrappedLabel(QString(), TextStyle::small, Theme::mutedText(), content);
     _status->setObjectName(u"status"_s);
     column->addWidget(_status);
+    column->addStretch();
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidget(content);
@@ -341,7 +354,14 @@ void FaceToFaceGroupDialog::refresh()
         _joinCode->setText(session->joinCode);
         _expiry->setText(_strings.connectionInviteExpiresAt(
             session->expiresAt.toLocalTime().toString(u"HH:mm"_s)));
-        _inviteText->setText(session->invitePayload);
+        if (_inviteText->toPlainText() != session->invitePayload) {
+            _inviteText->setPlainText(session->invitePayload);
+            QTextCursor all(_inviteText->document());
+            all.select(QTextCursor::Document);
+            QTextBlockFormat centred;
+            centred.setAlignment(Qt::AlignHCenter);
+            all.mergeBlockFormat(centred);
+        }
     }
     const std::optional<QString> hotspotError =
         _options.hotspotError ? _options.hotspotError() : std::nullopt;

@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -84,7 +85,7 @@ private:
     QrCodeView *_qr;
     QLabel *_joinCode;
     QLabel *_expiry;
-    QLabel *_inviteText;
+    QPlainTextEdit *_inviteText;
     QPushButton *_refresh;
     QPushButton *_copy;
     QLabel *_hotspotError;

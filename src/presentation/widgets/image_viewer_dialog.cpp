@@ -128,6 +128,9 @@ ImageViewerDialog::ImageViewerDialog(const IncomingMessage &message, TransferStr
 
     updatePages();
     refreshControls();
+    // Focus starts on the picture: the arrows page at once, and no button looks chosen.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus();
 }
 
 int ImageViewerDialog::quarterTurns() const
