@@ -21,9 +21,29 @@ namespace {
 // A press and release closer than this is a tap.
 constexpr qreal kTapSlop = 12;
 
+// What a stroke can cover in canvas coordinates: its points' box, widened by
+// the pen and an arrow head's reach.
+QRectF strokeBounds(const AnnotationStroke &stroke, const QRectF &fitted)
+{
+    qreal left = stroke.points.first().x();
+    qreal right = left;
+    qreal top = stroke.points.first().y();
+    qreal bottom = top;
+    for (const QPointF &point : stroke.points) {
+        left = std::min(left, point.x());
+        right = std::max(right, point.x());
+        top = std::min(top, point.y());
+        bottom = std::max(bottom, point.y());
+    }
+    const QRectF box(projectPoint({left, top}, fitted), projectPoint({right, bottom}, fitted));
+    const qreal reach = std::max(stroke.width * 4, 12.0) + stroke.width;
+    return box.adjusted(-reach, -reach, reach, reach);
+}
+
 } // namespace
 
-AnnotationCanvas::AnnotationCanvas(QWidget *parent) : QWidget(parent), _spinner(new QTimer(this))
+AnnotationCanvas::AnnotationCanvas(QWidget *parent)
+    : QWidget(parent), _spinner(new QTimer(this)), _settle(new QTimer(this))
 {
     // The progress ring turns until the picture is decoded.
     _spinner->setInterval(33);
@@ -32,6 +52,9 @@ AnnotationCanvas::AnnotationCanvas(QWidget *parent) : QWidget(parent), _spinner(
         update();
     });
     _spinner->start();
+    _settle->setSingleShot(true);
+    _settle->setInterval(kSettleMs);
+    connect(_settle, &QTimer::timeout, this, &AnnotationCanvas::invalidateLayers);
     setObjectName(QStringLiteral("annotationCanvas"));
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -76,8 +99,26 @@ void AnnotationCanvas::setTransform(const ZoomPanTransform &transform)
     if (_transform == transform)
         return;
     _transform = transform;
-    invalidateLayers();
+    if (_backgroundValid && !_background.isNull() && strokePointCount() > kHeavyStrokePoints) {
+        // Many strokes take long to draw again: while the zoom or the pan goes
+        // on, the cached layer is shown moved and scaled, and drawn afresh
+        // once the gesture rests.
+        _backgroundStale = true;
+        _settle->start();
+        _activeLayerValid = false;
+        update();
+    } else {
+        invalidateLayers();
+    }
     Q_EMIT transformChanged();
+}
+
+qsizetype AnnotationCanvas::strokePointCount() const
+{
+    qsizetype count = 0;
+    for (const AnnotationStroke &stroke : _strokes)
+        count += stroke.points.size();
+    return count;
 }
 
 QRectF AnnotationCanvas::fittedImageRect() const
@@ -243,9 +284,22 @@ void AnnotationCanvas::finishActiveStroke()
     std::optional<AnnotationStroke> committed;
     if (stroke && stroke->isVisible())
         committed = *stroke;
+    // The finished stroke joins the cached layer: painted onto it when it is
+    // the newest, so ending a stroke does not redraw every other one.
+    const bool newest = stroke && stroke == &_strokes.last();
     _activePointer.reset();
     _activeStrokeId.reset();
-    invalidateLayers();
+    if (_backgroundValid && !_backgroundStale && newest && !_background.isNull()) {
+        if (committed) {
+            QPainter painter(&_background);
+            prepareLayerPainter(painter);
+            drawAnnotation(painter, fittedImageRect(), *committed, 1);
+        }
+        _activeLayerValid = false;
+        update();
+    } else {
+        invalidateLayers();
+    }
     if (committed)
         Q_EMIT strokeCommitted(*committed);
 }
@@ -269,6 +323,8 @@ void AnnotationCanvas::cancelActiveStroke()
 
 void AnnotationCanvas::invalidateLayers()
 {
+    _settle->stop();
+    _backgroundStale = false;
     _backgroundValid = false;
     _activeLayerValid = false;
     update();
@@ -301,6 +357,7 @@ void AnnotationCanvas::renderBackground()
     _background = QPixmap((QSizeF(size()) * ratio).toSize());
     _background.setDevicePixelRatio(ratio);
     _background.fill(Qt::transparent);
+    _backgroundTransform = _transform;
     QPainter painter(&_background);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -314,8 +371,13 @@ void AnnotationCanvas::renderBackground()
     prepareLayerPainter(painter);
     const QRectF fitted = fittedImageRect();
     _image.paint(painter, fitted);
+    // Zoomed in, strokes wholly outside the view are not drawn at all.
+    const QRectF shown = _transform.toTransform().inverted().mapRect(QRectF(rect()));
     for (const AnnotationStroke &stroke : std::as_const(_strokes)) {
         if (_activeStrokeId && !stroke.remote && stroke.id == *_activeStrokeId)
+            continue;
+        if (!stroke.points.isEmpty() && stroke.tool != AnnotationTool::text &&
+            !strokeBounds(stroke, fitted).intersects(shown))
             continue;
         drawAnnotation(painter, fitted, stroke, 1);
     }
@@ -376,7 +438,16 @@ void AnnotationCanvas::paintEvent(QPaintEvent *)
     if (!_backgroundValid)
         renderBackground();
     QPainter painter(this);
-    painter.drawPixmap(QPointF(0, 0), _background);
+    if (_backgroundStale) {
+        // The layer as drawn, carried to where the zoom and pan put it now.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setTransform(_backgroundTransform.toTransform().inverted() *
+                             _transform.toTransform());
+        painter.drawPixmap(QPointF(0, 0), _background);
+        painter.resetTransform();
+    } else {
+        painter.drawPixmap(QPointF(0, 0), _background);
+    }
     if (_activeStrokeId) {
         if (!_activeLayerValid)
             renderActiveLayer();

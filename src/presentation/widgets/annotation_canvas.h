@@ -52,6 +52,10 @@ public:
     void addTextStroke(const QPointF &normalized, const QString &text);
     std::optional<QString> activeStrokeId() const { return _activeStrokeId; }
 
+    // A zoom or pan is under way over many strokes: the cached layer is shown
+    // scaled until it is drawn afresh.
+    bool showsScaledLayer() const { return _backgroundStale; }
+
     // The picture's rectangle in canvas coordinates; empty before it is decoded.
     QRectF fittedImageRect() const;
 
@@ -62,6 +66,10 @@ public:
     void pointerCancel(int pointer);
 
     static constexpr ZoomPanTransform::Limits kLimits{0.75, 8, 512};
+    // Above this many points in all, a zoom or pan redraws the strokes only
+    // once it has rested for kSettleMs.
+    static constexpr qsizetype kHeavyStrokePoints = 4000;
+    static constexpr int kSettleMs = 150;
     static constexpr int kMousePointer = -1;
 
 Q_SIGNALS:
@@ -91,6 +99,7 @@ private:
     void cancelActiveStroke();
     void pinch(int pointer, const QPointF &position);
     void invalidateLayers();
+    qsizetype strokePointCount() const;
     void renderBackground();
     void paintPlaceholder(QPainter &painter) const;
     void renderActiveLayer();
@@ -116,7 +125,11 @@ private:
 
     std::optional<QString> _failedText;
     QTimer *_spinner;
+    QTimer *_settle;
     QPixmap _background;
+    // The zoom and pan the cached layer was drawn at.
+    ZoomPanTransform _backgroundTransform;
+    bool _backgroundStale = false;
     QPixmap _activeLayer;
     bool _backgroundValid = false;
     bool _activeLayerValid = false;

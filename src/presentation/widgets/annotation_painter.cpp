@@ -80,10 +80,11 @@ void drawAnnotation(QPainter &painter, const QRectF &rect, const AnnotationStrok
     const QPointF p2 = projectPoint(stroke.points.last(), rect);
     switch (stroke.tool) {
     case AnnotationTool::pen: {
-        QPainterPath path(p1);
-        for (qsizetype i = 1; i < stroke.points.size(); ++i)
-            path.lineTo(projectPoint(stroke.points[i], rect));
-        painter.drawPath(path);
+        QPolygonF line;
+        line.reserve(stroke.points.size());
+        for (const QPointF &point : stroke.points)
+            line.append(projectPoint(point, rect));
+        painter.drawPolyline(line);
         break;
     }
     case AnnotationTool::arrow:

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -253,6 +254,48 @@ TEST(ImageAnnotationEditor, AMouseDragDrawsAndMoveModeMovesThePictureInstead)
     editor.dialog->bottomBar()->toolButton(AnnotationTool::oval)->click();
     EXPECT_TRUE(editor.dialog->drawingMode());
     EXPECT_EQ(editor.dialog->tool(), AnnotationTool::oval);
+}
+
+TEST(ImageAnnotationEditor, TheCachedLayerPaintsWhatAFullRedrawPaints)
+{
+    Editor editor({400, 200}, {700, 500});
+    AnnotationCanvas *canvas = editor.canvas();
+    const auto fresh = [canvas] {
+        canvas->editStrokes([](QList<AnnotationStroke> &) { return true; });
+        return canvas->grab().toImage();
+    };
+    // Strokes finished one after another are painted onto the cached layer.
+    for (int i = 0; i < 3; ++i) {
+        editor.dialog->setTool(i == 1 ? AnnotationTool::oval : AnnotationTool::pen);
+        canvas->pointerDown(1, editor.at(0.1 + 0.2 * i, 0.2));
+        canvas->pointerMove(1, editor.at(0.15 + 0.2 * i, 0.5));
+        canvas->pointerMove(1, editor.at(0.25 + 0.2 * i, 0.7));
+        canvas->grab(); // a frame while drawing
+        canvas->pointerUp(1, editor.at(0.25 + 0.2 * i, 0.7));
+    }
+    EXPECT_EQ(canvas->grab().toImage(), fresh());
+
+    // With many points a zoom first shows the layer scaled, then draws it afresh.
+    QList<AnnotationStroke> many;
+    for (int s = 0; s < 10; ++s) {
+        AnnotationStroke stroke;
+        stroke.id = u"m%1"_s.arg(s);
+        stroke.color = Qt::red;
+        for (int p = 0; p < 500; ++p)
+            stroke.points.append({0.05 + 0.9 * p / 500.0, 0.05 + 0.09 * s});
+        many.append(stroke);
+    }
+    canvas->editStrokes([&many](QList<AnnotationStroke> &strokes) {
+        strokes = many;
+        return true;
+    });
+    canvas->grab();
+    editor.dialog->setZoom(2);
+    EXPECT_TRUE(canvas->showsScaledLayer());
+    canvas->grab();
+    ASSERT_TRUE(waitUntil([canvas] { return !canvas->showsScaledLayer(); }));
+    const QImage settled = canvas->grab().toImage();
+    EXPECT_EQ(settled, fresh());
 }
 
 TEST(ImageAnnotationEditor, ZoomAndWidthStayWithinTheirLimits)
