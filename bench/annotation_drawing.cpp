@@ -3,9 +3,9 @@
 // picture), what redrawing the cached layer costs (after a stroke ends or the
 // zoom changes, with and without 200 finished strokes), and what exporting
 // the annotated photo at its own size as PNG costs.
-#include "presentation/kit/theme.h"
 #include "presentation/widgets/annotation_canvas.h"
 #include "presentation/widgets/image_annotation_editor.h"
+#include "screen_benchmark_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -189,12 +189,5 @@ BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::install(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runScreenBenchmarks(argc, argv);
 }

@@ -27,6 +27,22 @@ QCoro::Task<int> runDialog(QDialog *dialog)
     co_return co_await result;
 }
 
+QCoro::Task<void> runDialogAndDispose(QDialog *created)
+{
+    QPointer<QDialog> dialog = created;
+    co_await runDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QString textFieldStyle(QStringView widgetClass, int padding)
+{
+    return u"%1 { border: 1px solid #C4C8CF; border-radius: 8px; padding: %2px; }"
+           " %1:focus { border: 2px solid %3; }"_s.arg(widgetClass)
+               .arg(padding)
+               .arg(Theme::brand().name());
+}
+
 namespace {
 
 // Keeps a dialog on the geometry of the window it covers.

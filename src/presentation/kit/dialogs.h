@@ -6,14 +6,38 @@
 #include "presentation/kit/painted_scene.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <qcoro/qcorotask.h>
+#include <type_traits>
 
 namespace vantrel {
 
 // Opens the dialog window-modal and gives its result once it closes;
 // QDialog::Rejected when it is destroyed first. Escape rejects.
 QCoro::Task<int> runDialog(QDialog *dialog);
+
+// runDialog, then deletes the dialog (later) unless it is gone already.
+QCoro::Task<void> runDialogAndDispose(QDialog *dialog);
+
+// runDialog, then what `read` takes from the closed dialog, which is then
+// deleted (later); an empty result when the dialog was destroyed first.
+template<typename Dialog, typename Read>
+auto runDialogAndRead(Dialog *created, Read read)
+    -> QCoro::Task<std::invoke_result_t<Read, Dialog &>>
+{
+    QPointer<Dialog> dialog = created;
+    co_await runDialog(dialog);
+    if (!dialog)
+        co_return {};
+    auto result = read(*dialog);
+    dialog->deleteLater();
+    co_return result;
+}
+
+// The outlined look of the text fields in dialogs ("QLineEdit" or
+// "QPlainTextEdit"): a grey rounded border, the brand colour when focused.
+QString textFieldStyle(QStringView widgetClass, int padding);
 
 // Makes the dialog a frameless window over the whole window of its parent
 // (the full-window viewer and editor), following that window as it moves or

@@ -308,11 +308,8 @@ void OfflinePeerProbeDialog::refreshPeers()
 QCoro::Task<void> showOfflinePeerProbeDialog(QWidget *context, TransferStrings strings,
                                              QString localName)
 {
-    QPointer<OfflinePeerProbeDialog> dialog =
-        new OfflinePeerProbeDialog(strings, std::move(localName), {}, context);
-    co_await runDialog(dialog);
-    if (dialog)
-        dialog->deleteLater();
+    co_await runDialogAndDispose(
+        new OfflinePeerProbeDialog(strings, std::move(localName), {}, context));
 }
 
 } // namespace vantrel

@@ -133,9 +133,7 @@ AnnotationBottomBar::AnnotationBottomBar(QWidget *parent)
     _widthField->setFixedWidth(72);
     _widthField->setAlignment(Qt::AlignCenter);
     _widthField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _widthField->setStyleSheet(
-        u"QLineEdit { border: 1px solid #C4C8CF; border-radius: 8px;"
-        " padding: 3px; } QLineEdit:focus { border: 2px solid %1; }"_s.arg(Theme::brand().name()));
+    _widthField->setStyleSheet(textFieldStyle(u"QLineEdit", 3));
     _widthField->installEventFilter(this);
     connect(_widthField, &QLineEdit::returnPressed, this, [this] {
         if (_callbacks.onWidthTyped)

@@ -36,9 +36,7 @@ AnnotationTextDialog::AnnotationTextDialog(const TransferStrings &strings, QWidg
     const int line = _field->fontMetrics().lineSpacing();
     _field->setMinimumHeight(line + 16);
     _field->setMaximumHeight(3 * line + 16);
-    _field->setStyleSheet(u"QPlainTextEdit { border: 1px solid #C4C8CF; border-radius: 8px;"
-                          " padding: 4px; } QPlainTextEdit:focus { border: 2px solid %1; }"_s.arg(
-                              Theme::brand().name()));
+    _field->setStyleSheet(textFieldStyle(u"QPlainTextEdit", 4));
     _field->installEventFilter(this);
     layout->addWidget(label);
     layout->addWidget(_field);
@@ -85,13 +83,9 @@ bool AnnotationTextDialog::eventFilter(QObject *watched, QEvent *event)
 QCoro::Task<std::optional<QString>> AnnotationTextDialog::ask(QWidget *parent,
                                                               TransferStrings strings)
 {
-    QPointer<AnnotationTextDialog> dialog = new AnnotationTextDialog(strings, parent);
-    co_await runDialog(dialog);
-    if (!dialog)
-        co_return std::nullopt;
-    const std::optional<QString> text = dialog->result();
-    dialog->deleteLater();
-    co_return text;
+    auto reading = runDialogAndRead(new AnnotationTextDialog(strings, parent),
+                                    [](AnnotationTextDialog &dialog) { return dialog.result(); });
+    co_return co_await reading;
 }
 
 } // namespace vantrel

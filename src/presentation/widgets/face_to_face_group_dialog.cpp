@@ -28,10 +28,15 @@ namespace {
 constexpr int kMaxWidth = 620;
 constexpr int kTileHeight = 72;
 
-QString tintedBoxStyle(const QString &name)
+// A rounded box in the muted surface colour.
+QWidget *tintedBox(const QString &name, QWidget *parent)
 {
-    return u"#%1 { background: %2; border-radius: 12px; }"_s.arg(name,
-                                                                 Theme::mutedSurface().name());
+    auto *box = new QWidget(parent);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(
+        u"#%1 { background: %2; border-radius: 12px; }"_s.arg(name, Theme::mutedSurface().name()));
+    return box;
 }
 
 QLabel *wrappedLabel(const QString &text, TextStyle style, const QColor &color, QWidget *parent)
@@ -55,10 +60,7 @@ QLabel *iconLabel(IconKind icon, int size, const QColor &color, QWidget *parent)
 // A tinted rounded box with a muted icon and a text.
 QWidget *notice(IconKind icon, const QString &text, const QString &name, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    box->setObjectName(name);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(tintedBoxStyle(name));
+    QWidget *box = tintedBox(name, parent);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(Theme::spaceM, Theme::spaceS, Theme::spaceM, Theme::spaceS);
     row->setSpacing(Theme::spaceS);
@@ -146,10 +148,7 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
     invite->setSpacing(Theme::spaceS);
     _qr = new QrCodeView(_invitePanel);
     invite->addWidget(_qr, 0, Qt::AlignHCenter);
-    auto *codeBox = new QWidget(_invitePanel);
-    codeBox->setObjectName(u"joinCodePanel"_s);
-    codeBox->setAttribute(Qt::WA_StyledBackground);
-    codeBox->setStyleSheet(tintedBoxStyle(u"joinCodePanel"_s));
+    QWidget *codeBox = tintedBox(u"joinCodePanel"_s, _invitePanel);
     auto *code = new QVBoxLayout(codeBox);
     code->setContentsMargins(Theme::spaceL, Theme::spaceM, Theme::spaceL, Theme::spaceM);
     code->setSpacing(Theme::spaceXs);
@@ -215,10 +214,7 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
     column->addWidget(notice(IconKind::cloudOff, strings.faceToFaceGroupLanOnlyHint(),
                              u"lanOnlyHint"_s, content));
 
-    auto *hotspot = new QWidget(content);
-    hotspot->setObjectName(u"hotspotPanel"_s);
-    hotspot->setAttribute(Qt::WA_StyledBackground);
-    hotspot->setStyleSheet(tintedBoxStyle(u"hotspotPanel"_s));
+    QWidget *hotspot = tintedBox(u"hotspotPanel"_s, content);
     auto *hotspotColumn = new QVBoxLayout(hotspot);
     hotspotColumn->setContentsMargins(Theme::spaceM, Theme::spaceM, Theme::spaceM, Theme::spaceM);
     hotspotColumn->setSpacing(Theme::spaceXs);
@@ -475,14 +471,10 @@ QCoro::Task<std::optional<GroupConversation>>
 showFaceToFaceGroupDialog(QWidget *context, QString groupName, TransferStrings strings,
                           FaceToFaceAppController &app, FaceToFaceGroupDialog::Options options)
 {
-    QPointer<FaceToFaceGroupDialog> dialog =
-        new FaceToFaceGroupDialog(app, strings, std::move(groupName), std::move(options), context);
-    co_await runDialog(dialog);
-    if (!dialog)
-        co_return std::nullopt;
-    const std::optional<GroupConversation> group = dialog->createdGroup();
-    dialog->deleteLater();
-    co_return group;
+    auto reading = runDialogAndRead(
+        new FaceToFaceGroupDialog(app, strings, std::move(groupName), std::move(options), context),
+        [](FaceToFaceGroupDialog &closed) { return closed.createdGroup(); });
+    co_return co_await reading;
 }
 
 } // namespace vantrel

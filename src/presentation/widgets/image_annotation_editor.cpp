@@ -326,15 +326,12 @@ QCoro::Task<std::optional<AnnotatedImageResult>>
 showImageAnnotationEditor(QWidget *context, QString imageFile, QString initialNote,
                           TransferStrings strings, SharedAnnotationSession session)
 {
-    QPointer<ImageAnnotationDialog> dialog = new ImageAnnotationDialog(
-        std::move(imageFile), std::move(initialNote), strings, std::move(session), context);
+    auto *dialog = new ImageAnnotationDialog(std::move(imageFile), std::move(initialNote), strings,
+                                             std::move(session), context);
     coverParentWindow(dialog);
-    co_await runDialog(dialog);
-    if (!dialog)
-        co_return std::nullopt;
-    const std::optional<AnnotatedImageResult> result = dialog->annotatedResult();
-    dialog->deleteLater();
-    co_return result;
+    auto reading = runDialogAndRead(
+        dialog, [](ImageAnnotationDialog &closed) { return closed.annotatedResult(); });
+    co_return co_await reading;
 }
 
 QByteArray renderAnnotatedImage(const QImage &image, const QList<AnnotationStroke> &strokes,

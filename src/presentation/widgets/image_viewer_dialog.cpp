@@ -361,12 +361,10 @@ QCoro::Task<void> showImageViewer(QWidget *context, IncomingMessage message,
                                   QList<IncomingMessage> gallery,
                                   std::shared_ptr<LocalFileActions> actions)
 {
-    QPointer<ImageViewerDialog> dialog = new ImageViewerDialog(
-        message, strings, std::move(annotate), gallery, std::move(actions), context);
+    auto *dialog = new ImageViewerDialog(message, strings, std::move(annotate), gallery,
+                                         std::move(actions), context);
     coverParentWindow(dialog);
-    co_await runDialog(dialog);
-    if (dialog)
-        dialog->deleteLater();
+    co_await runDialogAndDispose(dialog);
 }
 
 } // namespace vantrel

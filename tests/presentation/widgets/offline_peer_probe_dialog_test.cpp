@@ -26,6 +26,19 @@ ChannelValue event(std::initializer_list<std::pair<QString, ChannelValue>> field
     return map;
 }
 
+ChannelValue peerFound(const QString &endpoint, const QString &name)
+{
+    return event({{u"type"_s, u"peer_found"_s}, {u"endpointId"_s, endpoint}, {u"name"_s, name}});
+}
+
+// A provider that answers the three calls of a start.
+void answerStart(PlatformChannelFixture &native)
+{
+    native.answer(u"isAvailable"_s, true);
+    native.answer(u"startAdvertising"_s, {});
+    native.answer(u"startDiscovery"_s, {});
+}
+
 // The log lines without their "[hh:mm:ss] " stamps, newest first.
 QStringList logMessages(const OfflinePeerProbeDialog &dialog)
 {
@@ -63,9 +76,7 @@ TEST(OfflinePeerProbeDialog, WithoutANativeProviderStartSaysWhyAndStopStaysOff)
 TEST(OfflinePeerProbeDialog, AScriptedProviderShowsItsPeersAndLocksTheChoiceWhileRunning)
 {
     PlatformChannelFixture native(u"vantrel/offline_peer/google_nearby"_s);
-    native.answer(u"isAvailable"_s, true);
-    native.answer(u"startAdvertising"_s, {});
-    native.answer(u"startDiscovery"_s, {});
+    answerStart(native);
     native.answer(u"acceptConnection"_s, {});
     native.answer(u"stop"_s, {});
     OfflinePeerProbeDialog dialog(kEnglish, u"   "_s);
@@ -80,8 +91,7 @@ TEST(OfflinePeerProbeDialog, AScriptedProviderShowsItsPeersAndLocksTheChoiceWhil
     EXPECT_EQ(dialog.kind(), OfflinePeerTransportKind::googleNearby) << "locked while running";
     EXPECT_FALSE(dialog.providerButton(OfflinePeerTransportKind::huaweiNearby)->isEnabled());
 
-    native.emitEvent(
-        event({{u"type"_s, u"peer_found"_s}, {u"endpointId"_s, u"e1"_s}, {u"name"_s, u"Phone"_s}}));
+    native.emitEvent(peerFound(u"e1"_s, u"Phone"_s));
     native.emitEvent(event({{u"type"_s, u"connection_state"_s},
                             {u"endpointId"_s, u"e1"_s},
                             {u"state"_s, u"awaiting_acceptance"_s}}));
@@ -111,17 +121,14 @@ TEST(OfflinePeerProbeDialog, AScriptedProviderShowsItsPeersAndLocksTheChoiceWhil
 TEST(OfflinePeerProbeDialog, AFailureAfterTheDialogClosedShowsNothing)
 {
     PlatformChannelFixture native(u"vantrel/offline_peer/google_nearby"_s);
-    native.answer(u"isAvailable"_s, true);
-    native.answer(u"startAdvertising"_s, {});
-    native.answer(u"startDiscovery"_s, {});
+    answerStart(native);
     native.fail(u"requestConnection"_s, u"busy"_s, u"Radio busy."_s);
     QWidget window;
     window.show();
     auto *dialog = new OfflinePeerProbeDialog(kEnglish, u"Desk"_s, {}, &window);
     dialog->show();
     dialog->startButton()->click();
-    native.emitEvent(
-        event({{u"type"_s, u"peer_found"_s}, {u"endpointId"_s, u"e1"_s}, {u"name"_s, u"Phone"_s}}));
+    native.emitEvent(peerFound(u"e1"_s, u"Phone"_s));
     ASSERT_TRUE(waitUntil([&] { return dialog->connectButton()->isEnabled(); }));
     dialog->connectButton()->click();
     delete dialog;
