@@ -83,6 +83,7 @@ public:
         return _chunks[size_t(index / chunkSize)]->events[size_t(index % chunkSize)];
     }
     const GuandanEventPtr &operator[](qsizetype index) const { return at(index); }
+    const GuandanEventPtr &first() const { return at(0); }
     const GuandanEventPtr &last() const { return at(_size - 1); }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, _size}; }
