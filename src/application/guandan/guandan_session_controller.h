@@ -317,5 +317,3 @@ GuandanSessionController::newEvent(const QString &kind, const std::optional<QStr
 }
 
 } // namespace vantrel
-
-Q_DECLARE_METATYPE(vantrel::GuandanEventPtr)

@@ -7,6 +7,7 @@
 #include "platform/json_fwd.h"
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -69,3 +70,5 @@ protected:
 QString guandanEventId();
 
 } // namespace vantrel
+
+Q_DECLARE_METATYPE(vantrel::GuandanEventPtr)

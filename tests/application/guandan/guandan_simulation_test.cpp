@@ -64,6 +64,25 @@ TEST(GuandanSimulation, FourDevicesPlayAWholeGameToTheSameFinishedTable)
     for (qsizetype i = 1; i < table.deviceCount(); ++i)
         EXPECT_EQ(publicTable(table.controller(i).state()).dump(), expected.dump()) << i;
 
+    // No device's log holds a hand it may not see: each deal carries only
+    // the receiver's own hand, except on the device that dealt it.
+    for (qsizetype i = 0; i < table.deviceCount(); ++i) {
+        const auto &state = table.controller(i).state();
+        for (const auto &event : state.events) {
+            const auto *deal = event->as<GuandanDealEvent>();
+            if (!deal || deal->dealerPlayerId == state.localPlayerId)
+                continue;
+            EXPECT_EQ(deal->handsByPlayerId.keys(), QStringList{*state.localPlayerId});
+        }
+    }
+    // Cut for a viewer at the table without a seat of its own, the host's log
+    // shows no hand at all.
+    for (const auto &event : table.controller(0).state().events) {
+        const auto cut = table.controller(0).publicEventForViewer(event, u"watcher"_s);
+        if (const auto *deal = cut->as<GuandanDealEvent>())
+            EXPECT_TRUE(deal->handsByPlayerId.isEmpty());
+    }
+
     // The first deal was proved: every reveal opens its commitment and the
     // seed hash covers all four.
     for (qsizetype i = 0; i < table.deviceCount(); ++i) {
