@@ -16,7 +16,6 @@ namespace vantrel::test {
 
 class GuandanTableHarness : public QObject
 {
-    Q_OBJECT
 public:
     struct Device
     {
