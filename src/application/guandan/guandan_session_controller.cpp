@@ -92,10 +92,14 @@ bool GuandanSessionController::applyPublicEvent(const GuandanEventPtr &event)
     if (dropsSilently(*cut))
         return false;
     if (const auto reason = peerEventRefusal(*cut)) {
-        qCInfo(lcVantrel).noquote()
-            << "Guandan event refused type=" << toWire(cut->type()) << "reason=" << *reason
-            << "sender=" << diagnosticFingerprint(cut->senderId)
-            << "event=" << diagnosticFingerprint(cut->eventId);
+        // Room frames carry the whole log again and again: one line per event.
+        if (!_table.refusalsLogged.contains(cut->eventId)) {
+            _table.refusalsLogged.insert(cut->eventId);
+            qCInfo(lcVantrel).noquote()
+                << "Guandan event refused type=" << toWire(cut->type()) << "reason=" << *reason
+                << "sender=" << diagnosticFingerprint(cut->senderId)
+                << "event=" << diagnosticFingerprint(cut->eventId);
+        }
         return false;
     }
     _notOutbound.insert(cut->eventId);
@@ -230,8 +234,9 @@ void GuandanSessionController::foldTeamsAssigned(const GuandanTeamsAssignedEvent
 
 void GuandanSessionController::foldPlayerReady(const GuandanPlayerReadyEvent &event)
 {
-    _table.readyPlayerIds.removeAll(event.playerId);
-    if (event.isReady)
+    if (!event.isReady)
+        _table.readyPlayerIds.removeAll(event.playerId);
+    else if (!_table.readyPlayerIds.contains(event.playerId))
         _table.readyPlayerIds.append(event.playerId);
     maybeRevealLocalDealSeed();
     if (players().size() == 4 && hasAllPlayersReady() && hasCompleteLineup()) {
@@ -268,8 +273,9 @@ void GuandanSessionController::foldHandVisibility(const GuandanHandVisibilityEve
     if (event.ownerPlayerId.isEmpty() || event.viewerParticipantId.isEmpty())
         return;
     QStringList owners = _table.handVisibility.value(event.viewerParticipantId);
-    owners.removeAll(event.ownerPlayerId);
-    if (event.isVisible)
+    if (!event.isVisible)
+        owners.removeAll(event.ownerPlayerId);
+    else if (!owners.contains(event.ownerPlayerId))
         owners.append(event.ownerPlayerId);
     if (owners.isEmpty())
         _table.handVisibility.remove(event.viewerParticipantId);

@@ -152,6 +152,7 @@ private:
         GuandanTextMap localDealNonces;
         QSet<QString> eventIds;
         QSet<QString> replayKeys;
+        QSet<QString> refusalsLogged;
     };
     struct DealSeedProof
     {

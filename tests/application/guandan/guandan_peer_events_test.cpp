@@ -133,10 +133,13 @@ TEST_F(GuandanPeerEventsTest, SendersSeatsTeamsAndReplaysAreChecked)
         gdPlayer(u"s"_s, GuandanSeat::south), gdPlayer(u"w"_s, GuandanSeat::west)};
     teams->participants[3].teamId = u"team-a"_s;
     EXPECT_TRUE(refusal(teams).contains(u"team-does-not-match-seat"_s));
+    EXPECT_EQ(refusal(teams), u"silent"_s); // refused again, logged once
+    teams->eventId = u"t2"_s;
     teams->participants[3].teamId = u"team-b"_s;
     teams->participants[1].seat = GuandanSeat::north;
     teams->participants[1].teamId = u"team-a"_s;
     EXPECT_TRUE(refusal(teams).contains(u"teams-not-a-lineup"_s));
+    teams->eventId = u"t3"_s;
     teams->participants[1] = gdPlayer(u"e"_s, GuandanSeat::east);
     EXPECT_EQ(refusal(teams), u"accepted"_s);
 
