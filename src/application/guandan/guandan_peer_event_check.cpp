@@ -84,12 +84,13 @@ GuandanSessionController::peerEventRefusal(const GuandanGameEvent &event) const
     if (const auto *pass = event.as<GuandanPassEvent>())
         return refused(passRefusal(pass->playerId));
     if (const auto *tribute = event.as<GuandanTributeEvent>()) {
-        return refused(tributeRefusal(tribute->card, tribute->fromPlayerId, tribute->toPlayerId,
-                                      CheckFor::peer));
+        return refused(cardExchangeRefusal(tribute->type(), tribute->card, tribute->fromPlayerId,
+                                           tribute->toPlayerId, CheckFor::peer));
     }
     if (const auto *cardReturn = event.as<GuandanReturnEvent>()) {
-        return refused(returnRefusal(cardReturn->card, cardReturn->fromPlayerId,
-                                     cardReturn->toPlayerId, CheckFor::peer));
+        return refused(cardExchangeRefusal(cardReturn->type(), cardReturn->card,
+                                           cardReturn->fromPlayerId, cardReturn->toPlayerId,
+                                           CheckFor::peer));
     }
     if (const auto *joined = event.as<GuandanPlayerJoinedEvent>()) {
         const GuandanParticipant &participant = joined->participant;

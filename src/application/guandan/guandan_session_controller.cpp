@@ -250,7 +250,7 @@ void GuandanSessionController::foldDealSeedCommit(const GuandanDealSeedCommitEve
     if (event.roundId == currentDealRoundId() &&
         event.algorithm == QString::fromLatin1(guandanDealSeedAlgorithm) &&
         !event.commitment.isEmpty()) {
-        _table.seedCommitments.insert(event.playerId, event.commitment);
+        _table.seedCommitmentsByPlayerId.insert(event.playerId, event.commitment);
     }
     maybeRevealLocalDealSeed();
     maybeDealReadyRoom();
@@ -258,12 +258,12 @@ void GuandanSessionController::foldDealSeedCommit(const GuandanDealSeedCommitEve
 
 void GuandanSessionController::foldDealSeedReveal(const GuandanDealSeedRevealEvent &event)
 {
-    const QString *commitment = _table.seedCommitments.find(event.playerId);
+    const QString *commitment = _table.seedCommitmentsByPlayerId.find(event.playerId);
     if (event.roundId == currentDealRoundId() &&
         event.algorithm == QString::fromLatin1(guandanDealSeedAlgorithm) && commitment &&
         GuandanDealSeedProof::verifies(*commitment, event.nonce, event.playerId, effectiveRoomId(),
                                        event.roundId)) {
-        _table.seedReveals.insert(event.playerId, event.nonce);
+        _table.seedRevealsByPlayerId.insert(event.playerId, event.nonce);
     }
     maybeDealReadyRoom();
 }
@@ -272,15 +272,15 @@ void GuandanSessionController::foldHandVisibility(const GuandanHandVisibilityEve
 {
     if (event.ownerPlayerId.isEmpty() || event.viewerParticipantId.isEmpty())
         return;
-    QStringList owners = _table.handVisibility.value(event.viewerParticipantId);
+    QStringList owners = _table.handVisibilityByViewerId.value(event.viewerParticipantId);
     if (!event.isVisible)
         owners.removeAll(event.ownerPlayerId);
     else if (!owners.contains(event.ownerPlayerId))
         owners.append(event.ownerPlayerId);
     if (owners.isEmpty())
-        _table.handVisibility.remove(event.viewerParticipantId);
+        _table.handVisibilityByViewerId.remove(event.viewerParticipantId);
     else
-        _table.handVisibility.insert(event.viewerParticipantId, owners);
+        _table.handVisibilityByViewerId.insert(event.viewerParticipantId, owners);
 }
 
 void GuandanSessionController::foldDeal(const GuandanDealEvent &event)
@@ -289,39 +289,39 @@ void GuandanSessionController::foldDeal(const GuandanDealEvent &event)
     _table.dealerPlayerId = event.dealerPlayerId;
     _table.currentTurnPlayerId = event.currentTurnPlayerId;
     _table.levelRank = event.levelRank;
-    _table.hands = event.handsByPlayerId;
+    _table.handsByPlayerId = event.handsByPlayerId;
     if (!event.handCountsByPlayerId.isEmpty()) {
-        _table.handCounts = event.handCountsByPlayerId;
+        _table.handCountsByPlayerId = event.handCountsByPlayerId;
     } else {
-        _table.handCounts.clear();
+        _table.handCountsByPlayerId.clear();
         for (const auto &[playerId, hand] : event.handsByPlayerId)
-            _table.handCounts.insert(playerId, int(hand.size()));
+            _table.handCountsByPlayerId.insert(playerId, int(hand.size()));
     }
     _table.finishedPlayerIds.clear();
     _table.activeTrickLead.reset();
     _table.consecutivePassCount = 0;
-    _table.seedCommitments.clear();
-    _table.seedReveals.clear();
+    _table.seedCommitmentsByPlayerId.clear();
+    _table.seedRevealsByPlayerId.clear();
     _table.localDealNonces.clear();
-    _table.pendingTributes = tributeTargetsFromDeal(event);
-    _table.pendingReturns.clear();
-    if (!_table.pendingTributes.isEmpty())
+    _table.pendingTributeTargetsByPlayerId = tributeTargetsFromDeal(event);
+    _table.pendingReturnTargetsByPlayerId.clear();
+    if (!_table.pendingTributeTargetsByPlayerId.isEmpty())
         _table.phase = GuandanGamePhase::tribute;
     _table.playedTurns.clear();
 }
 
 void GuandanSessionController::foldPlay(const GuandanPlayEvent &event)
 {
-    _table.pendingReturns.clear();
+    _table.pendingReturnTargetsByPlayerId.clear();
     _table.phase = GuandanGamePhase::playing;
     const GuandanPlayedTurn turn{event.playerId, event.cards, event.pattern, event.sequence};
     _table.playedTurns.append(turn);
     _table.activeTrickLead = turn;
     _table.consecutivePassCount = 0;
     removeCardsFromKnownHand(event.playerId, event.cards);
-    if (const int *count = _table.handCounts.find(event.playerId)) {
+    if (const int *count = _table.handCountsByPlayerId.find(event.playerId)) {
         const int left = std::max(0, *count - int(event.cards.size()));
-        _table.handCounts.insert(event.playerId, left);
+        _table.handCountsByPlayerId.insert(event.playerId, left);
         if (left == 0)
             rememberFinishedPlayer(event.playerId);
     }
@@ -354,19 +354,19 @@ void GuandanSessionController::foldSnapshot(const GuandanSnapshotEvent &event)
     for (const auto &participant : event.participants)
         _table.participants.insert(participant.id, participant);
     _table.readyPlayerIds = event.readyPlayerIds;
-    _table.hands = event.handsByPlayerId;
-    _table.handCounts = event.handCountsByPlayerId;
+    _table.handsByPlayerId = event.handsByPlayerId;
+    _table.handCountsByPlayerId = event.handCountsByPlayerId;
     _table.playedTurns = event.playedTurns;
     _table.teamScores = event.teamScores;
-    _table.pendingReturns = event.pendingReturnTargetsByPlayerId;
-    _table.handVisibility = event.handVisibilityByViewerId;
+    _table.pendingReturnTargetsByPlayerId = event.pendingReturnTargetsByPlayerId;
+    _table.handVisibilityByViewerId = event.handVisibilityByViewerId;
     _table.roundArchives = event.roundArchives;
     _table.finishedPlayerIds.clear();
     for (const auto &[playerId, count] : event.handCountsByPlayerId) {
         if (count == 0)
             _table.finishedPlayerIds.append(playerId);
     }
-    _table.pendingTributes = tributeTargetsFromSnapshot(event);
+    _table.pendingTributeTargetsByPlayerId = tributeTargetsFromSnapshot(event);
     _table.roundSummaries.clear();
     for (const auto &archive : event.roundArchives)
         _table.roundSummaries.append(archive.summary);
@@ -378,23 +378,23 @@ void GuandanSessionController::removePlayer(const QString &playerId)
         return;
     _table.participants.remove(playerId);
     _table.readyPlayerIds.removeAll(playerId);
-    _table.hands.remove(playerId);
-    _table.handCounts.remove(playerId);
+    _table.handsByPlayerId.remove(playerId);
+    _table.handCountsByPlayerId.remove(playerId);
     _table.finishedPlayerIds.removeAll(playerId);
     const auto involves = [&](const QString &from, const QString &to) {
         return from == playerId || to == playerId;
     };
-    _table.pendingTributes.removeIf(involves);
-    _table.pendingReturns.removeIf(involves);
-    _table.handVisibility.remove(playerId);
+    _table.pendingTributeTargetsByPlayerId.removeIf(involves);
+    _table.pendingReturnTargetsByPlayerId.removeIf(involves);
+    _table.handVisibilityByViewerId.remove(playerId);
     GuandanHandVisibility visibility;
-    for (const auto &[viewer, owners] : _table.handVisibility) {
+    for (const auto &[viewer, owners] : _table.handVisibilityByViewerId) {
         QStringList left = owners;
         left.removeAll(playerId);
         if (!left.isEmpty())
             visibility.insert(viewer, left);
     }
-    _table.handVisibility = visibility;
+    _table.handVisibilityByViewerId = visibility;
     if (_table.dealerPlayerId == playerId)
         _table.dealerPlayerId.reset();
     if (_table.currentTurnPlayerId == playerId)
@@ -430,42 +430,19 @@ void GuandanSessionController::applySeatChanged(const GuandanSeatChangedEvent &e
 void GuandanSessionController::publishState()
 {
     GuandanSessionState state;
+    static_cast<GuandanTableFields &>(state) = _table;
     state.role = _role;
     state.localPlayerId = _localPlayerId;
     state.localViewerId = _localViewerId;
-    state.roomId = _table.roomId;
-    state.title = _table.title;
-    state.phase = _table.phase;
     state.participants.reserve(_table.participants.size());
     for (const auto &entry : _table.participants)
         state.participants.append(entry.second);
-    state.readyPlayerIds = _table.readyPlayerIds;
-    state.handCountsByPlayerId = _table.handCounts;
-    state.handsByPlayerId = _table.hands;
-    state.playedTurns = _table.playedTurns;
-    state.activeTrickLead = _table.activeTrickLead;
-    state.consecutivePassCount = _table.consecutivePassCount;
-    state.teamScores = _table.teamScores;
-    state.finishedPlayerIds = _table.finishedPlayerIds;
-    state.levelRank = _table.levelRank;
-    state.dealerPlayerId = _table.dealerPlayerId;
-    state.currentTurnPlayerId = _table.currentTurnPlayerId;
-    state.pendingTributeTargetsByPlayerId = _table.pendingTributes;
-    state.pendingReturnTargetsByPlayerId = _table.pendingReturns;
-    state.handVisibilityByViewerId = _table.handVisibility;
-    state.seedCommitmentsByPlayerId = _table.seedCommitments;
-    state.seedRevealsByPlayerId = _table.seedReveals;
-    state.assistSettings = _table.assistSettings;
     if (_localPlayerId) {
-        if (const QString *target = _table.pendingTributes.find(*_localPlayerId))
+        if (const QString *target = _table.pendingTributeTargetsByPlayerId.find(*_localPlayerId))
             state.localPendingTributeTargetId = *target;
-        if (const QString *target = _table.pendingReturns.find(*_localPlayerId))
+        if (const QString *target = _table.pendingReturnTargetsByPlayerId.find(*_localPlayerId))
             state.localPendingReturnTargetId = *target;
     }
-    state.roundSummaries = _table.roundSummaries;
-    state.roundArchives = _table.roundArchives;
-    state.lastSequence = _table.lastSequence;
-    state.events = _table.events;
     _state = std::move(state);
     Q_EMIT changed();
 }
@@ -590,7 +567,7 @@ QStringList GuandanSessionController::visibleHandPlayerIdsForViewer(
 {
     if (!viewerId)
         return {};
-    return _table.handVisibility.value(*viewerId);
+    return _table.handVisibilityByViewerId.value(*viewerId);
 }
 
 } // namespace vantrel

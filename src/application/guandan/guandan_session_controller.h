@@ -120,34 +120,11 @@ Q_SIGNALS:
     void outboundEvent(const vantrel::GuandanEventPtr &event);
 
 private:
-    // The working table: one field per published field.
-    struct Table
+    // The working table: the published fields, participants by id, and
+    // what is never published.
+    struct Table : GuandanTableFields
     {
-        std::optional<QString> roomId;
-        QString title = QString::fromLatin1(guandanDefaultRoomTitle);
-        GuandanGamePhase phase = GuandanGamePhase::waiting;
         GuandanOrderedMap<GuandanParticipant> participants;
-        QStringList readyPlayerIds;
-        GuandanHands hands;
-        GuandanCounts handCounts;
-        QList<GuandanPlayedTurn> playedTurns;
-        std::optional<GuandanPlayedTurn> activeTrickLead;
-        int consecutivePassCount = 0;
-        GuandanCounts teamScores;
-        QStringList finishedPlayerIds;
-        GuandanRank levelRank = GuandanRank::two;
-        std::optional<QString> dealerPlayerId;
-        std::optional<QString> currentTurnPlayerId;
-        GuandanTextMap pendingTributes;
-        GuandanTextMap pendingReturns;
-        GuandanHandVisibility handVisibility;
-        GuandanTextMap seedCommitments;
-        GuandanTextMap seedReveals;
-        GuandanRoomAssistSettings assistSettings;
-        QList<GuandanRoundSummary> roundSummaries;
-        QList<GuandanRoundArchive> roundArchives;
-        qint64 lastSequence = 0;
-        GuandanEventLog events;
         // Never published.
         GuandanTextMap localDealNonces;
         QSet<QString> eventIds;
@@ -261,12 +238,14 @@ private:
                                        CheckFor check,
                                        std::optional<GuandanCombination> *recognized) const;
     std::optional<QString> passRefusal(const QString &playerId) const;
-    std::optional<QString> tributeRefusal(const GuandanCard &card, const QString &playerId,
-                                          const std::optional<QString> &toPlayerId,
-                                          CheckFor check) const;
-    std::optional<QString> returnRefusal(const GuandanCard &card, const QString &playerId,
-                                         const std::optional<QString> &toPlayerId,
-                                         CheckFor check) const;
+    // A tribute or a return.
+    template<typename Event>
+    void exchangeCard(const GuandanCard &card, const QString &playerId,
+                      const std::optional<QString> &receiver);
+    std::optional<QString> cardExchangeRefusal(GuandanGameEventType kind, const GuandanCard &card,
+                                               const QString &playerId,
+                                               const std::optional<QString> &toPlayerId,
+                                               CheckFor check) const;
 
     // Settlement and next round (guandan_session_settlement.cpp).
     void maybeSettleFinishedRound();

@@ -257,7 +257,7 @@ QString GuandanSessionController::localDealNonce(const QString &roundId)
 void GuandanSessionController::commitLocalDealSeedIfNeeded()
 {
     const QString local = requireLocalPlayerId();
-    if (_table.seedCommitments.contains(local))
+    if (_table.seedCommitmentsByPlayerId.contains(local))
         return;
     const QString roundId = currentDealRoundId();
     auto event = newEvent<GuandanDealSeedCommitEvent>(u"deal-seed-commit"_s, std::nullopt, local);
@@ -273,11 +273,12 @@ void GuandanSessionController::maybeRevealLocalDealSeed()
     if (!_localPlayerId || !_table.readyPlayerIds.contains(*_localPlayerId))
         return;
     const QString local = *_localPlayerId;
-    if (!hasAllPlayersReady() || !hasCompleteLineup() || _table.seedReveals.contains(local))
+    if (!hasAllPlayersReady() || !hasCompleteLineup() ||
+        _table.seedRevealsByPlayerId.contains(local))
         return;
     QSet<QString> seated;
     for (const auto &player : orderedPlayersBySeat()) {
-        if (!_table.seedCommitments.contains(player.id))
+        if (!_table.seedCommitmentsByPlayerId.contains(player.id))
             return;
         seated.insert(player.id);
     }
@@ -285,7 +286,7 @@ void GuandanSessionController::maybeRevealLocalDealSeed()
         return;
     const QString roundId = currentDealRoundId();
     const QString *nonce = _table.localDealNonces.find(roundId);
-    const QString *commitment = _table.seedCommitments.find(local);
+    const QString *commitment = _table.seedCommitmentsByPlayerId.find(local);
     if (!nonce || !commitment ||
         !GuandanDealSeedProof::verifies(*commitment, *nonce, local, effectiveRoomId(), roundId))
         return;
@@ -298,10 +299,10 @@ void GuandanSessionController::maybeRevealLocalDealSeed()
 
 bool GuandanSessionController::commitRobotDealSeedsIfNeeded(const QList<GuandanParticipant> &bySeat)
 {
-    if (_table.seedCommitments.isEmpty())
+    if (_table.seedCommitmentsByPlayerId.isEmpty())
         return false;
     for (const auto &player : bySeat) {
-        if (!player.isRobot || _table.seedCommitments.contains(player.id))
+        if (!player.isRobot || _table.seedCommitmentsByPlayerId.contains(player.id))
             continue;
         const QString roundId = currentDealRoundId();
         const QString nonce = GuandanDealSeedProof::randomNonce();
@@ -330,8 +331,8 @@ GuandanSessionController::dealSeedProofForPlayers(const QList<GuandanParticipant
     proof.roundId = currentDealRoundId();
     const QString roomId = effectiveRoomId();
     for (const auto &player : bySeat) {
-        const QString *commitment = _table.seedCommitments.find(player.id);
-        const QString *reveal = _table.seedReveals.find(player.id);
+        const QString *commitment = _table.seedCommitmentsByPlayerId.find(player.id);
+        const QString *reveal = _table.seedRevealsByPlayerId.find(player.id);
         if (!commitment || !reveal ||
             GuandanDealSeedProof::commitmentFor(*reveal, player.id, roomId, proof.roundId) !=
                 *commitment) {
@@ -350,7 +351,7 @@ bool GuandanSessionController::hasRemoteHumanDealSeedCommit(
 {
     return std::any_of(bySeat.begin(), bySeat.end(), [&](const GuandanParticipant &player) {
         return !player.isRobot && player.id != _localPlayerId &&
-               _table.seedCommitments.contains(player.id);
+               _table.seedCommitmentsByPlayerId.contains(player.id);
     });
 }
 
@@ -384,7 +385,8 @@ void GuandanSessionController::maybeDealReadyRoom()
     if (commitRobotDealSeedsIfNeeded(bySeat))
         return;
     const auto proof = dealSeedProofForPlayers(bySeat);
-    if (!_table.seedCommitments.isEmpty() && !proof && hasRemoteHumanDealSeedCommit(bySeat))
+    if (!_table.seedCommitmentsByPlayerId.isEmpty() && !proof &&
+        hasRemoteHumanDealSeedCommit(bySeat))
         return;
     const QString host = bySeat.front().id;
     auto deal = newEvent<GuandanDealEvent>(u"deal"_s, std::nullopt, host);

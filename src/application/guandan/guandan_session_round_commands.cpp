@@ -55,6 +55,23 @@ bool canReturnOrdinarily(const GuandanCard &card)
 
 // Commands -----------------------------------------------------------------
 
+template<typename Event>
+void GuandanSessionController::exchangeCard(const GuandanCard &card, const QString &playerId,
+                                            const std::optional<QString> &receiver)
+{
+    if (const auto refusal =
+            cardExchangeRefusal(Event::eventType, card, playerId, receiver, CheckFor::command))
+        throw StateError(*refusal);
+    // "tribute" or "return": the kind word and the reason.
+    const QString word = Event::defaultReason();
+    auto event = newEvent<Event>(word, playerId, playerId);
+    event->fromPlayerId = playerId;
+    event->toPlayerId = *receiver;
+    event->card = card;
+    event->reason = word;
+    applyLocalEvent(event);
+}
+
 void GuandanSessionController::playCardsForPlayer(const QList<GuandanCard> &cards,
                                                   const QString &playerId)
 {
@@ -97,15 +114,8 @@ void GuandanSessionController::tributeCardForPlayer(const GuandanCard &card,
                                                     const QString &playerId,
                                                     const std::optional<QString> &toPlayerId)
 {
-    const auto receiver = toPlayerId ? toPlayerId : defaultTributeTargetFor(playerId);
-    if (const auto refusal = tributeRefusal(card, playerId, receiver, CheckFor::command))
-        throw StateError(*refusal);
-    auto event = newEvent<GuandanTributeEvent>(u"tribute"_s, playerId, playerId);
-    event->fromPlayerId = playerId;
-    event->toPlayerId = *receiver;
-    event->card = card;
-    event->reason = u"tribute"_s;
-    applyLocalEvent(event);
+    exchangeCard<GuandanTributeEvent>(card, playerId,
+                                      toPlayerId ? toPlayerId : defaultTributeTargetFor(playerId));
 }
 
 void GuandanSessionController::tributeLocalCard(const GuandanCard &card)
@@ -117,16 +127,10 @@ void GuandanSessionController::returnCardForPlayer(const GuandanCard &card, cons
                                                    const std::optional<QString> &toPlayerId)
 {
     std::optional<QString> receiver = toPlayerId;
-    if (const QString *owed = _table.pendingReturns.find(playerId); !receiver && owed)
+    if (const QString *owed = _table.pendingReturnTargetsByPlayerId.find(playerId);
+        !receiver && owed)
         receiver = *owed;
-    if (const auto refusal = returnRefusal(card, playerId, receiver, CheckFor::command))
-        throw StateError(*refusal);
-    auto event = newEvent<GuandanReturnEvent>(u"return"_s, playerId, playerId);
-    event->fromPlayerId = playerId;
-    event->toPlayerId = *receiver;
-    event->card = card;
-    event->reason = u"return"_s;
-    applyLocalEvent(event);
+    exchangeCard<GuandanReturnEvent>(card, playerId, receiver);
 }
 
 void GuandanSessionController::returnLocalCard(const GuandanCard &card)
@@ -140,13 +144,13 @@ std::optional<QString> GuandanSessionController::handRefusal(const QString &play
                                                              const QList<GuandanCard> &cards,
                                                              CheckFor check) const
 {
-    const QList<GuandanCard> *hand = _table.hands.find(playerId);
+    const QList<GuandanCard> *hand = _table.handsByPlayerId.find(playerId);
     if (hand)
         return handHolds(*hand, cards) ? std::nullopt : std::optional(notInHand);
     if (check == CheckFor::command)
         return u"Local hand is not available for this player."_s;
     // Another device's hand is unknown here; its count is public.
-    const int *count = _table.handCounts.find(playerId);
+    const int *count = _table.handCountsByPlayerId.find(playerId);
     if (count && *count < cards.size())
         return notInHand;
     return std::nullopt;
@@ -191,39 +195,34 @@ std::optional<QString> GuandanSessionController::passRefusal(const QString &play
     return std::nullopt;
 }
 
-std::optional<QString>
-GuandanSessionController::tributeRefusal(const GuandanCard &card, const QString &playerId,
-                                         const std::optional<QString> &toPlayerId,
-                                         CheckFor check) const
+std::optional<QString> GuandanSessionController::cardExchangeRefusal(
+    GuandanGameEventType kind, const GuandanCard &card, const QString &playerId,
+    const std::optional<QString> &toPlayerId, CheckFor check) const
 {
+    struct Texts
+    {
+        QString wrongCard, noTarget, teammate;
+    };
+    static const Texts tribute = {u"Tribute card must be the highest eligible card."_s,
+                                  u"No valid tribute target is available."_s,
+                                  u"Cannot tribute to a teammate."_s};
+    static const Texts giveBack = {u"Return card must be rank 10 or lower when available."_s,
+                                   u"No valid return target is available."_s,
+                                   u"Cannot return tribute to a teammate."_s};
+    const bool paying = kind == GuandanGameEventType::tribute;
+    const Texts &texts = paying ? tribute : giveBack;
     if (isSettled(_table.phase))
         return settledRound;
     if (const auto refusal = handRefusal(playerId, {card}, check))
         return refusal;
-    if (_table.hands.contains(playerId) && !isRequiredTributeCard(playerId, card))
-        return u"Tribute card must be the highest eligible card."_s;
+    const bool allowed =
+        paying ? isRequiredTributeCard(playerId, card) : isValidReturnCard(playerId, card);
+    if (_table.handsByPlayerId.contains(playerId) && !allowed)
+        return texts.wrongCard;
     if (!toPlayerId || toPlayerId->isEmpty() || *toPlayerId == playerId)
-        return u"No valid tribute target is available."_s;
+        return texts.noTarget;
     if (knownSameTeam(playerId, *toPlayerId))
-        return u"Cannot tribute to a teammate."_s;
-    return std::nullopt;
-}
-
-std::optional<QString>
-GuandanSessionController::returnRefusal(const GuandanCard &card, const QString &playerId,
-                                        const std::optional<QString> &toPlayerId,
-                                        CheckFor check) const
-{
-    if (isSettled(_table.phase))
-        return settledRound;
-    if (const auto refusal = handRefusal(playerId, {card}, check))
-        return refusal;
-    if (_table.hands.contains(playerId) && !isValidReturnCard(playerId, card))
-        return u"Return card must be rank 10 or lower when available."_s;
-    if (!toPlayerId || toPlayerId->isEmpty() || *toPlayerId == playerId)
-        return u"No valid return target is available."_s;
-    if (knownSameTeam(playerId, *toPlayerId))
-        return u"Cannot return tribute to a teammate."_s;
+        return texts.teammate;
     return std::nullopt;
 }
 
@@ -242,9 +241,9 @@ bool GuandanSessionController::playerCanReceiveTurn(const QString &playerId) con
 {
     if (_table.finishedPlayerIds.contains(playerId))
         return false;
-    if (const int *count = _table.handCounts.find(playerId))
+    if (const int *count = _table.handCountsByPlayerId.find(playerId))
         return *count >= 1;
-    if (const auto *hand = _table.hands.find(playerId))
+    if (const auto *hand = _table.handsByPlayerId.find(playerId))
         return !hand->isEmpty();
     return true;
 }
@@ -299,7 +298,7 @@ void GuandanSessionController::applyPassEvent(const GuandanPassEvent &event)
 void GuandanSessionController::removeCardsFromKnownHand(const QString &playerId,
                                                         const QList<GuandanCard> &cards)
 {
-    const QList<GuandanCard> *hand = _table.hands.find(playerId);
+    const QList<GuandanCard> *hand = _table.handsByPlayerId.find(playerId);
     if (!hand || hand->isEmpty() || cards.isEmpty())
         return;
     QList<GuandanCard> rest = *hand;
@@ -308,20 +307,21 @@ void GuandanSessionController::removeCardsFromKnownHand(const QString &playerId,
         if (at >= 0)
             rest.removeAt(at);
     }
-    _table.hands.insert(playerId, rest);
+    _table.handsByPlayerId.insert(playerId, rest);
 }
 
 void GuandanSessionController::transferKnownCard(const GuandanCard &card, const QString &from,
                                                  const QString &to)
 {
     removeCardsFromKnownHand(from, {card});
-    if (const QList<GuandanCard> *hand = _table.hands.find(to)) {
+    if (const QList<GuandanCard> *hand = _table.handsByPlayerId.find(to)) {
         QList<GuandanCard> grown = *hand;
         grown.append(card);
-        _table.hands.insert(to, grown);
+        _table.handsByPlayerId.insert(to, grown);
     }
-    _table.handCounts.insert(from, std::max(0, _table.handCounts.value(from) - 1));
-    _table.handCounts.insert(to, _table.handCounts.value(to) + 1);
+    _table.handCountsByPlayerId.insert(from,
+                                       std::max(0, _table.handCountsByPlayerId.value(from) - 1));
+    _table.handCountsByPlayerId.insert(to, _table.handCountsByPlayerId.value(to) + 1);
 }
 
 void GuandanSessionController::rememberFinishedPlayer(const QString &playerId)
@@ -333,22 +333,22 @@ void GuandanSessionController::rememberFinishedPlayer(const QString &playerId)
 void GuandanSessionController::foldTribute(const GuandanTributeEvent &event)
 {
     _table.phase = GuandanGamePhase::tribute;
-    const bool noneOpen = _table.pendingTributes.isEmpty();
-    if (const QString *owed = _table.pendingTributes.find(event.fromPlayerId);
+    const bool noneOpen = _table.pendingTributeTargetsByPlayerId.isEmpty();
+    if (const QString *owed = _table.pendingTributeTargetsByPlayerId.find(event.fromPlayerId);
         owed && *owed == event.toPlayerId) {
-        _table.pendingTributes.remove(event.fromPlayerId);
-        _table.pendingReturns.insert(event.toPlayerId, event.fromPlayerId);
+        _table.pendingTributeTargetsByPlayerId.remove(event.fromPlayerId);
+        _table.pendingReturnTargetsByPlayerId.insert(event.toPlayerId, event.fromPlayerId);
     } else if (noneOpen) {
-        _table.pendingReturns.insert(event.toPlayerId, event.fromPlayerId);
+        _table.pendingReturnTargetsByPlayerId.insert(event.toPlayerId, event.fromPlayerId);
     }
     transferKnownCard(event.card, event.fromPlayerId, event.toPlayerId);
 }
 
 void GuandanSessionController::foldReturn(const GuandanReturnEvent &event)
 {
-    if (const QString *owed = _table.pendingReturns.find(event.fromPlayerId);
+    if (const QString *owed = _table.pendingReturnTargetsByPlayerId.find(event.fromPlayerId);
         owed && *owed == event.toPlayerId) {
-        _table.pendingReturns.remove(event.fromPlayerId);
+        _table.pendingReturnTargetsByPlayerId.remove(event.fromPlayerId);
     }
     transferKnownCard(event.card, event.fromPlayerId, event.toPlayerId);
     _table.phase =
@@ -357,7 +357,8 @@ void GuandanSessionController::foldReturn(const GuandanReturnEvent &event)
 
 bool GuandanSessionController::hasPendingTributeOrReturn() const
 {
-    return !_table.pendingTributes.isEmpty() || !_table.pendingReturns.isEmpty();
+    return !_table.pendingTributeTargetsByPlayerId.isEmpty() ||
+           !_table.pendingReturnTargetsByPlayerId.isEmpty();
 }
 
 namespace {
@@ -451,9 +452,9 @@ bool GuandanSessionController::knownSameTeam(const QString &a, const QString &b)
 
 int GuandanSessionController::handCountForPlayer(const QString &playerId) const
 {
-    if (const int *count = _table.handCounts.find(playerId))
+    if (const int *count = _table.handCountsByPlayerId.find(playerId))
         return *count;
-    if (const auto *hand = _table.hands.find(playerId))
+    if (const auto *hand = _table.handsByPlayerId.find(playerId))
         return int(hand->size());
     return 0;
 }
@@ -480,7 +481,7 @@ GuandanSessionController::highestTributeCard(const QList<GuandanCard> &hand) con
 bool GuandanSessionController::isRequiredTributeCard(const QString &playerId,
                                                      const GuandanCard &card) const
 {
-    const QList<GuandanCard> hand = _table.hands.value(playerId);
+    const QList<GuandanCard> hand = _table.handsByPlayerId.value(playerId);
     if (hand.isEmpty() || ruleContextFor(_table.levelRank).isWild(toRulesCard(card)))
         return false;
     const auto highest = highestTributeCard(hand);
@@ -490,7 +491,7 @@ bool GuandanSessionController::isRequiredTributeCard(const QString &playerId,
 std::optional<QString>
 GuandanSessionController::defaultTributeTargetFor(const QString &playerId) const
 {
-    if (const QString *target = _table.pendingTributes.find(playerId))
+    if (const QString *target = _table.pendingTributeTargetsByPlayerId.find(playerId))
         return *target;
     if (_table.dealerPlayerId && *_table.dealerPlayerId != playerId)
         return _table.dealerPlayerId;
@@ -517,7 +518,7 @@ GuandanSessionController::lowestCard(const QList<GuandanCard> &hand) const
 bool GuandanSessionController::isValidReturnCard(const QString &playerId,
                                                  const GuandanCard &card) const
 {
-    const QList<GuandanCard> hand = _table.hands.value(playerId);
+    const QList<GuandanCard> hand = _table.handsByPlayerId.value(playerId);
     if (hand.isEmpty())
         return false;
     if (std::any_of(hand.begin(), hand.end(), canReturnOrdinarily))
