@@ -25,8 +25,8 @@ MissingPluginError::MissingPluginError(const QString &channel)
 }
 
 HttpStatusError::HttpStatusError(const QString &prefix, int statusCode, const QString &body)
-    : VantrelError(prefix + QStringLiteral(" failed with HTTP ") + QString::number(statusCode)
-                   + QStringLiteral(": ") + body),
+    : VantrelError(prefix + QStringLiteral(" failed with HTTP ") + QString::number(statusCode) +
+                   QStringLiteral(": ") + body),
       _statusCode(statusCode), _body(body)
 {
 }
