@@ -65,8 +65,9 @@ TEST(GuandanRobot, ChoosesTheLowestScoringAllowedCandidate)
         SCOPED_TRACE(c.name);
         const auto cards = recommend(c);
         ASSERT_EQ(cards.has_value(), c.expected != nullptr);
-        if (cards)
+        if (cards) {
             EXPECT_EQ(*cards, gdCards(c.expected));
+        }
     }
 }
 

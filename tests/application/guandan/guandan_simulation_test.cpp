@@ -79,8 +79,9 @@ TEST(GuandanSimulation, FourDevicesPlayAWholeGameToTheSameFinishedTable)
     // shows no hand at all.
     for (const auto &event : table.controller(0).state().events) {
         const auto cut = table.controller(0).publicEventForViewer(event, u"watcher"_s);
-        if (const auto *deal = cut->as<GuandanDealEvent>())
+        if (const auto *deal = cut->as<GuandanDealEvent>()) {
             EXPECT_TRUE(deal->handsByPlayerId.isEmpty());
+        }
     }
 
     // The first deal was proved: every reveal opens its commitment and the
