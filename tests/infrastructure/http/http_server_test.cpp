@@ -285,4 +285,47 @@ TEST_F(HttpServerTest, ClientThatLeavesMidBodyDoesNotHurtTheServer)
     expectStillServing();
 }
 
+TEST_F(HttpServerTest, BodyMustKeepUpAMinimumRate)
+{
+    // Both clients send for longer than the idle time-out: the steady one
+    // far above the minimum rate, the other one byte per second.
+    server->setIdleTimeout(2s);
+    struct Sender
+    {
+        QTcpSocket socket;
+        QTimer drip;
+        QByteArray received;
+    };
+    const auto send = [&](Sender &sender, qsizetype total, QByteArray piece,
+                          std::chrono::milliseconds every) {
+        QObject::connect(&sender.socket, &QTcpSocket::readyRead,
+                         [&sender] { sender.received += sender.socket.readAll(); });
+        sender.socket.connectToHost(QHostAddress::LocalHost, server->port());
+        ASSERT_TRUE(
+            waitUntil([&] { return sender.socket.state() == QAbstractSocket::ConnectedState; }));
+        sender.socket.write("POST /count HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                            QByteArray::number(total) + "\r\n\r\n");
+        auto left = std::make_shared<qsizetype>(total);
+        QObject::connect(&sender.drip, &QTimer::timeout, [&sender, left, piece] {
+            if (*left <= 0 || sender.socket.state() != QAbstractSocket::ConnectedState)
+                return;
+            sender.socket.write(piece.left(*left));
+            *left -= piece.size();
+        });
+        sender.drip.start(every);
+    };
+    Sender steady;
+    Sender trickle;
+    send(steady, 32 * 2048, pattern(2048), 100ms);
+    send(trickle, 100, "x", 1s);
+    const auto closed = [](Sender &sender) {
+        return sender.socket.state() == QAbstractSocket::UnconnectedState;
+    };
+    EXPECT_TRUE(waitUntil([&] { return closed(steady) && closed(trickle); }, 30s));
+    EXPECT_EQ(rawStatus(steady.received), 200) << steady.received.constData();
+    EXPECT_TRUE(rawBody(steady.received).contains(R"("bytes":65536)"));
+    EXPECT_EQ(rawStatus(trickle.received), 408) << trickle.received.constData();
+    expectStillServing();
+}
+
 } // namespace
