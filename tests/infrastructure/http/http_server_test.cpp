@@ -102,6 +102,28 @@ protected:
         EXPECT_EQ(result.out, QByteArray(R"({"status":"ok"})")) << result.err.constData();
     }
 
+    // A connection from `from` that sent half a head and waits.
+    std::unique_ptr<QTcpSocket> holdConnection(const QString &from)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress(from));
+        socket->connectToHost(QHostAddress::LocalHost, server->port());
+        if (waitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }))
+            socket->write("GET /hello HTTP/1.1\r\nHost: ");
+        return socket;
+    }
+
+    // Whether a request from `from` is answered; a refused one ends at once
+    // (reset) rather than at curl's time-out.
+    bool served(const QString &from)
+    {
+        const auto result =
+            runCurl({QStringLiteral("--interface"), from, QStringLiteral("--max-time"),
+                     QStringLiteral("10"), url(QStringLiteral("/hello"))});
+        EXPECT_NE(result.exitCode, 28) << from.toStdString();
+        return result.exitCode == 0 && result.out == R"({"status":"ok"})";
+    }
+
     QTemporaryDir folder;
     QString filePath;
     HttpRouter router;
@@ -283,6 +305,32 @@ TEST_F(HttpServerTest, ClientThatLeavesMidBodyDoesNotHurtTheServer)
         socket.abort();
     }
     expectStillServing();
+}
+
+TEST_F(HttpServerTest, ConnectionsAreBoundedPerAddressAndInTotal)
+{
+    // The held connections must outlast the test.
+    server->setIdleTimeout(60s);
+    server->setConnectionLimits(2, 3);
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    held.push_back(holdConnection(QStringLiteral("127.0.0.1")));
+    held.push_back(holdConnection(QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 2; }));
+
+    // One address at its limit is refused; another is still served.
+    EXPECT_FALSE(served(QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(served(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 2; }));
+
+    // At the total limit every address is refused.
+    held.push_back(holdConnection(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 3; }));
+    EXPECT_FALSE(served(QStringLiteral("127.0.0.3")));
+
+    // A connection that ends gives its place back.
+    held.front()->abort();
+    ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 2; }));
+    EXPECT_TRUE(served(QStringLiteral("127.0.0.1")));
 }
 
 TEST_F(HttpServerTest, BodyMustKeepUpAMinimumRate)
