@@ -12,6 +12,11 @@ QString FormatError::displayText() const
     return QStringLiteral("FormatException: ") + text();
 }
 
+QString ArgumentError::displayText() const
+{
+    return QStringLiteral("Invalid argument(s): ") + text();
+}
+
 QString StateError::displayText() const
 {
     return QStringLiteral("Bad state: ") + text();
@@ -25,8 +30,8 @@ MissingPluginError::MissingPluginError(const QString &channel)
 }
 
 HttpStatusError::HttpStatusError(const QString &prefix, int statusCode, const QString &body)
-    : VantrelError(prefix + QStringLiteral(" failed with HTTP ") + QString::number(statusCode)
-                   + QStringLiteral(": ") + body),
+    : VantrelError(prefix + QStringLiteral(" failed with HTTP ") + QString::number(statusCode) +
+                   QStringLiteral(": ") + body),
       _statusCode(statusCode), _body(body)
 {
 }

@@ -27,6 +27,15 @@ public:
     QString displayText() const override;
 };
 
+// A caller passed a value that the operation does not accept (rules of a game,
+// bad settings).
+class ArgumentError : public VantrelError
+{
+public:
+    using VantrelError::VantrelError;
+    QString displayText() const override;
+};
+
 // An operation was called in a state that does not allow it.
 class StateError : public VantrelError
 {
