@@ -27,8 +27,7 @@ public:
     QString displayText() const override;
 };
 
-// A caller passed a value that the operation does not accept (rules of a game,
-// bad settings).
+// A value passed in, or read from a record, is not acceptable.
 class ArgumentError : public VantrelError
 {
 public:

@@ -1,194 +1,184 @@
 #include "domain/gamehub/game_json_fields.h"
 
-#include "platform/errors.h"
-#include "platform/json.h"
-
 #include <limits>
 
-namespace vantrel::game_json {
+namespace vantrel::gamejson {
 
 namespace {
+
+[[noreturn]] void failArgument(const char *what, std::string_view key)
+{
+    throw ArgumentError(QString::fromLatin1(what) + keyText(key) + u'.');
+}
+
+bool isInt64(const Json &value)
+{
+    if (!value.is_number_integer())
+        return false;
+    return !value.is_number_unsigned() ||
+           value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
+}
+
+} // namespace
 
 QString keyText(std::string_view key)
 {
     return QString::fromUtf8(key.data(), qsizetype(key.size()));
 }
 
-[[noreturn]] void fail(const char *prefix, std::string_view key)
+std::optional<QString> cleanString(const std::optional<QString> &text)
 {
-    throw FormatError(QString::fromLatin1(prefix) + keyText(key) + u'.');
-}
-
-const Json *valueOf(const Json &map, std::string_view key)
-{
-    if (!map.is_object())
-        return nullptr;
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-bool isInteger(const Json &value)
-{
-    if (value.is_number_unsigned())
-        return value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
-    return value.is_number_integer();
-}
-
-} // namespace
-
-bool boolField(const Json &map, std::string_view key)
-{
-    const Json *value = valueOf(map, key);
-    if (!value || !value->is_boolean())
-        fail("Expected boolean field ", key);
-    return value->get<bool>();
-}
-
-bool boolFieldOr(const Json &map, std::string_view key, bool fallback)
-{
-    return valueOf(map, key) ? boolField(map, key) : fallback;
-}
-
-qint64 intField(const Json &map, std::string_view key)
-{
-    const Json *value = valueOf(map, key);
-    if (!value || !isInteger(*value))
-        fail("Expected integer field ", key);
-    return value->get<qint64>();
-}
-
-std::optional<qint64> optionalIntField(const Json &map, std::string_view key)
-{
-    if (!valueOf(map, key))
+    if (!text)
         return std::nullopt;
-    return intField(map, key);
-}
-
-qint64 intFieldOr(const Json &map, std::string_view key, qint64 fallback)
-{
-    return optionalIntField(map, key).value_or(fallback);
-}
-
-QString stringField(const Json &map, std::string_view key)
-{
-    const Json *value = valueOf(map, key);
-    if (!value || !value->is_string())
-        fail("Expected string field ", key);
-    return value->get<QString>();
-}
-
-QString stringFieldOr(const Json &map, std::string_view key, const QString &fallback)
-{
-    return valueOf(map, key) ? stringField(map, key) : fallback;
-}
-
-std::optional<QString> optionalStringField(const Json &map, std::string_view key)
-{
-    if (!valueOf(map, key))
-        return std::nullopt;
-    return stringField(map, key);
-}
-
-const Json &objectField(const Json &map, std::string_view key)
-{
-    const Json *value = valueOf(map, key);
-    if (!value || !value->is_object())
-        fail("Expected object field ", key);
-    return *value;
-}
-
-const Json *optionalObjectField(const Json &map, std::string_view key)
-{
-    return valueOf(map, key) ? &objectField(map, key) : nullptr;
-}
-
-QStringList stringList(const Json &map, std::string_view key,
-                       const std::optional<QStringList> &fallback)
-{
-    const Json *value = valueOf(map, key);
-    if (!value && fallback)
-        return *fallback;
-    if (!value || !value->is_array())
-        fail("Expected list field ", key);
-    QStringList out;
-    for (const auto &item : *value) {
-        if (!item.is_string())
-            fail("Expected string entry in ", key);
-        out.append(item.get<QString>());
-    }
-    return out;
-}
-
-const Json &objectList(const Json &map, std::string_view key)
-{
-    const Json *value = valueOf(map, key);
-    if (!value || !value->is_array())
-        fail("Expected list field ", key);
-    for (const auto &item : *value) {
-        if (!item.is_object())
-            fail("Expected object entry in ", key);
-    }
-    return *value;
-}
-
-OrderedMap<qint64> intMap(const Json &map, std::string_view key)
-{
-    const Json *value = valueOf(map, key);
-    if (!value || !value->is_object())
-        fail("Expected map field ", key);
-    OrderedMap<qint64> out;
-    for (auto it = value->begin(); it != value->end(); ++it) {
-        if (!isInteger(it.value()))
-            fail("Expected string-to-int map field ", key);
-        out.insertOrAssign(fromUtf8String(it.key()), it.value().get<qint64>());
-    }
-    return out;
-}
-
-OrderedMap<QString> stringMap(const Json &map, std::string_view key)
-{
-    const Json *value = valueOf(map, key);
-    if (!value)
-        return {};
-    if (!value->is_object())
-        fail("Expected map field ", key);
-    OrderedMap<QString> out;
-    for (auto it = value->begin(); it != value->end(); ++it) {
-        if (!it.value().is_string())
-            fail("Expected string map field ", key);
-        out.insertOrAssign(fromUtf8String(it.key()), it.value().get<QString>());
-    }
-    return out;
-}
-
-int indexByName(std::span<const char16_t *const> names, const QString &name, std::string_view field)
-{
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (name == QStringView(names[i]))
-            return int(i);
-    }
-    throw FormatError(QStringLiteral("Unknown ") + keyText(field) + QStringLiteral(" value: ") +
-                      name + u'.');
-}
-
-std::optional<QString> cleanString(const std::optional<QString> &value)
-{
-    if (!value)
-        return std::nullopt;
-    const QString trimmed = value->trimmed();
+    QString trimmed = text->trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
     return trimmed;
 }
 
-std::optional<QString> cleanStringField(const Json &map, std::string_view key)
+std::optional<QString> cleanString(const Json *value)
 {
-    const Json *value = valueOf(map, key);
     if (!value || !value->is_string())
         return std::nullopt;
-    return cleanString(value->get<QString>());
+    return cleanString(std::optional<QString>(value->get<QString>()));
 }
 
-} // namespace vantrel::game_json
+const Json *fieldValue(const Json &object, std::string_view key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return nullptr;
+    return &*found;
+}
+
+std::optional<QString> frameText(const Json &object, std::string_view key)
+{
+    const Json *value = fieldValue(object, key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<QString>();
+}
+
+qint64 intField(const Json &object, std::string_view key, std::optional<qint64> fallback)
+{
+    const Json *value = fieldValue(object, key);
+    if (!value && fallback)
+        return *fallback;
+    if (!value || !isInt64(*value))
+        failArgument("Expected integer field ", key);
+    return value->get<qint64>();
+}
+
+std::optional<qint64> optionalIntField(const Json &object, std::string_view key)
+{
+    const Json *value = fieldValue(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!isInt64(*value))
+        failArgument("Expected integer field ", key);
+    return value->get<qint64>();
+}
+
+bool boolField(const Json &object, std::string_view key, std::optional<bool> fallback)
+{
+    const Json *value = fieldValue(object, key);
+    if (!value && fallback)
+        return *fallback;
+    if (!value || !value->is_boolean())
+        failArgument("Expected boolean field ", key);
+    return value->get<bool>();
+}
+
+QString stringField(const Json &object, std::string_view key)
+{
+    const Json *value = fieldValue(object, key);
+    if (!value || !value->is_string())
+        failArgument("Expected string field ", key);
+    QString text = value->get<QString>();
+    if (text.isEmpty())
+        failArgument("Expected string field ", key);
+    return text;
+}
+
+std::optional<QString> optionalStringField(const Json &object, std::string_view key)
+{
+    const Json *value = fieldValue(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        failArgument("Expected string field ", key);
+    return value->get<QString>();
+}
+
+const Json &objectField(const Json &object, std::string_view key)
+{
+    const Json *value = fieldValue(object, key);
+    if (!value || !value->is_object())
+        failArgument("Expected object field ", key);
+    return *value;
+}
+
+const Json &listField(const Json &object, std::string_view key)
+{
+    const Json *value = optionalListField(object, key);
+    if (!value)
+        failArgument("Expected list field ", key);
+    return *value;
+}
+
+const Json *optionalListField(const Json &object, std::string_view key)
+{
+    const Json *value = fieldValue(object, key);
+    if (!value)
+        return nullptr;
+    if (!value->is_array())
+        failArgument("Expected list field ", key);
+    return value;
+}
+
+QList<std::pair<QString, qint64>> intMap(const Json &object, std::string_view key)
+{
+    const Json *value = fieldValue(object, key);
+    if (!value || !value->is_object())
+        failArgument("Expected map field ", key);
+    QList<std::pair<QString, qint64>> entries;
+    entries.reserve(qsizetype(value->size()));
+    for (auto entry = value->begin(); entry != value->end(); ++entry) {
+        const QString entryKey = fromUtf8String(entry.key());
+        if (!isInt64(entry.value())) {
+            throw ArgumentError(QStringLiteral("Expected integer value in ") + keyText(key) + u'.' +
+                                entryKey + u'.');
+        }
+        entries.append({entryKey, entry.value().get<qint64>()});
+    }
+    return entries;
+}
+
+QString nonEmptyFrameString(const Json &object, std::string_view key)
+{
+    const Json *value = fieldValue(object, key);
+    if (value && value->is_string()) {
+        QString text = value->get<QString>();
+        if (!text.isEmpty())
+            return text;
+    }
+    throw FormatError(QStringLiteral("Expected non-empty string field ") + keyText(key) + u'.');
+}
+
+QList<std::pair<QString, QString>> stringMap(const Json &value)
+{
+    if (!value.is_object())
+        throw FormatError(QStringLiteral("Expected string map."));
+    QList<std::pair<QString, QString>> entries;
+    entries.reserve(qsizetype(value.size()));
+    for (auto entry = value.begin(); entry != value.end(); ++entry) {
+        if (!entry.value().is_string())
+            throw FormatError(QStringLiteral("Expected string map entry."));
+        entries.append({fromUtf8String(entry.key()), entry.value().get<QString>()});
+    }
+    return entries;
+}
+
+} // namespace vantrel::gamejson

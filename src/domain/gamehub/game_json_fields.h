@@ -1,60 +1,105 @@
-// The JSON field readers of the room games' documents (Werewolf snapshots,
-// rooms, intents). Each failure is a FormatError whose sentence names the key;
-// a key holding JSON null counts as absent.
+// The field readers that the room games' JSON readers share. Each reader
+// names the key it read in its error, so a malformed frame can be dropped with
+// one line that says why.
+//
+// Domain readers (cards, settings, snapshots, intents) fail with ArgumentError;
+// the frame-level readers of the game-room protocol fail with FormatError.
 #pragma once
 
-#include "domain/gamehub/ordered_map.h"
-#include "platform/json_fwd.h"
+#include "platform/errors.h"
+#include "platform/json.h"
 
+#include <QList>
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
-namespace vantrel::game_json {
+namespace vantrel::gamejson {
 
-// "Expected boolean field <key>." (null is not a boolean).
-bool boolField(const Json &map, std::string_view key);
-// Absent or null gives `fallback`; any other non-boolean fails.
-bool boolFieldOr(const Json &map, std::string_view key, bool fallback);
-// "Expected integer field <key>." (1.5 and "1" are not integers).
-qint64 intField(const Json &map, std::string_view key);
-std::optional<qint64> optionalIntField(const Json &map, std::string_view key);
-qint64 intFieldOr(const Json &map, std::string_view key, qint64 fallback);
-// "Expected string field <key>.".
-QString stringField(const Json &map, std::string_view key);
-QString stringFieldOr(const Json &map, std::string_view key, const QString &fallback);
-std::optional<QString> optionalStringField(const Json &map, std::string_view key);
+// The text trimmed, or nothing when it is absent or blank after trimming.
+std::optional<QString> cleanString(const std::optional<QString> &text);
+// A JSON text trimmed; nothing for another type, null, absent or blank.
+std::optional<QString> cleanString(const Json *value);
+// The value under `key` of a JSON object, or nothing when missing or null.
+const Json *fieldValue(const Json &object, std::string_view key);
+// The text under `key` as it is; nothing when missing or not a text.
+std::optional<QString> frameText(const Json &object, std::string_view key);
+
+QString keyText(std::string_view key);
+
+// "Expected integer field <key>.": an integer, else the fallback when the key
+// is missing or null and a fallback is given.
+qint64 intField(const Json &object, std::string_view key,
+                std::optional<qint64> fallback = std::nullopt);
+// Missing or null gives nothing; anything but an integer fails.
+std::optional<qint64> optionalIntField(const Json &object, std::string_view key);
+// "Expected boolean field <key>.": a boolean, else the fallback for missing or null.
+bool boolField(const Json &object, std::string_view key,
+               std::optional<bool> fallback = std::nullopt);
+// "Expected string field <key>.": a text that is not empty.
+QString stringField(const Json &object, std::string_view key);
+// Missing or null gives nothing; a text is taken as it is; another type fails
+// with "Expected string field <key>.".
+std::optional<QString> optionalStringField(const Json &object, std::string_view key);
 // "Expected object field <key>.".
-const Json &objectField(const Json &map, std::string_view key);
-// The object under `key`, or nothing when absent or null; fails for another kind.
-const Json *optionalObjectField(const Json &map, std::string_view key);
-// A list of texts; absent or null gives `fallback` when one is given.
-// "Expected list field <key>." / "Expected string entry in <key>.".
-QStringList stringList(const Json &map, std::string_view key,
-                       const std::optional<QStringList> &fallback);
-// A list of objects: "Expected list field <key>." / "Expected object entry in <key>.".
-const Json &objectList(const Json &map, std::string_view key);
-// Text keys to integers: "Expected map field <key>." /
-// "Expected string-to-int map field <key>.".
-OrderedMap<qint64> intMap(const Json &map, std::string_view key);
-// Text keys to texts; absent gives an empty map: "Expected map field <key>." /
-// "Expected string map field <key>.".
-OrderedMap<QString> stringMap(const Json &map, std::string_view key);
+const Json &objectField(const Json &object, std::string_view key);
+// "Expected list field <key>." for a missing list or another type.
+const Json &listField(const Json &object, std::string_view key);
+// Missing or null gives nothing; a list is taken; another type fails.
+const Json *optionalListField(const Json &object, std::string_view key);
+// A map of integers: "Expected map field <key>." when it is not an object,
+// "Expected integer value in <key>.<entry>." for a value that is no integer.
+// The entries keep their order.
+QList<std::pair<QString, qint64>> intMap(const Json &object, std::string_view key);
 
-// The value whose name equals `name` exactly: "Unknown <field> value: <name>.".
-int indexByName(std::span<const char16_t *const> names, const QString &name,
-                std::string_view field);
-template<typename E>
-E enumByName(std::span<const char16_t *const> names, const QString &name, std::string_view field)
+// Frame-level readers (FormatError).
+// "Expected non-empty string field <key>.".
+QString nonEmptyFrameString(const Json &object, std::string_view key);
+// An object of texts: "Expected string map." when it is not an object,
+// "Expected string map entry." for a value that is not a text.
+QList<std::pair<QString, QString>> stringMap(const Json &value);
+
+// One value of an enumeration with its wire name.
+template<typename E> struct EnumName
 {
-    return E(indexByName(names, name, field));
+    E value;
+    const char16_t *name;
+};
+
+// The value whose name equals the text exactly. A missing text fails with
+// "Missing enum field <field>."; a text naming no value with
+// "Unknown <field> value: <text>." (ArgumentError).
+template<typename E>
+E enumByName(std::span<const EnumName<E>> names, const std::optional<QString> &text,
+             std::string_view field)
+{
+    if (!text)
+        throw ArgumentError(QStringLiteral("Missing enum field ") + keyText(field) + u'.');
+    for (const EnumName<E> &entry : names) {
+        if (QStringView(entry.name) == *text)
+            return entry.value;
+    }
+    throw ArgumentError(QStringLiteral("Unknown ") + keyText(field) + QStringLiteral(" value: ") +
+                        *text + u'.');
 }
 
-// Trimmed text, or nothing when absent or blank.
-std::optional<QString> cleanString(const std::optional<QString> &value);
-// The text under `key` when it is one, cleaned; anything else is nothing.
-std::optional<QString> cleanStringField(const Json &map, std::string_view key);
+template<typename E> QString enumName(std::span<const EnumName<E>> names, E value)
+{
+    for (const EnumName<E> &entry : names) {
+        if (entry.value == value)
+            return QString::fromUtf16(entry.name);
+    }
+    return QString();
+}
 
-} // namespace vantrel::game_json
+// A required non-empty text naming a value of the enumeration.
+template<typename E>
+E enumField(std::span<const EnumName<E>> names, const Json &object, std::string_view key)
+{
+    return enumByName(names, std::optional<QString>(stringField(object, key)), key);
+}
+
+} // namespace vantrel::gamejson

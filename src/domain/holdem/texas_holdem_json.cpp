@@ -1,5 +1,6 @@
 #include "domain/holdem/texas_holdem_json.h"
 
+#include "domain/gamehub/game_json_fields.h"
 #include "platform/errors.h"
 #include "platform/json.h"
 
@@ -45,10 +46,7 @@ const Json &object(const Json &value)
 
 QString requiredText(const Json &object, std::string_view key)
 {
-    const Json *value = valueOf(object, key);
-    if (!value || !value->is_string() || value->get_ref<const std::string &>().empty())
-        fail("Expected non-empty string field ", key);
-    return value->get<QString>();
+    return gamejson::nonEmptyFrameString(object, key);
 }
 
 std::optional<QString> optionalText(const Json &object, std::string_view key)

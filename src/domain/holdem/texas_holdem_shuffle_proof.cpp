@@ -1,6 +1,6 @@
 #include "domain/holdem/texas_holdem_shuffle_proof.h"
 
-#include "domain/gamehub/game_seeded_random.h"
+#include "domain/gamehub/seeded_random.h"
 #include "domain/holdem/texas_holdem_json.h"
 #include "platform/crypto.h"
 #include "platform/errors.h"
@@ -187,11 +187,12 @@ TexasHoldemCards shuffledDeck(const TexasHoldemEntropyContributions &contributio
         return shuffleWithEntropy(std::move(deck), sorted);
     }
     if (seed) {
-        GameSeededRandom random{quint64(*seed)};
-        fisherYatesShuffle(deck, [&](quint32 bound) { return random.below(bound); });
-    } else {
-        fisherYatesShuffle(deck, [](quint32 bound) { return secureRandomBelow(bound); });
+        SeededRandom{*seed}.shuffle(deck);
+        return deck;
     }
+    // Fisher–Yates from the last position down, every draw from the secure source.
+    for (qsizetype i = qsizetype(deck.size()) - 1; i >= 1; --i)
+        std::swap(deck[std::size_t(i)], deck[secureRandomBelow(quint32(i + 1))]);
     return deck;
 }
 

@@ -7,52 +7,75 @@ namespace vantrel {
 
 namespace {
 
-constexpr const char16_t *roleNames[] = {u"villager", u"werewolf", u"seer", u"doctor"};
-constexpr const char16_t *phaseNames[] = {u"night", u"dayDiscussion", u"voting", u"resolved"};
-constexpr const char16_t *winNames[] = {u"village", u"wolves"};
-constexpr const char16_t *variantNames[] = {u"werewolf", u"mafia", u"imposter"};
+using gamejson::EnumName;
+
+constexpr EnumName<WerewolfRole> roleNames[] = {{WerewolfRole::villager, u"villager"},
+                                                {WerewolfRole::werewolf, u"werewolf"},
+                                                {WerewolfRole::seer, u"seer"},
+                                                {WerewolfRole::doctor, u"doctor"}};
+constexpr EnumName<WerewolfPhase> phaseNames[] = {{WerewolfPhase::night, u"night"},
+                                                  {WerewolfPhase::dayDiscussion, u"dayDiscussion"},
+                                                  {WerewolfPhase::voting, u"voting"},
+                                                  {WerewolfPhase::resolved, u"resolved"}};
+constexpr EnumName<WerewolfWinCondition> winNames[] = {{WerewolfWinCondition::village, u"village"},
+                                                       {WerewolfWinCondition::wolves, u"wolves"}};
+constexpr EnumName<WerewolfGameVariant> variantNames[] = {
+    {WerewolfGameVariant::werewolf, u"werewolf"},
+    {WerewolfGameVariant::mafia, u"mafia"},
+    {WerewolfGameVariant::imposter, u"imposter"}};
+
+template<typename E, std::size_t N>
+E byName(const EnumName<E> (&names)[N], const QString &name, std::string_view field)
+{
+    return gamejson::enumByName(std::span<const EnumName<E>>(names), std::optional(name), field);
+}
+
+template<typename E, std::size_t N> QString nameOf(const EnumName<E> (&names)[N], E value)
+{
+    return gamejson::enumName(std::span<const EnumName<E>>(names), value);
+}
 
 } // namespace
 
 QString toName(WerewolfRole role)
 {
-    return QString::fromUtf16(roleNames[int(role)]);
+    return nameOf(roleNames, role);
 }
 QString toName(WerewolfPhase phase)
 {
-    return QString::fromUtf16(phaseNames[int(phase)]);
+    return nameOf(phaseNames, phase);
 }
 QString toName(WerewolfWinCondition condition)
 {
-    return QString::fromUtf16(winNames[int(condition)]);
+    return nameOf(winNames, condition);
 }
 QString wireName(WerewolfGameVariant variant)
 {
-    return QString::fromUtf16(variantNames[int(variant)]);
+    return nameOf(variantNames, variant);
 }
 
 WerewolfRole werewolfRoleFromName(const QString &name, std::string_view field)
 {
-    return game_json::enumByName<WerewolfRole>(roleNames, name, field);
+    return byName(roleNames, name, field);
 }
 
 WerewolfPhase werewolfPhaseFromName(const QString &name, std::string_view field)
 {
-    return game_json::enumByName<WerewolfPhase>(phaseNames, name, field);
+    return byName(phaseNames, name, field);
 }
 
 WerewolfWinCondition werewolfWinConditionFromName(const QString &name, std::string_view field)
 {
-    return game_json::enumByName<WerewolfWinCondition>(winNames, name, field);
+    return byName(winNames, name, field);
 }
 
 WerewolfGameVariant werewolfVariantFromWireName(const QString &name)
 {
-    for (int i = 0; i < 3; ++i) {
-        if (name == QStringView(variantNames[i]))
-            return WerewolfGameVariant(i);
+    for (const auto &entry : variantNames) {
+        if (name == QStringView(entry.name))
+            return entry.value;
     }
-    throw FormatError(QStringLiteral("Unknown Werewolf variant: ") + name + u'.');
+    throw ArgumentError(QStringLiteral("Unknown Werewolf variant: ") + name + u'.');
 }
 
 } // namespace vantrel

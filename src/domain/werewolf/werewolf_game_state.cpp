@@ -1,6 +1,7 @@
 #include "domain/werewolf/werewolf_game_state.h"
 
 #include "domain/gamehub/game_json_fields.h"
+#include "domain/werewolf/werewolf_json.h"
 #include "domain/werewolf/werewolf_table_snapshot.h"
 #include "platform/errors.h"
 #include "platform/json.h"
@@ -45,15 +46,12 @@ Json WerewolfVoteResult::toJson() const
 
 WerewolfVoteResult WerewolfVoteResult::fromJson(const Json &json)
 {
-    using namespace game_json;
     WerewolfVoteResult result;
-    const qint64 round = intField(json, "roundNumber");
-    result.voteCountsByPlayerId = intMap(json, "voteCountsByPlayerId");
-    result.tiedPlayerIds = stringList(json, "tiedPlayerIds", std::nullopt);
-    result.eliminatedPlayerId = optionalStringField(json, "eliminatedPlayerId");
-    if (round < 1 || round > 1000000)
-        throw FormatError(QStringLiteral("Value out of range for field roundNumber."));
-    result.roundNumber = int(round);
+    const qint64 round = gamejson::intField(json, "roundNumber");
+    result.voteCountsByPlayerId = werewolf_json::intMap(json, "voteCountsByPlayerId");
+    result.tiedPlayerIds = werewolf_json::stringList(json, "tiedPlayerIds", std::nullopt);
+    result.eliminatedPlayerId = gamejson::optionalStringField(json, "eliminatedPlayerId");
+    result.roundNumber = werewolf_json::bounded(round, 1, 1000000, "roundNumber");
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "domain/werewolf/werewolf_room_settings.h"
 
 #include "domain/gamehub/game_json_fields.h"
+#include "domain/werewolf/werewolf_json.h"
 #include "platform/errors.h"
 #include "platform/json.h"
 
@@ -40,14 +41,13 @@ Json WerewolfRoomSettings::toJson() const
 
 WerewolfRoomSettings WerewolfRoomSettings::fromJson(const Json &json)
 {
-    using namespace game_json;
     WerewolfRoomSettings settings;
-    settings.variant =
-        werewolfVariantFromWireName(stringFieldOr(json, "variant", QStringLiteral("werewolf")));
-    const qint64 players = intFieldOr(json, "playerCount", 6);
-    const std::optional<qint64> wolves = optionalIntField(json, "werewolfCount");
-    settings.includeSeer = boolFieldOr(json, "includeSeer", true);
-    settings.includeDoctor = boolFieldOr(json, "includeDoctor", true);
+    settings.variant = werewolfVariantFromWireName(
+        werewolf_json::stringFieldOr(json, "variant", QStringLiteral("werewolf")));
+    const qint64 players = gamejson::intField(json, "playerCount", 6);
+    const std::optional<qint64> wolves = gamejson::optionalIntField(json, "werewolfCount");
+    settings.includeSeer = gamejson::boolField(json, "includeSeer", true);
+    settings.includeDoctor = gamejson::boolField(json, "includeDoctor", true);
     // Out-of-range counts fail validation below rather than wrapping around.
     settings.playerCount = int(std::clamp<qint64>(players, -1, 11));
     if (wolves)

@@ -1,6 +1,6 @@
 #include "domain/werewolf/werewolf_rules.h"
 
-#include "domain/gamehub/game_seeded_random.h"
+#include "domain/gamehub/seeded_random.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -41,8 +41,7 @@ WerewolfPlayers WerewolfRules::deal(const QStringList &names, const WerewolfRoom
         roles.push_back(WerewolfRole::doctor);
     while (int(roles.size()) < settings.playerCount)
         roles.push_back(WerewolfRole::villager);
-    GameSeededRandom random{seed};
-    fisherYatesShuffle(roles, [&](quint32 bound) { return random.below(bound); });
+    SeededRandom{qint64(seed)}.shuffle(roles);
 
     WerewolfPlayers players;
     for (int i = 0; i < settings.playerCount; ++i) {

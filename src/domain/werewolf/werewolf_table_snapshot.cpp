@@ -1,6 +1,7 @@
 #include "domain/werewolf/werewolf_table_snapshot.h"
 
 #include "domain/gamehub/game_json_fields.h"
+#include "domain/werewolf/werewolf_json.h"
 #include "platform/errors.h"
 #include "platform/json.h"
 
@@ -8,23 +9,19 @@
 
 namespace vantrel {
 
-using namespace game_json;
+using namespace gamejson;
+using werewolf_json::objectList;
+using werewolf_json::optionalObjectField;
+using werewolf_json::outOfRange;
+using werewolf_json::stringList;
 
 namespace {
 
 constexpr qint64 maxRound = 1000000;
 
-[[noreturn]] void outOfRange(const char *key)
+int boundedInt(qint64 value, qint64 low, qint64 high, std::string_view key)
 {
-    throw FormatError(QStringLiteral("Value out of range for field ") + QString::fromLatin1(key) +
-                      u'.');
-}
-
-int boundedInt(qint64 value, qint64 low, qint64 high, const char *key)
-{
-    if (value < low || value > high)
-        outOfRange(key);
-    return int(value);
+    return werewolf_json::bounded(value, low, high, key);
 }
 
 std::optional<WerewolfSeerResultSnapshot>

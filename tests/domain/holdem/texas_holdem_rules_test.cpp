@@ -123,7 +123,7 @@ TEST(TexasHoldemRules, SameSeedSameDealAndPinnedDeck)
     for (int i = 0; i < 8; ++i)
         labels.append(a.shuffleProof->cards[std::size_t(i)].shortLabel());
     // The generator is our own, so this holds on every device and build.
-    EXPECT_EQ(labels.join(u' '), QStringLiteral("D5 S2 C7 DQ SJ C6 D8 S5"));
+    EXPECT_EQ(labels.join(u' '), QStringLiteral("C9 CA H5 D6 H10 C2 S9 H9"));
     EXPECT_NE(start(4, 0, {}, 2027).shuffleProof->cards, a.shuffleProof->cards);
 
     const auto secure = TexasHoldemRules::startHand(players(2), 0, 10, 20, stacks({100, 100}));

@@ -278,7 +278,7 @@ TEST(WerewolfSnapshot, ReaderErrorsAndBounds)
          "Value out of range for field discussionSpeakerIndex."},
     };
     for (const auto &[document, text] : cases) {
-        EXPECT_EQ(errorOf<FormatError>([&] { WerewolfTableSnapshot::fromJson(document); }),
+        EXPECT_EQ(errorOf<ArgumentError>([&] { WerewolfTableSnapshot::fromJson(document); }),
                   QString::fromLatin1(text));
     }
     const auto defaults = WerewolfTableSnapshot::fromJson(with([](Json &j) {
