@@ -49,6 +49,14 @@ QString requiredText(const Json &object, std::string_view key)
     return gamejson::nonEmptyFrameString(object, key);
 }
 
+QString nonBlankText(const Json &object, std::string_view key)
+{
+    const QString text = requiredText(object, key);
+    if (text.trimmed().isEmpty())
+        fail("Expected non-empty string field ", key);
+    return text;
+}
+
 std::optional<QString> optionalText(const Json &object, std::string_view key)
 {
     const Json *value = valueOf(object, key);

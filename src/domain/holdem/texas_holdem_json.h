@@ -18,6 +18,8 @@ namespace vantrel::holdem_json {
 const Json &object(const Json &value);
 // A text of at least one character (not trimmed).
 QString requiredText(const Json &object, std::string_view key);
+// A text that is not blank after trimming (returned as sent).
+QString nonBlankText(const Json &object, std::string_view key);
 // Absent or null gives nothing; a value other than text fails.
 std::optional<QString> optionalText(const Json &object, std::string_view key);
 qint64 requiredInt(const Json &object, std::string_view key);
