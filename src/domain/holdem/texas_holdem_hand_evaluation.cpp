@@ -236,6 +236,7 @@ TexasHoldemHandEvaluation evaluate(const TexasHoldemCards &cards)
                 suit = TexasHoldemSuit(s);
         }
     }
+    evaluation.cards.reserve(5);
     for (const TexasHoldemCard &card : cards) {
         if (evaluation.cards.size() == 5)
             break;

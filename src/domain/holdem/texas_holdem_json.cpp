@@ -134,18 +134,20 @@ QStringList textList(const Json &object, std::string_view key, bool optional)
     return out;
 }
 
-const Json *optionalObjectItems(const Json &object, std::string_view key, const char *failure)
+void forEachObjectItem(const Json &object, std::string_view key, const char *failure,
+                       const std::function<void(const Json &)> &each)
 {
     const Json *value = valueOf(object, key);
     if (!value)
-        return nullptr;
+        return;
     if (!value->is_array())
         throw FormatError(QString::fromLatin1(failure));
     for (const auto &item : *value) {
         if (!item.is_object())
             throw FormatError(QString::fromLatin1(failure));
     }
-    return value;
+    for (const auto &item : *value)
+        each(item);
 }
 
 OrderedMap<qint64> intMap(const Json &object, std::string_view key)

@@ -31,34 +31,17 @@ bool optionalBool(const Json &object, std::string_view key, bool fallback);
 const Json &objectList(const Json &object, std::string_view key);
 // A list of texts; absent or null gives an empty list when `optional`.
 QStringList textList(const Json &object, std::string_view key, bool optional);
-// Absent or null gives an empty list; else every item must be an object that
-// `read` accepts; a value that is not a list of objects fails with `failure`.
-template<typename T>
-std::vector<T> itemList(const Json &object, std::string_view key, const char *failure,
-                        const std::function<T(const Json &)> &read);
+// Absent or null: nothing; else every item must be an object, each handed to
+// `each` in order; a value that is not a list of objects fails with `failure`.
+void forEachObjectItem(const Json &object, std::string_view key, const char *failure,
+                       const std::function<void(const Json &)> &each);
 // An object whose values are all integers.
 OrderedMap<qint64> intMap(const Json &object, std::string_view key);
 
 // True for a JSON integer that fits a signed 64-bit value.
 bool isInteger(const Json &value);
 
-// The items of a list under `key`, or nothing when absent or null; `failure`
-// when the value is not a list of objects.
-const Json *optionalObjectItems(const Json &object, std::string_view key, const char *failure);
-
 // Fails unless `value` lies in [low, high]: bounds of what a peer may send.
 void requireRange(qint64 value, qint64 low, qint64 high, std::string_view key);
-
-template<typename T>
-std::vector<T> itemList(const Json &object, std::string_view key, const char *failure,
-                        const std::function<T(const Json &)> &read)
-{
-    std::vector<T> out;
-    if (const Json *items = optionalObjectItems(object, key, failure)) {
-        for (const auto &item : *items)
-            out.push_back(read(item));
-    }
-    return out;
-}
 
 } // namespace vantrel::holdem_json

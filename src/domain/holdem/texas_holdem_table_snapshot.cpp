@@ -13,10 +13,9 @@ namespace {
 
 TexasHoldemCards cardList(const Json &object, std::string_view key, qint64 limit)
 {
-    const std::function<TexasHoldemCard(const Json &)> read = [](const Json &item) {
-        return TexasHoldemCard::fromJson(item);
-    };
-    TexasHoldemCards cards = itemList(object, key, "Expected a card list.", read);
+    TexasHoldemCards cards;
+    forEachObjectItem(object, key, "Expected a card list.",
+                      [&](const Json &item) { cards.push_back(TexasHoldemCard::fromJson(item)); });
     requireRange(qint64(cards.size()), 0, limit, key);
     return cards;
 }
@@ -146,10 +145,11 @@ TexasHoldemSnapshotShuffleProof TexasHoldemSnapshotShuffleProof::fromJson(const 
     proof.commitment = requiredText(o, "commitment");
     proof.nonce = optionalText(o, "nonce");
     proof.cards = cardList(o, "cards", 52);
-    const std::function<TexasHoldemShuffleEntropyContribution(const Json &)> read =
-        [](const Json &item) { return TexasHoldemShuffleEntropyContribution::fromJson(item); };
-    proof.entropyContributions =
-        itemList(o, "entropyContributions", "Expected shuffle entropy contribution list.", read);
+    forEachObjectItem(o, "entropyContributions", "Expected shuffle entropy contribution list.",
+                      [&](const Json &item) {
+                          proof.entropyContributions.push_back(
+                              TexasHoldemShuffleEntropyContribution::fromJson(item));
+                      });
     requireRange(qint64(proof.entropyContributions.size()), 0, 64, "entropyContributions");
     return proof;
 }
@@ -282,12 +282,10 @@ TexasHoldemTableSnapshot TexasHoldemTableSnapshot::fromJson(const Json &json)
         snapshot.shuffleProof = TexasHoldemSnapshotShuffleProof::fromJson(*proof);
     snapshot.tableComplete = optionalBool(o, "tableComplete", false);
     snapshot.eliminatedPlayerIds = textList(o, "eliminatedPlayerIds", true);
-    const std::function<TexasHoldemActionFeedEvent(const Json &)> readEvent = [](const Json &item) {
-        return TexasHoldemActionFeedEvent::fromJson(item);
-    };
-    const auto feed =
-        itemList(o, "actionFeedEvents", "Expected action feed event list.", readEvent);
-    snapshot.actionFeedEvents = QList<TexasHoldemActionFeedEvent>(feed.begin(), feed.end());
+    forEachObjectItem(
+        o, "actionFeedEvents", "Expected action feed event list.", [&](const Json &item) {
+            snapshot.actionFeedEvents.append(TexasHoldemActionFeedEvent::fromJson(item));
+        });
     for (const auto &seat : objectList(o, "seats"))
         snapshot.seats.append(TexasHoldemSeatSnapshot::fromJson(seat));
 

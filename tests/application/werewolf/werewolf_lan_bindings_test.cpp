@@ -421,7 +421,8 @@ TEST(WerewolfLanBus, HostAndClientsPlayANightAndAVote)
             sendTo(host, frame.senderDeviceId, table.binding.joinResponseFrameFor(frame));
             return;
         }
-        const auto actionId = gamejson::frameText(frame.frame["action"], "actionId");
+        const Json *action = gamejson::fieldValue(frame.frame, "action");
+        const auto actionId = action ? gamejson::frameText(*action, "actionId") : std::nullopt;
         bool accepted = false;
         try {
             accepted = table.binding.handleFrame(frame);

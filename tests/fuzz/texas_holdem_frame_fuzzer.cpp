@@ -1,0 +1,66 @@
+// libFuzzer harness for the Hold'em frame readers: snapshots, rooms, intents
+// and the client binding's acceptance must refuse any peer frame with a
+// VantrelError or false, never crash or hang. Not part of the CMake build;
+// build by hand with clang as tests/fuzz/werewolf_frame_fuzzer.cpp shows, with
+// src/domain/holdem, src/application/holdem and src/domain/gamehub sources
+// (and no moc file).
+#include "application/holdem/texas_holdem_lan_client_binding.h"
+#include "application/holdem/texas_holdem_lan_host_binding.h"
+#include "platform/errors.h"
+#include "platform/json.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace vantrel;
+
+namespace {
+
+TexasHoldemLanFrame envelopeOf(const Json &frame, const char *sender)
+{
+    TexasHoldemLanFrame envelope;
+    envelope.senderDeviceId = QString::fromLatin1(sender);
+    envelope.frame = frame;
+    envelope.senderPublicKey = QStringLiteral("key");
+    return envelope;
+}
+
+template<typename F> void guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const VantrelError &) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Json frame;
+    try {
+        frame = parseJson(std::string_view(reinterpret_cast<const char *>(data), size));
+    } catch (const VantrelError &) {
+        return 0;
+    }
+    TexasHoldemSessionController controller(
+        {{QStringLiteral("p1"), QStringLiteral("player-1"), QStringLiteral("A"), 0},
+         {QStringLiteral("p2"), QStringLiteral("player-2"), QStringLiteral("B"), 1}},
+        {{QStringLiteral("player-1"), 100}, {QStringLiteral("player-2"), 100}}, 1, 2, 0);
+    controller.startHand(1);
+    TexasHoldemLanHostBinding host(controller, {}, QStringLiteral("t"));
+    host.bindDeviceToPlayer(QStringLiteral("x"), QStringLiteral("player-1"));
+    guarded([&] { host.handleFrame(envelopeOf(frame, "x")); });
+
+    // A client seated at "h", so snapshot frames reach acceptance.
+    TexasHoldemLanClientBinding client(QStringLiteral("f"));
+    guarded([&] {
+        client.handleFrame(envelopeOf(
+            host.joinAcceptedFrame(QStringLiteral("x"), QStringLiteral("player-1")), "h"));
+    });
+    guarded([&] { client.handleFrame(envelopeOf(frame, "h")); });
+    guarded([&] { TexasHoldemTableSnapshot::fromJson(frame); });
+    guarded([&] { TexasHoldemLanRoom::fromJson(frame); });
+    guarded([&] { TexasHoldemActionIntent::fromJson(frame); });
+    return 0;
+}
