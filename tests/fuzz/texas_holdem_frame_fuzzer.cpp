@@ -6,8 +6,7 @@
 // (and no moc file).
 #include "application/holdem/texas_holdem_lan_client_binding.h"
 #include "application/holdem/texas_holdem_lan_host_binding.h"
-#include "platform/errors.h"
-#include "platform/json.h"
+#include "game_frame_fuzzing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,31 +17,19 @@ namespace {
 
 TexasHoldemLanFrame envelopeOf(const Json &frame, const char *sender)
 {
-    TexasHoldemLanFrame envelope;
-    envelope.senderDeviceId = QString::fromLatin1(sender);
-    envelope.frame = frame;
-    envelope.senderPublicKey = QStringLiteral("key");
-    return envelope;
+    return fuzz::envelopeOf<TexasHoldemLanFrame>(frame, sender);
 }
 
-template<typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const VantrelError &) {
-    }
-}
+using fuzz::guarded;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Json frame;
-    try {
-        frame = parseJson(std::string_view(reinterpret_cast<const char *>(data), size));
-    } catch (const VantrelError &) {
+    const std::optional<Json> input = fuzz::parsed(data, size);
+    if (!input)
         return 0;
-    }
+    const Json &frame = *input;
     TexasHoldemSessionController controller(
         {{QStringLiteral("p1"), QStringLiteral("player-1"), QStringLiteral("A"), 0},
          {QStringLiteral("p2"), QStringLiteral("player-2"), QStringLiteral("B"), 1}},

@@ -14,8 +14,7 @@
 //   ./werewolf_frame_fuzzer -max_len=4096 -max_total_time=60 corpus/
 #include "application/werewolf/werewolf_lan_client_binding.h"
 #include "application/werewolf/werewolf_lan_host_binding.h"
-#include "platform/errors.h"
-#include "platform/json.h"
+#include "game_frame_fuzzing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,31 +25,19 @@ namespace {
 
 WerewolfLanFrame envelopeOf(const Json &frame, const char *sender)
 {
-    WerewolfLanFrame envelope;
-    envelope.senderDeviceId = QString::fromLatin1(sender);
-    envelope.frame = frame;
-    envelope.senderPublicKey = QStringLiteral("key");
-    return envelope;
+    return fuzz::envelopeOf<WerewolfLanFrame>(frame, sender);
 }
 
-template<typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const VantrelError &) {
-    }
-}
+using fuzz::guarded;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Json frame;
-    try {
-        frame = parseJson(std::string_view(reinterpret_cast<const char *>(data), size));
-    } catch (const VantrelError &) {
+    const std::optional<Json> input = fuzz::parsed(data, size);
+    if (!input)
         return 0;
-    }
+    const Json &frame = *input;
     static const QStringList names = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                       QStringLiteral("d"), QStringLiteral("e")};
     WerewolfSessionController engine(names,

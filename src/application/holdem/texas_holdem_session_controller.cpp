@@ -147,12 +147,10 @@ TexasHoldemHandState TexasHoldemSessionController::startHand(std::optional<qint6
     started.smallBlind = _smallBlind;
     started.bigBlind = _bigBlind;
     appendFeed(started);
-
+    // The audit entry tells the same and commits to the deck.
     TexasHoldemAuditEvent audit;
+    static_cast<TexasHoldemTableEventFacts &>(audit) = started;
     audit.type = TexasHoldemAuditEventType::handStarted;
-    audit.dealerPlayerId = dealer.playerId;
-    audit.smallBlind = _smallBlind;
-    audit.bigBlind = _bigBlind;
     if (_hand->shuffleProof)
         audit.shuffleCommitment = _hand->shuffleProof->commitment;
     appendAudit(audit);
@@ -177,65 +175,59 @@ TexasHoldemSettlementResult TexasHoldemSessionController::settleCurrentHand()
         if (amount > 0)
             winners.append(id);
     }
-    TexasHoldemActionFeedEvent settled;
-    settled.type = TexasHoldemActionFeedEventType::handSettled;
+    TexasHoldemTableEventFacts settled;
     settled.winnerPlayerIds = winners;
-    appendFeed(settled);
-    TexasHoldemAuditEvent settledAudit;
-    settledAudit.type = TexasHoldemAuditEventType::handSettled;
-    settledAudit.winnerPlayerIds = winners;
-    appendAudit(settledAudit);
+    record(TexasHoldemActionFeedEventType::handSettled, TexasHoldemAuditEventType::handSettled,
+           settled);
     TexasHoldemAuditEvent revealed;
     revealed.type = TexasHoldemAuditEventType::shuffleProofRevealed;
     if (hand.shuffleProof)
         revealed.shuffleCommitment = hand.shuffleProof->commitment;
     appendAudit(revealed);
-    if (_tableComplete) {
-        TexasHoldemActionFeedEvent complete;
-        complete.type = TexasHoldemActionFeedEventType::tableComplete;
-        appendFeed(complete);
-        TexasHoldemAuditEvent completeAudit;
-        completeAudit.type = TexasHoldemAuditEventType::tableComplete;
-        appendAudit(completeAudit);
-    }
+    if (_tableComplete)
+        record(TexasHoldemActionFeedEventType::tableComplete,
+               TexasHoldemAuditEventType::tableComplete, {});
     return result;
+}
+
+void TexasHoldemSessionController::record(TexasHoldemActionFeedEventType feedType,
+                                          TexasHoldemAuditEventType auditType,
+                                          const TexasHoldemTableEventFacts &facts,
+                                          const std::optional<QString> &playerName)
+{
+    TexasHoldemActionFeedEvent feed;
+    static_cast<TexasHoldemTableEventFacts &>(feed) = facts;
+    feed.type = feedType;
+    feed.playerName = playerName;
+    appendFeed(feed);
+    TexasHoldemAuditEvent audit;
+    static_cast<TexasHoldemTableEventFacts &>(audit) = facts;
+    audit.type = auditType;
+    appendAudit(audit);
 }
 
 void TexasHoldemSessionController::recordPlayerAction(const TexasHoldemSeatState &seat,
                                                       TexasHoldemActionType type, qint64 chipDelta,
                                                       std::optional<qint64> targetBet)
 {
-    TexasHoldemActionFeedEvent feed;
-    feed.type = TexasHoldemActionFeedEventType::playerAction;
-    feed.playerId = seat.player.id;
-    feed.playerName = seat.player.name;
-    feed.actionType = type;
-    feed.chipDelta = chipDelta;
-    feed.targetBet = targetBet;
-    appendFeed(feed);
-    TexasHoldemAuditEvent audit;
-    audit.type = TexasHoldemAuditEventType::playerAction;
-    audit.playerId = seat.player.id;
-    audit.actionType = type;
-    audit.chipDelta = chipDelta;
-    audit.targetBet = targetBet;
-    appendAudit(audit);
+    TexasHoldemTableEventFacts facts;
+    facts.playerId = seat.player.id;
+    facts.actionType = type;
+    facts.chipDelta = chipDelta;
+    facts.targetBet = targetBet;
+    record(TexasHoldemActionFeedEventType::playerAction, TexasHoldemAuditEventType::playerAction,
+           facts, seat.player.name);
 }
 
 void TexasHoldemSessionController::recordStreetChange(TexasHoldemStreet before)
 {
     if (_hand->street == before)
         return;
-    TexasHoldemActionFeedEvent feed;
-    feed.type = TexasHoldemActionFeedEventType::streetAdvanced;
-    feed.street = _hand->street;
-    feed.potTotal = _hand->potTotal();
-    appendFeed(feed);
-    TexasHoldemAuditEvent audit;
-    audit.type = TexasHoldemAuditEventType::streetAdvanced;
-    audit.street = _hand->street;
-    audit.potTotal = _hand->potTotal();
-    appendAudit(audit);
+    TexasHoldemTableEventFacts facts;
+    facts.street = _hand->street;
+    facts.potTotal = _hand->potTotal();
+    record(TexasHoldemActionFeedEventType::streetAdvanced,
+           TexasHoldemAuditEventType::streetAdvanced, facts);
 }
 
 TexasHoldemHandState

@@ -74,6 +74,10 @@ private:
     int participantIndexOf(const QString &playerId) const;
     void appendFeed(TexasHoldemActionFeedEvent event);
     void appendAudit(TexasHoldemAuditEvent event);
+    // One feed entry and one audit entry telling the same facts.
+    void record(TexasHoldemActionFeedEventType feedType, TexasHoldemAuditEventType auditType,
+                const TexasHoldemTableEventFacts &facts,
+                const std::optional<QString> &playerName = std::nullopt);
     void recordPlayerAction(const TexasHoldemSeatState &seat, TexasHoldemActionType type,
                             qint64 chipDelta, std::optional<qint64> targetBet);
     void recordStreetChange(TexasHoldemStreet before);

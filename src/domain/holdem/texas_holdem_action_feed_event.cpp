@@ -19,6 +19,25 @@ template<typename E> void putName(Json &json, const char *key, const std::option
         json[key] = toName(*value);
 }
 
+// The keys both kinds of entry write after "type", in order; a feed entry
+// names the player after its id.
+void putFacts(Json &json, const TexasHoldemTableEventFacts &facts,
+              const std::optional<QString> &playerName)
+{
+    putOptional(json, "playerId", facts.playerId);
+    putOptional(json, "playerName", playerName);
+    putName(json, "actionType", facts.actionType);
+    putOptional(json, "chipDelta", facts.chipDelta);
+    putOptional(json, "targetBet", facts.targetBet);
+    putName(json, "street", facts.street);
+    putOptional(json, "potTotal", facts.potTotal);
+    putOptional(json, "dealerPlayerId", facts.dealerPlayerId);
+    putOptional(json, "smallBlind", facts.smallBlind);
+    putOptional(json, "bigBlind", facts.bigBlind);
+    if (!facts.winnerPlayerIds.isEmpty())
+        json["winnerPlayerIds"] = facts.winnerPlayerIds;
+}
+
 } // namespace
 
 Json TexasHoldemActionFeedEvent::toJson() const
@@ -27,18 +46,7 @@ Json TexasHoldemActionFeedEvent::toJson() const
     json["sequence"] = sequence;
     json["handNumber"] = handNumber;
     json["type"] = toName(type);
-    putOptional(json, "playerId", playerId);
-    putOptional(json, "playerName", playerName);
-    putName(json, "actionType", actionType);
-    putOptional(json, "chipDelta", chipDelta);
-    putOptional(json, "targetBet", targetBet);
-    putName(json, "street", street);
-    putOptional(json, "potTotal", potTotal);
-    putOptional(json, "dealerPlayerId", dealerPlayerId);
-    putOptional(json, "smallBlind", smallBlind);
-    putOptional(json, "bigBlind", bigBlind);
-    if (!winnerPlayerIds.isEmpty())
-        json["winnerPlayerIds"] = winnerPlayerIds;
+    putFacts(json, *this, playerName);
     return json;
 }
 
@@ -74,17 +82,7 @@ Json TexasHoldemAuditEvent::toJson() const
     json["sequence"] = sequence;
     json["handNumber"] = handNumber;
     json["type"] = toName(type);
-    putOptional(json, "playerId", playerId);
-    putName(json, "actionType", actionType);
-    putOptional(json, "chipDelta", chipDelta);
-    putOptional(json, "targetBet", targetBet);
-    putName(json, "street", street);
-    putOptional(json, "potTotal", potTotal);
-    putOptional(json, "dealerPlayerId", dealerPlayerId);
-    putOptional(json, "smallBlind", smallBlind);
-    putOptional(json, "bigBlind", bigBlind);
-    if (!winnerPlayerIds.isEmpty())
-        json["winnerPlayerIds"] = winnerPlayerIds;
+    putFacts(json, *this, std::nullopt);
     putOptional(json, "shuffleCommitment", shuffleCommitment);
     putOptional(json, "actionId", actionId);
     putOptional(json, "requestId", requestId);

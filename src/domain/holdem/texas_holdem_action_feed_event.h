@@ -1,5 +1,6 @@
 // One entry of the action feed that tells the current hand, and one entry of
-// the session's append-only audit log.
+// the session's append-only audit log. Both tell the same facts of a step of
+// the table; the audit entry adds the shuffle commitment and the LAN request.
 #pragma once
 
 #include "domain/holdem/texas_holdem_enums.h"
@@ -11,14 +12,10 @@
 
 namespace vantrel {
 
-struct TexasHoldemActionFeedEvent
+// What a feed or audit entry says about one step of the table.
+struct TexasHoldemTableEventFacts
 {
-    // Position within its hand, from 1; 0 until appended.
-    qint64 sequence = 0;
-    qint64 handNumber = 0;
-    TexasHoldemActionFeedEventType type = TexasHoldemActionFeedEventType::handStarted;
     std::optional<QString> playerId;
-    std::optional<QString> playerName;
     std::optional<TexasHoldemActionType> actionType;
     // Chips the action moved from the player's stack into the pot.
     std::optional<qint64> chipDelta;
@@ -30,6 +27,17 @@ struct TexasHoldemActionFeedEvent
     std::optional<qint64> smallBlind;
     std::optional<qint64> bigBlind;
     QStringList winnerPlayerIds;
+
+    bool operator==(const TexasHoldemTableEventFacts &) const = default;
+};
+
+struct TexasHoldemActionFeedEvent : TexasHoldemTableEventFacts
+{
+    // Position within its hand, from 1; 0 until appended.
+    qint64 sequence = 0;
+    qint64 handNumber = 0;
+    TexasHoldemActionFeedEventType type = TexasHoldemActionFeedEventType::handStarted;
+    std::optional<QString> playerName;
 
     TexasHoldemActionFeedEvent copyWith(qint64 newSequence) const
     {
@@ -44,22 +52,12 @@ struct TexasHoldemActionFeedEvent
     bool operator==(const TexasHoldemActionFeedEvent &) const = default;
 };
 
-struct TexasHoldemAuditEvent
+struct TexasHoldemAuditEvent : TexasHoldemTableEventFacts
 {
     // Position in the whole audit log, from 1, never reset.
     qint64 sequence = 0;
     qint64 handNumber = 0;
     TexasHoldemAuditEventType type = TexasHoldemAuditEventType::handStarted;
-    std::optional<QString> playerId;
-    std::optional<TexasHoldemActionType> actionType;
-    std::optional<qint64> chipDelta;
-    std::optional<qint64> targetBet;
-    std::optional<TexasHoldemStreet> street;
-    std::optional<qint64> potTotal;
-    std::optional<QString> dealerPlayerId;
-    std::optional<qint64> smallBlind;
-    std::optional<qint64> bigBlind;
-    QStringList winnerPlayerIds;
     std::optional<QString> shuffleCommitment;
     std::optional<QString> actionId;
     std::optional<QString> requestId;

@@ -89,30 +89,34 @@ WerewolfGameState WerewolfGameState::copyWith(const Changes &changes) const
     return next;
 }
 
-WerewolfPlayers WerewolfGameState::alivePlayers() const
+namespace {
+
+template<typename Predicate>
+WerewolfPlayers livingWhere(const WerewolfPlayers &players, Predicate predicate)
 {
     WerewolfPlayers out;
     std::copy_if(players.begin(), players.end(), std::back_inserter(out),
-                 [](const WerewolfPlayer &p) { return p.alive; });
+                 [&](const WerewolfPlayer &p) { return p.alive && predicate(p); });
     return out;
+}
+
+} // namespace
+
+WerewolfPlayers WerewolfGameState::alivePlayers() const
+{
+    return livingWhere(players, [](const WerewolfPlayer &) { return true; });
 }
 
 WerewolfPlayers WerewolfGameState::aliveVillage() const
 {
-    WerewolfPlayers out;
-    std::copy_if(
-        players.begin(), players.end(), std::back_inserter(out),
-        [](const WerewolfPlayer &p) { return p.alive && teamOf(p.role) == WerewolfTeam::village; });
-    return out;
+    return livingWhere(
+        players, [](const WerewolfPlayer &p) { return teamOf(p.role) == WerewolfTeam::village; });
 }
 
 WerewolfPlayers WerewolfGameState::aliveWerewolves() const
 {
-    WerewolfPlayers out;
-    std::copy_if(
-        players.begin(), players.end(), std::back_inserter(out),
-        [](const WerewolfPlayer &p) { return p.alive && p.role == WerewolfRole::werewolf; });
-    return out;
+    return livingWhere(players,
+                       [](const WerewolfPlayer &p) { return p.role == WerewolfRole::werewolf; });
 }
 
 bool WerewolfGameState::canResolveNight() const

@@ -2,6 +2,8 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
+#include "support/game_test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -80,29 +82,19 @@ std::vector<Feed> feedTypes(const TexasHoldemSessionController &controller)
     return out;
 }
 
-template<typename E, typename F> QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const E &error) {
-        return error.text();
-    }
-    return QStringLiteral("(no error)");
-}
-
 } // namespace
 
 TEST(TexasHoldemSession, ThreeHandsRotateTheDealerAndConserveChips)
 {
     TexasHoldemSessionController controller = table(3);
-    EXPECT_EQ(errorOf<StateError>([&] { controller.snapshotFor(std::nullopt); }),
+    EXPECT_EQ(test::errorText<StateError>([&] { controller.snapshotFor(std::nullopt); }),
               QStringLiteral("Start a hand before reading or applying actions."));
 
     // Hand 1: player-3 deals; everybody folds to the big blind (player-2).
     controller.startHand(2026);
     EXPECT_EQ(controller.actionFeed().front().dealerPlayerId, QStringLiteral("player-3"));
     EXPECT_EQ(acting(controller), QStringLiteral("player-3"));
-    EXPECT_EQ(errorOf<StateError>([&] {
+    EXPECT_EQ(test::errorText<StateError>([&] {
                   controller.applyIntent({QStringLiteral("player-1"), Type::fold, {}});
               }),
               QStringLiteral("It is player-3 turn, not player-1."));
@@ -182,7 +174,7 @@ TEST(TexasHoldemSession, TheLastBustEndsTheTableAndAnUnfinishedHandIsDiscarded)
     EXPECT_EQ(headsUp.eliminatedPlayerIds().size(), 1);
 
     TexasHoldemSessionController broke(roster(2), stacks({0, 50}), 10, 20, 0);
-    EXPECT_EQ(errorOf<StateError>([&] { broke.startHand(); }),
+    EXPECT_EQ(test::errorText<StateError>([&] { broke.startHand(); }),
               QStringLiteral("Texas Holdem table is complete."));
 }
 
@@ -217,7 +209,7 @@ TEST(TexasHoldemSession, ConstructionRefusesBadRosters)
         {sameSeat, "Seat indexes must be unique."},
     };
     for (const auto &[participants, text] : cases) {
-        EXPECT_EQ(errorOf<ArgumentError>([&] {
+        EXPECT_EQ(test::errorText<ArgumentError>([&] {
                       TexasHoldemSessionController(participants, stacks({1, 1, 1}), 10, 20, 0);
                   }),
                   QString::fromLatin1(text));
@@ -333,8 +325,9 @@ TEST(TexasHoldemSnapshot, JsonShapeAndReaderErrors)
          "Value out of range for field communityCards."},
     };
     for (const auto &[document, text] : cases) {
-        EXPECT_EQ(errorOf<FormatError>([&] { TexasHoldemTableSnapshot::fromJson(document); }),
-                  QString::fromLatin1(text));
+        EXPECT_EQ(
+            test::errorText<FormatError>([&] { TexasHoldemTableSnapshot::fromJson(document); }),
+            QString::fromLatin1(text));
     }
     // Optional parts read with their defaults.
     const Json minimal = with([](Json &j) {

@@ -9,7 +9,9 @@
 #include "support/await.h"
 #include "support/lan_game_bus.h"
 
+#include "support/game_test_helpers.h"
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -17,14 +19,6 @@ using Role = WerewolfRole;
 using Type = WerewolfActionIntentType;
 
 namespace {
-
-QStringList names(int n)
-{
-    QStringList out;
-    for (int i = 0; i < n; ++i)
-        out.append(QStringLiteral("Player %1").arg(i + 1));
-    return out;
-}
 
 WerewolfLanFrame envelope(const QString &device, const Json &frame,
                           std::optional<QString> key = std::nullopt)
@@ -46,7 +40,8 @@ QString text(const Json &frame, const char *key)
 struct HostTable
 {
     explicit HostTable(int seats = 5, std::optional<QString> secret = std::nullopt)
-        : engine(names(seats), {WerewolfGameVariant::mafia, seats, std::nullopt, true, true},
+        : engine(test::playerNames(seats),
+                 {WerewolfGameVariant::mafia, seats, std::nullopt, true, true},
                  [] { return WerewolfRules::demoSeed; }),
           binding(engine, secret, QStringLiteral("room-1"), QStringLiteral("token-1"))
     {
@@ -381,7 +376,7 @@ TEST(WerewolfLanClient, ActionsWaitForOneAnswerAndStaleSnapshotsAreDropped)
         table.engine.beginVoting();
     }
     ASSERT_TRUE(joiner.take(snapshotOf()));
-    table.engine.startNewGame(names(6), table.engine.state().settings);
+    table.engine.startNewGame(test::playerNames(6), table.engine.state().settings);
     EXPECT_TRUE(joiner.take(snapshotOf()));
     EXPECT_EQ(joiner.client.activeSnapshot()->phase, WerewolfPhase::night);
     EXPECT_EQ(joiner.client.activeSnapshot()->roundNumber, 1);

@@ -2,7 +2,9 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
+#include "support/game_test_helpers.h"
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,14 +15,6 @@ using Phase = WerewolfPhase;
 using Notice = WerewolfNotice;
 
 namespace {
-
-QStringList names(int n)
-{
-    QStringList out;
-    for (int i = 0; i < n; ++i)
-        out.append(QStringLiteral("Player %1").arg(i + 1));
-    return out;
-}
 
 WerewolfRoomSettings settings(int players, bool seer = true, bool doctor = true)
 {
@@ -35,7 +29,7 @@ quint64 demoSeed()
 std::unique_ptr<WerewolfSessionController> engine(int players = 6, bool seer = true,
                                                   bool doctor = true)
 {
-    return std::make_unique<WerewolfSessionController>(names(players),
+    return std::make_unique<WerewolfSessionController>(test::playerNames(players),
                                                        settings(players, seer, doctor), demoSeed);
 }
 
@@ -87,7 +81,7 @@ TEST(WerewolfSession, AutofillsAloneEndWithTheVillageWinning)
     game->castVote(QStringLiteral("player-1"), QStringLiteral("player-2"));
     EXPECT_EQ(game->notice(), Notice::invalidAction);
     EXPECT_EQ(changes.count(), before + 3);
-    game->startNewGame(names(8), settings(8));
+    game->startNewGame(test::playerNames(8), settings(8));
     EXPECT_EQ(game->state().phase, Phase::night);
     EXPECT_EQ(game->state().roundNumber, 1);
 }
@@ -165,11 +159,11 @@ TEST(WerewolfSession, EachOperationIsCheckedAgainstThePhase)
     game->castVote(wolf, seer);
     EXPECT_EQ(game->notice(), Notice::invalidAction);
     EXPECT_FALSE(game->state().votesByVoterId.contains(seer));
-    game->startNewGame(names(6), settings(6));
+    game->startNewGame(test::playerNames(6), settings(6));
     game->chooseWerewolfTarget(doctor);
     const WerewolfGameState kept = game->state();
     try {
-        game->startNewGame(names(5), settings(6));
+        game->startNewGame(test::playerNames(5), settings(6));
         ADD_FAILURE() << "dealt";
     } catch (const ArgumentError &error) {
         EXPECT_EQ(error.text(), QStringLiteral("Player names must match the configured count."));
@@ -181,7 +175,7 @@ TEST(WerewolfSession, NightAutofillSavesTheDoctorWhenItIsTheFirstTarget)
 {
     // Find a deal whose first non-wolf seat is the doctor.
     for (quint64 seed = 1; seed < 200; ++seed) {
-        WerewolfSessionController game(names(6), settings(6), [seed] { return seed; });
+        WerewolfSessionController game(test::playerNames(6), settings(6), [seed] { return seed; });
         if (game.selectableNightTargets().front().role != Role::doctor)
             continue;
         ASSERT_TRUE(game.autoFillNightActions());
@@ -194,8 +188,8 @@ TEST(WerewolfSession, NightAutofillSavesTheDoctorWhenItIsTheFirstTarget)
 
 TEST(WerewolfSession, DealsDrawTheirSeedFromTheSecureSourceByDefault)
 {
-    WerewolfSessionController a(names(10), settings(10));
-    WerewolfSessionController b(names(10), settings(10));
+    WerewolfSessionController a(test::playerNames(10), settings(10));
+    WerewolfSessionController b(test::playerNames(10), settings(10));
     EXPECT_NE(a.seed(), b.seed());
     EXPECT_NE(a.seed(), WerewolfRules::demoSeed);
 }
@@ -207,7 +201,8 @@ TEST(WerewolfSession, SnapshotPrivacyOverRandomGames)
     std::mt19937 random(5);
     for (int game = 0; game < 30; ++game) {
         const int n = 5 + game % 6;
-        WerewolfSessionController engine(names(n), settings(n, game % 3 != 0, game % 2 == 0),
+        WerewolfSessionController engine(test::playerNames(n),
+                                         settings(n, game % 3 != 0, game % 2 == 0),
                                          [&] { return quint64(random()); });
         for (int step = 0; step < 80 && engine.state().phase != Phase::resolved; ++step) {
             const WerewolfGameState &state = engine.state();

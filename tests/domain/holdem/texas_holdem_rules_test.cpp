@@ -1,6 +1,8 @@
 #include "domain/holdem/texas_holdem_rules.h"
 #include "platform/errors.h"
 
+#include "support/game_test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -11,27 +13,12 @@ using Street = TexasHoldemStreet;
 
 namespace {
 
-std::vector<TexasHoldemPlayer> players(int n)
-{
-    std::vector<TexasHoldemPlayer> out;
-    for (int i = 0; i < n; ++i)
-        out.push_back({QStringLiteral("p%1").arg(i), QStringLiteral("P%1").arg(i), i});
-    return out;
-}
-
-QHash<QString, qint64> stacks(std::vector<qint64> amounts)
-{
-    QHash<QString, qint64> out;
-    for (std::size_t i = 0; i < amounts.size(); ++i)
-        out.insert(QStringLiteral("p%1").arg(i), amounts[i]);
-    return out;
-}
-
 TexasHoldemHandState start(int n, int dealer, std::vector<qint64> amounts = {}, qint64 seed = 11)
 {
     if (amounts.empty())
         amounts.assign(std::size_t(n), 1000);
-    return TexasHoldemRules::startHand(players(n), dealer, 10, 20, stacks(amounts), seed);
+    return TexasHoldemRules::startHand(test::holdemPlayers(n), dealer, 10, 20,
+                                       test::holdemStacks(amounts), seed);
 }
 
 TexasHoldemHandState act(const TexasHoldemHandState &state, Type type,
@@ -46,16 +33,6 @@ qint64 chipsOnTable(const TexasHoldemHandState &state)
     for (const auto &seat : state.seats)
         total += seat.stack + seat.committedChips;
     return total;
-}
-
-template<typename E, typename F> QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const E &error) {
-        return error.text();
-    }
-    return QStringLiteral("(no error)");
 }
 
 } // namespace
@@ -126,7 +103,8 @@ TEST(TexasHoldemRules, SameSeedSameDealAndPinnedDeck)
     EXPECT_EQ(labels.join(u' '), QStringLiteral("C9 CA H5 D6 H10 C2 S9 H9"));
     EXPECT_NE(start(4, 0, {}, 2027).shuffleProof->cards, a.shuffleProof->cards);
 
-    const auto secure = TexasHoldemRules::startHand(players(2), 0, 10, 20, stacks({100, 100}));
+    const auto secure = TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 10, 20,
+                                                    test::holdemStacks({100, 100}));
     EXPECT_TRUE(texas_holdem_shuffle::isLowercaseDigest(secure.shuffleProof->nonce));
 }
 
@@ -134,22 +112,22 @@ TEST(TexasHoldemRules, RaisesSetTheMinimumAndShortAllInsReopenNothing)
 {
     // Four seats, dealer 3: seat 2 acts first.
     TexasHoldemHandState state = start(4, 3, {1000, 1000, 1000, 75});
-    EXPECT_EQ(errorOf<ArgumentError>([&] { act(state, Type::raise, 30); }),
+    EXPECT_EQ(test::errorText<ArgumentError>([&] { act(state, Type::raise, 30); }),
               QStringLiteral("Raise must be at least the minimum raise."));
-    EXPECT_EQ(errorOf<ArgumentError>([&] { act(state, Type::raise); }),
+    EXPECT_EQ(test::errorText<ArgumentError>([&] { act(state, Type::raise); }),
               QStringLiteral("Raise requires a targetBet."));
-    EXPECT_EQ(errorOf<ArgumentError>([&] { act(state, Type::raise, 20); }),
+    EXPECT_EQ(test::errorText<ArgumentError>([&] { act(state, Type::raise, 20); }),
               QStringLiteral("Raise target must exceed current bet."));
-    EXPECT_EQ(errorOf<ArgumentError>([&] { act(state, Type::raise, 1001); }),
+    EXPECT_EQ(test::errorText<ArgumentError>([&] { act(state, Type::raise, 1001); }),
               QStringLiteral("Raise target exceeds player stack."));
-    EXPECT_EQ(errorOf<StateError>([&] { act(state, Type::check); }),
+    EXPECT_EQ(test::errorText<StateError>([&] { act(state, Type::check); }),
               QStringLiteral("Action check is not legal now."));
 
     state = act(state, Type::raise, 60); // seat 2: 20 -> 60
     EXPECT_EQ(state.minRaise, 40);
     EXPECT_EQ(state.currentBet, 60);
     // Seat 3 cannot reach 100: it may only call or go all-in.
-    EXPECT_EQ(errorOf<StateError>([&] { act(state, Type::raise, 75); }),
+    EXPECT_EQ(test::errorText<StateError>([&] { act(state, Type::raise, 75); }),
               QStringLiteral("Action raise is not legal now."));
     state = act(state, Type::allIn); // seat 3 has 75: a short all-in
     EXPECT_EQ(state.currentBet, 75);
@@ -210,51 +188,61 @@ TEST(TexasHoldemRules, FoldsEndTheHandAndFoldPlayerKeepsTheTurn)
     EXPECT_EQ(TexasHoldemRules::foldPlayer(away, QStringLiteral("p1")), away);
     // Folding the seat to act moves the turn like a fold.
     EXPECT_EQ(TexasHoldemRules::foldPlayer(state, QStringLiteral("p2")), act(state, Type::fold));
-    EXPECT_EQ(
-        errorOf<StateError>([&] { TexasHoldemRules::foldPlayer(state, QStringLiteral("x")); }),
-        QStringLiteral("Unknown Texas Holdem player x."));
-    EXPECT_EQ(errorOf<StateError>([&] { act(afterFold, Type::fold); }),
+    EXPECT_EQ(test::errorText<StateError>(
+                  [&] { TexasHoldemRules::foldPlayer(state, QStringLiteral("x")); }),
+              QStringLiteral("Unknown Texas Holdem player x."));
+    EXPECT_EQ(test::errorText<StateError>([&] { act(afterFold, Type::fold); }),
               QStringLiteral("No player is currently acting."));
 }
 
 TEST(TexasHoldemRules, StartHandRefusesBadInput)
 {
-    auto dupIds = players(3);
+    auto dupIds = test::holdemPlayers(3);
     dupIds[1].id = QStringLiteral("p0");
-    auto dupSeats = players(3);
+    auto dupSeats = test::holdemPlayers(3);
     dupSeats[1].seatIndex = 0;
     const std::pair<std::function<void()>, const char *> cases[] = {
         {[] {
-             TexasHoldemRules::startHand(players(2), 0, 20, 20, stacks({100, 100}));
+             TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 20, 20,
+                                         test::holdemStacks({100, 100}));
          },
          "Blinds must be positive and big blind must be higher."},
         {[] {
-             TexasHoldemRules::startHand(players(2), 0, 0, 20, stacks({100, 100}));
+             TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 0, 20,
+                                         test::holdemStacks({100, 100}));
          },
          "Blinds must be positive and big blind must be higher."},
-        {[] { TexasHoldemRules::startHand(players(1), 0, 10, 20, stacks({100})); },
+        {[] {
+             TexasHoldemRules::startHand(test::holdemPlayers(1), 0, 10, 20,
+                                         test::holdemStacks({100}));
+         },
          "Texas Holdem supports 2 to 10 players."},
-        {[] { TexasHoldemRules::startHand(players(11), 0, 10, 20, {}); },
+        {[] { TexasHoldemRules::startHand(test::holdemPlayers(11), 0, 10, 20, {}); },
          "Texas Holdem supports 2 to 10 players."},
         {[&] {
-             TexasHoldemRules::startHand(dupIds, 0, 10, 20, stacks({1, 1, 1}));
+             TexasHoldemRules::startHand(dupIds, 0, 10, 20, test::holdemStacks({1, 1, 1}));
          },
          "Player ids must be unique."},
         {[&] {
-             TexasHoldemRules::startHand(dupSeats, 0, 10, 20, stacks({1, 1, 1}));
+             TexasHoldemRules::startHand(dupSeats, 0, 10, 20, test::holdemStacks({1, 1, 1}));
          },
          "Seat indexes must be unique."},
         {[] {
-             TexasHoldemRules::startHand(players(2), 2, 10, 20, stacks({100, 100}));
+             TexasHoldemRules::startHand(test::holdemPlayers(2), 2, 10, 20,
+                                         test::holdemStacks({100, 100}));
          },
          "Dealer index is outside the player list."},
         {[] {
-             TexasHoldemRules::startHand(players(2), 0, 10, 20, stacks({100, 0}));
+             TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 10, 20,
+                                         test::holdemStacks({100, 0}));
          },
          "Every player must have a positive stack."},
-        {[] { TexasHoldemRules::startHand(players(2), 0, 10, 20, stacks({100})); },
+        {[] {
+             TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 10, 20,
+                                         test::holdemStacks({100}));
+         },
          "Every player must have a positive stack."},
     };
     for (const auto &[call, text] : cases)
-        EXPECT_EQ(errorOf<ArgumentError>(call), QString::fromLatin1(text));
+        EXPECT_EQ(test::errorText<ArgumentError>(call), QString::fromLatin1(text));
 }

@@ -1,6 +1,8 @@
 #include "domain/holdem/texas_holdem_rules.h"
 #include "platform/errors.h"
 
+#include "support/game_test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,28 +13,12 @@ using Street = TexasHoldemStreet;
 
 namespace {
 
-std::vector<TexasHoldemPlayer> players(int n)
-{
-    std::vector<TexasHoldemPlayer> out;
-    for (int i = 0; i < n; ++i)
-        out.push_back({QStringLiteral("p%1").arg(i), QStringLiteral("P%1").arg(i), i});
-    return out;
-}
-
 qint64 sum(const OrderedMap<qint64> &map)
 {
     qint64 total = 0;
     for (const auto &[key, value] : map)
         total += value;
     return total;
-}
-
-QHash<QString, qint64> stacksOf(std::vector<qint64> amounts)
-{
-    QHash<QString, qint64> out;
-    for (std::size_t i = 0; i < amounts.size(); ++i)
-        out.insert(QStringLiteral("p%1").arg(i), amounts[i]);
-    return out;
 }
 
 TexasHoldemCard card(TexasHoldemRank rank, TexasHoldemSuit suit)
@@ -67,7 +53,7 @@ TEST(TexasHoldemPots, TenSeatAllInShowdownPaysEachPotToItsBestEligibleHand)
     for (qint64 seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         TexasHoldemHandState state =
-            TexasHoldemRules::startHand(players(10), 9, 10, 20, stacks, seed);
+            TexasHoldemRules::startHand(test::holdemPlayers(10), 9, 10, 20, stacks, seed);
         while (state.street != Street::showdown)
             state = TexasHoldemRules::applyAction(state, {Type::allIn, std::nullopt});
         const auto pots = state.pots();
@@ -124,8 +110,8 @@ TEST(TexasHoldemPots, OddChipsGoByAscendingSeatIndex)
 TEST(TexasHoldemPots, AWinByFoldsTakesEveryPotAndAnUncalledLevelGoesBack)
 {
     // Everybody folds to the big blind.
-    TexasHoldemHandState folds =
-        TexasHoldemRules::startHand(players(3), 2, 10, 20, stacksOf({500, 500, 500}), 3);
+    TexasHoldemHandState folds = TexasHoldemRules::startHand(
+        test::holdemPlayers(3), 2, 10, 20, test::holdemStacks({500, 500, 500}), 3);
     folds = TexasHoldemRules::applyAction(folds, {Type::fold, std::nullopt});
     folds = TexasHoldemRules::applyAction(folds, {Type::fold, std::nullopt});
     ASSERT_EQ(folds.street, Street::handComplete);
@@ -136,8 +122,8 @@ TEST(TexasHoldemPots, AWinByFoldsTakesEveryPotAndAnUncalledLevelGoesBack)
 
     // Heads-up: the small blind is all-in for 15 and the big blind folds its
     // option. Nobody still in the hand reached the big blind's last 5 chips.
-    TexasHoldemHandState dead =
-        TexasHoldemRules::startHand(players(2), 0, 10, 20, stacksOf({15, 300}), 4);
+    TexasHoldemHandState dead = TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 10, 20,
+                                                            test::holdemStacks({15, 300}), 4);
     dead = TexasHoldemRules::applyAction(dead, {Type::allIn, std::nullopt});
     dead = TexasHoldemRules::applyAction(dead, {Type::fold, std::nullopt});
     ASSERT_EQ(dead.street, Street::handComplete);
@@ -161,8 +147,8 @@ TEST(TexasHoldemPots, RandomHandsWithLeaversNeverLoseAChip)
             stacks.insert(QStringLiteral("p%1").arg(i), stack);
             total += stack;
         }
-        TexasHoldemHandState state =
-            TexasHoldemRules::startHand(players(n), int(random() % n), 5, 10, stacks, round);
+        TexasHoldemHandState state = TexasHoldemRules::startHand(
+            test::holdemPlayers(n), int(random() % n), 5, 10, stacks, round);
         while (state.street != Street::showdown && state.street != Street::handComplete) {
             if (random() % 12 == 0) {
                 state =

@@ -3,30 +3,14 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
+#include "support/game_test_helpers.h"
+
 #include <gtest/gtest.h>
 
 using namespace vantrel;
 using Role = WerewolfRole;
 
 namespace {
-
-QStringList names(int n)
-{
-    QStringList out;
-    for (int i = 0; i < n; ++i)
-        out.append(QStringLiteral("Player %1").arg(i + 1));
-    return out;
-}
-
-template<typename E, typename F> QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const E &error) {
-        return error.text();
-    }
-    return QStringLiteral("(no error)");
-}
 
 // Seats with the given roles, all alive, ids player-1...
 WerewolfPlayers seats(std::initializer_list<Role> roles)
@@ -75,7 +59,7 @@ TEST(WerewolfRules, SettingsValidation)
         const WerewolfRoomSettings settings{WerewolfGameVariant::werewolf, c.players, c.wolves,
                                             true, true};
         EXPECT_EQ(settings.resolvedWerewolfCount(), c.resolved);
-        EXPECT_EQ(errorOf<ArgumentError>([&] { settings.validate(); }),
+        EXPECT_EQ(test::errorText<ArgumentError>([&] { settings.validate(); }),
                   c.error ? QString::fromLatin1(c.error) : QStringLiteral("(no error)"));
     }
 }
@@ -83,7 +67,7 @@ TEST(WerewolfRules, SettingsValidation)
 TEST(WerewolfRules, DealIsFixedBySeedAndFillsNames)
 {
     const WerewolfRoomSettings settings{WerewolfGameVariant::mafia, 8, {}, true, false};
-    QStringList given = names(8);
+    QStringList given = test::playerNames(8);
     given[2] = QStringLiteral("   ");
     given[3] = QStringLiteral("  Ann  Lee ");
     const WerewolfPlayers a = WerewolfRules::deal(given, settings, WerewolfRules::demoSeed);
@@ -107,7 +91,8 @@ TEST(WerewolfRules, DealIsFixedBySeedAndFillsNames)
     for (quint64 seed = 1; seed < 6 && !differs; ++seed)
         differs = WerewolfRules::deal(given, settings, seed) != a;
     EXPECT_TRUE(differs);
-    EXPECT_EQ(errorOf<ArgumentError>([&] { WerewolfRules::deal(names(7), settings, 1); }),
+    EXPECT_EQ(test::errorText<ArgumentError>(
+                  [&] { WerewolfRules::deal(test::playerNames(7), settings, 1); }),
               QStringLiteral("Player names must match the configured count."));
 }
 
@@ -125,12 +110,12 @@ TEST(WerewolfRules, NightVoteEliminationAndWinner)
         WerewolfRules::resolveNight({id(5), id(1), std::nullopt, true, false}, players, 1);
     EXPECT_EQ(seen.eliminatedPlayerId, id(5));
     EXPECT_EQ(seen.seerSawWerewolf, true);
-    EXPECT_EQ(errorOf<ArgumentError>([&] { WerewolfRules::resolveNight({}, players, 1); }),
+    EXPECT_EQ(test::errorText<ArgumentError>([&] { WerewolfRules::resolveNight({}, players, 1); }),
               QStringLiteral("Werewolves must choose a target."));
     const WerewolfPlayers withDead = WerewolfRules::applyElimination(id(5), players);
     EXPECT_FALSE(withDead[4].alive);
     EXPECT_EQ(WerewolfRules::applyElimination(QStringLiteral("nobody"), players), players);
-    EXPECT_EQ(errorOf<ArgumentError>([&] {
+    EXPECT_EQ(test::errorText<ArgumentError>([&] {
                   WerewolfRules::resolveNight({id(5), std::nullopt, std::nullopt, false, false},
                                               withDead, 1);
               }),
@@ -152,11 +137,12 @@ TEST(WerewolfRules, NightVoteEliminationAndWinner)
     EXPECT_EQ(led.eliminatedPlayerId, id(2));
     OrderedMap<QString> missing = lead;
     missing.remove(id(5));
-    EXPECT_EQ(errorOf<ArgumentError>([&] { WerewolfRules::tallyVotes(players, 1, missing); }),
-              QStringLiteral("Every living player must vote."));
+    EXPECT_EQ(
+        test::errorText<ArgumentError>([&] { WerewolfRules::tallyVotes(players, 1, missing); }),
+        QStringLiteral("Every living player must vote."));
     OrderedMap<QString> fromDead = lead;
     fromDead.remove(id(5));
-    EXPECT_EQ(errorOf<ArgumentError>([&] {
+    EXPECT_EQ(test::errorText<ArgumentError>([&] {
                   OrderedMap<QString> votes = fromDead;
                   votes.insertOrAssign(id(4), id(5));
                   WerewolfRules::tallyVotes(withDead, 1, votes);
@@ -278,8 +264,9 @@ TEST(WerewolfSnapshot, ReaderErrorsAndBounds)
          "Value out of range for field discussionSpeakerIndex."},
     };
     for (const auto &[document, text] : cases) {
-        EXPECT_EQ(errorOf<ArgumentError>([&] { WerewolfTableSnapshot::fromJson(document); }),
-                  QString::fromLatin1(text));
+        EXPECT_EQ(
+            test::errorText<ArgumentError>([&] { WerewolfTableSnapshot::fromJson(document); }),
+            QString::fromLatin1(text));
     }
     const auto defaults = WerewolfTableSnapshot::fromJson(with([](Json &j) {
         j.erase("variant");
