@@ -43,7 +43,9 @@ Usage usage()
 {
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
     return {seconds(self.ru_utime) + seconds(self.ru_stime), double(self.ru_maxrss) / 1024.0};
 }
 
@@ -69,9 +71,12 @@ int runReceiver(QCoreApplication &app, const QString &folder)
     };
     router.addReserved(QStringLiteral("transfer.offer"), QStringLiteral("POST"),
                        HttpRouter::paths({QStringLiteral("/transfer/offer")}));
-    router.addReserved(QStringLiteral("transfer.upload"), QStringLiteral("PUT"), transfer("upload"));
-    router.addReserved(QStringLiteral("transfer.status"), QStringLiteral("GET"), transfer("status"));
-    router.addReserved(QStringLiteral("transfer.complete"), QStringLiteral("POST"), transfer("complete"));
+    router.addReserved(QStringLiteral("transfer.upload"), QStringLiteral("PUT"),
+                       transfer("upload"));
+    router.addReserved(QStringLiteral("transfer.status"), QStringLiteral("GET"),
+                       transfer("status"));
+    router.addReserved(QStringLiteral("transfer.complete"), QStringLiteral("POST"),
+                       transfer("complete"));
     TransferReceiveSettings settings;
     settings.receiveDirectory = folder;
     settings.batchPolicy = BatchReceivePolicy::acceptAll;
@@ -105,8 +110,9 @@ int runSender(const QStringList &args)
     device.publicKey = argument(args, QStringLiteral("--key"));
     device.version = 2;
     FileSendOptions options;
-    options.securityMode = argument(args, QStringLiteral("--mode")) == u"fastLan" ? FileTransferSecurityMode::fastLan
-                                                                                : FileTransferSecurityMode::secure;
+    options.securityMode = argument(args, QStringLiteral("--mode")) == u"fastLan"
+                               ? FileTransferSecurityMode::fastLan
+                               : FileTransferSecurityMode::secure;
     const DeviceIdentity identity = DeviceIdentity::create(QStringLiteral("bench-sender"));
     int exitCode = 0;
     QElapsedTimer timer;
@@ -114,8 +120,9 @@ int runSender(const QStringList &args)
     auto work = [&]() -> QCoro::Task<void> {
         try {
             co_await FileSender::sendFile(device, std::make_shared<FileTransferControl>(),
-                                          argument(args, QStringLiteral("--file")), std::nullopt, {}, identity,
-                                          QString(), QStringLiteral("bench-transfer"), options);
+                                          argument(args, QStringLiteral("--file")), std::nullopt,
+                                          {}, identity, QString(), QStringLiteral("bench-transfer"),
+                                          options);
         } catch (const std::exception &error) {
             std::fprintf(stderr, "send failed: %s\n", error.what());
             exitCode = 1;
@@ -154,7 +161,8 @@ Json readJsonLine(QProcess &process, int timeoutMs)
 
 int orchestrate(const QStringList &args)
 {
-    const qint64 sizeMiB = argument(args, QStringLiteral("--size-mib"), QStringLiteral("1024")).toLongLong();
+    const qint64 sizeMiB =
+        argument(args, QStringLiteral("--size-mib"), QStringLiteral("1024")).toLongLong();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("payload.bin"));
     {
@@ -169,24 +177,27 @@ int orchestrate(const QStringList &args)
     const QByteArray key = secureRandomBytes(32);
     const QByteArray nonce = secureRandomBytes(12);
     const double sha = measureMBps([](const QByteArray &b) { crypto::sha256(b); }, buffer);
-    const double aes = measureMBps([&](const QByteArray &b) { crypto::aesGcmSeal(key, nonce, b); }, buffer);
+    const double aes =
+        measureMBps([&](const QByteArray &b) { crypto::aesGcmSeal(key, nonce, b); }, buffer);
     const double bound = 1.0 / (2.0 / sha + 1.0 / aes);
-    std::printf("file %lld MiB; single core: SHA-256 %.0f MB/s, AES-256-GCM %.0f MB/s; bound B %.0f MB/s\n",
-                sizeMiB, sha, aes, bound);
+    std::printf(
+        "file %lld MiB; single core: SHA-256 %.0f MB/s, AES-256-GCM %.0f MB/s; bound B %.0f MB/s\n",
+        sizeMiB, sha, aes, bound);
 
     const QString self = QCoreApplication::applicationFilePath();
-    for (const QString mode : {QStringLiteral("secure"), QStringLiteral("fastLan")}) {
+    for (const QString &mode : {QStringLiteral("secure"), QStringLiteral("fastLan")}) {
         const QString folder = dir.filePath(QStringLiteral("received-") + mode);
         QDir().mkpath(folder);
         QProcess receiver;
-        receiver.start(self, {QStringLiteral("--role"), QStringLiteral("receive"), QStringLiteral("--folder"), folder});
+        receiver.start(self, {QStringLiteral("--role"), QStringLiteral("receive"),
+                              QStringLiteral("--folder"), folder});
         const Json ready = readJsonLine(receiver, 30000);
         QProcess sender;
         sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sender.start(self, {QStringLiteral("--role"), QStringLiteral("send"), QStringLiteral("--port"),
-                            QString::number(readInt(ready, "port")), QStringLiteral("--key"),
-                            readString(ready, "publicKey"), QStringLiteral("--file"), file, QStringLiteral("--mode"),
-                            mode});
+        sender.start(self, {QStringLiteral("--role"), QStringLiteral("send"),
+                            QStringLiteral("--port"), QString::number(readInt(ready, "port")),
+                            QStringLiteral("--key"), readString(ready, "publicKey"),
+                            QStringLiteral("--file"), file, QStringLiteral("--mode"), mode});
         sender.waitForFinished(-1);
         const Json sent = readJsonLine(sender, 1000);
         receiver.write("quit\n");
@@ -195,11 +206,15 @@ int orchestrate(const QStringList &args)
         receiver.waitForFinished(30000);
         const double seconds = readNumber(sent, "seconds");
         const double mbps = double(sizeMiB) * 1024 * 1024 / 1e6 / seconds;
-        std::printf("%-8s %8.0f MB/s  %6.2f s  sender cpu %6.2f s peak %6.0f MiB  receiver cpu %6.2f s peak %6.0f MiB"
+        std::printf("%-8s %8.0f MB/s  %6.2f s  sender cpu %6.2f s peak %6.0f MiB  receiver cpu "
+                    "%6.2f s peak %6.0f MiB"
                     "%s\n",
-                    qPrintable(mode), mbps, seconds, readNumber(sent, "cpuSeconds"), readNumber(sent, "peakRssMiB"),
-                    readNumber(received, "cpuSeconds"), readNumber(received, "peakRssMiB"),
-                    mode == u"secure" ? qPrintable(QStringLiteral("  (%1 B)").arg(mbps / bound, 0, 'f', 2)) : "");
+                    qPrintable(mode), mbps, seconds, readNumber(sent, "cpuSeconds"),
+                    readNumber(sent, "peakRssMiB"), readNumber(received, "cpuSeconds"),
+                    readNumber(received, "peakRssMiB"),
+                    mode == u"secure"
+                        ? qPrintable(QStringLiteral("  (%1 B)").arg(mbps / bound, 0, 'f', 2))
+                        : "");
         if (sender.exitCode() != 0)
             return sender.exitCode();
     }

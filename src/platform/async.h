@@ -37,8 +37,7 @@ inline void resumeLater(std::coroutine_handle<> handle)
         QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
-template<typename T>
-struct CompleterState
+template<typename T> struct CompleterState
 {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     std::optional<Value> value;
@@ -58,8 +57,7 @@ struct CompleterState
 
 } // namespace detail
 
-template<typename T>
-class Completer
+template<typename T> class Completer
 {
     using State = detail::CompleterState<T>;
 
@@ -70,8 +68,7 @@ public:
 
     // Each completes at most once; later calls are ignored and answer false.
     template<typename U = T>
-        requires(!std::is_void_v<U>)
-    bool complete(U value)
+    requires(!std::is_void_v<U>) bool complete(U value)
     {
         if (_state->completed)
             return false;
@@ -80,7 +77,7 @@ public:
         return true;
     }
     template<typename U = T>
-        requires std::is_void_v<U>
+    requires std::is_void_v<U>
     bool complete()
     {
         if (_state->completed)
@@ -97,8 +94,7 @@ public:
         _state->finish();
         return true;
     }
-    template<typename E>
-    bool completeError(E error)
+    template<typename E> bool completeError(E error)
     {
         return completeError(std::make_exception_ptr(std::move(error)));
     }
@@ -133,8 +129,7 @@ private:
 
 namespace detail {
 
-template<typename T>
-QCoro::Task<void> forwardTo(QCoro::Task<T> task, Completer<T> completer)
+template<typename T> QCoro::Task<void> forwardTo(QCoro::Task<T> task, Completer<T> completer)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -148,8 +143,7 @@ QCoro::Task<void> forwardTo(QCoro::Task<T> task, Completer<T> completer)
     }
 }
 
-template<typename T>
-QCoro::Task<void> runSpawned(QCoro::Task<T> task, QString what)
+template<typename T> QCoro::Task<void> runSpawned(QCoro::Task<T> task, QString what)
 {
     try {
         co_await task;
@@ -180,8 +174,7 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeou
 }
 
 // Starts work that nobody awaits. Errors are logged with `what`.
-template<typename T>
-void spawn(QCoro::Task<T> task, QString what = QStringLiteral("background"))
+template<typename T> void spawn(QCoro::Task<T> task, QString what = QStringLiteral("background"))
 {
     detail::runSpawned(std::move(task), std::move(what));
 }
@@ -191,8 +184,7 @@ void spawn(QCoro::Task<T> task, QString what = QStringLiteral("background"))
 class SerialQueue
 {
 public:
-    template<typename Work>
-    auto run(QString key, Work work) -> decltype(work())
+    template<typename Work> auto run(QString key, Work work) -> decltype(work())
     {
         return runImpl(_chains, std::move(key), std::move(work));
     }

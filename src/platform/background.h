@@ -16,8 +16,7 @@ namespace vantrel {
 
 // Runs `work` on the global thread pool and gives its result; an exception it
 // throws is rethrown here, unchanged.
-template<typename Work>
-auto runInBackground(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+template<typename Work> auto runInBackground(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
     using Result = std::invoke_result_t<Work>;
     using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;

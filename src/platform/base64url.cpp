@@ -6,8 +6,8 @@ namespace vantrel {
 
 QString base64UrlEncode(QByteArrayView bytes)
 {
-    return QString::fromLatin1(bytes.toByteArray().toBase64(QByteArray::Base64UrlEncoding
-                                                            | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(bytes.toByteArray().toBase64(QByteArray::Base64UrlEncoding |
+                                                            QByteArray::OmitTrailingEquals));
 }
 
 QByteArray base64UrlDecode(QStringView text)

@@ -95,13 +95,27 @@ void writeString(std::string &out, std::string_view s)
         const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
             switch (b) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (b < 0x20) {
                     out += "\\u00";
@@ -205,9 +219,8 @@ void writeValue(std::string &out, const Json &value, int indent, int depth, bool
         for (const auto &entry : value.get_ref<const Json::object_t &>())
             entries.push_back(&entry);
         if (sortKeys) {
-            std::stable_sort(entries.begin(), entries.end(), [](auto *a, auto *b) {
-                return utf16Less(a->first, b->first);
-            });
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](auto *a, auto *b) { return utf16Less(a->first, b->first); });
         }
         out += '{';
         bool first = true;
@@ -278,8 +291,8 @@ QString fromUtf8String(std::string_view text)
     // Fast path: no generalized surrogate sequence (ED A0..BF ..) present.
     bool generalized = false;
     for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) == 0xED
-            && static_cast<unsigned char>(text[i + 1]) >= 0xA0) {
+        if (static_cast<unsigned char>(text[i]) == 0xED &&
+            static_cast<unsigned char>(text[i + 1]) >= 0xA0) {
             generalized = true;
             break;
         }
@@ -315,22 +328,39 @@ Json parseJson(const QByteArray &text)
     return parseJson(std::string_view(text.constData(), size_t(text.size())));
 }
 
-QByteArray compactJson(const Json &value) { return write(value, 0, false); }
-QByteArray indentedJson(const Json &value) { return write(value, 2, false); }
-QByteArray canonicalJson(const Json &value) { return write(value, 0, true); }
+QByteArray compactJson(const Json &value)
+{
+    return write(value, 0, false);
+}
+QByteArray indentedJson(const Json &value)
+{
+    return write(value, 2, false);
+}
+QByteArray canonicalJson(const Json &value)
+{
+    return write(value, 0, true);
+}
 
 const char *jsonTypeName(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a real number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "an unknown value";
+    case Json::value_t::number_unsigned:
+        return "an integer";
+    case Json::value_t::number_float:
+        return "a real number";
+    case Json::value_t::string:
+        return "a string";
+    case Json::value_t::array:
+        return "a list";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "an unknown value";
     }
 }
 
@@ -376,7 +406,8 @@ std::optional<qint64> readOptionalInt(const Json &object, std::string_view key)
     if (!v || v->is_null())
         return std::nullopt;
     if (v->is_number_integer()) {
-        if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        if (v->is_number_unsigned() &&
+            v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
             failKey(key, "an integer in range", v);
         return v->get<qint64>();
     }

@@ -60,23 +60,20 @@ std::optional<QStringList> readOptionalStringList(const Json &object, std::strin
 
 namespace nlohmann {
 
-template<>
-struct adl_serializer<QString>
+template<> struct adl_serializer<QString>
 {
     static void to_json(vantrel::Json &json, const QString &text);
     static void from_json(const vantrel::Json &json, QString &text);
 };
 
 // Date-times travel as ISO-8601 text in UTC with "Z".
-template<>
-struct adl_serializer<QDateTime>
+template<> struct adl_serializer<QDateTime>
 {
     static void to_json(vantrel::Json &json, const QDateTime &time);
     static void from_json(const vantrel::Json &json, QDateTime &time);
 };
 
-template<>
-struct adl_serializer<QStringList>
+template<> struct adl_serializer<QStringList>
 {
     static void to_json(vantrel::Json &json, const QStringList &list);
     static void from_json(const vantrel::Json &json, QStringList &list);

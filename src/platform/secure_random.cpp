@@ -9,8 +9,7 @@ namespace vantrel {
 QByteArray secureRandomBytes(qsizetype count)
 {
     QByteArray bytes(count, Qt::Uninitialized);
-    if (count > 0
-        && RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), int(count)) != 1) {
+    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), int(count)) != 1) {
         throw VantrelError(QStringLiteral("The secure random source failed."));
     }
     return bytes;
@@ -26,7 +25,8 @@ quint32 secureRandomBelow(quint32 bound)
     if (bound <= 1)
         return 0;
     // Rejection sampling keeps every value equally likely.
-    const quint32 limit = std::numeric_limits<quint32>::max() - std::numeric_limits<quint32>::max() % bound;
+    const quint32 limit =
+        std::numeric_limits<quint32>::max() - std::numeric_limits<quint32>::max() % bound;
     for (;;) {
         const QByteArray bytes = secureRandomBytes(4);
         quint32 value = 0;

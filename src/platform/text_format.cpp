@@ -29,8 +29,8 @@ QString diagnosticFingerprint(const QString &value)
         hash ^= c.unicode();
         hash *= 0x01000193u;
     }
-    return QString::number(trimmed.size()) + u':'
-           + QStringLiteral("%1").arg(hash, 8, 16, QLatin1Char('0'));
+    return QString::number(trimmed.size()) + u':' +
+           QStringLiteral("%1").arg(hash, 8, 16, QLatin1Char('0'));
 }
 
 bool isUsablePinSalt(const QString &salt)
@@ -51,6 +51,9 @@ QString pinDigest(const QString &pin, const QString &salt)
     return QString::fromLatin1(crypto::sha256(material.toUtf8()).toHex());
 }
 
-QString newPinSalt() { return randomHex(16); }
+QString newPinSalt()
+{
+    return randomHex(16);
+}
 
 } // namespace vantrel

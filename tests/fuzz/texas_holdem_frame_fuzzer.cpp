@@ -1,7 +1,8 @@
 // libFuzzer harness for the Hold'em frame readers: snapshots, rooms, intents
 // and the client binding's acceptance must refuse any peer frame with a
-// VantrelError or false, never crash or hang. Not part of the CMake build;
-// build by hand with clang as tests/fuzz/werewolf_frame_fuzzer.cpp shows, with
+// VantrelError or false, never crash or hang. The g++ build replays it over
+// tests/fuzz/corpus/texas_holdem_frames as the ctest "texas_holdem_frame_fuzz_replay".
+// To fuzz, build it with clang as tests/fuzz/werewolf_frame_fuzzer.cpp shows, with
 // src/domain/holdem, src/application/holdem and src/domain/gamehub sources
 // (and no moc file).
 #include "application/holdem/texas_holdem_lan_client_binding.h"

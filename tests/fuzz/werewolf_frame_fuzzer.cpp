@@ -1,7 +1,8 @@
 // libFuzzer harness for the Werewolf frame readers: any frame a peer sends must
 // be taken, refused or dropped with a VantrelError, never a crash, a hang or
-// undefined behaviour. Not part of the CMake build (the project compiles with
-// g++); build it by hand with clang against a built tree:
+// undefined behaviour. The g++ build replays it over tests/fuzz/corpus/werewolf_frames
+// as the ctest "werewolf_frame_fuzz_replay". To fuzz, build it with clang
+// against a built tree:
 //
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fPIC \
 //     -DQT_NO_KEYWORDS -DQT_NO_CAST_FROM_ASCII -DQT_USE_QSTRINGBUILDER -Isrc \
@@ -11,7 +12,8 @@
 //     build/libdomain.a \
 //     build/libplatform.a $(pkg-config --libs Qt6Core Qt6Network) -lcrypto \
 //     -o werewolf_frame_fuzzer
-//   ./werewolf_frame_fuzzer -max_len=4096 -max_total_time=60 corpus/
+//   ./werewolf_frame_fuzzer -max_len=4096 -max_total_time=60 -dict=tests/fuzz/game_frames.dict \
+//     fuzz-corpus/ tests/fuzz/corpus/werewolf_frames/
 #include "application/werewolf/werewolf_lan_client_binding.h"
 #include "application/werewolf/werewolf_lan_host_binding.h"
 #include "game_frame_fuzzing.h"

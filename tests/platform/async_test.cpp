@@ -90,7 +90,8 @@ TEST(Async, SpawnLogsErrorsInsteadOfLosingThem)
     bool logged = false;
     static bool *flag = nullptr;
     flag = &logged;
-    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                                    const QString &text) {
         if (text.contains(QStringLiteral("spawned-work")) && text.contains(QStringLiteral("Boom.")))
             *flag = true;
     });

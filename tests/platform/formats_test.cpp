@@ -52,7 +52,8 @@ TEST(IsoTime, WritesUtcWithZAndReadsAnyForm)
         {u"2024-05-01T03:30:00.250-0500", utc},
         {u"2024-05-01T08:30:00Z", QDateTime(QDate(2024, 5, 1), QTime(8, 30), Qt::UTC)},
         {u"2024-05-01", QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::LocalTime)},
-        {u"2024-05-01T08:30:00.250", QDateTime(QDate(2024, 5, 1), QTime(8, 30, 0, 250), Qt::LocalTime)},
+        {u"2024-05-01T08:30:00.250",
+         QDateTime(QDate(2024, 5, 1), QTime(8, 30, 0, 250), Qt::LocalTime)},
         {u"2024-02-30T00:00:00Z", std::nullopt},
         {u"2024-05-01T25:00:00Z", std::nullopt},
         {u"yesterday", std::nullopt},
@@ -60,17 +61,24 @@ TEST(IsoTime, WritesUtcWithZAndReadsAnyForm)
     };
     for (const auto &c : cases) {
         const auto parsed = parseIso8601(QString::fromUtf16(c.text));
-        EXPECT_EQ(parsed.has_value(), c.expected.has_value()) << QString::fromUtf16(c.text).toStdString();
-        if (parsed && c.expected)
+        EXPECT_EQ(parsed.has_value(), c.expected.has_value())
+            << QString::fromUtf16(c.text).toStdString();
+        if (parsed && c.expected) {
             EXPECT_EQ(*parsed, *c.expected) << QString::fromUtf16(c.text).toStdString();
+        }
     }
 }
 
 TEST(TextFormat, ByteSizes)
 {
     const std::pair<qint64, const char *> cases[] = {
-        {0, "0 B"}, {1023, "1023 B"}, {1024, "1.0 KB"}, {1536, "1.5 KB"},
-        {1048576, "1.0 MB"}, {5 * 1048576 + 524288, "5.5 MB"}, {1073741824, "1.0 GB"},
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KB"},
+        {1536, "1.5 KB"},
+        {1048576, "1.0 MB"},
+        {5 * 1048576 + 524288, "5.5 MB"},
+        {1073741824, "1.0 GB"},
         {1024LL * 1073741824, "1024.0 GB"},
     };
     for (const auto &[bytes, text] : cases)
@@ -95,7 +103,8 @@ TEST(TextFormat, PinDigestUsesTheSaltOnlyWhenUsable)
     EXPECT_EQ(salted.size(), 64);
     EXPECT_EQ(salted, pinDigest(QStringLiteral("1234"), salt));
     // sha256("1234")
-    const QString plain = QStringLiteral("03ac674216f3e15c761ee1a5e255f067953623c8b388b4459e13f978d7c846f4");
+    const QString plain =
+        QStringLiteral("03ac674216f3e15c761ee1a5e255f067953623c8b388b4459e13f978d7c846f4");
     EXPECT_EQ(pinDigest(QStringLiteral("1234"), QString()), plain);
     EXPECT_EQ(pinDigest(QStringLiteral("1234"), QStringLiteral("xyz-not-hex-salt-at-all")), plain);
     EXPECT_EQ(pinDigest(QStringLiteral("1234"), QStringLiteral("abcdef")), plain); // too short

@@ -7,7 +7,10 @@ using namespace vantrel;
 
 namespace {
 
-QString canonical(const Json &value) { return QString::fromUtf8(canonicalJson(value)); }
+QString canonical(const Json &value)
+{
+    return QString::fromUtf8(canonicalJson(value));
+}
 
 } // namespace
 
@@ -47,7 +50,8 @@ TEST(CanonicalJson, EscapesTextsAsAJsonEncoder)
         {QStringLiteral("line\nbreak \"quoted\""), QStringLiteral(R"("line\nbreak \"quoted\"")")},
         {QStringLiteral("back\\slash/"), QStringLiteral(R"("back\\slash/")")},
         {QString::fromUtf16(u"\b\t\f\r"), QStringLiteral(R"("\b\t\f\r")")},
-        {QString::fromUtf16(u"\u0001\u001f\u007f"), QString::fromUtf16(u"\"\\u0001\\u001f\u007f\"")},
+        {QString::fromUtf16(u"\u0001\u001f\u007f"),
+         QString::fromUtf16(u"\"\\u0001\\u001f\u007f\"")},
         {QString::fromUtf16(u"caf\u00e9 \u4f60\u597d \U0001F464"),
          QString::fromUtf16(u"\"caf\u00e9 \u4f60\u597d \U0001F464\"")},
         {QString(QChar(0xD800)) + u'a', QStringLiteral(R"("\ud800a")")},
@@ -71,7 +75,8 @@ TEST(JsonWriters, IndentedKeepsInsertionOrderWithTwoSpaces)
     object["e"] = Json::object();
     EXPECT_EQ(QString::fromUtf8(indentedJson(object)),
               QStringLiteral("{\n  \"z\": 1,\n  \"a\": [\n    1,\n    2\n  ],\n  \"e\": {}\n}"));
-    EXPECT_EQ(QString::fromUtf8(compactJson(object)), QStringLiteral(R"({"z":1,"a":[1,2],"e":{}})"));
+    EXPECT_EQ(QString::fromUtf8(compactJson(object)),
+              QStringLiteral(R"({"z":1,"a":[1,2],"e":{}})"));
 }
 
 TEST(JsonReaders, NameTheKeyAndTellIntegersFromReals)
@@ -121,5 +126,6 @@ TEST(JsonSerializers, QStringRoundTripsUnpairedSurrogates)
     const QString odd = QStringLiteral("x") + QChar(0xDBFF) + QStringLiteral("y");
     const Json value = odd;
     EXPECT_EQ(value.get<QString>(), odd);
-    EXPECT_EQ(fromUtf8String(toUtf8String(QString::fromUtf16(u"\U0001F464"))), QString::fromUtf16(u"\U0001F464"));
+    EXPECT_EQ(fromUtf8String(toUtf8String(QString::fromUtf16(u"\U0001F464"))),
+              QString::fromUtf16(u"\U0001F464"));
 }

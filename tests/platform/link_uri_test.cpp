@@ -47,7 +47,7 @@ TEST(LinkUri, SplitsTheParts)
 
 TEST(LinkUri, RefusesMalformedTexts)
 {
-    for (const QString text :
+    for (const QString &text :
          {u"http://h:99999/"_s, u"http://h:12a/"_s, u"http://[::1/"_s, u"http://[zz::1]:80/"_s,
           u"http://a b:80/"_s, u"http://h/%zz"_s, u"http://h/%4"_s, u"vantrel://connect?x=%FF"_s,
           u"http://h/\n"_s, u"http://h%41:80/"_s}) {

@@ -110,10 +110,14 @@ void LanGameBus::deliver(const QString &toDeviceId, const LanGameFrame &envelope
 
 void LanGameBus::settle()
 {
-    // Handlers may push further frames; keep turning until none is left.
-    for (int turns = 0; _inFlight > 0 && turns < 10000; ++turns)
+    // Handlers push further frames, and hosts push on a later turn of the
+    // loop (zero timers); keep turning until a few turns passed quietly.
+    int quietTurns = 0;
+    for (int turns = 0; quietTurns < 3 && turns < 100000; ++turns) {
+        const int before = int(_deliveries.size());
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+        quietTurns = (_inFlight == 0 && _deliveries.size() == before) ? quietTurns + 1 : 0;
+    }
 }
 
 QList<Json> LanGameBus::framesTo(const QString &deviceId, const QString &type) const

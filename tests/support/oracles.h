@@ -9,8 +9,9 @@ namespace vantrel::test {
 // Debian's python3 (with python3-cryptography) when present, else the first on PATH.
 inline QString systemPython()
 {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+               ? QStringLiteral("/usr/bin/python3")
+               : QStringLiteral("python3");
 }
 
 inline QString fixturePath(const QString &name)

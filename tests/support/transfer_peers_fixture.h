@@ -25,23 +25,27 @@ public:
         : _identity(std::move(identity))
     {
         using R = HttpRouter;
-        const QString post = QStringLiteral("POST"), put = QStringLiteral("PUT"), get = QStringLiteral("GET");
+        const QString post = QStringLiteral("POST"), put = QStringLiteral("PUT"),
+                      get = QStringLiteral("GET");
         const auto transfer = [](const char *action) {
             return R::segments({QStringLiteral("transfer"), QLatin1String(action)}, 3);
         };
-        _router.addReserved(QStringLiteral("transfer.offer"), post, R::paths({QStringLiteral("/transfer/offer")}));
+        _router.addReserved(QStringLiteral("transfer.offer"), post,
+                            R::paths({QStringLiteral("/transfer/offer")}));
         _router.addReserved(QStringLiteral("transfer.legacyUpload"), put, transfer("upload"));
         _router.addReserved(QStringLiteral("transfer.upload"), put, transfer("upload"));
         _router.addReserved(QStringLiteral("transfer.status"), get, transfer("status"));
         for (const char *action : {"complete", "pause", "resume", "cancel"})
-            _router.addReserved(QStringLiteral("transfer.") + QLatin1String(action), post, transfer(action));
+            _router.addReserved(QStringLiteral("transfer.") + QLatin1String(action), post,
+                                transfer(action));
         receiver = std::make_unique<TransferReceiver>(
-            TransferReceiver::Services{[this] { return _identity; },
-                                       {},
-                                       [this](const FileTransferTask &task, const ReceivedFileType &) {
-                                           savedImages.append(task.localPath.value_or(QString()));
-                                       },
-                                       &webUploads},
+            TransferReceiver::Services{
+                [this] { return _identity; },
+                {},
+                [this](const FileTransferTask &task, const ReceivedFileType &) {
+                    savedImages.append(task.localPath.value_or(QString()));
+                },
+                &webUploads},
             std::move(settings));
         receiver->install(_router);
         QObject::connect(receiver.get(), &TransferReceiver::transferUpdated,

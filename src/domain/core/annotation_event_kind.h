@@ -6,7 +6,8 @@
 
 namespace vantrel {
 
-enum class AnnotationEventKind {
+enum class AnnotationEventKind
+{
     strokeStarted,
     strokeUpdated,
     strokeCommitted,

@@ -47,10 +47,11 @@ AppSettings AppSettings::fromJson(const Json &json)
     AppSettings settings;
     settings.roomServerUrl = readOptionalString(json, "roomServerUrl").value_or(QString());
     settings.languageCode = readOptionalString(json, "languageCode").value_or(QString());
-    settings.receiveDirectoryPath = readOptionalString(json, "receiveDirectoryPath").value_or(QString());
+    settings.receiveDirectoryPath =
+        readOptionalString(json, "receiveDirectoryPath").value_or(QString());
     settings.marketRegion = readOptionalString(json, "marketRegion").value_or(QString());
-    settings.batchReceivePolicy =
-        batchReceivePolicyFromWire(readOptionalString(json, "batchReceivePolicy").value_or(QString()));
+    settings.batchReceivePolicy = batchReceivePolicyFromWire(
+        readOptionalString(json, "batchReceivePolicy").value_or(QString()));
     settings.receivePinHash = readOptionalString(json, "receivePinHash").value_or(QString());
     settings.receivePinSalt = readOptionalString(json, "receivePinSalt").value_or(QString());
     settings.requirePinForUntrustedDevices =
@@ -58,12 +59,14 @@ AppSettings AppSettings::fromJson(const Json &json)
     settings.blockedDeviceIds = lenientTextList(presentValue(json, "blockedDeviceIds"));
     settings.trustedDevices = lenientTrustedDevices(presentValue(json, "trustedDevices"));
     settings.lanDiscoveryEnabled = readOptionalBool(json, "lanDiscoveryEnabled").value_or(true);
-    settings.bluetoothDiscoveryEnabled = readOptionalBool(json, "bluetoothDiscoveryEnabled").value_or(true);
+    settings.bluetoothDiscoveryEnabled =
+        readOptionalBool(json, "bluetoothDiscoveryEnabled").value_or(true);
     settings.defaultFileTransferSecurityMode = fileTransferSecurityModeFromWire(
         readOptionalString(json, "defaultFileTransferSecurityMode").value_or(QString()));
     settings.saveHistory = readOptionalBool(json, "saveHistory").value_or(true);
     settings.historyLimit = historyLimitFromJson(presentValue(json, "historyLimit"));
-    settings.guandanVoicePackId = readOptionalString(json, "guandanVoicePackId").value_or(QString());
+    settings.guandanVoicePackId =
+        readOptionalString(json, "guandanVoicePackId").value_or(QString());
     return settings;
 }
 

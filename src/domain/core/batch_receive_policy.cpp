@@ -5,10 +5,14 @@ namespace vantrel {
 QString toWire(BatchReceivePolicy policy)
 {
     switch (policy) {
-    case BatchReceivePolicy::askOnce: return QStringLiteral("askOnce");
-    case BatchReceivePolicy::askEach: return QStringLiteral("askEach");
-    case BatchReceivePolicy::acceptTrusted: return QStringLiteral("acceptTrusted");
-    case BatchReceivePolicy::acceptAll: return QStringLiteral("acceptAll");
+    case BatchReceivePolicy::askOnce:
+        return QStringLiteral("askOnce");
+    case BatchReceivePolicy::askEach:
+        return QStringLiteral("askEach");
+    case BatchReceivePolicy::acceptTrusted:
+        return QStringLiteral("acceptTrusted");
+    case BatchReceivePolicy::acceptAll:
+        return QStringLiteral("acceptAll");
     }
     return QStringLiteral("askOnce");
 }

@@ -6,7 +6,8 @@
 
 namespace vantrel {
 
-enum class BatchReceivePolicy {
+enum class BatchReceivePolicy
+{
     askOnce,
     askEach,
     acceptTrusted,

@@ -37,7 +37,9 @@ struct FileTimes
 std::optional<FileTimes> fileTimes(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return FileTimes{qint64(info.st_mtim.tv_sec) * 1000000 + info.st_mtim.tv_nsec / 1000,
@@ -100,7 +102,8 @@ DeviceIdentity DeviceIdentity::fromJson(const Json &json)
     identity.platform = readString(json, "platform");
     identity.publicKey = readString(json, "publicKey");
     identity.createdAt = readDateTime(json, "createdAt");
-    identity.avatarEmoji = readOptionalString(json, "avatarEmoji").value_or(QString::fromUtf16(defaultAvatarEmoji));
+    identity.avatarEmoji =
+        readOptionalString(json, "avatarEmoji").value_or(QString::fromUtf16(defaultAvatarEmoji));
     identity.avatarImagePath = readOptionalString(json, "avatarImagePath");
     identity.privateKey = readOptionalString(json, "privateKey");
     identity.signingPublicKey = readOptionalString(json, "signingPublicKey");
@@ -297,7 +300,8 @@ bool DeviceIdentity::verifyCanonicalJsonSignature(const Json &payload,
     return crypto::ed25519Verify(*key, canonicalJson(payload), *signatureBytesDecoded);
 }
 
-Json DeviceIdentity::identityChallengePayload(const QString &challengeNonce, const QString &deviceId,
+Json DeviceIdentity::identityChallengePayload(const QString &challengeNonce,
+                                              const QString &deviceId,
                                               const std::optional<QString> &instanceId,
                                               const QString &publicKey,
                                               const QString &signingPublicKey)

@@ -18,26 +18,40 @@ void countTask(Summary &summary, const FileTransferTask &task,
     summary.totalBytes += task.totalBytes;
     summary.transferredBytes += task.transferredBytes;
     switch (task.status) {
-    case FileTransferStatus::completed: ++summary.completedCount; break;
-    case FileTransferStatus::failed: ++summary.failedCount; break;
-    case FileTransferStatus::rejected: ++summary.rejectedCount; break;
-    case FileTransferStatus::cancelled: ++summary.cancelledCount; break;
-    case FileTransferStatus::paused: ++summary.pausedCount; break;
-    case FileTransferStatus::queued: ++summary.queuedCount; break;
+    case FileTransferStatus::completed:
+        ++summary.completedCount;
+        break;
+    case FileTransferStatus::failed:
+        ++summary.failedCount;
+        break;
+    case FileTransferStatus::rejected:
+        ++summary.rejectedCount;
+        break;
+    case FileTransferStatus::cancelled:
+        ++summary.cancelledCount;
+        break;
+    case FileTransferStatus::paused:
+        ++summary.pausedCount;
+        break;
+    case FileTransferStatus::queued:
+        ++summary.queuedCount;
+        break;
     case FileTransferStatus::awaitingDecision:
         ++summary.awaitingDecisionCount;
         ++summary.activeCount;
         break;
     case FileTransferStatus::waitingForReceiver:
-    case FileTransferStatus::transferring: ++summary.activeCount; break;
+    case FileTransferStatus::transferring:
+        ++summary.activeCount;
+        break;
     }
     if (canContinue && canContinue(task))
         ++summary.continuableCount;
 }
 
-FileTransferDeviceBatchSummary deviceBatchSummaryFor(
-    const QList<FileTransferTask> &tasks,
-    const std::function<bool(const FileTransferTask &)> &canContinue)
+FileTransferDeviceBatchSummary
+deviceBatchSummaryFor(const QList<FileTransferTask> &tasks,
+                      const std::function<bool(const FileTransferTask &)> &canContinue)
 {
     FileTransferDeviceBatchSummary summary;
     summary.deviceId = tasks.first().deviceId;
@@ -48,10 +62,10 @@ FileTransferDeviceBatchSummary deviceBatchSummaryFor(
     return summary;
 }
 
-FileTransferBatchSummary batchSummaryFor(
-    const QString &batchId, const QList<FileTransferTask> &tasks,
-    const std::function<bool(const FileTransferTask &)> &canContinue,
-    const QString &multiDeviceTitle)
+FileTransferBatchSummary
+batchSummaryFor(const QString &batchId, const QList<FileTransferTask> &tasks,
+                const std::function<bool(const FileTransferTask &)> &canContinue,
+                const QString &multiDeviceTitle)
 {
     const FileTransferTask &first = tasks.first();
     FileTransferBatchSummary summary;
@@ -66,15 +80,17 @@ FileTransferBatchSummary batchSummaryFor(
             summary.deviceNames.append(task.deviceName);
 
         const QString channel = transferChannelKey(task);
-        const auto counted = std::find_if(summary.channelCounts.begin(), summary.channelCounts.end(),
-                                          [&](const auto &entry) { return entry.first == channel; });
+        const auto counted =
+            std::find_if(summary.channelCounts.begin(), summary.channelCounts.end(),
+                         [&](const auto &entry) { return entry.first == channel; });
         if (counted == summary.channelCounts.end())
             summary.channelCounts.append({channel, 1});
         else
             ++counted->second;
 
-        const auto device = std::find_if(byDevice.begin(), byDevice.end(),
-                                         [&](const auto &entry) { return entry.first == task.deviceId; });
+        const auto device = std::find_if(byDevice.begin(), byDevice.end(), [&](const auto &entry) {
+            return entry.first == task.deviceId;
+        });
         if (device == byDevice.end())
             byDevice.append({task.deviceId, {task}});
         else
@@ -100,7 +116,8 @@ FileTransferBatchSummary batchSummaryFor(
 
 bool FileTransferBatchSummary::isComplete() const
 {
-    return itemCount >= 1 && completedCount + failedCount + rejectedCount + cancelledCount >= itemCount;
+    return itemCount >= 1 &&
+           completedCount + failedCount + rejectedCount + cancelledCount >= itemCount;
 }
 
 FileTransferStatus FileTransferBatchSummary::status() const
@@ -133,7 +150,8 @@ bool isMultiDeviceDistributionBatch(const QList<FileTransferTask> &tasks)
 {
     if (tasks.isEmpty())
         return false;
-    if (std::any_of(tasks.begin(), tasks.end(), [](const auto &task) { return task.groupId.has_value(); }))
+    if (std::any_of(tasks.begin(), tasks.end(),
+                    [](const auto &task) { return task.groupId.has_value(); }))
         return true;
     const auto received = std::count_if(tasks.begin(), tasks.end(), [](const auto &task) {
         return task.direction == FileTransferDirection::receive;
@@ -148,10 +166,10 @@ bool isMultiDeviceDistributionBatch(const QList<FileTransferTask> &tasks)
     return deviceIds.size() > 1;
 }
 
-QList<FileTransferBatchSummary> summarizeFileTransferBatches(
-    const QList<FileTransferTask> &tasks,
-    const std::function<bool(const FileTransferTask &)> &canContinue,
-    const QString &multiDeviceTitle)
+QList<FileTransferBatchSummary>
+summarizeFileTransferBatches(const QList<FileTransferTask> &tasks,
+                             const std::function<bool(const FileTransferTask &)> &canContinue,
+                             const QString &multiDeviceTitle)
 {
     QList<std::pair<QString, QList<FileTransferTask>>> batches;
     QHash<QString, qsizetype> batchIndex;

@@ -64,9 +64,9 @@ bool isMultiDeviceDistributionBatch(const QList<FileTransferTask> &tasks);
 // Summaries of the tasks' multi-item batches (batch id and a batch size above
 // 1), newest first. `canContinue` says whether one task can be continued;
 // `multiDeviceTitle` titles a batch whose tasks name several devices.
-QList<FileTransferBatchSummary> summarizeFileTransferBatches(
-    const QList<FileTransferTask> &tasks,
-    const std::function<bool(const FileTransferTask &)> &canContinue,
-    const QString &multiDeviceTitle);
+QList<FileTransferBatchSummary>
+summarizeFileTransferBatches(const QList<FileTransferTask> &tasks,
+                             const std::function<bool(const FileTransferTask &)> &canContinue,
+                             const QString &multiDeviceTitle);
 
 } // namespace vantrel

@@ -8,8 +8,8 @@ namespace vantrel {
 namespace {
 
 constexpr std::array<const char16_t *, 9> statusNames{
-    u"queued",   u"waitingForReceiver", u"awaitingDecision", u"transferring", u"paused",
-    u"cancelled", u"completed",         u"rejected",         u"failed",
+    u"queued",    u"waitingForReceiver", u"awaitingDecision", u"transferring", u"paused",
+    u"cancelled", u"completed",          u"rejected",         u"failed",
 };
 
 } // namespace
@@ -57,13 +57,14 @@ FileTransferItemKind fileTransferItemKindFromWire(QStringView text)
 
 FileTransferSecurityMode fileTransferSecurityModeFromWire(QStringView text)
 {
-    return text == u"fastLan" ? FileTransferSecurityMode::fastLan : FileTransferSecurityMode::secure;
+    return text == u"fastLan" ? FileTransferSecurityMode::fastLan
+                              : FileTransferSecurityMode::secure;
 }
 
 bool isEnded(FileTransferStatus status)
 {
-    return status == FileTransferStatus::completed || status == FileTransferStatus::failed
-           || status == FileTransferStatus::rejected || status == FileTransferStatus::cancelled;
+    return status == FileTransferStatus::completed || status == FileTransferStatus::failed ||
+           status == FileTransferStatus::rejected || status == FileTransferStatus::cancelled;
 }
 
 } // namespace vantrel

@@ -7,12 +7,14 @@
 
 namespace vantrel {
 
-enum class FileTransferDirection {
+enum class FileTransferDirection
+{
     send,
     receive,
 };
 
-enum class FileTransferStatus {
+enum class FileTransferStatus
+{
     queued,
     waitingForReceiver,
     awaitingDecision,
@@ -24,12 +26,14 @@ enum class FileTransferStatus {
     failed,
 };
 
-enum class FileTransferItemKind {
+enum class FileTransferItemKind
+{
     file,
     folder,
 };
 
-enum class FileTransferSecurityMode {
+enum class FileTransferSecurityMode
+{
     secure,
     fastLan,
 };

@@ -33,14 +33,15 @@ FileTransferTask FileTransferTask::fromJson(const Json &json)
     if (const auto kind = readOptionalString(json, "messageKind"))
         task.messageKind = messageKindFromWire(*kind);
     task.imageNote = readOptionalString(json, "imageNote");
-    task.itemKind = fileTransferItemKindFromWire(readOptionalString(json, "itemKind").value_or(QString()));
+    task.itemKind =
+        fileTransferItemKindFromWire(readOptionalString(json, "itemKind").value_or(QString()));
     task.batchId = readOptionalString(json, "batchId");
     task.batchIndex = readOptionalInt32(json, "batchIndex");
     task.batchSize = readOptionalInt32(json, "batchSize");
     task.relativePath = readOptionalString(json, "relativePath");
     task.rootName = readOptionalString(json, "rootName");
-    task.securityMode =
-        fileTransferSecurityModeFromWire(readOptionalString(json, "securityMode").value_or(QString()));
+    task.securityMode = fileTransferSecurityModeFromWire(
+        readOptionalString(json, "securityMode").value_or(QString()));
     task.resumedBytes = readOptionalInt(json, "resumedBytes").value_or(0);
     task.speedBytesPerSecond = readOptionalInt(json, "speedBytesPerSecond").value_or(0);
     task.groupMembers = GroupMember::listFromJson(json, "groupMembers");
@@ -128,8 +129,8 @@ bool FileTransferTask::canRetrySend() const
 {
     if (direction != FileTransferDirection::send)
         return false;
-    if (status != FileTransferStatus::failed && status != FileTransferStatus::rejected
-        && status != FileTransferStatus::paused) {
+    if (status != FileTransferStatus::failed && status != FileTransferStatus::rejected &&
+        status != FileTransferStatus::paused) {
         return false;
     }
     if (!localPath)

@@ -5,13 +5,20 @@ namespace vantrel {
 QString toWire(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::text: return QStringLiteral("text");
-    case MessageKind::link: return QStringLiteral("link");
-    case MessageKind::image: return QStringLiteral("image");
-    case MessageKind::audio: return QStringLiteral("audio");
-    case MessageKind::video: return QStringLiteral("video");
-    case MessageKind::sticker: return QStringLiteral("sticker");
-    case MessageKind::gameInvite: return QStringLiteral("game_invite");
+    case MessageKind::text:
+        return QStringLiteral("text");
+    case MessageKind::link:
+        return QStringLiteral("link");
+    case MessageKind::image:
+        return QStringLiteral("image");
+    case MessageKind::audio:
+        return QStringLiteral("audio");
+    case MessageKind::video:
+        return QStringLiteral("video");
+    case MessageKind::sticker:
+        return QStringLiteral("sticker");
+    case MessageKind::gameInvite:
+        return QStringLiteral("game_invite");
     }
     return QStringLiteral("text");
 }

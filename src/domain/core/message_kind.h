@@ -6,7 +6,8 @@
 
 namespace vantrel {
 
-enum class MessageKind {
+enum class MessageKind
+{
     text,
     link,
     image,

@@ -42,11 +42,13 @@ ReceivedFileType ReceivedFileType::fromSignature(QByteArrayView head)
         return image("image/png", "png");
     if (startsWith(head, "GIF87a") || startsWith(head, "GIF89a"))
         return image("image/gif", "gif");
-    if (startsWith(head, "RIFF") && head.size() >= 12 && head.sliced(8, 4) == QByteArrayView("WEBP"))
+    if (startsWith(head, "RIFF") && head.size() >= 12 &&
+        head.sliced(8, 4) == QByteArrayView("WEBP"))
         return image("image/webp", "webp");
     if (startsWith(head, "BM"))
         return image("image/bmp", "bmp");
-    if (startsWith(head, QByteArrayView("II\x2A\x00", 4)) || startsWith(head, QByteArrayView("MM\x00\x2A", 4)))
+    if (startsWith(head, QByteArrayView("II\x2A\x00", 4)) ||
+        startsWith(head, QByteArrayView("MM\x00\x2A", 4)))
         return image("image/tiff", "tiff");
     if (isIsoImageContainer(head)) {
         if (head.contains(QByteArrayView("avif")) || head.contains(QByteArrayView("avis")))

@@ -19,8 +19,8 @@ std::optional<qint64> lenientInteger(const Json *value)
     if (!value)
         return std::nullopt;
     if (value->is_number_integer()) {
-        if (value->is_number_unsigned()
-            && value->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) {
+        if (value->is_number_unsigned() &&
+            value->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) {
             return std::numeric_limits<qint64>::max();
         }
         return value->get<qint64>();
@@ -28,7 +28,8 @@ std::optional<qint64> lenientInteger(const Json *value)
     if (!value->is_string())
         return std::nullopt;
     bool ok = false;
-    const qint64 parsed = fromUtf8String(value->get_ref<const std::string &>()).trimmed().toLongLong(&ok, 10);
+    const qint64 parsed =
+        fromUtf8String(value->get_ref<const std::string &>()).trimmed().toLongLong(&ok, 10);
     if (!ok)
         return std::nullopt;
     return parsed;

@@ -27,8 +27,7 @@ std::optional<double> lenientReal(const Json *value);
 std::optional<int> readOptionalInt32(const Json &object, std::string_view key);
 
 // An optional value as itself, or JSON null when absent.
-template<typename T>
-Json nullableJson(const std::optional<T> &value)
+template<typename T> Json nullableJson(const std::optional<T> &value)
 {
     return value ? Json(*value) : Json(nullptr);
 }

@@ -63,8 +63,8 @@ TrustedDevice TrustedDevice::fromRemoteDevice(const RemoteDevice &device,
     trusted.name = device.name;
     trusted.platform = device.platform;
     trusted.publicKey = device.publicKey;
-    trusted.firstTrustedAt = firstTrustedAt ? *firstTrustedAt
-                                            : trustedAt.value_or(QDateTime::currentDateTime());
+    trusted.firstTrustedAt =
+        firstTrustedAt ? *firstTrustedAt : trustedAt.value_or(QDateTime::currentDateTime());
     trusted.lastSeenAt = device.lastSeenAt;
     trusted.avatarEmoji = device.avatarEmoji;
     trusted.host = device.host;

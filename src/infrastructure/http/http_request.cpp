@@ -46,7 +46,7 @@ QCoro::Task<QByteArray> HttpRequest::readAll(qint64 maxBytes, QString tooLargeTe
             break;
         if (body.size() + piece.size() > maxBytes)
             throw VantrelError(tooLargeText);
-        if (body.isEmpty() && piece.size() == _head.contentLength.value_or(0))
+        if (body.isEmpty() && quint64(piece.size()) == _head.contentLength.value_or(0))
             body = piece;
         else
             body.append(piece);

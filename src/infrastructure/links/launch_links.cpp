@@ -108,7 +108,7 @@ std::optional<QString> vantrelShareTextFromUri(const QString &text)
     if (!uri)
         return std::nullopt;
     QStringList parts;
-    for (const QString name : {u"text"_s, u"url"_s, u"link"_s}) {
+    for (const QString &name : {u"text"_s, u"url"_s, u"link"_s}) {
         const QString value = uri->lastQueryValue(name).value_or(QString()).trimmed();
         if (!value.isEmpty())
             parts.append(value);

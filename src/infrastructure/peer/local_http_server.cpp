@@ -83,29 +83,39 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
     buildRoutes();
     TransferReceiver::Services services;
     services.identity = [this] { return _identity; };
-    services.publishSender = [this](const Json &sender, const Json *endpoint, const HttpRequest &request) {
+    services.publishSender = [this](const Json &sender, const Json *endpoint,
+                                    const HttpRequest &request) {
         emitSenderDevice(sender, endpoint, observedRemoteHost(request));
     };
-    services.saveReceivedImage = [this](const FileTransferTask &task, const ReceivedFileType &type) {
-        spawn(_mediaSaver->saveImage(task.localPath.value_or(QString()), task.fileName, type.mimeType.value_or(QString()),
+    services.saveReceivedImage = [this](const FileTransferTask &task,
+                                        const ReceivedFileType &type) {
+        spawn(_mediaSaver->saveImage(task.localPath.value_or(QString()), task.fileName,
+                                     type.mimeType.value_or(QString()),
                                      type.extension.value_or(QString())),
               QStringLiteral("save received image"));
     };
     services.webUploadLinks = &_webUploads;
     _transfers = std::make_unique<TransferReceiver>(std::move(services), transferSettings());
-    connect(_transfers.get(), &TransferReceiver::transferUpdated, this, &LocalHttpServer::transferUpdated);
-    connect(_transfers.get(), &TransferReceiver::incomingMessage, this, &LocalHttpServer::incomingMessage);
+    connect(_transfers.get(), &TransferReceiver::transferUpdated, this,
+            &LocalHttpServer::transferUpdated);
+    connect(_transfers.get(), &TransferReceiver::incomingMessage, this,
+            &LocalHttpServer::incomingMessage);
     _transfers->install(_router);
     installWorkspaceRoutes();
 }
 
 TransferReceiveSettings LocalHttpServer::transferSettings() const
 {
-    return TransferReceiveSettings{_receiveDirectory, _batchReceivePolicy, _receivePinHash, _receivePinSalt,
-                                   _requirePinForUntrustedDevices, _trustedPublicKeys};
+    return TransferReceiveSettings{_receiveDirectory,
+                                   _batchReceivePolicy,
+                                   _receivePinHash,
+                                   _receivePinSalt,
+                                   _requirePinForUntrustedDevices,
+                                   _trustedPublicKeys};
 }
 
-void LocalHttpServer::acceptTransfer(const QString &taskId, const std::optional<QString> &saveAsFileName,
+void LocalHttpServer::acceptTransfer(const QString &taskId,
+                                     const std::optional<QString> &saveAsFileName,
                                      const std::optional<QString> &saveDirectoryPath)
 {
     _transfers->acceptTransfer(taskId, saveAsFileName, saveDirectoryPath);
@@ -224,28 +234,36 @@ void LocalHttpServer::installWorkspaceRoutes()
     const auto downloadFile = [downloads](RequestPtr request, ReplyPtr reply) {
         return downloads->handleFile(std::move(request), std::move(reply));
     };
-    _router.setHandler(QStringLiteral("web.download"), [downloads](RequestPtr request, ReplyPtr reply) {
-        return downloads->handlePage(std::move(request), std::move(reply));
-    });
+    _router.setHandler(QStringLiteral("web.download"),
+                       [downloads](RequestPtr request, ReplyPtr reply) {
+                           return downloads->handlePage(std::move(request), std::move(reply));
+                       });
     _router.setHandler(QStringLiteral("transfer.download"), downloadFile);
     // A download password comes in a form body rather than in the address.
-    _router.add(post, HttpRouter::segments({QStringLiteral("transfer"), QStringLiteral("download")}, 3),
+    _router.add(post,
+                HttpRouter::segments({QStringLiteral("transfer"), QStringLiteral("download")}, 3),
                 downloadFile);
-    _router.setHandler(QStringLiteral("web.page"), [](RequestPtr, ReplyPtr reply) -> QCoro::Task<void> {
-        reply->sendHtml(WebUploadPage::html());
-        co_return;
-    });
+    _router.setHandler(QStringLiteral("web.page"),
+                       [](RequestPtr, ReplyPtr reply) -> QCoro::Task<void> {
+                           reply->sendHtml(WebUploadPage::html());
+                           co_return;
+                       });
     _router.setHandler(QStringLiteral("web.upload"), bind(&LocalHttpServer::handleWebUploadPage));
-    _router.setHandler(QStringLiteral("web.status"), [this](RequestPtr, ReplyPtr reply) -> QCoro::Task<void> {
-        reply->sendJson(WebWorkspaceStatus::document(_identity));
-        co_return;
-    });
-    _router.setHandler(QStringLiteral("probe.texasHoldem"), [this](RequestPtr request, ReplyPtr reply) {
-        return handleNetworkProbe(std::move(request), std::move(reply), QStringLiteral("texas-holdem-lan-network-probe"));
-    });
-    _router.setHandler(QStringLiteral("probe.colorClash"), [this](RequestPtr request, ReplyPtr reply) {
-        return handleNetworkProbe(std::move(request), std::move(reply), QStringLiteral("color-clash-lan-network-probe"));
-    });
+    _router.setHandler(QStringLiteral("web.status"),
+                       [this](RequestPtr, ReplyPtr reply) -> QCoro::Task<void> {
+                           reply->sendJson(WebWorkspaceStatus::document(_identity));
+                           co_return;
+                       });
+    _router.setHandler(
+        QStringLiteral("probe.texasHoldem"), [this](RequestPtr request, ReplyPtr reply) {
+            return handleNetworkProbe(std::move(request), std::move(reply),
+                                      QStringLiteral("texas-holdem-lan-network-probe"));
+        });
+    _router.setHandler(
+        QStringLiteral("probe.colorClash"), [this](RequestPtr request, ReplyPtr reply) {
+            return handleNetworkProbe(std::move(request), std::move(reply),
+                                      QStringLiteral("color-clash-lan-network-probe"));
+        });
 }
 
 QCoro::Task<QString> LocalHttpServer::createWebUploadToken()
@@ -265,7 +283,8 @@ QCoro::Task<void> LocalHttpServer::handleWebUploadPage(RequestPtr request, Reply
     reply->sendHtml(WebUploadPage::htmlFor(token, link->requiresPin()));
 }
 
-QCoro::Task<void> LocalHttpServer::handleNetworkProbe(RequestPtr request, ReplyPtr reply, QString purpose)
+QCoro::Task<void> LocalHttpServer::handleNetworkProbe(RequestPtr request, ReplyPtr reply,
+                                                      QString purpose)
 {
     const DeviceIdentity identity = _identity;
     const Json body = co_await readJsonBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
@@ -278,10 +297,12 @@ QCoro::Task<QString> LocalHttpServer::createWebDownloadToken(QString file, QStri
     return _webDownloads->createToken(std::move(file), std::move(password));
 }
 
-QCoro::Task<QString> LocalHttpServer::createWebDownloadArchiveToken(QStringList entities, QString archiveName,
+QCoro::Task<QString> LocalHttpServer::createWebDownloadArchiveToken(QStringList entities,
+                                                                    QString archiveName,
                                                                     QString password)
 {
-    return _webDownloads->createArchiveToken(std::move(entities), std::move(archiveName), std::move(password));
+    return _webDownloads->createArchiveToken(std::move(entities), std::move(archiveName),
+                                             std::move(password));
 }
 
 QString LocalHttpServer::currentLocalInstanceId() const

@@ -93,7 +93,8 @@ public:
                                const QList<TrustedDevice> &trustedDevices);
 
     // The user's answer to an offer that waits for it.
-    void acceptTransfer(const QString &taskId, const std::optional<QString> &saveAsFileName = std::nullopt,
+    void acceptTransfer(const QString &taskId,
+                        const std::optional<QString> &saveAsFileName = std::nullopt,
                         const std::optional<QString> &saveDirectoryPath = std::nullopt);
     void rejectTransfer(const QString &taskId);
     // The receiving user pauses, resumes or cancels a transfer; true when done.
@@ -118,7 +119,8 @@ public:
     // One-time browser download links (of one file, or of an archive of
     // several items); see WebDownloadLinks.
     QCoro::Task<QString> createWebDownloadToken(QString file, QString password);
-    QCoro::Task<QString> createWebDownloadArchiveToken(QStringList entities, QString archiveName, QString password);
+    QCoro::Task<QString> createWebDownloadArchiveToken(QStringList entities, QString archiveName,
+                                                       QString password);
 
     // Trimmed and lower-cased; kept when exactly 64 hex digits, else empty.
     static QString normalizePinHash(const QString &text);

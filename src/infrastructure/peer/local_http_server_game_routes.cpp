@@ -70,10 +70,10 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     const Json *keyValue = findKey(sender, "publicKey");
     // Every frame travels sealed, whatever version the sender claims; a key
     // that is no text is no usable key.
-    const auto senderKey = keyValue && keyValue->is_string()
-                               ? std::optional<QString>(
-                                     fromUtf8String(keyValue->get_ref<const std::string &>()))
-                               : std::nullopt;
+    const auto senderKey =
+        keyValue && keyValue->is_string()
+            ? std::optional<QString>(fromUtf8String(keyValue->get_ref<const std::string &>()))
+            : std::nullopt;
     if (!(envelope && envelope->is_object() && senderKey &&
           SecureTransferCodec::canEncrypt(_identity, *senderKey))) {
         reply->sendJson(400, Json{{"error", "encryption_required"}});

@@ -76,12 +76,14 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
     };
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, raw,
-                     [fail] { fail(QStringLiteral("Connection to the peer timed out."), Reason::connectTimeout); });
+    QObject::connect(&connectTimer, &QTimer::timeout, raw, [fail] {
+        fail(QStringLiteral("Connection to the peer timed out."), Reason::connectTimeout);
+    });
     QTimer deadlineTimer;
     deadlineTimer.setSingleShot(true);
-    QObject::connect(&deadlineTimer, &QTimer::timeout, raw,
-                     [fail] { fail(QStringLiteral("The peer did not answer in time."), Reason::deadline); });
+    QObject::connect(&deadlineTimer, &QTimer::timeout, raw, [fail] {
+        fail(QStringLiteral("The peer did not answer in time."), Reason::deadline);
+    });
     // Once the request is out (or anything came back), the connection stands.
     QObject::connect(raw, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
@@ -103,7 +105,8 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
         throw PeerConnectionError(*state->failure, url, state->reason);
     state->received += raw->readAll();
     if (state->received.size() > maxReplyBytes)
-        throw PeerConnectionError(QStringLiteral("Response body is too large."), url, Reason::tooLarge);
+        throw PeerConnectionError(QStringLiteral("Response body is too large."), url,
+                                  Reason::tooLarge);
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw PeerConnectionError(raw->errorString(), url);

@@ -40,7 +40,8 @@ QCoro::Task<Json> postJson(LinkUri address, Json body, RemoteRoomClient::Timeout
     client.setDeadline(timeouts.overall);
     PeerHttpResponse response;
     try {
-        response = co_await client.postJson(QUrl(addressText, QUrl::TolerantMode), compactJson(body));
+        response =
+            co_await client.postJson(QUrl(addressText, QUrl::TolerantMode), compactJson(body));
     } catch (const PeerConnectionError &error) {
         switch (error.reason()) {
         case PeerConnectionError::Reason::connectTimeout:

@@ -24,8 +24,8 @@ EncryptedPayload EncryptedPayload::fromJson(const Json &json)
     if (!json.is_object())
         throw FormatError(QStringLiteral("Unsupported encryption algorithm."));
     const auto algorithm = json.find("algorithm");
-    if (algorithm == json.end() || !algorithm->is_string()
-        || algorithm->get_ref<const std::string &>() != transferEnvelopeAlgorithm) {
+    if (algorithm == json.end() || !algorithm->is_string() ||
+        algorithm->get_ref<const std::string &>() != transferEnvelopeAlgorithm) {
         throw FormatError(QStringLiteral("Unsupported encryption algorithm."));
     }
     EncryptedPayload payload;
@@ -53,8 +53,8 @@ bool SecureTransferCodec::canEncrypt(const DeviceIdentity &identity,
                                      const QString &peerPublicKey) noexcept
 {
     try {
-        return identity.encryptionKeyPair().has_value()
-               && DeviceIdentity::encryptionPublicKeyFromWire(peerPublicKey).has_value();
+        return identity.encryptionKeyPair().has_value() &&
+               DeviceIdentity::encryptionPublicKeyFromWire(peerPublicKey).has_value();
     } catch (...) {
         return false;
     }
@@ -88,8 +88,8 @@ QByteArray SecureTransferCodec::secretKey(const DeviceIdentity &identity, const 
     return crypto::sha256(material);
 }
 
-EncryptedPayload SecureTransferCodec::encryptBytes(const DeviceIdentity &identity, QByteArrayView clear,
-                                                   const QString &purpose,
+EncryptedPayload SecureTransferCodec::encryptBytes(const DeviceIdentity &identity,
+                                                   QByteArrayView clear, const QString &purpose,
                                                    const QString &peerPublicKey)
 {
     const QByteArray key = secretKey(identity, purpose, peerPublicKey);

@@ -28,7 +28,10 @@ inline const QString werewolfFrame = QStringLiteral("werewolf_frame");
 inline const QString drawingTelephoneFrame = QStringLiteral("drawing_telephone_frame");
 inline const QString guandanEvent = QStringLiteral("guandan_event");
 // "<game>_frame_snapshot" for the answer of a snapshot request.
-inline QString snapshotOf(const QString &framePurpose) { return framePurpose + QStringLiteral("_snapshot"); }
+inline QString snapshotOf(const QString &framePurpose)
+{
+    return framePurpose + QStringLiteral("_snapshot");
+}
 // "file:<task id>:<offset>" for one uploaded chunk.
 inline QString fileChunk(const QString &taskId, qint64 offset)
 {

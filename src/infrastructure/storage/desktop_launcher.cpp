@@ -39,7 +39,8 @@ QCoro::Task<bool> PlatformDesktopLauncher::openUrl(QUrl url)
     co_return QProcess::startDetached(QStringLiteral("explorer.exe"),
                                       {QDir::toNativeSeparators(url.toLocalFile())});
 #else
-    co_return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    co_return QProcess::startDetached(QStringLiteral("xdg-open"),
+                                      {url.toString(QUrl::FullyEncoded)});
 #endif
 }
 
@@ -54,14 +55,16 @@ QCoro::Task<int> PlatformDesktopLauncher::runProgram(QString program, QStringLis
     Completer<bool> started;
     Completer<void> finished;
     QObject::connect(&process, &QProcess::started, [started]() mutable { started.complete(true); });
-    QObject::connect(&process, &QProcess::errorOccurred, [started](QProcess::ProcessError error) mutable {
-        if (error == QProcess::FailedToStart)
-            started.complete(false);
-    });
+    QObject::connect(&process, &QProcess::errorOccurred,
+                     [started](QProcess::ProcessError error) mutable {
+                         if (error == QProcess::FailedToStart)
+                             started.complete(false);
+                     });
     QObject::connect(&process, &QProcess::finished, [finished]() mutable { finished.complete(); });
     process.start(QIODevice::NotOpen);
     if (!co_await started)
-        throw VantrelError(QStringLiteral("Could not start %1: %2").arg(program, process.errorString()));
+        throw VantrelError(
+            QStringLiteral("Could not start %1: %2").arg(program, process.errorString()));
     co_await finished;
     co_return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
@@ -73,7 +76,8 @@ QCoro::Task<bool> PlatformDesktopLauncher::showItemsInFileManager(QStringList fi
     if (!bus.isConnected())
         co_return false;
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << fileUris << QString();
     QDBusPendingCallWatcher watcher(bus.asyncCall(call, fileManagerCallTimeoutMs));

@@ -14,7 +14,8 @@ class DesktopLauncher
 {
 public:
     // Which file manager shows a file in its folder.
-    enum class FileManager {
+    enum class FileManager
+    {
         // explorer.exe "/select,<path>".
         explorer,
         // org.freedesktop.FileManager1 over D-Bus, else xdg-open of the folder.

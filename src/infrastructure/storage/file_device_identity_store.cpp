@@ -16,12 +16,13 @@ QString FileDeviceIdentityStore::identityFile() const
 {
     QString safeProfile = _profile;
     for (QChar &c : safeProfile) {
-        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
-                             || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                             (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
         if (!allowed)
             c = u'_';
     }
-    return QDir(_directory).filePath(QStringLiteral("identity_") + safeProfile + QStringLiteral(".json"));
+    return QDir(_directory)
+        .filePath(QStringLiteral("identity_") + safeProfile + QStringLiteral(".json"));
 }
 
 QCoro::Task<DeviceIdentity> FileDeviceIdentityStore::loadOrCreate()

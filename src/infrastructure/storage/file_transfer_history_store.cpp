@@ -10,8 +10,7 @@ namespace vantrel {
 
 namespace {
 
-template<typename Record>
-QList<Record> readList(const QString &path)
+template<typename Record> QList<Record> readList(const QString &path)
 {
     QList<Record> records;
     // A folder (or anything else that is not a file) at the path counts as no file.
@@ -28,8 +27,7 @@ QList<Record> readList(const QString &path)
     return records;
 }
 
-template<typename Record>
-void writeList(const QString &path, const QList<Record> &records)
+template<typename Record> void writeList(const QString &path, const QList<Record> &records)
 {
     Json document = Json::array();
     for (const Record &record : records)
@@ -39,7 +37,10 @@ void writeList(const QString &path, const QList<Record> &records)
 
 } // namespace
 
-FileTransferHistoryStore::FileTransferHistoryStore(QString directory) : _directory(std::move(directory)) {}
+FileTransferHistoryStore::FileTransferHistoryStore(QString directory)
+    : _directory(std::move(directory))
+{
+}
 
 QString FileTransferHistoryStore::messagesFile() const
 {

@@ -37,7 +37,8 @@ QCoro::Task<bool> revealLocalPathInFolder(QString path, std::shared_ptr<DesktopL
     co_return true;
 }
 
-QCoro::Task<bool> shareLocalPathWithOtherApp(QString path, std::shared_ptr<DesktopLauncher> launcher)
+QCoro::Task<bool> shareLocalPathWithOtherApp(QString path,
+                                             std::shared_ptr<DesktopLauncher> launcher)
 {
     co_return co_await launchLocalPath(std::move(path), std::move(launcher));
 }

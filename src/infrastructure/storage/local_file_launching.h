@@ -11,8 +11,9 @@
 namespace vantrel {
 
 // Gives whether the desktop accepted the request.
-QCoro::Task<bool> launchLocalPath(QString path,
-                                  std::shared_ptr<DesktopLauncher> launcher = PlatformDesktopLauncher::instance());
+QCoro::Task<bool>
+launchLocalPath(QString path,
+                std::shared_ptr<DesktopLauncher> launcher = PlatformDesktopLauncher::instance());
 
 // Shows the file selected in its folder. True whatever the file manager
 // answers; a program that cannot start is passed on.

@@ -12,13 +12,14 @@ namespace vantrel {
 QCoro::Task<QString> resolveAppSupportDirectory(std::shared_ptr<StandardFolders> folders)
 {
     try {
-        if (const auto folder = co_await folders->applicationSupportFolder(); folder && !folder->isEmpty()) {
+        if (const auto folder = co_await folders->applicationSupportFolder();
+            folder && !folder->isEmpty()) {
             ensureDirectory(*folder);
             co_return *folder;
         }
     } catch (const std::exception &error) {
-        qCWarning(lcVantrel).noquote() << "app support folder unavailable, using the temporary folder:"
-                                       << errorText(error);
+        qCWarning(lcVantrel).noquote()
+            << "app support folder unavailable, using the temporary folder:" << errorText(error);
     }
     const QString fallback = QDir(folders->temporaryFolder()).filePath(QStringLiteral("vantrel"));
     ensureDirectory(fallback);
@@ -37,7 +38,8 @@ QCoro::Task<QString> resolveReceiveDirectory(std::shared_ptr<StandardFolders> fo
     if (!base || base->isEmpty())
         base = co_await withTimeout(folders->documentsFolder(), wait);
     if (!base || base->isEmpty())
-        throw FileSystemError(QStringLiteral("No Downloads or Documents folder is available."), QString());
+        throw FileSystemError(QStringLiteral("No Downloads or Documents folder is available."),
+                              QString());
     const QString folder = QDir(*base).filePath(QStringLiteral("Vantrel"));
     ensureDirectory(folder);
     co_return folder;

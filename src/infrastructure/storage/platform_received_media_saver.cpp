@@ -2,7 +2,8 @@
 
 namespace vantrel {
 
-QCoro::Task<std::optional<QString>> PlatformReceivedMediaSaver::saveImage(QString, QString, QString, QString)
+QCoro::Task<std::optional<QString>> PlatformReceivedMediaSaver::saveImage(QString, QString, QString,
+                                                                          QString)
 {
     co_return std::nullopt;
 }

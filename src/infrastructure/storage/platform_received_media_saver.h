@@ -8,8 +8,8 @@ namespace vantrel {
 class PlatformReceivedMediaSaver : public ReceivedMediaSaver
 {
 public:
-    QCoro::Task<std::optional<QString>> saveImage(QString filePath, QString fileName, QString mimeType,
-                                                  QString extension) override;
+    QCoro::Task<std::optional<QString>> saveImage(QString filePath, QString fileName,
+                                                  QString mimeType, QString extension) override;
 };
 
 } // namespace vantrel

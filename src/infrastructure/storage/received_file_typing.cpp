@@ -9,7 +9,8 @@ QCoro::Task<ReceivedFileType> detectReceivedFileType(QString filePath, QString f
     QFile file(filePath);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray head = file.read(receivedFileSignatureBytes);
-        if (const ReceivedFileType type = ReceivedFileType::fromSignature(head); type.isRecognised())
+        if (const ReceivedFileType type = ReceivedFileType::fromSignature(head);
+            type.isRecognised())
             co_return type;
     }
     co_return ReceivedFileType::fromFileName(fileName);

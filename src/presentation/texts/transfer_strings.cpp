@@ -177,7 +177,8 @@ QString TransferStrings::countLabel(MessageKey label, qint64 count) const
 
 QString TransferStrings::callKindLabel(LanCallKind kind) const
 {
-    return message(kind == LanCallKind::video ? MessageKey::videoCallKind : MessageKey::voiceCallKind, {});
+    return message(
+        kind == LanCallKind::video ? MessageKey::videoCallKind : MessageKey::voiceCallKind, {});
 }
 
 QString TransferStrings::receiverPinHint(const QString &name) const

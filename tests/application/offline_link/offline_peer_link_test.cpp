@@ -23,16 +23,6 @@ int framesOfType(const QByteArrayList &sent, std::string_view type)
     return count;
 }
 
-Json lastFrameOfType(const QByteArrayList &sent, std::string_view type)
-{
-    for (auto it = sent.crbegin(); it != sent.crend(); ++it) {
-        const auto frame = offline_link::decodeFrame(*it);
-        if (frame && frame->value("type", std::string()) == type)
-            return *frame;
-    }
-    return {};
-}
-
 } // namespace
 
 TEST(OfflinePeerLink, WithoutProvidersStartStaysQuiet)

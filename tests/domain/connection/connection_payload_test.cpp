@@ -299,7 +299,7 @@ TEST(ConnectionOffer, BecomesARemoteDeviceOnlyWithEndpointAndIdentity)
     EXPECT_EQ(plain->signingPublicKey, QString());
     EXPECT_EQ(plain->uri(u"/identity"_s).toString(), u"http://10.0.0.2:5000/identity"_s);
 
-    for (const QString endpoint :
+    for (const QString &endpoint :
          {u"10.0.0.2"_s, u"http://10.0.0.2/"_s, u"10.0.0.2:0"_s, u":5000"_s}) {
         ConnectionOffer unusable = offer;
         unusable.endpoint = endpoint;

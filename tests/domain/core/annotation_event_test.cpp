@@ -35,8 +35,9 @@ TEST(AnnotationEventKind, WireNamesOnlyWithStrokeStartedAsFallback)
     };
     for (const auto &[wire, kind] : cases) {
         EXPECT_EQ(annotationEventKindFromWire(QStringView(wire)), kind);
-        if (annotationEventKindFromWire(QStringView(wire)) != AnnotationEventKind::strokeStarted)
+        if (annotationEventKindFromWire(QStringView(wire)) != AnnotationEventKind::strokeStarted) {
             EXPECT_EQ(toWire(kind), QString::fromUtf16(wire));
+        }
     }
     EXPECT_EQ(toDebugText(AnnotationEventKind::pageChanged), u"AnnotationEventKind.pageChanged"_s);
 }
@@ -45,7 +46,8 @@ TEST(AnnotationEvent, EmptyObjectReadsWithDefaultsAndFreshIds)
 {
     const QDateTime before = QDateTime::currentDateTime();
     const AnnotationEvent a = AnnotationEvent::fromJson(parse("{}"));
-    const AnnotationEvent b = AnnotationEvent::fromJson(parse(R"({"eventId":null,"sentAt":"not a date"})"));
+    const AnnotationEvent b =
+        AnnotationEvent::fromJson(parse(R"({"eventId":null,"sentAt":"not a date"})"));
     EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{16}$"_s).match(a.eventId).hasMatch());
     EXPECT_NE(a.eventId, b.eventId);
     EXPECT_EQ(a.kind, AnnotationEventKind::strokeStarted);
@@ -94,10 +96,11 @@ TEST(AnnotationEvent, PointsSkipNonObjectsAndReadCoordinatesLeniently)
 
 TEST(AnnotationEvent, WrongTypeInATextKeyOrThePointListFails)
 {
-    for (const char *text : {R"({"points":{}})", R"({"points":"x"})", R"({"eventId":5})",
-                             R"({"sessionId":[]})", R"({"assetId":1})", R"({"senderDeviceId":true})",
-                             R"({"kind":1})", R"({"sentAt":1700000000})", R"({"strokeId":2})",
-                             R"({"color":16711680})", R"({"tool":{}})", R"({"text":false})", R"([])"}) {
+    for (const char *text :
+         {R"({"points":{}})", R"({"points":"x"})", R"({"eventId":5})", R"({"sessionId":[]})",
+          R"({"assetId":1})", R"({"senderDeviceId":true})", R"({"kind":1})",
+          R"({"sentAt":1700000000})", R"({"strokeId":2})", R"({"color":16711680})",
+          R"({"tool":{}})", R"({"text":false})", R"([])"}) {
         EXPECT_THROW(AnnotationEvent::fromJson(parse(text)), FormatError) << text;
     }
 }

@@ -27,16 +27,28 @@ TEST(AppSettings, EmptyDocumentReadsAsTheDefaults)
     EXPECT_EQ(settings.historyLimit, 100);
     EXPECT_EQ(settings.batchReceivePolicy, BatchReceivePolicy::askOnce);
     EXPECT_EQ(settings.defaultFileTransferSecurityMode, FileTransferSecurityMode::secure);
-    EXPECT_EQ(read(R"({"roomServerUrl":null,"saveHistory":null,"trustedDevices":null,"historyLimit":null})"),
-              AppSettings{});
+    EXPECT_EQ(
+        read(
+            R"({"roomServerUrl":null,"saveHistory":null,"trustedDevices":null,"historyLimit":null})"),
+        AppSettings{});
 }
 
 TEST(AppSettings, HistoryLimitIsParsedAndClamped)
 {
     const std::pair<const char *, int> cases[] = {
-        {"5", 10},          {"900", 500},     {R"("250")", 250}, {"120.0", 100},   {"120", 120},
-        {R"("abc")", 100},  {"null", 100},    {"-3", 10},        {R"(" 42 ")", 42}, {"true", 100},
-        {"18446744073709551615", 500},        {R"("1e2")", 100}, {"[200]", 100},
+        {"5", 10},
+        {"900", 500},
+        {R"("250")", 250},
+        {"120.0", 100},
+        {"120", 120},
+        {R"("abc")", 100},
+        {"null", 100},
+        {"-3", 10},
+        {R"(" 42 ")", 42},
+        {"true", 100},
+        {"18446744073709551615", 500},
+        {R"("1e2")", 100},
+        {"[200]", 100},
     };
     for (const auto &[value, expected] : cases) {
         const std::string text = std::string(R"({"historyLimit":)") + value + "}";
@@ -46,14 +58,20 @@ TEST(AppSettings, HistoryLimitIsParsedAndClamped)
 
 TEST(AppSettings, EnumerationTextsFallBack)
 {
-    EXPECT_EQ(read(R"({"batchReceivePolicy":"acceptAll"})").batchReceivePolicy, BatchReceivePolicy::acceptAll);
-    EXPECT_EQ(read(R"({"batchReceivePolicy":"acceptall"})").batchReceivePolicy, BatchReceivePolicy::askOnce);
-    EXPECT_EQ(read(R"({"batchReceivePolicy":"later"})").batchReceivePolicy, BatchReceivePolicy::askOnce);
-    EXPECT_EQ(read(R"({"batchReceivePolicy":"askEach"})").batchReceivePolicy, BatchReceivePolicy::askEach);
-    EXPECT_EQ(read(R"({"defaultFileTransferSecurityMode":"fastLan"})").defaultFileTransferSecurityMode,
-              FileTransferSecurityMode::fastLan);
-    EXPECT_EQ(read(R"({"defaultFileTransferSecurityMode":"FASTLAN"})").defaultFileTransferSecurityMode,
-              FileTransferSecurityMode::secure);
+    EXPECT_EQ(read(R"({"batchReceivePolicy":"acceptAll"})").batchReceivePolicy,
+              BatchReceivePolicy::acceptAll);
+    EXPECT_EQ(read(R"({"batchReceivePolicy":"acceptall"})").batchReceivePolicy,
+              BatchReceivePolicy::askOnce);
+    EXPECT_EQ(read(R"({"batchReceivePolicy":"later"})").batchReceivePolicy,
+              BatchReceivePolicy::askOnce);
+    EXPECT_EQ(read(R"({"batchReceivePolicy":"askEach"})").batchReceivePolicy,
+              BatchReceivePolicy::askEach);
+    EXPECT_EQ(
+        read(R"({"defaultFileTransferSecurityMode":"fastLan"})").defaultFileTransferSecurityMode,
+        FileTransferSecurityMode::fastLan);
+    EXPECT_EQ(
+        read(R"({"defaultFileTransferSecurityMode":"FASTLAN"})").defaultFileTransferSecurityMode,
+        FileTransferSecurityMode::secure);
 }
 
 TEST(AppSettings, ListsAreReadLeniently)
@@ -75,10 +93,11 @@ TEST(AppSettings, ListsAreReadLeniently)
 
 TEST(AppSettings, TextsAndBooleansOfTheWrongKindFail)
 {
-    for (const char *text : {R"({"roomServerUrl":1})", R"({"languageCode":[]})", R"({"saveHistory":"true"})",
-                             R"({"lanDiscoveryEnabled":1})", R"({"requirePinForUntrustedDevices":0})",
-                             R"({"batchReceivePolicy":2})", R"({"defaultFileTransferSecurityMode":{}})",
-                             R"({"receivePinHash":false})", R"({"guandanVoicePackId":3})", R"([])"}) {
+    for (const char *text :
+         {R"({"roomServerUrl":1})", R"({"languageCode":[]})", R"({"saveHistory":"true"})",
+          R"({"lanDiscoveryEnabled":1})", R"({"requirePinForUntrustedDevices":0})",
+          R"({"batchReceivePolicy":2})", R"({"defaultFileTransferSecurityMode":{}})",
+          R"({"receivePinHash":false})", R"({"guandanVoicePackId":3})", R"([])"}) {
         EXPECT_THROW(read(text), FormatError) << text;
     }
 }

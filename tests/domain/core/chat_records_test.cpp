@@ -20,8 +20,8 @@ Json parse(const char *text)
 Json messageJson(const std::string &extra = {})
 {
     return parseJson(R"({"id":"m1","deviceId":"d1","deviceName":"Phone","content":"hi",)"
-                     R"("receivedAt":"2024-05-01T08:30:00Z")"
-                     + extra + "}");
+                     R"("receivedAt":"2024-05-01T08:30:00Z")" +
+                     extra + "}");
 }
 
 } // namespace
@@ -34,15 +34,22 @@ TEST(MessageKind, WireNamesReadExactlyWithTextAsFallback)
         MessageKind kind;
     };
     const Case cases[] = {
-        {u"text", MessageKind::text},        {u"link", MessageKind::link},
-        {u"image", MessageKind::image},      {u"audio", MessageKind::audio},
-        {u"video", MessageKind::video},      {u"sticker", MessageKind::sticker},
-        {u"game_invite", MessageKind::gameInvite}, {u"gameInvite", MessageKind::gameInvite},
-        {u"file", MessageKind::text},        {u"Image", MessageKind::text},
-        {u" link", MessageKind::text},       {u"", MessageKind::text},
+        {u"text", MessageKind::text},
+        {u"link", MessageKind::link},
+        {u"image", MessageKind::image},
+        {u"audio", MessageKind::audio},
+        {u"video", MessageKind::video},
+        {u"sticker", MessageKind::sticker},
+        {u"game_invite", MessageKind::gameInvite},
+        {u"gameInvite", MessageKind::gameInvite},
+        {u"file", MessageKind::text},
+        {u"Image", MessageKind::text},
+        {u" link", MessageKind::text},
+        {u"", MessageKind::text},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(messageKindFromWire(QStringView(c.wire)), c.kind) << QString::fromUtf16(c.wire).toStdString();
+        EXPECT_EQ(messageKindFromWire(QStringView(c.wire)), c.kind)
+            << QString::fromUtf16(c.wire).toStdString();
     EXPECT_EQ(toWire(MessageKind::gameInvite), u"game_invite"_s);
 }
 
@@ -55,17 +62,20 @@ TEST(IncomingMessage, MissingOptionalKeysReadAsDefaultsAndWriteAllElevenKeys)
     EXPECT_EQ(message.imageNote, QString());
     EXPECT_EQ(message.receivedAt, QDateTime(QDate(2024, 5, 1), QTime(8, 30), Qt::UTC));
     EXPECT_EQ(compactJson(message.toJson()),
-              QByteArray(R"({"id":"m1","deviceId":"d1","deviceName":"Phone","kind":"text","content":"hi",)"
-                         R"("receivedAt":"2024-05-01T08:30:00.000Z","isOutbound":false,"groupId":null,)"
-                         R"("groupName":null,"groupMembers":[],"imageNote":""})"));
-    EXPECT_EQ(IncomingMessage::fromJson(messageJson(
-                  R"(,"kind":null,"isOutbound":null,"groupId":null,"groupMembers":null,"imageNote":null)")),
-              message);
+              QByteArray(
+                  R"({"id":"m1","deviceId":"d1","deviceName":"Phone","kind":"text","content":"hi",)"
+                  R"("receivedAt":"2024-05-01T08:30:00.000Z","isOutbound":false,"groupId":null,)"
+                  R"("groupName":null,"groupMembers":[],"imageNote":""})"));
+    EXPECT_EQ(
+        IncomingMessage::fromJson(messageJson(
+            R"(,"kind":null,"isOutbound":null,"groupId":null,"groupMembers":null,"imageNote":null)")),
+        message);
 }
 
 TEST(IncomingMessage, KindIsReadByWireNameAndWrittenBack)
 {
-    const IncomingMessage invite = IncomingMessage::fromJson(messageJson(R"(,"kind":"gameInvite")"));
+    const IncomingMessage invite =
+        IncomingMessage::fromJson(messageJson(R"(,"kind":"gameInvite")"));
     EXPECT_EQ(invite.kind, MessageKind::gameInvite);
     EXPECT_EQ(invite.toJson()["kind"], "game_invite");
     EXPECT_EQ(IncomingMessage::fromJson(messageJson(R"(,"kind":"file")")).kind, MessageKind::text);
@@ -110,7 +120,8 @@ TEST(IncomingMessage, NewIdsAreSixteenLowercaseHexDigits)
     const QString a = IncomingMessage::newId();
     EXPECT_TRUE(hex.match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, IncomingMessage::newId());
-    EXPECT_TRUE(QRegularExpression(u"^group-[0-9a-f]{16}$"_s).match(GroupConversation::newId()).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(u"^group-[0-9a-f]{16}$"_s).match(GroupConversation::newId()).hasMatch());
 }
 
 TEST(GroupMember, ReaderDefaultsAndStrictKinds)
@@ -122,20 +133,22 @@ TEST(GroupMember, ReaderDefaultsAndStrictKinds)
     EXPECT_EQ(member.port, 0);
     EXPECT_EQ(member.publicKey, QString());
     EXPECT_EQ(member.avatarEmoji, u"👤"_s);
-    EXPECT_EQ(compactJson(member.toJson()),
-              QByteArray(R"({"id":"d1","name":"Unknown device","platform":"unknown","host":"","port":0,)"
-                         R"("publicKey":"","avatarEmoji":"👤"})"));
-    for (const char *text : {R"({})", R"({"id":null})", R"({"id":"d1","port":"4000"})",
-                             R"({"id":"d1","port":1.5})", R"({"id":"d1","name":1})",
-                             R"({"id":"d1","port":99999999999})"}) {
+    EXPECT_EQ(
+        compactJson(member.toJson()),
+        QByteArray(R"({"id":"d1","name":"Unknown device","platform":"unknown","host":"","port":0,)"
+                   R"("publicKey":"","avatarEmoji":"👤"})"));
+    for (const char *text :
+         {R"({})", R"({"id":null})", R"({"id":"d1","port":"4000"})", R"({"id":"d1","port":1.5})",
+          R"({"id":"d1","name":1})", R"({"id":"d1","port":99999999999})"}) {
         EXPECT_THROW(GroupMember::fromJson(parse(text)), FormatError) << text;
     }
 }
 
 TEST(GroupMember, ToRemoteDeviceAddressesTheMember)
 {
-    GroupMember member = GroupMember::fromJson(parse(R"({"id":"d1","name":"Ann","platform":"android",)"
-                                                     R"("publicKey":"k","avatarEmoji":"🐶"})"));
+    GroupMember member =
+        GroupMember::fromJson(parse(R"({"id":"d1","name":"Ann","platform":"android",)"
+                                    R"("publicKey":"k","avatarEmoji":"🐶"})"));
     const RemoteDevice device = member.toRemoteDevice();
     EXPECT_EQ(device.id, u"d1"_s);
     EXPECT_EQ(device.name, u"Ann"_s);
@@ -160,16 +173,19 @@ TEST(GroupConversation, ReaderDefaultsRequiredKeysAndRoundTrip)
     EXPECT_EQ(group.name, u"Group"_s);
     EXPECT_EQ(group.memberCount(), 0);
     EXPECT_EQ(group.updatedAt, QDateTime(QDate(2024, 5, 2), QTime(6, 30), Qt::UTC));
-    EXPECT_EQ(compactJson(group.toJson()),
-              QByteArray(R"({"id":"group-0011223344556677","name":"Group","members":[],)"
-                         R"("createdAt":"2024-05-01T08:30:00.000Z","updatedAt":"2024-05-02T06:30:00.000Z"})"));
+    EXPECT_EQ(
+        compactJson(group.toJson()),
+        QByteArray(
+            R"({"id":"group-0011223344556677","name":"Group","members":[],)"
+            R"("createdAt":"2024-05-01T08:30:00.000Z","updatedAt":"2024-05-02T06:30:00.000Z"})"));
 
-    for (const char *text :
-         {R"({"createdAt":"2024-05-01T08:30:00Z","updatedAt":"2024-05-01T08:30:00Z"})",
-          R"({"id":"g","createdAt":"2024-05-01T08:30:00Z"})",
-          R"({"id":"g","createdAt":"never","updatedAt":"2024-05-01T08:30:00Z"})",
-          R"({"id":"g","name":3,"createdAt":"2024-05-01T08:30:00Z","updatedAt":"2024-05-01T08:30:00Z"})",
-          R"({"id":"g","members":[{"name":"x"}],"createdAt":"2024-05-01T08:30:00Z","updatedAt":"2024-05-01T08:30:00Z"})"}) {
+    for (
+        const char *text :
+        {R"({"createdAt":"2024-05-01T08:30:00Z","updatedAt":"2024-05-01T08:30:00Z"})",
+         R"({"id":"g","createdAt":"2024-05-01T08:30:00Z"})",
+         R"({"id":"g","createdAt":"never","updatedAt":"2024-05-01T08:30:00Z"})",
+         R"({"id":"g","name":3,"createdAt":"2024-05-01T08:30:00Z","updatedAt":"2024-05-01T08:30:00Z"})",
+         R"({"id":"g","members":[{"name":"x"}],"createdAt":"2024-05-01T08:30:00Z","updatedAt":"2024-05-01T08:30:00Z"})"}) {
         EXPECT_THROW(GroupConversation::fromJson(parse(text)), FormatError) << text;
     }
 }
@@ -184,7 +200,8 @@ TEST(GroupConversation, CopyWithReplacesMembersAndUpdateTimeOnly)
     GroupMember member;
     member.id = u"d1"_s;
     const QDateTime later = group.createdAt.addDays(1);
-    const GroupConversation copy = group.copyWith({.members = QList<GroupMember>{member}, .updatedAt = later});
+    const GroupConversation copy =
+        group.copyWith({.members = QList<GroupMember>{member}, .updatedAt = later});
     EXPECT_EQ(copy.memberCount(), 1);
     EXPECT_EQ(copy.updatedAt, later);
     EXPECT_EQ(copy.createdAt, group.createdAt);

@@ -47,14 +47,16 @@ TEST(DeviceIdentity, CreateMakesFreshIdsAndUsableKeyPairs)
     EXPECT_EQ(identity.platform, QStringLiteral("linux"));
     EXPECT_TRUE(identity.name.startsWith(QStringLiteral("Linux ")));
     EXPECT_FALSE(identity.name.endsWith(QStringLiteral(" default")));
-    EXPECT_TRUE(DeviceIdentity::create(QStringLiteral("work")).name.endsWith(QStringLiteral(" work")));
+    EXPECT_TRUE(
+        DeviceIdentity::create(QStringLiteral("work")).name.endsWith(QStringLiteral(" work")));
     EXPECT_EQ(identity.avatarEmoji, QString::fromUtf16(u"\U0001F464"));
     EXPECT_TRUE(identity.hasEncryptionKeyPair());
     EXPECT_TRUE(identity.hasSigningKeyPair());
     EXPECT_EQ(identity.publicKey.size(), 43);
     // The stored public halves belong to the private halves.
     EXPECT_EQ(crypto::x25519PublicKey(*identity.decodedPrivateKey()), *identity.decodedPublicKey());
-    EXPECT_EQ(crypto::ed25519PublicKey(*identity.decodedSigningPrivateKey()), *identity.decodedSigningPublicKey());
+    EXPECT_EQ(crypto::ed25519PublicKey(*identity.decodedSigningPrivateKey()),
+              *identity.decodedSigningPublicKey());
 }
 
 TEST(DeviceIdentity, WireAndStoredForms)
@@ -62,15 +64,17 @@ TEST(DeviceIdentity, WireAndStoredForms)
     DeviceIdentity identity = DeviceIdentity::create(QStringLiteral("default"));
     identity.avatarImagePath = QStringLiteral("/nowhere/avatar.png");
     const Json wire = identity.toJson();
-    EXPECT_EQ(keysOf(wire), (QStringList{u"id"_qs, u"name"_qs, u"platform"_qs, u"publicKey"_qs, u"createdAt"_qs,
-                                         u"avatarEmoji"_qs, u"signingPublicKey"_qs, u"instanceId"_qs, u"version"_qs}));
+    EXPECT_EQ(keysOf(wire), (QStringList{u"id"_qs, u"name"_qs, u"platform"_qs, u"publicKey"_qs,
+                                         u"createdAt"_qs, u"avatarEmoji"_qs, u"signingPublicKey"_qs,
+                                         u"instanceId"_qs, u"version"_qs}));
     EXPECT_EQ(wire["version"], 2);
     EXPECT_TRUE(wire["createdAt"].get<QString>().endsWith(u'Z'));
 
     const Json stored = identity.toStorageJson();
-    EXPECT_EQ(keysOf(stored), (QStringList{u"id"_qs, u"name"_qs, u"platform"_qs, u"publicKey"_qs, u"createdAt"_qs,
-                                           u"avatarEmoji"_qs, u"signingPublicKey"_qs, u"version"_qs,
-                                           u"avatarImagePath"_qs, u"privateKey"_qs, u"signingPrivateKey"_qs}));
+    EXPECT_EQ(keysOf(stored),
+              (QStringList{u"id"_qs, u"name"_qs, u"platform"_qs, u"publicKey"_qs, u"createdAt"_qs,
+                           u"avatarEmoji"_qs, u"signingPublicKey"_qs, u"version"_qs,
+                           u"avatarImagePath"_qs, u"privateKey"_qs, u"signingPrivateKey"_qs}));
 
     DeviceIdentity blank = identity;
     blank.instanceId = QStringLiteral("   ");
@@ -152,10 +156,15 @@ TEST(DeviceIdentity, KeyRepairAndInstanceIds)
     padded.instanceId.clear();
     EXPECT_TRUE(isHexId(padded.withRuntimeInstanceId().instanceId));
 
-    const DeviceIdentity renamed = identity.copyWith({.avatarEmoji = QStringLiteral("x"), .avatarImagePath = QStringLiteral("/a.png"), .name = QStringLiteral("New")});
+    const DeviceIdentity renamed = identity.copyWith({.avatarEmoji = QStringLiteral("x"),
+                                                      .avatarImagePath = QStringLiteral("/a.png"),
+                                                      .name = QStringLiteral("New")});
     EXPECT_EQ(renamed.name, QStringLiteral("New"));
     EXPECT_EQ(renamed.avatarImagePath, QStringLiteral("/a.png"));
-    EXPECT_EQ(renamed.copyWith({.avatarImagePath = QStringLiteral("/b.png"), .clearAvatarImage = true}).avatarImagePath, std::nullopt);
+    EXPECT_EQ(
+        renamed.copyWith({.avatarImagePath = QStringLiteral("/b.png"), .clearAvatarImage = true})
+            .avatarImagePath,
+        std::nullopt);
     EXPECT_EQ(renamed.copyWith({}).avatarImagePath, QStringLiteral("/a.png"));
 }
 
@@ -181,7 +190,8 @@ TEST(DeviceIdentity, AvatarImageVersionFollowsTheFile)
     const auto before = identity.avatarImageVersion();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
     file.close();
     EXPECT_NE(identity.avatarImageVersion(), before); // times count too
 
@@ -192,16 +202,20 @@ TEST(DeviceIdentity, AvatarImageVersionFollowsTheFile)
 TEST(DeviceIdentity, ChallengePayloadOrderAndTrimming)
 {
     const Json payload = DeviceIdentity::identityChallengePayload(
-        QStringLiteral("nonce"), QStringLiteral("dev"), QStringLiteral(" inst "), QStringLiteral("pk"), QStringLiteral("spk"));
-    EXPECT_EQ(keysOf(payload), (QStringList{u"purpose"_qs, u"version"_qs, u"challengeNonce"_qs, u"deviceId"_qs,
-                                            u"publicKey"_qs, u"signingPublicKey"_qs, u"instanceId"_qs}));
+        QStringLiteral("nonce"), QStringLiteral("dev"), QStringLiteral(" inst "),
+        QStringLiteral("pk"), QStringLiteral("spk"));
+    EXPECT_EQ(keysOf(payload),
+              (QStringList{u"purpose"_qs, u"version"_qs, u"challengeNonce"_qs, u"deviceId"_qs,
+                           u"publicKey"_qs, u"signingPublicKey"_qs, u"instanceId"_qs}));
     EXPECT_EQ(payload["purpose"], "identity-challenge-response");
     EXPECT_EQ(payload["instanceId"], "inst");
-    EXPECT_FALSE(DeviceIdentity::identityChallengePayload(QStringLiteral("n"), QStringLiteral("d"), QStringLiteral("  "),
-                                                          QStringLiteral("p"), QStringLiteral("s"))
+    EXPECT_FALSE(DeviceIdentity::identityChallengePayload(QStringLiteral("n"), QStringLiteral("d"),
+                                                          QStringLiteral("  "), QStringLiteral("p"),
+                                                          QStringLiteral("s"))
                      .contains("instanceId"));
-    EXPECT_FALSE(DeviceIdentity::identityChallengePayload(QStringLiteral("n"), QStringLiteral("d"), std::nullopt,
-                                                          QStringLiteral("p"), QStringLiteral("s"))
+    EXPECT_FALSE(DeviceIdentity::identityChallengePayload(QStringLiteral("n"), QStringLiteral("d"),
+                                                          std::nullopt, QStringLiteral("p"),
+                                                          QStringLiteral("s"))
                      .contains("instanceId"));
 }
 
@@ -209,21 +223,30 @@ TEST(DeviceIdentity, SignaturesVerifyHereAndWithOpenssl)
 {
     QTemporaryDir dir;
     const DeviceIdentity identity = DeviceIdentity::create(QStringLiteral("default"));
-    Json payload = Json{{"z", 1}, {"a", QString::fromUtf16(u"caf\u00e9\n")}, {"list", Json::array({true, nullptr})}};
+    Json payload = Json{{"z", 1},
+                        {"a", QString::fromUtf16(u"caf\u00e9\n")},
+                        {"list", Json::array({true, nullptr})}};
     const auto signature = identity.signCanonicalJson(payload);
     ASSERT_TRUE(signature.has_value());
     EXPECT_EQ(signature->size(), 86);
-    EXPECT_TRUE(DeviceIdentity::verifyCanonicalJsonSignature(payload, *identity.signingPublicKey, *signature));
+    EXPECT_TRUE(DeviceIdentity::verifyCanonicalJsonSignature(payload, *identity.signingPublicKey,
+                                                             *signature));
 
     // Key order does not matter; content does.
-    Json reordered = Json{{"list", Json::array({true, nullptr})}, {"a", QString::fromUtf16(u"caf\u00e9\n")}, {"z", 1}};
-    EXPECT_TRUE(DeviceIdentity::verifyCanonicalJsonSignature(reordered, *identity.signingPublicKey, *signature));
+    Json reordered = Json{{"list", Json::array({true, nullptr})},
+                          {"a", QString::fromUtf16(u"caf\u00e9\n")},
+                          {"z", 1}};
+    EXPECT_TRUE(DeviceIdentity::verifyCanonicalJsonSignature(reordered, *identity.signingPublicKey,
+                                                             *signature));
     reordered["z"] = 2;
-    EXPECT_FALSE(DeviceIdentity::verifyCanonicalJsonSignature(reordered, *identity.signingPublicKey, *signature));
-    EXPECT_FALSE(DeviceIdentity::verifyCanonicalJsonSignature(payload, *identity.signingPublicKey,
-                                                              base64UrlEncode(QByteArray(63, 's'))));
-    EXPECT_FALSE(DeviceIdentity::verifyCanonicalJsonSignature(payload, base64UrlEncode(QByteArray(31, 'k')), *signature));
-    EXPECT_FALSE(DeviceIdentity::verifyCanonicalJsonSignature(payload, QStringLiteral("???"), QStringLiteral("???")));
+    EXPECT_FALSE(DeviceIdentity::verifyCanonicalJsonSignature(reordered, *identity.signingPublicKey,
+                                                              *signature));
+    EXPECT_FALSE(DeviceIdentity::verifyCanonicalJsonSignature(
+        payload, *identity.signingPublicKey, base64UrlEncode(QByteArray(63, 's'))));
+    EXPECT_FALSE(DeviceIdentity::verifyCanonicalJsonSignature(
+        payload, base64UrlEncode(QByteArray(31, 'k')), *signature));
+    EXPECT_FALSE(DeviceIdentity::verifyCanonicalJsonSignature(payload, QStringLiteral("???"),
+                                                              QStringLiteral("???")));
     DeviceIdentity unsigned_ = identity;
     unsigned_.signingPrivateKey.reset();
     EXPECT_EQ(unsigned_.signCanonicalJson(payload), std::nullopt);
@@ -235,18 +258,20 @@ TEST(DeviceIdentity, SignaturesVerifyHereAndWithOpenssl)
     test::writeFile(message, canonicalJson(payload));
     test::writeFile(publicDer, ed25519PublicDer(*identity.decodedSigningPublicKey()));
     test::writeFile(signatureFile, base64UrlDecode(*signature));
-    const auto verified = test::runProgram(QStringLiteral("openssl"),
-        {u"pkeyutl"_qs, u"-verify"_qs, u"-pubin"_qs, u"-inkey"_qs, publicDer, u"-keyform"_qs, u"DER"_qs,
-         u"-rawin"_qs, u"-in"_qs, message, u"-sigfile"_qs, signatureFile});
+    const auto verified = test::runProgram(
+        QStringLiteral("openssl"),
+        {u"pkeyutl"_qs, u"-verify"_qs, u"-pubin"_qs, u"-inkey"_qs, publicDer, u"-keyform"_qs,
+         u"DER"_qs, u"-rawin"_qs, u"-in"_qs, message, u"-sigfile"_qs, signatureFile});
     EXPECT_EQ(verified.exitCode, 0) << verified.out.toStdString() << verified.err.toStdString();
 
     // A signature made by openssl with our key verifies here.
     const QString privateDer = dir.filePath(QStringLiteral("private.der"));
     const QString opensslSignature = dir.filePath(QStringLiteral("openssl.sig"));
     test::writeFile(privateDer, ed25519PrivateDer(*identity.decodedSigningPrivateKey()));
-    const auto signedByOpenssl = test::runProgram(QStringLiteral("openssl"),
-        {u"pkeyutl"_qs, u"-sign"_qs, u"-inkey"_qs, privateDer, u"-keyform"_qs, u"DER"_qs, u"-rawin"_qs,
-         u"-in"_qs, message, u"-out"_qs, opensslSignature});
+    const auto signedByOpenssl = test::runProgram(
+        QStringLiteral("openssl"),
+        {u"pkeyutl"_qs, u"-sign"_qs, u"-inkey"_qs, privateDer, u"-keyform"_qs, u"DER"_qs,
+         u"-rawin"_qs, u"-in"_qs, message, u"-out"_qs, opensslSignature});
     ASSERT_EQ(signedByOpenssl.exitCode, 0) << signedByOpenssl.err.toStdString();
     EXPECT_TRUE(DeviceIdentity::verifyCanonicalJsonSignature(
         payload, *identity.signingPublicKey, base64UrlEncode(test::readFile(opensslSignature))));

@@ -57,21 +57,29 @@ TEST(FileTransferBatchSummary, WhichBatchesAreSummarized)
         bool summarized;
     };
     const Case cases[] = {
-        {"sent to one device", {task(u"b"_s, u"a"_s), task(u"b"_s, u"a"_s), task(u"b"_s, u"a"_s)}, false},
-        {"sent to two devices", {task(u"b"_s, u"a"_s), task(u"b"_s, u"b"_s), task(u"b"_s, u"a"_s)}, true},
+        {"sent to one device",
+         {task(u"b"_s, u"a"_s), task(u"b"_s, u"a"_s), task(u"b"_s, u"a"_s)},
+         false},
+        {"sent to two devices",
+         {task(u"b"_s, u"a"_s), task(u"b"_s, u"b"_s), task(u"b"_s, u"a"_s)},
+         true},
         {"one task sent to a group", {grouped}, true},
         {"received as two items",
-         {task(u"b"_s, u"a"_s, S::queued, D::receive), task(u"b"_s, u"a"_s, S::queued, D::receive)}, true},
+         {task(u"b"_s, u"a"_s, S::queued, D::receive), task(u"b"_s, u"a"_s, S::queued, D::receive)},
+         true},
         {"received as one item", {task(u"b"_s, u"a"_s, S::queued, D::receive)}, false},
         {"both directions",
-         {task(u"b"_s, u"a"_s, S::queued, D::receive), task(u"b"_s, u"b"_s, S::queued, D::send)}, false},
+         {task(u"b"_s, u"a"_s, S::queued, D::receive), task(u"b"_s, u"b"_s, S::queued, D::send)},
+         false},
         {"no batch size, size 1 or no batch id",
-         {noSize, noSize, sizeOne, sizeOne.copyWith({.deviceName = u"other"_s}), noBatch, noBatch}, false},
+         {noSize, noSize, sizeOne, sizeOne.copyWith({.deviceName = u"other"_s}), noBatch, noBatch},
+         false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(summarize(c.tasks).size(), c.summarized ? 1 : 0) << c.name;
-        if (c.tasks.first().batchSize.value_or(0) > 1)
+        if (c.tasks.first().batchSize.value_or(0) > 1) {
             EXPECT_EQ(isMultiDeviceDistributionBatch(c.tasks), c.summarized) << c.name;
+        }
     }
     EXPECT_FALSE(isMultiDeviceDistributionBatch({}));
 }
@@ -81,7 +89,8 @@ TEST(FileTransferBatchSummary, CountsDevicesChannelsAndTitle)
     using S = FileTransferStatus;
     FileTransferTask web = task(u"b"_s, u"browser"_s, S::failed);
     web.devicePlatform = u"WEB"_s;
-    FileTransferTask nearby = task(u"b"_s, u"phone"_s, S::awaitingDecision, FileTransferDirection::send, -5);
+    FileTransferTask nearby =
+        task(u"b"_s, u"phone"_s, S::awaitingDecision, FileTransferDirection::send, -5);
     nearby.remoteScheme = u"offline-nearby"_s;
     nearby.devicePlatform = u"web"_s;
     const QList<FileTransferTask> tasks{
@@ -103,8 +112,10 @@ TEST(FileTransferBatchSummary, CountsDevicesChannelsAndTitle)
     EXPECT_EQ(s.activeCount, 2);
     EXPECT_EQ(s.awaitingDecisionCount, 1);
     EXPECT_EQ(s.continuableCount, 1);
-    EXPECT_EQ(s.deviceNames, (QStringList{u"Name of laptop"_s, u"Name of browser"_s, u"Name of phone"_s}));
-    EXPECT_EQ(s.channelCounts, (QList<std::pair<QString, int>>{{u"lan"_s, 3}, {u"web"_s, 1}, {u"nearby"_s, 1}}));
+    EXPECT_EQ(s.deviceNames,
+              (QStringList{u"Name of laptop"_s, u"Name of browser"_s, u"Name of phone"_s}));
+    EXPECT_EQ(s.channelCounts,
+              (QList<std::pair<QString, int>>{{u"lan"_s, 3}, {u"web"_s, 1}, {u"nearby"_s, 1}}));
     EXPECT_EQ(s.createdAt, base.addSecs(-300));
     ASSERT_EQ(s.devices.size(), 3);
     EXPECT_EQ(s.devices[0].deviceId, u"laptop"_s);

@@ -15,8 +15,8 @@ Json taskJson(const std::string &extra = {})
 {
     return parseJson(R"({"id":"t1","direction":"send","deviceId":"d1","deviceName":"Phone",)"
                      R"("fileName":"a.txt","totalBytes":10,"transferredBytes":4,"status":"paused",)"
-                     R"("createdAt":"2024-05-01T08:30:00Z")"
-                     + extra + "}");
+                     R"("createdAt":"2024-05-01T08:30:00Z")" +
+                     extra + "}");
 }
 
 FileTransferTask fullTask()
@@ -54,12 +54,13 @@ TEST(FileTransferEnums, TextsThatNameNoValueReadAsTheFallbacks)
 {
     EXPECT_EQ(fileTransferStatusFromWire(u"unknown"), FileTransferStatus::waitingForReceiver);
     EXPECT_EQ(fileTransferStatusFromWire(u"Completed"), FileTransferStatus::waitingForReceiver);
-    for (auto status : {FileTransferStatus::queued, FileTransferStatus::waitingForReceiver,
-                        FileTransferStatus::awaitingDecision, FileTransferStatus::transferring,
-                        FileTransferStatus::paused, FileTransferStatus::cancelled,
-                        FileTransferStatus::completed, FileTransferStatus::rejected,
-                        FileTransferStatus::failed}) {
-        EXPECT_EQ(fileTransferStatusFromWire(toWire(status)), status) << toWire(status).toStdString();
+    for (auto status :
+         {FileTransferStatus::queued, FileTransferStatus::waitingForReceiver,
+          FileTransferStatus::awaitingDecision, FileTransferStatus::transferring,
+          FileTransferStatus::paused, FileTransferStatus::cancelled, FileTransferStatus::completed,
+          FileTransferStatus::rejected, FileTransferStatus::failed}) {
+        EXPECT_EQ(fileTransferStatusFromWire(toWire(status)), status)
+            << toWire(status).toStdString();
     }
     EXPECT_EQ(fileTransferDirectionFromWire(u"receive"), FileTransferDirection::receive);
     EXPECT_EQ(fileTransferDirectionFromWire(u"RECEIVE"), FileTransferDirection::send);
@@ -96,9 +97,11 @@ TEST(FileTransferTask, EnumerationTextsFallBack)
     };
     const Case cases[] = {
         {R"(,"status":"unknown","itemKind":"file","securityMode":"fastLan")",
-         FileTransferStatus::waitingForReceiver, FileTransferItemKind::file, FileTransferSecurityMode::fastLan},
+         FileTransferStatus::waitingForReceiver, FileTransferItemKind::file,
+         FileTransferSecurityMode::fastLan},
         {R"(,"status":"waitingForReceiver","itemKind":"folder","securityMode":"other")",
-         FileTransferStatus::waitingForReceiver, FileTransferItemKind::folder, FileTransferSecurityMode::secure},
+         FileTransferStatus::waitingForReceiver, FileTransferItemKind::folder,
+         FileTransferSecurityMode::secure},
         {R"(,"status":"rejected","itemKind":"dir")", FileTransferStatus::rejected,
          FileTransferItemKind::file, FileTransferSecurityMode::secure},
     };
@@ -133,11 +136,21 @@ TEST(FileTransferTask, MissingRequiredKeysAndWrongKindsFailTheRead)
         EXPECT_THROW(FileTransferTask::fromJson(json), FormatError) << key;
     }
     const std::pair<const char *, const char *> wrong[] = {
-        {"totalBytes", "1.5"},       {"totalBytes", R"("1")"},   {"transferredBytes", "4.0"},
-        {"createdAt", R"("later")"}, {"status", "3"},            {"remotePort", R"("80")"},
-        {"batchIndex", "1.0"},       {"resumedBytes", R"("2")"}, {"itemKind", "1"},
-        {"securityMode", "true"},    {"messageKind", "2"},       {"groupMembers", "{}"},
-        {"groupMembers", "[1]"},     {"localPath", "[]"},        {"remotePort", "4294967296"},
+        {"totalBytes", "1.5"},
+        {"totalBytes", R"("1")"},
+        {"transferredBytes", "4.0"},
+        {"createdAt", R"("later")"},
+        {"status", "3"},
+        {"remotePort", R"("80")"},
+        {"batchIndex", "1.0"},
+        {"resumedBytes", R"("2")"},
+        {"itemKind", "1"},
+        {"securityMode", "true"},
+        {"messageKind", "2"},
+        {"groupMembers", "{}"},
+        {"groupMembers", "[1]"},
+        {"localPath", "[]"},
+        {"remotePort", "4294967296"},
     };
     for (const auto &[key, value] : wrong) {
         Json json = taskJson();
@@ -154,11 +167,12 @@ TEST(FileTransferTask, JsonWritesThirtyKeysInOrderAndRoundTrips)
     for (const auto &[key, value] : json.items())
         keys.push_back(key);
     const std::vector<std::string> expected{
-        "id", "direction", "deviceId", "deviceName", "fileName", "totalBytes", "transferredBytes",
-        "status", "createdAt", "localPath", "errorMessage", "groupId", "groupName", "devicePlatform",
-        "remoteHost", "remotePort", "remotePublicKey", "remoteScheme", "messageKind", "imageNote",
-        "itemKind", "batchId", "batchIndex", "batchSize", "relativePath", "rootName", "securityMode",
-        "resumedBytes", "speedBytesPerSecond", "groupMembers"};
+        "id",           "direction",        "deviceId",     "deviceName",          "fileName",
+        "totalBytes",   "transferredBytes", "status",       "createdAt",           "localPath",
+        "errorMessage", "groupId",          "groupName",    "devicePlatform",      "remoteHost",
+        "remotePort",   "remotePublicKey",  "remoteScheme", "messageKind",         "imageNote",
+        "itemKind",     "batchId",          "batchIndex",   "batchSize",           "relativePath",
+        "rootName",     "securityMode",     "resumedBytes", "speedBytesPerSecond", "groupMembers"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(json["securityMode"], "fastLan");
     EXPECT_EQ(json["itemKind"], "folder");
@@ -177,9 +191,8 @@ TEST(FileTransferTask, CopyWithKeepsUngivenFieldsAndClearErrorWins)
     EXPECT_EQ(task.copyWith({}), task);
     EXPECT_FALSE(task.copyWith({.errorMessage = u"other"_s, .clearError = true}).errorMessage);
     EXPECT_EQ(task.copyWith({.errorMessage = std::nullopt}).errorMessage, u"Timed out."_s);
-    const FileTransferTask copy = task.copyWith({.status = FileTransferStatus::transferring,
-                                                 .totalBytes = 20,
-                                                 .transferredBytes = 5});
+    const FileTransferTask copy = task.copyWith(
+        {.status = FileTransferStatus::transferring, .totalBytes = 20, .transferredBytes = 5});
     EXPECT_EQ(copy.status, FileTransferStatus::transferring);
     EXPECT_EQ(copy.totalBytes, 20);
     EXPECT_EQ(copy.transferredBytes, 5);

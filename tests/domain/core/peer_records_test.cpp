@@ -82,9 +82,10 @@ TEST(RemoteDevice, CopyWithClearFlagsWinOverGivenValues)
 {
     const RemoteDevice device = sampleDevice();
 
-    const RemoteDevice noGroup = device.copyWith({.faceToFaceGroupCode = u"9999"_s,
-                                                  .temporaryHotspot = LocalOnlyHotspotSession{u"x"_s},
-                                                  .clearFaceToFaceGroup = true});
+    const RemoteDevice noGroup =
+        device.copyWith({.faceToFaceGroupCode = u"9999"_s,
+                         .temporaryHotspot = LocalOnlyHotspotSession{u"x"_s},
+                         .clearFaceToFaceGroup = true});
     EXPECT_FALSE(noGroup.faceToFaceGroupCode);
     EXPECT_FALSE(noGroup.faceToFaceGroupSessionId);
     EXPECT_FALSE(noGroup.faceToFaceGroupName);
@@ -96,8 +97,8 @@ TEST(RemoteDevice, CopyWithClearFlagsWinOverGivenValues)
     EXPECT_EQ(noCache.avatarImageVersion, u"v1"_s);
     EXPECT_FALSE(noCache.avatarImageCachePath);
 
-    const RemoteDevice noAvatar = device.copyWith({.avatarImageCachePath = u"/other.png"_s,
-                                                   .clearAvatarImage = true});
+    const RemoteDevice noAvatar =
+        device.copyWith({.avatarImageCachePath = u"/other.png"_s, .clearAvatarImage = true});
     EXPECT_FALSE(noAvatar.avatarImageVersion);
     EXPECT_FALSE(noAvatar.avatarImageCachePath);
 }
@@ -131,8 +132,9 @@ TEST(LocalOnlyHotspotSession, JsonHasExactlyTheThreeCredentialKeys)
 TEST(TrustedDevice, ReaderFillsMissingAndNullKeys)
 {
     const QDateTime before = QDateTime::currentDateTime();
-    for (const char *text : {R"({"id":"d1","publicKey":"k"})",
-                             R"({"id":"d1","publicKey":"k","name":null,"platform":null,"avatarEmoji":null,
+    for (const char *text :
+         {R"({"id":"d1","publicKey":"k"})",
+          R"({"id":"d1","publicKey":"k","name":null,"platform":null,"avatarEmoji":null,
                                  "host":null,"port":null,"scheme":null,"firstTrustedAt":null,"lastSeenAt":null})"}) {
         const TrustedDevice device = TrustedDevice::fromJson(parse(text));
         EXPECT_EQ(device.id, u"d1"_s);
@@ -152,7 +154,8 @@ TEST(TrustedDevice, UnreadableDatesCountAsMissing)
 {
     const QDateTime first(QDate(2023, 1, 2), QTime(3, 4, 5), Qt::UTC);
     for (const char *lastSeen : {"", R"(,"lastSeenAt":"yesterday")", R"(,"lastSeenAt":17)"}) {
-        const std::string text = std::string(R"({"id":"d1","firstTrustedAt":"2023-01-02T03:04:05Z")") + lastSeen + "}";
+        const std::string text =
+            std::string(R"({"id":"d1","firstTrustedAt":"2023-01-02T03:04:05Z")") + lastSeen + "}";
         const TrustedDevice device = TrustedDevice::fromJson(parseJson(text));
         EXPECT_EQ(device.firstTrustedAt, first) << text;
         EXPECT_EQ(device.lastSeenAt, first) << text;
@@ -174,11 +177,12 @@ TEST(TrustedDevice, JsonRoundTripKeepsTheTenKeysInOrder)
     TrustedDevice device = TrustedDevice::fromRemoteDevice(sampleDevice());
     device.firstTrustedAt = QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5, 678), Qt::UTC);
     const Json json = device.toJson();
-    EXPECT_EQ(compactJson(json),
-              QByteArray(R"({"id":"0123456789abcdef0123456789abcdef","name":"Laptop","platform":"linux",)"
-                         R"("publicKey":"pub","firstTrustedAt":"2023-01-02T03:04:05.678Z",)"
-                         R"("lastSeenAt":"2024-05-01T08:30:00.000Z","avatarEmoji":"🐱",)"
-                         R"("host":"192.168.1.20","port":40123,"scheme":"http"})"));
+    EXPECT_EQ(
+        compactJson(json),
+        QByteArray(R"({"id":"0123456789abcdef0123456789abcdef","name":"Laptop","platform":"linux",)"
+                   R"("publicKey":"pub","firstTrustedAt":"2023-01-02T03:04:05.678Z",)"
+                   R"("lastSeenAt":"2024-05-01T08:30:00.000Z","avatarEmoji":"🐱",)"
+                   R"("host":"192.168.1.20","port":40123,"scheme":"http"})"));
     EXPECT_EQ(TrustedDevice::fromJson(json), device);
 }
 
@@ -188,7 +192,8 @@ TEST(TrustedDevice, FromAndUpdateFromRemoteDevice)
     const QDateTime trustedAt(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC);
     RemoteDevice device = sampleDevice();
     EXPECT_EQ(TrustedDevice::fromRemoteDevice(device, first, trustedAt).firstTrustedAt, first);
-    EXPECT_EQ(TrustedDevice::fromRemoteDevice(device, std::nullopt, trustedAt).firstTrustedAt, trustedAt);
+    EXPECT_EQ(TrustedDevice::fromRemoteDevice(device, std::nullopt, trustedAt).firstTrustedAt,
+              trustedAt);
     const QDateTime before = QDateTime::currentDateTime();
     EXPECT_GE(TrustedDevice::fromRemoteDevice(device).firstTrustedAt, before);
 

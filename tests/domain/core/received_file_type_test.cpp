@@ -8,8 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A literal with its embedded zero bytes.
-template<std::size_t N>
-QByteArray raw(const char (&text)[N])
+template<std::size_t N> QByteArray raw(const char (&text)[N])
 {
     return QByteArray(text, qsizetype(N - 1));
 }
@@ -51,7 +50,8 @@ TEST(ReceivedFileType, SignatureTable)
         {"mif1 with avif", bytes({0, 0, 0, 0x1C}, raw("ftypmif1\0\0\0\0mif1avif")), "image/avif"},
         {"avis", bytes({0, 0, 0, 0x1C}, raw("ftypavis\0\0\0\0")), "image/avif"},
         {"mp4 brand", bytes({0, 0, 0, 0x18}, raw("ftypisom\0\0\0\0mp41")), nullptr},
-        {"brand past 32 bytes", bytes({0, 0, 0, 0x18}, "ftyp" + QByteArray(24, 'x') + "heic"), nullptr},
+        {"brand past 32 bytes", bytes({0, 0, 0, 0x18}, "ftyp" + QByteArray(24, 'x') + "heic"),
+         nullptr},
         {"ftyp in short file", bytes({0, 0, 0, 8}, "ftyp"), nullptr},
         {"empty", QByteArray(), nullptr},
         {"text", "hello world", nullptr},
@@ -67,7 +67,8 @@ TEST(ReceivedFileType, SignatureTable)
     }
     EXPECT_EQ(ReceivedFileType::fromSignature(riffWebp).extension, u"webp"_s);
     EXPECT_EQ(ReceivedFileType::fromSignature(bytes({0xFF, 0xD8, 0xFF})).extension, u"jpg"_s);
-    EXPECT_EQ(ReceivedFileType::fromSignature(bytes({0x49, 0x49, 0x2A, 0x00})).extension, u"tiff"_s);
+    EXPECT_EQ(ReceivedFileType::fromSignature(bytes({0x49, 0x49, 0x2A, 0x00})).extension,
+              u"tiff"_s);
 }
 
 TEST(ReceivedFileType, ExtensionTable)
@@ -79,15 +80,15 @@ TEST(ReceivedFileType, ExtensionTable)
         const char *extension;
     };
     const Case cases[] = {
-        {u"photo.jpg"_s, "image/jpeg", "jpg"},   {u"PHOTO.JPEG"_s, "image/jpeg", "jpg"},
-        {u"x.jfif"_s, "image/jpeg", "jpg"},      {u".png"_s, "image/png", "png"},
-        {u"a.b.GIF"_s, "image/gif", "gif"},      {u"a.webp"_s, "image/webp", "webp"},
-        {u"a.bmp"_s, "image/bmp", "bmp"},        {u"a.heic"_s, "image/heic", "heic"},
-        {u"a.HEIF"_s, "image/heif", "heif"},     {u"a.tif"_s, "image/tiff", "tiff"},
-        {u"a.tiff"_s, "image/tiff", "tiff"},     {u"a.avif"_s, "image/avif", "avif"},
-        {u"noextension"_s, nullptr, nullptr},     {u"ends.with.dot."_s, nullptr, nullptr},
-        {u"photo.png.gz"_s, nullptr, nullptr},    {u"notes.txt"_s, nullptr, nullptr},
-        {QString(), nullptr, nullptr},             {u"a.jpg "_s, nullptr, nullptr},
+        {u"photo.jpg"_s, "image/jpeg", "jpg"}, {u"PHOTO.JPEG"_s, "image/jpeg", "jpg"},
+        {u"x.jfif"_s, "image/jpeg", "jpg"},    {u".png"_s, "image/png", "png"},
+        {u"a.b.GIF"_s, "image/gif", "gif"},    {u"a.webp"_s, "image/webp", "webp"},
+        {u"a.bmp"_s, "image/bmp", "bmp"},      {u"a.heic"_s, "image/heic", "heic"},
+        {u"a.HEIF"_s, "image/heif", "heif"},   {u"a.tif"_s, "image/tiff", "tiff"},
+        {u"a.tiff"_s, "image/tiff", "tiff"},   {u"a.avif"_s, "image/avif", "avif"},
+        {u"noextension"_s, nullptr, nullptr},  {u"ends.with.dot."_s, nullptr, nullptr},
+        {u"photo.png.gz"_s, nullptr, nullptr}, {u"notes.txt"_s, nullptr, nullptr},
+        {QString(), nullptr, nullptr},         {u"a.jpg "_s, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         const ReceivedFileType type = ReceivedFileType::fromFileName(c.name);

@@ -6,10 +6,13 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
+#include "support/game_frames.h"
 #include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace vantrel;
+using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -35,16 +38,6 @@ RemoteDevice device(const QString &id, const QString &key)
     known.id = id;
     known.publicKey = key;
     return known;
-}
-
-template<typename Read> QString argumentErrorOf(Read read)
-{
-    try {
-        read();
-    } catch (const ArgumentError &error) {
-        return error.text();
-    }
-    return u"(no error)"_s;
 }
 
 } // namespace
@@ -252,27 +245,27 @@ TEST(GameJsonFields, ReadersNameTheKeyTheyFailedOn)
     EXPECT_EQ(gamejson::intField(object, "i"), 7);
     EXPECT_EQ(gamejson::intField(object, "n", 3), 3);
     EXPECT_EQ(gamejson::intField(object, "missing", 3), 3);
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::intField(object, "r", 3); }),
+    EXPECT_EQ(errorText<ArgumentError>([&] { gamejson::intField(object, "r", 3); }),
               u"Expected integer field r."_s);
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::intField(object, "missing"); }),
+    EXPECT_EQ(errorText<ArgumentError>([&] { gamejson::intField(object, "missing"); }),
               u"Expected integer field missing."_s);
     EXPECT_EQ(gamejson::optionalIntField(object, "n"), std::nullopt);
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::optionalIntField(object, "s"); }),
+    EXPECT_EQ(errorText<ArgumentError>([&] { gamejson::optionalIntField(object, "s"); }),
               u"Expected integer field s."_s);
     EXPECT_TRUE(gamejson::boolField(object, "missing", true));
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::boolField(object, "s", true); }),
+    EXPECT_EQ(errorText<ArgumentError>([&] { gamejson::boolField(object, "s", true); }),
               u"Expected boolean field s."_s);
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::stringField(object, "e"); }),
+    EXPECT_EQ(errorText<ArgumentError>([&] { gamejson::stringField(object, "e"); }),
               u"Expected string field e."_s);
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::optionalStringField(object, "i"); }),
+    EXPECT_EQ(errorText<ArgumentError>([&] { gamejson::optionalStringField(object, "i"); }),
               u"Expected string field i."_s);
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::objectField(object, "l"); }),
+    EXPECT_EQ(errorText<ArgumentError>([&] { gamejson::objectField(object, "l"); }),
               u"Expected object field l."_s);
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::listField(object, "o"); }),
+    EXPECT_EQ(errorText<ArgumentError>([&] { gamejson::listField(object, "o"); }),
               u"Expected list field o."_s);
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::intMap(object, "m"); }),
+    EXPECT_EQ(errorText<ArgumentError>([&] { gamejson::intMap(object, "m"); }),
               u"Expected integer value in m.b."_s);
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::intMap(object, "missing"); }),
+    EXPECT_EQ(errorText<ArgumentError>([&] { gamejson::intMap(object, "missing"); }),
               u"Expected map field missing."_s);
 }
 
@@ -286,9 +279,11 @@ TEST(GameJsonFields, EnumNamesMatchExactly)
     static constexpr gamejson::EnumName<Fruit> names[] = {{Fruit::apple, u"apple"},
                                                           {Fruit::pear, u"pear"}};
     EXPECT_EQ(gamejson::enumByName<Fruit>(names, u"pear"_s, "fruit"), Fruit::pear);
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::enumByName<Fruit>(names, u"Pear"_s, "fruit"); }),
-              u"Unknown fruit value: Pear."_s);
-    EXPECT_EQ(argumentErrorOf([&] { gamejson::enumByName<Fruit>(names, std::nullopt, "color"); }),
+    EXPECT_EQ(
+        errorText<ArgumentError>([&] { gamejson::enumByName<Fruit>(names, u"Pear"_s, "fruit"); }),
+        u"Unknown fruit value: Pear."_s);
+    EXPECT_EQ(errorText<ArgumentError>(
+                  [&] { gamejson::enumByName<Fruit>(names, std::nullopt, "color"); }),
               u"Missing enum field color."_s);
 }
 

@@ -128,8 +128,9 @@ TEST(MdnsDiscoveryNetns, FloodOfMalformedDatagramsIsDropped)
     // The flood's own well-formed responses (id "flood", port 1) may pass;
     // its port-70000 broadcasts never do.
     for (const QByteArray &line : a.lines()) {
-        if (line.startsWith('{'))
+        if (line.startsWith('{')) {
             EXPECT_NE(parseJson(line)["port"], 70000);
+        }
     }
     EXPECT_EQ(a.finish(), 0);
 }

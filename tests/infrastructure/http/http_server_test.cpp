@@ -137,8 +137,9 @@ TEST_F(HttpServerTest, UnmatchedRoutesAnswerNotFound)
             runCurl({QStringLiteral("-i"), QStringLiteral("-X"), method, url(path)});
         EXPECT_TRUE(result.out.startsWith("HTTP/1.1 404"))
             << method.toStdString() << path.toStdString();
-        if (method != QStringLiteral("HEAD"))
+        if (method != QStringLiteral("HEAD")) {
             EXPECT_TRUE(result.out.endsWith(R"({"error":"not_found"})")) << path.toStdString();
+        }
     }
 }
 

@@ -250,8 +250,8 @@ TEST_F(LocalHttpServerTest, PostRoutesRefuseWhatTheyCannotAccept)
          400, Json{{"error", "encryption_required"}}, false},
         {"frame from a sender whose key is no text", QStringLiteral("/guandan/frame"),
          [&](auto &a, auto &b) {
-             Json body = sealedBody(a, b, purpose::guandanFrame, Json{{"frame", Json::object()}},
-                                    endpoint);
+             Json body =
+                 sealedBody(a, b, purpose::guandanFrame, Json{{"frame", Json::object()}}, endpoint);
              body["sender"]["publicKey"] = 5;
              return body;
          },

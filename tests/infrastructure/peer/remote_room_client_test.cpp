@@ -276,7 +276,7 @@ TEST(RemoteRoomClient, MalformedAnswersFailWithTheirTexts)
             << c.body.toStdString();
     }
 
-    for (const QByteArray body :
+    for (const QByteArray &body :
          {QByteArray("not json"), QByteArray(R"({"roomId":"r","serverUrl":5})"),
           QByteArray(R"({"roomId":"r","roomKey":true})")}) {
         RoomServerFixture server;
@@ -377,7 +377,7 @@ TEST(RemoteRoomClient, GivesUpOnSilentOrMissingServersAndRefusesOtherSchemes)
     RemoteRoomClient missing(u"http://127.0.0.1:"_s + QString::number(closedPort));
     EXPECT_THROW(await(missing.createMiniAppRoom(u"m"_s)), VantrelError);
 
-    for (const QString address : {u"file:///tmp/rooms"_s, u"data:,x"_s, u"rooms.example"_s}) {
+    for (const QString &address : {u"file:///tmp/rooms"_s, u"data:,x"_s, u"rooms.example"_s}) {
         EXPECT_EQ(failureOf<FormatError>(RemoteRoomClient(address).createMiniAppRoom(u"m"_s)),
                   u"Remote room server address must be an http or https address."_s)
             << address.toStdString();

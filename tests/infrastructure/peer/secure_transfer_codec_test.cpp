@@ -31,12 +31,13 @@ protected:
     static Json oracle(Json request)
     {
         request["label"] = transferEnvelopeProtocolLabel;
-        const auto result = test::runProgram(test::systemPython(),
-                                             {test::fixturePath(QStringLiteral("envelope_oracle.py"))},
-                                             compactJson(request));
+        const auto result = test::runProgram(
+            test::systemPython(), {test::fixturePath(QStringLiteral("envelope_oracle.py"))},
+            compactJson(request));
         if (result.exitCode != 0)
             throw std::runtime_error("oracle failed: " + result.err.toStdString());
-        return request["op"] == "open" ? Json(QString::fromUtf8(result.out)) : parseJson(result.out);
+        return request["op"] == "open" ? Json(QString::fromUtf8(result.out))
+                                       : parseJson(result.out);
     }
 };
 
@@ -45,24 +46,31 @@ protected:
 TEST_F(SecureTransferCodecTest, BothEndsDeriveOneKeyPerPurpose)
 {
     Json message = Json{{"text", "hello"}, {"n", 1}};
-    const Json sealed = SecureTransferCodec::encryptJson(alice, purpose::message, bob.publicKey, message);
+    const Json sealed =
+        SecureTransferCodec::encryptJson(alice, purpose::message, bob.publicKey, message);
     EXPECT_EQ(sealed.begin().key(), "algorithm");
     EXPECT_EQ(sealed["nonce"].get<QString>().size(), 16);
     EXPECT_EQ(sealed["mac"].get<QString>().size(), 22);
-    EXPECT_EQ(SecureTransferCodec::decryptJson(bob, purpose::message, alice.publicKey, sealed), message);
+    EXPECT_EQ(SecureTransferCodec::decryptJson(bob, purpose::message, alice.publicKey, sealed),
+              message);
 
-    const Json reply = SecureTransferCodec::encryptJson(bob, purpose::message, alice.publicKey, Json{{"ok", true}});
-    EXPECT_EQ(SecureTransferCodec::decryptJson(alice, purpose::message, bob.publicKey, reply)["ok"], true);
+    const Json reply = SecureTransferCodec::encryptJson(bob, purpose::message, alice.publicKey,
+                                                        Json{{"ok", true}});
+    EXPECT_EQ(SecureTransferCodec::decryptJson(alice, purpose::message, bob.publicKey, reply)["ok"],
+              true);
 
     // Another purpose, a third identity, or a flipped byte anywhere fails authentication.
-    EXPECT_ANY_THROW(SecureTransferCodec::decryptJson(bob, purpose::callSignal, alice.publicKey, sealed));
-    EXPECT_ANY_THROW(SecureTransferCodec::decryptJson(eve, purpose::message, alice.publicKey, sealed));
+    EXPECT_ANY_THROW(
+        SecureTransferCodec::decryptJson(bob, purpose::callSignal, alice.publicKey, sealed));
+    EXPECT_ANY_THROW(
+        SecureTransferCodec::decryptJson(eve, purpose::message, alice.publicKey, sealed));
     for (const char *field : {"nonce", "cipherText", "mac"}) {
         Json tampered = sealed;
         QByteArray bytes = base64UrlDecode(tampered[field].get<QString>());
         bytes[0] = char(bytes[0] ^ 0x01);
         tampered[field] = base64UrlEncode(bytes);
-        EXPECT_ANY_THROW(SecureTransferCodec::decryptJson(bob, purpose::message, alice.publicKey, tampered))
+        EXPECT_ANY_THROW(
+            SecureTransferCodec::decryptJson(bob, purpose::message, alice.publicKey, tampered))
             << field;
     }
 }
@@ -70,20 +78,29 @@ TEST_F(SecureTransferCodecTest, BothEndsDeriveOneKeyPerPurpose)
 TEST_F(SecureTransferCodecTest, FileChunkLabelsCarryTaskAndOffset)
 {
     EXPECT_EQ(purpose::fileChunk(QStringLiteral("abc"), 0), QStringLiteral("file:abc:0"));
-    EXPECT_EQ(purpose::fileChunk(QStringLiteral("abc"), 16777216), QStringLiteral("file:abc:16777216"));
-    EXPECT_EQ(purpose::snapshotOf(purpose::colorClashFrame), QStringLiteral("color_clash_frame_snapshot"));
+    EXPECT_EQ(purpose::fileChunk(QStringLiteral("abc"), 16777216),
+              QStringLiteral("file:abc:16777216"));
+    EXPECT_EQ(purpose::snapshotOf(purpose::colorClashFrame),
+              QStringLiteral("color_clash_frame_snapshot"));
     const QByteArray chunk(70000, 'z');
-    const auto sealed = SecureTransferCodec::encryptBytes(alice, chunk, purpose::fileChunk(QStringLiteral("t"), 0), bob.publicKey);
+    const auto sealed = SecureTransferCodec::encryptBytes(
+        alice, chunk, purpose::fileChunk(QStringLiteral("t"), 0), bob.publicKey);
     EXPECT_EQ(sealed.cipherText.size(), chunk.size());
-    EXPECT_EQ(SecureTransferCodec::decryptBytes(sealed, bob, purpose::fileChunk(QStringLiteral("t"), 0), alice.publicKey), chunk);
-    EXPECT_ANY_THROW(SecureTransferCodec::decryptBytes(sealed, bob, purpose::fileChunk(QStringLiteral("t"), 1), alice.publicKey));
+    EXPECT_EQ(SecureTransferCodec::decryptBytes(
+                  sealed, bob, purpose::fileChunk(QStringLiteral("t"), 0), alice.publicKey),
+              chunk);
+    EXPECT_ANY_THROW(SecureTransferCodec::decryptBytes(
+        sealed, bob, purpose::fileChunk(QStringLiteral("t"), 1), alice.publicKey));
 }
 
 TEST_F(SecureTransferCodecTest, ReportsTheDocumentedErrors)
 {
-    const Json sealed = SecureTransferCodec::encryptJson(alice, purpose::message, bob.publicKey, Json::object());
+    const Json sealed =
+        SecureTransferCodec::encryptJson(alice, purpose::message, bob.publicKey, Json::object());
     const auto openWith = [&](Json envelope) {
-        return errorOf([&] { SecureTransferCodec::decryptJson(bob, purpose::message, alice.publicKey, envelope); });
+        return errorOf([&] {
+            SecureTransferCodec::decryptJson(bob, purpose::message, alice.publicKey, envelope);
+        });
     };
     Json noAlgorithm = sealed;
     noAlgorithm.erase("algorithm");
@@ -105,16 +122,24 @@ TEST_F(SecureTransferCodecTest, ReportsTheDocumentedErrors)
     Json padded = sealed;
     padded["cipherText"] = QString(padded["cipherText"].get<QString>() + QStringLiteral("="));
     padded["mac"] = QString(padded["mac"].get<QString>() + QStringLiteral("=="));
-    EXPECT_NO_THROW(SecureTransferCodec::decryptJson(bob, purpose::message, alice.publicKey, padded));
+    EXPECT_NO_THROW(
+        SecureTransferCodec::decryptJson(bob, purpose::message, alice.publicKey, padded));
 
-    const Json list = SecureTransferCodec::encryptBytes(alice, "[1,2]", purpose::message, bob.publicKey).toJson();
+    const Json list =
+        SecureTransferCodec::encryptBytes(alice, "[1,2]", purpose::message, bob.publicKey).toJson();
     EXPECT_EQ(openWith(list), QStringLiteral("Encrypted payload must decode to an object."));
 
     DeviceIdentity noPrivate = alice;
     noPrivate.privateKey.reset();
-    EXPECT_EQ(errorOf([&] { SecureTransferCodec::encryptJson(noPrivate, purpose::message, bob.publicKey, Json::object()); }),
+    EXPECT_EQ(errorOf([&] {
+                  SecureTransferCodec::encryptJson(noPrivate, purpose::message, bob.publicKey,
+                                                   Json::object());
+              }),
               QStringLiteral("Encryption key material is unavailable."));
-    EXPECT_EQ(errorOf([&] { SecureTransferCodec::encryptJson(alice, purpose::message, QString(), Json::object()); }),
+    EXPECT_EQ(errorOf([&] {
+                  SecureTransferCodec::encryptJson(alice, purpose::message, QString(),
+                                                   Json::object());
+              }),
               QStringLiteral("Encryption key material is unavailable."));
 }
 
@@ -133,7 +158,8 @@ TEST_F(SecureTransferCodecTest, InteroperatesWithAnIndependentImplementation)
 {
     // Sealed here, opened by the oracle with bob's keys.
     const QByteArray clear = QByteArrayLiteral("{\"text\":\"caf\xC3\xA9\"}");
-    const auto sealed = SecureTransferCodec::encryptBytes(alice, clear, purpose::message, bob.publicKey);
+    const auto sealed =
+        SecureTransferCodec::encryptBytes(alice, clear, purpose::message, bob.publicKey);
     const Json opened = oracle(Json{{"op", "open"},
                                     {"purpose", "message"},
                                     {"privateKey", *bob.privateKey},
@@ -149,11 +175,13 @@ TEST_F(SecureTransferCodecTest, InteroperatesWithAnIndependentImplementation)
                                       {"publicKey", bob.publicKey},
                                       {"peerPublicKey", alice.publicKey},
                                       {"clear", base64UrlEncode(clear)}});
-    EXPECT_EQ(SecureTransferCodec::decryptJson(alice, purpose::annotationEvent, bob.publicKey, envelope)["text"],
+    EXPECT_EQ(SecureTransferCodec::decryptJson(alice, purpose::annotationEvent, bob.publicKey,
+                                               envelope)["text"],
               toUtf8String(QString::fromUtf16(u"caf\u00e9")));
     Json flipped = envelope;
     QByteArray mac = base64UrlDecode(flipped["mac"].get<QString>());
     mac[15] = char(mac[15] ^ 0x80);
     flipped["mac"] = base64UrlEncode(mac);
-    EXPECT_ANY_THROW(SecureTransferCodec::decryptJson(alice, purpose::annotationEvent, bob.publicKey, flipped));
+    EXPECT_ANY_THROW(
+        SecureTransferCodec::decryptJson(alice, purpose::annotationEvent, bob.publicKey, flipped));
 }

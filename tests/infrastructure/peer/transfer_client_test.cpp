@@ -273,8 +273,8 @@ TEST(TransferClientPosts, ChoosesSealedOrPlainByTheDeviceAndReportsFailures)
 
     // Callers see the platform's error of a failed HTTP call, with its status and body.
     try {
-        await(client.sendAnnotationEvent(peer.device(other), AnnotationEvent{}, self,
-                                         std::nullopt));
+        await(
+            client.sendAnnotationEvent(peer.device(other), AnnotationEvent{}, self, std::nullopt));
         ADD_FAILURE() << "expected an HTTP failure";
     } catch (const HttpStatusError &error) {
         EXPECT_EQ(error.statusCode(), 409);

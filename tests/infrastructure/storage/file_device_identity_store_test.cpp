@@ -26,7 +26,7 @@ TEST(FileDeviceIdentityStore, CreatesOnFirstRunThenKeepsTheIdentity)
     const DeviceIdentity again = test::await(store.loadOrCreate());
     EXPECT_EQ(again.id, created.id);
     EXPECT_EQ(again.privateKey, created.privateKey);
-    EXPECT_NE(again.instanceId, created.instanceId); // a fresh one every run
+    EXPECT_NE(again.instanceId, created.instanceId);          // a fresh one every run
     EXPECT_EQ(test::readFile(store.identityFile()), written); // nothing rewritten
 }
 
@@ -66,7 +66,8 @@ TEST(FileDeviceIdentityStore, DamagedFileFailsTheLoadAndStaysUntouched)
 TEST(FileDeviceIdentityStore, ProfileNamesAreMadeSafeForTheFileName)
 {
     FileDeviceIdentityStore store(QStringLiteral("/tmp/x"), QStringLiteral("my work/../profile"));
-    EXPECT_EQ(QFileInfo(store.identityFile()).fileName(), QStringLiteral("identity_my_work____profile.json"));
+    EXPECT_EQ(QFileInfo(store.identityFile()).fileName(),
+              QStringLiteral("identity_my_work____profile.json"));
     EXPECT_EQ(QFileInfo(store.identityFile()).path(), QStringLiteral("/tmp/x"));
 }
 
@@ -78,5 +79,6 @@ TEST(FileDeviceIdentityStore, SaveReplacesTheWholeFile)
     test::await(store.save(created.copyWith({.name = QStringLiteral("Renamed")})));
     EXPECT_EQ(test::await(store.loadOrCreate()).name, QStringLiteral("Renamed"));
     // No temporary files are left beside it.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("identity_default.json")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("identity_default.json")});
 }

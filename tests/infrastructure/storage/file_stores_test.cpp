@@ -84,7 +84,8 @@ TEST(FileAppSettingsStore, MissingOrNonObjectDocumentLoadsDefaultsWithoutCreatin
     EXPECT_FALSE(QFileInfo::exists(folder));
 
     ensureDirectory(folder);
-    for (const QByteArray &document : {QByteArray("[1,2]"), QByteArray("\"text\""), QByteArray("42")}) {
+    for (const QByteArray &document :
+         {QByteArray("[1,2]"), QByteArray("\"text\""), QByteArray("42")}) {
         test::writeFile(store.settingsFile(), document);
         EXPECT_EQ(test::await(store.load()), AppSettings{}) << document.toStdString();
     }
@@ -98,11 +99,13 @@ TEST(FileAppSettingsStore, SaveCreatesTheFolderAndWritesAnIndentedDocument)
 {
     QTemporaryDir dir;
     FileAppSettingsStore store(dir.filePath(u"a/b"_s));
-    const AppSettings settings = AppSettings{}.copyWith({.historyLimit = 250, .languageCode = u"fr"_s});
+    const AppSettings settings =
+        AppSettings{}.copyWith({.historyLimit = 250, .languageCode = u"fr"_s});
     test::await(store.save(settings));
     EXPECT_EQ(store.settingsFile(), dir.filePath(u"a/b/settings.json"_s));
     const QByteArray text = test::readFile(store.settingsFile());
-    EXPECT_TRUE(text.startsWith("{\n  \"roomServerUrl\": \"\",\n  \"languageCode\": \"fr\",")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("{\n  \"roomServerUrl\": \"\",\n  \"languageCode\": \"fr\","))
+        << text.toStdString();
     EXPECT_EQ(test::await(store.load()), settings);
 }
 
@@ -112,8 +115,8 @@ TEST(FileAppSettingsStore, DamagedDocumentFailsTheLoadAndStaysUntouched)
     FileAppSettingsStore store(dir.path());
     test::await(store.save(AppSettings{}));
     const QByteArray whole = test::readFile(store.settingsFile());
-    const QByteArray cases[] = {whole.left(whole.size() / 2), QByteArray(R"({"saveHistory":"yes"})"),
-                                QByteArray("\xff\xfe{}")};
+    const QByteArray cases[] = {whole.left(whole.size() / 2),
+                                QByteArray(R"({"saveHistory":"yes"})"), QByteArray("\xff\xfe{}")};
     for (const QByteArray &damaged : cases) {
         test::writeFile(store.settingsFile(), damaged);
         EXPECT_THROW(test::await(store.load()), FormatError) << damaged.toStdString();
@@ -190,8 +193,8 @@ TEST(FileTransferHistoryStore, LoadIsAllOrNothingAndLeavesTheFileUntouched)
     noContent.erase("content");
     oneBad.push_back(noContent);
 
-    const QByteArray damaged[] = {good.left(good.size() - 3), indentedJson(oneBad), QByteArray("{}"),
-                                  QByteArray("[1]"), QByteArray("[null]")};
+    const QByteArray damaged[] = {good.left(good.size() - 3), indentedJson(oneBad),
+                                  QByteArray("{}"), QByteArray("[1]"), QByteArray("[null]")};
     for (const QByteArray &text : damaged) {
         test::writeFile(store.messagesFile(), text);
         EXPECT_THROW(test::await(store.loadMessages()), FormatError) << text.toStdString();

@@ -66,16 +66,17 @@ public:
         // The session bus's own policy, without service activation; the
         // socket lives in the temporary folder and goes with it.
         const QString config = _folder.filePath(u"bus.conf"_s);
-        test::writeFile(config,
-                        R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN")"
-                        R"( "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">)"
-                        R"(<busconfig><type>session</type><listen>unix:dir=)"
-                            + _folder.path().toUtf8()
-                            + R"(</listen><auth>EXTERNAL</auth>)"
-                              R"(<policy context="default"><allow send_destination="*" eavesdrop="true"/>)"
-                              R"(<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>)");
-        _daemon.start(u"dbus-daemon"_s,
-                      {u"--nofork"_s, u"--print-address=1"_s, QString(u"--config-file="_s + config)});
+        test::writeFile(
+            config,
+            R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN")"
+            R"( "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">)"
+            R"(<busconfig><type>session</type><listen>unix:dir=)" +
+                _folder.path().toUtf8() +
+                R"(</listen><auth>EXTERNAL</auth>)"
+                R"(<policy context="default"><allow send_destination="*" eavesdrop="true"/>)"
+                R"(<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>)");
+        _daemon.start(u"dbus-daemon"_s, {u"--nofork"_s, u"--print-address=1"_s,
+                                         QString(u"--config-file="_s + config)});
         if (!_daemon.waitForStarted() || !_daemon.waitForReadyRead(10000))
             return;
         address = QString::fromUtf8(_daemon.readLine().trimmed());
@@ -135,8 +136,8 @@ TEST(LocalFileLaunching, RevealWithExplorerSelectsThePathWhateverTheExitCode)
     launcher->manager = DesktopLauncher::FileManager::explorer;
     launcher->exitCode = 1;
     EXPECT_TRUE(test::await(revealLocalPathInFolder(u"/data/x, y.txt"_s, launcher)));
-    EXPECT_EQ(launcher->calls,
-              QStringList{u"run explorer.exe [/select,"_s + QDir::toNativeSeparators(u"/data/x, y.txt"_s) + u"]"_s});
+    EXPECT_EQ(launcher->calls, QStringList{u"run explorer.exe [/select,"_s +
+                                           QDir::toNativeSeparators(u"/data/x, y.txt"_s) + u"]"_s});
     launcher->programStarts = false;
     EXPECT_THROW(test::await(revealLocalPathInFolder(u"/data/x.txt"_s, launcher)), VantrelError);
 }
@@ -148,7 +149,9 @@ TEST(PlatformDesktopLauncher, RunsProgramsWithArgumentListsAndReportsStartFailur
     // The argument reaches the program whole: no shell splits or expands it.
     QTemporaryDir dir;
     const QString marker = dir.filePath(u"made; touch injected"_s);
-    EXPECT_EQ(test::await(launcher.runProgram(u"sh"_s, {u"-c"_s, u"cd \"$(dirname \"$0\")\" && touch \"$0\""_s, marker})), 0);
+    EXPECT_EQ(test::await(launcher.runProgram(
+                  u"sh"_s, {u"-c"_s, u"cd \"$(dirname \"$0\")\" && touch \"$0\""_s, marker})),
+              0);
     EXPECT_TRUE(QFileInfo::exists(marker));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"injected"_s)));
     EXPECT_THROW(test::await(launcher.runProgram(u"/nonexistent/program"_s, {})), VantrelError);

@@ -90,5 +90,6 @@ TEST(ReceivedFileTyping, UnrecognisedBytesFallBackToTheName)
 TEST(PlatformReceivedMediaSaver, DoesNothingAndGivesNothing)
 {
     PlatformReceivedMediaSaver saver;
-    EXPECT_FALSE(test::await(saver.saveImage(u"/tmp/a.png"_s, u"a.png"_s, u"image/png"_s, u"png"_s)));
+    EXPECT_FALSE(
+        test::await(saver.saveImage(u"/tmp/a.png"_s, u"a.png"_s, u"image/png"_s, u"png"_s)));
 }

@@ -17,8 +17,8 @@ bool AcceptedUpload::matches(const std::optional<QString> &offeredChecksum, cons
     const auto lower = [](const std::optional<QString> &text) {
         return text ? std::optional<QString>(text->toLower()) : std::nullopt;
     };
-    return task.deviceId == senderId && offerFileName == fileName && task.totalBytes == totalBytes
-           && lower(checksum) == lower(offeredChecksum);
+    return task.deviceId == senderId && offerFileName == fileName &&
+           task.totalBytes == totalBytes && lower(checksum) == lower(offeredChecksum);
 }
 
 qint64 AcceptedUpload::speedFor(qint64 received, const QDateTime &now)

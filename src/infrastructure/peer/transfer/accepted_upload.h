@@ -66,8 +66,8 @@ struct AcceptedUpload
 
     // The destination's length, 0 when it does not exist.
     qint64 receivedBytes() const;
-    bool matches(const std::optional<QString> &offeredChecksum, const QString &fileName, const QString &senderId,
-                 qint64 totalBytes) const;
+    bool matches(const std::optional<QString> &offeredChecksum, const QString &fileName,
+                 const QString &senderId, qint64 totalBytes) const;
     // The speed to show after a write that brought the file to `received`
     // bytes; takes a new sample when time and bytes moved on.
     qint64 speedFor(qint64 received, const QDateTime &now = QDateTime::currentDateTime());

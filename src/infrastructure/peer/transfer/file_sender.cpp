@@ -30,11 +30,6 @@ TransferHttpSession::Headers jsonHeaders()
     return {{QByteArrayLiteral("Content-Type"), jsonContentType}};
 }
 
-QByteArray latin1(const QString &text)
-{
-    return text.toLatin1();
-}
-
 Json parseObjectOrEmpty(const QByteArray &body)
 {
     if (body.trimmed().isEmpty())
@@ -47,13 +42,17 @@ Json parseObjectOrEmpty(const QByteArray &body)
 QString statusOf(const Json &object)
 {
     const auto it = object.find("status");
-    return it != object.end() && it->is_string() ? fromUtf8String(it->get_ref<const std::string &>()) : QString();
+    return it != object.end() && it->is_string()
+               ? fromUtf8String(it->get_ref<const std::string &>())
+               : QString();
 }
 
 QString errorOf(const Json &object)
 {
     const auto it = object.find("error");
-    return it != object.end() && it->is_string() ? fromUtf8String(it->get_ref<const std::string &>()) : QString();
+    return it != object.end() && it->is_string()
+               ? fromUtf8String(it->get_ref<const std::string &>())
+               : QString();
 }
 
 bool isIoFailure(const std::exception_ptr &error)
@@ -78,30 +77,34 @@ QByteArray readRange(const QString &path, qint64 offset, qint64 length)
         throw FileSystemError(QStringLiteral("Cannot read file: ") + file.errorString(), path);
     QByteArray bytes = file.read(length);
     if (bytes.size() != length)
-        throw FileSystemError(QStringLiteral("Cannot read file: the file changed while it was sent."), path);
+        throw FileSystemError(
+            QStringLiteral("Cannot read file: the file changed while it was sent."), path);
     return bytes;
 }
 
 } // namespace
 
-FileSender::FileSender(RemoteDevice device, std::shared_ptr<FileTransferControl> control, QString filePath,
-                       ProgressCallback onProgress, DeviceIdentity identity, QString taskId, FileSendTuning tuning)
+FileSender::FileSender(RemoteDevice device, std::shared_ptr<FileTransferControl> control,
+                       QString filePath, ProgressCallback onProgress, DeviceIdentity identity,
+                       QString taskId, FileSendTuning tuning)
     : _device(std::move(device)), _control(std::move(control)), _filePath(std::move(filePath)),
-      _onProgress(std::move(onProgress)), _identity(std::move(identity)), _taskId(std::move(taskId)),
-      _tuning(tuning)
+      _onProgress(std::move(onProgress)), _identity(std::move(identity)),
+      _taskId(std::move(taskId)), _tuning(tuning)
 {
     if (!_control)
         _control = std::make_shared<FileTransferControl>();
 }
 
-QCoro::Task<void> FileSender::sendFile(RemoteDevice device, std::shared_ptr<FileTransferControl> control,
+QCoro::Task<void> FileSender::sendFile(RemoteDevice device,
+                                       std::shared_ptr<FileTransferControl> control,
                                        QString filePath, std::optional<MessageKind> messageKind,
-                                       ProgressCallback onProgress, DeviceIdentity identity, QString senderEndpoint,
-                                       QString taskId, FileSendOptions options, FileSendTuning tuning)
+                                       ProgressCallback onProgress, DeviceIdentity identity,
+                                       QString senderEndpoint, QString taskId,
+                                       FileSendOptions options, FileSendTuning tuning)
 {
-    std::shared_ptr<FileSender> sender(new FileSender(std::move(device), std::move(control), std::move(filePath),
-                                                      std::move(onProgress), std::move(identity), std::move(taskId),
-                                                      tuning));
+    std::shared_ptr<FileSender> sender(
+        new FileSender(std::move(device), std::move(control), std::move(filePath),
+                       std::move(onProgress), std::move(identity), std::move(taskId), tuning));
     co_await sender->run(std::move(messageKind), std::move(senderEndpoint), std::move(options));
 }
 
@@ -128,13 +131,15 @@ TransferHttpSession::Step FileSender::step(bool withCheckpoint)
 QUrl FileSender::taskUrl(const RemoteDevice &device, const QString &action, const QString &taskId)
 {
     QUrl url = device.uri(QString());
-    url.setPath(QStringLiteral("/transfer/") + action + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(taskId)),
+    url.setPath(QStringLiteral("/transfer/") + action + u'/' +
+                    QString::fromLatin1(QUrl::toPercentEncoding(taskId)),
                 QUrl::StrictMode);
     return url;
 }
 
-Json FileSender::offerBody(const std::optional<MessageKind> &messageKind, const QString &senderEndpoint,
-                           const FileSendOptions &options, bool fastLan) const
+Json FileSender::offerBody(const std::optional<MessageKind> &messageKind,
+                           const QString &senderEndpoint, const FileSendOptions &options,
+                           bool fastLan) const
 {
     Json body{{"sender", _identity.toJson()}};
     if (!senderEndpoint.trimmed().isEmpty())
@@ -183,7 +188,8 @@ QCoro::Task<void> FileSender::run(std::optional<MessageKind> messageKind, QStrin
     if (!info.isFile() || !info.isReadable())
         throw FileSystemError(QStringLiteral("Cannot read file."), _filePath);
     _fileSize = info.size();
-    const bool fastLan = options.securityMode == FileTransferSecurityMode::fastLan && canUseFastLanTransfer(_device);
+    const bool fastLan =
+        options.securityMode == FileTransferSecurityMode::fastLan && canUseFastLanTransfer(_device);
     if (!fastLan) {
         const QString path = _filePath;
         const auto hash = [path] { return crypto::sha256File(path); };
@@ -194,7 +200,8 @@ QCoro::Task<void> FileSender::run(std::optional<MessageKind> messageKind, QStrin
         _seal = SecureTransferCodec::canEncrypt(_identity, _device.publicKey);
     } else if (!fastLan) {
         if (!SecureTransferCodec::canEncrypt(_identity, _device.publicKey))
-            throw FormatError(QStringLiteral("Remote device requires encrypted transfer but key material is invalid."));
+            throw FormatError(QStringLiteral(
+                "Remote device requires encrypted transfer but key material is invalid."));
         _seal = true;
     }
 
@@ -210,8 +217,8 @@ QCoro::Task<void> FileSender::run(std::optional<MessageKind> messageKind, QStrin
             throw FileTransferReceivePinException(*code);
         if (offer.status == 409)
             throw FileTransferRejectedException();
-        throw TransferHttpError::failed(QStringLiteral("Transfer offer failed with HTTP "), offer.status, offer.body,
-                                        offerUrl);
+        throw TransferHttpError::failed(QStringLiteral("Transfer offer failed with HTTP "),
+                                        offer.status, offer.body, offerUrl);
     }
     const Json reply = parseObjectOrEmpty(offer.body);
     const QString status = statusOf(reply);
@@ -236,7 +243,8 @@ QCoro::Task<void> FileSender::uploadAll(qint64 offset)
     while (offset < _fileSize) {
         co_await checkpoint();
         // The size the next chunk gets if this one goes through whole.
-        const qint64 nextChunkSize = streak == 2 ? qMin(chunkSize * 2, _tuning.maxChunkBytes) : chunkSize;
+        const qint64 nextChunkSize =
+            streak == 2 ? qMin(chunkSize * 2, _tuning.maxChunkBytes) : chunkSize;
         const ChunkResult result = co_await uploadChunk(offset, chunkSize, nextChunkSize);
         const qint64 advance = result.receivedBytes - offset;
         if (result.resynchronised || advance <= 0) {
@@ -254,9 +262,9 @@ QCoro::Task<void> FileSender::uploadAll(qint64 offset)
 
 // Reads one range and seals it where it lies, as one envelope for the peer.
 // Runs on the thread pool.
-FileSender::SealedChunk FileSender::sealRange(const DeviceIdentity &identity, const QString &peerKey,
-                                              const QString &purpose, const QString &path, qint64 offset,
-                                              qint64 length)
+FileSender::SealedChunk FileSender::sealRange(const DeviceIdentity &identity,
+                                              const QString &peerKey, const QString &purpose,
+                                              const QString &path, qint64 offset, qint64 length)
 {
     try {
         QByteArray data = readRange(path, offset, length);
@@ -280,13 +288,15 @@ QFuture<FileSender::SealedChunk> FileSender::sealedRange(qint64 offset, qint64 e
     // copies and finishes on its own.
     _prepared.reset();
     const auto seal = [identity = _identity, peerKey = _device.publicKey,
-                       purpose = purpose::fileChunk(_taskId, offset), path = _filePath, offset, end] {
+                       purpose = purpose::fileChunk(_taskId, offset), path = _filePath, offset,
+                       end] {
         return sealRange(identity, peerKey, purpose, path, offset, end - offset);
     };
     return QtConcurrent::run(seal);
 }
 
-QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint64 chunkSize, qint64 nextChunkSize)
+QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint64 chunkSize,
+                                                             qint64 nextChunkSize)
 {
     co_await checkpoint();
     const qint64 end = qMin(offset + chunkSize, _fileSize);
@@ -330,8 +340,9 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint
     }
 }
 
-QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
-                                                                    std::optional<EncryptedPayload> sealed)
+QCoro::Task<FileSender::ChunkResult>
+FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
+                               std::optional<EncryptedPayload> sealed)
 {
     const QUrl url = taskUrl(_device, QStringLiteral("upload"), _taskId);
     TransferHttpSession::Headers headers{
@@ -348,9 +359,12 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunkAttempt(qint64 offse
         // The envelope's small fields travel as headers and its cipher text
         // as the raw body, so the chunk is never base64-encoded here.
         headers.append({QByteArrayLiteral("X-Vantrel-Encrypted"), QByteArrayLiteral("1")});
-        headers.append({QByteArrayLiteral("X-Vantrel-Algorithm"), QByteArray(transferEnvelopeAlgorithm)});
-        headers.append({QByteArrayLiteral("X-Vantrel-Nonce"), base64UrlEncode(sealed->nonce).toLatin1()});
-        headers.append({QByteArrayLiteral("X-Vantrel-Mac"), base64UrlEncode(sealed->mac).toLatin1()});
+        headers.append(
+            {QByteArrayLiteral("X-Vantrel-Algorithm"), QByteArray(transferEnvelopeAlgorithm)});
+        headers.append(
+            {QByteArrayLiteral("X-Vantrel-Nonce"), base64UrlEncode(sealed->nonce).toLatin1()});
+        headers.append(
+            {QByteArrayLiteral("X-Vantrel-Mac"), base64UrlEncode(sealed->mac).toLatin1()});
         sealedBody = std::move(sealed->cipherText);
         sealed.reset();
     } else {
@@ -358,8 +372,8 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunkAttempt(qint64 offse
         if (!range->open(QIODevice::ReadOnly))
             throw FileSystemError(QStringLiteral("Cannot read file."), _filePath);
     }
-    const TransferHttpResponse response =
-        co_await _session->send(QByteArrayLiteral("PUT"), url, headers, sealedBody, range.get(), step(true));
+    const TransferHttpResponse response = co_await _session->send(
+        QByteArrayLiteral("PUT"), url, headers, sealedBody, range.get(), step(true));
     const Json body = parseObjectOrEmpty(response.body);
     if (statusOf(body) == u"paused")
         co_return ChunkResult{co_await waitForRemoteResume(), true};
@@ -371,7 +385,8 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunkAttempt(qint64 offse
     }
     if (errorOf(body) == u"offset_mismatch")
         co_return ChunkResult{readInt(body, "receivedBytes"), true};
-    throw TransferHttpError::failed(QStringLiteral("File upload failed with HTTP "), response.status, response.body, url);
+    throw TransferHttpError::failed(QStringLiteral("File upload failed with HTTP "),
+                                    response.status, response.body, url);
 }
 
 QCoro::Task<qint64> FileSender::waitForRemoteResume()
@@ -393,18 +408,19 @@ QCoro::Task<qint64> FileSender::waitForRemoteResume()
     if (value == u"cancelled")
         throw FileTransferCancelledException();
     const QUrl url = taskUrl(_device, QStringLiteral("status"), _taskId);
-    throw TransferHttpError(QStringLiteral("Transfer status returned ") + value
-                                + QStringLiteral(" while waiting for resume."),
+    throw TransferHttpError(QStringLiteral("Transfer status returned ") + value +
+                                QStringLiteral(" while waiting for resume."),
                             200, url);
 }
 
 QCoro::Task<Json> FileSender::fetchTransferStatus()
 {
     const QUrl url = taskUrl(_device, QStringLiteral("status"), _taskId);
-    const TransferHttpResponse response = co_await _session->send(QByteArrayLiteral("GET"), url, {}, {}, nullptr, step(false));
+    const TransferHttpResponse response =
+        co_await _session->send(QByteArrayLiteral("GET"), url, {}, {}, nullptr, step(false));
     if (!response.isSuccess())
-        throw TransferHttpError::failed(QStringLiteral("Transfer status failed with HTTP "), response.status,
-                                        response.body, url);
+        throw TransferHttpError::failed(QStringLiteral("Transfer status failed with HTTP "),
+                                        response.status, response.body, url);
     co_return parseObjectOrEmpty(response.body);
 }
 
@@ -423,12 +439,13 @@ QCoro::Task<void> FileSender::completeTransfer()
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         try {
-            const TransferHttpResponse response = co_await _session->send(
-                QByteArrayLiteral("POST"), url, jsonHeaders(), QByteArrayLiteral("{}"), nullptr, step(false));
+            const TransferHttpResponse response =
+                co_await _session->send(QByteArrayLiteral("POST"), url, jsonHeaders(),
+                                        QByteArrayLiteral("{}"), nullptr, step(false));
             if (response.isSuccess())
                 co_return;
-            throw TransferHttpError::failed(QStringLiteral("Transfer completion failed with HTTP "), response.status,
-                                            response.body, url);
+            throw TransferHttpError::failed(QStringLiteral("Transfer completion failed with HTTP "),
+                                            response.status, response.body, url);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -440,8 +457,9 @@ QCoro::Task<void> FileSender::completeTransfer()
             throw FileTransferCancelledException();
         if (attempt == 3) {
             if (value == u"accepted" && readInt(*status, "receivedBytes") < _fileSize)
-                throw TransferHttpError(QStringLiteral("Transfer completion failed before receiver had all bytes."),
-                                        0, url);
+                throw TransferHttpError(
+                    QStringLiteral("Transfer completion failed before receiver had all bytes."), 0,
+                    url);
             std::rethrow_exception(failure);
         }
         co_await QCoro::sleepFor(attempt == 1 ? _tuning.firstCompletionRetryDelay
@@ -458,8 +476,8 @@ QCoro::Task<void> FileSender::cancelFileTransfer(RemoteDevice device, QString ta
         {std::chrono::milliseconds(15000), std::chrono::milliseconds(15000), {}});
     if (response.status == 404 || response.isSuccess())
         co_return;
-    throw TransferHttpError::failed(QStringLiteral("Transfer cancellation failed with HTTP "), response.status,
-                                    response.body, url);
+    throw TransferHttpError::failed(QStringLiteral("Transfer cancellation failed with HTTP "),
+                                    response.status, response.body, url);
 }
 
 bool FileSender::canUseFastLanTransfer(const RemoteDevice &device)
@@ -486,7 +504,8 @@ bool FileSender::isPrivateLanHost(const QString &host)
         return false;
     const int first = parts[0].toInt();
     const int second = parts[1].toInt();
-    return first == 10 || (first == 172 && second >= 16 && second <= 31) || (first == 192 && second == 168);
+    return first == 10 || (first == 172 && second >= 16 && second <= 31) ||
+           (first == 192 && second == 168);
 }
 
 std::optional<QString> FileSender::cleanRelativePath(const std::optional<QString> &path)
@@ -521,7 +540,8 @@ std::optional<QString> FileSender::readOfferError(const QByteArray &body)
 
 bool FileSender::isReceivePinError(const QString &code)
 {
-    return code == u"receive_pin_required" || code == u"receive_pin_invalid" || code == u"receive_pin_locked";
+    return code == u"receive_pin_required" || code == u"receive_pin_invalid" ||
+           code == u"receive_pin_locked";
 }
 
 qint64 FileSender::readInt(const Json &object, const char *key)

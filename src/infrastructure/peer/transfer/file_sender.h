@@ -56,10 +56,12 @@ public:
     static constexpr qint64 announcedChunkSize = 16 * 1024 * 1024;
     using ProgressCallback = std::function<void(qint64 receiverBytes)>;
 
-    static QCoro::Task<void> sendFile(RemoteDevice device, std::shared_ptr<FileTransferControl> control,
+    static QCoro::Task<void> sendFile(RemoteDevice device,
+                                      std::shared_ptr<FileTransferControl> control,
                                       QString filePath, std::optional<MessageKind> messageKind,
-                                      ProgressCallback onProgress, DeviceIdentity identity, QString senderEndpoint,
-                                      QString taskId, FileSendOptions options = {}, FileSendTuning tuning = {});
+                                      ProgressCallback onProgress, DeviceIdentity identity,
+                                      QString senderEndpoint, QString taskId,
+                                      FileSendOptions options = {}, FileSendTuning tuning = {});
     // Asks the receiver to cancel; an unknown task counts as done.
     static QCoro::Task<void> cancelFileTransfer(RemoteDevice device, QString taskId);
 
@@ -94,17 +96,20 @@ private:
     };
 
     FileSender(RemoteDevice device, std::shared_ptr<FileTransferControl> control, QString filePath,
-               ProgressCallback onProgress, DeviceIdentity identity, QString taskId, FileSendTuning tuning);
+               ProgressCallback onProgress, DeviceIdentity identity, QString taskId,
+               FileSendTuning tuning);
 
-    QCoro::Task<void> run(std::optional<MessageKind> messageKind, QString senderEndpoint, FileSendOptions options);
+    QCoro::Task<void> run(std::optional<MessageKind> messageKind, QString senderEndpoint,
+                          FileSendOptions options);
     Json offerBody(const std::optional<MessageKind> &messageKind, const QString &senderEndpoint,
                    const FileSendOptions &options, bool fastLan) const;
     QCoro::Task<void> uploadAll(qint64 offset);
     QCoro::Task<ChunkResult> uploadChunk(qint64 offset, qint64 chunkSize, qint64 nextChunkSize);
     QCoro::Task<ChunkResult> uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
                                                 std::optional<EncryptedPayload> sealed);
-    static SealedChunk sealRange(const DeviceIdentity &identity, const QString &peerKey, const QString &purpose,
-                                 const QString &path, qint64 offset, qint64 length);
+    static SealedChunk sealRange(const DeviceIdentity &identity, const QString &peerKey,
+                                 const QString &purpose, const QString &path, qint64 offset,
+                                 qint64 length);
     // The sealed range, from the one prepared ahead when it matches.
     QFuture<SealedChunk> sealedRange(qint64 offset, qint64 end);
     QCoro::Task<qint64> waitForRemoteResume();

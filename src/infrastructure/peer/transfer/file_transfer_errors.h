@@ -8,13 +8,18 @@ namespace vantrel {
 class FileTransferRejectedException : public VantrelError
 {
 public:
-    FileTransferRejectedException() : VantrelError(QStringLiteral("The receiver rejected the file.")) {}
+    FileTransferRejectedException()
+        : VantrelError(QStringLiteral("The receiver rejected the file."))
+    {
+    }
 };
 
 class FileTransferCancelledException : public VantrelError
 {
 public:
-    FileTransferCancelledException() : VantrelError(QStringLiteral("The transfer was cancelled.")) {}
+    FileTransferCancelledException() : VantrelError(QStringLiteral("The transfer was cancelled."))
+    {
+    }
 };
 
 // The receiver demands its receive PIN: the code says whether it was missing,
@@ -22,7 +27,10 @@ public:
 class FileTransferReceivePinException : public VantrelError
 {
 public:
-    explicit FileTransferReceivePinException(const QString &code) : VantrelError(textFor(code)), _code(code) {}
+    explicit FileTransferReceivePinException(const QString &code)
+        : VantrelError(textFor(code)), _code(code)
+    {
+    }
     const QString &code() const { return _code; }
 
     static QString textFor(const QString &code)

@@ -18,14 +18,18 @@ QString extensionOf(const QString &fileName)
 
 const QSet<QString> &audioExtensions()
 {
-    static const QSet<QString> set{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("wav"), QStringLiteral("ogg"),
-                                   QStringLiteral("oga"), QStringLiteral("opus"), QStringLiteral("flac"), QStringLiteral("amr")};
+    static const QSet<QString> set{
+        QStringLiteral("mp3"),  QStringLiteral("m4a"),  QStringLiteral("aac"),
+        QStringLiteral("wav"),  QStringLiteral("ogg"),  QStringLiteral("oga"),
+        QStringLiteral("opus"), QStringLiteral("flac"), QStringLiteral("amr")};
     return set;
 }
 
 const QSet<QString> &videoExtensions()
 {
-    static const QSet<QString> set{QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov"), QStringLiteral("webm"), QStringLiteral("mkv"), QStringLiteral("avi"), QStringLiteral("3gp")};
+    static const QSet<QString> set{
+        QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov"), QStringLiteral("webm"),
+        QStringLiteral("mkv"), QStringLiteral("avi"), QStringLiteral("3gp")};
     return set;
 }
 

@@ -19,11 +19,13 @@ TransferHttpSession::TransferHttpSession() : _manager(std::make_unique<QNetworkA
 
 TransferHttpSession::~TransferHttpSession() = default;
 
-QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, QUrl url, Headers headers,
-                                                            QByteArray bytes, QIODevice *body, Step step)
+QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, QUrl url,
+                                                            Headers headers, QByteArray bytes,
+                                                            QIODevice *body, Step step)
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     QNetworkReply *raw = body ? _manager->sendCustomRequest(request, method, body)
@@ -38,7 +40,9 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, Q
     Completer<void> finished;
     bool contacted = false;
     QString timeoutText;
-    const auto hasStatus = [&] { return raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); };
+    const auto hasStatus = [&] {
+        return raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    };
     const auto fail = [&](const QString &text) {
         if (timeoutText.isEmpty())
             timeoutText = text;
@@ -68,9 +72,8 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, Q
     connectTimer.start(connectTimeout);
     QTimer stepTimer;
     stepTimer.setSingleShot(true);
-    QObject::connect(&stepTimer, &QTimer::timeout, raw, [&] {
-        fail(QStringLiteral("The peer did not answer in time."));
-    });
+    QObject::connect(&stepTimer, &QTimer::timeout, raw,
+                     [&] { fail(QStringLiteral("The peer did not answer in time.")); });
     if (step.headTimeout)
         stepTimer.start(*step.headTimeout);
 
@@ -80,7 +83,8 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, Q
     if (!timeoutText.isEmpty())
         throw TimeoutError(timeoutText);
     if (!hasStatus())
-        throw TransferConnectionError(QStringLiteral("Connection to the peer failed: ") + raw->errorString());
+        throw TransferConnectionError(QStringLiteral("Connection to the peer failed: ") +
+                                      raw->errorString());
 
     TransferHttpResponse response;
     response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -97,7 +101,8 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, Q
         throw TransferConnectionError(QStringLiteral("Response body is too large."));
     const auto error = raw->error();
     if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        throw TransferConnectionError(QStringLiteral("Connection to the peer failed: ") + raw->errorString());
+        throw TransferConnectionError(QStringLiteral("Connection to the peer failed: ") +
+                                      raw->errorString());
     co_return response;
 }
 

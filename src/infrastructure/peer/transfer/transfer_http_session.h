@@ -39,10 +39,11 @@ public:
     {
     }
     // "<prefix><status>: <body>"
-    static TransferHttpError failed(const QString &prefix, int statusCode, const QByteArray &body, const QUrl &url)
+    static TransferHttpError failed(const QString &prefix, int statusCode, const QByteArray &body,
+                                    const QUrl &url)
     {
-        return TransferHttpError(prefix + QString::number(statusCode) + QStringLiteral(": ")
-                                     + QString::fromUtf8(body),
+        return TransferHttpError(prefix + QString::number(statusCode) + QStringLiteral(": ") +
+                                     QString::fromUtf8(body),
                                  statusCode, url);
     }
     int statusCode() const { return _statusCode; }
@@ -85,8 +86,8 @@ public:
 
     // `body` (optional) is read as the request goes out; the caller keeps it
     // alive until the task ends.
-    QCoro::Task<TransferHttpResponse> send(QByteArray method, QUrl url, Headers headers, QByteArray bytes,
-                                           QIODevice *body, Step step);
+    QCoro::Task<TransferHttpResponse> send(QByteArray method, QUrl url, Headers headers,
+                                           QByteArray bytes, QIODevice *body, Step step);
 
 private:
     std::unique_ptr<QNetworkAccessManager> _manager;

@@ -18,7 +18,15 @@ QString replaceUnsafeCharacters(QString text)
 {
     for (QChar &c : text) {
         switch (c.unicode()) {
-        case u'\\': case u'/': case u':': case u'*': case u'?': case u'<': case u'>': case u'|': case u'"':
+        case u'\\':
+        case u'/':
+        case u':':
+        case u'*':
+        case u'?':
+        case u'<':
+        case u'>':
+        case u'|':
+        case u'"':
             c = u'_';
             break;
         default:
@@ -76,7 +84,8 @@ std::optional<QString> TransferPaths::cleanRelativePath(const std::optional<QStr
     return kept.join(u'/');
 }
 
-QString TransferPaths::destinationDirectory(const QString &base, const std::optional<QString> &relativePath,
+QString TransferPaths::destinationDirectory(const QString &base,
+                                            const std::optional<QString> &relativePath,
                                             const QString &rootName)
 {
     QStringList parts;

@@ -23,12 +23,14 @@ public:
     // A relative folder path joined with "/", or nothing when no part is left.
     static std::optional<QString> cleanRelativePath(const std::optional<QString> &path);
     // The folder an item lands in: base / root name / relative folders.
-    static QString destinationDirectory(const QString &base, const std::optional<QString> &relativePath,
+    static QString destinationDirectory(const QString &base,
+                                        const std::optional<QString> &relativePath,
                                         const QString &rootName);
     // A file in `folder` that exists nowhere yet (as file, folder or link) and
     // is not in `reserved`: the name itself, else "stem (n).ext". Makes the
     // folder first; throws FileSystemError when it cannot.
-    static QString uniqueDestinationFile(const QString &folder, const QString &name, const QSet<QString> &reserved);
+    static QString uniqueDestinationFile(const QString &folder, const QString &name,
+                                         const QSet<QString> &reserved);
     // Whether a path names any entry on disk, dangling links included.
     static bool entryExists(const QString &path);
 };

@@ -1,8 +1,8 @@
 #include "infrastructure/peer/transfer/transfer_receiver.h"
 
+#include "domain/core/received_file_type.h"
 #include "infrastructure/http/http_router.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
-#include "domain/core/received_file_type.h"
 #include "infrastructure/peer/transfer/received_media_kind.h"
 #include "infrastructure/peer/transfer/transfer_paths.h"
 #include "infrastructure/peer/workspace/web_upload_links.h"
@@ -45,8 +45,9 @@ std::optional<qint64> lenientInt(const Json *value)
 std::optional<int> positiveInt(const Json *value)
 {
     const auto parsed = lenientInt(value);
-    return parsed && *parsed >= 1 && *parsed <= std::numeric_limits<int>::max() ? std::optional<int>(int(*parsed))
-                                                                                : std::nullopt;
+    return parsed && *parsed >= 1 && *parsed <= std::numeric_limits<int>::max()
+               ? std::optional<int>(int(*parsed))
+               : std::nullopt;
 }
 
 std::optional<QString> trimmedText(const Json &object, std::string_view key)
@@ -111,7 +112,8 @@ struct TransferReceiver::Offer
     }
 };
 
-TransferReceiver::TransferReceiver(Services services, TransferReceiveSettings settings, QObject *parent)
+TransferReceiver::TransferReceiver(Services services, TransferReceiveSettings settings,
+                                   QObject *parent)
     : QObject(parent), _services(std::move(services)), _settings(std::move(settings)),
       _store([this] { return _settings.receiveDirectory; })
 {
@@ -139,10 +141,12 @@ void TransferReceiver::install(HttpRouter &router)
             return (this->*handler)(std::move(request), std::move(reply));
         };
     };
-    router.setHandler(QStringLiteral("transfer.offer"), bind(&TransferReceiver::handleTransferOffer));
+    router.setHandler(QStringLiteral("transfer.offer"),
+                      bind(&TransferReceiver::handleTransferOffer));
     // Both upload routes match the same paths; the handler tells the chunk
     // form from the whole-file form by its headers.
-    router.setHandler(QStringLiteral("transfer.legacyUpload"), bind(&TransferReceiver::handleUpload));
+    router.setHandler(QStringLiteral("transfer.legacyUpload"),
+                      bind(&TransferReceiver::handleUpload));
     router.setHandler(QStringLiteral("transfer.upload"), bind(&TransferReceiver::handleUpload));
     router.setHandler(QStringLiteral("transfer.status"), bind(&TransferReceiver::handleStatus));
     router.setHandler(QStringLiteral("transfer.complete"), bind(&TransferReceiver::handleComplete));
@@ -185,7 +189,8 @@ QCoro::Task<Json> TransferReceiver::readJsonBody(RequestPtr request)
     co_return json;
 }
 
-bool TransferReceiver::isFromOfferAddress(const AcceptedUpload &upload, const HttpRequest &request) const
+bool TransferReceiver::isFromOfferAddress(const AcceptedUpload &upload,
+                                          const HttpRequest &request) const
 {
     if (!upload.offerAddress || upload.webUploadToken || request.remoteAddress().isLoopback())
         return true;
@@ -204,7 +209,8 @@ bool TransferReceiver::isPrivateLanAddress(const QHostAddress &raw)
         return false;
     const int first = parts[0].toInt();
     const int second = parts[1].toInt();
-    return first == 10 || (first == 172 && second >= 16 && second <= 31) || (first == 192 && second == 168);
+    return first == 10 || (first == 172 && second >= 16 && second <= 31) ||
+           (first == 192 && second == 168);
 }
 
 bool TransferReceiver::isPrivateLanHost(const QString &host)
@@ -223,7 +229,8 @@ std::optional<QUrl> TransferReceiver::senderEndpointUri(const Json *value)
     const QString text = fromUtf8String(value->get_ref<const std::string &>()).trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    const QString withScheme = text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text;
+    const QString withScheme =
+        text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text;
     const QUrl url(withScheme, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || url.port() < 0)
         return std::nullopt;
@@ -243,7 +250,8 @@ bool TransferReceiver::validSha256(const std::optional<QString> &text)
 
 bool TransferReceiver::senderRequiresEncryption(const Json &sender, int protocolVersion) const
 {
-    const int version = qMax<qint64>(lenientInt(findKey(sender, "version")).value_or(1), protocolVersion);
+    const int version =
+        qMax<qint64>(lenientInt(findKey(sender, "version")).value_or(1), protocolVersion);
     const auto key = readOptionalString(sender, "publicKey");
     return version >= 2 && key && SecureTransferCodec::canEncrypt(_services.identity(), *key);
 }
@@ -257,26 +265,29 @@ bool TransferReceiver::isTrustedSender(const Offer &offer) const
     return it != _settings.trustedPublicKeys.constEnd() && *it == key;
 }
 
-std::optional<TransferReceiver::ActionResult> TransferReceiver::validateReceivePin(const Offer &offer,
-                                                                                  const HttpRequest &request)
+std::optional<TransferReceiver::ActionResult>
+TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest &request)
 {
     const QString key = offer.senderPublicKey.trimmed();
-    const QString claimed = !key.isEmpty()           ? QStringLiteral("key:") + key
+    const QString claimed = !key.isEmpty()              ? QStringLiteral("key:") + key
                             : !offer.senderId.isEmpty() ? QStringLiteral("id:") + offer.senderId
                                                         : QStringLiteral("unknown");
     // Failures count per claimed sender at its address, and per address: a
     // sender rotating keys runs out of tries, and nobody elsewhere can lock
     // a real device out by naming its key.
-    const QString address = QStringLiteral("addr:") + plainAddress(request.remoteAddress()).toString();
+    const QString address =
+        QStringLiteral("addr:") + plainAddress(request.remoteAddress()).toString();
     const QString pair = claimed + QStringLiteral("@") + address;
     const auto locked = [&] {
-        return _pinFailures.value(pair) >= pinAttemptLimit || _pinFailures.value(address) >= pinAttemptLimit;
+        return _pinFailures.value(pair) >= pinAttemptLimit ||
+               _pinFailures.value(address) >= pinAttemptLimit;
     };
     if (locked())
         return ActionResult{429, Json{{"error", "receive_pin_locked"}}};
-    const QString pin = offer.receivePinValue.is_string()
-                            ? fromUtf8String(offer.receivePinValue.get_ref<const std::string &>()).trimmed()
-                            : QString();
+    const QString pin =
+        offer.receivePinValue.is_string()
+            ? fromUtf8String(offer.receivePinValue.get_ref<const std::string &>()).trimmed()
+            : QString();
     if (pin.isEmpty())
         return ActionResult{403, Json{{"error", "receive_pin_required"}}};
     const QString digest = pinDigest(pin, _settings.pinSalt);
@@ -292,8 +303,8 @@ std::optional<TransferReceiver::ActionResult> TransferReceiver::validateReceiveP
     return ActionResult{403, Json{{"error", "receive_pin_invalid"}}};
 }
 
-std::optional<TransferReceiver::FileOfferDecision> TransferReceiver::takeBatchDecision(
-    const std::optional<QString> &key)
+std::optional<TransferReceiver::FileOfferDecision>
+TransferReceiver::takeBatchDecision(const std::optional<QString> &key)
 {
     if (!key)
         return std::nullopt;
@@ -306,12 +317,14 @@ std::optional<TransferReceiver::FileOfferDecision> TransferReceiver::takeBatchDe
     return decision;
 }
 
-void TransferReceiver::rememberBatchDecision(const std::optional<QString> &key, std::optional<int> batchSize,
+void TransferReceiver::rememberBatchDecision(const std::optional<QString> &key,
+                                             std::optional<int> batchSize,
                                              const FileOfferDecision &decision)
 {
     if (!key || !batchSize || *batchSize <= 1)
         return;
-    _batchDecisions.insert(*key, BatchFileOfferDecision{FileOfferDecision{decision.accepted, {}, {}}, *batchSize - 1});
+    _batchDecisions.insert(
+        *key, BatchFileOfferDecision{FileOfferDecision{decision.accepted, {}, {}}, *batchSize - 1});
 }
 
 std::optional<TransferReceiver::ActionResult> TransferReceiver::admitWebUpload(const Offer &offer)
@@ -325,8 +338,8 @@ std::optional<TransferReceiver::ActionResult> TransferReceiver::admitWebUpload(c
                             : QString();
     const std::optional<qint64> batchSize =
         offer.batchSize ? std::optional<qint64>(*offer.batchSize) : std::nullopt;
-    const auto refusal =
-        _services.webUploadLinks->admit(*offer.webUploadToken, pin, offer.batchId, batchSize, offer.taskId);
+    const auto refusal = _services.webUploadLinks->admit(*offer.webUploadToken, pin, offer.batchId,
+                                                         batchSize, offer.taskId);
     if (!refusal)
         return std::nullopt;
     return ActionResult{refusal->statusCode, Json{{"error", refusal->error}}};
@@ -350,7 +363,8 @@ void TransferReceiver::markWebUploadUsed(const std::optional<QString> &token)
         _services.webUploadLinks->markUsed(*token);
 }
 
-void TransferReceiver::acceptTransfer(const QString &taskId, const std::optional<QString> &saveAsFileName,
+void TransferReceiver::acceptTransfer(const QString &taskId,
+                                      const std::optional<QString> &saveAsFileName,
                                       const std::optional<QString> &saveDirectoryPath)
 {
     const auto pending = _pendingOffers.value(taskId);
@@ -371,7 +385,8 @@ void TransferReceiver::rejectTransfer(const QString &taskId)
         pending->decision.complete(FileOfferDecision{});
 }
 
-std::optional<QString> TransferReceiver::customReceiveDirectoryFor(const std::optional<QString> &path) const
+std::optional<QString>
+TransferReceiver::customReceiveDirectoryFor(const std::optional<QString> &path) const
 {
     if (!path || path->trimmed().isEmpty())
         return std::nullopt;
@@ -400,8 +415,8 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
     offer->remoteAddress = request->remoteAddress();
     for (const char *key : {"id", "name", "platform", "publicKey"})
         readOptionalString(sender, key);
-    for (const char *key : {"batchId", "itemKind", "relativePath", "rootName", "messageType", "imageNote",
-                            "checksum", "webUploadToken"})
+    for (const char *key : {"batchId", "itemKind", "relativePath", "rootName", "messageType",
+                            "imageNote", "checksum", "webUploadToken"})
         readOptionalString(body, key);
     const auto rawTaskId = readOptionalString(body, "taskId");
     const auto rawFileName = readOptionalString(body, "fileName");
@@ -411,10 +426,10 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
     offer->fileName = rawFileName.value_or(QString()).trimmed();
     offer->size = lenientInt(findKey(body, "size")).value_or(-1);
     const auto endpoint = senderEndpointUri(findKey(body, "senderEndpoint"));
-    offer->protocolVersion = int(lenientInt(findKey(body, "protocolVersion")
-                                                ? findKey(body, "protocolVersion")
-                                                : findKey(body, "version"))
-                                     .value_or(1));
+    offer->protocolVersion =
+        int(lenientInt(findKey(body, "protocolVersion") ? findKey(body, "protocolVersion")
+                                                        : findKey(body, "version"))
+                .value_or(1));
     offer->checksum = trimmedText(body, "checksum");
     const Json *fastLanValue = findKey(body, "fastLanTransfer");
     if (fastLanValue && fastLanValue->is_boolean() && fastLanValue->get<bool>()) {
@@ -425,15 +440,21 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
                              : (endpoint && isPrivateLanHost(endpoint->host()));
     }
     const Json *encryptedValue = findKey(body, "encrypted");
-    const bool saysEncrypted = encryptedValue && encryptedValue->is_boolean() && encryptedValue->get<bool>();
-    offer->encrypted = (senderRequiresEncryption(sender, offer->protocolVersion) && !offer->fastLan) || saysEncrypted;
+    const bool saysEncrypted =
+        encryptedValue && encryptedValue->is_boolean() && encryptedValue->get<bool>();
+    offer->encrypted =
+        (senderRequiresEncryption(sender, offer->protocolVersion) && !offer->fastLan) ||
+        saysEncrypted;
     offer->batchId = trimmedText(body, "batchId");
     offer->batchIndex = positiveInt(findKey(body, "batchIndex"));
     offer->batchSize = positiveInt(findKey(body, "batchSize"));
-    offer->itemKind = readOptionalString(body, "itemKind") == QStringLiteral("folder") ? FileTransferItemKind::folder
-                                                                                      : FileTransferItemKind::file;
-    offer->relativePath = TransferPaths::cleanRelativePath(readOptionalString(body, "relativePath"));
-    offer->rootName = TransferPaths::cleanPathPart(readOptionalString(body, "rootName").value_or(QString()));
+    offer->itemKind = readOptionalString(body, "itemKind") == QStringLiteral("folder")
+                          ? FileTransferItemKind::folder
+                          : FileTransferItemKind::file;
+    offer->relativePath =
+        TransferPaths::cleanRelativePath(readOptionalString(body, "relativePath"));
+    offer->rootName =
+        TransferPaths::cleanPathPart(readOptionalString(body, "rootName").value_or(QString()));
     offer->imageNote = nonEmptyOr(trimmedText(body, "imageNote"));
     if (const Json *group = readOptionalObject(body, "group"))
         offer->group = GroupConversation::fromJson(*group);
@@ -455,7 +476,8 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
     if (offer->checksum)
         offer->checksum = offer->checksum->toLower();
     offer->displayName = TransferPaths::displayFileName(offer->fileName);
-    offer->messageKind = messageKindFromWire(readOptionalString(body, "messageType").value_or(QStringLiteral("text")));
+    offer->messageKind = messageKindFromWire(
+        readOptionalString(body, "messageType").value_or(QStringLiteral("text")));
     if (offer->messageKind == MessageKind::text && fileNameLooksLikeImage(offer->displayName))
         offer->messageKind = MessageKind::image;
     offer->isMedia = ReceivedMediaKind::forFileName(offer->displayName).has_value();
@@ -481,12 +503,14 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
     task.batchSize = offer->batchSize;
     task.relativePath = offer->relativePath;
     task.rootName = offer->rootName;
-    task.securityMode = offer->fastLan ? FileTransferSecurityMode::fastLan : FileTransferSecurityMode::secure;
+    task.securityMode =
+        offer->fastLan ? FileTransferSecurityMode::fastLan : FileTransferSecurityMode::secure;
 
     co_await answerOffer(request, reply, offer);
 }
 
-QCoro::Task<bool> TransferReceiver::answerPickUp(const Offer &offer, const HttpRequest &request, HttpReply &reply)
+QCoro::Task<bool> TransferReceiver::answerPickUp(const Offer &offer, const HttpRequest &request,
+                                                 HttpReply &reply)
 {
     const UploadPtr upload = co_await acceptedUploadFor(offer.taskId);
     if (!upload)
@@ -506,7 +530,8 @@ QCoro::Task<bool> TransferReceiver::answerPickUp(const Offer &offer, const HttpR
     // The sender may have moved to another address since it was accepted.
     upload->offerAddress = request.remoteAddress();
     Json answer{{"status", "accepted"},
-                {"uploadUrl", QString(QStringLiteral("/transfer/upload/") + QString::fromLatin1(QUrl::toPercentEncoding(offer.taskId)))},
+                {"uploadUrl", QString(QStringLiteral("/transfer/upload/") +
+                                      QString::fromLatin1(QUrl::toPercentEncoding(offer.taskId)))},
                 {"receivedBytes", upload->receivedBytes()},
                 {"totalBytes", upload->task.totalBytes}};
     if (upload->checksum) {
@@ -517,7 +542,8 @@ QCoro::Task<bool> TransferReceiver::answerPickUp(const Offer &offer, const HttpR
     co_return true;
 }
 
-QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr reply, std::shared_ptr<Offer> offer)
+QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr reply,
+                                                std::shared_ptr<Offer> offer)
 {
     QPointer<TransferReceiver> self(this);
     const QString taskId = offer->taskId;
@@ -539,8 +565,8 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
 
     const bool trusted = isTrustedSender(*offer);
     // An offer through a browser link has passed the link's own PIN instead.
-    if (!offer->webUploadToken && _settings.requirePinForUntrustedDevices && !_settings.pinHash.isEmpty()
-        && !offer->isMedia && !trusted) {
+    if (!offer->webUploadToken && _settings.requirePinForUntrustedDevices &&
+        !_settings.pinHash.isEmpty() && !offer->isMedia && !trusted) {
         if (const auto refusal = validateReceivePin(*offer, *request)) {
             reply->sendJson(refusal->statusCode, refusal->body);
             co_return;
@@ -551,17 +577,19 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
     std::optional<FileOfferDecision> decision = takeBatchDecision(batchKey);
     if (!decision) {
         const auto policy = _settings.batchPolicy;
-        if (offer->isMedia || policy == BatchReceivePolicy::acceptAll
-            || (policy == BatchReceivePolicy::acceptTrusted && trusted))
+        if (offer->isMedia || policy == BatchReceivePolicy::acceptAll ||
+            (policy == BatchReceivePolicy::acceptTrusted && trusted))
             decision = FileOfferDecision{true, {}, {}};
     }
     if (!decision) {
-        auto pending = std::make_shared<PendingFileOffer>(PendingFileOffer{offer->task, offer->webUploadToken, {}});
+        auto pending = std::make_shared<PendingFileOffer>(
+            PendingFileOffer{offer->task, offer->webUploadToken, {}});
         _pendingOffers.insert(taskId, pending);
         emitTransfer(offer->task);
         QTimer timer;
         timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, this, [pending] { pending->decision.complete(FileOfferDecision{}); });
+        connect(&timer, &QTimer::timeout, this,
+                [pending] { pending->decision.complete(FileOfferDecision{}); });
         timer.start(_decisionTimeout);
         const FileOfferDecision answer = co_await pending->decision;
         if (!self)
@@ -582,8 +610,9 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
     co_await acceptOffer(offer, *decision, request, reply);
 }
 
-QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer, FileOfferDecision decision,
-                                                RequestPtr request, ReplyPtr reply)
+QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer,
+                                                FileOfferDecision decision, RequestPtr request,
+                                                ReplyPtr reply)
 {
     const auto work = [this, offer, decision, request, reply]() -> QCoro::Task<void> {
         if (co_await answerPickUp(*offer, *request, *reply))
@@ -591,11 +620,14 @@ QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer, Fi
         const auto custom = customReceiveDirectoryFor(decision.saveDirectoryPath);
         const QString base = custom.value_or(_settings.receiveDirectory);
         const QString name = decision.saveAsFileName.value_or(offer->task.fileName);
-        const QString folder = TransferPaths::destinationDirectory(base, offer->relativePath, offer->rootName);
-        const QString destination = TransferPaths::uniqueDestinationFile(folder, name, reservedDestinations());
+        const QString folder =
+            TransferPaths::destinationDirectory(base, offer->relativePath, offer->rootName);
+        const QString destination =
+            TransferPaths::uniqueDestinationFile(folder, name, reservedDestinations());
 
         auto upload = std::make_shared<AcceptedUpload>();
-        upload->task = offer->task.copyWith({.fileName = name, .localPath = destination,
+        upload->task = offer->task.copyWith({.fileName = name,
+                                             .localPath = destination,
                                              .status = FileTransferStatus::transferring});
         upload->destination = destination;
         upload->messageKind = offer->messageKind;
@@ -611,11 +643,12 @@ QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer, Fi
         _acceptedUploads.insert(offer->taskId, upload);
         _store.saveAccepted(*upload);
 
-        Json answer{{"status", "accepted"},
-                    {"uploadUrl", QString(QStringLiteral("/transfer/upload/")
-                                              + QString::fromLatin1(QUrl::toPercentEncoding(offer->taskId)))},
-                    {"receivedBytes", 0},
-                    {"totalBytes", offer->size}};
+        Json answer{
+            {"status", "accepted"},
+            {"uploadUrl", QString(QStringLiteral("/transfer/upload/") +
+                                  QString::fromLatin1(QUrl::toPercentEncoding(offer->taskId)))},
+            {"receivedBytes", 0},
+            {"totalBytes", offer->size}};
         if (offer->checksum) {
             answer["checksum"] = *offer->checksum;
             answer["checksumAlgorithm"] = "sha256";

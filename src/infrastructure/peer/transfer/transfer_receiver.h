@@ -58,15 +58,18 @@ public:
         // The local identity in force (it changes after a profile edit).
         std::function<DeviceIdentity()> identity;
         // Publishes an offer's sender as a seen device.
-        std::function<void(const Json &sender, const Json *endpoint, const HttpRequest &request)> publishSender;
+        std::function<void(const Json &sender, const Json *endpoint, const HttpRequest &request)>
+            publishSender;
         // Hands a completed image to the platform's gallery; its outcome is ignored.
-        std::function<void(const FileTransferTask &task, const ReceivedFileType &type)> saveReceivedImage;
+        std::function<void(const FileTransferTask &task, const ReceivedFileType &type)>
+            saveReceivedImage;
         // The browser upload links that offers may name; it outlives the
         // receiver. Without it every named link is unknown.
         WebUploadLinks *webUploadLinks = nullptr;
     };
 
-    TransferReceiver(Services services, TransferReceiveSettings settings, QObject *parent = nullptr);
+    TransferReceiver(Services services, TransferReceiveSettings settings,
+                     QObject *parent = nullptr);
     ~TransferReceiver() override;
 
     const TransferReceiveSettings &settings() const { return _settings; }
@@ -78,7 +81,8 @@ public:
     void install(HttpRouter &router);
 
     // The user's answer to a waiting offer; later calls do nothing.
-    void acceptTransfer(const QString &taskId, const std::optional<QString> &saveAsFileName = std::nullopt,
+    void acceptTransfer(const QString &taskId,
+                        const std::optional<QString> &saveAsFileName = std::nullopt,
                         const std::optional<QString> &saveDirectoryPath = std::nullopt);
     void rejectTransfer(const QString &taskId);
     // True when the receiver's answer was 200.
@@ -132,8 +136,7 @@ private:
     struct Offer;
     using UploadPtr = std::shared_ptr<AcceptedUpload>;
 
-    template<typename Work>
-    auto runTransferTask(const QString &taskId, Work work)
+    template<typename Work> auto runTransferTask(const QString &taskId, Work work)
     {
         return _chains.run(taskId, std::move(work));
     }
@@ -146,9 +149,10 @@ private:
 
     // Offers.
     QCoro::Task<void> answerOffer(RequestPtr request, ReplyPtr reply, std::shared_ptr<Offer> offer);
-    QCoro::Task<bool> answerPickUp(const Offer &offer, const HttpRequest &request, HttpReply &reply);
-    QCoro::Task<void> acceptOffer(std::shared_ptr<Offer> offer, FileOfferDecision decision, RequestPtr request,
-                                  ReplyPtr reply);
+    QCoro::Task<bool> answerPickUp(const Offer &offer, const HttpRequest &request,
+                                   HttpReply &reply);
+    QCoro::Task<void> acceptOffer(std::shared_ptr<Offer> offer, FileOfferDecision decision,
+                                  RequestPtr request, ReplyPtr reply);
     bool senderRequiresEncryption(const Json &sender, int protocolVersion) const;
     bool isTrustedSender(const Offer &offer) const;
     std::optional<ActionResult> validateReceivePin(const Offer &offer, const HttpRequest &request);
@@ -178,8 +182,8 @@ private:
     QCoro::Task<void> receiveChunk(RequestPtr request, ReplyPtr reply, QString taskId);
     QCoro::Task<void> receiveWholeFile(RequestPtr request, ReplyPtr reply, QString taskId);
     QCoro::Task<qint64> writePlainStream(RequestPtr request, UploadPtr upload, qint64 offset);
-    QCoro::Task<QByteArray> decodeUploadBytes(const HttpRequest &request, UploadPtr upload, qint64 offset,
-                                              QByteArray bytes);
+    QCoro::Task<QByteArray> decodeUploadBytes(const HttpRequest &request, UploadPtr upload,
+                                              qint64 offset, QByteArray bytes);
     QCoro::Task<ActionResult> pauseOrResume(QString taskId, bool pause);
     QCoro::Task<ActionResult> cancel(QString taskId);
     QCoro::Task<void> answerAction(RequestPtr request, ReplyPtr reply, QString action);

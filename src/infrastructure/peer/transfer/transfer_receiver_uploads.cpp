@@ -41,8 +41,8 @@ bool saysEncrypted(const HttpRequest &request)
 
 bool usesChunkUploadProtocol(const HttpRequest &request)
 {
-    return request.header("X-Vantrel-Offset") || request.header("X-Vantrel-Plain-Length")
-           || request.header("X-Vantrel-Encrypted");
+    return request.header("X-Vantrel-Offset") || request.header("X-Vantrel-Plain-Length") ||
+           request.header("X-Vantrel-Encrypted");
 }
 
 Json progressJson(qint64 received, qint64 total)
@@ -50,20 +50,24 @@ Json progressJson(qint64 received, qint64 total)
     return Json{{"status", received < total ? "partial" : "ready"}, {"receivedBytes", received}};
 }
 
-const QString chunkExceedsTotal = QStringLiteral("chunk_exceeds_total: the chunk would pass the offered size.");
+const QString chunkExceedsTotal =
+    QStringLiteral("chunk_exceeds_total: the chunk would pass the offered size.");
 
 class AppendFile
 {
 public:
-    explicit AppendFile(const QString &path, QIODevice::OpenMode mode = QIODevice::Append) : _file(path)
+    explicit AppendFile(const QString &path, QIODevice::OpenMode mode = QIODevice::Append)
+        : _file(path)
     {
         if (!_file.open(QIODevice::WriteOnly | mode))
-            throw FileSystemError(QStringLiteral("Cannot write file: ") + _file.errorString(), path);
+            throw FileSystemError(QStringLiteral("Cannot write file: ") + _file.errorString(),
+                                  path);
     }
     void write(const QByteArray &bytes)
     {
         if (_file.write(bytes) != bytes.size())
-            throw FileSystemError(QStringLiteral("Cannot write file: ") + _file.errorString(), _file.fileName());
+            throw FileSystemError(QStringLiteral("Cannot write file: ") + _file.errorString(),
+                                  _file.fileName());
     }
     qint64 size() const { return _file.size(); }
     ~AppendFile() { _file.close(); }
@@ -114,8 +118,9 @@ QCoro::Task<void> TransferReceiver::settleWrite(UploadPtr upload)
     else
         upload->hasher.reset();
     if (failure) {
-        qCWarning(lcVantrel).noquote() << "a chunk write failed" << diagnosticFingerprint(upload->task.id)
-                                       << "error=" << *failure;
+        qCWarning(lcVantrel).noquote()
+            << "a chunk write failed" << diagnosticFingerprint(upload->task.id)
+            << "error=" << *failure;
         upload->writeFailure = failure;
     }
 }
@@ -131,7 +136,8 @@ void TransferReceiver::finishPendingWrites()
     }
 }
 
-QCoro::Task<TransferReceiver::UploadPtr> TransferReceiver::acceptedUploadFor(QString taskId, bool settle)
+QCoro::Task<TransferReceiver::UploadPtr> TransferReceiver::acceptedUploadFor(QString taskId,
+                                                                             bool settle)
 {
     if (const UploadPtr upload = _acceptedUploads.value(taskId)) {
         if (settle)
@@ -189,8 +195,8 @@ std::optional<CancelledUploadReceipt> TransferReceiver::cancelledUploadFor(const
 void TransferReceiver::deleteUploadDestination(const AcceptedUpload &upload)
 {
     if (!QFile::remove(upload.destination) && QFileInfo::exists(upload.destination))
-        qCWarning(lcVantrel).noquote() << "could not delete a partial upload"
-                                       << diagnosticFingerprint(upload.destination);
+        qCWarning(lcVantrel).noquote()
+            << "could not delete a partial upload" << diagnosticFingerprint(upload.destination);
 }
 
 QCoro::Task<void> TransferReceiver::handleUpload(RequestPtr request, ReplyPtr reply)
@@ -218,11 +224,13 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
     }
     if (upload->pendingWrite && !saysEncrypted(*request))
         co_await settleWrite(upload);
-    const qint64 received = upload->pendingWrite ? upload->pendingWrite->end : upload->receivedBytes();
+    const qint64 received =
+        upload->pendingWrite ? upload->pendingWrite->end : upload->receivedBytes();
     const qint64 offset = headerInt(*request, "X-Vantrel-Offset").value_or(0);
     const qint64 total = upload->task.totalBytes;
     if (upload->task.status == FileTransferStatus::paused) {
-        reply->sendJson(Json{{"status", "paused"}, {"receivedBytes", received}, {"totalBytes", total}});
+        reply->sendJson(
+            Json{{"status", "paused"}, {"receivedBytes", received}, {"totalBytes", total}});
         co_return;
     }
     if (upload->writeFailure) {
@@ -240,17 +248,21 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         co_return;
     }
     if (offset > received) {
-        reply->sendJson(409, Json{{"error", "offset_mismatch"},
-                                  {"message", QStringLiteral("Upload offset mismatch: sender offset %1 but receiver has %2 bytes.")
-                                                  .arg(offset)
-                                                  .arg(received)},
-                                  {"expectedOffset", received},
-                                  {"actualOffset", offset},
-                                  {"receivedBytes", received}});
+        reply->sendJson(
+            409, Json{{"error", "offset_mismatch"},
+                      {"message",
+                       QStringLiteral(
+                           "Upload offset mismatch: sender offset %1 but receiver has %2 bytes.")
+                           .arg(offset)
+                           .arg(received)},
+                      {"expectedOffset", received},
+                      {"actualOffset", offset},
+                      {"receivedBytes", received}});
         co_return;
     }
-    upload->task = upload->task.copyWith(
-        {.status = FileTransferStatus::transferring, .transferredBytes = received, .clearError = true});
+    upload->task = upload->task.copyWith({.status = FileTransferStatus::transferring,
+                                          .transferredBytes = received,
+                                          .clearError = true});
     const FileTransferTask before = upload->task;
     emitTransfer(before);
 
@@ -264,13 +276,15 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         if (!saysEncrypted(*request) && !upload->encrypted) {
             newLength = co_await writePlainStream(request, upload, offset);
         } else {
-            QByteArray body =
-                co_await request->readAll(maxSealedChunkBytes, QStringLiteral("Request body is too large."));
-            const QByteArray plain = co_await decodeUploadBytes(*request, upload, offset, std::move(body));
+            QByteArray body = co_await request->readAll(
+                maxSealedChunkBytes, QStringLiteral("Request body is too large."));
+            const QByteArray plain =
+                co_await decodeUploadBytes(*request, upload, offset, std::move(body));
             if (!self)
                 co_return;
             if (plainLength && *plainLength != plain.size())
-                throw FormatError(QStringLiteral("plain_length_mismatch: the chunk's plain length differs from its header."));
+                throw FormatError(QStringLiteral(
+                    "plain_length_mismatch: the chunk's plain length differs from its header."));
             if (offset + plain.size() > total)
                 throw FormatError(chunkExceedsTotal);
             co_await settleWrite(upload);
@@ -300,7 +314,8 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
             }
             const QString path = upload->destination;
             const auto write = [path, plain] { return writeChunk(path, plain); };
-            PendingChunkWrite pending{QtConcurrent::run(write), std::nullopt, offset, offset + plain.size()};
+            PendingChunkWrite pending{QtConcurrent::run(write), std::nullopt, offset,
+                                      offset + plain.size()};
             if (const auto hasher = upload->hasher) {
                 const auto hash = [hasher, plain] { return hashChunk(hasher, plain); };
                 pending.hash = QtConcurrent::run(hash);
@@ -329,7 +344,8 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         reply->sendJson(400, Json{{"error", *failure}});
 }
 
-QCoro::Task<qint64> TransferReceiver::writePlainStream(RequestPtr request, UploadPtr upload, qint64 offset)
+QCoro::Task<qint64> TransferReceiver::writePlainStream(RequestPtr request, UploadPtr upload,
+                                                       qint64 offset)
 {
     const auto expected = headerInt(*request, "X-Vantrel-Plain-Length");
     const qint64 total = upload->task.totalBytes;
@@ -358,12 +374,14 @@ QCoro::Task<qint64> TransferReceiver::writePlainStream(RequestPtr request, Uploa
             throw FormatError(chunkExceedsTotal);
     }
     if (expected && *expected != written)
-        throw FormatError(QStringLiteral("plain_length_mismatch: the chunk's plain length differs from its header."));
+        throw FormatError(QStringLiteral(
+            "plain_length_mismatch: the chunk's plain length differs from its header."));
     co_return position;
 }
 
-QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &request, UploadPtr upload,
-                                                            qint64 offset, QByteArray bytes)
+QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &request,
+                                                            UploadPtr upload, qint64 offset,
+                                                            QByteArray bytes)
 {
     if (!saysEncrypted(request)) {
         if (upload->encrypted)
@@ -377,16 +395,17 @@ QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &r
         throw FormatError(QStringLiteral("encrypted_upload_headers_required"));
     // The headers are checked as an envelope would be; the body is already
     // the raw cipher text, so it is not sent through base64 and back.
-    EncryptedPayload payload = EncryptedPayload::fromJson(Json{{"algorithm", QString::fromLatin1(*algorithm)},
-                                                               {"nonce", QString::fromLatin1(*nonce)},
-                                                               {"cipherText", "AA"},
-                                                               {"mac", QString::fromLatin1(*mac)}});
+    EncryptedPayload payload =
+        EncryptedPayload::fromJson(Json{{"algorithm", QString::fromLatin1(*algorithm)},
+                                        {"nonce", QString::fromLatin1(*nonce)},
+                                        {"cipherText", "AA"},
+                                        {"mac", QString::fromLatin1(*mac)}});
     const DeviceIdentity identity = _services.identity();
     const QString purpose = purpose::fileChunk(upload->task.id, offset);
     const QString key = upload->senderPublicKey;
     // Opened where it lies: a large chunk needs no second buffer.
-    auto open = [nonce = payload.nonce, mac = payload.mac, data = std::move(bytes), identity, purpose,
-                 key]() mutable {
+    auto open = [nonce = payload.nonce, mac = payload.mac, data = std::move(bytes), identity,
+                 purpose, key]() mutable {
         const QByteArray secret = SecureTransferCodec::secretKey(identity, purpose, key);
         crypto::aesGcmOpenInPlace(secret, nonce, data, mac);
         return std::move(data);
@@ -394,7 +413,8 @@ QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &r
     co_return co_await runInBackground(std::move(open));
 }
 
-QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPtr reply, QString taskId)
+QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPtr reply,
+                                                     QString taskId)
 {
     QPointer<TransferReceiver> self(this);
     const UploadPtr upload = co_await acceptedUploadFor(taskId);
@@ -403,7 +423,8 @@ QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPt
         co_return;
     }
     if (upload->encrypted) {
-        reply->sendJson(400, Json{{"error", "encryption_required: this upload takes sealed chunks only."}});
+        reply->sendJson(
+            400, Json{{"error", "encryption_required: this upload takes sealed chunks only."}});
         co_return;
     }
     upload->task = upload->task.copyWith(
@@ -426,13 +447,15 @@ QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPt
                     break;
                 file.write(piece);
                 const qint64 speed = upload->speedFor(received);
-                upload->task = upload->task.copyWith({.speedBytesPerSecond = speed, .transferredBytes = received});
+                upload->task = upload->task.copyWith(
+                    {.speedBytesPerSecond = speed, .transferredBytes = received});
                 emitTransfer(upload->task);
             }
         }
         if (received != total)
-            throw FileSystemError(QStringLiteral("Expected %1 bytes but received %2 bytes.").arg(total).arg(received),
-                                  upload->destination);
+            throw FileSystemError(
+                QStringLiteral("Expected %1 bytes but received %2 bytes.").arg(total).arg(received),
+                upload->destination);
         co_await completeAcceptedUpload(upload, received);
         if (!self)
             co_return;
@@ -447,8 +470,9 @@ QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPt
     _acceptedUploads.remove(taskId);
     _store.removeAccepted(taskId);
     deleteUploadDestination(*upload);
-    emitTransfer(upload->task.copyWith(
-        {.errorMessage = *failure, .speedBytesPerSecond = 0, .status = FileTransferStatus::failed}));
+    emitTransfer(upload->task.copyWith({.errorMessage = *failure,
+                                        .speedBytesPerSecond = 0,
+                                        .status = FileTransferStatus::failed}));
     if (!reply->hasStarted())
         reply->sendJson(500, Json{{"error", *failure}});
 }
@@ -465,7 +489,8 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
         QByteArray digest;
         const auto hasher = std::move(upload->hasher);
         upload->hasher.reset();
-        if (hasher && upload->hashedBytes == receivedBytes && receivedBytes == upload->receivedBytes()) {
+        if (hasher && upload->hashedBytes == receivedBytes &&
+            receivedBytes == upload->receivedBytes()) {
             digest = hasher->finish();
         } else {
             const QString path = upload->destination;
@@ -474,8 +499,8 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
         }
         const QString hex = QString::fromLatin1(digest.toHex());
         if (hex.compare(*upload->checksum, Qt::CaseInsensitive) != 0)
-            throw FileSystemError(QStringLiteral("Checksum mismatch: expected ") + *upload->checksum
-                                      + QStringLiteral(" but got ") + hex + u'.',
+            throw FileSystemError(QStringLiteral("Checksum mismatch: expected ") +
+                                      *upload->checksum + QStringLiteral(" but got ") + hex + u'.',
                                   upload->destination);
     }
     if (!self)
@@ -486,7 +511,8 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
     _cancelledUploads.remove(taskId);
     _store.removeCancelled(taskId);
 
-    const ReceivedFileType detected = co_await detectReceivedFileType(upload->destination, upload->task.fileName);
+    const ReceivedFileType detected =
+        co_await detectReceivedFileType(upload->destination, upload->task.fileName);
     if (!self)
         co_return;
     const MessageKind kind = detected.messageKind.value_or(upload->messageKind);
@@ -501,8 +527,9 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
     try {
         _store.saveCompleted(receipt);
     } catch (const std::exception &error) {
-        qCWarning(lcVantrel).noquote() << "could not write a completion receipt" << diagnosticFingerprint(taskId)
-                                       << "error=" << errorText(error);
+        qCWarning(lcVantrel).noquote()
+            << "could not write a completion receipt" << diagnosticFingerprint(taskId)
+            << "error=" << errorText(error);
     }
     emitTransfer(task);
     if (kind == MessageKind::image || kind == MessageKind::audio || kind == MessageKind::video) {
@@ -535,9 +562,11 @@ QCoro::Task<void> TransferReceiver::handleStatus(RequestPtr request, ReplyPtr re
                 reply->sendJson(404, Json{{"error", "unknown_transfer"}});
                 co_return;
             }
-            reply->sendJson(Json{{"status", upload->task.status == FileTransferStatus::paused ? "paused" : "accepted"},
-                                 {"receivedBytes", upload->receivedBytes()},
-                                 {"totalBytes", upload->task.totalBytes}});
+            reply->sendJson(
+                Json{{"status",
+                      upload->task.status == FileTransferStatus::paused ? "paused" : "accepted"},
+                     {"receivedBytes", upload->receivedBytes()},
+                     {"totalBytes", upload->task.totalBytes}});
         } else if (const auto completed = completedUploadFor(taskId)) {
             reply->sendJson(completed->statusJson());
         } else if (const auto cancelled = cancelledUploadFor(taskId)) {
@@ -566,7 +595,8 @@ QCoro::Task<void> TransferReceiver::handleComplete(RequestPtr request, ReplyPtr 
         }
         const qint64 received = upload->receivedBytes();
         if (received != upload->task.totalBytes) {
-            reply->sendJson(409, Json{{"error", "incomplete_transfer"}, {"receivedBytes", received}});
+            reply->sendJson(409,
+                            Json{{"error", "incomplete_transfer"}, {"receivedBytes", received}});
             co_return;
         }
         const FileTransferTask before = upload->task;
@@ -586,14 +616,16 @@ QCoro::Task<void> TransferReceiver::handleComplete(RequestPtr request, ReplyPtr 
         _acceptedUploads.remove(taskId);
         _store.removeAccepted(taskId);
         deleteUploadDestination(*upload);
-        emitTransfer(before.copyWith(
-            {.errorMessage = *failure, .status = FileTransferStatus::failed, .transferredBytes = received}));
+        emitTransfer(before.copyWith({.errorMessage = *failure,
+                                      .status = FileTransferStatus::failed,
+                                      .transferredBytes = received}));
         reply->sendJson(422, Json{{"error", *failure}});
     };
     co_await runTransferTask(taskId, work);
 }
 
-QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::pauseOrResume(QString taskId, bool pause)
+QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::pauseOrResume(QString taskId,
+                                                                            bool pause)
 {
     const UploadPtr upload = co_await acceptedUploadFor(taskId);
     if (!upload)
@@ -605,8 +637,9 @@ QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::pauseOrResume(QStr
                                               .transferredBytes = received,
                                               .clearError = true});
     } else {
-        upload->task = upload->task.copyWith(
-            {.status = FileTransferStatus::transferring, .transferredBytes = received, .clearError = true});
+        upload->task = upload->task.copyWith({.status = FileTransferStatus::transferring,
+                                              .transferredBytes = received,
+                                              .clearError = true});
     }
     _store.saveAccepted(*upload);
     emitTransfer(upload->task);
@@ -623,8 +656,8 @@ QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::cancel(QString tas
         const CancelledUploadReceipt receipt{taskId, 0, pending->task.totalBytes};
         _cancelledUploads.insert(taskId, receipt);
         _store.saveCancelled(receipt);
-        emitTransfer(pending->task.copyWith(
-            {.errorMessage = QStringLiteral("Transfer cancelled."), .status = FileTransferStatus::cancelled}));
+        emitTransfer(pending->task.copyWith({.errorMessage = QStringLiteral("Transfer cancelled."),
+                                             .status = FileTransferStatus::cancelled}));
         co_return ActionResult{200, Json{{"status", "cancelled"}}};
     }
     if (const UploadPtr upload = co_await acceptedUploadFor(taskId)) {

@@ -38,18 +38,19 @@ qint64 readLenientInt(const Json &object, std::string_view key)
         return it->get<qint64>();
     if (it != object.end() && it->is_string()) {
         bool ok = false;
-        const qint64 value = fromUtf8String(it->get_ref<const std::string &>()).trimmed().toLongLong(&ok);
+        const qint64 value =
+            fromUtf8String(it->get_ref<const std::string &>()).trimmed().toLongLong(&ok);
         if (ok)
             return value;
     }
-    throw FormatError(QStringLiteral("Record key ") + QString::fromUtf8(key.data(), key.size())
-                      + QStringLiteral(" is not an integer."));
+    throw FormatError(QStringLiteral("Record key ") + QString::fromUtf8(key.data(), key.size()) +
+                      QStringLiteral(" is not an integer."));
 }
 
 void dropRecord(const QString &path, const std::exception &error)
 {
-    qCWarning(lcVantrel).noquote() << "dropping unreadable transfer record" << diagnosticFingerprint(path)
-                                   << "error=" << errorText(error);
+    qCWarning(lcVantrel).noquote() << "dropping unreadable transfer record"
+                                   << diagnosticFingerprint(path) << "error=" << errorText(error);
     QFile::remove(path);
 }
 
@@ -72,7 +73,8 @@ QString TransferResumeStore::directory() const
 
 QString TransferResumeStore::recordFile(const QString &taskId, const char *suffix) const
 {
-    return QDir::toNativeSeparators(QDir(directory()).filePath(encodedTaskId(taskId) + QLatin1String(suffix)));
+    return QDir::toNativeSeparators(
+        QDir(directory()).filePath(encodedTaskId(taskId) + QLatin1String(suffix)));
 }
 
 QString TransferResumeStore::acceptedRecordFile(const QString &taskId) const
@@ -149,8 +151,8 @@ bool TransferResumeStore::isInside(const QString &path, const QString &folder)
             return false;
     }
     const QString resolved = canonicalOrEmpty(existing);
-    return !resolved.isEmpty() && (resolved == root || resolved.startsWith(root + u'/'))
-           && QDir::cleanPath(resolved + u'/' + rest.join(u'/')) != root;
+    return !resolved.isEmpty() && (resolved == root || resolved.startsWith(root + u'/')) &&
+           QDir::cleanPath(resolved + u'/' + rest.join(u'/')) != root;
 }
 
 std::optional<AcceptedUpload> TransferResumeStore::restoreAccepted(const QString &taskId) const
@@ -166,24 +168,29 @@ std::optional<AcceptedUpload> TransferResumeStore::restoreAccepted(const QString
             throw FormatError(QStringLiteral("task_id_mismatch"));
         upload.destination = readString(*record, "destination");
         upload.saveDirectory = readOptionalString(*record, "saveDirectory");
-        const bool contained = isInside(upload.destination, _receiveDirectory())
-                               || (upload.saveDirectory && isInside(upload.destination, *upload.saveDirectory));
+        const bool contained =
+            isInside(upload.destination, _receiveDirectory()) ||
+            (upload.saveDirectory && isInside(upload.destination, *upload.saveDirectory));
         if (!contained)
             throw FormatError(QStringLiteral("destination_outside_receive_folder"));
         const auto kindText = readOptionalString(*record, "messageKind");
-        upload.messageKind = messageKindFromWire(
-            kindText ? *kindText : (upload.task.messageKind ? toWire(*upload.task.messageKind) : QStringLiteral("text")));
+        upload.messageKind = messageKindFromWire(kindText ? *kindText
+                                                          : (upload.task.messageKind
+                                                                 ? toWire(*upload.task.messageKind)
+                                                                 : QStringLiteral("text")));
         if (const Json *group = readOptionalObject(*record, "group"))
             upload.group = GroupConversation::fromJson(*group);
-        upload.task = upload.task.copyWith(
-            {.localPath = upload.destination, .status = FileTransferStatus::transferring, .clearError = true});
+        upload.task = upload.task.copyWith({.localPath = upload.destination,
+                                            .status = FileTransferStatus::transferring,
+                                            .clearError = true});
         upload.imageNote = readOptionalString(*record, "imageNote").value_or(QString());
         upload.senderPublicKey = readOptionalString(*record, "senderPublicKey").value_or(QString());
         upload.checksum = readOptionalString(*record, "checksum");
         if (upload.checksum)
             upload.checksum = upload.checksum->toLower();
         upload.encrypted = readOptionalBool(*record, "encrypted").value_or(false);
-        upload.offerFileName = readOptionalString(*record, "offerFileName").value_or(upload.task.fileName);
+        upload.offerFileName =
+            readOptionalString(*record, "offerFileName").value_or(upload.task.fileName);
         return upload;
     } catch (const std::exception &error) {
         dropRecord(path, error);
@@ -191,7 +198,8 @@ std::optional<AcceptedUpload> TransferResumeStore::restoreAccepted(const QString
     }
 }
 
-std::optional<CompletedUploadReceipt> TransferResumeStore::restoreCompleted(const QString &taskId) const
+std::optional<CompletedUploadReceipt>
+TransferResumeStore::restoreCompleted(const QString &taskId) const
 {
     const QString path = completedRecordFile(taskId);
     try {
@@ -208,7 +216,8 @@ std::optional<CompletedUploadReceipt> TransferResumeStore::restoreCompleted(cons
     }
 }
 
-std::optional<CancelledUploadReceipt> TransferResumeStore::restoreCancelled(const QString &taskId) const
+std::optional<CancelledUploadReceipt>
+TransferResumeStore::restoreCancelled(const QString &taskId) const
 {
     const QString path = cancelledRecordFile(taskId);
     try {

@@ -6,7 +6,9 @@ namespace vantrel {
 
 Json CompletedUploadReceipt::statusJson() const
 {
-    return Json{{"status", "completed"}, {"receivedBytes", totalBytes}, {"totalBytes", totalBytes},
+    return Json{{"status", "completed"},
+                {"receivedBytes", totalBytes},
+                {"totalBytes", totalBytes},
                 {"path", destination}};
 }
 
@@ -17,12 +19,15 @@ Json CompletedUploadReceipt::completeJson() const
 
 Json CancelledUploadReceipt::statusJson() const
 {
-    return Json{{"status", "cancelled"}, {"receivedBytes", receivedBytes}, {"totalBytes", totalBytes}};
+    return Json{
+        {"status", "cancelled"}, {"receivedBytes", receivedBytes}, {"totalBytes", totalBytes}};
 }
 
 Json CancelledUploadReceipt::completeJson() const
 {
-    return Json{{"status", "cancelled"}, {"error", "transfer_cancelled"}, {"receivedBytes", receivedBytes},
+    return Json{{"status", "cancelled"},
+                {"error", "transfer_cancelled"},
+                {"receivedBytes", receivedBytes},
                 {"totalBytes", totalBytes}};
 }
 

@@ -5,9 +5,9 @@
 #include "infrastructure/peer/workspace/download_byte_range.h"
 #include "infrastructure/peer/workspace/web_download_archive.h"
 #include "infrastructure/peer/workspace/web_link_token.h"
+#include "platform/background.h"
 #include "platform/base64url.h"
 #include "platform/crypto.h"
-#include "platform/background.h"
 #include "platform/errors.h"
 #include "platform/json.h"
 #include "platform/logging.h"
@@ -156,9 +156,8 @@ QCoro::Task<QString> WebDownloadLinks::createArchiveToken(QStringList items, QSt
     const QPointer<WebDownloadLinks> self(this);
 
     // Reading and writing every byte of the selection stays off the event loop.
-    auto archive = runInBackground([existing, archiveName] {
-        return WebDownloadArchive::create(existing, archiveName);
-    });
+    auto archive = runInBackground(
+        [existing, archiveName] { return WebDownloadArchive::create(existing, archiveName); });
     const QString archivePath = co_await archive;
     if (!self) {
         // The service went away while the archive was written: nobody owns it.

@@ -45,7 +45,8 @@ protected:
         receiverIdentity = DeviceIdentity::create(u"receiver"_s);
     }
 
-    TransferReceiveSettings settings(BatchReceivePolicy policy = BatchReceivePolicy::acceptAll) const
+    TransferReceiveSettings
+    settings(BatchReceivePolicy policy = BatchReceivePolicy::acceptAll) const
     {
         TransferReceiveSettings s;
         s.receiveDirectory = receiveFolder;
@@ -66,12 +67,14 @@ protected:
     }
 
     QCoro::Task<void> send(const TransferReceiverService &service, QString path, QString taskId,
-                           FileSendOptions options = {}, std::shared_ptr<FileTransferControl> control = nullptr,
+                           FileSendOptions options = {},
+                           std::shared_ptr<FileTransferControl> control = nullptr,
                            std::function<void(qint64)> onProgress = {})
     {
-        return FileSender::sendFile(service.device(), control ? control : std::make_shared<FileTransferControl>(),
-                                    path, std::nullopt, onProgress ? onProgress : [this](qint64 n) { progress.append(n); },
-                                    senderIdentity, u"127.0.0.1:1"_s, taskId, options, smallChunks());
+        return FileSender::sendFile(
+            service.device(), control ? control : std::make_shared<FileTransferControl>(), path,
+            std::nullopt, onProgress ? onProgress : [this](qint64 n) { progress.append(n); },
+            senderIdentity, u"127.0.0.1:1"_s, taskId, options, smallChunks());
     }
 
     static QByteArray digestOf(const QString &path) { return crypto::sha256File(path); }
@@ -83,8 +86,7 @@ protected:
     QList<qint64> progress;
 };
 
-template<typename E>
-QString failureOf(QCoro::Task<void> task)
+template<typename E> QString failureOf(QCoro::Task<void> task)
 {
     try {
         await(std::move(task));
@@ -177,7 +179,8 @@ TEST_F(FileTransferTest, SenderPauseHoldsTheUploadUntilResume)
     EXPECT_EQ(service->updates.size(), updatesAtPause);
     control->resume();
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(digestOf(*service->lastUpdate(FileTransferStatus::completed)->localPath), digestOf(source));
+    EXPECT_EQ(digestOf(*service->lastUpdate(FileTransferStatus::completed)->localPath),
+              digestOf(source));
 }
 
 TEST_F(FileTransferTest, ReceiverPauseThenCancelEndsTheSenderAndRefusesTheTaskForGood)
@@ -200,7 +203,8 @@ TEST_F(FileTransferTest, ReceiverPauseThenCancelEndsTheSenderAndRefusesTheTaskFo
         }
     };
     auto running = task();
-    ASSERT_TRUE(waitUntil([&] { return service->lastUpdate(FileTransferStatus::paused).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return service->lastUpdate(FileTransferStatus::paused).has_value(); }));
     EXPECT_TRUE(await(service->receiver->cancelTransfer(u"cancel-me"_s)));
     ASSERT_TRUE(waitUntil([&] { return failure.has_value(); }));
     EXPECT_EQ(*failure, u"The transfer was cancelled."_s);
@@ -237,7 +241,8 @@ TEST_F(FileTransferTest, ReceiverPauseAndResumeMidTransferEndsWhole)
         done = true;
     };
     auto running = task();
-    ASSERT_TRUE(waitUntil([&] { return service->lastUpdate(FileTransferStatus::paused).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return service->lastUpdate(FileTransferStatus::paused).has_value(); }));
     EXPECT_TRUE(await(service->receiver->resumeTransfer(u"pause-resume"_s)));
     ASSERT_TRUE(waitUntil([&] { return done; }));
     // No chunk was refused on the way (a retry would hide a wrong one).
@@ -276,9 +281,10 @@ TEST_F(FileTransferTest, UserDecisionRejectionTimeOutAndRememberedBatch)
     batch.batchSize = 3;
 
     // The user rejects the first item of a batch...
-    QObject::connect(service->receiver.get(), &TransferReceiver::transferUpdated, service->receiver.get(),
-                     [&](const FileTransferTask &task) {
-                         if (task.status == FileTransferStatus::awaitingDecision && task.id == u"b1")
+    QObject::connect(service->receiver.get(), &TransferReceiver::transferUpdated,
+                     service->receiver.get(), [&](const FileTransferTask &task) {
+                         if (task.status == FileTransferStatus::awaitingDecision &&
+                             task.id == u"b1")
                              service->receiver->rejectTransfer(task.id);
                      });
     EXPECT_EQ(failureOf<FileTransferRejectedException>(send(*service, source, u"b1"_s, batch)),
@@ -291,7 +297,9 @@ TEST_F(FileTransferTest, UserDecisionRejectionTimeOutAndRememberedBatch)
     EXPECT_EQ(failureOf<FileTransferRejectedException>(send(*service, source, u"b3"_s, batch)),
               u"The receiver rejected the file."_s);
     EXPECT_FALSE(std::any_of(service->updates.begin() + asked, service->updates.end(),
-                             [](const FileTransferTask &t) { return t.status == FileTransferStatus::awaitingDecision; }));
+                             [](const FileTransferTask &t) {
+                                 return t.status == FileTransferStatus::awaitingDecision;
+                             }));
 
     // Nobody answers the fourth: the time-out rejects it.
     EXPECT_EQ(failureOf<FileTransferRejectedException>(send(*service, source, u"b4"_s, batch)),
@@ -299,10 +307,12 @@ TEST_F(FileTransferTest, UserDecisionRejectionTimeOutAndRememberedBatch)
     EXPECT_TRUE(service->lastUpdate(FileTransferStatus::awaitingDecision)->id == u"b4");
 
     // An accepted one lands under the name and in the folder the user chose.
-    QObject::connect(service->receiver.get(), &TransferReceiver::transferUpdated, service->receiver.get(),
-                     [&](const FileTransferTask &task) {
-                         if (task.status == FileTransferStatus::awaitingDecision && task.id == u"single")
-                             service->receiver->acceptTransfer(task.id, u"../renamed.pdf"_s, dir.filePath(u"chosen"_s));
+    QObject::connect(service->receiver.get(), &TransferReceiver::transferUpdated,
+                     service->receiver.get(), [&](const FileTransferTask &task) {
+                         if (task.status == FileTransferStatus::awaitingDecision &&
+                             task.id == u"single")
+                             service->receiver->acceptTransfer(task.id, u"../renamed.pdf"_s,
+                                                               dir.filePath(u"chosen"_s));
                      });
     await(send(*service, source, u"single"_s));
     EXPECT_EQ(readFile(dir.filePath(u"chosen/renamed.pdf"_s)), readFile(source));
@@ -323,16 +333,20 @@ TEST_F(FileTransferTest, ReceivePinIsDemandedCheckedAndLocked)
     };
     EXPECT_EQ(failureOf<FileTransferReceivePinException>(send(*service, source, u"p"_s)),
               u"The receiver requires a PIN."_s);
-    EXPECT_EQ(failureOf<FileTransferReceivePinException>(send(*service, source, u"p"_s, withPin(u"0000"_s))),
+    EXPECT_EQ(failureOf<FileTransferReceivePinException>(
+                  send(*service, source, u"p"_s, withPin(u"0000"_s))),
               u"The receiver PIN was incorrect."_s);
     // A right PIN before the lock clears the count.
     await(send(*service, source, u"p"_s, withPin(u" 4711 "_s)));
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(failureOf<FileTransferReceivePinException>(send(*service, source, u"q"_s, withPin(u"1"_s))),
+        EXPECT_EQ(failureOf<FileTransferReceivePinException>(
+                      send(*service, source, u"q"_s, withPin(u"1"_s))),
                   u"The receiver PIN was incorrect."_s);
-    EXPECT_EQ(failureOf<FileTransferReceivePinException>(send(*service, source, u"q"_s, withPin(u"1"_s))),
-              u"The receiver locked PIN attempts for this device."_s);
-    EXPECT_EQ(failureOf<FileTransferReceivePinException>(send(*service, source, u"q"_s, withPin(u"4711"_s))),
+    EXPECT_EQ(
+        failureOf<FileTransferReceivePinException>(send(*service, source, u"q"_s, withPin(u"1"_s))),
+        u"The receiver locked PIN attempts for this device."_s);
+    EXPECT_EQ(failureOf<FileTransferReceivePinException>(
+                  send(*service, source, u"q"_s, withPin(u"4711"_s))),
               u"The receiver locked PIN attempts for this device."_s);
     // Media by their name skip the PIN.
     await(send(*service, sourceFile(u"song.mp3"_s, 64), u"m"_s));
@@ -351,7 +365,8 @@ TEST_F(FileTransferTest, ARestartedReceiverResumesWhereTheFileEnds)
                 control->cancel();
             }
         };
-        EXPECT_EQ(failureOf<FileTransferCancelledException>(send(*service, source, u"resume-me"_s, {}, control, onProgress)),
+        EXPECT_EQ(failureOf<FileTransferCancelledException>(
+                      send(*service, source, u"resume-me"_s, {}, control, onProgress)),
                   u"The transfer was cancelled."_s);
     }
     ASSERT_GT(partial, 0);
@@ -364,7 +379,8 @@ TEST_F(FileTransferTest, ARestartedReceiverResumesWhereTheFileEnds)
     const auto completed = service->lastUpdate(FileTransferStatus::completed);
     ASSERT_TRUE(completed);
     EXPECT_EQ(digestOf(*completed->localPath), digestOf(source));
-    EXPECT_FALSE(QFile::exists(TransferResumeStore([&] { return receiveFolder; }).acceptedRecordFile(u"resume-me"_s)));
+    EXPECT_FALSE(QFile::exists(
+        TransferResumeStore([&] { return receiveFolder; }).acceptedRecordFile(u"resume-me"_s)));
 }
 
 TEST_F(FileTransferTest, FastLanRulesFollowTheAddress)
@@ -374,9 +390,10 @@ TEST_F(FileTransferTest, FastLanRulesFollowTheAddress)
         QString host;
         bool privateLan;
     } cases[] = {
-        {u"192.168.1.20"_s, true}, {u"10.0.0.1"_s, true},    {u"172.16.0.1"_s, true},  {u"172.31.9.9"_s, true},
-        {u"172.32.0.1"_s, false},  {u"203.0.113.5"_s, false}, {u"printer.local"_s, true}, {u"localhost"_s, true},
-        {u"::1"_s, true},          {u"fe80::1"_s, true},     {u"2001:db8::1"_s, false}, {u"example.com"_s, false},
+        {u"192.168.1.20"_s, true},  {u"10.0.0.1"_s, true},     {u"172.16.0.1"_s, true},
+        {u"172.31.9.9"_s, true},    {u"172.32.0.1"_s, false},  {u"203.0.113.5"_s, false},
+        {u"printer.local"_s, true}, {u"localhost"_s, true},    {u"::1"_s, true},
+        {u"fe80::1"_s, true},       {u"2001:db8::1"_s, false}, {u"example.com"_s, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(FileSender::isPrivateLanHost(c.host), c.privateLan) << c.host.toStdString();

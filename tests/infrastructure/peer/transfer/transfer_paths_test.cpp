@@ -42,7 +42,8 @@ TEST(TransferPaths, RelativeFoldersStayInsideTheBase)
     const QString base = u"/recv"_s;
     EXPECT_EQ(TransferPaths::destinationDirectory(base, u"a/../b/./c"_s, u"Docs"_s),
               QDir::toNativeSeparators(u"/recv/Docs/a/b/c"_s));
-    EXPECT_EQ(TransferPaths::destinationDirectory(base, std::nullopt, u".."_s), QDir::toNativeSeparators(base));
+    EXPECT_EQ(TransferPaths::destinationDirectory(base, std::nullopt, u".."_s),
+              QDir::toNativeSeparators(base));
     EXPECT_EQ(TransferPaths::destinationDirectory(base, std::nullopt, u".vantrel-resume"_s),
               QDir::toNativeSeparators(u"/recv/_.vantrel-resume"_s));
 }
@@ -59,7 +60,8 @@ TEST(TransferPaths, UniqueDestinationsSkipTakenAndReservedNames)
     QFile::link(folder.filePath(u"nowhere"_s), folder.filePath(u"dangling"_s));
 
     const auto unique = [&](const QString &name, const QSet<QString> &reserved = {}) {
-        return QFileInfo(TransferPaths::uniqueDestinationFile(dir.path(), name, reserved)).fileName();
+        return QFileInfo(TransferPaths::uniqueDestinationFile(dir.path(), name, reserved))
+            .fileName();
     };
     EXPECT_EQ(unique(u"photo.jpg"_s), u"photo (2).jpg"_s);
     EXPECT_EQ(unique(u".profile"_s), u".profile (1)"_s);
@@ -115,7 +117,8 @@ TEST(TransferResumeStore, RestoresOnlyMatchingRecordsInsideTheReceiveFolder)
     const auto cancelled = store.restoreCancelled(u"c"_s);
     ASSERT_TRUE(cancelled);
     EXPECT_EQ(cancelled->receivedBytes, 3000);
-    test::writeFile(store.completedRecordFile(u"d"_s), R"({"taskId":"d","destination":"/x","totalBytes":"12"})");
+    test::writeFile(store.completedRecordFile(u"d"_s),
+                    R"({"taskId":"d","destination":"/x","totalBytes":"12"})");
     const auto completed = store.restoreCompleted(u"d"_s);
     ASSERT_TRUE(completed);
     EXPECT_EQ(completed->totalBytes, 12);

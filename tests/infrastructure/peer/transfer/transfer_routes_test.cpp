@@ -2,9 +2,9 @@
 // offers and chunks over loopback against the real service.
 #include "infrastructure/peer/peer_http_client.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
-#include "platform/base64url.h"
 #include "infrastructure/peer/transfer/transfer_resume_store.h"
 #include "infrastructure/peer/transfer_client.h"
+#include "platform/base64url.h"
 #include "platform/crypto.h"
 #include "platform/json.h"
 #include "platform/secure_random.h"
@@ -65,11 +65,15 @@ protected:
         TransferReceiveSettings settings;
         settings.receiveDirectory = receiveFolder;
         settings.batchPolicy = BatchReceivePolicy::askEach;
-        service = std::make_unique<TransferReceiverService>(DeviceIdentity::create(u"receiver"_s), settings);
+        service = std::make_unique<TransferReceiverService>(DeviceIdentity::create(u"receiver"_s),
+                                                            settings);
         service->receiver->setDecisionTimeout(std::chrono::milliseconds(100));
     }
 
-    QUrl url(const QString &path) const { return QUrl(u"http://127.0.0.1:%1%2"_s.arg(service->port()).arg(path)); }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(u"http://127.0.0.1:%1%2"_s.arg(service->port()).arg(path));
+    }
 
     // A plain protocol-1 offer from a sender without keys.
     Json offer(const QString &taskId, const QString &fileName, qint64 size) const
@@ -81,13 +85,20 @@ protected:
                     {"size", size}};
     }
 
-    Answer postOffer(const Json &body) { return call("POST", url(u"/transfer/offer"_s), compactJson(body)); }
+    Answer postOffer(const Json &body)
+    {
+        return call("POST", url(u"/transfer/offer"_s), compactJson(body));
+    }
 
     // An offer as the browser upload page makes it: a keyless sender and the link.
-    Json browserOffer(const QString &taskId, const QString &token, const QByteArray &content = "browser") const
+    Json browserOffer(const QString &taskId, const QString &token,
+                      const QByteArray &content = "browser") const
     {
-        return Json{{"sender", Json{{"id", "browser-1"}, {"name", "Web browser"}, {"platform", "web"},
-                                    {"version", 1}, {"publicKey", ""}}},
+        return Json{{"sender", Json{{"id", "browser-1"},
+                                    {"name", "Web browser"},
+                                    {"platform", "web"},
+                                    {"version", 1},
+                                    {"publicKey", ""}}},
                     {"protocolVersion", 1},
                     {"taskId", taskId},
                     {"fileName", QString(taskId + u".txt"_s)},
@@ -146,7 +157,8 @@ TEST_F(TransferRoutesTest, InvalidOffersAreRefusedWithTheirCodes)
         {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", "12.5"}}), 400, "invalid_transfer_offer"},
         {offer(u""_s, u"a.txt"_s, 5), 400, "invalid_transfer_offer"},
         {offer(u"t"_s, u" "_s, 5), 400, "invalid_transfer_offer"},
-        {with(offer(u"t"_s, u"a.txt"_s, 5), Json{{"protocolVersion", 2}}), 400, "checksum_required"},
+        {with(offer(u"t"_s, u"a.txt"_s, 5), Json{{"protocolVersion", 2}}), 400,
+         "checksum_required"},
         {with(offer(u"t"_s, u"a.txt"_s, 5), Json{{"protocolVersion", 2}, {"checksum", "abc"}}), 400,
          "checksum_required"},
     };
@@ -163,12 +175,14 @@ TEST_F(TransferRoutesTest, AMediaLabelDoesNotSkipTheUsersDecision)
 {
     // Labelled as an image, but the name says otherwise: the user is asked
     // (and nobody answers, so it is rejected).
-    const Answer labelled = postOffer(with(offer(u"sneaky"_s, u"run.sh"_s, 10), Json{{"messageType", "image"}}));
+    const Answer labelled =
+        postOffer(with(offer(u"sneaky"_s, u"run.sh"_s, 10), Json{{"messageType", "image"}}));
     EXPECT_EQ(labelled.status, 409);
     EXPECT_EQ(text(labelled.body, "status"), u"rejected"_s);
     EXPECT_TRUE(service->lastUpdate(FileTransferStatus::awaitingDecision));
     // A real image name is taken at once, whatever its label.
-    const Answer photo = postOffer(with(offer(u"photo"_s, u"photo.PNG"_s, 10), Json{{"messageType", "text"}}));
+    const Answer photo =
+        postOffer(with(offer(u"photo"_s, u"photo.PNG"_s, 10), Json{{"messageType", "text"}}));
     EXPECT_EQ(photo.status, 200);
     EXPECT_EQ(text(photo.body, "uploadUrl"), u"/transfer/upload/photo"_s);
 }
@@ -222,7 +236,8 @@ TEST_F(TransferRoutesTest, ChunksFollowTheReceiversLengthAndNeverPassTheTotal)
     const Answer done = call("POST", url(u"/transfer/complete/c"_s), "{}");
     EXPECT_EQ(done.status, 200);
     // A second completion answers the same; cancelling a completed one fails.
-    EXPECT_EQ(text(call("POST", url(u"/transfer/complete/c"_s), "{}").body, "path"), text(done.body, "path"));
+    EXPECT_EQ(text(call("POST", url(u"/transfer/complete/c"_s), "{}").body, "path"),
+              text(done.body, "path"));
     EXPECT_EQ(call("POST", url(u"/transfer/cancel/c"_s), "{}").status, 404);
     EXPECT_EQ(text(call("GET", url(u"/transfer/status/c"_s), {}).body, "status"), u"completed"_s);
 }
@@ -257,12 +272,14 @@ TEST_F(TransferRoutesTest, WholeFileUploadMustMatchTheOfferedSize)
     s.batchPolicy = BatchReceivePolicy::acceptAll;
     service->receiver->updateSettings(s);
     ASSERT_EQ(postOffer(offer(u"w"_s, u"w.bin"_s, 10)).status, 200);
-    const Answer shortBody = call("PUT", url(u"/transfer/upload/w"_s), "12345", {{"Content-Type", "application/octet-stream"}});
+    const Answer shortBody = call("PUT", url(u"/transfer/upload/w"_s), "12345",
+                                  {{"Content-Type", "application/octet-stream"}});
     EXPECT_EQ(shortBody.status, 500);
     EXPECT_EQ(call("GET", url(u"/transfer/status/w"_s), {}).status, 404);
 
     ASSERT_EQ(postOffer(offer(u"w2"_s, u"w2.bin"_s, 10)).status, 200);
-    const Answer whole = call("PUT", url(u"/transfer/upload/w2"_s), "0123456789", {{"Content-Type", "application/octet-stream"}});
+    const Answer whole = call("PUT", url(u"/transfer/upload/w2"_s), "0123456789",
+                              {{"Content-Type", "application/octet-stream"}});
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(readFile(text(whole.body, "path")), "0123456789");
 }
@@ -289,7 +306,8 @@ TEST_F(TransferRoutesTest, AnUploadThatMustBeSealedRefusesPlainAndReplayedChunks
 
     const auto sealedPut = [&](qint64 offset, qint64 sealedFor, const QByteArray &bytes) {
         const EncryptedPayload sealed = SecureTransferCodec::encryptBytes(
-            sender, bytes, purpose::fileChunk(u"sealed"_s, sealedFor), service->identity().publicKey);
+            sender, bytes, purpose::fileChunk(u"sealed"_s, sealedFor),
+            service->identity().publicKey);
         return call("PUT", url(u"/transfer/upload/sealed"_s), sealed.cipherText,
                     {{"Content-Type", "application/octet-stream"},
                      {"X-Vantrel-Offset", QByteArray::number(offset)},
@@ -344,12 +362,13 @@ TEST_F(TransferRoutesTest, CompletionChecksTheBytesOnDiskHoweverTheyArrived)
         for (const bool honest : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (honest ? " honest" : " other checksum"));
             const QString taskId = u"mixed-%1"_s.arg(++n);
-            Json body{{"sender", senderJson},
-                      {"protocolVersion", 1},
-                      {"checksum", QString::fromLatin1(crypto::sha256(honest ? content : other).toHex())},
-                      {"taskId", taskId},
-                      {"fileName", QString(taskId + u".bin"_s)},
-                      {"size", content.size()}};
+            Json body{
+                {"sender", senderJson},
+                {"protocolVersion", 1},
+                {"checksum", QString::fromLatin1(crypto::sha256(honest ? content : other).toHex())},
+                {"taskId", taskId},
+                {"fileName", QString(taskId + u".bin"_s)},
+                {"size", content.size()}};
             ASSERT_EQ(postOffer(body).status, 200);
             for (const Piece &piece : c.pieces) {
                 const QByteArray bytes = content.mid(piece.from, piece.to - piece.from);
@@ -358,7 +377,8 @@ TEST_F(TransferRoutesTest, CompletionChecksTheBytesOnDiskHoweverTheyArrived)
                     continue;
                 }
                 const EncryptedPayload sealed = SecureTransferCodec::encryptBytes(
-                    sender, bytes, purpose::fileChunk(taskId, piece.from), service->identity().publicKey);
+                    sender, bytes, purpose::fileChunk(taskId, piece.from),
+                    service->identity().publicKey);
                 const Answer answer =
                     call("PUT", url(u"/transfer/upload/"_s + taskId), sealed.cipherText,
                          {{"Content-Type", "application/octet-stream"},
@@ -391,13 +411,16 @@ TEST_F(TransferRoutesTest, WaitingOffersPausesAndConflictsAnswerAsTheReceiverSee
     std::optional<Answer> waiting;
     auto offerTask = [&]() -> QCoro::Task<void> {
         PeerHttpClient client;
-        const auto response = co_await client.postJson(url(u"/transfer/offer"_s), compactJson(offer(u"w"_s, u"w.txt"_s, 10)));
+        const auto response = co_await client.postJson(url(u"/transfer/offer"_s),
+                                                       compactJson(offer(u"w"_s, u"w.txt"_s, 10)));
         waiting = Answer{response.status, parseJson(response.body)};
     };
     auto running = offerTask();
-    ASSERT_TRUE(waitUntil([&] { return service->lastUpdate(FileTransferStatus::awaitingDecision).has_value(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return service->lastUpdate(FileTransferStatus::awaitingDecision).has_value(); }));
     EXPECT_EQ(call("GET", url(u"/transfer/status/w"_s), {}).status, 404);
-    EXPECT_EQ(text(call("POST", url(u"/transfer/cancel/w"_s), "{}").body, "status"), u"cancelled"_s);
+    EXPECT_EQ(text(call("POST", url(u"/transfer/cancel/w"_s), "{}").body, "status"),
+              u"cancelled"_s);
     ASSERT_TRUE(waitUntil([&] { return waiting.has_value(); }));
     EXPECT_EQ(waiting->status, 409);
     EXPECT_EQ(service->updates.last().status, FileTransferStatus::rejected);
@@ -436,11 +459,13 @@ TEST(LocalServiceTransfers, TheServicePublishesTransfersAndMediaMessages)
     const QString source = dir.filePath(u"source.png"_s);
     writeFile(source, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, 'p'));
     const DeviceIdentity alice = DeviceIdentity::create(u"alice"_s);
-    await(TransferClient().sendFile(bob.asRemoteDevice(), std::make_shared<FileTransferControl>(), source,
-                                    MessageKind::image, {}, alice, u"127.0.0.1:4242"_s, u"png-task"_s));
+    await(TransferClient().sendFile(bob.asRemoteDevice(), std::make_shared<FileTransferControl>(),
+                                    source, MessageKind::image, {}, alice, u"127.0.0.1:4242"_s,
+                                    u"png-task"_s));
     ASSERT_FALSE(updates.isEmpty());
     EXPECT_EQ(updates.last().status, FileTransferStatus::completed);
-    ASSERT_TRUE(waitUntil([&] { return !bob.recorder->messages.isEmpty() && !bob.recorder->seenDevices.isEmpty(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !bob.recorder->messages.isEmpty() && !bob.recorder->seenDevices.isEmpty(); }));
     EXPECT_EQ(bob.recorder->messages.last().kind, MessageKind::image);
     EXPECT_EQ(bob.recorder->messages.last().content, *updates.last().localPath);
     EXPECT_EQ(bob.recorder->seenDevices.last().id, alice.id);
@@ -461,11 +486,13 @@ TEST_F(TransferRoutesTest, OffersThroughAnUnusableBrowserLinkAreRefusedWithTheLi
     const QString expired = links.create({}, {});
     const QString locked = links.create(pinDigest(u"2468"_s, linkSalt), linkSalt);
     for (int attempt = 1; attempt <= 4; ++attempt) {
-        const Answer wrong = postOffer(with(browserOffer(u"l"_s, locked), Json{{"receivePin", "1111"}}));
+        const Answer wrong =
+            postOffer(with(browserOffer(u"l"_s, locked), Json{{"receivePin", "1111"}}));
         EXPECT_EQ(wrong.status, 403);
         EXPECT_EQ(text(wrong.body, "error"), u"upload_pin_invalid"_s);
     }
-    const Answer fifth = postOffer(with(browserOffer(u"l"_s, locked), Json{{"receivePin", "1111"}}));
+    const Answer fifth =
+        postOffer(with(browserOffer(u"l"_s, locked), Json{{"receivePin", "1111"}}));
     EXPECT_EQ(fifth.status, 410);
     EXPECT_EQ(text(fifth.body, "error"), u"upload_pin_locked"_s);
     service->now = service->now.addSecs(WebUploadLinks::linkLifetimeSeconds + 1);
@@ -510,14 +537,16 @@ TEST_F(TransferRoutesTest, ABrowserLinkAsksForItsOwnPinAndStillLeavesTheDecision
     const Answer blank = postOffer(browserOffer(u"b1"_s, token));
     EXPECT_EQ(blank.status, 403);
     EXPECT_EQ(text(blank.body, "error"), u"upload_pin_required"_s);
-    const Answer wrong = postOffer(with(browserOffer(u"b1"_s, token), Json{{"receivePin", "9999"}}));
+    const Answer wrong =
+        postOffer(with(browserOffer(u"b1"_s, token), Json{{"receivePin", "9999"}}));
     EXPECT_EQ(wrong.status, 403);
     EXPECT_EQ(text(wrong.body, "error"), u"upload_pin_invalid"_s);
     EXPECT_EQ(service->webUploads.find(token)->failedPinAttempts, 1);
 
     // Right PIN: under askEach the user is asked (nobody answers: rejected),
     // and the rejection gives the link back for another batch.
-    const Answer asked = postOffer(with(browserOffer(u"b1"_s, token), Json{{"receivePin", " 2468 "}}));
+    const Answer asked =
+        postOffer(with(browserOffer(u"b1"_s, token), Json{{"receivePin", " 2468 "}}));
     EXPECT_EQ(asked.status, 409);
     EXPECT_EQ(text(asked.body, "status"), u"rejected"_s);
     ASSERT_TRUE(service->lastUpdate(FileTransferStatus::awaitingDecision));
@@ -553,8 +582,10 @@ TEST_F(TransferRoutesTest, ABrowserLinkTakesOneBatchAndIsUsedUpWhenItCompletes)
     // The batch accepted through one link cannot be picked up through another
     // link or none; the other link's claim is given back.
     const QString other = service->webUploads.create({}, {});
-    for (const Json &pickUp : {with(browserOffer(u"a1"_s, other), batch),
-                               with(browserOffer(u"a1"_s, token), Json{{"webUploadToken", nullptr}, {"batchId", "B"}, {"batchSize", 2}})}) {
+    for (const Json &pickUp :
+         {with(browserOffer(u"a1"_s, other), batch),
+          with(browserOffer(u"a1"_s, token),
+               Json{{"webUploadToken", nullptr}, {"batchId", "B"}, {"batchSize", 2}})}) {
         const Answer refused = postOffer(pickUp);
         EXPECT_EQ(refused.status, 403) << pickUp.dump();
         EXPECT_EQ(text(refused.body, "error"), u"upload_token_required"_s);
@@ -590,7 +621,8 @@ TEST_F(TransferRoutesTest, CancellingABrowserUploadUsesUpItsLink)
     const Answer cancelled = call("POST", url(u"/transfer/cancel/c1"_s), "{}");
     EXPECT_EQ(readInt(cancelled.body, "receivedBytes"), 3);
     EXPECT_TRUE(service->webUploads.find(token)->used);
-    EXPECT_EQ(text(postOffer(with(browserOffer(u"c2"_s, token), batch)).body, "error"), u"upload_used"_s);
+    EXPECT_EQ(text(postOffer(with(browserOffer(u"c2"_s, token), batch)).body, "error"),
+              u"upload_used"_s);
     // The cancelled task offered through a fresh link spends that one too.
     const QString fresh = service->webUploads.create({}, {});
     const Answer late = postOffer(with(browserOffer(u"c1"_s, fresh), batch));
@@ -605,12 +637,13 @@ TEST_F(TransferRoutesTest, CancellingABrowserUploadUsesUpItsLink)
     std::optional<Answer> waiting;
     auto offerTask = [&]() -> QCoro::Task<void> {
         PeerHttpClient client;
-        const auto response =
-            co_await client.postJson(url(u"/transfer/offer"_s), compactJson(browserOffer(u"w1"_s, waitingLink)));
+        const auto response = co_await client.postJson(
+            url(u"/transfer/offer"_s), compactJson(browserOffer(u"w1"_s, waitingLink)));
         waiting = Answer{response.status, parseJson(response.body)};
     };
     auto running = offerTask();
-    ASSERT_TRUE(waitUntil([&] { return service->lastUpdate(FileTransferStatus::awaitingDecision).has_value(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return service->lastUpdate(FileTransferStatus::awaitingDecision).has_value(); }));
     EXPECT_TRUE(await(service->receiver->cancelTransfer(u"w1"_s)));
     ASSERT_TRUE(waitUntil([&] { return waiting.has_value(); }));
     EXPECT_EQ(waiting->status, 409);
@@ -621,8 +654,8 @@ TEST(LocalServiceTransfers, OffersAreCheckedAgainstTheServicesBrowserLinks)
 {
     QTemporaryDir dir;
     PeerService bob(DeviceIdentity::create(u"bob"_s));
-    bob.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, dir.path(), pinDigest(u"2468"_s, linkSalt),
-                                      linkSalt, false, {});
+    bob.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, dir.path(),
+                                      pinDigest(u"2468"_s, linkSalt), linkSalt, false, {});
     const QString token = await(bob.server->createWebUploadToken());
     Json body{{"sender", Json{{"id", "browser"}, {"platform", "web"}}},
               {"taskId", "web-task"},
@@ -637,7 +670,8 @@ TEST(LocalServiceTransfers, OffersAreCheckedAgainstTheServicesBrowserLinks)
     ASSERT_EQ(accepted.status, 200);
     EXPECT_TRUE(bob.server->webUploadLinks().find(token)->claimedTaskIds.contains(u"web-task"_s));
     body["webUploadToken"] = "unknown";
-    EXPECT_EQ(postJsonTo(bob.url(u"/transfer/offer"_s), body).body, (Json{{"error", "unknown_upload"}}));
+    EXPECT_EQ(postJsonTo(bob.url(u"/transfer/offer"_s), body).body,
+              (Json{{"error", "unknown_upload"}}));
 }
 
 namespace {
@@ -653,8 +687,9 @@ Answer callFrom(const QString &source, quint16 port, const QByteArray &method, c
     socket.connectToHost(QHostAddress(u"10.77.0.1"_s), port);
     if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
         return {};
-    socket.write(method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: 10.77.0.1\r\nConnection: close\r\n"
-                 + "Content-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body);
+    socket.write(method + ' ' + path.toUtf8() +
+                 " HTTP/1.1\r\nHost: 10.77.0.1\r\nConnection: close\r\n" + "Content-Length: " +
+                 QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body);
     QByteArray received;
     waitUntil([&] {
         received += socket.readAll();
@@ -665,7 +700,8 @@ Answer callFrom(const QString &source, quint16 port, const QByteArray &method, c
     if (headEnd < 0)
         return {};
     const QByteArray payload = received.mid(headEnd + 4);
-    return Answer{received.split(' ').value(1).toInt(), payload.isEmpty() ? Json::object() : parseJson(payload)};
+    return Answer{received.split(' ').value(1).toInt(),
+                  payload.isEmpty() ? Json::object() : parseJson(payload)};
 }
 
 } // namespace
@@ -694,8 +730,13 @@ TEST(TransferFollowUps, ComeFromTheOfferAddressExceptForBrowserUploads)
         return compactJson(body);
     };
     const QByteArray chunk = "X-Vantrel-Offset: 0\r\nX-Vantrel-Plain-Length: 5\r\n";
-    ASSERT_EQ(callFrom(offerer, service.port(), "POST", u"/transfer/offer"_s, offerBody("peer", {})).status, 200);
-    ASSERT_EQ(callFrom(offerer, service.port(), "POST", u"/transfer/offer"_s, offerBody("web", token)).status, 200);
+    ASSERT_EQ(callFrom(offerer, service.port(), "POST", u"/transfer/offer"_s, offerBody("peer", {}))
+                  .status,
+              200);
+    ASSERT_EQ(
+        callFrom(offerer, service.port(), "POST", u"/transfer/offer"_s, offerBody("web", token))
+            .status,
+        200);
 
     // A peer's upload answers only the address its offer came from.
     const struct
@@ -712,19 +753,26 @@ TEST(TransferFollowUps, ComeFromTheOfferAddressExceptForBrowserUploads)
         {"POST", u"/transfer/cancel/peer"_s, "{}", {}},
     };
     for (const auto &f : followUps) {
-        const Answer answer = callFrom(stranger, service.port(), f.method, f.path, f.body, f.headers);
+        const Answer answer =
+            callFrom(stranger, service.port(), f.method, f.path, f.body, f.headers);
         EXPECT_EQ(answer.status, 404) << f.path.toStdString();
         EXPECT_EQ(text(answer.body, "error"), u"unknown_transfer"_s) << f.path.toStdString();
     }
-    EXPECT_EQ(text(callFrom(offerer, service.port(), "PUT", u"/transfer/upload/peer"_s, "12345", chunk).body,
-                   "status"),
-              u"ready"_s);
-    EXPECT_EQ(callFrom(offerer, service.port(), "POST", u"/transfer/complete/peer"_s, "{}").status, 200);
+    EXPECT_EQ(
+        text(callFrom(offerer, service.port(), "PUT", u"/transfer/upload/peer"_s, "12345", chunk)
+                 .body,
+             "status"),
+        u"ready"_s);
+    EXPECT_EQ(callFrom(offerer, service.port(), "POST", u"/transfer/complete/peer"_s, "{}").status,
+              200);
 
     // A browser may reach the service from another address mid-upload.
-    EXPECT_EQ(text(callFrom(stranger, service.port(), "PUT", u"/transfer/upload/web"_s, "abcde", chunk).body,
-                   "status"),
-              u"ready"_s);
-    EXPECT_EQ(callFrom(stranger, service.port(), "POST", u"/transfer/complete/web"_s, "{}").status, 200);
+    EXPECT_EQ(
+        text(callFrom(stranger, service.port(), "PUT", u"/transfer/upload/web"_s, "abcde", chunk)
+                 .body,
+             "status"),
+        u"ready"_s);
+    EXPECT_EQ(callFrom(stranger, service.port(), "POST", u"/transfer/complete/web"_s, "{}").status,
+              200);
     EXPECT_TRUE(service.webUploads.find(token)->used);
 }

@@ -148,7 +148,7 @@ TEST(WebUploadRoutes, PagesAndStatusOfTheLocalService)
             .received;
     };
 
-    for (const QString path : {u"/web"_s, u"/web/"_s}) {
+    for (const QString &path : {u"/web"_s, u"/web/"_s}) {
         const QByteArray page = get(path);
         EXPECT_EQ(rawStatus(page), 200) << path.toStdString();
         EXPECT_TRUE(page.contains("cache-control: no-store"));

@@ -181,7 +181,7 @@ TEST(WorkspacePagesBrowser, OneClickOnTheDownloadPageFetchesTheFileOnce)
         contents.append(char('a' + i % 26));
     writeFile(file, contents);
 
-    for (const QString password : {QString(), u"open sesame"_s}) {
+    for (const QString &password : {QString(), u"open sesame"_s}) {
         const QString token = await(service.server->createWebDownloadToken(file, password));
         const BrowserRun run = runBrowser(
             {u"download"_s, service.url(u"/web/download/"_s + token).toString(), password});
