@@ -54,10 +54,29 @@ void ZoomableImage::paint(QPainter &painter, const QRectF &target) const
     painter.restore();
 }
 
+QSize ZoomableImage::decodeSizeWithin(const QSize &size, qint64 limitBytes)
+{
+    if (limitBytes <= 0 || size.isEmpty())
+        return size;
+    // Halvings, as a JPEG decoder scales while decoding: the picture it
+    // allocates is then exactly the size asked for.
+    QSize scaled = size;
+    for (int divisor = 2; qint64(scaled.width()) * scaled.height() * 4 > limitBytes && divisor <= 8;
+         divisor *= 2)
+        scaled =
+            QSize((size.width() + divisor - 1) / divisor, (size.height() + divisor - 1) / divisor);
+    return scaled;
+}
+
 ZoomableImage ZoomableImage::load(const QString &path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    const QSize wanted =
+        decodeSizeWithin(size, qint64(QImageReader::allocationLimit()) * 1024 * 1024);
+    if (wanted != size)
+        reader.setScaledSize(wanted);
     QImage image = reader.read();
     return ZoomableImage(std::move(image));
 }

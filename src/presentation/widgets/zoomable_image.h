@@ -33,9 +33,14 @@ public:
     // The copy `paint` would sample for a target covering `devicePixels`.
     const QImage &levelFor(const QSizeF &devicePixels) const;
 
-    // The first frame of the file, turned as its metadata says, within the
-    // reader's allocation limit; null when it cannot be read or decoded.
+    // The first frame of the file, turned as its metadata says; null when it
+    // cannot be read or decoded. The reader's allocation limit stays in force:
+    // a picture larger than it is decoded at a half, a quarter or an eighth of
+    // its size where its format can (JPEG scales while decoding), and is
+    // refused otherwise.
     static ZoomableImage load(const QString &path);
+    // The size to decode a picture of `size` at, for a limit in bytes (0: none).
+    static QSize decodeSizeWithin(const QSize &size, qint64 limitBytes);
     static QCoro::Task<ZoomableImage> loadInBackground(QString path);
 
     // Copies stop halving at this longest side.

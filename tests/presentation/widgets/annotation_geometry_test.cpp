@@ -1,8 +1,13 @@
 // The geometry behind the annotation editor: where the picture sits, how a
 // pointer position becomes a normalised point, the width texts, the export's
-// stroke scale, stroke visibility, and the zoom-and-pan bounds.
+// stroke scale, stroke visibility, the zoom-and-pan bounds, and how large
+// pictures are decoded.
 #include "presentation/widgets/annotation_stroke.h"
 #include "presentation/widgets/zoom_pan_transform.h"
+#include "presentation/widgets/zoomable_image.h"
+
+#include <QImageReader>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +109,36 @@ TEST(ZoomPanTransform, ZoomKeepsTheAnchorAndPanningStopsAtTheMargin)
     const ZoomPanTransform centred = ZoomPanTransform::centred(4, QSizeF(400, 300));
     EXPECT_EQ(centred.toViewport(QPointF(200, 150)), QPointF(200, 150));
     EXPECT_EQ(ZoomPanTransform::centred(4, std::nullopt).translation(), QPointF(0, 0));
+}
+
+TEST(ZoomableImage, PicturesLargerThanTheReadersLimitAreDecodedSmallerOrRefused)
+{
+    const qint64 mib = 1024 * 1024;
+    EXPECT_EQ(ZoomableImage::decodeSizeWithin({6000, 4000}, 128 * mib), QSize(6000, 4000));
+    EXPECT_EQ(ZoomableImage::decodeSizeWithin({8000, 6000}, 128 * mib), QSize(4000, 3000));
+    EXPECT_EQ(ZoomableImage::decodeSizeWithin({12001, 9000}, 128 * mib), QSize(6001, 4500));
+    EXPECT_EQ(ZoomableImage::decodeSizeWithin({8000, 6000}, 0), QSize(8000, 6000));
+
+    QTemporaryDir folder;
+    QImage picture(1000, 800, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(folder.filePath(u"big.jpg"_s), "JPEG"));
+    ASSERT_TRUE(picture.save(folder.filePath(u"big.png"_s), "PNG"));
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1); // 1 MiB: the 3.2 MB pictures are too large
+    const ZoomableImage jpeg = ZoomableImage::load(folder.filePath(u"big.jpg"_s));
+    const ZoomableImage png = ZoomableImage::load(folder.filePath(u"big.png"_s));
+    QImageReader::setAllocationLimit(limit);
+    ASSERT_FALSE(jpeg.isNull()) << "JPEG scales while decoding";
+    EXPECT_EQ(jpeg.size(), QSize(500, 400));
+    EXPECT_TRUE(png.isNull() || png.size() == QSize(500, 400)) << "never larger than the limit";
+
+    // Copies halve down to about screen size; painting picks the smallest that covers.
+    QImage wide(4100, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    const ZoomableImage levels(wide);
+    EXPECT_EQ(levels.levelCount(), 4); // 4100, 2050, 1025, 512
+    EXPECT_EQ(levels.levelFor({1000, 240}).width(), 1025);
+    EXPECT_EQ(levels.levelFor({1500, 360}).width(), 2050);
+    EXPECT_EQ(levels.levelFor({9000, 2000}).width(), 4100);
 }
