@@ -2,8 +2,8 @@
 // pictures, transfers): how long until the timeline first paints, how much a
 // scrolled frame costs, and what one more message costs.
 #include "presentation/kit/scene_list_view.h"
-#include "presentation/kit/theme.h"
 #include "presentation/widgets/chat_message_list.h"
+#include "screen_benchmark_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -164,12 +164,5 @@ BENCHMARK(BM_TimelineNewMessage)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::install(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runScreenBenchmarks(argc, argv);
 }

@@ -423,6 +423,121 @@ void drawIcon(Pen &pen, IconKind kind)
         pen.line(12, 11, 12, 16);
         pen.line(9.5, 13.5, 14.5, 13.5);
         return;
+    case IconKind::rotateLeft:
+        pen.arc(12, 13, 7, 160, -250);
+        drawArrowHead(pen, 5.4, 10.6, -0.3, 1);
+        return;
+    case IconKind::rotateRight:
+        pen.arc(12, 13, 7, 20, 250);
+        drawArrowHead(pen, 18.6, 10.6, 0.3, 1);
+        return;
+    case IconKind::chevronLeft:
+        pen.poly({{15, 5}, {8, 12}, {15, 19}});
+        return;
+    case IconKind::chevronRight:
+        pen.poly({{9, 5}, {16, 12}, {9, 19}});
+        return;
+    case IconKind::move:
+        pen.line(12, 3, 12, 21);
+        pen.line(3, 12, 21, 12);
+        drawArrowHead(pen, 12, 3, 0, -1);
+        drawArrowHead(pen, 12, 21, 0, 1);
+        drawArrowHead(pen, 3, 12, -1, 0);
+        drawArrowHead(pen, 21, 12, 1, 0);
+        return;
+    case IconKind::draw:
+        pen.poly({{5, 19}, {5, 16}, {15, 6}, {18, 9}, {8, 19}}, true);
+        pen.path([] {
+            QPainterPath path;
+            path.moveTo(11, 21);
+            path.cubicTo(14, 19, 17, 23, 21, 20);
+            return path;
+        }());
+        return;
+    case IconKind::zoomIn:
+    case IconKind::zoomOut:
+        pen.circle(10.5, 10.5, 6.5);
+        pen.line(15.2, 15.2, 20.5, 20.5);
+        pen.line(7.5, 10.5, 13.5, 10.5);
+        if (kind == IconKind::zoomIn)
+            pen.line(10.5, 7.5, 10.5, 13.5);
+        return;
+    case IconKind::zoomReset:
+        pen.poly({{4, 9}, {4, 4}, {9, 4}});
+        pen.poly({{15, 4}, {20, 4}, {20, 9}});
+        pen.poly({{20, 15}, {20, 20}, {15, 20}});
+        pen.poly({{9, 20}, {4, 20}, {4, 15}});
+        pen.rect(8.5, 8.5, 7, 7, 1);
+        return;
+    case IconKind::clearAll:
+        pen.line(4, 7, 15, 7);
+        pen.line(4, 12, 13, 12);
+        pen.line(4, 17, 11, 17);
+        pen.line(15, 12, 21, 18);
+        pen.line(21, 12, 15, 18);
+        return;
+    case IconKind::arrowTool:
+        pen.line(5, 19, 19, 5);
+        pen.poly({{10, 5}, {19, 5}, {19, 14}});
+        return;
+    case IconKind::rectangleTool:
+        pen.rect(4, 5, 16, 14, 1);
+        return;
+    case IconKind::ovalTool:
+        pen.ellipse(12, 12, 8.5, 7);
+        return;
+    case IconKind::textTool:
+        pen.line(5, 5, 19, 5);
+        pen.line(12, 5, 12, 20);
+        pen.line(9, 20, 15, 20);
+        return;
+    case IconKind::lineWeight:
+        pen.stroke(1);
+        pen.line(4, 5, 20, 5);
+        pen.stroke(2);
+        pen.line(4, 10, 20, 10);
+        pen.stroke(3);
+        pen.line(4.5, 15, 19.5, 15);
+        pen.stroke(4);
+        pen.line(5, 20, 19, 20);
+        return;
+    case IconKind::send:
+        pen.poly({{3, 4}, {21, 12}, {3, 20}, {6, 12}}, true);
+        pen.line(6, 12, 12, 12);
+        return;
+    case IconKind::group:
+        pen.circle(9, 8, 3.5);
+        pen.arc(9, 20, 6, 0, 180);
+        pen.circle(17, 9, 2.5);
+        pen.arc(17, 19, 4.5, 10, 110);
+        return;
+    case IconKind::groupAdd:
+        pen.circle(9, 8, 3.5);
+        pen.arc(9, 20, 6, 0, 180);
+        pen.line(19, 6, 19, 12);
+        pen.line(16, 9, 22, 9);
+        return;
+    case IconKind::cloudOff: {
+        QPainterPath path;
+        path.moveTo(17, 19);
+        path.lineTo(7, 19);
+        path.cubicTo(2, 19, 2, 12, 6.5, 11.5);
+        path.cubicTo(7, 7, 11, 5, 14, 6);
+        pen.path(path);
+        pen.path([] {
+            QPainterPath right;
+            right.moveTo(17.5, 8);
+            right.cubicTo(19, 10, 19, 11, 19, 12);
+            right.cubicTo(21, 12.5, 22, 14, 21, 16.5);
+            return right;
+        }());
+        pen.line(3, 3, 21, 21);
+        return;
+    }
+    case IconKind::schedule:
+        pen.circle(12, 12, 9);
+        pen.poly({{12, 7}, {12, 12}, {15.5, 14}});
+        return;
     }
 }
 

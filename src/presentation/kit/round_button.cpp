@@ -47,8 +47,24 @@ void RoundButton::setBusy(bool busy)
     update();
 }
 
+void RoundButton::setMetrics(int side, int iconSide)
+{
+    _side = side;
+    _iconSide = iconSide;
+    setFixedSize(sizeHint());
+    update();
+}
+
+void RoundButton::setDisabledOpacity(qreal opacity)
+{
+    _disabledOpacity = opacity;
+    update();
+}
+
 QSize RoundButton::sizeHint() const
 {
+    if (_side > 0)
+        return QSize(_side, _side);
     return _form == Form::highlighted ? QSize(52, 44) : QSize(44, 44);
 }
 
@@ -57,7 +73,10 @@ void RoundButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const bool enabled = isEnabled();
+    const bool faded = !isEnabled() && _disabledOpacity > 0;
+    const bool enabled = isEnabled() || faded;
+    if (faded)
+        painter.setOpacity(_disabledOpacity);
     const bool highlighted = _form == Form::highlighted;
     const qreal radius = highlighted ? Theme::buttonRadius : area.height() / 2;
     QColor fill = highlighted ? Theme::brand() : Theme::mutedSurface();
@@ -71,13 +90,14 @@ void RoundButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(area, radius, radius);
-    if (enabled && (_hovered || isDown())) {
+    if (isEnabled() && (_hovered || isDown())) {
         QColor overlay = highlighted ? QColor(255, 255, 255) : Theme::brand();
         overlay.setAlphaF(isDown() ? 0.16f : 0.08f);
         painter.setBrush(overlay);
         painter.drawRoundedRect(area, radius, radius);
     }
-    const QRectF iconRect(area.center() - QPointF(11, 11), QSizeF(22, 22));
+    const QRectF iconRect(area.center() - QPointF(_iconSide, _iconSide) / 2,
+                          QSizeF(_iconSide, _iconSide));
     if (_busy) {
         paintProgressRing(painter, iconRect.adjusted(2, 2, -2, -2), ink, 2,
                           qreal(_clock.elapsed() % 1200) / 1200);

@@ -30,6 +30,10 @@ public:
     Form form() const { return _form; }
     void setBusy(bool busy);
     bool isBusy() const { return _busy; }
+    // A circle of another side with an icon of another size.
+    void setMetrics(int side, int iconSide);
+    // Drawn as enabled at this opacity while disabled, in place of the grey form.
+    void setDisabledOpacity(qreal opacity);
 
     QSize sizeHint() const override;
 
@@ -43,6 +47,9 @@ private:
     Form _form;
     bool _busy = false;
     bool _hovered = false;
+    int _side = 0;
+    int _iconSide = 22;
+    qreal _disabledOpacity = 0;
     QTimer _animation;
     QElapsedTimer _clock;
 };

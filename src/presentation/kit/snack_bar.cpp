@@ -1,5 +1,6 @@
 #include "presentation/kit/snack_bar.h"
 
+#include "platform/async.h"
 #include "platform/errors.h"
 #include "presentation/kit/theme.h"
 
@@ -83,6 +84,26 @@ QString failureDisplayText(const std::exception &error)
     if (const auto *own = dynamic_cast<const VantrelError *>(&error))
         return own->displayText();
     return QString::fromUtf8(error.what());
+}
+
+namespace {
+
+QCoro::Task<void> reportFailure(QCoro::Task<void> task, QPointer<QWidget> context, QString what)
+{
+    try {
+        co_await task;
+    } catch (const std::exception &error) {
+        qCWarning(lcVantrel).noquote() << "action failed:" << what;
+        if (context && context->isVisible())
+            showSnackBar(context, failureDisplayText(error));
+    }
+}
+
+} // namespace
+
+void runShowingFailure(QWidget *context, QCoro::Task<void> task, const QString &what)
+{
+    spawn(reportFailure(std::move(task), QPointer<QWidget>(context), what), what);
 }
 
 void showSnackBar(QWidget *widget, const QString &text)

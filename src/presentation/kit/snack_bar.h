@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <qcoro/qcorotask.h>
 
 namespace vantrel {
 
@@ -43,5 +44,9 @@ QString failureDisplayText(const std::exception &error);
 // Shows `text` through the host of the widget's window; nothing for a blank
 // text or a widget that is gone.
 void showSnackBar(QWidget *widget, const QString &text);
+
+// Runs an action's task without waiting for it; a failure is logged with
+// `what` and shown as a snack bar while `context` is still shown.
+void runShowingFailure(QWidget *context, QCoro::Task<void> task, const QString &what);
 
 } // namespace vantrel

@@ -55,9 +55,7 @@ AdvancedReceiveDialog::AdvancedReceiveDialog(const FileTransferTask &task,
     layout->addWidget(title);
     layout->addSpacing(Theme::spaceS);
 
-    const QString fieldStyle =
-        u"QLineEdit { border: 1px solid #C4C8CF; border-radius: 8px;"
-        " padding: 8px; } QLineEdit:focus { border: 2px solid %1; }"_s.arg(Theme::brand().name());
+    const QString fieldStyle = textFieldStyle(u"QLineEdit", 8);
     auto *nameLabel = fieldLabel(strings.fileName(), this);
     nameLabel->setBuddy(_name);
     _name->setObjectName(u"fileNameField"_s);

@@ -8,6 +8,7 @@
 #include "presentation/widgets/chat_timeline_delegate.h"
 #include "presentation/widgets/image_note_dialog.h"
 #include "presentation/widgets/image_thumbnails.h"
+#include "presentation/widgets/image_viewer_dialog.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -305,19 +306,7 @@ QCoro::Task<void> ChatMessageList::followDiagnostics(OfflinePeerDiagnosticsFutur
 
 void ChatMessageList::run(QCoro::Task<void> task, const QString &what)
 {
-    QPointer<ChatMessageList> self(this);
-    spawn(
-        [](QCoro::Task<void> task, QPointer<ChatMessageList> self,
-           QString what) -> QCoro::Task<void> {
-            try {
-                co_await task;
-            } catch (const std::exception &error) {
-                qCWarning(lcVantrel).noquote() << "timeline action failed:" << what;
-                if (isStillShown(QPointer<QWidget>(self.data())))
-                    showSnackBar(self, failureDisplayText(error));
-            }
-        }(std::move(task), self, what),
-        what);
+    runShowingFailure(this, std::move(task), what);
 }
 
 void ChatMessageList::triggerAction(int row, int action)
@@ -459,12 +448,9 @@ void ChatMessageList::showImage(const IncomingMessage &message, int row)
 {
     if (message.kind != MessageKind::image)
         return;
-    if (_callbacks.onShowImageViewer) {
-        _callbacks.onShowImageViewer(message,
-                                     imageGalleryFor(_model->items(), _model->itemIndexOf(row)));
-        return;
-    }
-    run(openLocalFile(this, message.content, strings(), _fileActions), u"open image"_s);
+    run(showImageViewer(this, message, strings(), _callbacks.onAnnotateImage,
+                        imageGalleryFor(_model->items(), _model->itemIndexOf(row)), _fileActions),
+        u"image viewer"_s);
 }
 
 void ChatMessageList::editImageNote(const IncomingMessage &message)

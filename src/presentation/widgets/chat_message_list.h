@@ -45,6 +45,7 @@ public:
         std::function<void(const QString &messageId, const QString &note)> onUpdateImageNote;
         std::function<QCoro::Task<void>(QString messageId)> onDeleteMessage;
         std::function<QCoro::Task<void>(QString taskId)> onDeleteTransfer;
+        // Asked by the image viewer; without it the viewer cannot annotate.
         std::function<QCoro::Task<void>(IncomingMessage message)> onAnnotateImage;
         AcceptTransfer onAcceptTransfer;
         std::function<void(const QString &taskId)> onRejectTransfer;
@@ -60,11 +61,6 @@ public:
         PanelAction onProbeOfflinePeer;
         // Without it an invitation's button is disabled.
         std::function<void(const GameLaunchInvite &invite)> onJoinGameInvite;
-        // The image viewer, given the message and its gallery (oldest first);
-        // it annotates through onAnnotateImage. Without it the picture opens
-        // in the desktop's viewer.
-        std::function<void(const IncomingMessage &message, const QList<IncomingMessage> &gallery)>
-            onShowImageViewer;
     };
 
     explicit ChatMessageList(QWidget *parent = nullptr,

@@ -34,9 +34,7 @@ ImageNoteDialog::ImageNoteDialog(const IncomingMessage &message, const TransferS
     const int line = _note->fontMetrics().lineSpacing();
     _note->setMinimumHeight(line + 16);
     _note->setMaximumHeight(3 * line + 16);
-    _note->setStyleSheet(u"QPlainTextEdit { border: 1px solid #C4C8CF; border-radius: 8px;"
-                         " padding: 4px; } QPlainTextEdit:focus { border: 2px solid %1; }"_s.arg(
-                             Theme::brand().name()));
+    _note->setStyleSheet(textFieldStyle(u"QPlainTextEdit", 4));
     layout->addWidget(label);
     layout->addWidget(_note);
     auto *buttons = new QHBoxLayout;
