@@ -103,6 +103,14 @@ std::optional<qint64> optionalPositiveFrameInt(const Json &frame, std::string_vi
     return value;
 }
 
+Json taskFrame(std::string_view type, const QString &taskId)
+{
+    Json frame = Json::object();
+    frame["type"] = type;
+    frame["taskId"] = taskId;
+    return frame;
+}
+
 QString frameTaskId(const Json &frame)
 {
     return frameText(frame, "taskId").value_or(QString());

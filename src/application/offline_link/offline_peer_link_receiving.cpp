@@ -19,14 +19,6 @@ using namespace offline_link;
 
 namespace {
 
-Json taskFrame(std::string_view type, const QString &taskId)
-{
-    Json frame = Json::object();
-    frame["type"] = type;
-    frame["taskId"] = taskId;
-    return frame;
-}
-
 Json offerAckFrame(const QString &taskId, bool accepted, qint64 receivedBytes)
 {
     Json frame = taskFrame(frame_type::fileOfferAck, taskId);

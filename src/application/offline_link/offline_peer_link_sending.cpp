@@ -115,14 +115,6 @@ Json statusRequestFrame(const FileTransferTask &task, const QString &checksum, c
     return frame;
 }
 
-Json taskFrame(std::string_view type, const QString &taskId)
-{
-    Json frame = Json::object();
-    frame["type"] = type;
-    frame["taskId"] = taskId;
-    return frame;
-}
-
 QByteArray readRange(const QString &path, qint64 offset, qint64 length)
 {
     QFile file(path);

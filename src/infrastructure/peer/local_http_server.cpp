@@ -49,12 +49,6 @@ int readVersionValue(const Json *value)
     return ok ? parsed : 1;
 }
 
-const Json *findKey(const Json &object, std::string_view key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 std::optional<QString> trimmedText(const Json &object, std::string_view key)
 {
     const auto value = readOptionalString(object, key);

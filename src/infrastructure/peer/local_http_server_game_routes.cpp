@@ -6,16 +6,6 @@
 
 namespace vantrel {
 
-namespace {
-
-const Json *findKey(const Json &object, std::string_view key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-} // namespace
-
 const LanFrameSnapshotProvider &LocalHttpServer::snapshotProvider(LanGame game) const
 {
     return _snapshotProviders[std::size_t(game)];

@@ -20,12 +20,6 @@ Json error(const char *code)
     return Json{{"error", code}};
 }
 
-const Json *findKey(const Json &object, std::string_view key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 QString trimmedOrEmpty(const Json &object, std::string_view key)
 {
     return readOptionalString(object, key).value_or(QString()).trimmed();

@@ -11,7 +11,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr qreal kPadding = 12;
+constexpr qreal kTilePadding = 12;
 constexpr qreal kAvatar = 44;
 const QString kDot = u" \u00B7 "_s;
 
@@ -130,13 +130,13 @@ Scene buildDeviceTile(const DeviceRow &row, qreal width, const TransferStrings &
         avatar.picture = picture;
         avatar.onlineDot = true;
     }
-    const QRectF circle(tile.left() + kPadding, (kDeviceTileMinHeight - kAvatar) / 2, kAvatar,
+    const QRectF circle(tile.left() + kTilePadding, (kDeviceTileMinHeight - kAvatar) / 2, kAvatar,
                         kAvatar);
     addAvatarCircle(scene, circle, avatar);
 
     const qreal trailing = 36;
-    const qreal textX = circle.right() + kPadding;
-    const qreal textWidth = tile.right() - kPadding - trailing - textX;
+    const qreal textX = circle.right() + kTilePadding;
+    const qreal textWidth = tile.right() - kTilePadding - trailing - textX;
     const QFont nameFont =
         Theme::font(TextStyle::body, row.selected ? QFont::DemiBold : QFont::Medium);
     const TextBlock nameBlock = TextBlock::elided(name, nameFont, textWidth);
@@ -160,7 +160,8 @@ Scene buildDeviceTile(const DeviceRow &row, qreal width, const TransferStrings &
         scene.text(QPointF(textX + 12, y), status, text.statusColor);
     }
 
-    const QPointF trailingCenter(tile.right() - kPadding - trailing / 2, kDeviceTileMinHeight / 2);
+    const QPointF trailingCenter(tile.right() - kTilePadding - trailing / 2,
+                                 kDeviceTileMinHeight / 2);
     switch (row.kind) {
     case DeviceRow::Kind::online:
         if (row.selected)

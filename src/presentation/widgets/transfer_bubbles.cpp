@@ -12,7 +12,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr qreal kPadding = 12;
+constexpr qreal kTransferPadding = 12;
 constexpr qreal kRowGap = 8;
 const QString kJoin = u" \u00B7 "_s;
 
@@ -139,7 +139,7 @@ Scene buildTransferBubble(const ChatTimelineRow &row, qreal width, const Timelin
     const auto &strings = env.strings;
     const bool outgoing = task.direction == FileTransferDirection::send;
     const qreal bubbleWidth = transferBubbleMaxWidth(width);
-    const qreal inner = bubbleWidth - 2 * kPadding;
+    const qreal inner = bubbleWidth - 2 * kTransferPadding;
     Scene scene;
     const QString name = task.groupName.value_or(task.deviceName);
     const qreal top =
@@ -220,7 +220,7 @@ Scene buildTransferBubble(const ChatTimelineRow &row, qreal width, const Timelin
         content.text(QPointF(0, y), error, Theme::error());
         y += error.size.height();
     }
-    bubble::addBubble(scene, content, QSizeF(inner, y), top, width, outgoing, kPadding);
+    bubble::addBubble(scene, content, QSizeF(inner, y), top, width, outgoing, kTransferPadding);
     return scene;
 }
 
@@ -230,7 +230,7 @@ Scene buildBatchBubble(const ChatTimelineRow &row, qreal width, const TimelineEn
     const auto &strings = env.strings;
     const bool outgoing = summary.direction == FileTransferDirection::send;
     const qreal bubbleWidth = batchBubbleMaxWidth(width);
-    const qreal inner = bubbleWidth - 2 * kPadding;
+    const qreal inner = bubbleWidth - 2 * kTransferPadding;
     const QString title = outgoing ? strings.distributionBatchTitle(summary.title)
                                    : strings.receiveBatchTitle(summary.title);
     Scene scene;
@@ -291,7 +291,7 @@ Scene buildBatchBubble(const ChatTimelineRow &row, qreal width, const TimelineEn
         y += kRowGap + 2;
         y += addButtonRow(content, y, inner, buttons);
     }
-    bubble::addBubble(scene, content, QSizeF(inner, y), top, width, outgoing, kPadding);
+    bubble::addBubble(scene, content, QSizeF(inner, y), top, width, outgoing, kTransferPadding);
     return scene;
 }
 

@@ -18,16 +18,16 @@ using Street = TexasHoldemStreet;
 
 namespace {
 
-const char *const rosterNames[] = {"You", "Ming", "Kai", "Nora", "Ada", "Ben"};
+const char *const bindingRosterNames[] = {"You", "Ming", "Kai", "Nora", "Ada", "Ben"};
 
-TexasHoldemSessionController table(int n)
+TexasHoldemSessionController seatedTable(int n)
 {
     std::vector<TexasHoldemParticipant> participants;
     QHash<QString, qint64> stacks;
     for (int i = 0; i < n; ++i) {
         const QString player = QStringLiteral("player-%1").arg(i + 1);
         participants.push_back({QStringLiteral("participant-") + player, player,
-                                QString::fromLatin1(rosterNames[i]), i});
+                                QString::fromLatin1(bindingRosterNames[i]), i});
         stacks.insert(player, 1000);
     }
     return TexasHoldemSessionController(participants, stacks, 10, 20, std::min(n - 1, 7));
@@ -63,7 +63,7 @@ Json nextHandFrame(const TexasHoldemLanHostBinding &host, std::optional<QString>
     return frame;
 }
 
-QString acting(const TexasHoldemSessionController &controller)
+QString actingPlayer(const TexasHoldemSessionController &controller)
 {
     const auto &hand = *controller.currentHand();
     return hand.seats[std::size_t(*hand.currentTurnIndex)].player.id;
@@ -73,7 +73,7 @@ QString acting(const TexasHoldemSessionController &controller)
 
 TEST(TexasHoldemLanHost, TokensSeatsAndTheRoomFrame)
 {
-    TexasHoldemSessionController controller = table(6);
+    TexasHoldemSessionController controller = seatedTable(6);
     TexasHoldemLanHostBinding host(controller);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^phone-demo-holdem-[0-9a-f]{32}$"))
                     .match(host.roomToken())
@@ -111,7 +111,7 @@ TEST(TexasHoldemLanHost, TokensSeatsAndTheRoomFrame)
 
 TEST(TexasHoldemLanHost, IntentsAndNextHandRequestsAreAppliedOnceAndAudited)
 {
-    TexasHoldemSessionController controller = table(3);
+    TexasHoldemSessionController controller = seatedTable(3);
     TexasHoldemLanHostBinding host(controller);
     for (const char *device : {"d1", "d2", "d3"})
         host.bindDeviceToOpenSeat(QString::fromLatin1(device),
@@ -122,7 +122,7 @@ TEST(TexasHoldemLanHost, IntentsAndNextHandRequestsAreAppliedOnceAndAudited)
     };
     const auto lastAudit = [&] { return controller.auditLog().back(); };
 
-    QString player = acting(controller);
+    QString player = actingPlayer(controller);
     const Json call = intentFrame(host, QStringLiteral("a-1"), {player, Type::call, {}});
     EXPECT_TRUE(host.handleFrame(envelope(deviceOf(player), call)));
     EXPECT_EQ(lastAudit().type, Audit::actionIntentAccepted);
@@ -130,7 +130,7 @@ TEST(TexasHoldemLanHost, IntentsAndNextHandRequestsAreAppliedOnceAndAudited)
     EXPECT_EQ(lastAudit().reason, QStringLiteral("duplicate_action"));
 
     // Another seat, or the right seat under another key: unauthorised.
-    player = acting(controller);
+    player = actingPlayer(controller);
     const QString other = player == QStringLiteral("player-1") ? QStringLiteral("player-2")
                                                                : QStringLiteral("player-1");
     for (const auto &[device, key] :
@@ -164,7 +164,7 @@ TEST(TexasHoldemLanHost, IntentsAndNextHandRequestsAreAppliedOnceAndAudited)
     EXPECT_EQ(lastAudit().reason, QStringLiteral("unknown_device"));
     int guard = 0;
     while (controller.currentHand()->currentTurnIndex && guard++ < 20) {
-        const QString next = acting(controller);
+        const QString next = actingPlayer(controller);
         const bool canCheck = TexasHoldemRules::isLegal(*controller.currentHand(), Type::check);
         controller.applyIntent({next, canCheck ? Type::check : Type::call, {}});
     }
@@ -182,7 +182,7 @@ TEST(TexasHoldemLanHost, IntentsAndNextHandRequestsAreAppliedOnceAndAudited)
     host.unbindDevice(QStringLiteral("d1"));
     host.bindDeviceToPlayer(QStringLiteral("d1"), QStringLiteral("player-1"));
     while (controller.currentHand()->currentTurnIndex)
-        controller.foldPlayer(acting(controller));
+        controller.foldPlayer(actingPlayer(controller));
     EXPECT_TRUE(host.handleFrame(
         envelope(QStringLiteral("d1"), nextHandFrame(host, QStringLiteral("n-1")))));
     // Frames for another token are ignored without an audit entry.
@@ -222,7 +222,7 @@ struct SeatedClient
 
 TEST(TexasHoldemLanClient, SnapshotsMustKeepPrivacyAndTheCommitment)
 {
-    TexasHoldemSessionController controller = table(3);
+    TexasHoldemSessionController controller = seatedTable(3);
     TexasHoldemLanHostBinding host(controller);
     controller.startHand(21);
     SeatedClient seat(controller, host);
@@ -253,7 +253,7 @@ TEST(TexasHoldemLanClient, SnapshotsMustKeepPrivacyAndTheCommitment)
     // Play to the showdown: the revealed deck must match the commitment.
     while (controller.currentHand()->currentTurnIndex) {
         const bool canCheck = TexasHoldemRules::isLegal(*controller.currentHand(), Type::check);
-        controller.applyIntent({acting(controller), canCheck ? Type::check : Type::call, {}});
+        controller.applyIntent({actingPlayer(controller), canCheck ? Type::check : Type::call, {}});
     }
     const Json showdown = seat.snapshot();
     Json swapped = showdown;
@@ -272,7 +272,7 @@ TEST(TexasHoldemLanClient, SnapshotsMustKeepPrivacyAndTheCommitment)
     controller.startHand(22);
     EXPECT_TRUE(seat.take(seat.snapshot()));
     while (controller.currentHand()->street != Street::handComplete)
-        controller.foldPlayer(acting(controller));
+        controller.foldPlayer(actingPlayer(controller));
     const Json folded = seat.snapshot();
     EXPECT_TRUE(seat.take(folded));
     Json leaky = folded;
@@ -284,7 +284,7 @@ TEST(TexasHoldemLanClient, SnapshotsMustKeepPrivacyAndTheCommitment)
 
 TEST(TexasHoldemLanClient, ActionsIdsRoomsAndLeaving)
 {
-    TexasHoldemSessionController controller = table(3);
+    TexasHoldemSessionController controller = seatedTable(3);
     TexasHoldemLanHostBinding host(controller);
     controller.startHand(5);
     SeatedClient seat(controller, host);
@@ -307,7 +307,7 @@ TEST(TexasHoldemLanClient, ActionsIdsRoomsAndLeaving)
     // A snapshot where someone else is to act ends the wait.
     seat.client.actionIntentFrame(mine);
     ASSERT_NE(seat.client.snapshot()->currentTurnPlayerId, QStringLiteral("player-2"));
-    controller.applyIntent({acting(controller), Type::call, {}});
+    controller.applyIntent({actingPlayer(controller), Type::call, {}});
     EXPECT_TRUE(seat.take(seat.snapshot()));
     EXPECT_FALSE(seat.client.pendingActionId());
 
@@ -354,7 +354,7 @@ TEST(TexasHoldemLanBus, HostAndClientsPlayAHandToTheEnd)
     auto &hostPeer = bus.addPeer(QStringLiteral("host"), QStringLiteral("Host"));
     auto &b = bus.addPeer(QStringLiteral("b"), QStringLiteral("B"));
     auto &c = bus.addPeer(QStringLiteral("c"), QStringLiteral("C"));
-    TexasHoldemSessionController controller = table(3);
+    TexasHoldemSessionController controller = seatedTable(3);
     TexasHoldemLanHostBinding host(controller);
     host.bindDeviceToPlayer(QStringLiteral("host"), QStringLiteral("player-1"),
                             hostPeer.publicKey());
@@ -419,7 +419,7 @@ TEST(TexasHoldemLanBus, HostAndClientsPlayAHandToTheEnd)
     bus.settle();
     // The host plays its own seat directly; the others act through frames.
     for (int step = 0; step < 40 && controller.currentHand()->currentTurnIndex; ++step) {
-        const QString turn = acting(controller);
+        const QString turn = actingPlayer(controller);
         const auto &hand = *controller.currentHand();
         const Type type = TexasHoldemRules::isLegal(hand, Type::check) ? Type::check : Type::call;
         if (turn == QStringLiteral("player-1")) {

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Calls
+struct ComposerCalls
 {
     QStringList log;
     std::optional<MessageKind> kind;
@@ -27,7 +27,7 @@ struct Calls
     int pasteImageCalls = 0;
 };
 
-ChatComposer::Callbacks record(Calls &calls, bool withGame = true)
+ChatComposer::Callbacks recordComposer(ComposerCalls &calls, bool withGame = true)
 {
     ChatComposer::Callbacks callbacks;
     const auto note = [&calls](const char *name) {
@@ -87,9 +87,9 @@ TEST(ChatComposer, WhatIsEnabledFollowsTargetAndBusyFlags)
         {true, false, true, {false, false, true, true, true, true, true, false}},
     };
     for (const auto &c : cases) {
-        Calls calls;
+        ComposerCalls calls;
         ChatComposer composer;
-        composer.setCallbacks(record(calls));
+        composer.setCallbacks(recordComposer(calls));
         ChatComposer::Model model;
         if (c.target)
             model.selectedDevice = RemoteDevice{};
@@ -128,9 +128,9 @@ TEST(ChatComposer, WithoutTargetTheControlsAskToSelectADevice)
 
 TEST(ChatComposer, EnterSendsOnlyWhatCanBeSentAndShiftEnterBreaksTheLine)
 {
-    Calls calls;
+    ComposerCalls calls;
     ChatComposer composer;
-    composer.setCallbacks(record(calls));
+    composer.setCallbacks(recordComposer(calls));
     composer.apply(targeted());
     composer.show();
     MessageField *field = composer.messageField();
@@ -175,10 +175,10 @@ TEST(ChatComposer, PasteReplacesTheSelectionAppendsOtherwiseAndLetsImagesGoFirst
         {u"keep", 0, 4, u"", false, u"keep", -1},
     };
     for (const auto &c : cases) {
-        Calls calls;
+        ComposerCalls calls;
         calls.pasteImage = c.imagePasted;
         ChatComposer composer;
-        composer.setCallbacks(record(calls));
+        composer.setCallbacks(recordComposer(calls));
         composer.apply(targeted());
         composer.show();
         composer.setText(QString::fromUtf16(c.text));
@@ -204,10 +204,10 @@ TEST(ChatComposer, PasteReplacesTheSelectionAppendsOtherwiseAndLetsImagesGoFirst
 
 TEST(ChatComposer, CtrlVAndMetaVRunTheComposersPaste)
 {
-    Calls calls;
+    ComposerCalls calls;
     calls.pasteImage = true;
     ChatComposer composer;
-    composer.setCallbacks(record(calls));
+    composer.setCallbacks(recordComposer(calls));
     composer.apply(targeted());
     composer.show();
     composer.activateWindow();
@@ -240,9 +240,9 @@ TEST(ChatComposer, ErrorsStandAboveTheRowMessageErrorFirst)
 
 TEST(ChatComposer, MenusListTheirEntriesInOrderAndCallTheirCallbacks)
 {
-    Calls calls;
+    ComposerCalls calls;
     ChatComposer composer;
-    composer.setCallbacks(record(calls));
+    composer.setCallbacks(recordComposer(calls));
     composer.apply(targeted());
     QMenu *attachments = composer.attachmentMenu();
     EXPECT_EQ(actionTexts(attachments),
@@ -269,9 +269,9 @@ TEST(ChatComposer, MenusListTheirEntriesInOrderAndCallTheirCallbacks)
 
 TEST(ChatComposer, WithoutAGameCallbackThereIsNoGameButton)
 {
-    Calls calls;
+    ComposerCalls calls;
     ChatComposer composer;
-    composer.setCallbacks(record(calls, false));
+    composer.setCallbacks(recordComposer(calls, false));
     composer.apply(targeted());
     EXPECT_TRUE(composer.gameButton()->isHidden());
     EXPECT_FALSE(composer.sendButton()->isHidden());
@@ -279,9 +279,9 @@ TEST(ChatComposer, WithoutAGameCallbackThereIsNoGameButton)
 
 TEST(ChatComposer, VoiceKindHoldsToTalkInPlaceOfFieldAndSendButton)
 {
-    Calls calls;
+    ComposerCalls calls;
     ChatComposer composer;
-    composer.setCallbacks(record(calls));
+    composer.setCallbacks(recordComposer(calls));
     composer.apply(targeted(MessageKind::audio));
     composer.show();
     VoiceRecordControl *voice = composer.voiceControl();

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Calls
+struct ListCalls
 {
     QStringList log;
     std::optional<QString> acceptedName;
@@ -33,7 +33,7 @@ struct Calls
     std::optional<GameLaunchInvite> joined;
 };
 
-ChatMessageList::Callbacks record(Calls &calls)
+ChatMessageList::Callbacks recordList(ListCalls &calls)
 {
     ChatMessageList::Callbacks callbacks;
     callbacks.onAcceptTransfer = [&calls](const QString &id, std::optional<QString> name,
@@ -86,13 +86,13 @@ ChatMessageList::Callbacks record(Calls &calls)
 struct Fixture
 {
     Platform platform;
-    Calls calls;
+    ListCalls calls;
     std::unique_ptr<ChatMessageList> list;
 
     explicit Fixture(MediaPlaybackFactory players = {})
         : list(std::make_unique<ChatMessageList>(nullptr, platform.actions, std::move(players)))
     {
-        list->setCallbacks(record(calls));
+        list->setCallbacks(recordList(calls));
         list->resize(800, 700);
         list->show();
     }
@@ -449,7 +449,7 @@ TEST(ChatMessageList, InvitationButtonsFollowExpiryAndTheJoinCallback)
     EXPECT_FALSE(f.offers(u"m:valid"_s, bubbleJoinInvite)) << "no join callback yet";
     EXPECT_TRUE(f.scene(u"m:broken"_s)->texts().contains(u"{not json"_s));
 
-    ChatMessageList::Callbacks callbacks = record(f.calls);
+    ChatMessageList::Callbacks callbacks = recordList(f.calls);
     callbacks.onJoinGameInvite = [&](const GameLaunchInvite &invite) { f.calls.joined = invite; };
     f.list->setCallbacks(callbacks);
     EXPECT_TRUE(f.offers(u"m:valid"_s, bubbleJoinInvite));

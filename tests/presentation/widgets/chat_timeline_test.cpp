@@ -11,8 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const TransferStrings kEnglish(TransferLanguage::english);
-
 QStringList keysOf(const QList<ChatTimelineItem> &items)
 {
     QStringList keys;

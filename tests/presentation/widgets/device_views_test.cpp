@@ -17,8 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const TransferStrings kEnglish(TransferLanguage::english);
-
 RemoteDevice device(const QString &id, const QString &platform = u"linux"_s)
 {
     RemoteDevice d;
@@ -41,14 +39,14 @@ TrustedDevice trusted(const QString &id, const QString &host = {}, int port = 0)
     return t;
 }
 
-struct Calls
+struct PanelCalls
 {
     QStringList log;
     QList<RemoteDevice> selected;
     std::optional<DeviceRegistryTab> tab;
 };
 
-DevicePanelCallbacks record(Calls &calls)
+DevicePanelCallbacks recordPanel(PanelCalls &calls)
 {
     DevicePanelCallbacks callbacks;
     callbacks.onSelectDevice = [&calls](const RemoteDevice &d) { calls.selected.append(d); };
@@ -117,9 +115,9 @@ TEST(DeviceLabels, RoutesNameTheFirstRuleThatApplies)
 
 TEST(OnlineDeviceList, TilesShowSelectionBeforeUnreadAndSelectOnTap)
 {
-    Calls calls;
+    PanelCalls calls;
     OnlineDeviceList list;
-    list.setCallbacks(record(calls));
+    list.setCallbacks(recordPanel(calls));
     list.resize(360, 600);
     list.show();
     OnlineDeviceList::Model model;
@@ -159,9 +157,9 @@ TEST(OnlineDeviceList, TilesShowSelectionBeforeUnreadAndSelectOnTap)
 
 TEST(OnlineDeviceList, WithoutDevicesTheGuideOffersTheNetworkRetry)
 {
-    Calls calls;
+    PanelCalls calls;
     OnlineDeviceList list;
-    list.setCallbacks(record(calls));
+    list.setCallbacks(recordPanel(calls));
     list.resize(360, 800);
     list.show();
     OnlineDeviceList::Model model;
@@ -183,9 +181,9 @@ TEST(OnlineDeviceList, WithoutDevicesTheGuideOffersTheNetworkRetry)
 
 TEST(DeviceRegistryPanel, SegmentsCountTheListsWhateverTheTab)
 {
-    Calls calls;
+    PanelCalls calls;
     DeviceRegistryPanel panel;
-    panel.setCallbacks(record(calls), [&calls](DeviceRegistryTab tab) { calls.tab = tab; });
+    panel.setCallbacks(recordPanel(calls), [&calls](DeviceRegistryTab tab) { calls.tab = tab; });
     panel.resize(336, 600);
     panel.show();
     for (const DeviceRegistryTab tab :
@@ -216,9 +214,9 @@ TEST(DeviceRegistryPanel, SegmentsCountTheListsWhateverTheTab)
 
 TEST(DeviceRegistryPanel, TrustedRowsFollowTheirOnlineCounterpart)
 {
-    Calls calls;
+    PanelCalls calls;
     DeviceRegistryPanel panel;
-    panel.setCallbacks(record(calls), {});
+    panel.setCallbacks(recordPanel(calls), {});
     panel.resize(336, 600);
     panel.show();
     RemoteDevice live = device(u"online"_s);

@@ -9,7 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const TransferStrings kEnglish(TransferLanguage::english);
 using State = OfflinePeerProviderDiagnosticState;
 using Kind = OfflinePeerTransportKind;
 

@@ -15,6 +15,9 @@
 
 namespace vantrel::test {
 
+// The English texts the views are checked against.
+inline const TransferStrings kEnglish(TransferLanguage::english);
+
 class RecordingLauncher : public DesktopLauncher
 {
 public:

@@ -22,12 +22,6 @@ namespace vantrel {
 
 namespace {
 
-const Json *findKey(const Json &object, std::string_view key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 // An integer as it is; any other value read as decimal text; none otherwise.
 std::optional<qint64> lenientInt(const Json *value)
 {
