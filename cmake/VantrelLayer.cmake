@@ -1,3 +1,41 @@
+option(VANTREL_UNITY_BUILD "Compile the files of a folder together, a few in one unit" ON)
+set(VANTREL_UNITY_BATCH_SIZE 8 CACHE STRING "Most .cpp files compiled in one unit")
+
+# vantrel_unity(<target> <sources...>)
+# The .cpp files of one folder are compiled together, a batch at a time: what they include
+# and instantiate is compiled once per batch instead of once per file, which more than
+# halves the time. A batch never mixes folders, so a name in a file's anonymous namespace
+# only has to differ from those of the other files in its folder.
+function(vantrel_unity target)
+  if(NOT VANTREL_UNITY_BUILD)
+    return()
+  endif()
+  set(sources ${ARGN})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(SORT sources)
+  set(previous "")
+  foreach(source IN LISTS sources)
+    # A text table per language (name_xx.cpp) repeats the same names by design and is
+    # only data: it stays on its own.
+    if(source MATCHES "_[a-z][a-z]\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(folder ${source} DIRECTORY)
+    if(NOT folder STREQUAL previous)
+      set(previous ${folder})
+      set(index 0)
+    endif()
+    math(EXPR batch "${index} / ${VANTREL_UNITY_BATCH_SIZE}")
+    file(RELATIVE_PATH group ${CMAKE_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${group}_${batch}" group)
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${group})
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # Types of a file's anonymous namespace are reported once that file is included.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # vantrel_layer(<name> <source dir> <dependencies...>)
 # A static library made of every .cpp/.h under the folder, with the layer's
 # precompiled header. New files are picked up on the next configure.
@@ -17,7 +55,43 @@ function(vantrel_layer name dir)
   add_library(${name} STATIC ${sources} ${headers} ${resources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARGN})
-  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/precompiled.h)
+  vantrel_unity(${name} ${sources})
+  # One precompiled header serves every layer: the first layer with code builds it and
+  # the others reuse it (their extra Qt module definitions do not touch its contents).
+  get_property(pch_owner GLOBAL PROPERTY VANTREL_LAYER_PCH_OWNER)
+  if(pch_owner)
+    target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+  else()
+    # Named by include path, not full path, so that the generated header is the same in
+    # every clone and ccache can share it.
+    target_precompile_headers(${name} PRIVATE [["platform/precompiled.h"]])
+    set_property(GLOBAL PROPERTY VANTREL_LAYER_PCH_OWNER ${name})
+  endif()
+endfunction()
+
+# vantrel_test_directory()
+# Every target of the calling folder and its subfolders is code only tests run: it is
+# built with light optimisation and line tables only, which halves its compile time.
+# The product keeps its build type; a Debug build keeps full debug info for tests too.
+# Call it before the folder's targets; test executables reuse test_support's
+# precompiled header, so they must share these flags.
+function(vantrel_test_directory)
+  add_compile_options($<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>
+                      $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
+# vantrel_test_support(<name> <dir> <dependencies...>)
+# The harnesses every test executable links, with the precompiled header they share.
+function(vantrel_test_support name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+  add_library(${name} STATIC ${sources})
+  get_filename_component(test_root ${CMAKE_SOURCE_DIR}/${dir} DIRECTORY)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${test_root})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_compile_definitions(${name} PUBLIC VANTREL_TEST_SOURCE_DIR="${test_root}")
+  get_filename_component(folder ${dir} NAME)
+  target_precompile_headers(${name} PRIVATE "\"${folder}/test_precompiled.h\"")
 endfunction()
 
 # vantrel_tests(<name> <test dir> <layers...>)
@@ -31,6 +105,7 @@ function(vantrel_tests name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support ${ARGN})
   target_precompile_headers(${name} REUSE_FROM test_support)
+  vantrel_unity(${name} ${sources})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTREL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"

@@ -1,30 +1,11 @@
 #include "platform/aes_gcm_in_place.h"
 
 #include "platform/crypto.h"
-
-#include <openssl/evp.h>
-
-#include <memory>
+#include "platform/openssl_handles.h"
 
 namespace vantrel::crypto {
 
 namespace {
-
-struct CipherCtxFree
-{
-    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
-
-unsigned char *bytes(QByteArray &b)
-{
-    return reinterpret_cast<unsigned char *>(b.data());
-}
-
-const unsigned char *bytes(const QByteArray &b)
-{
-    return reinterpret_cast<const unsigned char *>(b.constData());
-}
 
 void requireSizes(const QByteArray &key, const QByteArray &nonce)
 {
@@ -43,7 +24,7 @@ QByteArray aesGcmSealInPlace(const QByteArray &key, const QByteArray &nonce, QBy
     QByteArray tag(16, Qt::Uninitialized);
     int length = 0;
     int finalLength = 0;
-    unsigned char *buffer = bytes(data);
+    unsigned char *buffer = writableBytes(data);
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
         EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
@@ -65,7 +46,7 @@ void aesGcmOpenInPlace(const QByteArray &key, const QByteArray &nonce, QByteArra
     QByteArray tagCopy = tag;
     int length = 0;
     int finalLength = 0;
-    unsigned char *buffer = bytes(data);
+    unsigned char *buffer = writableBytes(data);
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
         EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||

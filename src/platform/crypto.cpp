@@ -1,46 +1,14 @@
 #include "platform/crypto.h"
 
 #include "platform/file_system.h"
+#include "platform/openssl_handles.h"
 
 #include <QCryptographicHash>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-
-#include <memory>
 
 namespace vantrel::crypto {
 
 namespace {
-
-struct PkeyFree
-{
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
-};
-struct PkeyCtxFree
-{
-    void operator()(EVP_PKEY_CTX *ctx) const { EVP_PKEY_CTX_free(ctx); }
-};
-struct MdCtxFree
-{
-    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
-};
-struct CipherCtxFree
-{
-    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
-
-const unsigned char *bytes(const QByteArray &b)
-{
-    return reinterpret_cast<const unsigned char *>(b.constData());
-}
-const unsigned char *bytes(QByteArrayView b)
-{
-    return reinterpret_cast<const unsigned char *>(b.data());
-}
 
 void requireSize(const QByteArray &value, qsizetype size, const char *what)
 {

@@ -88,3 +88,9 @@ template<> struct adl_serializer<QStringList>
 };
 
 } // namespace nlohmann
+
+// Every file that touches Json would otherwise compile its own copy of the value type,
+// its containers and its writer; json_instances.cpp compiles them once for the program.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+extern template class nlohmann::detail::serializer<vantrel::Json>;
+extern template class std::vector<vantrel::Json>;

@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QVariant>
 
-#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -27,3 +26,6 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The JSON header with the declarations that keep its instantiations in one file.
+#include "platform/json.h"

@@ -18,6 +18,14 @@ QString notReadyText()
 
 } // namespace
 
+FaceToFaceGreetingFailed::FaceToFaceGreetingFailed(GroupConversation group,
+                                                   const std::exception &cause)
+    : VantrelError(errorText(cause)), _group(std::move(group))
+{
+    const auto *own = dynamic_cast<const VantrelError *>(&cause);
+    _displayText = own ? own->displayText() : QString::fromUtf8(cause.what());
+}
+
 FaceToFaceGroupController::FaceToFaceGroupController(FaceToFaceAppController &app, QObject *parent)
     : FaceToFaceGroupController(
           app, [] { return QDateTime::currentDateTime(); }, parent)
@@ -120,8 +128,13 @@ QCoro::Task<GroupConversation> FaceToFaceGroupController::createGroup(QString fi
     for (const RemoteDevice &device : devices)
         co_await app.trustDevice(device);
     const QString text = firstMessage.trimmed();
-    if (!text.isEmpty())
+    if (text.isEmpty())
+        co_return group;
+    try {
         co_await app.sendGroupMessage(text, group, MessageKind::text);
+    } catch (const std::exception &error) {
+        throw FaceToFaceGreetingFailed(group, error);
+    }
     co_return group;
 }
 

@@ -6,6 +6,7 @@
 #include "application/face_to_face/face_to_face_app_controller.h"
 #include "domain/face_to_face/face_to_face_group_participant.h"
 #include "domain/face_to_face/face_to_face_group_session.h"
+#include "platform/errors.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,6 +17,21 @@
 #include <qcoro/qcorotask.h>
 
 namespace vantrel {
+
+// The group was made and its members trusted, but the greeting did not reach
+// everyone. Carries the group, so the caller keeps it instead of making a
+// second one, and the greeting's own failure text.
+class FaceToFaceGreetingFailed : public VantrelError
+{
+public:
+    FaceToFaceGreetingFailed(GroupConversation group, const std::exception &cause);
+    const GroupConversation &group() const { return _group; }
+    QString displayText() const override { return _displayText; }
+
+private:
+    GroupConversation _group;
+    QString _displayText;
+};
 
 class FaceToFaceGroupController : public QObject
 {
@@ -34,7 +50,8 @@ public:
     // Oldest first.
     QList<FaceToFaceGroupParticipant> participants() const;
     bool canCreateGroup() const;
-    // Throws StateError "Select at least one nearby device before creating.".
+    // Throws StateError "Select at least one nearby device before creating.",
+    // and FaceToFaceGreetingFailed when only the first message failed.
     QCoro::Task<GroupConversation> createGroup(QString firstMessage);
     // Throws StateError when no session runs or the service is not ready.
     FaceToFaceGroupSession refreshInvite();

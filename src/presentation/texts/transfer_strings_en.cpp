@@ -83,6 +83,7 @@ constexpr TextEntry kTexts[] = {
     {K::zoomOut, u"Zoom out"},
     {K::drawOnImage, u"Draw annotations"},
     {K::moveImage, u"Move image"},
+    {K::imageUnavailable, u"This image cannot be opened."},
     // File actions, save-as and the advanced receive dialog
     {K::chooseFolder, u"Choose folder"},
     {K::defaultSaveLocation, u"Default Vantrel folder"},

@@ -84,6 +84,7 @@ constexpr TextEntry kTexts[] = {
     {K::zoomOut, u"Alejar"},
     {K::drawOnImage, u"Dibujar anotaciones"},
     {K::moveImage, u"Mover imagen"},
+    {K::imageUnavailable, u"No se puede abrir esta imagen."},
     // File actions, save-as and the advanced receive dialog
     {K::chooseFolder, u"Elegir carpeta"},
     {K::defaultSaveLocation, u"Carpeta predeterminada de Vantrel"},

@@ -22,6 +22,8 @@ constexpr TextEntry kTexts[] = {
     // Workspace: rail, sidebar, conversation headers, narrow navigation and status
     {K::retryNetwork, u"Réessayer le réseau"},
     {K::nearbyDevices, u"Appareils à proximité"},
+    // Image viewer and annotation editor
+    {K::imageUnavailable, u"Impossible d'ouvrir cette image."},
     // Device list, device registry and hotspot guide
     {K::hotspotLanGuideCaveat, u"Vantrel ne peut pas empêcher les clients du point d'accès d'utiliser Internet dans leur navigateur ; désactiver les données mobiles est la protection pratique que l'utilisateur contrôle."},
     {K::hotspotLanGuideLanIpNote, u"Les transferts utilisent toujours l'IP LAN de l'appareil sur le Wi-Fi du point d'accès, pas un relais cloud."},

@@ -84,6 +84,7 @@ constexpr TextEntry kTexts[] = {
     {K::zoomOut, u"縮小"},
     {K::drawOnImage, u"注釈を描く"},
     {K::moveImage, u"画像を移動"},
+    {K::imageUnavailable, u"この画像を開けません。"},
     // File actions, save-as and the advanced receive dialog
     {K::chooseFolder, u"フォルダを選択"},
     {K::defaultSaveLocation, u"既定の Vantrel フォルダ"},

@@ -22,6 +22,8 @@ constexpr TextEntry kTexts[] = {
     // Workspace: rail, sidebar, conversation headers, narrow navigation and status
     {K::retryNetwork, u"네트워크 다시 시도"},
     {K::nearbyDevices, u"주변 기기"},
+    // Image viewer and annotation editor
+    {K::imageUnavailable, u"이 이미지를 열 수 없습니다."},
     // Device list, device registry and hotspot guide
     {K::hotspotLanGuideCaveat, u"Vantrel은 핫스팟에 연결된 기기의 브라우저 인터넷 사용을 막을 수 없습니다. 모바일 데이터를 끄는 것이 사용자가 직접 제어할 수 있는 현실적인 보호 방법입니다."},
     {K::hotspotLanGuideLanIpNote, u"전송에는 여전히 핫스팟 Wi-Fi에서의 기기 LAN IP가 사용되며, 클라우드 중계는 사용되지 않습니다."},

@@ -22,6 +22,8 @@ constexpr TextEntry kTexts[] = {
     // Workspace: rail, sidebar, conversation headers, narrow navigation and status
     {K::retryNetwork, u"Повторить подключение к сети"},
     {K::nearbyDevices, u"Устройства поблизости"},
+    // Image viewer and annotation editor
+    {K::imageUnavailable, u"Не удаётся открыть это изображение."},
     // Device list, device registry and hotspot guide
     {K::hotspotLanGuideCaveat, u"Vantrel не может запретить клиентам точки доступа выходить в интернет через браузер; отключение мобильных данных — практичная мера защиты, которой управляет сам пользователь."},
     {K::hotspotLanGuideLanIpNote, u"Передача по-прежнему идёт через LAN IP устройства в Wi-Fi точки доступа, а не через облачный ретранслятор."},

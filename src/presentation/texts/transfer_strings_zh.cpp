@@ -84,6 +84,7 @@ constexpr TextEntry kTexts[] = {
     {K::zoomOut, u"缩小"},
     {K::drawOnImage, u"绘制标注"},
     {K::moveImage, u"移动图片"},
+    {K::imageUnavailable, u"无法打开此图片。"},
     // File actions, save-as and the advanced receive dialog
     {K::chooseFolder, u"选择文件夹"},
     {K::defaultSaveLocation, u"默认 Vantrel 文件夹"},

@@ -109,6 +109,7 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     X(zoomOut, enEsJaZh) \
     X(drawOnImage, enEsJaZh) \
     X(moveImage, enEsJaZh) \
+    X(imageUnavailable, all) \
     /* File actions, save-as and the advanced receive dialog */ \
     X(chooseFolder, enEsJaZh) \
     X(defaultSaveLocation, enEsJaZh) \

@@ -3,6 +3,7 @@
 #include "domain/face_to_face/face_to_face_group_invite_payload.h"
 #include "platform/errors.h"
 #include "support/await.h"
+#include "support/scripted_face_to_face_app.h"
 
 #include <gtest/gtest.h>
 
@@ -11,67 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The application controller as the face-to-face controller sees it.
-class ScriptedApp : public QObject, public FaceToFaceAppController
-{
-    Q_OBJECT
-
-public:
-    std::optional<DeviceIdentity> identity;
-    std::optional<QString> endpoint = u"10.0.0.2:4000"_s;
-    QList<RemoteDevice> visible;
-    QList<FaceToFaceGroupSession> published;
-    QStringList cleared;
-    QStringList calls;
-
-    std::optional<DeviceIdentity> localIdentity() const override { return identity; }
-    std::optional<QString> localEndpoint() const override { return endpoint; }
-    QString instanceId() const override { return u"run-1"_s; }
-    QList<RemoteDevice> devices() const override { return visible; }
-    void publishFaceToFaceGroupInvite(const FaceToFaceGroupSession &session) override
-    {
-        published.append(session);
-    }
-    void clearFaceToFaceGroupInvite(const QString &sessionId) override
-    {
-        cleared.append(sessionId);
-    }
-    QCoro::Task<GroupConversation> createGroup(QList<RemoteDevice> devices, QString name) override
-    {
-        QStringList ids;
-        for (const auto &device : devices)
-            ids.append(device.id);
-        calls.append(u"createGroup "_s + name + u": "_s + ids.join(u',') + QString());
-        GroupConversation group;
-        group.id = u"group-1"_s;
-        group.name = name;
-        co_return group;
-    }
-    QCoro::Task<void> trustDevice(RemoteDevice device) override
-    {
-        calls.append(u"trust "_s + device.id + QString());
-        co_return;
-    }
-    QCoro::Task<void> sendGroupMessage(QString text, GroupConversation group,
-                                       MessageKind kind) override
-    {
-        calls.append(u"send "_s + group.id + u" "_s + toWire(kind) + u" "_s + text + QString());
-        co_return;
-    }
-    QMetaObject::Connection onChanged(QObject *context, std::function<void()> listener) override
-    {
-        return connect(this, &ScriptedApp::changed, context, std::move(listener));
-    }
-
-    void show(std::initializer_list<RemoteDevice> devices)
-    {
-        visible.append(devices);
-        Q_EMIT changed();
-    }
-
-Q_SIGNALS:
-    void changed();
-};
+using ScriptedApp = test::ScriptedFaceToFaceApp;
 
 const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000);
 
@@ -188,6 +129,17 @@ TEST_F(FaceToFaceGroupControllerTest, CreatingTheGroupTrustsEveryParticipantAndS
     app.calls.clear();
     test::await(controller.createGroup(u"   "_s));
     EXPECT_EQ(app.calls.size(), 3); // no message
+
+    // A greeting that misses members still hands over the group it made.
+    app.greetingFailure = u"Some group members could not be reached: B: refused"_s;
+    try {
+        test::await(controller.createGroup(u"hello"_s));
+        FAIL();
+    } catch (const FaceToFaceGreetingFailed &error) {
+        EXPECT_EQ(error.group().id, u"group-1"_s);
+        EXPECT_EQ(error.displayText(),
+                  u"Bad state: Some group members could not be reached: B: refused"_s);
+    }
 }
 
 TEST_F(FaceToFaceGroupControllerTest, RefreshMovesOnlyExpiryAndInvitation)
@@ -223,5 +175,3 @@ TEST_F(FaceToFaceGroupControllerTest, DisposeClearsItsOwnInvitationAndStopsListe
     controller.dispose();
     EXPECT_EQ(app.cleared.size(), 1);
 }
-
-#include "face_to_face_group_controller_test.moc"

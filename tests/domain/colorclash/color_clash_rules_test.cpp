@@ -4,6 +4,7 @@
 #include "domain/gamehub/seeded_random.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "support/json_text.h"
 
 #include "support/game_frames.h"
 
@@ -14,11 +15,6 @@ using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Json parse(const char *text)
-{
-    return parseJson(std::string_view(text));
-}
 
 QList<ColorClashPlayer> seats(int count)
 {

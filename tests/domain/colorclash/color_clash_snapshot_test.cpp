@@ -3,6 +3,7 @@
 #include "domain/colorclash/color_clash_tables.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "support/json_text.h"
 
 #include "support/game_frames.h"
 #include <QSet>
@@ -14,11 +15,6 @@ using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Json parse(const char *text)
-{
-    return parseJson(std::string_view(text));
-}
 
 ColorClashSessionState fourSeats()
 {

@@ -1,21 +1,14 @@
 #include "domain/core/annotation_event.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "support/json_text.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-Json parse(const char *text)
-{
-    return parseJson(std::string_view(text));
-}
-
-} // namespace
+using vantrel::test::parse;
 
 TEST(AnnotationEventKind, WireNamesOnlyWithStrokeStartedAsFallback)
 {

@@ -2,19 +2,16 @@
 #include "domain/core/incoming_message.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "support/json_text.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
 using namespace Qt::StringLiterals;
+using vantrel::test::parse;
 
 namespace {
-
-Json parse(const char *text)
-{
-    return parseJson(std::string_view(text));
-}
 
 // A stored message with every required key; `extra` is spliced in.
 Json messageJson(const std::string &extra = {})

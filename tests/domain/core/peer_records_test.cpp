@@ -2,18 +2,15 @@
 #include "domain/core/trusted_device.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
 using namespace vantrel;
 using namespace Qt::StringLiterals;
+using vantrel::test::parse;
 
 namespace {
-
-Json parse(const char *text)
-{
-    return parseJson(std::string_view(text));
-}
 
 RemoteDevice sampleDevice()
 {

@@ -5,6 +5,7 @@
 #include "domain/gamehub/lan_seat_map.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "support/json_text.h"
 
 #include "support/game_frames.h"
 #include <QRegularExpression>
@@ -16,11 +17,6 @@ using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Json parse(const char *text)
-{
-    return parseJson(std::string_view(text));
-}
 
 LanGameFrame envelope(const QString &sender, const std::optional<QString> &key, Json frame)
 {

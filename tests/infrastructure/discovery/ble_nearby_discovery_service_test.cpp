@@ -49,7 +49,7 @@ private:
     }
 };
 
-const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000);
+const QDateTime clockNow = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000);
 
 DeviceIdentity identity(const QString &id, const QString &name = u"Me"_s)
 {
@@ -92,7 +92,7 @@ struct Fixture
                                               throw VantrelError(u"unreachable"_s);
                                           co_return answering(answers.value(endpoint));
                                       },
-                                      [] { return now; }};
+                                      [] { return clockNow; }};
 
     QList<RemoteDevice> hear(const QString &payload)
     {
@@ -208,7 +208,7 @@ TEST(BleNearbyDiscoveryService, HeardTextsCountOnlyOnceTheirDeviceAnswers)
     EXPECT_EQ(f.fetched.size(), fetchesBefore + 1);
 
     // An expired offer is not even fetched.
-    EXPECT_TRUE(f.hear(offerOf(u"other"_s, u"x"_s, u"10.0.0.9:4000"_s, now)).isEmpty());
+    EXPECT_TRUE(f.hear(offerOf(u"other"_s, u"x"_s, u"10.0.0.9:4000"_s, clockNow)).isEmpty());
     EXPECT_EQ(f.fetched.size(), fetchesBefore + 1);
     EXPECT_TRUE(f.hear(u"not an offer"_s).isEmpty());
 }
@@ -217,18 +217,18 @@ TEST(BleNearbyDiscoveryService, InvitationsCarryTheirGroupAndHotspot)
 {
     Fixture f;
     f.answers.insert(u"http://10.0.0.9:4000"_s, u"host"_s);
-    const auto joined = f.hear(inviteOf(u"host"_s, now.addSecs(300), false));
+    const auto joined = f.hear(inviteOf(u"host"_s, clockNow.addSecs(300), false));
     ASSERT_EQ(joined.size(), 1);
     EXPECT_EQ(joined[0].faceToFaceGroupCode, u"0420"_s);
     EXPECT_EQ(joined[0].faceToFaceGroupSessionId, u"ftf-1"_s);
     EXPECT_EQ(joined[0].faceToFaceGroupName, u"Picnic"_s);
-    EXPECT_EQ(joined[0].faceToFaceGroupExpiresAt, now.addSecs(300));
+    EXPECT_EQ(joined[0].faceToFaceGroupExpiresAt, clockNow.addSecs(300));
 
     // The endpoint answers for another device: only a hotspot invitation is
     // emitted, unreached, as its own offer's device.
     f.answers.insert(u"http://10.0.0.9:4000"_s, u"impostor"_s);
-    EXPECT_TRUE(f.hear(inviteOf(u"host"_s, now.addSecs(300), false)).isEmpty());
-    const auto unreached = f.hear(inviteOf(u"host"_s, now.addSecs(300), true));
+    EXPECT_TRUE(f.hear(inviteOf(u"host"_s, clockNow.addSecs(300), false)).isEmpty());
+    const auto unreached = f.hear(inviteOf(u"host"_s, clockNow.addSecs(300), true));
     ASSERT_EQ(unreached.size(), 1);
     EXPECT_EQ(unreached[0].id, u"host"_s);
     EXPECT_EQ(unreached[0].discoverySource, u"bluetooth-hotspot"_s);
@@ -236,7 +236,7 @@ TEST(BleNearbyDiscoveryService, InvitationsCarryTheirGroupAndHotspot)
     EXPECT_EQ(unreached[0].temporaryHotspot->ssid, u"AP"_s);
     EXPECT_EQ(unreached[0].faceToFaceGroupCode, u"0420"_s);
 
-    EXPECT_TRUE(f.hear(inviteOf(u"host"_s, now.addSecs(-1), true)).isEmpty());
+    EXPECT_TRUE(f.hear(inviteOf(u"host"_s, clockNow.addSecs(-1), true)).isEmpty());
 }
 
 TEST(BleNearbyDiscoveryService, HeardPayloadsArriveThroughTheExchange)

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString browserDir = QStringLiteral(VANTREL_TEST_SOURCE_DIR "/browser");
-const QString salt = u"00112233445566778899aabbccddeeff"_s;
+const QString pinSalt = u"00112233445566778899aabbccddeeff"_s;
 
 // Why the browser cannot run here, or nothing.
 std::optional<QString> missingBrowserTools()
@@ -105,7 +105,7 @@ TEST(WorkspacePagesBrowser, PageReadsTheDeviceSpeaksBothLanguagesAndAsksForThePi
     identity.name = u"Desk <b>one</b> & co"_s;
     PeerService service(identity);
     service.server->updateReceiveSettings(BatchReceivePolicy::askOnce, QString(),
-                                          pinDigest(u"2468"_s, salt), salt, false, {});
+                                          pinDigest(u"2468"_s, pinSalt), pinSalt, false, {});
     const QString token = await(service.server->createWebUploadToken());
     QTemporaryDir folder;
     const QString file = folder.filePath(u"note.txt"_s);
@@ -157,7 +157,7 @@ TEST(WorkspacePagesBrowser, AWrongPinClosesThePageAndTheRightOneUploadsAfterARel
     QTemporaryDir receive;
     PeerService service(DeviceIdentity::create(u"default"_s));
     service.server->updateReceiveSettings(BatchReceivePolicy::acceptAll, receive.path(),
-                                          pinDigest(u"2468"_s, salt), salt, true, {});
+                                          pinDigest(u"2468"_s, pinSalt), pinSalt, true, {});
     const QString token = await(service.server->createWebUploadToken());
     QTemporaryDir source;
     const QString file = source.filePath(u"report.pdf"_s);

@@ -1,0 +1,55 @@
+// Dialogs and their buttons in the screens' look, awaited without a nested
+// event loop.
+#pragma once
+
+#include "presentation/kit/icons.h"
+#include "presentation/kit/painted_scene.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <qcoro/qcorotask.h>
+#include <type_traits>
+
+namespace vantrel {
+
+// Opens the dialog window-modal and gives its result once it closes;
+// QDialog::Rejected when it is destroyed first. Escape rejects.
+QCoro::Task<int> runDialog(QDialog *dialog);
+
+// runDialog, then deletes the dialog (later) unless it is gone already.
+QCoro::Task<void> runDialogAndDispose(QDialog *dialog);
+
+// runDialog, then what `read` takes from the closed dialog, which is then
+// deleted (later); an empty result when the dialog was destroyed first.
+template<typename Dialog, typename Read>
+auto runDialogAndRead(Dialog *created, Read read)
+    -> QCoro::Task<std::invoke_result_t<Read, Dialog &>>
+{
+    QPointer<Dialog> dialog = created;
+    co_await runDialog(dialog);
+    if (!dialog)
+        co_return {};
+    auto result = read(*dialog);
+    dialog->deleteLater();
+    co_return result;
+}
+
+// The outlined look of the text fields in dialogs ("QLineEdit" or
+// "QPlainTextEdit"): a grey rounded border, the brand colour when focused.
+QString textFieldStyle(QStringView widgetClass, int padding);
+
+// Makes the dialog a frameless window over the whole window of its parent
+// (the full-window viewer and editor), following that window as it moves or
+// is resized. Without a parent it covers the primary screen's work area.
+void coverParentWindow(QDialog *dialog);
+
+// A push button in one of the scene button styles (filled, outlined, tonal, text).
+QPushButton *makePushButton(const QString &label, IconKind icon, SceneButtonStyle style,
+                            QWidget *parent = nullptr);
+
+// Swaps a push button's icon for a turning 18-pixel progress ring while busy,
+// and back to `icon` in `ink` afterwards.
+void setButtonBusy(QPushButton *button, bool busy, IconKind icon, const QColor &ink);
+
+} // namespace vantrel

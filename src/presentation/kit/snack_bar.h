@@ -1,0 +1,52 @@
+// Short notices at the bottom of a window: plain text only, one at a time,
+// gone after a few seconds. Every screen of a window shares its one host.
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <exception>
+#include <qcoro/qcorotask.h>
+
+namespace vantrel {
+
+class SnackBarHost : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The host of the widget's window, made on first use; none without a widget.
+    static SnackBarHost *of(QWidget *widget);
+
+    // Replaces any notice on screen.
+    void show(const QString &text);
+    // The notice on screen, empty when none.
+    QString currentText() const;
+
+    static constexpr int kDurationMs = 4000;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit SnackBarHost(QWidget *window);
+    void place();
+
+    QLabel *_label;
+    QTimer _timer;
+};
+
+// The text a screen shows for a failure: the system's own failures in their
+// display form ("Bad state: ..."), any other by its description.
+QString failureDisplayText(const std::exception &error);
+
+// Shows `text` through the host of the widget's window; nothing for a blank
+// text or a widget that is gone.
+void showSnackBar(QWidget *widget, const QString &text);
+
+// Runs an action's task without waiting for it; a failure is logged with
+// `what` and shown as a snack bar while `context` is still shown.
+void runShowingFailure(QWidget *context, QCoro::Task<void> task, const QString &what);
+
+} // namespace vantrel
