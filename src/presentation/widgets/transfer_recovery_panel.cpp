@@ -11,7 +11,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr qreal kPadding = 12;
+constexpr qreal kPanelPadding = 12;
 constexpr qreal kLineGap = 6;
 
 bool isNearby(const FileTransferTask &task)
@@ -191,9 +191,9 @@ qreal addLanRecoveryPanel(Scene &scene, const QPointF &origin, qreal width,
                           int actionBase)
 {
     const std::size_t behind = scene.mark();
-    const qreal inner = width - 2 * kPadding;
-    const qreal x = origin.x() + kPadding;
-    qreal y = origin.y() + kPadding;
+    const qreal inner = width - 2 * kPanelPadding;
+    const qreal x = origin.x() + kPanelPadding;
+    qreal y = origin.y() + kPanelPadding;
     y += addWrappedText(scene, x, y, inner, strings.lanRecoverableTransfer(),
                         Theme::font(TextStyle::small, QFont::Bold), Theme::text());
     y += kLineGap;
@@ -208,7 +208,7 @@ qreal addLanRecoveryPanel(Scene &scene, const QPointF &origin, qreal width,
              .button(QPointF(x, y), panelButton(actionBase + recoveryRetryNetwork,
                                                 strings.retryNetwork(), IconKind::wifiFind))
              .height();
-    y += kPadding;
+    y += kPanelPadding;
     scene.insertBox(behind, QRectF(origin, QSizeF(width, y - origin.y())), Theme::mutedSurface(),
                     Theme::border(), Theme::tileRadius + 2);
     return y - origin.y();
@@ -219,9 +219,9 @@ qreal addOfflineRecoveryPanel(Scene &scene, const QPointF &origin, qreal width,
                               const TransferStrings &strings, int actionBase)
 {
     const std::size_t behind = scene.mark();
-    const qreal inner = width - 2 * kPadding;
-    const qreal x = origin.x() + kPadding;
-    qreal y = origin.y() + kPadding;
+    const qreal inner = width - 2 * kPanelPadding;
+    const qreal x = origin.x() + kPanelPadding;
+    qreal y = origin.y() + kPanelPadding;
     const QString status = diagnostics ? offlinePeerProviderStatusLabel(strings, *diagnostics)
                                        : strings.offlinePeerProviderChecking();
     y += addWrappedText(scene, x, y, inner, status, Theme::font(TextStyle::small, QFont::DemiBold),
@@ -245,7 +245,7 @@ qreal addOfflineRecoveryPanel(Scene &scene, const QPointF &origin, qreal width,
     }
     for (const SceneButton &button : buttons)
         scene.button(row.place(button.size()), button);
-    y += row.height() + kPadding;
+    y += row.height() + kPanelPadding;
     scene.insertBox(behind, QRectF(origin, QSizeF(width, y - origin.y())), Theme::mutedSurface(),
                     Theme::border(), Theme::tileRadius + 2);
     return y - origin.y();

@@ -213,11 +213,11 @@ TEST(ChatComposer, CtrlVAndMetaVRunTheComposersPaste)
     composer.activateWindow();
     composer.messageField()->setFocus();
     QTest::keyClick(composer.messageField(), Qt::Key_V, Qt::ControlModifier);
-    settle();
+    settleViews();
     EXPECT_EQ(calls.pasteImageCalls, 1);
     composer.stickerButton()->setFocus();
     QTest::keyClick(composer.stickerButton(), Qt::Key_V, Qt::MetaModifier);
-    settle();
+    settleViews();
     EXPECT_EQ(calls.pasteImageCalls, 2);
 }
 

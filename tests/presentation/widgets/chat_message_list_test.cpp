@@ -245,7 +245,7 @@ TEST(ChatMessageList, EachTransferOffersTheActionsOfItsState)
     f.list->triggerAction(f.rowOf(u"t:paused"_s), transferRetry);
     f.list->triggerAction(f.rowOf(u"t:nearby"_s), transferRecovery + recoveryProbe);
     f.list->triggerAction(f.rowOf(u"t:lan"_s), transferRecovery + recoveryRetryNetwork);
-    settle();
+    settleViews();
     EXPECT_EQ(f.calls.log, (QStringList{u"accept in"_s, u"reject in"_s, u"retry paused"_s,
                                         u"probe"_s, u"refresh"_s}));
     EXPECT_FALSE(f.calls.acceptedName);
@@ -274,10 +274,10 @@ TEST(ChatMessageList, SaveAsAcceptsWithWhatWasFilledIn)
         EXPECT_EQ(dialog->nameField()->text(), u"report.pdf"_s);
         dialog->nameField()->setText(QString::fromUtf16(c.name));
         dialog->folderButton()->click();
-        settle();
+        settleViews();
         EXPECT_EQ(dialog->folderField()->text(), c.folder.value_or(QString()));
         dialog->acceptButton()->click();
-        settle();
+        settleViews();
         EXPECT_EQ(f.calls.log, QStringList{u"accept in"_s});
         EXPECT_EQ(f.calls.acceptedName, c.expectedName);
         EXPECT_EQ(f.calls.acceptedFolder, c.folder);
@@ -398,7 +398,7 @@ TEST(ChatMessageList, DeletingARecordAsksFirstAndReportsThroughTheWindow)
     auto *dialog = f.list->findChild<QDialog *>(u"deleteRecordDialog"_s);
     ASSERT_TRUE(dialog);
     dialog->findChild<QPushButton *>(u"cancel"_s)->click();
-    settle();
+    settleViews();
     EXPECT_TRUE(f.calls.log.isEmpty());
 
     f.choose(u"m:a"_s, u"Delete"_s);
@@ -406,7 +406,7 @@ TEST(ChatMessageList, DeletingARecordAsksFirstAndReportsThroughTheWindow)
     ASSERT_TRUE(dialog);
     dialog->findChild<QPushButton *>(u"delete"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !f.calls.log.isEmpty(); }));
-    settle();
+    settleViews();
     EXPECT_EQ(f.calls.log, QStringList{u"delete message a"_s});
     EXPECT_EQ(snackText(f.list.get()), u"Record deleted"_s);
 }
@@ -422,12 +422,12 @@ TEST(ChatMessageList, LinksOpenThroughTheLauncherAndFailuresAreShown)
     EXPECT_TRUE(f.scene(u"m:file"_s)->texts().contains(u"file:///etc/passwd"_s)) << "shown as text";
 
     f.list->triggerAction(f.rowOf(u"m:web"_s), bubbleLinkText);
-    settle();
+    settleViews();
     ASSERT_EQ(f.platform.launcher->opened.size(), 1);
     EXPECT_EQ(f.platform.launcher->opened[0], QUrl(u"https://example.org/trip"_s));
     f.platform.launcher->openAnswer = false;
     f.list->triggerAction(f.rowOf(u"m:web"_s), bubbleOpenLink);
-    settle();
+    settleViews();
     EXPECT_EQ(snackText(f.list.get()), u"Could not open link"_s);
 }
 
@@ -579,7 +579,7 @@ TEST(ChatMessageList, TheNewestMessageStaysInViewUnlessTheUserScrolledAway)
     bar->setValue(0);
     messages.append(textMessage(u"newer"_s, u"even newer"_s, false, u"peer-1"_s, 59));
     f.apply(messages);
-    settle();
+    settleViews();
     EXPECT_EQ(bar->value(), 0);
 }
 
@@ -604,7 +604,7 @@ TEST(ChatMessageList, OlderRowsJoinAboveWithoutMovingWhatIsInView)
     const QString top = u"m:m800"_s;
     const int before = view->visualRect(model->index(model->rowOf(top))).top();
     ASSERT_TRUE(waitUntil([&] { return model->rowCount() > ChatTimelineModel::kFirstRows; }));
-    settle();
+    settleViews();
     EXPECT_EQ(view->visualRect(model->index(model->rowOf(top))).top(), before);
     EXPECT_GT(bar->value(), 0);
 }

@@ -171,7 +171,7 @@ TEST(OnlineDeviceList, WithoutDevicesTheGuideOffersTheNetworkRetry)
     EXPECT_EQ(list.emptyState()->guideSteps().size(), 4);
     EXPECT_EQ(list.emptyState()->guideSteps().first(), u"One phone turns on Personal Hotspot."_s);
     list.emptyState()->retryNetworkButton()->click();
-    settle();
+    settleViews();
     EXPECT_EQ(calls.log, QStringList{u"refresh"_s});
 
     model.offersLocalQr = true;
@@ -242,7 +242,7 @@ TEST(DeviceRegistryPanel, TrustedRowsFollowTheirOnlineCounterpart)
     EXPECT_TRUE(offers(tiles, 1, deviceRemoveTrust));
     tiles->triggerAction(tiles->model()->index(0, 0), deviceSelect);
     tiles->triggerAction(tiles->model()->index(1, 0), deviceRemoveTrust);
-    settle();
+    settleViews();
     ASSERT_EQ(calls.selected.size(), 1);
     EXPECT_EQ(calls.selected[0].host, u"192.168.1.77"_s) << "the live device is selected";
     EXPECT_EQ(calls.log, QStringList{u"remove away"_s});
@@ -253,6 +253,6 @@ TEST(DeviceRegistryPanel, TrustedRowsFollowTheirOnlineCounterpart)
     EXPECT_FALSE(offers(tiles, 0, deviceSelect));
     EXPECT_TRUE(tiles->sceneOf(0)->texts().contains(u"bad"_s)) << "the id is the subtitle";
     tiles->triggerAction(tiles->model()->index(0, 0), deviceUnblock);
-    settle();
+    settleViews();
     EXPECT_EQ(calls.log, (QStringList{u"remove away"_s, u"unblock bad"_s}));
 }

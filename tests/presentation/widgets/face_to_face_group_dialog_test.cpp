@@ -21,7 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const TransferStrings kEnglish(TransferLanguage::english);
 const QDateTime kStart = QDateTime(QDate(2026, 5, 4), QTime(9, 0));
 
 RemoteDevice phone(const QString &id, const QString &name)

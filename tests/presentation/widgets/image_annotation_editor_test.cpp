@@ -12,6 +12,7 @@
 #include "support/await.h"
 #include "support/peer_http_fixture.h"
 #include "support/temp_folder.h"
+#include "view_fixtures.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -32,8 +33,6 @@ using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const TransferStrings kEnglish(TransferLanguage::english);
 
 QString writePicture(const QTemporaryDir &folder, const QString &name, QSize size,
                      QColor fill = Qt::white)

@@ -21,8 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const TransferStrings kEnglish(TransferLanguage::english);
-
 struct Gallery
 {
     QTemporaryDir folder;

@@ -16,8 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const TransferStrings kEnglish(TransferLanguage::english);
-
 ChannelValue event(std::initializer_list<std::pair<QString, ChannelValue>> fields)
 {
     ChannelValue map = ChannelValue::emptyMap();
@@ -132,6 +130,6 @@ TEST(OfflinePeerProbeDialog, AFailureAfterTheDialogClosedShowsNothing)
     ASSERT_TRUE(waitUntil([&] { return dialog->connectButton()->isEnabled(); }));
     dialog->connectButton()->click();
     delete dialog;
-    settle();
+    settleViews();
     EXPECT_EQ(snackText(&window), QString());
 }

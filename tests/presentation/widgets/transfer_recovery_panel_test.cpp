@@ -152,7 +152,7 @@ TEST(TransferRecovery, TheOfflinePanelChecksUntilTheProvidersAnswer)
     panel.triggerAction(recoveryProbe);
     panel.triggerAction(recoveryLocationSettings);
     panel.triggerAction(recoveryStatusLocationSettings);
-    settle();
+    settleViews();
     EXPECT_EQ(log, (QStringList{u"probe"_s, u"location"_s})) << "no button under the status";
 
     // A failed request leaves it checking; the actions still work.
@@ -160,9 +160,9 @@ TEST(TransferRecovery, TheOfflinePanelChecksUntilTheProvidersAnswer)
     OfflineTransferRecoveryPanel stuck(kEnglish, note("refresh"), note("probe"), note("location"),
                                        failing);
     failing.completeError(std::runtime_error("channel gone"));
-    settle();
+    settleViews();
     EXPECT_FALSE(stuck.diagnostics());
     stuck.triggerAction(recoveryRetryNetwork);
-    settle();
+    settleViews();
     EXPECT_EQ(log.last(), u"refresh"_s);
 }

@@ -147,7 +147,7 @@ inline FileTransferTask reachableSend(const QString &id, FileTransferStatus stat
 }
 
 // Runs queued work (deferred notices, finished background reads).
-inline void settle()
+inline void settleViews()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
