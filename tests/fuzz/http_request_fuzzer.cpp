@@ -7,8 +7,8 @@
 // The input is one or more HTTP/1.1 requests back to back; each is read as
 // its own connection from 192.168.1.20 to one service made for the input, so
 // that an offer can be followed by its uploads. Every request must be
-// answered. Two harness conventions let
-// the fuzzer past what it cannot forge:
+// answered. Three harness conventions let the fuzzer past what it cannot
+// forge:
 // - a first line "#fuzz <words>" sets up the receiver: "pin" (untrusted
 //   senders need the receive PIN "1234"), "trusted" (the client device, id
 //   "fuzz-c", is trusted), "ask" (offers wait for the user, who accepts) and
