@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 

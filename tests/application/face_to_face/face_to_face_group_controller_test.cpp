@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "support/await.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
