@@ -3,6 +3,7 @@
 #include "platform/json.h"
 
 #include "support/game_test_helpers.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>

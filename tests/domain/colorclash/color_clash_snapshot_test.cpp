@@ -5,6 +5,7 @@
 #include "platform/json.h"
 
 #include "support/game_frames.h"
+
 #include <QSet>
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "platform/json.h"
 
 #include "support/game_frames.h"
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
