@@ -3,14 +3,12 @@
 
 #include "application/offline_link/offline_peer_link_transfers.h"
 #include "infrastructure/nearby/offline_record_reading.h"
+#include "platform/background.h"
 #include "platform/crypto.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
 #include "platform/logging.h"
 #include "platform/text_format.h"
-
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 namespace vantrel {
 
@@ -383,9 +381,8 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileCompleteFrame(QString end
     const qint64 received = transfer->receivedBytes();
     bool holds = received == transfer->totalBytes;
     if (holds && transfer->checksum) {
-        const QString partial = transfer->partialFile;
-        QFuture<QByteArray> hashing = QtConcurrent::run(&crypto::sha256File, partial);
-        const QByteArray digest = co_await hashing;
+        const auto hash = [partial = transfer->partialFile] { return crypto::sha256File(partial); };
+        const QByteArray digest = co_await runInBackground(hash);
         if (!self)
             co_return;
         holds =
@@ -406,10 +403,9 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileCompleteFrame(QString end
     _incoming.remove(taskId);
     if (!QDir().mkpath(QFileInfo(transfer->destination).absolutePath()))
         throw FileSystemError(u"Could not create the receive folder."_s, transfer->destination);
-    const QFileInfo existing(transfer->destination);
-    if (existing.exists() || existing.isSymLink()) {
+    if (entryExists(transfer->destination)) {
         // Something took the name meanwhile: it is kept, this file gets the next one.
-        transfer->destination = newDestination(existing.fileName());
+        transfer->destination = newDestination(QFileInfo(transfer->destination).fileName());
     }
     if (!QFile::rename(transfer->partialFile, transfer->destination)) {
         _incoming.insert(taskId, transfer);

@@ -1,7 +1,10 @@
 #include "infrastructure/peer/local_http_server.h"
 
+#include "infrastructure/http/http_json_body.h"
 #include "infrastructure/http/http_reply.h"
+#include "infrastructure/http/http_route_error.h"
 #include "infrastructure/http/http_server.h"
+#include "infrastructure/peer/peer_request.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/transfer_receiver.h"
 #include "infrastructure/peer/workspace/lan_game_network_probe.h"
@@ -10,11 +13,11 @@
 #include "infrastructure/peer/workspace/web_workspace_status.h"
 #include "infrastructure/storage/platform_received_media_saver.h"
 #include "platform/errors.h"
+#include "platform/lan_address.h"
 #include "platform/logging.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QUrl>
 
 namespace vantrel {
@@ -23,7 +26,6 @@ namespace {
 
 const QString get = QStringLiteral("GET");
 const QString post = QStringLiteral("POST");
-const QString put = QStringLiteral("PUT");
 
 QString trimmedHexOrEmpty(const QString &text, int minDigits, int maxDigits)
 {
@@ -33,37 +35,11 @@ QString trimmedHexOrEmpty(const QString &text, int minDigits, int maxDigits)
         return QString();
     return value;
 }
-
-// A value's text as the version readers see it: strings as they are,
-// everything else as JSON text.
-int readVersionValue(const Json *value)
-{
-    if (!value || value->is_null())
-        return 1;
-    if (value->is_number_integer())
-        return int(value->get<qint64>());
-    const QString text = value->is_string() ? fromUtf8String(value->get_ref<const std::string &>())
-                                            : QString::fromStdString(value->dump());
-    bool ok = false;
-    const int parsed = text.toInt(&ok);
-    return ok ? parsed : 1;
-}
-
-std::optional<QString> trimmedText(const Json &object, std::string_view key)
-{
-    const auto value = readOptionalString(object, key);
-    return value ? std::optional<QString>(value->trimmed()) : std::nullopt;
-}
-
 } // namespace
 
 LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
     : QObject(parent), _identity(std::move(arguments.identity)),
-      _snapshotProviders{std::move(arguments.guandanFrameSnapshotProvider),
-                         std::move(arguments.texasHoldemFrameSnapshotProvider),
-                         std::move(arguments.colorClashFrameSnapshotProvider),
-                         std::move(arguments.werewolfFrameSnapshotProvider),
-                         std::move(arguments.drawingTelephoneFrameSnapshotProvider)},
+      _snapshotProviders(std::move(arguments.snapshotProviders)),
       _receiveDirectory(std::move(arguments.receiveDirectory)),
       _batchReceivePolicy(arguments.batchReceivePolicy),
       _receivePinHash(normalizePinHash(arguments.receivePinHash)),
@@ -74,7 +50,6 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
       _mediaSaver(std::make_unique<PlatformReceivedMediaSaver>()),
       _webDownloads(new WebDownloadLinks({}, this))
 {
-    buildRoutes();
     TransferReceiver::Services services;
     services.identity = [this] { return _identity; };
     services.publishSender = [this](const Json &sender, const Json *endpoint,
@@ -94,7 +69,7 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
             &LocalHttpServer::transferUpdated);
     connect(_transfers.get(), &TransferReceiver::incomingMessage, this,
             &LocalHttpServer::incomingMessage);
-    _transfers->install(_router);
+    buildRoutes();
     installWorkspaceRoutes();
 }
 
@@ -177,8 +152,8 @@ void LocalHttpServer::buildRoutes()
     };
     const auto exact = [](const QString &path) { return Route::paths({path}); };
     // The order is the order of matching. Routes whose handlers belong to the
-    // browser workspace, the network probes and file transfers are reserved
-    // here and answer "not_found" until their handlers are set.
+    // browser workspace and the network probes are reserved here and answer
+    // "not_found" until their handlers are set.
     _router.addReserved(QStringLiteral("web.page"), get,
                         Route::paths({QStringLiteral("/web"), QStringLiteral("/web/")}));
     _router.addReserved(QStringLiteral("web.status"), get, exact(QStringLiteral("/web/status")));
@@ -207,19 +182,9 @@ void LocalHttpServer::buildRoutes()
             return handleGameFrameSnapshot(game, std::move(request), std::move(reply));
         });
     }
-    _router.addReserved(QStringLiteral("transfer.offer"), post,
-                        exact(QStringLiteral("/transfer/offer")));
-    _router.addReserved(QStringLiteral("transfer.legacyUpload"), put,
-                        segments({QStringLiteral("transfer"), QStringLiteral("upload")}, 3));
-    _router.addReserved(QStringLiteral("transfer.upload"), put,
-                        segments({QStringLiteral("transfer"), QStringLiteral("upload")}, 3));
+    _transfers->install(_router);
     _router.addReserved(QStringLiteral("transfer.download"), get,
                         segments({QStringLiteral("transfer"), QStringLiteral("download")}, 3));
-    for (const char *action : {"status", "complete", "pause", "resume", "cancel"}) {
-        _router.addReserved(QStringLiteral("transfer.") + QLatin1String(action),
-                            qstrcmp(action, "status") == 0 ? get : post,
-                            segments({QStringLiteral("transfer"), QLatin1String(action)}, 3));
-    }
 }
 
 void LocalHttpServer::installWorkspaceRoutes()
@@ -281,9 +246,8 @@ QCoro::Task<void> LocalHttpServer::handleNetworkProbe(RequestPtr request, ReplyP
                                                       QString purpose)
 {
     const DeviceIdentity identity = _identity;
-    const Json body = co_await readJsonBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
-    const auto answer = co_await LanGameNetworkProbe::run(identity, body, purpose);
-    reply->sendJson(answer.status, answer.body);
+    const Json body = co_await readJsonObjectBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
+    reply->sendJson(co_await LanGameNetworkProbe::run(identity, body, purpose));
 }
 
 QCoro::Task<QString> LocalHttpServer::createWebDownloadToken(QString file, QString password)
@@ -352,26 +316,7 @@ LocalHttpServer::trustedPublicKeysOf(const QList<TrustedDevice> &trustedDevices)
 
 int LocalHttpServer::readProtocolVersion(const Json &body)
 {
-    if (const Json *value = findKey(body, "protocolVersion"))
-        return readVersionValue(value);
-    return readVersionValue(findKey(body, "version"));
-}
-
-QCoro::Task<Json> LocalHttpServer::readJsonBody(RequestPtr request, qint64 maxBytes,
-                                                qsizetype maxCharacters)
-{
-    const QString tooLarge = QStringLiteral("Request body is too large.");
-    const QByteArray bytes = co_await request->readAll(maxBytes, tooLarge);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw FormatError(QStringLiteral("Request body is not valid UTF-8."));
-    if (text.size() > maxCharacters)
-        throw VantrelError(tooLarge);
-    Json value = parseJson(bytes);
-    if (!value.is_object())
-        throw FormatError(QStringLiteral("Expected a JSON object."));
-    co_return value;
+    return peer_request::protocolVersion(body);
 }
 
 const Json &LocalHttpServer::senderOf(const Json &body)
@@ -381,11 +326,14 @@ const Json &LocalHttpServer::senderOf(const Json &body)
     return sender ? *sender : empty;
 }
 
-std::optional<QString> LocalHttpServer::trustedKeyFor(const Json &sender) const
+std::optional<QString> LocalHttpServer::knownKeyFor(const Json &sender) const
 {
-    const auto id = trimmedText(sender, "id");
+    const auto id = peer_request::trimmedText(sender, "id");
     if (!id)
         return std::nullopt;
+    // Another copy of this very device holds its private key and can prove it.
+    if (*id == _identity.id)
+        return _identity.publicKey.trimmed();
     const auto it = _trustedPublicKeys.constFind(*id);
     return it == _trustedPublicKeys.constEnd() ? std::nullopt : std::optional<QString>(*it);
 }
@@ -393,16 +341,13 @@ std::optional<QString> LocalHttpServer::trustedKeyFor(const Json &sender) const
 bool LocalHttpServer::senderRequiresEncryption(const Json &sender,
                                                std::optional<int> protocolVersion) const
 {
-    int version = readVersionValue(findKey(sender, "version"));
-    if (protocolVersion && *protocolVersion >= version)
-        version = *protocolVersion;
-    const auto key = readOptionalString(sender, "publicKey");
-    // A device the user trusts is known by its key: only a sealed request
-    // proves that it comes from that device, whatever version it claims.
-    if (const auto trusted = trustedKeyFor(sender);
-        trusted && SecureTransferCodec::canEncrypt(_identity, *trusted))
+    // A device known by its key (one the user trusts, or this device itself):
+    // only a sealed request proves that it comes from that device, whatever
+    // version it claims.
+    if (const auto known = knownKeyFor(sender);
+        known && SecureTransferCodec::canEncrypt(_identity, *known))
         return true;
-    return version >= 2 && key && SecureTransferCodec::canEncrypt(_identity, *key);
+    return peer_request::senderMustSeal(_identity, sender, protocolVersion);
 }
 
 Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString &purpose,
@@ -410,14 +355,14 @@ Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString 
 {
     const Json *sealed = findKey(body, "encryptedPayload");
     const auto senderKey = readOptionalString(sender, "publicKey");
-    const auto trusted = trustedKeyFor(sender);
-    if (trusted && senderKey && senderKey->trimmed() != *trusted)
+    const auto known = knownKeyFor(sender);
+    if (known && senderKey && senderKey->trimmed() != *known)
         throw VantrelError(QStringLiteral("The sender's key does not match the trusted device."));
     if (sealed && sealed->is_object() && senderKey)
-        return SecureTransferCodec::decryptJson(_identity, purpose, trusted.value_or(*senderKey),
+        return SecureTransferCodec::decryptJson(_identity, purpose, known.value_or(*senderKey),
                                                 *sealed);
     if (senderRequiresEncryption(sender))
-        throw VantrelError(QStringLiteral("encryption_required"));
+        throw HttpRouteError(400, QStringLiteral("encryption_required"));
     return body;
 }
 
@@ -456,9 +401,7 @@ std::optional<QString> LocalHttpServer::observedRemoteHost(const HttpRequest &re
     const QHostAddress &address = request.remoteAddress();
     if (address.isNull() || address.isLoopback() || address.isLinkLocal() || address.isMulticast())
         return std::nullopt;
-    bool isIpv4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
-    return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
+    return unmappedAddress(address).toString();
 }
 
 bool LocalHttpServer::isOwnSenderIdentity(const QString &id,
@@ -477,12 +420,12 @@ std::optional<RemoteDevice>
 LocalHttpServer::readSenderDevice(const Json &sender, const Json *endpoint,
                                   const std::optional<QString> &observedHost) const
 {
-    const QString endpointText =
-        endpoint && endpoint->is_string()
-            ? fromUtf8String(endpoint->get_ref<const std::string &>()).trimmed()
-            : QString();
-    if (endpointText.isEmpty())
+    const bool endpointGiven =
+        endpoint && endpoint->is_string() &&
+        !fromUtf8String(endpoint->get_ref<const std::string &>()).trimmed().isEmpty();
+    if (!endpointGiven)
         return std::nullopt;
+    using peer_request::trimmedText;
     const QString id = trimmedText(sender, "id").value_or(QString());
     const QString name = trimmedText(sender, "name").value_or(QString());
     const QString platform = trimmedText(sender, "platform").value_or(QString());
@@ -495,13 +438,10 @@ LocalHttpServer::readSenderDevice(const Json &sender, const Json *endpoint,
     if (isOwnSenderIdentity(id, publicKey, instanceId))
         return std::nullopt;
 
-    const QUrl url(endpointText.contains(QStringLiteral("://"))
-                       ? endpointText
-                       : QStringLiteral("http://") + endpointText,
-                   QUrl::StrictMode);
-    // QUrl keeps a written port, the scheme's default included.
-    if (!url.isValid() || url.host().isEmpty() || url.port() < 0)
+    const auto address = peer_request::endpointUrl(endpoint);
+    if (!address)
         return std::nullopt;
+    const QUrl &url = *address;
 
     RemoteDevice device;
     device.id = id;
@@ -510,7 +450,7 @@ LocalHttpServer::readSenderDevice(const Json &sender, const Json *endpoint,
     device.host = observedHost.value_or(url.host());
     device.port = url.port();
     device.publicKey = *publicKey;
-    device.version = readVersionValue(findKey(sender, "version"));
+    device.version = peer_request::versionOf(findKey(sender, "version"));
     device.lastSeenAt = QDateTime::currentDateTime();
     device.avatarEmoji =
         readOptionalString(sender, "avatarEmoji").value_or(QString::fromUtf16(defaultAvatarEmoji));

@@ -1,67 +1,57 @@
 #include "infrastructure/peer/transfer/transfer_receiver.h"
 
 #include "domain/core/received_file_type.h"
+#include "domain/core/record_json.h"
+#include "infrastructure/http/http_json_body.h"
+#include "infrastructure/http/http_route_error.h"
 #include "infrastructure/http/http_router.h"
+#include "infrastructure/peer/peer_request.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/received_media_kind.h"
 #include "infrastructure/peer/transfer/transfer_paths.h"
+#include "infrastructure/peer/transfer/transfer_protocol.h"
 #include "infrastructure/peer/workspace/web_upload_links.h"
 #include "platform/crypto.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
+#include "platform/lan_address.h"
 #include "platform/logging.h"
 #include "platform/text_format.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 
 namespace vantrel {
 
-namespace {
+namespace protocol = transfer_protocol;
 
-// An integer as it is; any other value read as decimal text; none otherwise.
-std::optional<qint64> lenientInt(const Json *value)
-{
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (value->is_number_integer())
-        return value->get<qint64>();
-    const QString text = value->is_string() ? fromUtf8String(value->get_ref<const std::string &>())
-                                            : QString::fromStdString(value->dump());
-    bool ok = false;
-    const qint64 parsed = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(parsed) : std::nullopt;
-}
+namespace {
 
 std::optional<int> positiveInt(const Json *value)
 {
-    const auto parsed = lenientInt(value);
+    const auto parsed = lenientInteger(value);
     return parsed && *parsed >= 1 && *parsed <= std::numeric_limits<int>::max()
                ? std::optional<int>(int(*parsed))
                : std::nullopt;
 }
 
-std::optional<QString> trimmedText(const Json &object, std::string_view key)
+// The answer to an offer that is (or was already) accepted.
+Json acceptedJson(const QString &taskId, qint64 receivedBytes, qint64 totalBytes,
+                  const std::optional<QString> &checksum)
 {
-    const auto value = readOptionalString(object, key);
-    return value ? std::optional<QString>(value->trimmed()) : std::nullopt;
+    Json answer{{"status", protocol::status::accepted},
+                {"uploadUrl", protocol::taskPath(protocol::action::upload, taskId)},
+                {"receivedBytes", receivedBytes},
+                {"totalBytes", totalBytes}};
+    if (checksum) {
+        answer["checksum"] = *checksum;
+        answer["checksumAlgorithm"] = "sha256";
+    }
+    return answer;
 }
-
-QString nonEmptyOr(const std::optional<QString> &text)
-{
-    return text.value_or(QString());
-}
-
-QHostAddress plainAddress(const QHostAddress &address)
-{
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4) : address;
-}
-
 } // namespace
 
 // One offer as read from its body.
@@ -135,18 +125,22 @@ void TransferReceiver::install(HttpRouter &router)
             return (this->*handler)(std::move(request), std::move(reply));
         };
     };
-    router.setHandler(QStringLiteral("transfer.offer"),
-                      bind(&TransferReceiver::handleTransferOffer));
-    // Both upload routes match the same paths; the handler tells the chunk
-    // form from the whole-file form by its headers.
-    router.setHandler(QStringLiteral("transfer.legacyUpload"),
-                      bind(&TransferReceiver::handleUpload));
-    router.setHandler(QStringLiteral("transfer.upload"), bind(&TransferReceiver::handleUpload));
-    router.setHandler(QStringLiteral("transfer.status"), bind(&TransferReceiver::handleStatus));
-    router.setHandler(QStringLiteral("transfer.complete"), bind(&TransferReceiver::handleComplete));
-    router.setHandler(QStringLiteral("transfer.pause"), bind(&TransferReceiver::handlePause));
-    router.setHandler(QStringLiteral("transfer.resume"), bind(&TransferReceiver::handleResume));
-    router.setHandler(QStringLiteral("transfer.cancel"), bind(&TransferReceiver::handleCancel));
+    const auto taskRoute = [](const char *action) {
+        return HttpRouter::segments({QStringLiteral("transfer"), QLatin1String(action)}, 3);
+    };
+    const QString get = QStringLiteral("GET"), post = QStringLiteral("POST");
+    router.add(post, QLatin1String(protocol::offerPath),
+               bind(&TransferReceiver::handleTransferOffer));
+    // One route for both upload forms: the handler tells the chunk form from
+    // the whole-file form by its headers.
+    router.add(QStringLiteral("PUT"), taskRoute(protocol::action::upload),
+               bind(&TransferReceiver::handleUpload));
+    router.add(get, taskRoute(protocol::action::status), bind(&TransferReceiver::handleStatus));
+    router.add(post, taskRoute(protocol::action::complete),
+               bind(&TransferReceiver::handleComplete));
+    router.add(post, taskRoute(protocol::action::pause), bind(&TransferReceiver::handlePause));
+    router.add(post, taskRoute(protocol::action::resume), bind(&TransferReceiver::handleResume));
+    router.add(post, taskRoute(protocol::action::cancel), bind(&TransferReceiver::handleCancel));
 }
 
 void TransferReceiver::emitTransfer(const FileTransferTask &task)
@@ -167,68 +161,12 @@ QString TransferReceiver::taskIdOf(const HttpRequest &request)
     return request.segments().value(2);
 }
 
-QCoro::Task<Json> TransferReceiver::readJsonBody(RequestPtr request)
-{
-    const QString tooLarge = QStringLiteral("Request body is too large.");
-    const QByteArray bytes = co_await request->readAll(maxJsonBodyBytes, tooLarge);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw FormatError(QStringLiteral("Request body is not valid UTF-8."));
-    if (text.size() > maxJsonBodyCharacters)
-        throw FormatError(tooLarge);
-    Json json = parseJson(bytes);
-    if (!json.is_object())
-        throw FormatError(QStringLiteral("Expected a JSON object."));
-    co_return json;
-}
-
 bool TransferReceiver::isFromOfferAddress(const AcceptedUpload &upload,
                                           const HttpRequest &request) const
 {
     if (!upload.offerAddress || upload.webUploadToken || request.remoteAddress().isLoopback())
         return true;
-    return plainAddress(request.remoteAddress()) == plainAddress(*upload.offerAddress);
-}
-
-bool TransferReceiver::isPrivateLanAddress(const QHostAddress &raw)
-{
-    const QHostAddress address = plainAddress(raw);
-    if (address.isLoopback() || address.isLinkLocal())
-        return true;
-    if (address.protocol() != QAbstractSocket::IPv4Protocol)
-        return false;
-    const QStringList parts = address.toString().split(u'.');
-    if (parts.size() != 4)
-        return false;
-    const int first = parts[0].toInt();
-    const int second = parts[1].toInt();
-    return first == 10 || (first == 172 && second >= 16 && second <= 31) ||
-           (first == 192 && second == 168);
-}
-
-bool TransferReceiver::isPrivateLanHost(const QString &host)
-{
-    const QString text = host.trimmed().toLower();
-    if (text == u"localhost" || text.endsWith(u".local"))
-        return true;
-    QHostAddress address;
-    return address.setAddress(text) && isPrivateLanAddress(address);
-}
-
-std::optional<QUrl> TransferReceiver::senderEndpointUri(const Json *value)
-{
-    if (!value || !value->is_string())
-        return std::nullopt;
-    const QString text = fromUtf8String(value->get_ref<const std::string &>()).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    const QString withScheme =
-        text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text;
-    const QUrl url(withScheme, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || url.port() < 0)
-        return std::nullopt;
-    return url;
+    return unmappedAddress(request.remoteAddress()) == unmappedAddress(*upload.offerAddress);
 }
 
 bool TransferReceiver::validSha256(const std::optional<QString> &text)
@@ -242,14 +180,6 @@ bool TransferReceiver::validSha256(const std::optional<QString> &text)
     return true;
 }
 
-bool TransferReceiver::senderRequiresEncryption(const Json &sender, int protocolVersion) const
-{
-    const int version =
-        qMax<qint64>(lenientInt(findKey(sender, "version")).value_or(1), protocolVersion);
-    const auto key = readOptionalString(sender, "publicKey");
-    return version >= 2 && key && SecureTransferCodec::canEncrypt(_services.identity(), *key);
-}
-
 bool TransferReceiver::isTrustedSender(const Offer &offer) const
 {
     const QString key = offer.senderPublicKey.trimmed();
@@ -259,8 +189,7 @@ bool TransferReceiver::isTrustedSender(const Offer &offer) const
     return it != _settings.trustedPublicKeys.constEnd() && *it == key;
 }
 
-std::optional<TransferReceiver::ActionResult>
-TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest &request)
+void TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest &request)
 {
     const QString key = offer.senderPublicKey.trimmed();
     const QString claimed = !key.isEmpty()              ? QStringLiteral("key:") + key
@@ -270,31 +199,31 @@ TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest &requ
     // sender rotating keys runs out of tries, and nobody elsewhere can lock
     // a real device out by naming its key.
     const QString address =
-        QStringLiteral("addr:") + plainAddress(request.remoteAddress()).toString();
+        QStringLiteral("addr:") + unmappedAddress(request.remoteAddress()).toString();
     const QString pair = claimed + QStringLiteral("@") + address;
     const auto locked = [&] {
         return _pinFailures.value(pair) >= pinAttemptLimit ||
                _pinFailures.value(address) >= pinAttemptLimit;
     };
     if (locked())
-        return ActionResult{429, Json{{"error", "receive_pin_locked"}}};
+        throw HttpRouteError(429, QLatin1String(protocol::error::receivePinLocked));
     const QString pin =
         offer.receivePinValue.is_string()
             ? fromUtf8String(offer.receivePinValue.get_ref<const std::string &>()).trimmed()
             : QString();
     if (pin.isEmpty())
-        return ActionResult{403, Json{{"error", "receive_pin_required"}}};
+        throw HttpRouteError(403, QLatin1String(protocol::error::receivePinRequired));
     const QString digest = pinDigest(pin, _settings.pinSalt);
     if (crypto::constantTimeEquals(digest.toLatin1(), _settings.pinHash.toLatin1())) {
         _pinFailures.remove(pair);
         _pinFailures.remove(address);
-        return std::nullopt;
+        return;
     }
     ++_pinFailures[pair];
     ++_pinFailures[address];
     if (locked())
-        return ActionResult{429, Json{{"error", "receive_pin_locked"}}};
-    return ActionResult{403, Json{{"error", "receive_pin_invalid"}}};
+        throw HttpRouteError(429, QLatin1String(protocol::error::receivePinLocked));
+    throw HttpRouteError(403, QLatin1String(protocol::error::receivePinInvalid));
 }
 
 std::optional<TransferReceiver::FileOfferDecision>
@@ -321,12 +250,12 @@ void TransferReceiver::rememberBatchDecision(const std::optional<QString> &key,
         *key, BatchFileOfferDecision{FileOfferDecision{decision.accepted, {}, {}}, *batchSize - 1});
 }
 
-std::optional<TransferReceiver::ActionResult> TransferReceiver::admitWebUpload(const Offer &offer)
+void TransferReceiver::admitWebUpload(const Offer &offer)
 {
     if (!offer.webUploadToken)
-        return std::nullopt;
+        return;
     if (!_services.webUploadLinks)
-        return ActionResult{404, Json{{"error", "unknown_upload"}}};
+        throw HttpRouteError(404, QStringLiteral("unknown_upload"));
     const QString pin = offer.receivePinValue.is_string()
                             ? fromUtf8String(offer.receivePinValue.get_ref<const std::string &>())
                             : QString();
@@ -334,9 +263,8 @@ std::optional<TransferReceiver::ActionResult> TransferReceiver::admitWebUpload(c
         offer.batchSize ? std::optional<qint64>(*offer.batchSize) : std::nullopt;
     const auto refusal = _services.webUploadLinks->admit(*offer.webUploadToken, pin, offer.batchId,
                                                          batchSize, offer.taskId);
-    if (!refusal)
-        return std::nullopt;
-    return ActionResult{refusal->statusCode, Json{{"error", refusal->error}}};
+    if (refusal)
+        throw HttpRouteError(refusal->statusCode, refusal->error);
 }
 
 void TransferReceiver::releaseWebUpload(const std::optional<QString> &token, const QString &taskId)
@@ -366,7 +294,7 @@ void TransferReceiver::acceptTransfer(const QString &taskId,
         return;
     FileOfferDecision decision{true, {}, {}};
     if (saveAsFileName && !saveAsFileName->trimmed().isEmpty())
-        decision.saveAsFileName = TransferPaths::displayFileName(saveAsFileName->trimmed());
+        decision.saveAsFileName = file_names::fileName(saveAsFileName->trimmed());
     if (saveDirectoryPath && !saveDirectoryPath->trimmed().isEmpty())
         decision.saveDirectoryPath = saveDirectoryPath->trimmed();
     pending->decision.complete(decision);
@@ -396,7 +324,7 @@ TransferReceiver::customReceiveDirectoryFor(const std::optional<QString> &path) 
 QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, ReplyPtr reply)
 {
     QPointer<TransferReceiver> self(this);
-    const Json body = co_await readJsonBody(request);
+    const Json body = co_await readJsonObjectBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
     if (!self)
         co_return;
     const Json *senderValue = readOptionalObject(body, "sender");
@@ -414,17 +342,14 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
         readOptionalString(body, key);
     const auto rawTaskId = readOptionalString(body, "taskId");
     const auto rawFileName = readOptionalString(body, "fileName");
-    offer->senderId = nonEmptyOr(trimmedText(sender, "id"));
-    offer->senderPublicKey = nonEmptyOr(readOptionalString(sender, "publicKey"));
+    offer->senderId = peer_request::trimmedText(sender, "id").value_or(QString());
+    offer->senderPublicKey = readOptionalString(sender, "publicKey").value_or(QString());
     offer->taskId = rawTaskId.value_or(QString()).trimmed();
     offer->fileName = rawFileName.value_or(QString()).trimmed();
-    offer->size = lenientInt(findKey(body, "size")).value_or(-1);
-    const auto endpoint = senderEndpointUri(findKey(body, "senderEndpoint"));
-    offer->protocolVersion =
-        int(lenientInt(findKey(body, "protocolVersion") ? findKey(body, "protocolVersion")
-                                                        : findKey(body, "version"))
-                .value_or(1));
-    offer->checksum = trimmedText(body, "checksum");
+    offer->size = lenientInteger(findKey(body, "size")).value_or(-1);
+    const auto endpoint = peer_request::endpointUrl(findKey(body, "senderEndpoint"));
+    offer->protocolVersion = peer_request::protocolVersion(body);
+    offer->checksum = peer_request::trimmedText(body, "checksum");
     const Json *fastLanValue = findKey(body, "fastLanTransfer");
     if (fastLanValue && fastLanValue->is_boolean() && fastLanValue->get<bool>()) {
         // The address the connection came from decides; the endpoint the
@@ -437,39 +362,37 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
     const bool saysEncrypted =
         encryptedValue && encryptedValue->is_boolean() && encryptedValue->get<bool>();
     offer->encrypted =
-        (senderRequiresEncryption(sender, offer->protocolVersion) && !offer->fastLan) ||
+        (peer_request::senderMustSeal(_services.identity(), sender, offer->protocolVersion) &&
+         !offer->fastLan) ||
         saysEncrypted;
-    offer->batchId = trimmedText(body, "batchId");
+    offer->batchId = peer_request::trimmedText(body, "batchId");
     offer->batchIndex = positiveInt(findKey(body, "batchIndex"));
     offer->batchSize = positiveInt(findKey(body, "batchSize"));
     offer->itemKind = readOptionalString(body, "itemKind") == QStringLiteral("folder")
                           ? FileTransferItemKind::folder
                           : FileTransferItemKind::file;
-    offer->relativePath =
-        TransferPaths::cleanRelativePath(readOptionalString(body, "relativePath"));
+    offer->relativePath = file_names::relativePath(readOptionalString(body, "relativePath"));
     offer->rootName =
-        TransferPaths::cleanPathPart(readOptionalString(body, "rootName").value_or(QString()));
-    offer->imageNote = nonEmptyOr(trimmedText(body, "imageNote"));
+        file_names::pathPart(readOptionalString(body, "rootName").value_or(QString()));
+    offer->imageNote = peer_request::trimmedText(body, "imageNote").value_or(QString());
     if (const Json *group = readOptionalObject(body, "group"))
         offer->group = GroupConversation::fromJson(*group);
     if (const Json *pin = findKey(body, "receivePin"))
         offer->receivePinValue = *pin;
-    offer->webUploadToken = trimmedText(body, "webUploadToken");
+    offer->webUploadToken = peer_request::trimmedText(body, "webUploadToken");
     if (offer->webUploadToken && offer->webUploadToken->isEmpty())
         offer->webUploadToken.reset();
 
-    if (offer->taskId.isEmpty() || offer->fileName.isEmpty() || offer->size < 0) {
-        reply->sendJson(400, Json{{"error", "invalid_transfer_offer"}});
-        co_return;
-    }
-    if (offer->protocolVersion >= 2 && !validSha256(offer->checksum)) {
-        reply->sendJson(400, Json{{"error", "checksum_required"}});
-        co_return;
-    }
+    // A task id whose records no file system would hold names no transfer.
+    if (offer->taskId.isEmpty() || offer->fileName.isEmpty() || offer->size < 0 ||
+        !TransferResumeStore::canKeepRecordsOf(offer->taskId))
+        throw HttpRouteError(400, QLatin1String(protocol::error::invalidTransferOffer));
+    if (offer->protocolVersion >= 2 && !validSha256(offer->checksum))
+        throw HttpRouteError(400, QLatin1String(protocol::error::checksumRequired));
     // Checksums are compared without regard to letter case.
     if (offer->checksum)
         offer->checksum = offer->checksum->toLower();
-    offer->displayName = TransferPaths::displayFileName(offer->fileName);
+    offer->displayName = file_names::fileName(offer->fileName);
     offer->messageKind = messageKindFromWire(
         readOptionalString(body, "messageType").value_or(QStringLiteral("text")));
     if (offer->messageKind == MessageKind::text && fileNameLooksLikeImage(offer->displayName))
@@ -512,27 +435,17 @@ QCoro::Task<bool> TransferReceiver::answerPickUp(const Offer &offer, const HttpR
     // A refused pick-up gives back the claim the offer's own link made.
     if (upload->webUploadToken && upload->webUploadToken != offer.webUploadToken) {
         releaseWebUpload(offer.webUploadToken, offer.taskId);
-        reply.sendJson(403, Json{{"error", "upload_token_required"}});
-        co_return true;
+        throw HttpRouteError(403, QLatin1String(protocol::error::uploadTokenRequired));
     }
     const QString senderId = offer.task.deviceId;
     if (!upload->matches(offer.checksum, offer.displayName, senderId, offer.size)) {
         releaseWebUpload(offer.webUploadToken, offer.taskId);
-        reply.sendJson(409, Json{{"error", "task_conflict"}});
-        co_return true;
+        throw HttpRouteError(409, QLatin1String(protocol::error::taskConflict));
     }
     // The sender may have moved to another address since it was accepted.
     upload->offerAddress = request.remoteAddress();
-    Json answer{{"status", "accepted"},
-                {"uploadUrl", QString(QStringLiteral("/transfer/upload/") +
-                                      QString::fromLatin1(QUrl::toPercentEncoding(offer.taskId)))},
-                {"receivedBytes", upload->receivedBytes()},
-                {"totalBytes", upload->task.totalBytes}};
-    if (upload->checksum) {
-        answer["checksum"] = *upload->checksum;
-        answer["checksumAlgorithm"] = "sha256";
-    }
-    reply.sendJson(answer);
+    reply.sendJson(acceptedJson(offer.taskId, upload->receivedBytes(), upload->task.totalBytes,
+                                upload->checksum));
     co_return true;
 }
 
@@ -547,10 +460,7 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
             reply->sendJson(410, cancelled->completeJson());
             co_return true;
         }
-        if (const auto refusal = admitWebUpload(*offer)) {
-            reply->sendJson(refusal->statusCode, refusal->body);
-            co_return true;
-        }
+        admitWebUpload(*offer);
         co_return co_await answerPickUp(*offer, *request, *reply);
     };
     const bool answered = co_await runTransferTask(taskId, work);
@@ -560,12 +470,8 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
     const bool trusted = isTrustedSender(*offer);
     // An offer through a browser link has passed the link's own PIN instead.
     if (!offer->webUploadToken && _settings.requirePinForUntrustedDevices &&
-        !_settings.pinHash.isEmpty() && !offer->isMedia && !trusted) {
-        if (const auto refusal = validateReceivePin(*offer, *request)) {
-            reply->sendJson(refusal->statusCode, refusal->body);
-            co_return;
-        }
-    }
+        !_settings.pinHash.isEmpty() && !offer->isMedia && !trusted)
+        validateReceivePin(*offer, *request);
 
     const auto batchKey = offer->batchKey();
     std::optional<FileOfferDecision> decision = takeBatchDecision(batchKey);
@@ -598,7 +504,7 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
     if (!decision->accepted) {
         releaseWebUpload(offer->webUploadToken, taskId);
         emitTransfer(offer->task.copyWith({.status = FileTransferStatus::rejected}));
-        reply->sendJson(409, Json{{"status", "rejected"}});
+        reply->sendJson(409, Json{{"status", protocol::status::rejected}});
         co_return;
     }
     co_await acceptOffer(offer, *decision, request, reply);
@@ -634,20 +540,12 @@ QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer,
         upload->offerFileName = offer->displayName;
         upload->saveDirectory = custom;
         upload->offerAddress = request->remoteAddress();
-        _acceptedUploads.insert(offer->taskId, upload);
+        // The record goes first: an upload that could not be resumed after a
+        // restart is not taken at all.
         _store.saveAccepted(*upload);
+        _acceptedUploads.insert(offer->taskId, upload);
 
-        Json answer{
-            {"status", "accepted"},
-            {"uploadUrl", QString(QStringLiteral("/transfer/upload/") +
-                                  QString::fromLatin1(QUrl::toPercentEncoding(offer->taskId)))},
-            {"receivedBytes", 0},
-            {"totalBytes", offer->size}};
-        if (offer->checksum) {
-            answer["checksum"] = *offer->checksum;
-            answer["checksumAlgorithm"] = "sha256";
-        }
-        reply->sendJson(answer);
+        reply->sendJson(acceptedJson(offer->taskId, 0, offer->size, offer->checksum));
     };
     co_await runTransferTask(offer->taskId, work);
 }

@@ -1,8 +1,10 @@
 #include "infrastructure/peer/workspace/lan_game_network_probe.h"
 
+#include "infrastructure/http/http_route_error.h"
 #include "platform/async.h"
 #include "platform/crypto.h"
 #include "platform/errors.h"
+#include "platform/lan_address.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -128,9 +130,9 @@ QCoro::Task<Observation> fetchStatus(QUrl url)
     co_return seen;
 }
 
-Json fail(const char *code)
+HttpRouteError refusal(const char *code)
 {
-    return Json{{"error", code}};
+    return HttpRouteError(400, QLatin1String(code));
 }
 
 } // namespace
@@ -142,25 +144,27 @@ bool LanGameNetworkProbe::isLanProbeHost(const QString &rawHost)
         return false;
     if (host.endsWith(u".local") || host.startsWith(u"fe80:"))
         return true;
+    // A plain dotted quad only: no short or octal forms that a resolver might
+    // read as another address.
     const QStringList parts = host.split(u'.');
     if (parts.size() != 4)
         return false;
-    int octets[4];
-    for (int i = 0; i < 4; ++i) {
+    quint32 value = 0;
+    for (const QString &part : parts) {
         bool ok = false;
-        const QString &part = parts[i];
         const bool digits = !part.isEmpty() && part.size() <= 3 &&
                             std::all_of(part.begin(), part.end(),
                                         [](QChar c) { return c.isDigit() && c.unicode() < 128; });
-        octets[i] = part.toInt(&ok);
-        if (!digits || !ok || octets[i] > 255)
+        const int octet = part.toInt(&ok);
+        if (!digits || !ok || octet > 255)
             return false;
+        value = (value << 8) | quint32(octet);
     }
+    // The cloud metadata address is link-local, and never a LAN peer.
     if (host == u"169.254.169.254")
         return false;
-    return octets[0] == 10 || (octets[0] == 192 && octets[1] == 168) ||
-           (octets[0] == 172 && octets[1] >= 16 && octets[1] <= 31) ||
-           (octets[0] == 169 && octets[1] == 254);
+    const QHostAddress address(value);
+    return isPrivateIpv4(address) || address.isLinkLocal();
 }
 
 std::optional<QUrl> LanGameNetworkProbe::webStatusUrlFor(const QString &targetEndpoint)
@@ -179,25 +183,24 @@ std::optional<QUrl> LanGameNetworkProbe::webStatusUrlFor(const QString &targetEn
     return url;
 }
 
-QCoro::Task<LanGameNetworkProbe::Answer> LanGameNetworkProbe::run(DeviceIdentity collector,
-                                                                  Json request, QString purpose)
+QCoro::Task<Json> LanGameNetworkProbe::run(DeviceIdentity collector, Json request, QString purpose)
 {
     QHash<QString, QString> fields;
     for (const char *name : fieldNames) {
         const QString value = readOptionalString(request, name).value_or(QString()).trimmed();
         if (value.isEmpty())
-            co_return Answer{400, fail("target_probe_required")};
+            throw refusal("target_probe_required");
         fields.insert(QLatin1String(name), value);
     }
     const auto field = [&fields](const char *name) { return fields.value(QLatin1String(name)); };
     if (field("collectorDeviceId") != collector.id)
-        co_return Answer{400, fail("collector_mismatch")};
+        throw refusal("collector_mismatch");
     const auto url = webStatusUrlFor(field("targetEndpoint"));
     if (!url)
-        co_return Answer{400, fail("invalid_lan_target")};
+        throw refusal("invalid_lan_target");
     const QString signingKey = collector.signingPublicKey.value_or(QString()).trimmed();
     if (signingKey.isEmpty() || !collector.hasSigningKeyPair())
-        co_return Answer{400, fail("signing_key_unavailable")};
+        throw refusal("signing_key_unavailable");
 
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -231,7 +234,7 @@ QCoro::Task<LanGameNetworkProbe::Answer> LanGameNetworkProbe::run(DeviceIdentity
 
     const auto signature = collector.signCanonicalJson(payload);
     if (!signature || signature->isEmpty())
-        co_return Answer{400, fail("signing_key_unavailable")};
+        throw refusal("signing_key_unavailable");
 
     Json probe = Json::object();
     probe["direction"] = field("probeDirection");
@@ -264,7 +267,7 @@ QCoro::Task<LanGameNetworkProbe::Answer> LanGameNetworkProbe::run(DeviceIdentity
                                {"version", 2}};
     answer["probe"] = probe;
     answer["collectorProbeReceipt"] = receipt;
-    co_return Answer{200, answer};
+    co_return answer;
 }
 
 } // namespace vantrel

@@ -2,6 +2,7 @@
 
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_request.h"
+#include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/workspace/download_byte_range.h"
 #include "infrastructure/peer/workspace/web_download_archive.h"
 #include "infrastructure/peer/workspace/web_link_token.h"
@@ -9,6 +10,7 @@
 #include "platform/base64url.h"
 #include "platform/crypto.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
 #include "platform/json.h"
 #include "platform/logging.h"
 #include "platform/secure_random.h"
@@ -137,7 +139,7 @@ QCoro::Task<QString> WebDownloadLinks::createToken(QString filePath, QString pas
         throw StateError(QStringLiteral("Download file is no longer available."));
     auto link = std::make_shared<Link>();
     link->file = filePath;
-    link->fileName = WebDownloadArchive::displayFileName(filePath);
+    link->fileName = file_names::fileName(filePath, file_names::downloads());
     link->size = info.size();
     setPassword(password, link->passwordHash, link->passwordSalt);
     co_return store(std::move(link));
@@ -167,7 +169,7 @@ QCoro::Task<QString> WebDownloadLinks::createArchiveToken(QStringList items, QSt
 
     auto link = std::make_shared<Link>();
     link->file = archivePath;
-    link->fileName = WebDownloadArchive::displayFileName(archiveName);
+    link->fileName = file_names::fileName(archiveName, file_names::downloads());
     link->size = QFileInfo(archivePath).size();
     link->temporary = true;
     setPassword(password, link->passwordHash, link->passwordSalt);
@@ -250,22 +252,18 @@ QCoro::Task<void> WebDownloadLinks::handleFile(std::shared_ptr<HttpRequest> requ
     }
 
     const Lookup found = lookup(token);
-    if (!found.link) {
-        reply->sendJson(found.statusCode, Json{{"error", found.error}});
-        co_return;
-    }
+    if (!found.link)
+        throw HttpRouteError(found.statusCode, QLatin1String(found.error));
     const LinkPtr link = found.link;
     if (const auto refusal = checkPassword(*link, password)) {
         qCInfo(lcVantrel).noquote() << "web download refused token=" << diagnosticFingerprint(token)
                                     << "error=" << refusal->error;
-        reply->sendJson(refusal->statusCode, Json{{"error", refusal->error}});
-        co_return;
+        throw HttpRouteError(refusal->statusCode, QLatin1String(refusal->error));
     }
     const QFileInfo info(link->file);
     if (!info.isFile()) {
         removeLink(token);
-        reply->sendJson(404, Json{{"error", "download_file_missing"}});
-        co_return;
+        throw HttpRouteError(404, QStringLiteral("download_file_missing"));
     }
 
     const qint64 size = info.size();
@@ -273,8 +271,7 @@ QCoro::Task<void> WebDownloadLinks::handleFile(std::shared_ptr<HttpRequest> requ
     reply->setHeader("Accept-Ranges", "bytes");
     if (range && !range->satisfiable) {
         reply->setHeader("Content-Range", "bytes */" + QByteArray::number(size));
-        reply->sendJson(416, Json{{"error", "invalid_range"}});
-        co_return;
+        throw HttpRouteError(416, QStringLiteral("invalid_range"));
     }
     reply->setHeader("content-type", link->fileName.endsWith(u".zip", Qt::CaseInsensitive)
                                          ? QByteArray("application/zip")
