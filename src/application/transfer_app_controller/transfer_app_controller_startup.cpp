@@ -1,0 +1,608 @@
+// Start-up of the controller: the named steps with their limits, the loading
+// of settings and history, the receive folder, the wiring of every service's
+// outputs, discovery and the refresh of nearby devices.
+#include "application/transfer_app_controller/transfer_app_controller.h"
+
+#include "application/offline_link/offline_peer_link_controller.h"
+#include "application/transfer_app_controller/controller_support.h"
+#include "infrastructure/alerts/incoming_message_notifier.h"
+#include "infrastructure/alerts/vantrel_alert_presenter.h"
+#include "infrastructure/discovery/apple_bonjour_discovery_service.h"
+#include "infrastructure/discovery/ble_nearby_discovery_service.h"
+#include "infrastructure/discovery/platform_ble_connection_exchange.h"
+#include "infrastructure/peer/local_http_server.h"
+#include "infrastructure/storage/app_settings_store.h"
+#include "infrastructure/storage/device_identity_store.h"
+#include "infrastructure/storage/transfer_history_store.h"
+#include "platform/file_system.h"
+#include "platform/logging.h"
+
+namespace vantrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "TimeoutException after 0:00:08.000000: <label>".
+QString stepTimeoutText(const QString &label, std::chrono::milliseconds limit)
+{
+    const qint64 total = limit.count();
+    const qint64 hours = total / 3600000;
+    const qint64 minutes = total / 60000 % 60;
+    const qint64 seconds = total / 1000 % 60;
+    const qint64 micros = total % 1000 * 1000;
+    return u"TimeoutException after %1:%2:%3.%4: %5"_s.arg(hours)
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'))
+        .arg(micros, 6, 10, QLatin1Char('0'))
+        .arg(label);
+}
+
+// Delivers the action's outcome to the step. When the step already gave up
+// (its limit passed), or the action failed, `discard` disposes of whatever the
+// action made.
+template<typename T>
+QCoro::Task<void> finishStartupStep(QCoro::Task<T> action, Completer<T> completer,
+                                    std::function<void()> discard)
+{
+    bool delivered = false;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await action;
+            delivered = completer.complete();
+        } else {
+            delivered = completer.complete(co_await action);
+        }
+    } catch (...) {
+        completer.completeError(std::current_exception());
+    }
+    if (!delivered && discard)
+        discard();
+}
+
+} // namespace
+
+template<typename T>
+QCoro::Task<T> TransferAppController::runStartupStep(QString label, QCoro::Task<T> action,
+                                                     std::chrono::milliseconds limit,
+                                                     std::function<void()> discard)
+{
+    setStatusText(label);
+    notifyListeners();
+    Completer<T> completer;
+    spawn(finishStartupStep(std::move(action), completer, std::move(discard)), label);
+    const auto timer = _environment.clock->startTimer(
+        limit, false, [completer, text = stepTimeoutText(label, limit)]() mutable {
+            completer.completeError(TimeoutError(text));
+        });
+    co_return co_await completer;
+}
+
+QCoro::Task<void> TransferAppController::start()
+{
+    if (_isStarting || _isStarted)
+        co_return;
+    QPointer<TransferAppController> self(this);
+    _isStarting = true;
+    setStatusText(u"Starting local service"_s);
+    notifyListeners();
+    try {
+        co_await runStartup();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        setStatusText(u"Startup failed: "_s + errorText(error));
+    }
+    if (!self)
+        co_return;
+    _isStarting = false;
+    notifyListeners();
+}
+
+QCoro::Task<void> TransferAppController::runStartup()
+{
+    QPointer<TransferAppController> self(this);
+    co_await runStartupStep(u"Loading settings"_s, loadSettings());
+    if (!self)
+        co_return;
+    co_await runStartupStep(u"Loading local history"_s, loadHistory());
+    if (!self)
+        co_return;
+
+    spawn(ignoringErrors(_incomingMessageNotifier->initialize()), u"notifier set-up"_s);
+    spawn(
+        [](QPointer<TransferAppController> controller,
+           std::shared_ptr<VantrelAlertPresenter> presenter) -> QCoro::Task<void> {
+            co_await ignoringErrors(presenter->initialize());
+            if (controller)
+                controller->syncAppBadge();
+        }(self, _alertPresenter),
+        u"alert set-up"_s);
+
+    const PlatformNetworkReadiness readiness =
+        co_await runStartupStep(u"Preparing network access"_s, _environment.prepareNetwork());
+    if (!self)
+        co_return;
+    if (!readiness.ready) {
+        setStatusText(readiness.message);
+        co_return;
+    }
+
+    DeviceIdentity identity =
+        co_await runStartupStep(u"Loading local identity"_s, _identityStore->loadOrCreate());
+    if (!self)
+        co_return;
+    identity.instanceId = _runtimeInstanceId;
+    _identity = identity;
+    notifyListeners();
+
+    const QString receiveDirectory =
+        co_await runStartupStep(u"Opening receive folder"_s, resolveConfiguredReceiveDirectory());
+    if (!self)
+        co_return;
+
+    QPointer<LocalHttpServer> service = createHttpService(identity, receiveDirectory);
+    // A service that binds after start-up gave up on it would answer peers
+    // with nobody listening. (Named first: g++ 12 destroys a temporary of a
+    // co_await expression twice.)
+    std::function<void()> closeService = [service] {
+        if (service)
+            service->deleteLater();
+    };
+    auto starting = service->start();
+    co_await runStartupStep(u"Starting local HTTP service"_s, std::move(starting), startupStepLimit,
+                            std::move(closeService));
+    if (!self)
+        co_return;
+    try {
+        const QHostAddress address = co_await runStartupStep(
+            u"Resolving local address"_s, preferredAddressWithin(addressWait), addressStepLimit);
+        if (!self)
+            co_return;
+        connectHttpService(service);
+        _httpService = service;
+        _localHostAddress = address.toString();
+
+        const int port = localPort().value_or(0);
+        if (_settings.lanDiscoveryEnabled)
+            spawn(startLanDiscoveryServices(address, identity, port), u"LAN discovery"_s);
+        if (_settings.bluetoothDiscoveryEnabled)
+            startBluetoothDiscoveryService(identity);
+        _offlinePeerLink->setReceiveFolder(receiveDirectory);
+        connectOfflineLink();
+        spawn(_offlinePeerLink->start(identity, localEndpoint().value_or(QString())),
+              u"offline peer link"_s);
+        startPruneTimer();
+    } catch (...) {
+        if (service && service != _httpService)
+            service->deleteLater();
+        throw;
+    }
+    _isStarted = true;
+    setStatusText(readiness.message + u" Listening on port "_s +
+                  QString::number(localPort().value_or(0)));
+}
+
+QCoro::Task<void> TransferAppController::loadSettings()
+{
+    if (!_settingsLoad) {
+        _settingsLoad.emplace();
+        Completer<void> done = *_settingsLoad;
+        co_await loadSettingsOnce();
+        done.complete();
+        co_return;
+    }
+    const Completer<void> done = *_settingsLoad;
+    co_await done;
+}
+
+QCoro::Task<void> TransferAppController::loadSettingsOnce()
+{
+    QPointer<TransferAppController> self(this);
+    std::optional<QString> failure;
+    try {
+        AppSettings loaded = co_await _settingsStore->load();
+        if (!self)
+            co_return;
+        _settings = std::move(loaded);
+        syncBlockedStateFromSettings();
+        removeBlockedDevicesFromVisibleList();
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (failure && self)
+        setStatusText(u"Settings could not be loaded: "_s + *failure);
+}
+
+QCoro::Task<void> TransferAppController::loadHistory()
+{
+    if (!_historyLoad) {
+        _historyLoad.emplace();
+        Completer<void> done = *_historyLoad;
+        co_await loadHistoryOnce();
+        done.complete();
+        co_return;
+    }
+    const Completer<void> done = *_historyLoad;
+    co_await done;
+}
+
+QCoro::Task<void> TransferAppController::loadHistoryOnce()
+{
+    QPointer<TransferAppController> self(this);
+    std::optional<QString> failure;
+    const auto noteFailure = [&failure](const std::exception &error) {
+        if (!failure)
+            failure = errorText(error);
+    };
+    if (!_settings.saveHistory) {
+        try {
+            auto messages = _messagesWriter.save({});
+            auto transfers = _transfersWriter.save({});
+            auto groups = _groupsWriter.save({});
+            co_await messages;
+            co_await transfers;
+            co_await groups;
+        } catch (const std::exception &error) {
+            noteFailure(error);
+        }
+    } else {
+        // Each file on its own: one that cannot be read leaves the others
+        // loaded (and is not written over by the next save of a list that was
+        // never read).
+        const qsizetype limit = _settings.historyLimit;
+        bool loadedAny = false;
+        try {
+            const QList<IncomingMessage> messages = co_await _historyStore->loadMessages();
+            if (!self)
+                co_return;
+            _messages = messages.first(std::min(limit, messages.size()));
+            loadedAny = loadedAny || !_messages.isEmpty();
+        } catch (const std::exception &error) {
+            noteFailure(error);
+        }
+        try {
+            const QList<FileTransferTask> transfers = co_await _historyStore->loadTransfers();
+            if (!self)
+                co_return;
+            QList<FileTransferTask> restored;
+            for (qsizetype i = 0; i < std::min(limit, transfers.size()); ++i)
+                restored.append(restoreTransfer(transfers.at(i)));
+            _transfers = restored;
+            loadedAny = loadedAny || !_transfers.isEmpty();
+        } catch (const std::exception &error) {
+            noteFailure(error);
+        }
+        try {
+            const QList<GroupConversation> groups = co_await _historyStore->loadGroups();
+            if (!self)
+                co_return;
+            _groups.clear();
+            for (const GroupConversation &group : groups)
+                _groups.insert(group.id, group);
+        } catch (const std::exception &error) {
+            noteFailure(error);
+        }
+        if (loadedAny)
+            notifyListeners();
+    }
+    if (failure && self)
+        setStatusText(u"History could not be loaded: "_s + *failure);
+}
+
+FileTransferTask TransferAppController::restoreTransfer(const FileTransferTask &task)
+{
+    switch (task.status) {
+    case FileTransferStatus::waitingForReceiver:
+    case FileTransferStatus::awaitingDecision:
+    case FileTransferStatus::queued:
+    case FileTransferStatus::transferring:
+        return task.copyWith({.errorMessage = u"Transfer interrupted before the app closed."_s,
+                              .status = FileTransferStatus::failed});
+    case FileTransferStatus::paused:
+        return task.copyWith({.speedBytesPerSecond = 0});
+    default:
+        return task;
+    }
+}
+
+QCoro::Task<QString> TransferAppController::resolveConfiguredReceiveDirectory()
+{
+    const QString configured = _settings.receiveDirectoryPath.trimmed();
+    if (configured.isEmpty())
+        co_return co_await _environment.defaultReceiveDirectory();
+    ensureDirectory(configured);
+    co_return configured;
+}
+
+QCoro::Task<QHostAddress>
+TransferAppController::preferredAddressWithin(std::chrono::milliseconds wait)
+{
+    try {
+        co_return co_await withTimeout(_environment.preferredIpv4Address(), wait,
+                                       u"The local address did not come in time."_s,
+                                       _environment.clock);
+    } catch (const std::exception &) {
+        co_return QHostAddress(QHostAddress::LocalHost);
+    }
+}
+
+QCoro::Task<void> TransferAppController::refreshLocalHostAddress()
+{
+    QPointer<TransferAppController> self(this);
+    std::optional<QHostAddress> address;
+    try {
+        address =
+            co_await withTimeout(_environment.preferredIpv4Address(), addressWait,
+                                 u"The local address did not come in time."_s, _environment.clock);
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    _localHostAddress = address->toString();
+    if (_mdnsService)
+        _mdnsService->updateHostAddress(*address);
+    if (!_identity)
+        co_return;
+    if (_bleService)
+        spawn(_bleService->updateIdentity(*_identity, localEndpoint()), u"BLE identity"_s);
+    spawn(_offlinePeerLink->updateIdentity(*_identity, localEndpoint().value_or(QString())),
+          u"offline link identity"_s);
+}
+
+std::optional<QHostAddress> TransferAppController::knownHostAddress() const
+{
+    if (!_localHostAddress)
+        return std::nullopt;
+    return QHostAddress(*_localHostAddress);
+}
+
+LocalHttpServer *TransferAppController::createHttpService(const DeviceIdentity &identity,
+                                                          const QString &receiveDirectory)
+{
+    LocalHttpServer::Arguments arguments;
+    arguments.identity = identity;
+    arguments.instanceId = _runtimeInstanceId;
+    arguments.receiveDirectory = receiveDirectory;
+    arguments.batchReceivePolicy = _settings.batchReceivePolicy;
+    arguments.receivePinHash = _settings.receivePinHash;
+    arguments.receivePinSalt = _settings.receivePinSalt;
+    arguments.requirePinForUntrustedDevices = _settings.requirePinForUntrustedDevices;
+    arguments.trustedDevices = trustedDevicesForStorage();
+    arguments.guandanFrameSnapshotProvider = snapshotForwarder(LanGame::guandan);
+    arguments.texasHoldemFrameSnapshotProvider = snapshotForwarder(LanGame::texasHoldem);
+    arguments.colorClashFrameSnapshotProvider = snapshotForwarder(LanGame::colorClash);
+    arguments.werewolfFrameSnapshotProvider = snapshotForwarder(LanGame::werewolf);
+    arguments.drawingTelephoneFrameSnapshotProvider = snapshotForwarder(LanGame::drawingTelephone);
+    return new LocalHttpServer(std::move(arguments), this);
+}
+
+void TransferAppController::connectHttpService(LocalHttpServer *service)
+{
+    // Queued: a handler runs after the request's handler went on.
+    const auto queued = Qt::QueuedConnection;
+    connect(
+        service, &LocalHttpServer::incomingMessage, this,
+        [this](const IncomingMessage &message) {
+            runGuarded("incoming message", [&] { rememberMessage(message); });
+        },
+        queued);
+    connect(
+        service, &LocalHttpServer::transferUpdated, this,
+        [this](const FileTransferTask &task) {
+            runGuarded("transfer update", [&] { rememberTransfer(task); });
+        },
+        queued);
+    connect(
+        service, &LocalHttpServer::deviceSeen, this,
+        [this](const RemoteDevice &device) {
+            runGuarded("seen device", [&] { rememberDevice(device); });
+        },
+        queued);
+    connect(
+        service, &LocalHttpServer::callSignalReceived, this,
+        [this](const LanCallSignal &signal) {
+            runGuarded("call signal", [&] { enqueueCallSignal(signal); });
+        },
+        queued);
+    connect(
+        service, &LocalHttpServer::groupCallSignalReceived, this,
+        [this](const LanGroupCallSignal &signal) {
+            runGuarded("group call signal", [&] { enqueueGroupCallSignal(signal); });
+        },
+        queued);
+    connect(
+        service, &LocalHttpServer::annotationEventReceived, this,
+        [this](const AnnotationEvent &event) {
+            runGuarded("annotation event", [&] { rememberAnnotationEvent(event); });
+        },
+        queued);
+    const auto frames = [this](LanGame game) {
+        return [this, game](const LanGameFrame &frame) {
+            runGuarded("game frame", [&] { relayGameFrame(game, frame); });
+        };
+    };
+    connect(service, &LocalHttpServer::guandanFrameReceived, this, frames(LanGame::guandan),
+            queued);
+    connect(service, &LocalHttpServer::texasHoldemFrameReceived, this, frames(LanGame::texasHoldem),
+            queued);
+    connect(service, &LocalHttpServer::colorClashFrameReceived, this, frames(LanGame::colorClash),
+            queued);
+    connect(service, &LocalHttpServer::werewolfFrameReceived, this, frames(LanGame::werewolf),
+            queued);
+    connect(service, &LocalHttpServer::drawingTelephoneFrameReceived, this,
+            frames(LanGame::drawingTelephone), queued);
+}
+
+void TransferAppController::connectOfflineLink()
+{
+    if (_offlineLinkConnected)
+        return;
+    _offlineLinkConnected = true;
+    OfflinePeerLinkController *link = _offlinePeerLink;
+    connect(link, &OfflinePeerLinkController::devices, this, [this](const RemoteDevice &device) {
+        runGuarded("offline device", [&] { rememberDevice(device); });
+    });
+    connect(link, &OfflinePeerLinkController::lostDevices, this,
+            [this](const OfflinePeerLostDevice &lost) {
+                runGuarded("lost offline device", [&] { forgetOfflinePeerDevice(lost); });
+            });
+    connect(link, &OfflinePeerLinkController::lanEndpointCandidates, this,
+            [this](const OfflinePeerLanEndpointCandidate &candidate) {
+                spawn(
+                    [](QPointer<TransferAppController> self,
+                       OfflinePeerLanEndpointCandidate candidate) -> QCoro::Task<void> {
+                        if (self)
+                            co_await self->promoteOfflineLanEndpointCandidate(candidate);
+                    }(this, candidate),
+                    u"offline LAN endpoint"_s);
+            });
+    connect(link, &OfflinePeerLinkController::messages, this,
+            [this](const IncomingMessage &message) {
+                runGuarded("offline message", [&] { rememberMessage(message); });
+            });
+    connect(link, &OfflinePeerLinkController::transfers, this,
+            [this](const FileTransferTask &task) {
+                runGuarded("offline transfer", [&] { rememberTransfer(task); });
+            });
+    connect(link, &OfflinePeerLinkController::warnings, this,
+            [this](const QString &warning) { rememberLocalNetworkWarning(warning); });
+}
+
+QCoro::Task<void>
+TransferAppController::startLanDiscoveryServices(std::optional<QHostAddress> address,
+                                                 DeviceIdentity identity, int port)
+{
+    QPointer<TransferAppController> self(this);
+    if (!_mdnsService) {
+        auto *service = new MdnsDiscoveryService(
+            identity, port, _environment.mdnsChannels,
+            [clock = _environment.clock] { return clock->now(); }, this);
+        connect(service, &MdnsDiscoveryService::devices, this, [this](const RemoteDevice &device) {
+            runGuarded("mDNS device", [&] { rememberDevice(device); });
+        });
+        _mdnsService = service;
+        co_await startMdnsDiscovery(address ? address : knownHostAddress());
+        if (!self)
+            co_return;
+    }
+    if (!_bonjourService) {
+        auto *service = new AppleBonjourDiscoveryService(this);
+        _bonjourService = service;
+        connect(service, &AppleBonjourDiscoveryService::devices, this,
+                [this](const RemoteDevice &device) {
+                    runGuarded("Bonjour device", [&] { rememberDevice(device); });
+                });
+        connect(service, &AppleBonjourDiscoveryService::warnings, this,
+                [this](const QString &warning) { rememberLocalNetworkWarning(warning); });
+        co_await startBonjourDiscovery();
+    }
+}
+
+QCoro::Task<void> TransferAppController::startMdnsDiscovery(std::optional<QHostAddress> address)
+{
+    QPointer<TransferAppController> self(this);
+    QPointer<MdnsDiscoveryService> service = _mdnsService;
+    std::optional<QString> failure;
+    try {
+        co_await withTimeout(service->start(address), discoveryStartLimit,
+                             u"Nearby discovery did not start in time."_s, _environment.clock);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self || !failure)
+        co_return;
+    setStatusText(u"Local service is online. Nearby discovery is unavailable: "_s + *failure);
+    notifyListeners();
+}
+
+QCoro::Task<void> TransferAppController::startBonjourDiscovery()
+{
+    QPointer<TransferAppController> self(this);
+    QPointer<AppleBonjourDiscoveryService> service = _bonjourService;
+    std::optional<QString> failure;
+    try {
+        co_await withTimeout(service->start(), discoveryStartLimit,
+                             u"Nearby discovery did not start in time."_s, _environment.clock);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self || !failure)
+        co_return;
+    rememberLocalNetworkWarning(
+        u"Local network discovery is unavailable. Check Local Network access in Settings. "_s +
+        *failure);
+}
+
+void TransferAppController::startBluetoothDiscoveryService(const DeviceIdentity &identity)
+{
+    if (_bleService) {
+        spawn(_bleService->refresh(), u"BLE refresh"_s);
+        return;
+    }
+    const TransferClient *client = &_transferClient;
+    auto *service = new BleNearbyDiscoveryService(
+        *_bleExchange, identity, _runtimeInstanceId, localEndpoint(),
+        [client](QString endpoint, DeviceIdentity sender, std::optional<QString> senderEndpoint,
+                 QString senderInstanceId) {
+            return client->fetchIdentity(std::move(endpoint), std::move(sender),
+                                         std::move(senderEndpoint), std::move(senderInstanceId));
+        },
+        [clock = _environment.clock] { return clock->now(); }, this);
+    connect(service, &BleNearbyDiscoveryService::devices, this, [this](const RemoteDevice &device) {
+        runGuarded("BLE device", [&] { rememberDevice(device); });
+    });
+    _bleService = service;
+    spawn(service->start(), u"BLE discovery"_s);
+}
+
+void TransferAppController::startPruneTimer()
+{
+    if (_pruneTimer)
+        return;
+    _pruneTimer = _environment.clock->startTimer(
+        pruneInterval, true, [this] { runGuarded("prune", [this] { pruneOfflineDevices(); }); });
+}
+
+QCoro::Task<void> TransferAppController::refreshNearbyDevices()
+{
+    if (!_isStarted) {
+        co_await start();
+        co_return;
+    }
+    QPointer<TransferAppController> self(this);
+    _localNetworkWarning.reset();
+    setStatusText(u"Refreshing nearby devices"_s);
+    notifyListeners();
+    co_await refreshLocalHostAddress();
+    if (!self)
+        co_return;
+    if (_settings.lanDiscoveryEnabled) {
+        if (_mdnsService)
+            _mdnsService->refresh();
+        if (QPointer<AppleBonjourDiscoveryService> bonjour = _bonjourService) {
+            co_await bonjour->refresh();
+            if (!self)
+                co_return;
+        }
+    }
+    if (_settings.bluetoothDiscoveryEnabled) {
+        if (QPointer<BleNearbyDiscoveryService> ble = _bleService) {
+            co_await ble->refresh();
+            if (!self)
+                co_return;
+        }
+    }
+    co_await removeUnreachableTransientDevices();
+    if (!self)
+        co_return;
+    if (_identity) {
+        spawn(_offlinePeerLink->start(*_identity, localEndpoint().value_or(QString())),
+              u"offline peer link"_s);
+    }
+    setStatusText(_localNetworkWarning.value_or(u"Nearby discovery refreshed"_s));
+    notifyListeners();
+}
+
+} // namespace vantrel
