@@ -61,11 +61,8 @@ struct PeerService
                 return recorder->snapshot;
             };
         };
-        arguments.guandanFrameSnapshotProvider = provider(LanGame::guandan);
-        arguments.texasHoldemFrameSnapshotProvider = provider(LanGame::texasHoldem);
-        arguments.colorClashFrameSnapshotProvider = provider(LanGame::colorClash);
-        arguments.werewolfFrameSnapshotProvider = provider(LanGame::werewolf);
-        arguments.drawingTelephoneFrameSnapshotProvider = provider(LanGame::drawingTelephone);
+        for (const LanGameRoute &route : lanGameRoutes())
+            arguments.snapshotProviders[route.game] = provider(route.game);
         server = std::make_unique<LocalHttpServer>(std::move(arguments));
         auto *s = server.get();
         auto r = recorder;
@@ -86,22 +83,13 @@ struct PeerService
         QObject::connect(
             s, &LocalHttpServer::annotationEventReceived, s,
             [r](const AnnotationEvent &x) { r->annotationEvents.append(x); }, queued);
-        const auto frames = [r](LanGame game) {
-            return [r, game](const LanGameFrame &f) {
+        QObject::connect(
+            s, &LocalHttpServer::gameFrameReceived, s,
+            [r](LanGame game, const LanGameFrame &f) {
                 r->frames.append(f);
                 r->frameGames.append(game);
-            };
-        };
-        QObject::connect(s, &LocalHttpServer::guandanFrameReceived, s, frames(LanGame::guandan),
-                         queued);
-        QObject::connect(s, &LocalHttpServer::texasHoldemFrameReceived, s,
-                         frames(LanGame::texasHoldem), queued);
-        QObject::connect(s, &LocalHttpServer::colorClashFrameReceived, s,
-                         frames(LanGame::colorClash), queued);
-        QObject::connect(s, &LocalHttpServer::werewolfFrameReceived, s, frames(LanGame::werewolf),
-                         queued);
-        QObject::connect(s, &LocalHttpServer::drawingTelephoneFrameReceived, s,
-                         frames(LanGame::drawingTelephone), queued);
+            },
+            queued);
         await(server->start());
     }
 

@@ -1,6 +1,6 @@
 // Two devices over loopback for file-transfer tests: a receiving service (an
-// HTTP server whose router reserves the transfer routes as the local service
-// does, with a TransferReceiver installed on them) and the sending side's
+// HTTP server whose router holds the transfer routes of a TransferReceiver,
+// installed as the local service installs them) and the sending side's
 // identity and view of that receiver.
 #pragma once
 
@@ -24,20 +24,6 @@ public:
     TransferReceiverService(DeviceIdentity identity, TransferReceiveSettings settings)
         : _identity(std::move(identity))
     {
-        using R = HttpRouter;
-        const QString post = QStringLiteral("POST"), put = QStringLiteral("PUT"),
-                      get = QStringLiteral("GET");
-        const auto transfer = [](const char *action) {
-            return R::segments({QStringLiteral("transfer"), QLatin1String(action)}, 3);
-        };
-        _router.addReserved(QStringLiteral("transfer.offer"), post,
-                            R::paths({QStringLiteral("/transfer/offer")}));
-        _router.addReserved(QStringLiteral("transfer.legacyUpload"), put, transfer("upload"));
-        _router.addReserved(QStringLiteral("transfer.upload"), put, transfer("upload"));
-        _router.addReserved(QStringLiteral("transfer.status"), get, transfer("status"));
-        for (const char *action : {"complete", "pause", "resume", "cancel"})
-            _router.addReserved(QStringLiteral("transfer.") + QLatin1String(action), post,
-                                transfer(action));
         receiver = std::make_unique<TransferReceiver>(
             TransferReceiver::Services{
                 [this] { return _identity; },

@@ -103,6 +103,21 @@ std::optional<qint64> optionalPositiveFrameInt(const Json &frame, std::string_vi
     return value;
 }
 
+Json taskFrame(std::string_view type, const QString &taskId)
+{
+    Json frame = Json::object();
+    frame["type"] = type;
+    frame["taskId"] = taskId;
+    return frame;
+}
+
+Json cancelFrame(const QString &taskId)
+{
+    Json frame = taskFrame(frame_type::fileCancel, taskId);
+    frame["reason"] = "cancelled";
+    return frame;
+}
+
 QString frameTaskId(const Json &frame)
 {
     return frameText(frame, "taskId").value_or(QString());

@@ -61,6 +61,10 @@ std::optional<QString> frameText(const Json &frame, std::string_view key);
 std::optional<qint64> optionalFrameInt(const Json &frame, std::string_view key);
 qint64 frameInt(const Json &frame, std::string_view key, qint64 fallback = 0);
 std::optional<qint64> optionalPositiveFrameInt(const Json &frame, std::string_view key);
+// A frame of `type` about one task: "type" and "taskId".
+Json taskFrame(std::string_view type, const QString &taskId);
+// The frame that tells a peer a transfer is cancelled.
+Json cancelFrame(const QString &taskId);
 // The frame's "taskId": the empty text when missing; throws for another type.
 QString frameTaskId(const Json &frame);
 

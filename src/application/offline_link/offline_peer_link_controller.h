@@ -29,10 +29,10 @@
 namespace vantrel {
 
 // Ends a cancelled send inside the link; never shown as a task's error.
-class OfflineFileTransferCancelledException : public VantrelError
+class OfflineFileTransferCancelledError : public VantrelError
 {
 public:
-    OfflineFileTransferCancelledException()
+    OfflineFileTransferCancelledError()
         : VantrelError(QStringLiteral("Offline file transfer cancelled."))
     {
     }
@@ -116,12 +116,7 @@ private:
         std::optional<QString> state;
         std::optional<QString> message;
     };
-    template<typename T> struct Waiter
-    {
-        quint64 serial = 0;
-        Completer<T> completer;
-    };
-    struct OutgoingTransfer;
+    class OutgoingTransfer;
     struct IncomingTransfer;
     struct IncomingFileMeta
     {
@@ -169,30 +164,8 @@ private:
     // Sending half.
     QCoro::Task<FileTransferTask> sendFileNow(QString endpointId, RemoteDevice device, QString path,
                                               SendFileOptions options);
-    QCoro::Task<void> checkpointOutgoing(std::shared_ptr<OutgoingTransfer> transfer);
-    QCoro::Task<FileStatus> requestFileStatus(QString endpointId, QString taskId, Json request);
-    template<typename T>
-    Waiter<T> registerWaiter(QHash<QString, Waiter<T>> &registry, const QString &taskId);
-    // Waits at most the ack time for the answer registered in `registry`
-    // ("Timed out waiting for offline <offer|chunk|complete> ack.").
-    template<typename T>
-    QCoro::Task<T> waitForFileAck(QHash<QString, Waiter<T>> OfflinePeerLinkController::*registry,
-                                  Waiter<T> waiter, QString taskId, QString timeoutText);
     bool acceptsEndpoint(const OutgoingTransfer &transfer, const QString &endpointId) const;
-    template<typename T>
-    static void removeWaiterIfOwn(QHash<QString, Waiter<T>> &registry, const QString &taskId,
-                                  quint64 serial)
-    {
-        const auto it = registry.constFind(taskId);
-        if (it != registry.constEnd() && it->serial == serial)
-            registry.remove(taskId);
-    }
-    void publishOutgoing(FileTransferTask *last, const FileTransferTask &task);
-    void finishOutgoing(const QString &taskId, const std::shared_ptr<OutgoingTransfer> &transfer);
-    QByteArray encodeFileChunkFrame(const QByteArray &bytes, qint64 offset, const QString &taskId,
-                                    qint64 *carried) const;
-    void sendFileCancel(const QString &endpointId, const QString &taskId);
-    void failWaiters(const QString &taskId, const std::exception_ptr &error);
+    void finishOutgoing(const OutgoingTransfer *transfer);
     void completeFileOfferAck(const QString &endpointId, const Json &frame);
     void completeFileChunkAck(const QString &endpointId, const Json &frame);
     void completeFileCompleteAck(const QString &endpointId, const Json &frame);
@@ -242,14 +215,10 @@ private:
 
     // Sending half.
     SerialQueue _endpointSendQueue;
-    QHash<QString, Waiter<FileTransferTask>> _runningSends;
+    // The result of each send started with a task id, for a second call to join.
+    QHash<QString, std::shared_ptr<Completer<FileTransferTask>>> _runningSends;
+    // The sends under way by task id; each is owned by its coroutine.
     QHash<QString, std::shared_ptr<OutgoingTransfer>> _outgoing;
-    QHash<QString, Waiter<OfferAck>> _offerAckWaiters;
-    QHash<QString, Waiter<qint64>> _chunkAckWaiters;
-    QHash<QString, Waiter<bool>> _completeAckWaiters;
-    QHash<QString, Waiter<FileStatus>> _statusWaiters;
-    QSet<QString> _cancelSentTaskIds;
-    quint64 _waiterSerial = 0;
 
     // Receiving half.
     QHash<QString, std::shared_ptr<IncomingTransfer>> _incoming;

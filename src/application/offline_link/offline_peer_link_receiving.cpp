@@ -3,14 +3,12 @@
 
 #include "application/offline_link/offline_peer_link_transfers.h"
 #include "infrastructure/nearby/offline_record_reading.h"
+#include "platform/background.h"
 #include "platform/crypto.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
 #include "platform/logging.h"
 #include "platform/text_format.h"
-
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 namespace vantrel {
 
@@ -18,14 +16,6 @@ using namespace Qt::StringLiterals;
 using namespace offline_link;
 
 namespace {
-
-Json taskFrame(std::string_view type, const QString &taskId)
-{
-    Json frame = Json::object();
-    frame["type"] = type;
-    frame["taskId"] = taskId;
-    return frame;
-}
 
 Json offerAckFrame(const QString &taskId, bool accepted, qint64 receivedBytes)
 {
@@ -391,9 +381,8 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileCompleteFrame(QString end
     const qint64 received = transfer->receivedBytes();
     bool holds = received == transfer->totalBytes;
     if (holds && transfer->checksum) {
-        const QString partial = transfer->partialFile;
-        QFuture<QByteArray> hashing = QtConcurrent::run(&crypto::sha256File, partial);
-        const QByteArray digest = co_await hashing;
+        const auto hash = [partial = transfer->partialFile] { return crypto::sha256File(partial); };
+        const QByteArray digest = co_await runInBackground(hash);
         if (!self)
             co_return;
         holds =

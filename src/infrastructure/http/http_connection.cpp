@@ -151,13 +151,13 @@ QCoro::Task<void> HttpConnection::runHandler(HttpHandler handler,
     } catch (const std::exception &error) {
         qCWarning(lcVantrel).noquote() << "http handler failed error=" << errorText(error);
         if (!reply->hasStarted())
-            reply->sendJson(500, Json{{"error", errorText(error)}});
+            reply->sendError(500, errorText(error));
     } catch (...) {
         if (!reply->hasStarted())
-            reply->sendJson(500, Json{{"error", "Internal error."}});
+            reply->sendError(500, QStringLiteral("Internal error."));
     }
     if (!reply->hasStarted())
-        reply->sendJson(500, Json{{"error", "No reply was written."}});
+        reply->sendError(500, QStringLiteral("No reply was written."));
     reply->end();
 }
 
@@ -186,7 +186,7 @@ void HttpConnection::failBeforeHandler(int status, const QString &text)
         abortConnection();
         return;
     }
-    _reply->sendJson(status, Json{{"error", text}});
+    _reply->sendError(status, text);
 }
 
 void HttpConnection::writeReply(const QByteArray &bytes)

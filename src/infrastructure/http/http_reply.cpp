@@ -85,6 +85,11 @@ void HttpReply::sendJson(int status, const Json &object)
     sendJson(object);
 }
 
+void HttpReply::sendError(int status, const QString &text)
+{
+    sendJson(status, Json{{"error", text}});
+}
+
 void HttpReply::sendHtml(const QString &html)
 {
     setHeader("content-type", "text/html; charset=utf-8");

@@ -35,6 +35,8 @@ public:
     // Compact UTF-8 JSON with "cache-control: no-store", as every JSON reply.
     void sendJson(const Json &object);
     void sendJson(int status, const Json &object);
+    // {"error": text} with the status.
+    void sendError(int status, const QString &text);
     // An HTML page with "cache-control: no-store".
     void sendHtml(const QString &html);
     // Streams `length` bytes of a file from `offset` (the rest of the file

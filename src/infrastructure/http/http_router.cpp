@@ -1,6 +1,7 @@
 #include "infrastructure/http/http_router.h"
 
 #include "infrastructure/http/http_reply.h"
+#include "infrastructure/http/http_route_error.h"
 #include "platform/errors.h"
 #include "platform/json.h"
 #include "platform/logging.h"
@@ -71,25 +72,29 @@ QCoro::Task<void> HttpRouter::handle(std::shared_ptr<HttpRequest> request,
     try {
         co_await handler(request, reply);
     } catch (const std::exception &error) {
-        qCInfo(lcVantrel).noquote()
-            << "http route failed method=" << request->method()
-            << "path=" << diagnosticFingerprint(request->path()) << "error=" << errorText(error);
+        if (!dynamic_cast<const HttpRouteError *>(&error))
+            qCInfo(lcVantrel).noquote() << "http route failed method=" << request->method()
+                                        << "path=" << diagnosticFingerprint(request->path())
+                                        << "error=" << errorText(error);
         if (!reply->hasStarted())
-            replyFailure(*reply, errorText(error));
+            replyFailure(*reply, error);
     } catch (...) {
         if (!reply->hasStarted())
-            replyFailure(*reply, QStringLiteral("Internal error."));
+            reply->sendError(400, QStringLiteral("Internal error."));
     }
 }
 
 void HttpRouter::replyNotFound(HttpReply &reply)
 {
-    reply.sendJson(404, Json{{"error", "not_found"}});
+    reply.sendError(404, QStringLiteral("not_found"));
 }
 
-void HttpRouter::replyFailure(HttpReply &reply, const QString &text)
+void HttpRouter::replyFailure(HttpReply &reply, const std::exception &error)
 {
-    reply.sendJson(400, Json{{"error", text}});
+    if (const auto *refusal = dynamic_cast<const HttpRouteError *>(&error))
+        reply.sendJson(refusal->status(), refusal->body());
+    else
+        reply.sendError(400, errorText(error));
 }
 
 } // namespace vantrel

@@ -2,8 +2,9 @@
 // added, by exact method and either the exact path or a matcher over the
 // request (usually its decoded segments). A route added without a handler is
 // reserved: it matches nothing until its handler is set. No match answers 404
-// {"error": "not_found"}; a handler that throws before its reply began
-// answers 400 {"error": <the failure's text>}.
+// {"error": "not_found"}. A handler that throws before its reply began is
+// answered by the router: an HttpRouteError with its own status and body,
+// any other failure 400 {"error": <the failure's text>}.
 #pragma once
 
 #include "infrastructure/http/http_connection.h"
@@ -38,7 +39,8 @@ public:
 
     // Answers for the router's own outcomes (also used by services).
     static void replyNotFound(HttpReply &reply);
-    static void replyFailure(HttpReply &reply, const QString &text);
+    // The answer to a handler's failure: see above.
+    static void replyFailure(HttpReply &reply, const std::exception &error);
 
 private:
     struct Route

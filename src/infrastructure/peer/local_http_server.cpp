@@ -1,6 +1,7 @@
 #include "infrastructure/peer/local_http_server.h"
 
 #include "infrastructure/http/http_reply.h"
+#include "infrastructure/http/http_route_error.h"
 #include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/transfer_receiver.h"
@@ -23,7 +24,6 @@ namespace {
 
 const QString get = QStringLiteral("GET");
 const QString post = QStringLiteral("POST");
-const QString put = QStringLiteral("PUT");
 
 QString trimmedHexOrEmpty(const QString &text, int minDigits, int maxDigits)
 {
@@ -65,11 +65,7 @@ std::optional<QString> trimmedText(const Json &object, std::string_view key)
 
 LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
     : QObject(parent), _identity(std::move(arguments.identity)),
-      _snapshotProviders{std::move(arguments.guandanFrameSnapshotProvider),
-                         std::move(arguments.texasHoldemFrameSnapshotProvider),
-                         std::move(arguments.colorClashFrameSnapshotProvider),
-                         std::move(arguments.werewolfFrameSnapshotProvider),
-                         std::move(arguments.drawingTelephoneFrameSnapshotProvider)},
+      _snapshotProviders(std::move(arguments.snapshotProviders)),
       _receiveDirectory(std::move(arguments.receiveDirectory)),
       _batchReceivePolicy(arguments.batchReceivePolicy),
       _receivePinHash(normalizePinHash(arguments.receivePinHash)),
@@ -80,7 +76,6 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
       _mediaSaver(std::make_unique<PlatformReceivedMediaSaver>()),
       _webDownloads(new WebDownloadLinks({}, this))
 {
-    buildRoutes();
     TransferReceiver::Services services;
     services.identity = [this] { return _identity; };
     services.publishSender = [this](const Json &sender, const Json *endpoint,
@@ -100,7 +95,7 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
             &LocalHttpServer::transferUpdated);
     connect(_transfers.get(), &TransferReceiver::incomingMessage, this,
             &LocalHttpServer::incomingMessage);
-    _transfers->install(_router);
+    buildRoutes();
     installWorkspaceRoutes();
 }
 
@@ -183,8 +178,8 @@ void LocalHttpServer::buildRoutes()
     };
     const auto exact = [](const QString &path) { return Route::paths({path}); };
     // The order is the order of matching. Routes whose handlers belong to the
-    // browser workspace, the network probes and file transfers are reserved
-    // here and answer "not_found" until their handlers are set.
+    // browser workspace and the network probes are reserved here and answer
+    // "not_found" until their handlers are set.
     _router.addReserved(QStringLiteral("web.page"), get,
                         Route::paths({QStringLiteral("/web"), QStringLiteral("/web/")}));
     _router.addReserved(QStringLiteral("web.status"), get, exact(QStringLiteral("/web/status")));
@@ -213,19 +208,9 @@ void LocalHttpServer::buildRoutes()
             return handleGameFrameSnapshot(game, std::move(request), std::move(reply));
         });
     }
-    _router.addReserved(QStringLiteral("transfer.offer"), post,
-                        exact(QStringLiteral("/transfer/offer")));
-    _router.addReserved(QStringLiteral("transfer.legacyUpload"), put,
-                        segments({QStringLiteral("transfer"), QStringLiteral("upload")}, 3));
-    _router.addReserved(QStringLiteral("transfer.upload"), put,
-                        segments({QStringLiteral("transfer"), QStringLiteral("upload")}, 3));
+    _transfers->install(_router);
     _router.addReserved(QStringLiteral("transfer.download"), get,
                         segments({QStringLiteral("transfer"), QStringLiteral("download")}, 3));
-    for (const char *action : {"status", "complete", "pause", "resume", "cancel"}) {
-        _router.addReserved(QStringLiteral("transfer.") + QLatin1String(action),
-                            qstrcmp(action, "status") == 0 ? get : post,
-                            segments({QStringLiteral("transfer"), QLatin1String(action)}, 3));
-    }
 }
 
 void LocalHttpServer::installWorkspaceRoutes()
@@ -288,8 +273,7 @@ QCoro::Task<void> LocalHttpServer::handleNetworkProbe(RequestPtr request, ReplyP
 {
     const DeviceIdentity identity = _identity;
     const Json body = co_await readJsonBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
-    const auto answer = co_await LanGameNetworkProbe::run(identity, body, purpose);
-    reply->sendJson(answer.status, answer.body);
+    reply->sendJson(co_await LanGameNetworkProbe::run(identity, body, purpose));
 }
 
 QCoro::Task<QString> LocalHttpServer::createWebDownloadToken(QString file, QString password)
@@ -423,7 +407,7 @@ Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString 
         return SecureTransferCodec::decryptJson(_identity, purpose, trusted.value_or(*senderKey),
                                                 *sealed);
     if (senderRequiresEncryption(sender))
-        throw VantrelError(QStringLiteral("encryption_required"));
+        throw HttpRouteError(400, QStringLiteral("encryption_required"));
     return body;
 }
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "domain/calls/lan_group_call_signal.h"
-#include "domain/colorclash/color_clash_lan_frame.h"
 #include "domain/core/annotation_event.h"
 #include "domain/core/batch_receive_policy.h"
 #include "domain/core/device_identity.h"
@@ -17,10 +16,7 @@
 #include "domain/core/incoming_message.h"
 #include "domain/core/remote_device.h"
 #include "domain/core/trusted_device.h"
-#include "domain/drawingtelephone/drawing_telephone_lan_frame.h"
-#include "domain/guandan/guandan_lan_frame.h"
-#include "domain/holdem/texas_holdem_lan_frame.h"
-#include "domain/werewolf/werewolf_lan_frame.h"
+#include "domain/gamehub/lan_game_frame.h"
 #include "infrastructure/http/http_router.h"
 #include "infrastructure/peer/lan_game_route.h"
 #include "infrastructure/peer/workspace/web_upload_links.h"
@@ -31,6 +27,7 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -44,6 +41,8 @@ class WebDownloadLinks;
 // The frame a viewer may see of the room a screen hosts, or nothing.
 using LanFrameSnapshotProvider = std::function<std::optional<Json>(
     const std::optional<QString> &viewerDeviceId, const std::optional<QString> &viewerPublicKey)>;
+// One provider per game; a game without one answers every lookup with nothing.
+using LanFrameSnapshotProviders = std::map<LanGame, LanFrameSnapshotProvider>;
 
 class LocalHttpServer : public QObject
 {
@@ -58,11 +57,7 @@ public:
     struct Arguments
     {
         DeviceIdentity identity;
-        LanFrameSnapshotProvider guandanFrameSnapshotProvider;
-        LanFrameSnapshotProvider texasHoldemFrameSnapshotProvider;
-        LanFrameSnapshotProvider colorClashFrameSnapshotProvider;
-        LanFrameSnapshotProvider werewolfFrameSnapshotProvider;
-        LanFrameSnapshotProvider drawingTelephoneFrameSnapshotProvider;
+        LanFrameSnapshotProviders snapshotProviders;
         QString receiveDirectory;
         BatchReceivePolicy batchReceivePolicy = BatchReceivePolicy::askOnce;
         QString receivePinHash;
@@ -139,11 +134,8 @@ Q_SIGNALS:
     void callSignalReceived(const vantrel::LanCallSignal &signal);
     void groupCallSignalReceived(const vantrel::LanGroupCallSignal &signal);
     void annotationEventReceived(const vantrel::AnnotationEvent &event);
-    void guandanFrameReceived(const vantrel::GuandanLanFrame &frame);
-    void texasHoldemFrameReceived(const vantrel::TexasHoldemLanFrame &frame);
-    void colorClashFrameReceived(const vantrel::ColorClashLanFrame &frame);
-    void werewolfFrameReceived(const vantrel::WerewolfLanFrame &frame);
-    void drawingTelephoneFrameReceived(const vantrel::DrawingTelephoneLanFrame &frame);
+    // A frame accepted on one game's frame route.
+    void gameFrameReceived(vantrel::LanGame game, const vantrel::LanGameFrame &frame);
 
 private:
     using RequestPtr = std::shared_ptr<HttpRequest>;
@@ -184,25 +176,24 @@ private:
     QCoro::Task<void> handleGroupCallSignal(RequestPtr request, ReplyPtr reply);
     QCoro::Task<void> handleAnnotationEvent(RequestPtr request, ReplyPtr reply);
     // The shared first steps of the POST routes: the body, its sender and the
-    // inner object, or nothing when the reply already refused the request.
+    // inner object; nothing when the service went away meanwhile. A refused
+    // request throws.
     struct SealedRequest
     {
         Json body;
         Json sender;
         Json inner;
     };
-    QCoro::Task<std::optional<SealedRequest>> openPeerRequest(RequestPtr request, ReplyPtr reply,
-                                                              QString purpose);
+    QCoro::Task<std::optional<SealedRequest>> openPeerRequest(RequestPtr request, QString purpose);
     Json signalObject(const SealedRequest &sealed) const;
 
     // Game frame routes.
     QCoro::Task<void> handleGameFrame(LanGame game, RequestPtr request, ReplyPtr reply);
     QCoro::Task<void> handleGameFrameSnapshot(LanGame game, RequestPtr request, ReplyPtr reply);
-    void publishGameFrame(LanGame game, const LanGameFrame &frame);
-    const LanFrameSnapshotProvider &snapshotProvider(LanGame game) const;
+    LanFrameSnapshotProvider snapshotProvider(LanGame game) const;
 
     DeviceIdentity _identity;
-    std::array<LanFrameSnapshotProvider, 5> _snapshotProviders;
+    LanFrameSnapshotProviders _snapshotProviders;
     QString _receiveDirectory;
     BatchReceivePolicy _batchReceivePolicy = BatchReceivePolicy::askOnce;
     QString _receivePinHash;

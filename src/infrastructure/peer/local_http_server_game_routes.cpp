@@ -1,5 +1,6 @@
 // The frame and snapshot routes of the five games in LocalHttpServer.
 #include "infrastructure/http/http_reply.h"
+#include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "platform/errors.h"
@@ -16,45 +17,10 @@ const Json *findKey(const Json &object, std::string_view key)
 
 } // namespace
 
-const LanFrameSnapshotProvider &LocalHttpServer::snapshotProvider(LanGame game) const
+LanFrameSnapshotProvider LocalHttpServer::snapshotProvider(LanGame game) const
 {
-    return _snapshotProviders[std::size_t(game)];
-}
-
-void LocalHttpServer::publishGameFrame(LanGame game, const LanGameFrame &common)
-{
-    switch (game) {
-    case LanGame::guandan: {
-        GuandanLanFrame frame;
-        static_cast<LanGameFrame &>(frame) = common;
-        Q_EMIT guandanFrameReceived(frame);
-        break;
-    }
-    case LanGame::texasHoldem: {
-        TexasHoldemLanFrame frame;
-        static_cast<LanGameFrame &>(frame) = common;
-        Q_EMIT texasHoldemFrameReceived(frame);
-        break;
-    }
-    case LanGame::colorClash: {
-        ColorClashLanFrame frame;
-        static_cast<LanGameFrame &>(frame) = common;
-        Q_EMIT colorClashFrameReceived(frame);
-        break;
-    }
-    case LanGame::werewolf: {
-        WerewolfLanFrame frame;
-        static_cast<LanGameFrame &>(frame) = common;
-        Q_EMIT werewolfFrameReceived(frame);
-        break;
-    }
-    case LanGame::drawingTelephone: {
-        DrawingTelephoneLanFrame frame;
-        static_cast<LanGameFrame &>(frame) = common;
-        Q_EMIT drawingTelephoneFrameReceived(frame);
-        break;
-    }
-    }
+    const auto it = _snapshotProviders.find(game);
+    return it == _snapshotProviders.end() ? LanFrameSnapshotProvider() : it->second;
 }
 
 QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr request, ReplyPtr reply)
@@ -75,18 +41,14 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
             ? std::optional<QString>(fromUtf8String(keyValue->get_ref<const std::string &>()))
             : std::nullopt;
     if (!(envelope && envelope->is_object() && senderKey &&
-          SecureTransferCodec::canEncrypt(_identity, *senderKey))) {
-        reply->sendJson(400, Json{{"error", "encryption_required"}});
-        co_return;
-    }
+          SecureTransferCodec::canEncrypt(_identity, *senderKey)))
+        throw HttpRouteError(400, QStringLiteral("encryption_required"));
     const Json opened = readMaybeEncryptedPayload(body, route.framePurpose, sender);
     if (game == LanGame::guandan)
         emitSenderDevice(sender, findKey(body, "senderEndpoint"), observedRemoteHost(*request));
     const Json *frame = readOptionalObject(opened, "frame");
-    if (!frame) {
-        reply->sendJson(400, Json{{"error", route.refusalCode}});
-        co_return;
-    }
+    if (!frame)
+        throw HttpRouteError(400, route.refusalCode);
     LanGameFrame published;
     published.senderDeviceId = readOptionalString(sender, "id").value_or(QStringLiteral("unknown"));
     published.senderName =
@@ -102,7 +64,7 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     published.senderInstanceId = instanceId;
     published.senderPlatform = readOptionalString(sender, "platform");
     published.senderPublicKey = senderKey;
-    publishGameFrame(game, published);
+    Q_EMIT gameFrameReceived(game, published);
     reply->sendJson(Json{{"status", "ok"}});
 }
 
@@ -120,16 +82,14 @@ QCoro::Task<void> LocalHttpServer::handleGameFrameSnapshot(LanGame game, Request
     }
     // Every game's provider learns the viewer's key, so that a seat's hidden
     // view can be kept for the key that joined it.
-    const LanFrameSnapshotProvider &provider = snapshotProvider(game);
+    const LanFrameSnapshotProvider provider = snapshotProvider(game);
     const std::optional<Json> answer = provider ? provider(viewerId, viewerKey) : std::nullopt;
     if (!answer) {
         reply->sendJson(Json{{"status", "ok"}});
         co_return;
     }
-    if (!viewerKey || !SecureTransferCodec::canEncrypt(_identity, *viewerKey)) {
-        reply->sendJson(400, Json{{"error", "encryption_required"}});
-        co_return;
-    }
+    if (!viewerKey || !SecureTransferCodec::canEncrypt(_identity, *viewerKey))
+        throw HttpRouteError(400, QStringLiteral("encryption_required"));
     Json sealed = SecureTransferCodec::encryptJson(_identity, route.snapshotPurpose, *viewerKey,
                                                    Json{{"frame", *answer}});
     Json result = Json::object();

@@ -1,5 +1,6 @@
 // The identity, avatar, message, signal and annotation routes of LocalHttpServer.
 #include "infrastructure/http/http_reply.h"
+#include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "platform/errors.h"
@@ -15,9 +16,9 @@ Json status(const char *code)
     return Json{{"status", code}};
 }
 
-Json error(const char *code)
+HttpRouteError refusal(const char *code)
 {
-    return Json{{"error", code}};
+    return HttpRouteError(400, QLatin1String(code));
 }
 
 const Json *findKey(const Json &object, std::string_view key)
@@ -106,7 +107,7 @@ QCoro::Task<void> LocalHttpServer::handleAvatar(RequestPtr request, ReplyPtr rep
 }
 
 QCoro::Task<std::optional<LocalHttpServer::SealedRequest>>
-LocalHttpServer::openPeerRequest(RequestPtr request, ReplyPtr reply, QString purpose)
+LocalHttpServer::openPeerRequest(RequestPtr request, QString purpose)
 {
     QPointer<LocalHttpServer> self(this);
     SealedRequest sealed;
@@ -115,10 +116,8 @@ LocalHttpServer::openPeerRequest(RequestPtr request, ReplyPtr reply, QString pur
         co_return std::nullopt;
     sealed.sender = senderOf(sealed.body);
     const Json *envelope = findKey(sealed.body, "encryptedPayload");
-    if (senderRequiresEncryption(sealed.sender) && !(envelope && envelope->is_object())) {
-        reply->sendJson(400, error("encryption_required"));
-        co_return std::nullopt;
-    }
+    if (senderRequiresEncryption(sealed.sender) && !(envelope && envelope->is_object()))
+        throw refusal("encryption_required");
     sealed.inner = readMaybeEncryptedPayload(sealed.body, purpose, sealed.sender);
     co_return sealed;
 }
@@ -126,17 +125,15 @@ LocalHttpServer::openPeerRequest(RequestPtr request, ReplyPtr reply, QString pur
 QCoro::Task<void> LocalHttpServer::handleMessage(RequestPtr request, ReplyPtr reply)
 {
     QPointer<LocalHttpServer> self(this);
-    const auto sealed = co_await openPeerRequest(request, reply, purpose::message);
+    const auto sealed = co_await openPeerRequest(request, purpose::message);
     if (!sealed || !self)
         co_return;
     const QString content = trimmedOrEmpty(sealed->inner, "content");
     const auto group = readGroup(sealed->inner);
     emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
                      observedRemoteHost(*request));
-    if (content.isEmpty()) {
-        reply->sendJson(400, error("content_required"));
-        co_return;
-    }
+    if (content.isEmpty())
+        throw refusal("content_required");
     IncomingMessage message;
     message.id = IncomingMessage::newId();
     message.deviceId = readOptionalString(sealed->sender, "id").value_or(QStringLiteral("unknown"));
@@ -209,15 +206,13 @@ Json LocalHttpServer::signalObject(const SealedRequest &sealed) const
 QCoro::Task<void> LocalHttpServer::handleCallSignal(RequestPtr request, ReplyPtr reply)
 {
     QPointer<LocalHttpServer> self(this);
-    const auto sealed = co_await openPeerRequest(request, reply, purpose::callSignal);
+    const auto sealed = co_await openPeerRequest(request, purpose::callSignal);
     if (!sealed || !self)
         co_return;
     emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
                      observedRemoteHost(*request));
-    if (trimmedOrEmpty(sealed->inner, "callId").isEmpty()) {
-        reply->sendJson(400, error("call_id_required"));
-        co_return;
-    }
+    if (trimmedOrEmpty(sealed->inner, "callId").isEmpty())
+        throw refusal("call_id_required");
     const LanCallSignal signal = LanCallSignal::fromJson(signalObject(*sealed));
     Q_EMIT callSignalReceived(signal);
     reply->sendJson(status("ok"));
@@ -226,7 +221,7 @@ QCoro::Task<void> LocalHttpServer::handleCallSignal(RequestPtr request, ReplyPtr
 QCoro::Task<void> LocalHttpServer::handleGroupCallSignal(RequestPtr request, ReplyPtr reply)
 {
     QPointer<LocalHttpServer> self(this);
-    const auto sealed = co_await openPeerRequest(request, reply, purpose::groupCallSignal);
+    const auto sealed = co_await openPeerRequest(request, purpose::groupCallSignal);
     if (!sealed || !self)
         co_return;
     emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
@@ -234,10 +229,8 @@ QCoro::Task<void> LocalHttpServer::handleGroupCallSignal(RequestPtr request, Rep
     for (const auto &[key, code] :
          {std::pair{"callId", "call_id_required"}, std::pair{"roomId", "room_id_required"},
           std::pair{"participantId", "participant_id_required"}}) {
-        if (trimmedOrEmpty(sealed->inner, key).isEmpty()) {
-            reply->sendJson(400, error(code));
-            co_return;
-        }
+        if (trimmedOrEmpty(sealed->inner, key).isEmpty())
+            throw refusal(code);
     }
     const LanGroupCallSignal signal = LanGroupCallSignal::fromJson(signalObject(*sealed));
     Q_EMIT groupCallSignalReceived(signal);
@@ -247,16 +240,14 @@ QCoro::Task<void> LocalHttpServer::handleGroupCallSignal(RequestPtr request, Rep
 QCoro::Task<void> LocalHttpServer::handleAnnotationEvent(RequestPtr request, ReplyPtr reply)
 {
     QPointer<LocalHttpServer> self(this);
-    const auto sealed = co_await openPeerRequest(request, reply, purpose::annotationEvent);
+    const auto sealed = co_await openPeerRequest(request, purpose::annotationEvent);
     if (!sealed || !self)
         co_return;
     emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
                      observedRemoteHost(*request));
     if (trimmedOrEmpty(sealed->inner, "sessionId").isEmpty() ||
-        trimmedOrEmpty(sealed->inner, "assetId").isEmpty()) {
-        reply->sendJson(400, error("annotation_target_required"));
-        co_return;
-    }
+        trimmedOrEmpty(sealed->inner, "assetId").isEmpty())
+        throw refusal("annotation_target_required");
     Json object = sealed->inner;
     object["senderDeviceId"] =
         readOptionalString(sealed->inner, "senderDeviceId")

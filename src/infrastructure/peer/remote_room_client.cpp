@@ -1,7 +1,7 @@
 #include "infrastructure/peer/remote_room_client.h"
 
 #include "infrastructure/peer/peer_http_client.h"
-#include "infrastructure/peer/remote_room_empty_exception.h"
+#include "infrastructure/peer/remote_room_empty_error.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
 #include "platform/logging.h"
@@ -219,7 +219,7 @@ QCoro::Task<RemoteDevice> RemoteRoomClient::joinRoom(RemoteConnectionRoom room,
         }
         co_return device;
     }
-    throw RemoteRoomEmptyException();
+    throw RemoteRoomEmptyError();
 }
 
 QCoro::Task<RemoteConnectionRoom> RemoteRoomClient::createMiniAppRoom(QString memberId)

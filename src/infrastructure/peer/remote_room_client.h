@@ -64,7 +64,7 @@ public:
     QCoro::Task<RemoteConnectionRoom> createRoom(DeviceIdentity identity,
                                                  std::optional<QString> localEndpoint);
     // The first other, unexpired device in the room, proven by the identity
-    // challenge at its endpoint. Throws RemoteRoomEmptyException without one.
+    // challenge at its endpoint. Throws RemoteRoomEmptyError without one.
     QCoro::Task<RemoteDevice> joinRoom(RemoteConnectionRoom room, DeviceIdentity identity,
                                        std::optional<QString> localEndpoint);
 

@@ -495,3 +495,17 @@ TEST_F(OfflineLinkTest, ChunkFramesShrinkToStayWithinTheFrameLimit)
     EXPECT_EQ(failed.status, FileTransferStatus::failed);
     EXPECT_EQ(failed.errorMessage, u"Bad state: Offline chunk frame exceeded 32768 bytes."_s);
 }
+
+TEST_F(OfflineLinkTest, AFileThatCannotBeHashedFailsWithTheFileError)
+{
+    connectBoth();
+    const QString source = writeSource(u"gone.bin"_s, 100);
+    // The file goes away once the send has started, before it is hashed.
+    const auto removal = QObject::connect(alice.link.get(), &OfflinePeerLinkController::transfers,
+                                          [&](const FileTransferTask &) { QFile::remove(source); });
+    const FileTransferTask failed = await(alice.link->sendFile(bobAsSeenByAlice(), source));
+    QObject::disconnect(removal);
+    EXPECT_EQ(failed.status, FileTransferStatus::failed);
+    EXPECT_TRUE(failed.errorMessage->startsWith(u"Cannot open file for reading"_s))
+        << failed.errorMessage->toStdString();
+}

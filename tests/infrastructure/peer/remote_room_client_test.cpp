@@ -1,5 +1,5 @@
 #include "infrastructure/peer/remote_room_client.h"
-#include "infrastructure/peer/remote_room_empty_exception.h"
+#include "infrastructure/peer/remote_room_empty_error.h"
 #include "platform/json.h"
 #include "support/await.h"
 #include "support/room_server_fixture.h"
@@ -198,9 +198,8 @@ TEST(RemoteRoomClient, JoinSkipsOwnExpiredAndUnprovenOffers)
         RemoteRoomClient client(server.url(), endpoints.lookup());
         const RemoteConnectionRoom room{server.url(), u"r"_s, std::nullopt, std::nullopt};
         if (c.expectedId.isEmpty()) {
-            EXPECT_EQ(
-                failureOf<RemoteRoomEmptyException>(client.joinRoom(room, local, std::nullopt)),
-                u"Remote room is waiting for another device."_s);
+            EXPECT_EQ(failureOf<RemoteRoomEmptyError>(client.joinRoom(room, local, std::nullopt)),
+                      u"Remote room is waiting for another device."_s);
         } else {
             EXPECT_EQ(await(client.joinRoom(room, local, std::nullopt)).id, c.expectedId);
         }
@@ -220,7 +219,7 @@ TEST(RemoteRoomClient, EmptyRoomsAndUnreachablePeersFail)
 
     const RemoteConnectionRoom room = await(client.createRoom(local, std::nullopt));
     // The room holds only the local offer.
-    EXPECT_EQ(failureOf<RemoteRoomEmptyException>(client.joinRoom(room, local, std::nullopt)),
+    EXPECT_EQ(failureOf<RemoteRoomEmptyError>(client.joinRoom(room, local, std::nullopt)),
               u"Remote room is waiting for another device."_s);
 
     server.addOffer(room.roomId, offerOf(other, u"10.0.0.4:1"_s));
@@ -232,7 +231,7 @@ TEST(RemoteRoomClient, EmptyRoomsAndUnreachablePeersFail)
         server.setOverride([answer](const RoomServerRequest &) -> std::optional<RoomServerReply> {
             return RoomServerReply{200, answer};
         });
-        EXPECT_EQ(failureOf<RemoteRoomEmptyException>(client.joinRoom(room, local, std::nullopt)),
+        EXPECT_EQ(failureOf<RemoteRoomEmptyError>(client.joinRoom(room, local, std::nullopt)),
                   u"Remote room is waiting for another device."_s)
             << answer;
     }

@@ -3,6 +3,7 @@
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/file_range_device.h"
 #include "infrastructure/peer/transfer/file_transfer_errors.h"
+#include "infrastructure/peer/transfer/transfer_protocol.h"
 #include "platform/aes_gcm_in_place.h"
 #include "platform/background.h"
 #include "platform/base64url.h"
@@ -21,7 +22,14 @@
 
 namespace vantrel {
 
+namespace protocol = transfer_protocol;
+
 namespace {
+
+bool isStatus(const QString &value, const char *status)
+{
+    return value == QLatin1String(status);
+}
 
 const QByteArray jsonContentType = QByteArrayLiteral("application/json; charset=utf-8");
 
@@ -128,12 +136,10 @@ TransferHttpSession::Step FileSender::step(bool withCheckpoint)
     return step;
 }
 
-QUrl FileSender::taskUrl(const RemoteDevice &device, const QString &action, const QString &taskId)
+QUrl FileSender::taskUrl(const RemoteDevice &device, const char *action, const QString &taskId)
 {
     QUrl url = device.uri(QString());
-    url.setPath(QStringLiteral("/transfer/") + action + u'/' +
-                    QString::fromLatin1(QUrl::toPercentEncoding(taskId)),
-                QUrl::StrictMode);
+    url.setPath(protocol::taskPath(action, taskId), QUrl::StrictMode);
     return url;
 }
 
@@ -207,27 +213,27 @@ QCoro::Task<void> FileSender::run(std::optional<MessageKind> messageKind, QStrin
 
     _session = std::make_unique<TransferHttpSession>();
     const auto closeSession = qScopeGuard([this] { _session.reset(); });
-    const QUrl offerUrl = _device.uri(QStringLiteral("/transfer/offer"));
+    const QUrl offerUrl = _device.uri(QLatin1String(protocol::offerPath));
     const TransferHttpResponse offer = co_await _session->send(
         QByteArrayLiteral("POST"), offerUrl, jsonHeaders(),
         compactJson(offerBody(messageKind, senderEndpoint, options, fastLan)), nullptr, {});
     if (!offer.isSuccess()) {
         const auto code = readOfferError(offer.body);
-        if (code && isReceivePinError(*code))
-            throw FileTransferReceivePinException(*code);
+        if (code && protocol::error::isReceivePin(*code))
+            throw FileTransferReceivePinError(*code);
         if (offer.status == 409)
-            throw FileTransferRejectedException();
-        throw TransferHttpError::failed(QStringLiteral("Transfer offer failed with HTTP "),
-                                        offer.status, offer.body, offerUrl);
+            throw FileTransferRejectedError();
+        throw TransferHttpError(QStringLiteral("Transfer offer"), offer.status, offer.body,
+                                offerUrl);
     }
     const Json reply = parseObjectOrEmpty(offer.body);
     const QString status = statusOf(reply);
-    if (status == u"completed") {
+    if (isStatus(status, protocol::status::completed)) {
         report(_fileSize);
         co_return;
     }
-    if (status != u"accepted")
-        throw FileTransferRejectedException();
+    if (!isStatus(status, protocol::status::accepted))
+        throw FileTransferRejectedError();
     const qint64 start = readInt(reply, "receivedBytes");
     if (start > 0)
         report(start);
@@ -323,12 +329,12 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint
         if (!isIoFailure(failure) || attempt == 3)
             std::rethrow_exception(failure);
         const auto status = co_await tryFetchTransferStatus();
-        if (status && statusOf(*status) == u"paused")
+        if (status && isStatus(statusOf(*status), protocol::status::paused))
             co_return ChunkResult{co_await waitForRemoteResume(), true};
         // A receiver that cancelled refuses every further chunk: retrying
         // would only end in an unrelated HTTP error.
-        if (status && statusOf(*status) == u"cancelled")
-            throw FileTransferCancelledException();
+        if (status && isStatus(statusOf(*status), protocol::status::cancelled))
+            throw FileTransferCancelledError();
         if (status) {
             const qint64 received = readInt(*status, "receivedBytes");
             if (received != offset) {
@@ -344,27 +350,24 @@ QCoro::Task<FileSender::ChunkResult>
 FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
                                std::optional<EncryptedPayload> sealed)
 {
-    const QUrl url = taskUrl(_device, QStringLiteral("upload"), _taskId);
+    const QUrl url = taskUrl(_device, protocol::action::upload, _taskId);
     TransferHttpSession::Headers headers{
         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")},
-        {QByteArrayLiteral("X-Vantrel-Offset"), QByteArray::number(offset)},
-        {QByteArrayLiteral("X-Vantrel-Total-Bytes"), QByteArray::number(_fileSize)},
-        {QByteArrayLiteral("X-Vantrel-Plain-Length"), QByteArray::number(end - offset)},
+        {protocol::header::offset, QByteArray::number(offset)},
+        {protocol::header::totalBytes, QByteArray::number(_fileSize)},
+        {protocol::header::plainLength, QByteArray::number(end - offset)},
     };
     if (_checksum)
-        headers.append({QByteArrayLiteral("X-Vantrel-Checksum-SHA256"), _checksum->toLatin1()});
+        headers.append({protocol::header::checksumSha256, _checksum->toLatin1()});
     QByteArray sealedBody;
     std::unique_ptr<FileRangeDevice> range;
     if (sealed) {
         // The envelope's small fields travel as headers and its cipher text
         // as the raw body, so the chunk is never base64-encoded here.
-        headers.append({QByteArrayLiteral("X-Vantrel-Encrypted"), QByteArrayLiteral("1")});
-        headers.append(
-            {QByteArrayLiteral("X-Vantrel-Algorithm"), QByteArray(transferEnvelopeAlgorithm)});
-        headers.append(
-            {QByteArrayLiteral("X-Vantrel-Nonce"), base64UrlEncode(sealed->nonce).toLatin1()});
-        headers.append(
-            {QByteArrayLiteral("X-Vantrel-Mac"), base64UrlEncode(sealed->mac).toLatin1()});
+        headers.append({protocol::header::encrypted, QByteArrayLiteral("1")});
+        headers.append({protocol::header::algorithm, QByteArray(transferEnvelopeAlgorithm)});
+        headers.append({protocol::header::nonce, base64UrlEncode(sealed->nonce).toLatin1()});
+        headers.append({protocol::header::mac, base64UrlEncode(sealed->mac).toLatin1()});
         sealedBody = std::move(sealed->cipherText);
         sealed.reset();
     } else {
@@ -375,7 +378,7 @@ FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
     const TransferHttpResponse response = co_await _session->send(
         QByteArrayLiteral("PUT"), url, headers, sealedBody, range.get(), step(true));
     const Json body = parseObjectOrEmpty(response.body);
-    if (statusOf(body) == u"paused")
+    if (isStatus(statusOf(body), protocol::status::paused))
         co_return ChunkResult{co_await waitForRemoteResume(), true};
     if (response.isSuccess()) {
         const qint64 received = readInt(body, "receivedBytes");
@@ -383,10 +386,9 @@ FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
         report(received);
         co_return ChunkResult{received, attempt > 1};
     }
-    if (errorOf(body) == u"offset_mismatch")
+    if (errorOf(body) == QLatin1String(protocol::error::offsetMismatch))
         co_return ChunkResult{readInt(body, "receivedBytes"), true};
-    throw TransferHttpError::failed(QStringLiteral("File upload failed with HTTP "),
-                                    response.status, response.body, url);
+    throw TransferHttpError(QStringLiteral("File upload"), response.status, response.body, url);
 }
 
 QCoro::Task<qint64> FileSender::waitForRemoteResume()
@@ -399,28 +401,29 @@ QCoro::Task<qint64> FileSender::waitForRemoteResume()
         co_await checkpoint();
         status = co_await fetchTransferStatus();
         received = readInt(status, "receivedBytes");
-    } while (statusOf(status) == u"paused");
+    } while (isStatus(statusOf(status), protocol::status::paused));
     const QString value = statusOf(status);
-    if (value == u"accepted" || value == u"completed") {
+    if (isStatus(value, protocol::status::accepted) ||
+        isStatus(value, protocol::status::completed)) {
         report(received);
         co_return received;
     }
-    if (value == u"cancelled")
-        throw FileTransferCancelledException();
-    const QUrl url = taskUrl(_device, QStringLiteral("status"), _taskId);
-    throw TransferHttpError(QStringLiteral("Transfer status returned ") + value +
-                                QStringLiteral(" while waiting for resume."),
-                            200, url);
+    if (isStatus(value, protocol::status::cancelled))
+        throw FileTransferCancelledError();
+    const QUrl url = taskUrl(_device, protocol::action::status, _taskId);
+    throw TransferHttpError::withText(QStringLiteral("Transfer status returned ") + value +
+                                          QStringLiteral(" while waiting for resume."),
+                                      200, url);
 }
 
 QCoro::Task<Json> FileSender::fetchTransferStatus()
 {
-    const QUrl url = taskUrl(_device, QStringLiteral("status"), _taskId);
+    const QUrl url = taskUrl(_device, protocol::action::status, _taskId);
     const TransferHttpResponse response =
         co_await _session->send(QByteArrayLiteral("GET"), url, {}, {}, nullptr, step(false));
     if (!response.isSuccess())
-        throw TransferHttpError::failed(QStringLiteral("Transfer status failed with HTTP "),
-                                        response.status, response.body, url);
+        throw TransferHttpError(QStringLiteral("Transfer status"), response.status, response.body,
+                                url);
     co_return parseObjectOrEmpty(response.body);
 }
 
@@ -435,7 +438,7 @@ QCoro::Task<std::optional<Json>> FileSender::tryFetchTransferStatus()
 
 QCoro::Task<void> FileSender::completeTransfer()
 {
-    const QUrl url = taskUrl(_device, QStringLiteral("complete"), _taskId);
+    const QUrl url = taskUrl(_device, protocol::action::complete, _taskId);
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         try {
@@ -444,20 +447,21 @@ QCoro::Task<void> FileSender::completeTransfer()
                                         QByteArrayLiteral("{}"), nullptr, step(false));
             if (response.isSuccess())
                 co_return;
-            throw TransferHttpError::failed(QStringLiteral("Transfer completion failed with HTTP "),
-                                            response.status, response.body, url);
+            throw TransferHttpError(QStringLiteral("Transfer completion"), response.status,
+                                    response.body, url);
         } catch (...) {
             failure = std::current_exception();
         }
         const auto status = co_await tryFetchTransferStatus();
         const QString value = status ? statusOf(*status) : QString();
-        if (value == u"completed")
+        if (isStatus(value, protocol::status::completed))
             co_return;
-        if (value == u"cancelled")
-            throw FileTransferCancelledException();
+        if (isStatus(value, protocol::status::cancelled))
+            throw FileTransferCancelledError();
         if (attempt == 3) {
-            if (value == u"accepted" && readInt(*status, "receivedBytes") < _fileSize)
-                throw TransferHttpError(
+            if (isStatus(value, protocol::status::accepted) &&
+                readInt(*status, "receivedBytes") < _fileSize)
+                throw TransferHttpError::withText(
                     QStringLiteral("Transfer completion failed before receiver had all bytes."), 0,
                     url);
             std::rethrow_exception(failure);
@@ -470,14 +474,14 @@ QCoro::Task<void> FileSender::completeTransfer()
 QCoro::Task<void> FileSender::cancelFileTransfer(RemoteDevice device, QString taskId)
 {
     TransferHttpSession session;
-    const QUrl url = taskUrl(device, QStringLiteral("cancel"), taskId);
+    const QUrl url = taskUrl(device, protocol::action::cancel, taskId);
     const TransferHttpResponse response = co_await session.send(
         QByteArrayLiteral("POST"), url, jsonHeaders(), QByteArrayLiteral("{}"), nullptr,
         {std::chrono::milliseconds(15000), std::chrono::milliseconds(15000), {}});
     if (response.status == 404 || response.isSuccess())
         co_return;
-    throw TransferHttpError::failed(QStringLiteral("Transfer cancellation failed with HTTP "),
-                                    response.status, response.body, url);
+    throw TransferHttpError(QStringLiteral("Transfer cancellation"), response.status, response.body,
+                            url);
 }
 
 bool FileSender::canUseFastLanTransfer(const RemoteDevice &device)
@@ -536,12 +540,6 @@ std::optional<QString> FileSender::readOfferError(const QByteArray &body)
     } catch (const std::exception &) {
         return std::nullopt;
     }
-}
-
-bool FileSender::isReceivePinError(const QString &code)
-{
-    return code == u"receive_pin_required" || code == u"receive_pin_invalid" ||
-           code == u"receive_pin_locked";
 }
 
 qint64 FileSender::readInt(const Json &object, const char *key)

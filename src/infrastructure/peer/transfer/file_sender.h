@@ -71,10 +71,10 @@ public:
     static std::optional<QString> cleanRelativePath(const std::optional<QString> &path);
     // The "error" text of a JSON object reply.
     static std::optional<QString> readOfferError(const QByteArray &body);
-    static bool isReceivePinError(const QString &code);
     // An integer as it comes, else its text parsed; 0 when neither.
     static qint64 readInt(const Json &object, const char *key);
-    static QUrl taskUrl(const RemoteDevice &device, const QString &action, const QString &taskId);
+    // The address of a task's follow-up request (transfer_protocol::action).
+    static QUrl taskUrl(const RemoteDevice &device, const char *action, const QString &taskId);
 
 private:
     struct ChunkResult

@@ -8,7 +8,7 @@ QCoro::Task<void> FileTransferControl::checkpoint()
 {
     for (;;) {
         if (_cancelled)
-            throw FileTransferCancelledException();
+            throw FileTransferCancelledError();
         if (!_paused || !_resumeSignal)
             co_return;
         const Completer<void> signal = *_resumeSignal;

@@ -16,7 +16,7 @@ public:
     bool isCancelled() const { return _cancelled; }
 
     // Returns at once while running, waits while paused, and throws
-    // FileTransferCancelledException once cancelled.
+    // FileTransferCancelledError once cancelled.
     QCoro::Task<void> checkpoint();
     void pause();
     void resume();

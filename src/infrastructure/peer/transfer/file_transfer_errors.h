@@ -1,33 +1,29 @@
 // How a file send ends when the receiver (or the user) stops it.
 #pragma once
 
+#include "infrastructure/peer/transfer/transfer_protocol.h"
 #include "platform/errors.h"
 
 namespace vantrel {
 
-class FileTransferRejectedException : public VantrelError
+class FileTransferRejectedError : public VantrelError
 {
 public:
-    FileTransferRejectedException()
-        : VantrelError(QStringLiteral("The receiver rejected the file."))
-    {
-    }
+    FileTransferRejectedError() : VantrelError(QStringLiteral("The receiver rejected the file.")) {}
 };
 
-class FileTransferCancelledException : public VantrelError
+class FileTransferCancelledError : public VantrelError
 {
 public:
-    FileTransferCancelledException() : VantrelError(QStringLiteral("The transfer was cancelled."))
-    {
-    }
+    FileTransferCancelledError() : VantrelError(QStringLiteral("The transfer was cancelled.")) {}
 };
 
 // The receiver demands its receive PIN: the code says whether it was missing,
 // wrong or locked for this device.
-class FileTransferReceivePinException : public VantrelError
+class FileTransferReceivePinError : public VantrelError
 {
 public:
-    explicit FileTransferReceivePinException(const QString &code)
+    explicit FileTransferReceivePinError(const QString &code)
         : VantrelError(textFor(code)), _code(code)
     {
     }
@@ -35,9 +31,9 @@ public:
 
     static QString textFor(const QString &code)
     {
-        if (code == u"receive_pin_invalid")
+        if (code == QLatin1String(transfer_protocol::error::receivePinInvalid))
             return QStringLiteral("The receiver PIN was incorrect.");
-        if (code == u"receive_pin_locked")
+        if (code == QLatin1String(transfer_protocol::error::receivePinLocked))
             return QStringLiteral("The receiver locked PIN attempts for this device.");
         return QStringLiteral("The receiver requires a PIN.");
     }

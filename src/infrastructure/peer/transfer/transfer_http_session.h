@@ -29,28 +29,30 @@ public:
     using VantrelError::VantrelError;
 };
 
-// The peer answered, but not as the step needed: the text names the step
-// ("Transfer offer failed with HTTP 500: ...").
-class TransferHttpError : public VantrelError
+// The peer answered, but not as the step needed. Callers that handle any
+// failed HTTP call catch it as the platform's HttpStatusError.
+class TransferHttpError : public HttpStatusError
 {
 public:
-    TransferHttpError(const QString &text, int statusCode, const QUrl &url)
-        : VantrelError(text), _statusCode(statusCode), _url(url)
+    // "<operation> failed with HTTP <status>: <body>"
+    TransferHttpError(const QString &operation, int statusCode, const QByteArray &body,
+                      const QUrl &url)
+        : HttpStatusError(operation, statusCode, QString::fromUtf8(body)), _url(url)
     {
     }
-    // "<prefix><status>: <body>"
-    static TransferHttpError failed(const QString &prefix, int statusCode, const QByteArray &body,
-                                    const QUrl &url)
+    // A failure whose sentence is formed otherwise.
+    static TransferHttpError withText(const QString &text, int statusCode, const QUrl &url)
     {
-        return TransferHttpError(prefix + QString::number(statusCode) + QStringLiteral(": ") +
-                                     QString::fromUtf8(body),
-                                 statusCode, url);
+        return TransferHttpError(Sentence{text}, statusCode, url);
     }
-    int statusCode() const { return _statusCode; }
     const QUrl &url() const { return _url; }
 
 private:
-    int _statusCode;
+    TransferHttpError(Sentence sentence, int statusCode, const QUrl &url)
+        : HttpStatusError(std::move(sentence), statusCode, QString()), _url(url)
+    {
+    }
+
     QUrl _url;
 };
 

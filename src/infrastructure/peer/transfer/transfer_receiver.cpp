@@ -1,10 +1,12 @@
 #include "infrastructure/peer/transfer/transfer_receiver.h"
 
 #include "domain/core/received_file_type.h"
+#include "infrastructure/http/http_route_error.h"
 #include "infrastructure/http/http_router.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/received_media_kind.h"
 #include "infrastructure/peer/transfer/transfer_paths.h"
+#include "infrastructure/peer/transfer/transfer_protocol.h"
 #include "infrastructure/peer/workspace/web_upload_links.h"
 #include "platform/crypto.h"
 #include "platform/file_system.h"
@@ -19,6 +21,8 @@
 #include <QUrl>
 
 namespace vantrel {
+
+namespace protocol = transfer_protocol;
 
 namespace {
 
@@ -59,6 +63,21 @@ std::optional<QString> trimmedText(const Json &object, std::string_view key)
 QString nonEmptyOr(const std::optional<QString> &text)
 {
     return text.value_or(QString());
+}
+
+// The answer to an offer that is (or was already) accepted.
+Json acceptedJson(const QString &taskId, qint64 receivedBytes, qint64 totalBytes,
+                  const std::optional<QString> &checksum)
+{
+    Json answer{{"status", protocol::status::accepted},
+                {"uploadUrl", protocol::taskPath(protocol::action::upload, taskId)},
+                {"receivedBytes", receivedBytes},
+                {"totalBytes", totalBytes}};
+    if (checksum) {
+        answer["checksum"] = *checksum;
+        answer["checksumAlgorithm"] = "sha256";
+    }
+    return answer;
 }
 
 QHostAddress plainAddress(const QHostAddress &address)
@@ -141,18 +160,22 @@ void TransferReceiver::install(HttpRouter &router)
             return (this->*handler)(std::move(request), std::move(reply));
         };
     };
-    router.setHandler(QStringLiteral("transfer.offer"),
-                      bind(&TransferReceiver::handleTransferOffer));
-    // Both upload routes match the same paths; the handler tells the chunk
-    // form from the whole-file form by its headers.
-    router.setHandler(QStringLiteral("transfer.legacyUpload"),
-                      bind(&TransferReceiver::handleUpload));
-    router.setHandler(QStringLiteral("transfer.upload"), bind(&TransferReceiver::handleUpload));
-    router.setHandler(QStringLiteral("transfer.status"), bind(&TransferReceiver::handleStatus));
-    router.setHandler(QStringLiteral("transfer.complete"), bind(&TransferReceiver::handleComplete));
-    router.setHandler(QStringLiteral("transfer.pause"), bind(&TransferReceiver::handlePause));
-    router.setHandler(QStringLiteral("transfer.resume"), bind(&TransferReceiver::handleResume));
-    router.setHandler(QStringLiteral("transfer.cancel"), bind(&TransferReceiver::handleCancel));
+    const auto taskRoute = [](const char *action) {
+        return HttpRouter::segments({QStringLiteral("transfer"), QLatin1String(action)}, 3);
+    };
+    const QString get = QStringLiteral("GET"), post = QStringLiteral("POST");
+    router.add(post, QLatin1String(protocol::offerPath),
+               bind(&TransferReceiver::handleTransferOffer));
+    // One route for both upload forms: the handler tells the chunk form from
+    // the whole-file form by its headers.
+    router.add(QStringLiteral("PUT"), taskRoute(protocol::action::upload),
+               bind(&TransferReceiver::handleUpload));
+    router.add(get, taskRoute(protocol::action::status), bind(&TransferReceiver::handleStatus));
+    router.add(post, taskRoute(protocol::action::complete),
+               bind(&TransferReceiver::handleComplete));
+    router.add(post, taskRoute(protocol::action::pause), bind(&TransferReceiver::handlePause));
+    router.add(post, taskRoute(protocol::action::resume), bind(&TransferReceiver::handleResume));
+    router.add(post, taskRoute(protocol::action::cancel), bind(&TransferReceiver::handleCancel));
 }
 
 void TransferReceiver::emitTransfer(const FileTransferTask &task)
@@ -265,8 +288,7 @@ bool TransferReceiver::isTrustedSender(const Offer &offer) const
     return it != _settings.trustedPublicKeys.constEnd() && *it == key;
 }
 
-std::optional<TransferReceiver::ActionResult>
-TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest &request)
+void TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest &request)
 {
     const QString key = offer.senderPublicKey.trimmed();
     const QString claimed = !key.isEmpty()              ? QStringLiteral("key:") + key
@@ -283,24 +305,24 @@ TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest &requ
                _pinFailures.value(address) >= pinAttemptLimit;
     };
     if (locked())
-        return ActionResult{429, Json{{"error", "receive_pin_locked"}}};
+        throw HttpRouteError(429, QLatin1String(protocol::error::receivePinLocked));
     const QString pin =
         offer.receivePinValue.is_string()
             ? fromUtf8String(offer.receivePinValue.get_ref<const std::string &>()).trimmed()
             : QString();
     if (pin.isEmpty())
-        return ActionResult{403, Json{{"error", "receive_pin_required"}}};
+        throw HttpRouteError(403, QLatin1String(protocol::error::receivePinRequired));
     const QString digest = pinDigest(pin, _settings.pinSalt);
     if (crypto::constantTimeEquals(digest.toLatin1(), _settings.pinHash.toLatin1())) {
         _pinFailures.remove(pair);
         _pinFailures.remove(address);
-        return std::nullopt;
+        return;
     }
     ++_pinFailures[pair];
     ++_pinFailures[address];
     if (locked())
-        return ActionResult{429, Json{{"error", "receive_pin_locked"}}};
-    return ActionResult{403, Json{{"error", "receive_pin_invalid"}}};
+        throw HttpRouteError(429, QLatin1String(protocol::error::receivePinLocked));
+    throw HttpRouteError(403, QLatin1String(protocol::error::receivePinInvalid));
 }
 
 std::optional<TransferReceiver::FileOfferDecision>
@@ -327,12 +349,12 @@ void TransferReceiver::rememberBatchDecision(const std::optional<QString> &key,
         *key, BatchFileOfferDecision{FileOfferDecision{decision.accepted, {}, {}}, *batchSize - 1});
 }
 
-std::optional<TransferReceiver::ActionResult> TransferReceiver::admitWebUpload(const Offer &offer)
+void TransferReceiver::admitWebUpload(const Offer &offer)
 {
     if (!offer.webUploadToken)
-        return std::nullopt;
+        return;
     if (!_services.webUploadLinks)
-        return ActionResult{404, Json{{"error", "unknown_upload"}}};
+        throw HttpRouteError(404, QStringLiteral("unknown_upload"));
     const QString pin = offer.receivePinValue.is_string()
                             ? fromUtf8String(offer.receivePinValue.get_ref<const std::string &>())
                             : QString();
@@ -340,9 +362,8 @@ std::optional<TransferReceiver::ActionResult> TransferReceiver::admitWebUpload(c
         offer.batchSize ? std::optional<qint64>(*offer.batchSize) : std::nullopt;
     const auto refusal = _services.webUploadLinks->admit(*offer.webUploadToken, pin, offer.batchId,
                                                          batchSize, offer.taskId);
-    if (!refusal)
-        return std::nullopt;
-    return ActionResult{refusal->statusCode, Json{{"error", refusal->error}}};
+    if (refusal)
+        throw HttpRouteError(refusal->statusCode, refusal->error);
 }
 
 void TransferReceiver::releaseWebUpload(const std::optional<QString> &token, const QString &taskId)
@@ -464,14 +485,10 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
     if (offer->webUploadToken && offer->webUploadToken->isEmpty())
         offer->webUploadToken.reset();
 
-    if (offer->taskId.isEmpty() || offer->fileName.isEmpty() || offer->size < 0) {
-        reply->sendJson(400, Json{{"error", "invalid_transfer_offer"}});
-        co_return;
-    }
-    if (offer->protocolVersion >= 2 && !validSha256(offer->checksum)) {
-        reply->sendJson(400, Json{{"error", "checksum_required"}});
-        co_return;
-    }
+    if (offer->taskId.isEmpty() || offer->fileName.isEmpty() || offer->size < 0)
+        throw HttpRouteError(400, QLatin1String(protocol::error::invalidTransferOffer));
+    if (offer->protocolVersion >= 2 && !validSha256(offer->checksum))
+        throw HttpRouteError(400, QLatin1String(protocol::error::checksumRequired));
     // Checksums are compared without regard to letter case.
     if (offer->checksum)
         offer->checksum = offer->checksum->toLower();
@@ -518,27 +535,17 @@ QCoro::Task<bool> TransferReceiver::answerPickUp(const Offer &offer, const HttpR
     // A refused pick-up gives back the claim the offer's own link made.
     if (upload->webUploadToken && upload->webUploadToken != offer.webUploadToken) {
         releaseWebUpload(offer.webUploadToken, offer.taskId);
-        reply.sendJson(403, Json{{"error", "upload_token_required"}});
-        co_return true;
+        throw HttpRouteError(403, QLatin1String(protocol::error::uploadTokenRequired));
     }
     const QString senderId = offer.task.deviceId;
     if (!upload->matches(offer.checksum, offer.displayName, senderId, offer.size)) {
         releaseWebUpload(offer.webUploadToken, offer.taskId);
-        reply.sendJson(409, Json{{"error", "task_conflict"}});
-        co_return true;
+        throw HttpRouteError(409, QLatin1String(protocol::error::taskConflict));
     }
     // The sender may have moved to another address since it was accepted.
     upload->offerAddress = request.remoteAddress();
-    Json answer{{"status", "accepted"},
-                {"uploadUrl", QString(QStringLiteral("/transfer/upload/") +
-                                      QString::fromLatin1(QUrl::toPercentEncoding(offer.taskId)))},
-                {"receivedBytes", upload->receivedBytes()},
-                {"totalBytes", upload->task.totalBytes}};
-    if (upload->checksum) {
-        answer["checksum"] = *upload->checksum;
-        answer["checksumAlgorithm"] = "sha256";
-    }
-    reply.sendJson(answer);
+    reply.sendJson(acceptedJson(offer.taskId, upload->receivedBytes(), upload->task.totalBytes,
+                                upload->checksum));
     co_return true;
 }
 
@@ -553,10 +560,7 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
             reply->sendJson(410, cancelled->completeJson());
             co_return true;
         }
-        if (const auto refusal = admitWebUpload(*offer)) {
-            reply->sendJson(refusal->statusCode, refusal->body);
-            co_return true;
-        }
+        admitWebUpload(*offer);
         co_return co_await answerPickUp(*offer, *request, *reply);
     };
     const bool answered = co_await runTransferTask(taskId, work);
@@ -566,12 +570,8 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
     const bool trusted = isTrustedSender(*offer);
     // An offer through a browser link has passed the link's own PIN instead.
     if (!offer->webUploadToken && _settings.requirePinForUntrustedDevices &&
-        !_settings.pinHash.isEmpty() && !offer->isMedia && !trusted) {
-        if (const auto refusal = validateReceivePin(*offer, *request)) {
-            reply->sendJson(refusal->statusCode, refusal->body);
-            co_return;
-        }
-    }
+        !_settings.pinHash.isEmpty() && !offer->isMedia && !trusted)
+        validateReceivePin(*offer, *request);
 
     const auto batchKey = offer->batchKey();
     std::optional<FileOfferDecision> decision = takeBatchDecision(batchKey);
@@ -604,7 +604,7 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
     if (!decision->accepted) {
         releaseWebUpload(offer->webUploadToken, taskId);
         emitTransfer(offer->task.copyWith({.status = FileTransferStatus::rejected}));
-        reply->sendJson(409, Json{{"status", "rejected"}});
+        reply->sendJson(409, Json{{"status", protocol::status::rejected}});
         co_return;
     }
     co_await acceptOffer(offer, *decision, request, reply);
@@ -643,17 +643,7 @@ QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer,
         _acceptedUploads.insert(offer->taskId, upload);
         _store.saveAccepted(*upload);
 
-        Json answer{
-            {"status", "accepted"},
-            {"uploadUrl", QString(QStringLiteral("/transfer/upload/") +
-                                  QString::fromLatin1(QUrl::toPercentEncoding(offer->taskId)))},
-            {"receivedBytes", 0},
-            {"totalBytes", offer->size}};
-        if (offer->checksum) {
-            answer["checksum"] = *offer->checksum;
-            answer["checksumAlgorithm"] = "sha256";
-        }
-        reply->sendJson(answer);
+        reply->sendJson(acceptedJson(offer->taskId, 0, offer->size, offer->checksum));
     };
     co_await runTransferTask(offer->taskId, work);
 }

@@ -77,7 +77,8 @@ public:
     void updateSettings(TransferReceiveSettings settings);
     void setDecisionTimeout(std::chrono::milliseconds timeout) { _decisionTimeout = timeout; }
 
-    // Sets the handlers of the service's reserved transfer routes.
+    // Adds the transfer routes (offer, upload, status, complete, pause,
+    // resume, cancel) to the router, handled by this receiver.
     void install(HttpRouter &router);
 
     // The user's answer to a waiting offer; later calls do nothing.
@@ -128,11 +129,6 @@ private:
         FileOfferDecision decision;
         int remaining = 0;
     };
-    struct ActionResult
-    {
-        int statusCode = 404;
-        Json body;
-    };
     struct Offer;
     using UploadPtr = std::shared_ptr<AcceptedUpload>;
 
@@ -155,13 +151,14 @@ private:
                                   RequestPtr request, ReplyPtr reply);
     bool senderRequiresEncryption(const Json &sender, int protocolVersion) const;
     bool isTrustedSender(const Offer &offer) const;
-    std::optional<ActionResult> validateReceivePin(const Offer &offer, const HttpRequest &request);
+    // Throws the refusal when the offer's PIN does not pass.
+    void validateReceivePin(const Offer &offer, const HttpRequest &request);
     std::optional<FileOfferDecision> takeBatchDecision(const std::optional<QString> &key);
     void rememberBatchDecision(const std::optional<QString> &key, std::optional<int> batchSize,
                                const FileOfferDecision &decision);
 
     // Browser upload links (see WebUploadLinks for the order of the steps).
-    std::optional<ActionResult> admitWebUpload(const Offer &offer);
+    void admitWebUpload(const Offer &offer);
     void releaseWebUpload(const std::optional<QString> &token, const QString &taskId);
     void finishWebUpload(const std::optional<QString> &token, const QString &taskId);
     void markWebUploadUsed(const std::optional<QString> &token);
@@ -184,8 +181,10 @@ private:
     QCoro::Task<qint64> writePlainStream(RequestPtr request, UploadPtr upload, qint64 offset);
     QCoro::Task<QByteArray> decodeUploadBytes(const HttpRequest &request, UploadPtr upload,
                                               qint64 offset, QByteArray bytes);
-    QCoro::Task<ActionResult> pauseOrResume(QString taskId, bool pause);
-    QCoro::Task<ActionResult> cancel(QString taskId);
+    // The answer of the action; an unknown task throws the route's refusal.
+    QCoro::Task<Json> pauseOrResume(QString taskId, bool pause);
+    QCoro::Task<Json> cancel(QString taskId);
+    template<typename Action> QCoro::Task<bool> runAction(QString taskId, Action action);
     QCoro::Task<void> answerAction(RequestPtr request, ReplyPtr reply, QString action);
 
     Services _services;

@@ -3,7 +3,9 @@
 // receipts they share.
 #include "infrastructure/peer/transfer/transfer_receiver.h"
 
+#include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
+#include "infrastructure/peer/transfer/transfer_protocol.h"
 #include "infrastructure/storage/received_file_typing.h"
 #include "platform/aes_gcm_in_place.h"
 #include "platform/background.h"
@@ -21,6 +23,8 @@
 
 namespace vantrel {
 
+namespace protocol = transfer_protocol;
+
 namespace {
 
 std::optional<qint64> headerInt(const HttpRequest &request, QByteArrayView name)
@@ -35,23 +39,51 @@ std::optional<qint64> headerInt(const HttpRequest &request, QByteArrayView name)
 
 bool saysEncrypted(const HttpRequest &request)
 {
-    const auto value = request.header("X-Vantrel-Encrypted");
+    const auto value = request.header(protocol::header::encrypted);
     return value && value->trimmed() == "1";
 }
 
 bool usesChunkUploadProtocol(const HttpRequest &request)
 {
-    return request.header("X-Vantrel-Offset") || request.header("X-Vantrel-Plain-Length") ||
-           request.header("X-Vantrel-Encrypted");
+    return request.header(protocol::header::offset) ||
+           request.header(protocol::header::plainLength) ||
+           request.header(protocol::header::encrypted);
 }
 
 Json progressJson(qint64 received, qint64 total)
 {
-    return Json{{"status", received < total ? "partial" : "ready"}, {"receivedBytes", received}};
+    return Json{{"status", received < total ? protocol::status::partial : protocol::status::ready},
+                {"receivedBytes", received}};
 }
 
-const QString chunkExceedsTotal =
-    QStringLiteral("chunk_exceeds_total: the chunk would pass the offered size.");
+Json countsJson(const char *status, qint64 received, qint64 total)
+{
+    return Json{{"status", status}, {"receivedBytes", received}, {"totalBytes", total}};
+}
+
+HttpRouteError refusal(int status, const char *code)
+{
+    return HttpRouteError(status, QLatin1String(code));
+}
+
+HttpRouteError unknownTransfer()
+{
+    return refusal(404, protocol::error::unknownTransfer);
+}
+
+HttpRouteError offsetMismatch(qint64 received, qint64 offset, bool withMessage)
+{
+    Json fields = Json::object();
+    if (withMessage)
+        fields["message"] =
+            QStringLiteral("Upload offset mismatch: sender offset %1 but receiver has %2 bytes.")
+                .arg(offset)
+                .arg(received);
+    fields["expectedOffset"] = received;
+    fields["actualOffset"] = offset;
+    fields["receivedBytes"] = received;
+    return HttpRouteError(409, QLatin1String(protocol::error::offsetMismatch), fields);
+}
 
 class AppendFile
 {
@@ -218,19 +250,16 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
     // The previous chunk may still be being written: this one is read and
     // opened meanwhile, and the write is settled before this one's.
     const UploadPtr upload = co_await acceptedUploadFor(taskId, false);
-    if (!upload || !isFromOfferAddress(*upload, *request)) {
-        reply->sendJson(404, Json{{"error", "unknown_transfer"}});
-        co_return;
-    }
+    if (!upload || !isFromOfferAddress(*upload, *request))
+        throw unknownTransfer();
     if (upload->pendingWrite && !saysEncrypted(*request))
         co_await settleWrite(upload);
     const qint64 received =
         upload->pendingWrite ? upload->pendingWrite->end : upload->receivedBytes();
-    const qint64 offset = headerInt(*request, "X-Vantrel-Offset").value_or(0);
+    const qint64 offset = headerInt(*request, protocol::header::offset).value_or(0);
     const qint64 total = upload->task.totalBytes;
     if (upload->task.status == FileTransferStatus::paused) {
-        reply->sendJson(
-            Json{{"status", "paused"}, {"receivedBytes", received}, {"totalBytes", total}});
+        reply->sendJson(countsJson(protocol::status::paused, received, total));
         co_return;
     }
     if (upload->writeFailure) {
@@ -240,38 +269,28 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
                                             .speedBytesPerSecond = 0,
                                             .status = FileTransferStatus::failed,
                                             .transferredBytes = received}));
-        reply->sendJson(400, Json{{"error", text}});
-        co_return;
+        throw VantrelError(text);
     }
     if (offset < received) {
-        reply->sendJson(Json{{"status", "partial"}, {"receivedBytes", received}});
+        reply->sendJson(Json{{"status", protocol::status::partial}, {"receivedBytes", received}});
         co_return;
     }
-    if (offset > received) {
-        reply->sendJson(
-            409, Json{{"error", "offset_mismatch"},
-                      {"message",
-                       QStringLiteral(
-                           "Upload offset mismatch: sender offset %1 but receiver has %2 bytes.")
-                           .arg(offset)
-                           .arg(received)},
-                      {"expectedOffset", received},
-                      {"actualOffset", offset},
-                      {"receivedBytes", received}});
-        co_return;
-    }
+    if (offset > received)
+        throw offsetMismatch(received, offset, true);
     upload->task = upload->task.copyWith({.status = FileTransferStatus::transferring,
                                           .transferredBytes = received,
                                           .clearError = true});
     const FileTransferTask before = upload->task;
     emitTransfer(before);
 
-    std::optional<QString> failure;
+    std::exception_ptr failure;
+    // Set when another write moved the file while this chunk was opened.
+    std::optional<qint64> movedTo;
     try {
         ensureDirectory(QFileInfo(upload->destination).absolutePath());
-        const auto plainLength = headerInt(*request, "X-Vantrel-Plain-Length");
+        const auto plainLength = headerInt(*request, protocol::header::plainLength);
         if (plainLength && offset + *plainLength > total)
-            throw FormatError(chunkExceedsTotal);
+            throw refusal(400, protocol::error::chunkExceedsTotal);
         qint64 newLength = 0;
         if (!saysEncrypted(*request) && !upload->encrypted) {
             newLength = co_await writePlainStream(request, upload, offset);
@@ -283,10 +302,9 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
             if (!self)
                 co_return;
             if (plainLength && *plainLength != plain.size())
-                throw FormatError(QStringLiteral(
-                    "plain_length_mismatch: the chunk's plain length differs from its header."));
+                throw refusal(400, protocol::error::plainLengthMismatch);
             if (offset + plain.size() > total)
-                throw FormatError(chunkExceedsTotal);
+                throw refusal(400, protocol::error::chunkExceedsTotal);
             co_await settleWrite(upload);
             if (!self)
                 co_return;
@@ -296,11 +314,8 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
                 throw VantrelError(text);
             }
             if (const qint64 length = upload->receivedBytes(); length != offset) {
-                reply->sendJson(409, Json{{"error", "offset_mismatch"},
-                                          {"expectedOffset", length},
-                                          {"actualOffset", offset},
-                                          {"receivedBytes", length}});
-                co_return;
+                movedTo = length;
+                throw offsetMismatch(length, offset, false);
             }
             // The write and the digest run on while the answer goes out and
             // the next chunk arrives; anything that looks at this upload
@@ -331,23 +346,28 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         }
         reply->sendJson(progressJson(newLength, total));
         co_return;
-    } catch (const std::exception &error) {
-        failure = errorText(error);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    emitTransfer(before.copyWith({.errorMessage = *failure,
-                                  .speedBytesPerSecond = 0,
-                                  .status = FileTransferStatus::failed,
-                                  .transferredBytes = received}));
-    if (!reply->hasStarted())
-        reply->sendJson(400, Json{{"error", *failure}});
+    // A chunk that only found the file moved is answered, not failed.
+    if (self && !movedTo) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            emitTransfer(before.copyWith({.errorMessage = errorText(error),
+                                          .speedBytesPerSecond = 0,
+                                          .status = FileTransferStatus::failed,
+                                          .transferredBytes = received}));
+        } catch (...) {
+        }
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<qint64> TransferReceiver::writePlainStream(RequestPtr request, UploadPtr upload,
                                                        qint64 offset)
 {
-    const auto expected = headerInt(*request, "X-Vantrel-Plain-Length");
+    const auto expected = headerInt(*request, protocol::header::plainLength);
     const qint64 total = upload->task.totalBytes;
     upload->hasher.reset();
     AppendFile file(upload->destination);
@@ -371,11 +391,10 @@ QCoro::Task<qint64> TransferReceiver::writePlainStream(RequestPtr request, Uploa
                                               .clearError = true});
         emitTransfer(upload->task);
         if (tooLong)
-            throw FormatError(chunkExceedsTotal);
+            throw refusal(400, protocol::error::chunkExceedsTotal);
     }
     if (expected && *expected != written)
-        throw FormatError(QStringLiteral(
-            "plain_length_mismatch: the chunk's plain length differs from its header."));
+        throw refusal(400, protocol::error::plainLengthMismatch);
     co_return position;
 }
 
@@ -385,14 +404,14 @@ QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &r
 {
     if (!saysEncrypted(request)) {
         if (upload->encrypted)
-            throw FormatError(QStringLiteral("encryption_required"));
+            throw refusal(400, protocol::error::encryptionRequired);
         co_return bytes;
     }
-    const auto nonce = request.header("X-Vantrel-Nonce");
-    const auto mac = request.header("X-Vantrel-Mac");
-    const auto algorithm = request.header("X-Vantrel-Algorithm");
+    const auto nonce = request.header(protocol::header::nonce);
+    const auto mac = request.header(protocol::header::mac);
+    const auto algorithm = request.header(protocol::header::algorithm);
     if (!nonce || !mac || !algorithm)
-        throw FormatError(QStringLiteral("encrypted_upload_headers_required"));
+        throw refusal(400, protocol::error::encryptedUploadHeadersRequired);
     // The headers are checked as an envelope would be; the body is already
     // the raw cipher text, so it is not sent through base64 and back.
     EncryptedPayload payload =
@@ -418,15 +437,11 @@ QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPt
 {
     QPointer<TransferReceiver> self(this);
     const UploadPtr upload = co_await acceptedUploadFor(taskId);
-    if (!upload || !isFromOfferAddress(*upload, *request)) {
-        reply->sendJson(404, Json{{"error", "unknown_transfer"}});
-        co_return;
-    }
-    if (upload->encrypted) {
-        reply->sendJson(
-            400, Json{{"error", "encryption_required: this upload takes sealed chunks only."}});
-        co_return;
-    }
+    if (!upload || !isFromOfferAddress(*upload, *request))
+        throw unknownTransfer();
+    // This upload takes sealed chunks only.
+    if (upload->encrypted)
+        throw refusal(400, protocol::error::encryptionRequired);
     upload->task = upload->task.copyWith(
         {.status = FileTransferStatus::transferring, .transferredBytes = 0, .clearError = true});
     emitTransfer(upload->task);
@@ -460,7 +475,7 @@ QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPt
         if (!self)
             co_return;
         finishWebUpload(upload->webUploadToken, taskId);
-        reply->sendJson(Json{{"status", "ok"}, {"path", upload->destination}});
+        reply->sendJson(Json{{"status", protocol::status::ok}, {"path", upload->destination}});
         co_return;
     } catch (const std::exception &error) {
         failure = errorText(error);
@@ -473,8 +488,7 @@ QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPt
     emitTransfer(upload->task.copyWith({.errorMessage = *failure,
                                         .speedBytesPerSecond = 0,
                                         .status = FileTransferStatus::failed}));
-    if (!reply->hasStarted())
-        reply->sendJson(500, Json{{"error", *failure}});
+    throw HttpRouteError(500, *failure);
 }
 
 QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qint64 receivedBytes)
@@ -558,21 +572,18 @@ QCoro::Task<void> TransferReceiver::handleStatus(RequestPtr request, ReplyPtr re
     const QString taskId = taskIdOf(*request);
     const auto work = [this, request, reply, taskId]() -> QCoro::Task<void> {
         if (const UploadPtr upload = co_await acceptedUploadFor(taskId)) {
-            if (!isFromOfferAddress(*upload, *request)) {
-                reply->sendJson(404, Json{{"error", "unknown_transfer"}});
-                co_return;
-            }
-            reply->sendJson(
-                Json{{"status",
-                      upload->task.status == FileTransferStatus::paused ? "paused" : "accepted"},
-                     {"receivedBytes", upload->receivedBytes()},
-                     {"totalBytes", upload->task.totalBytes}});
+            if (!isFromOfferAddress(*upload, *request))
+                throw unknownTransfer();
+            reply->sendJson(countsJson(upload->task.status == FileTransferStatus::paused
+                                           ? protocol::status::paused
+                                           : protocol::status::accepted,
+                                       upload->receivedBytes(), upload->task.totalBytes));
         } else if (const auto completed = completedUploadFor(taskId)) {
             reply->sendJson(completed->statusJson());
         } else if (const auto cancelled = cancelledUploadFor(taskId)) {
             reply->sendJson(cancelled->statusJson());
         } else {
-            reply->sendJson(404, Json{{"error", "unknown_transfer"}});
+            throw unknownTransfer();
         }
     };
     co_await runTransferTask(taskId, work);
@@ -590,15 +601,13 @@ QCoro::Task<void> TransferReceiver::handleComplete(RequestPtr request, ReplyPtr 
             else if (const auto cancelled = cancelledUploadFor(taskId))
                 reply->sendJson(410, cancelled->completeJson());
             else
-                reply->sendJson(404, Json{{"error", "unknown_transfer"}});
+                throw unknownTransfer();
             co_return;
         }
         const qint64 received = upload->receivedBytes();
-        if (received != upload->task.totalBytes) {
-            reply->sendJson(409,
-                            Json{{"error", "incomplete_transfer"}, {"receivedBytes", received}});
-            co_return;
-        }
+        if (received != upload->task.totalBytes)
+            throw HttpRouteError(409, QLatin1String(protocol::error::incompleteTransfer),
+                                 Json{{"receivedBytes", received}});
         const FileTransferTask before = upload->task;
         std::optional<QString> failure;
         try {
@@ -606,7 +615,7 @@ QCoro::Task<void> TransferReceiver::handleComplete(RequestPtr request, ReplyPtr 
             if (!self)
                 co_return;
             finishWebUpload(upload->webUploadToken, taskId);
-            reply->sendJson(Json{{"status", "ok"}, {"path", upload->destination}});
+            reply->sendJson(Json{{"status", protocol::status::ok}, {"path", upload->destination}});
             co_return;
         } catch (const std::exception &error) {
             failure = errorText(error);
@@ -619,17 +628,16 @@ QCoro::Task<void> TransferReceiver::handleComplete(RequestPtr request, ReplyPtr 
         emitTransfer(before.copyWith({.errorMessage = *failure,
                                       .status = FileTransferStatus::failed,
                                       .transferredBytes = received}));
-        reply->sendJson(422, Json{{"error", *failure}});
+        throw HttpRouteError(422, *failure);
     };
     co_await runTransferTask(taskId, work);
 }
 
-QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::pauseOrResume(QString taskId,
-                                                                            bool pause)
+QCoro::Task<Json> TransferReceiver::pauseOrResume(QString taskId, bool pause)
 {
     const UploadPtr upload = co_await acceptedUploadFor(taskId);
     if (!upload)
-        co_return ActionResult{404, Json{{"error", "unknown_transfer"}}};
+        throw unknownTransfer();
     const qint64 received = upload->receivedBytes();
     if (pause) {
         upload->task = upload->task.copyWith({.speedBytesPerSecond = 0,
@@ -643,12 +651,11 @@ QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::pauseOrResume(QStr
     }
     _store.saveAccepted(*upload);
     emitTransfer(upload->task);
-    co_return ActionResult{200, Json{{"status", pause ? "paused" : "accepted"},
-                                     {"receivedBytes", received},
-                                     {"totalBytes", upload->task.totalBytes}}};
+    co_return countsJson(pause ? protocol::status::paused : protocol::status::accepted, received,
+                         upload->task.totalBytes);
 }
 
-QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::cancel(QString taskId)
+QCoro::Task<Json> TransferReceiver::cancel(QString taskId)
 {
     if (const auto pending = _pendingOffers.take(taskId)) {
         pending->decision.complete(FileOfferDecision{});
@@ -658,7 +665,7 @@ QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::cancel(QString tas
         _store.saveCancelled(receipt);
         emitTransfer(pending->task.copyWith({.errorMessage = QStringLiteral("Transfer cancelled."),
                                              .status = FileTransferStatus::cancelled}));
-        co_return ActionResult{200, Json{{"status", "cancelled"}}};
+        co_return Json{{"status", protocol::status::cancelled}};
     }
     if (const UploadPtr upload = co_await acceptedUploadFor(taskId)) {
         const qint64 received = upload->receivedBytes();
@@ -675,62 +682,69 @@ QCoro::Task<TransferReceiver::ActionResult> TransferReceiver::cancel(QString tas
                                             .speedBytesPerSecond = 0,
                                             .status = FileTransferStatus::cancelled,
                                             .transferredBytes = received}));
-        co_return ActionResult{200, Json{{"status", "cancelled"}, {"receivedBytes", received}}};
+        co_return Json{{"status", protocol::status::cancelled}, {"receivedBytes", received}};
     }
     if (const auto cancelled = cancelledUploadFor(taskId))
-        co_return ActionResult{200, cancelled->cancelJson()};
-    co_return ActionResult{404, Json{{"error", "unknown_transfer"}}};
+        co_return cancelled->cancelJson();
+    throw unknownTransfer();
+}
+
+template<typename Action>
+QCoro::Task<bool> TransferReceiver::runAction(QString taskId, Action action)
+{
+    try {
+        co_await runTransferTask(taskId, action);
+        co_return true;
+    } catch (const HttpRouteError &) {
+        co_return false;
+    }
 }
 
 QCoro::Task<bool> TransferReceiver::pauseTransfer(QString taskId)
 {
-    const auto work = [this, taskId] { return pauseOrResume(taskId, true); };
-    const ActionResult result = co_await runTransferTask(taskId, work);
-    co_return result.statusCode == 200;
+    return runAction(taskId, [this, taskId] { return pauseOrResume(taskId, true); });
 }
 
 QCoro::Task<bool> TransferReceiver::resumeTransfer(QString taskId)
 {
-    const auto work = [this, taskId] { return pauseOrResume(taskId, false); };
-    const ActionResult result = co_await runTransferTask(taskId, work);
-    co_return result.statusCode == 200;
+    return runAction(taskId, [this, taskId] { return pauseOrResume(taskId, false); });
 }
 
 QCoro::Task<bool> TransferReceiver::cancelTransfer(QString taskId)
 {
-    const auto work = [this, taskId] { return cancel(taskId); };
-    const ActionResult result = co_await runTransferTask(taskId, work);
-    co_return result.statusCode == 200;
+    return runAction(taskId, [this, taskId] { return cancel(taskId); });
 }
 
 QCoro::Task<void> TransferReceiver::answerAction(RequestPtr request, ReplyPtr reply, QString action)
 {
     const QString taskId = taskIdOf(*request);
-    const auto work = [this, request, taskId, action]() -> QCoro::Task<ActionResult> {
+    const auto work = [this, request, taskId, action]() -> QCoro::Task<Json> {
         const UploadPtr upload = co_await acceptedUploadFor(taskId);
         if (upload && !isFromOfferAddress(*upload, *request))
-            co_return ActionResult{404, Json{{"error", "unknown_transfer"}}};
-        if (action == u"cancel")
+            throw unknownTransfer();
+        if (action == QLatin1String(protocol::action::cancel))
             co_return co_await cancel(taskId);
-        co_return co_await pauseOrResume(taskId, action == u"pause");
+        co_return co_await pauseOrResume(taskId, action == QLatin1String(protocol::action::pause));
     };
-    const ActionResult result = co_await runTransferTask(taskId, work);
-    reply->sendJson(result.statusCode, result.body);
+    reply->sendJson(co_await runTransferTask(taskId, work));
 }
 
 QCoro::Task<void> TransferReceiver::handlePause(RequestPtr request, ReplyPtr reply)
 {
-    co_await answerAction(std::move(request), std::move(reply), QStringLiteral("pause"));
+    co_await answerAction(std::move(request), std::move(reply),
+                          QLatin1String(protocol::action::pause));
 }
 
 QCoro::Task<void> TransferReceiver::handleResume(RequestPtr request, ReplyPtr reply)
 {
-    co_await answerAction(std::move(request), std::move(reply), QStringLiteral("resume"));
+    co_await answerAction(std::move(request), std::move(reply),
+                          QLatin1String(protocol::action::resume));
 }
 
 QCoro::Task<void> TransferReceiver::handleCancel(RequestPtr request, ReplyPtr reply)
 {
-    co_await answerAction(std::move(request), std::move(reply), QStringLiteral("cancel"));
+    co_await answerAction(std::move(request), std::move(reply),
+                          QLatin1String(protocol::action::cancel));
 }
 
 } // namespace vantrel

@@ -1,12 +1,15 @@
 #include "infrastructure/peer/transfer/transfer_upload_receipts.h"
 
+#include "infrastructure/peer/transfer/transfer_protocol.h"
 #include "platform/json.h"
 
 namespace vantrel {
 
+namespace protocol = transfer_protocol;
+
 Json CompletedUploadReceipt::statusJson() const
 {
-    return Json{{"status", "completed"},
+    return Json{{"status", protocol::status::completed},
                 {"receivedBytes", totalBytes},
                 {"totalBytes", totalBytes},
                 {"path", destination}};
@@ -14,26 +17,27 @@ Json CompletedUploadReceipt::statusJson() const
 
 Json CompletedUploadReceipt::completeJson() const
 {
-    return Json{{"status", "ok"}, {"path", destination}};
+    return Json{{"status", protocol::status::ok}, {"path", destination}};
 }
 
 Json CancelledUploadReceipt::statusJson() const
 {
-    return Json{
-        {"status", "cancelled"}, {"receivedBytes", receivedBytes}, {"totalBytes", totalBytes}};
+    return Json{{"status", protocol::status::cancelled},
+                {"receivedBytes", receivedBytes},
+                {"totalBytes", totalBytes}};
 }
 
 Json CancelledUploadReceipt::completeJson() const
 {
-    return Json{{"status", "cancelled"},
-                {"error", "transfer_cancelled"},
+    return Json{{"status", protocol::status::cancelled},
+                {"error", protocol::error::transferCancelled},
                 {"receivedBytes", receivedBytes},
                 {"totalBytes", totalBytes}};
 }
 
 Json CancelledUploadReceipt::cancelJson() const
 {
-    return Json{{"status", "cancelled"}, {"receivedBytes", receivedBytes}};
+    return Json{{"status", protocol::status::cancelled}, {"receivedBytes", receivedBytes}};
 }
 
 } // namespace vantrel

@@ -1,5 +1,6 @@
 #include "infrastructure/peer/workspace/lan_game_network_probe.h"
 
+#include "infrastructure/http/http_route_error.h"
 #include "platform/async.h"
 #include "platform/crypto.h"
 #include "platform/errors.h"
@@ -128,9 +129,9 @@ QCoro::Task<Observation> fetchStatus(QUrl url)
     co_return seen;
 }
 
-Json fail(const char *code)
+HttpRouteError refusal(const char *code)
 {
-    return Json{{"error", code}};
+    return HttpRouteError(400, QLatin1String(code));
 }
 
 } // namespace
@@ -179,25 +180,24 @@ std::optional<QUrl> LanGameNetworkProbe::webStatusUrlFor(const QString &targetEn
     return url;
 }
 
-QCoro::Task<LanGameNetworkProbe::Answer> LanGameNetworkProbe::run(DeviceIdentity collector,
-                                                                  Json request, QString purpose)
+QCoro::Task<Json> LanGameNetworkProbe::run(DeviceIdentity collector, Json request, QString purpose)
 {
     QHash<QString, QString> fields;
     for (const char *name : fieldNames) {
         const QString value = readOptionalString(request, name).value_or(QString()).trimmed();
         if (value.isEmpty())
-            co_return Answer{400, fail("target_probe_required")};
+            throw refusal("target_probe_required");
         fields.insert(QLatin1String(name), value);
     }
     const auto field = [&fields](const char *name) { return fields.value(QLatin1String(name)); };
     if (field("collectorDeviceId") != collector.id)
-        co_return Answer{400, fail("collector_mismatch")};
+        throw refusal("collector_mismatch");
     const auto url = webStatusUrlFor(field("targetEndpoint"));
     if (!url)
-        co_return Answer{400, fail("invalid_lan_target")};
+        throw refusal("invalid_lan_target");
     const QString signingKey = collector.signingPublicKey.value_or(QString()).trimmed();
     if (signingKey.isEmpty() || !collector.hasSigningKeyPair())
-        co_return Answer{400, fail("signing_key_unavailable")};
+        throw refusal("signing_key_unavailable");
 
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -231,7 +231,7 @@ QCoro::Task<LanGameNetworkProbe::Answer> LanGameNetworkProbe::run(DeviceIdentity
 
     const auto signature = collector.signCanonicalJson(payload);
     if (!signature || signature->isEmpty())
-        co_return Answer{400, fail("signing_key_unavailable")};
+        throw refusal("signing_key_unavailable");
 
     Json probe = Json::object();
     probe["direction"] = field("probeDirection");
@@ -264,7 +264,7 @@ QCoro::Task<LanGameNetworkProbe::Answer> LanGameNetworkProbe::run(DeviceIdentity
                                {"version", 2}};
     answer["probe"] = probe;
     answer["collectorProbeReceipt"] = receipt;
-    co_return Answer{200, answer};
+    co_return answer;
 }
 
 } // namespace vantrel

@@ -25,16 +25,11 @@ public:
     static constexpr std::chrono::milliseconds fetchDeadline{15000};
     static constexpr qint64 maxStatusBytes = 65536;
 
-    struct Answer
-    {
-        int status = 200;
-        Json body;
-    };
-
     // Answers one probe request body for the purpose label
     // ("texas-holdem-lan-network-probe" or "color-clash-lan-network-probe").
-    // Throws FormatError for fields of the wrong JSON type.
-    static QCoro::Task<Answer> run(DeviceIdentity collector, Json request, QString purpose);
+    // Throws HttpRouteError for a refused probe and FormatError for fields
+    // of the wrong JSON type.
+    static QCoro::Task<Json> run(DeviceIdentity collector, Json request, QString purpose);
 
     // The "/web/status" address of a target endpoint, or nothing when the
     // endpoint is not an http address of a LAN host with a port.

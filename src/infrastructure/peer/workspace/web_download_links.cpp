@@ -2,6 +2,7 @@
 
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_request.h"
+#include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/workspace/download_byte_range.h"
 #include "infrastructure/peer/workspace/web_download_archive.h"
 #include "infrastructure/peer/workspace/web_link_token.h"
@@ -250,22 +251,18 @@ QCoro::Task<void> WebDownloadLinks::handleFile(std::shared_ptr<HttpRequest> requ
     }
 
     const Lookup found = lookup(token);
-    if (!found.link) {
-        reply->sendJson(found.statusCode, Json{{"error", found.error}});
-        co_return;
-    }
+    if (!found.link)
+        throw HttpRouteError(found.statusCode, QLatin1String(found.error));
     const LinkPtr link = found.link;
     if (const auto refusal = checkPassword(*link, password)) {
         qCInfo(lcVantrel).noquote() << "web download refused token=" << diagnosticFingerprint(token)
                                     << "error=" << refusal->error;
-        reply->sendJson(refusal->statusCode, Json{{"error", refusal->error}});
-        co_return;
+        throw HttpRouteError(refusal->statusCode, QLatin1String(refusal->error));
     }
     const QFileInfo info(link->file);
     if (!info.isFile()) {
         removeLink(token);
-        reply->sendJson(404, Json{{"error", "download_file_missing"}});
-        co_return;
+        throw HttpRouteError(404, QStringLiteral("download_file_missing"));
     }
 
     const qint64 size = info.size();
@@ -273,8 +270,7 @@ QCoro::Task<void> WebDownloadLinks::handleFile(std::shared_ptr<HttpRequest> requ
     reply->setHeader("Accept-Ranges", "bytes");
     if (range && !range->satisfiable) {
         reply->setHeader("Content-Range", "bytes */" + QByteArray::number(size));
-        reply->sendJson(416, Json{{"error", "invalid_range"}});
-        co_return;
+        throw HttpRouteError(416, QStringLiteral("invalid_range"));
     }
     reply->setHeader("content-type", link->fileName.endsWith(u".zip", Qt::CaseInsensitive)
                                          ? QByteArray("application/zip")

@@ -261,7 +261,7 @@ TEST_F(FileTransferTest, SenderCancelWhilePausedEndsAtOnce)
     auto task = [&]() -> QCoro::Task<void> {
         try {
             co_await send(*service, sourceFile(u"x.bin"_s, 10), u"x"_s, {}, control);
-        } catch (const FileTransferCancelledException &error) {
+        } catch (const FileTransferCancelledError &error) {
             failure = error.text();
         }
     };
@@ -287,14 +287,14 @@ TEST_F(FileTransferTest, UserDecisionRejectionTimeOutAndRememberedBatch)
                              task.id == u"b1")
                              service->receiver->rejectTransfer(task.id);
                      });
-    EXPECT_EQ(failureOf<FileTransferRejectedException>(send(*service, source, u"b1"_s, batch)),
+    EXPECT_EQ(failureOf<FileTransferRejectedError>(send(*service, source, u"b1"_s, batch)),
               u"The receiver rejected the file."_s);
     // ...which answers the next two at once, media included, without asking.
     const QString photo = sourceFile(u"photo.jpg"_s, 100);
     const auto asked = service->updates.size();
-    EXPECT_EQ(failureOf<FileTransferRejectedException>(send(*service, photo, u"b2"_s, batch)),
+    EXPECT_EQ(failureOf<FileTransferRejectedError>(send(*service, photo, u"b2"_s, batch)),
               u"The receiver rejected the file."_s);
-    EXPECT_EQ(failureOf<FileTransferRejectedException>(send(*service, source, u"b3"_s, batch)),
+    EXPECT_EQ(failureOf<FileTransferRejectedError>(send(*service, source, u"b3"_s, batch)),
               u"The receiver rejected the file."_s);
     EXPECT_FALSE(std::any_of(service->updates.begin() + asked, service->updates.end(),
                              [](const FileTransferTask &t) {
@@ -302,7 +302,7 @@ TEST_F(FileTransferTest, UserDecisionRejectionTimeOutAndRememberedBatch)
                              }));
 
     // Nobody answers the fourth: the time-out rejects it.
-    EXPECT_EQ(failureOf<FileTransferRejectedException>(send(*service, source, u"b4"_s, batch)),
+    EXPECT_EQ(failureOf<FileTransferRejectedError>(send(*service, source, u"b4"_s, batch)),
               u"The receiver rejected the file."_s);
     EXPECT_TRUE(service->lastUpdate(FileTransferStatus::awaitingDecision)->id == u"b4");
 
@@ -331,23 +331,23 @@ TEST_F(FileTransferTest, ReceivePinIsDemandedCheckedAndLocked)
         options.receivePin = pin;
         return options;
     };
-    EXPECT_EQ(failureOf<FileTransferReceivePinException>(send(*service, source, u"p"_s)),
+    EXPECT_EQ(failureOf<FileTransferReceivePinError>(send(*service, source, u"p"_s)),
               u"The receiver requires a PIN."_s);
-    EXPECT_EQ(failureOf<FileTransferReceivePinException>(
-                  send(*service, source, u"p"_s, withPin(u"0000"_s))),
-              u"The receiver PIN was incorrect."_s);
+    EXPECT_EQ(
+        failureOf<FileTransferReceivePinError>(send(*service, source, u"p"_s, withPin(u"0000"_s))),
+        u"The receiver PIN was incorrect."_s);
     // A right PIN before the lock clears the count.
     await(send(*service, source, u"p"_s, withPin(u" 4711 "_s)));
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(failureOf<FileTransferReceivePinException>(
-                      send(*service, source, u"q"_s, withPin(u"1"_s))),
-                  u"The receiver PIN was incorrect."_s);
+        EXPECT_EQ(
+            failureOf<FileTransferReceivePinError>(send(*service, source, u"q"_s, withPin(u"1"_s))),
+            u"The receiver PIN was incorrect."_s);
     EXPECT_EQ(
-        failureOf<FileTransferReceivePinException>(send(*service, source, u"q"_s, withPin(u"1"_s))),
+        failureOf<FileTransferReceivePinError>(send(*service, source, u"q"_s, withPin(u"1"_s))),
         u"The receiver locked PIN attempts for this device."_s);
-    EXPECT_EQ(failureOf<FileTransferReceivePinException>(
-                  send(*service, source, u"q"_s, withPin(u"4711"_s))),
-              u"The receiver locked PIN attempts for this device."_s);
+    EXPECT_EQ(
+        failureOf<FileTransferReceivePinError>(send(*service, source, u"q"_s, withPin(u"4711"_s))),
+        u"The receiver locked PIN attempts for this device."_s);
     // Media by their name skip the PIN.
     await(send(*service, sourceFile(u"song.mp3"_s, 64), u"m"_s));
 }
@@ -365,7 +365,7 @@ TEST_F(FileTransferTest, ARestartedReceiverResumesWhereTheFileEnds)
                 control->cancel();
             }
         };
-        EXPECT_EQ(failureOf<FileTransferCancelledException>(
+        EXPECT_EQ(failureOf<FileTransferCancelledError>(
                       send(*service, source, u"resume-me"_s, {}, control, onProgress)),
                   u"The transfer was cancelled."_s);
     }

@@ -5,10 +5,10 @@
 
 namespace vantrel {
 
-class RemoteRoomEmptyException : public VantrelError
+class RemoteRoomEmptyError : public VantrelError
 {
 public:
-    RemoteRoomEmptyException()
+    RemoteRoomEmptyError()
         : VantrelError(QStringLiteral("Remote room is waiting for another device."))
     {
     }

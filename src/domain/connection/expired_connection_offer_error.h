@@ -6,10 +6,10 @@
 
 namespace vantrel {
 
-class ExpiredConnectionOfferException : public VantrelError
+class ExpiredConnectionOfferError : public VantrelError
 {
 public:
-    ExpiredConnectionOfferException() : VantrelError(QString()) {}
+    ExpiredConnectionOfferError() : VantrelError(QString()) {}
 };
 
 } // namespace vantrel
