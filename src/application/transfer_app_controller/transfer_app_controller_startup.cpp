@@ -370,11 +370,8 @@ LocalHttpServer *TransferAppController::createHttpService(const DeviceIdentity &
     arguments.receivePinSalt = _settings.receivePinSalt;
     arguments.requirePinForUntrustedDevices = _settings.requirePinForUntrustedDevices;
     arguments.trustedDevices = trustedDevicesForStorage();
-    arguments.guandanFrameSnapshotProvider = snapshotForwarder(LanGame::guandan);
-    arguments.texasHoldemFrameSnapshotProvider = snapshotForwarder(LanGame::texasHoldem);
-    arguments.colorClashFrameSnapshotProvider = snapshotForwarder(LanGame::colorClash);
-    arguments.werewolfFrameSnapshotProvider = snapshotForwarder(LanGame::werewolf);
-    arguments.drawingTelephoneFrameSnapshotProvider = snapshotForwarder(LanGame::drawingTelephone);
+    for (const LanGameRoute &route : lanGameRoutes())
+        arguments.snapshotProviders[route.game] = snapshotForwarder(route.game);
     return new LocalHttpServer(std::move(arguments), this);
 }
 
@@ -418,21 +415,12 @@ void TransferAppController::connectHttpService(LocalHttpServer *service)
             runGuarded("annotation event", [&] { rememberAnnotationEvent(event); });
         },
         queued);
-    const auto frames = [this](LanGame game) {
-        return [this, game](const LanGameFrame &frame) {
+    connect(
+        service, &LocalHttpServer::gameFrameReceived, this,
+        [this](LanGame game, const LanGameFrame &frame) {
             runGuarded("game frame", [&] { relayGameFrame(game, frame); });
-        };
-    };
-    connect(service, &LocalHttpServer::guandanFrameReceived, this, frames(LanGame::guandan),
-            queued);
-    connect(service, &LocalHttpServer::texasHoldemFrameReceived, this, frames(LanGame::texasHoldem),
-            queued);
-    connect(service, &LocalHttpServer::colorClashFrameReceived, this, frames(LanGame::colorClash),
-            queued);
-    connect(service, &LocalHttpServer::werewolfFrameReceived, this, frames(LanGame::werewolf),
-            queued);
-    connect(service, &LocalHttpServer::drawingTelephoneFrameReceived, this,
-            frames(LanGame::drawingTelephone), queued);
+        },
+        queued);
 }
 
 void TransferAppController::connectOfflineLink()
