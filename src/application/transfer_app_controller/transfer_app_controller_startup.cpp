@@ -143,8 +143,8 @@ QCoro::Task<void> TransferAppController::runStartup()
 
     QPointer<LocalHttpServer> service = createHttpService(identity, receiveDirectory);
     // A service that binds after start-up gave up on it would answer peers
-    // with nobody listening. (Named first: g++ 12 destroys a temporary of a
-    // co_await expression twice.)
+    // with nobody listening. (Named first: g++ 12 destroys the temporaries
+    // of a co_await expression twice.)
     std::function<void()> closeService = [service] {
         if (service)
             service->deleteLater();
@@ -471,7 +471,10 @@ TransferAppController::startLanDiscoveryServices(std::optional<QHostAddress> add
             runGuarded("mDNS device", [&] { rememberDevice(device); });
         });
         _mdnsService = service;
-        co_await startMdnsDiscovery(address ? address : knownHostAddress());
+        // Named first: g++ 12 destroys the temporaries of a co_await
+        // expression twice, and QHostAddress is copied when moved.
+        const std::optional<QHostAddress> startAddress = address ? address : knownHostAddress();
+        co_await startMdnsDiscovery(startAddress);
         if (!self)
             co_return;
     }
