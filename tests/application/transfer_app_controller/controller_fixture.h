@@ -58,6 +58,10 @@ struct TransferAppControllerProbe
         c._activeCall = std::move(call);
     }
     static int appBadgeCount(const TransferAppController &c) { return c.appBadgeCount(); }
+    static bool isProvingKeys(const TransferAppController &c)
+    {
+        return !c._keyProofsInFlight.isEmpty();
+    }
     static void syncAppBadge(TransferAppController &c) { c.syncAppBadge(); }
     static bool isRecoverableEndpointFailure(const std::exception &error)
     {
