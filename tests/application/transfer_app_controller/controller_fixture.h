@@ -58,6 +58,14 @@ struct TransferAppControllerProbe
         c._activeCall = std::move(call);
     }
     static int appBadgeCount(const TransferAppController &c) { return c.appBadgeCount(); }
+    static void awaitOfflineReply(TransferAppController &c, const QString &deviceId)
+    {
+        c._devicesAwaitingOfflineReply.insert(deviceId);
+    }
+    static bool isAwaitingOfflineReply(const TransferAppController &c, const QString &deviceId)
+    {
+        return c._devicesAwaitingOfflineReply.contains(deviceId);
+    }
     static bool isProvingKeys(const TransferAppController &c)
     {
         return !c._keyProofsInFlight.isEmpty();
