@@ -45,6 +45,13 @@ struct TransferAppControllerProbe
         c.rememberLocalNetworkWarning(text);
     }
     static void forgetDevice(TransferAppController &c, const RemoteDevice &d) { c.forgetDevice(d); }
+    static std::optional<RemoteDevice> deviceForSignalSender(const TransferAppController &c,
+                                                             const LanCallSignal &signal)
+    {
+        return c.deviceForSignalSender(signal.senderDeviceId, signal.senderDeviceName,
+                                       signal.senderPlatform, signal.senderPublicKey,
+                                       signal.senderAvatarEmoji, signal.senderEndpoint);
+    }
     static const QList<FileTransferTask> &transfers(const TransferAppController &c)
     {
         return c._transfers;

@@ -292,6 +292,37 @@ TEST_F(DeviceRegistryTest, RefreshProbesTransientDevicesAndForgetsTheSilentOnes)
     EXPECT_EQ(kept.discoverySource, u"bluetooth");
 }
 
+// A call signal speaks for the device whose request carried it: when the
+// registry knows that device with the same key, its observed address is used,
+// not the one the signal declares.
+TEST_F(DeviceRegistryTest, ASignalSenderIsTheKnownRecordWhenTheKeysAgree)
+{
+    RemoteDevice observed = sighting(u"caller"_s, u"10.1.1.20"_s, 4100);
+    observed.expiresWhenStale = false;
+    remember(observed);
+    LanCallSignal signal;
+    signal.senderDeviceId = u"caller"_s;
+    signal.senderDeviceName = u"Caller"_s;
+    signal.senderPlatform = u"linux"_s;
+    signal.senderPublicKey = u"key-caller"_s;
+    signal.senderEndpoint = u"10.9.9.9:9999"_s;
+    EXPECT_EQ(Probe::deviceForSignalSender(*controller, signal)->host, u"10.1.1.20");
+
+    signal.senderPublicKey = u"key-other"_s;
+    const auto declared = Probe::deviceForSignalSender(*controller, signal);
+    ASSERT_TRUE(declared);
+    EXPECT_EQ(declared->host, u"10.9.9.9");
+    EXPECT_EQ(declared->port, 9999);
+    EXPECT_EQ(declared->version, 2);
+    EXPECT_FALSE(declared->expiresWhenStale);
+    // Remembering it changes nothing: the key is pinned.
+    remember(*declared);
+    EXPECT_EQ(shown(u"caller"_s)->host, u"10.1.1.20");
+
+    signal.senderEndpoint.reset();
+    EXPECT_FALSE(Probe::deviceForSignalSender(*controller, signal));
+}
+
 TEST_F(DeviceRegistryTest, OnlySocketErrorsTimeOutsAndDroppedConnectionsAreRecoverable)
 {
     struct Case
