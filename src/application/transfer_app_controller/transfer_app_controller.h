@@ -242,6 +242,8 @@ private:
     void cacheRemoteAvatarIfNeeded(const RemoteDevice &device);
     RemoteDevice freshDevice(const RemoteDevice &device) const;
     bool isBlocked(const QString &deviceId) const { return _blockedDeviceIds.contains(deviceId); }
+    // The local identity; StateError "Local identity is not ready yet." without one.
+    const DeviceIdentity &requireIdentity() const;
     void ensureNotBlocked(const QString &deviceId) const;
     QCoro::Task<std::optional<RemoteDevice>> tryFetchIdentity(QString endpoint);
     static QString endpointFor(const RemoteDevice &device);
@@ -270,7 +272,9 @@ private:
     std::optional<QString> trustedDeviceIdFor(const RemoteDevice &device) const;
     bool rememberTrustedDevice(const RemoteDevice &device, bool mayChangeKey);
     QList<TrustedDevice> trustedDevicesForStorage() const;
-    QCoro::Task<void> saveTrustedDevices();
+    // Saves the trusted devices, hands them to the HTTP service and notifies.
+    QCoro::Task<void> publishTrustedDevices();
+    QCoro::Task<void> saveBlockedDeviceIds();
     void handTrustedDevicesToHttpService();
     QCoro::Task<void> trustDeviceIfNeeded(RemoteDevice device);
     QCoro::Task<void> applyTrust(RemoteDevice device, bool mayChangeKey);
@@ -320,8 +324,10 @@ private:
     // --- Outputs handled by later features (transfer_app_controller_relays.cpp)
     void rememberTransfer(const FileTransferTask &task);
     void autoRetryOfflineTransfersForDevice(const QString &deviceId);
-    void enqueueCallSignal(const LanCallSignal &signal);
-    void enqueueGroupCallSignal(const LanGroupCallSignal &signal);
+    // Hands the signal to its chain's handler once the signals before it are done.
+    template<typename Signal>
+    void enqueueSignal(const QString &chain, const Signal &signal,
+                       QCoro::Task<void> (TransferAppController::*handle)(Signal));
     QCoro::Task<void> handleCallSignal(LanCallSignal signal);
     QCoro::Task<void> handleGroupCallSignal(LanGroupCallSignal signal);
     void relayGameFrame(LanGame game, const LanGameFrame &frame);

@@ -230,8 +230,7 @@ void TransferAppController::rememberAnnotationEvent(const AnnotationEvent &event
 
 QCoro::Task<void> TransferAppController::sendAnnotationEvent(AnnotationEvent event)
 {
-    if (!_identity)
-        throw StateError(u"Local identity is not ready yet."_s);
+    const DeviceIdentity identity = requireIdentity();
     if (!_activeCall)
         throw StateError(u"No LAN call is active."_s);
     std::optional<RemoteDevice> device = _activeCallDevice;
@@ -240,7 +239,6 @@ QCoro::Task<void> TransferAppController::sendAnnotationEvent(AnnotationEvent eve
     if (!device)
         throw StateError(u"Call device is no longer reachable."_s);
     QPointer<TransferAppController> self(this);
-    const DeviceIdentity identity = *_identity;
     Json json = event.toJson();
     json["senderDeviceId"] = identity.id;
     const AnnotationEvent rewritten = AnnotationEvent::fromJson(json);

@@ -86,10 +86,8 @@ void TransferAppController::trimMessagesToLimit()
 QCoro::Task<void> TransferAppController::sendMessage(QString text, RemoteDevice device,
                                                      MessageKind kind)
 {
-    if (!_identity)
-        throw StateError(u"Local identity is not ready yet."_s);
+    const DeviceIdentity identity = requireIdentity();
     QPointer<TransferAppController> self(this);
-    const DeviceIdentity identity = *_identity;
     const RemoteDevice current = freshDevice(device);
     ensureNotBlocked(current.id);
     const RemoteDevice used = co_await sendMessageWithFallback(text, current, kind, identity);
@@ -206,10 +204,8 @@ QCoro::Task<void> TransferAppController::trustAfterDelivery(RemoteDevice device)
 QCoro::Task<void> TransferAppController::sendGroupMessage(QString text, GroupConversation group,
                                                           MessageKind kind)
 {
-    if (!_identity)
-        throw StateError(u"Local identity is not ready yet."_s);
+    const DeviceIdentity identity = requireIdentity();
     QPointer<TransferAppController> self(this);
-    const DeviceIdentity identity = *_identity;
     const GroupConversation stored = _groups.value(group.id, group);
     QList<RemoteDevice> recipients;
     for (const GroupMember &member : group.members) {

@@ -315,6 +315,13 @@ RemoteDevice TransferAppController::freshDevice(const RemoteDevice &device) cons
     return _visibleDevices.value(device.id).value_or(device);
 }
 
+const DeviceIdentity &TransferAppController::requireIdentity() const
+{
+    if (!_identity)
+        throw StateError(u"Local identity is not ready yet."_s);
+    return *_identity;
+}
+
 void TransferAppController::ensureNotBlocked(const QString &deviceId) const
 {
     if (isBlocked(deviceId))

@@ -32,27 +32,26 @@ void TransferAppController::autoRetryOfflineTransfersForDevice(const QString &de
     Q_UNUSED(deviceId)
 }
 
-void TransferAppController::enqueueCallSignal(const LanCallSignal &signal)
+template<typename Signal>
+void TransferAppController::enqueueSignal(
+    const QString &chain, const Signal &signal,
+    QCoro::Task<void> (TransferAppController::*handle)(Signal))
 {
     QPointer<TransferAppController> self(this);
-    spawn(_signalChains.run(u"call"_s,
-                            [self, signal]() -> QCoro::Task<void> {
+    spawn(_signalChains.run(chain,
+                            [self, signal, handle]() -> QCoro::Task<void> {
                                 if (self)
-                                    co_await self->handleCallSignal(signal);
+                                    co_await (self.data()->*handle)(signal);
                             }),
-          u"call signal"_s);
+          chain + u" signal"_s);
 }
 
-void TransferAppController::enqueueGroupCallSignal(const LanGroupCallSignal &signal)
-{
-    QPointer<TransferAppController> self(this);
-    spawn(_signalChains.run(u"groupCall"_s,
-                            [self, signal]() -> QCoro::Task<void> {
-                                if (self)
-                                    co_await self->handleGroupCallSignal(signal);
-                            }),
-          u"group call signal"_s);
-}
+template void
+TransferAppController::enqueueSignal(const QString &, const LanCallSignal &,
+                                     QCoro::Task<void> (TransferAppController::*)(LanCallSignal));
+template void TransferAppController::enqueueSignal(
+    const QString &, const LanGroupCallSignal &,
+    QCoro::Task<void> (TransferAppController::*)(LanGroupCallSignal));
 
 QCoro::Task<void> TransferAppController::handleCallSignal(LanCallSignal signal)
 {

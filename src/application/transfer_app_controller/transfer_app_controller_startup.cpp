@@ -60,6 +60,21 @@ QCoro::Task<void> finishStartupStep(QCoro::Task<T> action, Completer<T> complete
         discard();
 }
 
+// Connects a service's output to a handler of the controller (a member
+// function, or a function taking the controller first) that never lets an
+// exception out of the event loop.
+template<typename Sender, typename Signal, typename Handler>
+void listen(TransferAppController *controller, Sender *sender, Signal signal, const char *what,
+            Handler handler, Qt::ConnectionType type = Qt::AutoConnection)
+{
+    QObject::connect(
+        sender, signal, controller,
+        [controller, what, handler](const auto &...values) {
+            runGuarded(what, [&] { std::invoke(handler, controller, values...); });
+        },
+        type);
+}
+
 } // namespace
 
 template<typename T>
@@ -379,48 +394,28 @@ void TransferAppController::connectHttpService(LocalHttpServer *service)
 {
     // Queued: a handler runs after the request's handler went on.
     const auto queued = Qt::QueuedConnection;
-    connect(
-        service, &LocalHttpServer::incomingMessage, this,
-        [this](const IncomingMessage &message) {
-            runGuarded("incoming message", [&] { rememberMessage(message); });
+    using C = TransferAppController;
+    listen(this, service, &LocalHttpServer::incomingMessage, "incoming message",
+           &C::rememberMessage, queued);
+    listen(this, service, &LocalHttpServer::transferUpdated, "transfer update",
+           &C::rememberTransfer, queued);
+    listen(this, service, &LocalHttpServer::deviceSeen, "seen device", &C::rememberDevice, queued);
+    listen(
+        this, service, &LocalHttpServer::callSignalReceived, "call signal",
+        [](C *controller, const LanCallSignal &signal) {
+            controller->enqueueSignal(u"call"_s, signal, &C::handleCallSignal);
         },
         queued);
-    connect(
-        service, &LocalHttpServer::transferUpdated, this,
-        [this](const FileTransferTask &task) {
-            runGuarded("transfer update", [&] { rememberTransfer(task); });
+    listen(
+        this, service, &LocalHttpServer::groupCallSignalReceived, "group call signal",
+        [](C *controller, const LanGroupCallSignal &signal) {
+            controller->enqueueSignal(u"groupCall"_s, signal, &C::handleGroupCallSignal);
         },
         queued);
-    connect(
-        service, &LocalHttpServer::deviceSeen, this,
-        [this](const RemoteDevice &device) {
-            runGuarded("seen device", [&] { rememberDevice(device); });
-        },
-        queued);
-    connect(
-        service, &LocalHttpServer::callSignalReceived, this,
-        [this](const LanCallSignal &signal) {
-            runGuarded("call signal", [&] { enqueueCallSignal(signal); });
-        },
-        queued);
-    connect(
-        service, &LocalHttpServer::groupCallSignalReceived, this,
-        [this](const LanGroupCallSignal &signal) {
-            runGuarded("group call signal", [&] { enqueueGroupCallSignal(signal); });
-        },
-        queued);
-    connect(
-        service, &LocalHttpServer::annotationEventReceived, this,
-        [this](const AnnotationEvent &event) {
-            runGuarded("annotation event", [&] { rememberAnnotationEvent(event); });
-        },
-        queued);
-    connect(
-        service, &LocalHttpServer::gameFrameReceived, this,
-        [this](LanGame game, const LanGameFrame &frame) {
-            runGuarded("game frame", [&] { relayGameFrame(game, frame); });
-        },
-        queued);
+    listen(this, service, &LocalHttpServer::annotationEventReceived, "annotation event",
+           &C::rememberAnnotationEvent, queued);
+    listen(this, service, &LocalHttpServer::gameFrameReceived, "game frame", &C::relayGameFrame,
+           queued);
 }
 
 void TransferAppController::connectOfflineLink()
@@ -429,33 +424,26 @@ void TransferAppController::connectOfflineLink()
         return;
     _offlineLinkConnected = true;
     OfflinePeerLinkController *link = _offlinePeerLink;
-    connect(link, &OfflinePeerLinkController::devices, this, [this](const RemoteDevice &device) {
-        runGuarded("offline device", [&] { rememberDevice(device); });
-    });
-    connect(link, &OfflinePeerLinkController::lostDevices, this,
-            [this](const OfflinePeerLostDevice &lost) {
-                runGuarded("lost offline device", [&] { forgetOfflinePeerDevice(lost); });
-            });
-    connect(link, &OfflinePeerLinkController::lanEndpointCandidates, this,
-            [this](const OfflinePeerLanEndpointCandidate &candidate) {
-                spawn(
-                    [](QPointer<TransferAppController> self,
-                       OfflinePeerLanEndpointCandidate candidate) -> QCoro::Task<void> {
-                        if (self)
-                            co_await self->promoteOfflineLanEndpointCandidate(candidate);
-                    }(this, candidate),
-                    u"offline LAN endpoint"_s);
-            });
-    connect(link, &OfflinePeerLinkController::messages, this,
-            [this](const IncomingMessage &message) {
-                runGuarded("offline message", [&] { rememberMessage(message); });
-            });
-    connect(link, &OfflinePeerLinkController::transfers, this,
-            [this](const FileTransferTask &task) {
-                runGuarded("offline transfer", [&] { rememberTransfer(task); });
-            });
-    connect(link, &OfflinePeerLinkController::warnings, this,
-            [this](const QString &warning) { rememberLocalNetworkWarning(warning); });
+    using C = TransferAppController;
+    listen(this, link, &OfflinePeerLinkController::devices, "offline device", &C::rememberDevice);
+    listen(this, link, &OfflinePeerLinkController::lostDevices, "lost offline device",
+           &C::forgetOfflinePeerDevice);
+    listen(this, link, &OfflinePeerLinkController::lanEndpointCandidates, "offline LAN endpoint",
+           [](C *controller, const OfflinePeerLanEndpointCandidate &candidate) {
+               spawn(
+                   [](QPointer<C> self,
+                      OfflinePeerLanEndpointCandidate candidate) -> QCoro::Task<void> {
+                       if (self)
+                           co_await self->promoteOfflineLanEndpointCandidate(candidate);
+                   }(controller, candidate),
+                   u"offline LAN endpoint"_s);
+           });
+    listen(this, link, &OfflinePeerLinkController::messages, "offline message",
+           &C::rememberMessage);
+    listen(this, link, &OfflinePeerLinkController::transfers, "offline transfer",
+           &C::rememberTransfer);
+    listen(this, link, &OfflinePeerLinkController::warnings, "offline warning",
+           &C::rememberLocalNetworkWarning);
 }
 
 QCoro::Task<void>
@@ -467,9 +455,8 @@ TransferAppController::startLanDiscoveryServices(std::optional<QHostAddress> add
         auto *service = new MdnsDiscoveryService(
             identity, port, _environment.mdnsChannels,
             [clock = _environment.clock] { return clock->now(); }, this);
-        connect(service, &MdnsDiscoveryService::devices, this, [this](const RemoteDevice &device) {
-            runGuarded("mDNS device", [&] { rememberDevice(device); });
-        });
+        listen(this, service, &MdnsDiscoveryService::devices, "mDNS device",
+               &TransferAppController::rememberDevice);
         _mdnsService = service;
         // Named first: g++ 12 destroys the temporaries of a co_await
         // expression twice, and QHostAddress is copied when moved.
@@ -481,12 +468,10 @@ TransferAppController::startLanDiscoveryServices(std::optional<QHostAddress> add
     if (!_bonjourService) {
         auto *service = new AppleBonjourDiscoveryService(this);
         _bonjourService = service;
-        connect(service, &AppleBonjourDiscoveryService::devices, this,
-                [this](const RemoteDevice &device) {
-                    runGuarded("Bonjour device", [&] { rememberDevice(device); });
-                });
-        connect(service, &AppleBonjourDiscoveryService::warnings, this,
-                [this](const QString &warning) { rememberLocalNetworkWarning(warning); });
+        listen(this, service, &AppleBonjourDiscoveryService::devices, "Bonjour device",
+               &TransferAppController::rememberDevice);
+        listen(this, service, &AppleBonjourDiscoveryService::warnings, "Bonjour warning",
+               &TransferAppController::rememberLocalNetworkWarning);
         co_await startBonjourDiscovery();
     }
 }
@@ -541,9 +526,8 @@ void TransferAppController::startBluetoothDiscoveryService(const DeviceIdentity 
                                          std::move(senderEndpoint), std::move(senderInstanceId));
         },
         [clock = _environment.clock] { return clock->now(); }, this);
-    connect(service, &BleNearbyDiscoveryService::devices, this, [this](const RemoteDevice &device) {
-        runGuarded("BLE device", [&] { rememberDevice(device); });
-    });
+    listen(this, service, &BleNearbyDiscoveryService::devices, "BLE device",
+           &TransferAppController::rememberDevice);
     _bleService = service;
     spawn(service->start(), u"BLE discovery"_s);
 }

@@ -137,9 +137,22 @@ QList<TrustedDevice> TransferAppController::trustedDevicesForStorage() const
     return result;
 }
 
-QCoro::Task<void> TransferAppController::saveTrustedDevices()
+QCoro::Task<void> TransferAppController::publishTrustedDevices()
 {
+    QPointer<TransferAppController> self(this);
     _settings = _settings.copyWith({.trustedDevices = trustedDevicesForStorage()});
+    co_await saveSettings(_settings);
+    if (!self)
+        co_return;
+    handTrustedDevicesToHttpService();
+    notifyListeners();
+}
+
+QCoro::Task<void> TransferAppController::saveBlockedDeviceIds()
+{
+    QStringList sorted = _blockedDeviceIds;
+    sorted.sort();
+    _settings = _settings.copyWith({.blockedDeviceIds = sorted});
     co_await saveSettings(_settings);
 }
 
@@ -160,13 +173,8 @@ QCoro::Task<void> TransferAppController::applyTrust(RemoteDevice device, bool ma
     co_await loadSettings();
     if (!self || isBlocked(device.id) || isLocalDeviceCandidate(device))
         co_return;
-    if (!rememberTrustedDevice(device, mayChangeKey))
-        co_return;
-    co_await saveTrustedDevices();
-    if (!self)
-        co_return;
-    handTrustedDevicesToHttpService();
-    notifyListeners();
+    if (rememberTrustedDevice(device, mayChangeKey))
+        co_await publishTrustedDevices();
 }
 
 QCoro::Task<void> TransferAppController::trustDevice(RemoteDevice device)
@@ -183,13 +191,8 @@ QCoro::Task<void> TransferAppController::removeTrustedDevice(QString deviceId)
 {
     QPointer<TransferAppController> self(this);
     co_await loadSettings();
-    if (!self || !_trustedDevices.remove(deviceId))
-        co_return;
-    co_await saveTrustedDevices();
-    if (!self)
-        co_return;
-    handTrustedDevicesToHttpService();
-    notifyListeners();
+    if (self && _trustedDevices.remove(deviceId))
+        co_await publishTrustedDevices();
 }
 
 QCoro::Task<void> TransferAppController::blockDevice(RemoteDevice device)
@@ -205,10 +208,7 @@ QCoro::Task<void> TransferAppController::blockDevice(RemoteDevice device)
     if (_blockedDeviceIds.contains(device.id))
         co_return;
     _blockedDeviceIds.append(device.id);
-    QStringList sorted = _blockedDeviceIds;
-    sorted.sort();
-    _settings = _settings.copyWith({.blockedDeviceIds = sorted});
-    co_await saveSettings(_settings);
+    co_await saveBlockedDeviceIds();
     if (!self)
         co_return;
     _offlinePeerDevices.remove(device.id);
@@ -223,10 +223,7 @@ QCoro::Task<void> TransferAppController::unblockDevice(QString deviceId)
     co_await loadSettings();
     if (!self || !_blockedDeviceIds.removeOne(deviceId))
         co_return;
-    QStringList sorted = _blockedDeviceIds;
-    sorted.sort();
-    _settings = _settings.copyWith({.blockedDeviceIds = sorted});
-    co_await saveSettings(_settings);
+    co_await saveBlockedDeviceIds();
     if (!self)
         co_return;
     std::optional<RemoteDevice> record;

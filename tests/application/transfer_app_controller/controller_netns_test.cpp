@@ -48,6 +48,7 @@ struct ControllerProcess
     std::unique_ptr<NetnsProcess> process;
     QString id;
     QString publicKey;
+    int port = 0;
     QString error;
 
     bool start(const NetnsHarness &net, int peer, const QString &folder)
@@ -70,6 +71,7 @@ struct ControllerProcess
         }
         id = text(*ready, "id");
         publicKey = text(*ready, "publicKey");
+        port = (*ready)["port"].get<int>();
         return true;
     }
 
@@ -81,11 +83,11 @@ struct ControllerProcess
         });
     }
 
-    bool seesDevice(const QString &deviceId, const QString &host)
+    bool seesDevice(const QString &deviceId, const QString &host, int port = 0)
     {
         return waitFor([&](const Json &event) {
             return isEvent(event, "device") && text(event, "id") == deviceId &&
-                   text(event, "host") == host;
+                   text(event, "host") == host && (port == 0 || event["port"] == port);
         });
     }
 
@@ -99,14 +101,18 @@ struct ControllerProcess
         });
     }
 
-    // Runs a command and waits for its result.
+    // Runs a command and waits for its result (a result printed before it
+    // was written belongs to an earlier command).
     Json command(const Json &command)
     {
+        const qsizetype earlier = process->lines().size();
         process->writeLine(compactJson(command));
         std::optional<Json> result;
+        qsizetype index = 0;
         process->waitForLine([&](const QByteArray &line) {
             const auto event = eventOf(line);
-            if (event && isEvent(*event, "result") && text(*event, "cmd") == text(command, "cmd"))
+            if (index++ >= earlier && event && isEvent(*event, "result") &&
+                text(*event, "cmd") == text(command, "cmd"))
                 result = event;
             return result.has_value();
         });
@@ -158,10 +164,12 @@ TEST(ControllerNetns, TwoControllersFindEachOtherChatAndKeepTheirHistory)
     EXPECT_TRUE(restarted.hasMessage(u"hello from A"_s, a.id, false))
         << restarted.log().toStdString();
     EXPECT_TRUE(restarted.hasMessage(u"hello back"_s, a.id, true));
-    // The restarted copy is found again and reachable.
-    ASSERT_TRUE(a.seesDevice(b.id, net.address(1)));
+    // The restarted copy is found again at its new port and reachable.
+    ASSERT_TRUE(a.seesDevice(b.id, net.address(1), restarted.port)) << a.log().toStdString();
     EXPECT_EQ(a.command(sendCommand(b.id, u"welcome back"_s))["ok"], true) << a.log().toStdString();
-    EXPECT_TRUE(restarted.hasMessage(u"welcome back"_s, a.id, false));
+    EXPECT_TRUE(restarted.hasMessage(u"welcome back"_s, a.id, false))
+        << restarted.log().toStdString() << "\n---\n"
+        << a.log().toStdString();
 }
 
 // A group of three: the creator's message reaches both members, who learn the
