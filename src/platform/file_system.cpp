@@ -44,4 +44,22 @@ QByteArray readWholeFile(const QString &path)
     return data;
 }
 
+bool entryExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString unusedFilePath(const QString &folder, const QString &name,
+                       const file_names::Numbering &numbering,
+                       const std::function<bool(const QString &)> &alsoTaken)
+{
+    const QDir dir(folder);
+    const auto taken = [&](const QString &candidate) {
+        const QString path = dir.filePath(candidate);
+        return entryExists(path) || (alsoTaken && alsoTaken(path));
+    };
+    return dir.filePath(file_names::unusedName(name, taken, numbering));
+}
+
 } // namespace vantrel

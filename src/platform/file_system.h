@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/errors.h"
+#include "platform/file_names.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,5 +30,16 @@ QByteArray readWholeFile(const QString &path);
 
 // Creates the folder with its parents; throws FileSystemError.
 void ensureDirectory(const QString &path);
+
+// Whether a path names any entry on disk (file, folder, link, dangling links
+// included).
+bool entryExists(const QString &path);
+
+// A path in `folder` for `name` at which no entry exists and that
+// `alsoTaken` (when given) does not name: the name itself, else its first
+// free numbered form (file_names::unusedName). Nothing is created.
+QString unusedFilePath(const QString &folder, const QString &name,
+                       const file_names::Numbering &numbering = {},
+                       const std::function<bool(const QString &)> &alsoTaken = {});
 
 } // namespace vantrel

@@ -256,7 +256,9 @@ QByteArray write(const Json &value, int indent, bool sortKeys)
                           .arg(name, QLatin1String(expected), QLatin1String(jsonTypeName(*found))));
 }
 
-const Json *find(const Json &object, std::string_view key)
+} // namespace
+
+const Json *findKey(const Json &object, std::string_view key)
 {
     if (!object.is_object())
         throw FormatError(QStringLiteral("Expected a JSON object but found %1.")
@@ -264,8 +266,6 @@ const Json *find(const Json &object, std::string_view key)
     const auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
 }
-
-} // namespace
 
 std::string toUtf8String(const QString &text)
 {
@@ -376,7 +376,7 @@ const Json &requireObject(const Json &value, std::string_view what)
 
 QString readString(const Json &object, std::string_view key)
 {
-    const Json *v = find(object, key);
+    const Json *v = findKey(object, key);
     if (!v || !v->is_string())
         failKey(key, "a string", v);
     return fromUtf8String(v->get_ref<const std::string &>());
@@ -384,7 +384,7 @@ QString readString(const Json &object, std::string_view key)
 
 std::optional<QString> readOptionalString(const Json &object, std::string_view key)
 {
-    const Json *v = find(object, key);
+    const Json *v = findKey(object, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_string())
@@ -396,13 +396,13 @@ qint64 readInt(const Json &object, std::string_view key)
 {
     const auto value = readOptionalInt(object, key);
     if (!value)
-        failKey(key, "an integer", find(object, key));
+        failKey(key, "an integer", findKey(object, key));
     return *value;
 }
 
 std::optional<qint64> readOptionalInt(const Json &object, std::string_view key)
 {
-    const Json *v = find(object, key);
+    const Json *v = findKey(object, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (v->is_number_integer()) {
@@ -418,13 +418,13 @@ double readNumber(const Json &object, std::string_view key)
 {
     const auto value = readOptionalNumber(object, key);
     if (!value)
-        failKey(key, "a number", find(object, key));
+        failKey(key, "a number", findKey(object, key));
     return *value;
 }
 
 std::optional<double> readOptionalNumber(const Json &object, std::string_view key)
 {
-    const Json *v = find(object, key);
+    const Json *v = findKey(object, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_number())
@@ -436,13 +436,13 @@ bool readBool(const Json &object, std::string_view key)
 {
     const auto value = readOptionalBool(object, key);
     if (!value)
-        failKey(key, "a boolean", find(object, key));
+        failKey(key, "a boolean", findKey(object, key));
     return *value;
 }
 
 std::optional<bool> readOptionalBool(const Json &object, std::string_view key)
 {
-    const Json *v = find(object, key);
+    const Json *v = findKey(object, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_boolean())
@@ -454,7 +454,7 @@ QDateTime readDateTime(const Json &object, std::string_view key)
 {
     const auto value = readOptionalDateTime(object, key);
     if (!value)
-        failKey(key, "a date-time", find(object, key));
+        failKey(key, "a date-time", findKey(object, key));
     return *value;
 }
 
@@ -475,13 +475,13 @@ const Json &readObject(const Json &object, std::string_view key)
 {
     const Json *v = readOptionalObject(object, key);
     if (!v)
-        failKey(key, "an object", find(object, key));
+        failKey(key, "an object", findKey(object, key));
     return *v;
 }
 
 const Json *readOptionalObject(const Json &object, std::string_view key)
 {
-    const Json *v = find(object, key);
+    const Json *v = findKey(object, key);
     if (!v || v->is_null())
         return nullptr;
     if (!v->is_object())
@@ -493,13 +493,13 @@ const Json &readArray(const Json &object, std::string_view key)
 {
     const Json *v = readOptionalArray(object, key);
     if (!v)
-        failKey(key, "a list", find(object, key));
+        failKey(key, "a list", findKey(object, key));
     return *v;
 }
 
 const Json *readOptionalArray(const Json &object, std::string_view key)
 {
-    const Json *v = find(object, key);
+    const Json *v = findKey(object, key);
     if (!v || v->is_null())
         return nullptr;
     if (!v->is_array())

@@ -38,6 +38,8 @@ QByteArray canonicalJson(const Json &value);
 // FormatError naming the key when it is missing, null or of another type;
 // optional readers give nothing for missing or null and throw for another type.
 const char *jsonTypeName(const Json &value);
+// The value under `key` (JSON null included), or nullptr when it is missing.
+const Json *findKey(const Json &object, std::string_view key);
 const Json &requireObject(const Json &value, std::string_view what = "value");
 QString readString(const Json &object, std::string_view key);
 std::optional<QString> readOptionalString(const Json &object, std::string_view key);

@@ -1,13 +1,10 @@
 #include "application/offline_link/offline_link_frames.h"
 
+#include "domain/core/record_json.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
+#include "platform/file_system.h"
 #include "platform/json.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-#include <cmath>
-#include <limits>
 
 namespace vantrel::offline_link {
 
@@ -79,15 +76,7 @@ std::optional<PeerIdentity> senderFromFrame(const Json &frame)
 
 std::optional<qint64> optionalFrameInt(const Json &frame, std::string_view key)
 {
-    const auto it = frame.find(key);
-    if (it == frame.end() || !it->is_number())
-        return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    const double value = std::trunc(it->get<double>());
-    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<qint64>::max() / 2))
-        return std::nullopt;
-    return qint64(value);
+    return truncatedInteger(findKey(frame, key));
 }
 
 qint64 frameInt(const Json &frame, std::string_view key, qint64 fallback)
@@ -123,26 +112,11 @@ QString frameTaskId(const Json &frame)
     return frameText(frame, "taskId").value_or(QString());
 }
 
-namespace {
-
-QString withoutControlCharacters(const QString &text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() > 0x1F)
-            result.append(c);
-    }
-    return result;
-}
-
-} // namespace
-
 std::optional<QString> cleanFrameString(const std::optional<QString> &value)
 {
     if (!value)
         return std::nullopt;
-    const QString cleaned = withoutControlCharacters(*value).trimmed();
+    const QString cleaned = file_names::withoutControlCharacters(*value).trimmed();
     if (cleaned.isEmpty())
         return std::nullopt;
     return cleaned;
@@ -161,14 +135,7 @@ std::optional<QString> cleanFramePath(const std::optional<QString> &value)
 
 QString displayFileName(const std::optional<QString> &name)
 {
-    QString text = name.value_or(QString());
-    text.replace(u'\\', u'/');
-    text = withoutControlCharacters(text.section(u'/', -1).trimmed());
-    if (text.isEmpty() || text == u"."_s || text == u".."_s)
-        return u"Nearby file"_s;
-    if (text.startsWith(u".vantrel-"_s, Qt::CaseInsensitive))
-        text.prepend(u'_');
-    return text;
+    return file_names::fileName(name.value_or(QString()), file_names::offlineLink());
 }
 
 QString localFileName(const QString &path)
@@ -181,24 +148,7 @@ QString localFileName(const QString &path)
 QString uniqueDestination(const QString &folder, const QString &name,
                           const std::function<bool(const QString &)> &isTaken)
 {
-    const QDir dir(folder);
-    const auto taken = [&](const QString &path) {
-        const QFileInfo info(path);
-        return info.exists() || info.isSymLink() || (isTaken && isTaken(path));
-    };
-    const QString first = dir.filePath(name);
-    if (!taken(first))
-        return first;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const bool split = dot > 0 && dot < name.size() - 1;
-    const QString base = split ? name.left(dot) : name;
-    const QString extension = split ? name.mid(dot) : QString();
-    for (int n = 2;; ++n) {
-        const QString candidate =
-            dir.filePath(base + u" ("_s + QString::number(n) + u")"_s + extension);
-        if (!taken(candidate))
-            return candidate;
-    }
+    return unusedFilePath(folder, name, {2, false}, isTaken);
 }
 
 } // namespace vantrel::offline_link

@@ -403,10 +403,9 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileCompleteFrame(QString end
     _incoming.remove(taskId);
     if (!QDir().mkpath(QFileInfo(transfer->destination).absolutePath()))
         throw FileSystemError(u"Could not create the receive folder."_s, transfer->destination);
-    const QFileInfo existing(transfer->destination);
-    if (existing.exists() || existing.isSymLink()) {
+    if (entryExists(transfer->destination)) {
         // Something took the name meanwhile: it is kept, this file gets the next one.
-        transfer->destination = newDestination(existing.fileName());
+        transfer->destination = newDestination(QFileInfo(transfer->destination).fileName());
     }
     if (!QFile::rename(transfer->partialFile, transfer->destination)) {
         _incoming.insert(taskId, transfer);

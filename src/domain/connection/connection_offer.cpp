@@ -1,5 +1,6 @@
 #include "domain/connection/connection_offer.h"
 
+#include "domain/core/record_json.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
 
@@ -57,17 +58,7 @@ ConnectionOffer ConnectionOffer::fromJson(const Json &json)
     offer.avatarEmoji = readOptionalString(json, "avatarEmoji");
     offer.avatarImageVersion = readOptionalString(json, "avatarImageVersion");
     offer.instanceId = readOptionalString(json, "instanceId");
-    offer.version = 1;
-    if (const auto version = json.find("version"); version != json.end()) {
-        if (version->is_number_unsigned()) {
-            if (version->get<quint64>() <= quint64(std::numeric_limits<int>::max()))
-                offer.version = int(version->get<quint64>());
-        } else if (version->is_number_integer()) {
-            const qint64 value = version->get<qint64>();
-            if (value >= std::numeric_limits<int>::min())
-                offer.version = int(value);
-        }
-    }
+    offer.version = readVersion(json);
     return offer;
 }
 

@@ -35,6 +35,19 @@ std::optional<qint64> lenientInteger(const Json *value)
     return parsed;
 }
 
+std::optional<qint64> truncatedInteger(const Json *value)
+{
+    if (!value || !value->is_number())
+        return std::nullopt;
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    const double truncated = std::trunc(value->get<double>());
+    if (!std::isfinite(truncated) ||
+        std::fabs(truncated) > double(std::numeric_limits<qint64>::max() / 2))
+        return std::nullopt;
+    return qint64(truncated);
+}
+
 std::optional<double> lenientReal(const Json *value)
 {
     if (!value)
@@ -53,6 +66,21 @@ std::optional<double> lenientReal(const Json *value)
     if (!std::isfinite(parsed))
         return std::nullopt;
     return parsed;
+}
+
+int readVersion(const Json &object, std::string_view key)
+{
+    const Json *value = presentValue(object, key);
+    if (!value || !value->is_number_integer())
+        return 1;
+    if (value->is_number_unsigned())
+        return value->get<quint64>() <= quint64(std::numeric_limits<int>::max())
+                   ? int(value->get<quint64>())
+                   : 1;
+    const qint64 number = value->get<qint64>();
+    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()
+               ? int(number)
+               : 1;
 }
 
 std::optional<int> readOptionalInt32(const Json &object, std::string_view key)

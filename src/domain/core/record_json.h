@@ -19,9 +19,17 @@ const Json *presentValue(const Json &object, std::string_view key);
 // else (reals included) gives nothing. Integers past the 64-bit range saturate.
 std::optional<qint64> lenientInteger(const Json *value);
 
+// A JSON number cut toward zero (a real beyond 2^62 in size gives nothing);
+// texts and every other value give nothing.
+std::optional<qint64> truncatedInteger(const Json *value);
+
 // A JSON number as a real; a text holding a real number parsed; anything else
 // gives nothing. Only finite values count: JSON cannot carry the others.
 std::optional<double> lenientReal(const Json *value);
+
+// A protocol version written as a JSON integer: the integer when it fits an
+// int, 1 when it is missing, of another type or out of range.
+int readVersion(const Json &object, std::string_view key = "version");
 
 // A strict integer that must also fit an int (ports, batch positions).
 std::optional<int> readOptionalInt32(const Json &object, std::string_view key);

@@ -1,9 +1,11 @@
 #include "infrastructure/discovery/mdns_discovery_service.h"
 
+#include "domain/core/record_json.h"
 #include "domain/discovery/mdns_codec.h"
 #include "platform/errors.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
+#include "platform/lan_address.h"
 #include "platform/logging.h"
 
 #include <QNetworkDatagram>
@@ -332,12 +334,7 @@ MdnsDiscoveryService::decodeBroadcastAnnouncement(const QByteArray &datagram,
         device.port = int(port);
         device.publicKey = readOptionalString(json, "publicKey").value_or(QString());
         device.signingPublicKey = readOptionalString(json, "signingPublicKey").value_or(QString());
-        const auto version = json.find("version");
-        device.version = version != json.end() && version->is_number_integer() &&
-                                 *version >= std::numeric_limits<int>::min() &&
-                                 *version <= std::numeric_limits<int>::max()
-                             ? version->get<int>()
-                             : 1;
+        device.version = readVersion(json);
         device.lastSeenAt = now;
         device.avatarEmoji = readOptionalString(json, "avatarEmoji")
                                  .value_or(QString::fromUtf16(defaultAvatarEmoji));
@@ -376,18 +373,6 @@ RemoteDevice MdnsDiscoveryService::deviceWithObservedHost(RemoteDevice device,
         return device;
     device.host = source.toString();
     return device;
-}
-
-bool MdnsDiscoveryService::isPrivateIpv4(const QHostAddress &address)
-{
-    bool isIpv4 = false;
-    const quint32 value = address.toIPv4Address(&isIpv4);
-    if (!isIpv4 || address.protocol() != QAbstractSocket::IPv4Protocol)
-        return false;
-    const quint32 first = value >> 24;
-    const quint32 second = (value >> 16) & 0xFF;
-    return first == 10 || (first == 172 && second >= 16 && second <= 31) ||
-           (first == 192 && second == 168);
 }
 
 QList<NetworkInterfaceAddress> MdnsDiscoveryService::systemInterfaceAddresses()

@@ -80,7 +80,6 @@ public:
     // The system's interfaces with their IPv4 addresses, loopback and
     // link-local addresses left out.
     static QList<NetworkInterfaceAddress> systemInterfaceAddresses();
-    static bool isPrivateIpv4(const QHostAddress &address);
 
     // The broadcast announcement and its reader (nothing for anything foreign
     // or malformed, and for ports outside 1..65535).

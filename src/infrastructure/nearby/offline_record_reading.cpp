@@ -1,10 +1,8 @@
 #include "infrastructure/nearby/offline_record_reading.h"
 
+#include "domain/core/record_json.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
-
-#include <cmath>
-#include <limits>
 
 namespace vantrel::offline_records {
 
@@ -20,15 +18,7 @@ QString text(const Json &object, std::string_view key, const QString &fallback)
 
 std::optional<qint64> integer(const Json &object, std::string_view key)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number())
-        return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    const double value = std::trunc(it->get<double>());
-    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<qint64>::max() / 2))
-        return std::nullopt;
-    return qint64(value);
+    return truncatedInteger(findKey(object, key));
 }
 
 QDateTime epoch()

@@ -1,8 +1,10 @@
 #include "infrastructure/peer/local_http_server.h"
 
+#include "infrastructure/http/http_json_body.h"
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_route_error.h"
 #include "infrastructure/http/http_server.h"
+#include "infrastructure/peer/peer_request.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/transfer_receiver.h"
 #include "infrastructure/peer/workspace/lan_game_network_probe.h"
@@ -11,11 +13,11 @@
 #include "infrastructure/peer/workspace/web_workspace_status.h"
 #include "infrastructure/storage/platform_received_media_saver.h"
 #include "platform/errors.h"
+#include "platform/lan_address.h"
 #include "platform/logging.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QUrl>
 
 namespace vantrel {
@@ -33,34 +35,6 @@ QString trimmedHexOrEmpty(const QString &text, int minDigits, int maxDigits)
         return QString();
     return value;
 }
-
-// A value's text as the version readers see it: strings as they are,
-// everything else as JSON text.
-int readVersionValue(const Json *value)
-{
-    if (!value || value->is_null())
-        return 1;
-    if (value->is_number_integer())
-        return int(value->get<qint64>());
-    const QString text = value->is_string() ? fromUtf8String(value->get_ref<const std::string &>())
-                                            : QString::fromStdString(value->dump());
-    bool ok = false;
-    const int parsed = text.toInt(&ok);
-    return ok ? parsed : 1;
-}
-
-const Json *findKey(const Json &object, std::string_view key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-std::optional<QString> trimmedText(const Json &object, std::string_view key)
-{
-    const auto value = readOptionalString(object, key);
-    return value ? std::optional<QString>(value->trimmed()) : std::nullopt;
-}
-
 } // namespace
 
 LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
@@ -272,7 +246,7 @@ QCoro::Task<void> LocalHttpServer::handleNetworkProbe(RequestPtr request, ReplyP
                                                       QString purpose)
 {
     const DeviceIdentity identity = _identity;
-    const Json body = co_await readJsonBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
+    const Json body = co_await readJsonObjectBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
     reply->sendJson(co_await LanGameNetworkProbe::run(identity, body, purpose));
 }
 
@@ -342,26 +316,7 @@ LocalHttpServer::trustedPublicKeysOf(const QList<TrustedDevice> &trustedDevices)
 
 int LocalHttpServer::readProtocolVersion(const Json &body)
 {
-    if (const Json *value = findKey(body, "protocolVersion"))
-        return readVersionValue(value);
-    return readVersionValue(findKey(body, "version"));
-}
-
-QCoro::Task<Json> LocalHttpServer::readJsonBody(RequestPtr request, qint64 maxBytes,
-                                                qsizetype maxCharacters)
-{
-    const QString tooLarge = QStringLiteral("Request body is too large.");
-    const QByteArray bytes = co_await request->readAll(maxBytes, tooLarge);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw FormatError(QStringLiteral("Request body is not valid UTF-8."));
-    if (text.size() > maxCharacters)
-        throw VantrelError(tooLarge);
-    Json value = parseJson(bytes);
-    if (!value.is_object())
-        throw FormatError(QStringLiteral("Expected a JSON object."));
-    co_return value;
+    return peer_request::protocolVersion(body);
 }
 
 const Json &LocalHttpServer::senderOf(const Json &body)
@@ -373,7 +328,7 @@ const Json &LocalHttpServer::senderOf(const Json &body)
 
 std::optional<QString> LocalHttpServer::trustedKeyFor(const Json &sender) const
 {
-    const auto id = trimmedText(sender, "id");
+    const auto id = peer_request::trimmedText(sender, "id");
     if (!id)
         return std::nullopt;
     const auto it = _trustedPublicKeys.constFind(*id);
@@ -383,16 +338,12 @@ std::optional<QString> LocalHttpServer::trustedKeyFor(const Json &sender) const
 bool LocalHttpServer::senderRequiresEncryption(const Json &sender,
                                                std::optional<int> protocolVersion) const
 {
-    int version = readVersionValue(findKey(sender, "version"));
-    if (protocolVersion && *protocolVersion >= version)
-        version = *protocolVersion;
-    const auto key = readOptionalString(sender, "publicKey");
     // A device the user trusts is known by its key: only a sealed request
     // proves that it comes from that device, whatever version it claims.
     if (const auto trusted = trustedKeyFor(sender);
         trusted && SecureTransferCodec::canEncrypt(_identity, *trusted))
         return true;
-    return version >= 2 && key && SecureTransferCodec::canEncrypt(_identity, *key);
+    return peer_request::senderMustSeal(_identity, sender, protocolVersion);
 }
 
 Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString &purpose,
@@ -446,9 +397,7 @@ std::optional<QString> LocalHttpServer::observedRemoteHost(const HttpRequest &re
     const QHostAddress &address = request.remoteAddress();
     if (address.isNull() || address.isLoopback() || address.isLinkLocal() || address.isMulticast())
         return std::nullopt;
-    bool isIpv4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
-    return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
+    return unmappedAddress(address).toString();
 }
 
 bool LocalHttpServer::isOwnSenderIdentity(const QString &id,
@@ -467,12 +416,12 @@ std::optional<RemoteDevice>
 LocalHttpServer::readSenderDevice(const Json &sender, const Json *endpoint,
                                   const std::optional<QString> &observedHost) const
 {
-    const QString endpointText =
-        endpoint && endpoint->is_string()
-            ? fromUtf8String(endpoint->get_ref<const std::string &>()).trimmed()
-            : QString();
-    if (endpointText.isEmpty())
+    const bool endpointGiven =
+        endpoint && endpoint->is_string() &&
+        !fromUtf8String(endpoint->get_ref<const std::string &>()).trimmed().isEmpty();
+    if (!endpointGiven)
         return std::nullopt;
+    using peer_request::trimmedText;
     const QString id = trimmedText(sender, "id").value_or(QString());
     const QString name = trimmedText(sender, "name").value_or(QString());
     const QString platform = trimmedText(sender, "platform").value_or(QString());
@@ -485,13 +434,10 @@ LocalHttpServer::readSenderDevice(const Json &sender, const Json *endpoint,
     if (isOwnSenderIdentity(id, publicKey, instanceId))
         return std::nullopt;
 
-    const QUrl url(endpointText.contains(QStringLiteral("://"))
-                       ? endpointText
-                       : QStringLiteral("http://") + endpointText,
-                   QUrl::StrictMode);
-    // QUrl keeps a written port, the scheme's default included.
-    if (!url.isValid() || url.host().isEmpty() || url.port() < 0)
+    const auto address = peer_request::endpointUrl(endpoint);
+    if (!address)
         return std::nullopt;
+    const QUrl &url = *address;
 
     RemoteDevice device;
     device.id = id;
@@ -500,7 +446,7 @@ LocalHttpServer::readSenderDevice(const Json &sender, const Json *endpoint,
     device.host = observedHost.value_or(url.host());
     device.port = url.port();
     device.publicKey = *publicKey;
-    device.version = readVersionValue(findKey(sender, "version"));
+    device.version = peer_request::versionOf(findKey(sender, "version"));
     device.lastSeenAt = QDateTime::currentDateTime();
     device.avatarEmoji =
         readOptionalString(sender, "avatarEmoji").value_or(QString::fromUtf16(defaultAvatarEmoji));

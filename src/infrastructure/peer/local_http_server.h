@@ -149,8 +149,6 @@ private:
     HttpHandler bind(QCoro::Task<void> (LocalHttpServer::*handler)(RequestPtr, ReplyPtr));
 
     // Request reading shared by the routes.
-    static QCoro::Task<Json> readJsonBody(RequestPtr request, qint64 maxBytes,
-                                          qsizetype maxCharacters);
     static const Json &senderOf(const Json &body);
     Json readMaybeEncryptedPayload(const Json &body, const QString &purpose,
                                    const Json &sender) const;

@@ -1,4 +1,5 @@
 // The frame and snapshot routes of the five games in LocalHttpServer.
+#include "infrastructure/http/http_json_body.h"
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/local_http_server.h"
@@ -6,16 +7,6 @@
 #include "platform/errors.h"
 
 namespace vantrel {
-
-namespace {
-
-const Json *findKey(const Json &object, std::string_view key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-} // namespace
 
 LanFrameSnapshotProvider LocalHttpServer::snapshotProvider(LanGame game) const
 {
@@ -28,7 +19,7 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     const LanGameRoute &route = lanGameRoute(game);
     QPointer<LocalHttpServer> self(this);
     // Frames (reveals, whole rooms) may outgrow the JSON limit of the other routes.
-    const Json body = co_await readJsonBody(request, maxFrameBodyBytes, maxFrameBodyBytes);
+    const Json body = co_await readJsonObjectBody(request, maxFrameBodyBytes, maxFrameBodyBytes);
     if (!self)
         co_return;
     const Json &sender = senderOf(body);

@@ -1,13 +1,17 @@
 // The identity, avatar, message, signal and annotation routes of LocalHttpServer.
+#include "infrastructure/http/http_json_body.h"
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/local_http_server.h"
+#include "infrastructure/peer/peer_request.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "platform/errors.h"
 
 #include <QFileInfo>
 
 namespace vantrel {
+
+using peer_request::trimmedText;
 
 namespace {
 
@@ -19,17 +23,6 @@ Json status(const char *code)
 HttpRouteError refusal(const char *code)
 {
     return HttpRouteError(400, QLatin1String(code));
-}
-
-const Json *findKey(const Json &object, std::string_view key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-QString trimmedOrEmpty(const Json &object, std::string_view key)
-{
-    return readOptionalString(object, key).value_or(QString()).trimmed();
 }
 
 QByteArray avatarContentType(const QString &path)
@@ -111,7 +104,7 @@ LocalHttpServer::openPeerRequest(RequestPtr request, QString purpose)
 {
     QPointer<LocalHttpServer> self(this);
     SealedRequest sealed;
-    sealed.body = co_await readJsonBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
+    sealed.body = co_await readJsonObjectBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
     if (!self)
         co_return std::nullopt;
     sealed.sender = senderOf(sealed.body);
@@ -128,7 +121,7 @@ QCoro::Task<void> LocalHttpServer::handleMessage(RequestPtr request, ReplyPtr re
     const auto sealed = co_await openPeerRequest(request, purpose::message);
     if (!sealed || !self)
         co_return;
-    const QString content = trimmedOrEmpty(sealed->inner, "content");
+    const QString content = trimmedText(sealed->inner, "content").value_or(QString());
     const auto group = readGroup(sealed->inner);
     emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
                      observedRemoteHost(*request));
@@ -211,7 +204,7 @@ QCoro::Task<void> LocalHttpServer::handleCallSignal(RequestPtr request, ReplyPtr
         co_return;
     emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
                      observedRemoteHost(*request));
-    if (trimmedOrEmpty(sealed->inner, "callId").isEmpty())
+    if (trimmedText(sealed->inner, "callId").value_or(QString()).isEmpty())
         throw refusal("call_id_required");
     const LanCallSignal signal = LanCallSignal::fromJson(signalObject(*sealed));
     Q_EMIT callSignalReceived(signal);
@@ -229,7 +222,7 @@ QCoro::Task<void> LocalHttpServer::handleGroupCallSignal(RequestPtr request, Rep
     for (const auto &[key, code] :
          {std::pair{"callId", "call_id_required"}, std::pair{"roomId", "room_id_required"},
           std::pair{"participantId", "participant_id_required"}}) {
-        if (trimmedOrEmpty(sealed->inner, key).isEmpty())
+        if (trimmedText(sealed->inner, key).value_or(QString()).isEmpty())
             throw refusal(code);
     }
     const LanGroupCallSignal signal = LanGroupCallSignal::fromJson(signalObject(*sealed));
@@ -245,8 +238,8 @@ QCoro::Task<void> LocalHttpServer::handleAnnotationEvent(RequestPtr request, Rep
         co_return;
     emitSenderDevice(sealed->sender, findKey(sealed->body, "senderEndpoint"),
                      observedRemoteHost(*request));
-    if (trimmedOrEmpty(sealed->inner, "sessionId").isEmpty() ||
-        trimmedOrEmpty(sealed->inner, "assetId").isEmpty())
+    if (trimmedText(sealed->inner, "sessionId").value_or(QString()).isEmpty() ||
+        trimmedText(sealed->inner, "assetId").value_or(QString()).isEmpty())
         throw refusal("annotation_target_required");
     Json object = sealed->inner;
     object["senderDeviceId"] =

@@ -1,6 +1,8 @@
 #include "infrastructure/peer/transfer_client.h"
 
+#include "domain/core/record_json.h"
 #include "infrastructure/peer/peer_http_client.h"
+#include "infrastructure/peer/peer_request.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -64,16 +66,12 @@ Json bodyHead(const Json &sender, const std::optional<QString> &senderEndpoint)
 
 QUrl TransferClient::parseEndpoint(const QString &text)
 {
-    QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    if (text.trimmed().isEmpty())
         throw FormatError(QStringLiteral("Enter an IP address and port."));
-    if (!trimmed.contains(QStringLiteral("://")))
-        trimmed = QStringLiteral("http://") + trimmed;
-    const QUrl url(trimmed, QUrl::StrictMode);
+    const QUrl url = peer_request::endpointAddress(text);
     if (!url.isValid())
         throw FormatError(QStringLiteral("Invalid endpoint: ") + url.errorString());
-    // QUrl keeps a written port even when it is the scheme's default.
-    if (url.host().isEmpty() || url.port() < 0)
+    if (!peer_request::namesHostAndPort(url))
         throw FormatError(QStringLiteral("Use the format IP:port, for example 192.168.1.8:45123."));
     return url;
 }
@@ -207,9 +205,7 @@ TransferClient::fetchIdentity(QString endpoint, std::optional<DeviceIdentity> se
     device.host = base.host();
     device.port = base.port();
     device.scheme = base.scheme();
-    const auto version = reply.find("version");
-    device.version =
-        version != reply.end() && version->is_number_integer() ? int(version->get<qint64>()) : 1;
+    device.version = readVersion(reply);
     device.lastSeenAt = QDateTime::currentDateTime();
     device.signingPublicKey = identity.signingPublicKey.value_or(QString());
     device.avatarImageVersion = readOptionalString(reply, "avatarImageVersion");

@@ -1,5 +1,6 @@
 #include "infrastructure/peer/transfer/file_sender.h"
 
+#include "domain/core/record_json.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/file_range_device.h"
 #include "infrastructure/peer/transfer/file_transfer_errors.h"
@@ -8,14 +9,15 @@
 #include "platform/background.h"
 #include "platform/base64url.h"
 #include "platform/crypto.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
+#include "platform/lan_address.h"
 #include "platform/secure_random.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
@@ -25,6 +27,12 @@ namespace vantrel {
 namespace protocol = transfer_protocol;
 
 namespace {
+
+// The receiver's count in a reply: an integer, or a text holding one; 0 otherwise.
+qint64 receivedBytesOf(const Json &reply)
+{
+    return lenientInteger(findKey(reply, "receivedBytes")).value_or(0);
+}
 
 bool isStatus(const QString &value, const char *status)
 {
@@ -171,9 +179,10 @@ Json FileSender::offerBody(const std::optional<MessageKind> &messageKind,
         body["batchSize"] = *options.batchSize;
     body["itemKind"] = toWire(options.itemKind);
     if (options.relativePath && !options.relativePath->trimmed().isEmpty())
-        body["relativePath"] = cleanRelativePath(options.relativePath).value_or(QString());
+        body["relativePath"] =
+            file_names::offeredRelativePath(options.relativePath).value_or(QString());
     if (options.rootName && !options.rootName->trimmed().isEmpty())
-        body["rootName"] = cleanRelativePath(options.rootName).value_or(QString());
+        body["rootName"] = file_names::offeredRelativePath(options.rootName).value_or(QString());
     if (messageKind)
         body["messageType"] = toWire(*messageKind);
     if (!options.imageNote.isEmpty())
@@ -234,7 +243,7 @@ QCoro::Task<void> FileSender::run(std::optional<MessageKind> messageKind, QStrin
     }
     if (!isStatus(status, protocol::status::accepted))
         throw FileTransferRejectedError();
-    const qint64 start = readInt(reply, "receivedBytes");
+    const qint64 start = receivedBytesOf(reply);
     if (start > 0)
         report(start);
     co_await uploadAll(start);
@@ -336,7 +345,7 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint
         if (status && isStatus(statusOf(*status), protocol::status::cancelled))
             throw FileTransferCancelledError();
         if (status) {
-            const qint64 received = readInt(*status, "receivedBytes");
+            const qint64 received = receivedBytesOf(*status);
             if (received != offset) {
                 co_await checkpoint();
                 report(received);
@@ -381,13 +390,13 @@ FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
     if (isStatus(statusOf(body), protocol::status::paused))
         co_return ChunkResult{co_await waitForRemoteResume(), true};
     if (response.isSuccess()) {
-        const qint64 received = readInt(body, "receivedBytes");
+        const qint64 received = receivedBytesOf(body);
         co_await checkpoint();
         report(received);
         co_return ChunkResult{received, attempt > 1};
     }
     if (errorOf(body) == QLatin1String(protocol::error::offsetMismatch))
-        co_return ChunkResult{readInt(body, "receivedBytes"), true};
+        co_return ChunkResult{receivedBytesOf(body), true};
     throw TransferHttpError(QStringLiteral("File upload"), response.status, response.body, url);
 }
 
@@ -400,7 +409,7 @@ QCoro::Task<qint64> FileSender::waitForRemoteResume()
         co_await QCoro::sleepFor(_tuning.resumePollInterval);
         co_await checkpoint();
         status = co_await fetchTransferStatus();
-        received = readInt(status, "receivedBytes");
+        received = receivedBytesOf(status);
     } while (isStatus(statusOf(status), protocol::status::paused));
     const QString value = statusOf(status);
     if (isStatus(value, protocol::status::accepted) ||
@@ -459,8 +468,7 @@ QCoro::Task<void> FileSender::completeTransfer()
         if (isStatus(value, protocol::status::cancelled))
             throw FileTransferCancelledError();
         if (attempt == 3) {
-            if (isStatus(value, protocol::status::accepted) &&
-                readInt(*status, "receivedBytes") < _fileSize)
+            if (isStatus(value, protocol::status::accepted) && receivedBytesOf(*status) < _fileSize)
                 throw TransferHttpError::withText(
                     QStringLiteral("Transfer completion failed before receiver had all bytes."), 0,
                     url);
@@ -489,46 +497,6 @@ bool FileSender::canUseFastLanTransfer(const RemoteDevice &device)
     return device.scheme == u"http" && isPrivateLanHost(device.host);
 }
 
-bool FileSender::isPrivateLanHost(const QString &host)
-{
-    QString text = host.trimmed().toLower();
-    if (text == u"localhost" || text.endsWith(u".local"))
-        return true;
-    if (text.startsWith(u'[') && text.endsWith(u']'))
-        text = text.mid(1, text.size() - 2);
-    QHostAddress address;
-    if (!address.setAddress(text))
-        return false;
-    if (address.isLoopback() || address.isLinkLocal())
-        return true;
-    if (address.protocol() != QAbstractSocket::IPv4Protocol)
-        return false;
-    const QStringList parts = text.split(u'.');
-    if (parts.size() != 4)
-        return false;
-    const int first = parts[0].toInt();
-    const int second = parts[1].toInt();
-    return first == 10 || (first == 172 && second >= 16 && second <= 31) ||
-           (first == 192 && second == 168);
-}
-
-std::optional<QString> FileSender::cleanRelativePath(const std::optional<QString> &path)
-{
-    if (!path)
-        return std::nullopt;
-    QString unified = *path;
-    unified.replace(u'\\', u'/');
-    unified = unified.trimmed();
-    if (unified.isEmpty())
-        return std::nullopt;
-    QStringList kept;
-    for (const QString &part : unified.split(u'/', Qt::SkipEmptyParts)) {
-        if (part != u"." && part != u"..")
-            kept.append(part);
-    }
-    return kept.join(u'/');
-}
-
 std::optional<QString> FileSender::readOfferError(const QByteArray &body)
 {
     try {
@@ -540,20 +508,6 @@ std::optional<QString> FileSender::readOfferError(const QByteArray &body)
     } catch (const std::exception &) {
         return std::nullopt;
     }
-}
-
-qint64 FileSender::readInt(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return 0;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    const QString text = it->is_string() ? fromUtf8String(it->get_ref<const std::string &>())
-                                         : QString::fromStdString(it->dump());
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? value : 0;
 }
 
 } // namespace vantrel

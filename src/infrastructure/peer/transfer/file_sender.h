@@ -66,13 +66,8 @@ public:
     static QCoro::Task<void> cancelFileTransfer(RemoteDevice device, QString taskId);
 
     static bool canUseFastLanTransfer(const RemoteDevice &device);
-    static bool isPrivateLanHost(const QString &host);
-    // "\" becomes "/", empty, "." and ".." parts go; may give the empty text.
-    static std::optional<QString> cleanRelativePath(const std::optional<QString> &path);
     // The "error" text of a JSON object reply.
     static std::optional<QString> readOfferError(const QByteArray &body);
-    // An integer as it comes, else its text parsed; 0 when neither.
-    static qint64 readInt(const Json &object, const char *key);
     // The address of a task's follow-up request (transfer_protocol::action).
     static QUrl taskUrl(const RemoteDevice &device, const char *action, const QString &taskId);
 

@@ -1,22 +1,26 @@
 #include "infrastructure/peer/transfer/transfer_receiver.h"
 
 #include "domain/core/received_file_type.h"
+#include "domain/core/record_json.h"
+#include "infrastructure/http/http_json_body.h"
 #include "infrastructure/http/http_route_error.h"
 #include "infrastructure/http/http_router.h"
+#include "infrastructure/peer/peer_request.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/received_media_kind.h"
 #include "infrastructure/peer/transfer/transfer_paths.h"
 #include "infrastructure/peer/transfer/transfer_protocol.h"
 #include "infrastructure/peer/workspace/web_upload_links.h"
 #include "platform/crypto.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
+#include "platform/lan_address.h"
 #include "platform/logging.h"
 #include "platform/text_format.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 
@@ -26,43 +30,12 @@ namespace protocol = transfer_protocol;
 
 namespace {
 
-const Json *findKey(const Json &object, std::string_view key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-// An integer as it is; any other value read as decimal text; none otherwise.
-std::optional<qint64> lenientInt(const Json *value)
-{
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (value->is_number_integer())
-        return value->get<qint64>();
-    const QString text = value->is_string() ? fromUtf8String(value->get_ref<const std::string &>())
-                                            : QString::fromStdString(value->dump());
-    bool ok = false;
-    const qint64 parsed = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(parsed) : std::nullopt;
-}
-
 std::optional<int> positiveInt(const Json *value)
 {
-    const auto parsed = lenientInt(value);
+    const auto parsed = lenientInteger(value);
     return parsed && *parsed >= 1 && *parsed <= std::numeric_limits<int>::max()
                ? std::optional<int>(int(*parsed))
                : std::nullopt;
-}
-
-std::optional<QString> trimmedText(const Json &object, std::string_view key)
-{
-    const auto value = readOptionalString(object, key);
-    return value ? std::optional<QString>(value->trimmed()) : std::nullopt;
-}
-
-QString nonEmptyOr(const std::optional<QString> &text)
-{
-    return text.value_or(QString());
 }
 
 // The answer to an offer that is (or was already) accepted.
@@ -79,14 +52,6 @@ Json acceptedJson(const QString &taskId, qint64 receivedBytes, qint64 totalBytes
     }
     return answer;
 }
-
-QHostAddress plainAddress(const QHostAddress &address)
-{
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4) : address;
-}
-
 } // namespace
 
 // One offer as read from its body.
@@ -196,68 +161,12 @@ QString TransferReceiver::taskIdOf(const HttpRequest &request)
     return request.segments().value(2);
 }
 
-QCoro::Task<Json> TransferReceiver::readJsonBody(RequestPtr request)
-{
-    const QString tooLarge = QStringLiteral("Request body is too large.");
-    const QByteArray bytes = co_await request->readAll(maxJsonBodyBytes, tooLarge);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw FormatError(QStringLiteral("Request body is not valid UTF-8."));
-    if (text.size() > maxJsonBodyCharacters)
-        throw FormatError(tooLarge);
-    Json json = parseJson(bytes);
-    if (!json.is_object())
-        throw FormatError(QStringLiteral("Expected a JSON object."));
-    co_return json;
-}
-
 bool TransferReceiver::isFromOfferAddress(const AcceptedUpload &upload,
                                           const HttpRequest &request) const
 {
     if (!upload.offerAddress || upload.webUploadToken || request.remoteAddress().isLoopback())
         return true;
-    return plainAddress(request.remoteAddress()) == plainAddress(*upload.offerAddress);
-}
-
-bool TransferReceiver::isPrivateLanAddress(const QHostAddress &raw)
-{
-    const QHostAddress address = plainAddress(raw);
-    if (address.isLoopback() || address.isLinkLocal())
-        return true;
-    if (address.protocol() != QAbstractSocket::IPv4Protocol)
-        return false;
-    const QStringList parts = address.toString().split(u'.');
-    if (parts.size() != 4)
-        return false;
-    const int first = parts[0].toInt();
-    const int second = parts[1].toInt();
-    return first == 10 || (first == 172 && second >= 16 && second <= 31) ||
-           (first == 192 && second == 168);
-}
-
-bool TransferReceiver::isPrivateLanHost(const QString &host)
-{
-    const QString text = host.trimmed().toLower();
-    if (text == u"localhost" || text.endsWith(u".local"))
-        return true;
-    QHostAddress address;
-    return address.setAddress(text) && isPrivateLanAddress(address);
-}
-
-std::optional<QUrl> TransferReceiver::senderEndpointUri(const Json *value)
-{
-    if (!value || !value->is_string())
-        return std::nullopt;
-    const QString text = fromUtf8String(value->get_ref<const std::string &>()).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    const QString withScheme =
-        text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text;
-    const QUrl url(withScheme, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || url.port() < 0)
-        return std::nullopt;
-    return url;
+    return unmappedAddress(request.remoteAddress()) == unmappedAddress(*upload.offerAddress);
 }
 
 bool TransferReceiver::validSha256(const std::optional<QString> &text)
@@ -269,14 +178,6 @@ bool TransferReceiver::validSha256(const std::optional<QString> &text)
             return false;
     }
     return true;
-}
-
-bool TransferReceiver::senderRequiresEncryption(const Json &sender, int protocolVersion) const
-{
-    const int version =
-        qMax<qint64>(lenientInt(findKey(sender, "version")).value_or(1), protocolVersion);
-    const auto key = readOptionalString(sender, "publicKey");
-    return version >= 2 && key && SecureTransferCodec::canEncrypt(_services.identity(), *key);
 }
 
 bool TransferReceiver::isTrustedSender(const Offer &offer) const
@@ -298,7 +199,7 @@ void TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest 
     // sender rotating keys runs out of tries, and nobody elsewhere can lock
     // a real device out by naming its key.
     const QString address =
-        QStringLiteral("addr:") + plainAddress(request.remoteAddress()).toString();
+        QStringLiteral("addr:") + unmappedAddress(request.remoteAddress()).toString();
     const QString pair = claimed + QStringLiteral("@") + address;
     const auto locked = [&] {
         return _pinFailures.value(pair) >= pinAttemptLimit ||
@@ -393,7 +294,7 @@ void TransferReceiver::acceptTransfer(const QString &taskId,
         return;
     FileOfferDecision decision{true, {}, {}};
     if (saveAsFileName && !saveAsFileName->trimmed().isEmpty())
-        decision.saveAsFileName = TransferPaths::displayFileName(saveAsFileName->trimmed());
+        decision.saveAsFileName = file_names::fileName(saveAsFileName->trimmed());
     if (saveDirectoryPath && !saveDirectoryPath->trimmed().isEmpty())
         decision.saveDirectoryPath = saveDirectoryPath->trimmed();
     pending->decision.complete(decision);
@@ -423,7 +324,7 @@ TransferReceiver::customReceiveDirectoryFor(const std::optional<QString> &path) 
 QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, ReplyPtr reply)
 {
     QPointer<TransferReceiver> self(this);
-    const Json body = co_await readJsonBody(request);
+    const Json body = co_await readJsonObjectBody(request, maxJsonBodyBytes, maxJsonBodyCharacters);
     if (!self)
         co_return;
     const Json *senderValue = readOptionalObject(body, "sender");
@@ -441,17 +342,14 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
         readOptionalString(body, key);
     const auto rawTaskId = readOptionalString(body, "taskId");
     const auto rawFileName = readOptionalString(body, "fileName");
-    offer->senderId = nonEmptyOr(trimmedText(sender, "id"));
-    offer->senderPublicKey = nonEmptyOr(readOptionalString(sender, "publicKey"));
+    offer->senderId = peer_request::trimmedText(sender, "id").value_or(QString());
+    offer->senderPublicKey = readOptionalString(sender, "publicKey").value_or(QString());
     offer->taskId = rawTaskId.value_or(QString()).trimmed();
     offer->fileName = rawFileName.value_or(QString()).trimmed();
-    offer->size = lenientInt(findKey(body, "size")).value_or(-1);
-    const auto endpoint = senderEndpointUri(findKey(body, "senderEndpoint"));
-    offer->protocolVersion =
-        int(lenientInt(findKey(body, "protocolVersion") ? findKey(body, "protocolVersion")
-                                                        : findKey(body, "version"))
-                .value_or(1));
-    offer->checksum = trimmedText(body, "checksum");
+    offer->size = lenientInteger(findKey(body, "size")).value_or(-1);
+    const auto endpoint = peer_request::endpointUrl(findKey(body, "senderEndpoint"));
+    offer->protocolVersion = peer_request::protocolVersion(body);
+    offer->checksum = peer_request::trimmedText(body, "checksum");
     const Json *fastLanValue = findKey(body, "fastLanTransfer");
     if (fastLanValue && fastLanValue->is_boolean() && fastLanValue->get<bool>()) {
         // The address the connection came from decides; the endpoint the
@@ -464,24 +362,24 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
     const bool saysEncrypted =
         encryptedValue && encryptedValue->is_boolean() && encryptedValue->get<bool>();
     offer->encrypted =
-        (senderRequiresEncryption(sender, offer->protocolVersion) && !offer->fastLan) ||
+        (peer_request::senderMustSeal(_services.identity(), sender, offer->protocolVersion) &&
+         !offer->fastLan) ||
         saysEncrypted;
-    offer->batchId = trimmedText(body, "batchId");
+    offer->batchId = peer_request::trimmedText(body, "batchId");
     offer->batchIndex = positiveInt(findKey(body, "batchIndex"));
     offer->batchSize = positiveInt(findKey(body, "batchSize"));
     offer->itemKind = readOptionalString(body, "itemKind") == QStringLiteral("folder")
                           ? FileTransferItemKind::folder
                           : FileTransferItemKind::file;
-    offer->relativePath =
-        TransferPaths::cleanRelativePath(readOptionalString(body, "relativePath"));
+    offer->relativePath = file_names::relativePath(readOptionalString(body, "relativePath"));
     offer->rootName =
-        TransferPaths::cleanPathPart(readOptionalString(body, "rootName").value_or(QString()));
-    offer->imageNote = nonEmptyOr(trimmedText(body, "imageNote"));
+        file_names::pathPart(readOptionalString(body, "rootName").value_or(QString()));
+    offer->imageNote = peer_request::trimmedText(body, "imageNote").value_or(QString());
     if (const Json *group = readOptionalObject(body, "group"))
         offer->group = GroupConversation::fromJson(*group);
     if (const Json *pin = findKey(body, "receivePin"))
         offer->receivePinValue = *pin;
-    offer->webUploadToken = trimmedText(body, "webUploadToken");
+    offer->webUploadToken = peer_request::trimmedText(body, "webUploadToken");
     if (offer->webUploadToken && offer->webUploadToken->isEmpty())
         offer->webUploadToken.reset();
 
@@ -492,7 +390,7 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
     // Checksums are compared without regard to letter case.
     if (offer->checksum)
         offer->checksum = offer->checksum->toLower();
-    offer->displayName = TransferPaths::displayFileName(offer->fileName);
+    offer->displayName = file_names::fileName(offer->fileName);
     offer->messageKind = messageKindFromWire(
         readOptionalString(body, "messageType").value_or(QStringLiteral("text")));
     if (offer->messageKind == MessageKind::text && fileNameLooksLikeImage(offer->displayName))

@@ -101,10 +101,7 @@ public:
     QCoro::Task<void> handleResume(RequestPtr request, ReplyPtr reply);
     QCoro::Task<void> handleCancel(RequestPtr request, ReplyPtr reply);
 
-    // Rules a test can check on their own.
-    static bool isPrivateLanAddress(const QHostAddress &address);
-    static bool isPrivateLanHost(const QString &host);
-    static std::optional<QUrl> senderEndpointUri(const Json *value);
+    // 64 hexadecimal digits of either case.
     static bool validSha256(const std::optional<QString> &text);
 
 Q_SIGNALS:
@@ -139,7 +136,6 @@ private:
     void emitTransfer(const FileTransferTask &task);
     QSet<QString> reservedDestinations() const;
 
-    static QCoro::Task<Json> readJsonBody(RequestPtr request);
     static QString taskIdOf(const HttpRequest &request);
     bool isFromOfferAddress(const AcceptedUpload &upload, const HttpRequest &request) const;
 
@@ -149,7 +145,6 @@ private:
                                    HttpReply &reply);
     QCoro::Task<void> acceptOffer(std::shared_ptr<Offer> offer, FileOfferDecision decision,
                                   RequestPtr request, ReplyPtr reply);
-    bool senderRequiresEncryption(const Json &sender, int protocolVersion) const;
     bool isTrustedSender(const Offer &offer) const;
     // Throws the refusal when the offer's PIN does not pass.
     void validateReceivePin(const Offer &offer, const HttpRequest &request);

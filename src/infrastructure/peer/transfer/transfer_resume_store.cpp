@@ -1,5 +1,6 @@
 #include "infrastructure/peer/transfer/transfer_resume_store.h"
 
+#include "domain/core/record_json.h"
 #include "platform/file_system.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
@@ -33,16 +34,8 @@ std::optional<Json> readRecord(const QString &path)
 // An integer, or a text holding one.
 qint64 readLenientInt(const Json &object, std::string_view key)
 {
-    const auto it = object.find(key);
-    if (it != object.end() && it->is_number_integer())
-        return it->get<qint64>();
-    if (it != object.end() && it->is_string()) {
-        bool ok = false;
-        const qint64 value =
-            fromUtf8String(it->get_ref<const std::string &>()).trimmed().toLongLong(&ok);
-        if (ok)
-            return value;
-    }
+    if (const auto value = lenientInteger(findKey(object, key)))
+        return *value;
     throw FormatError(QStringLiteral("Record key ") + QString::fromUtf8(key.data(), key.size()) +
                       QStringLiteral(" is not an integer."));
 }

@@ -4,6 +4,7 @@
 #include "platform/async.h"
 #include "platform/crypto.h"
 #include "platform/errors.h"
+#include "platform/lan_address.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -143,25 +144,27 @@ bool LanGameNetworkProbe::isLanProbeHost(const QString &rawHost)
         return false;
     if (host.endsWith(u".local") || host.startsWith(u"fe80:"))
         return true;
+    // A plain dotted quad only: no short or octal forms that a resolver might
+    // read as another address.
     const QStringList parts = host.split(u'.');
     if (parts.size() != 4)
         return false;
-    int octets[4];
-    for (int i = 0; i < 4; ++i) {
+    quint32 value = 0;
+    for (const QString &part : parts) {
         bool ok = false;
-        const QString &part = parts[i];
         const bool digits = !part.isEmpty() && part.size() <= 3 &&
                             std::all_of(part.begin(), part.end(),
                                         [](QChar c) { return c.isDigit() && c.unicode() < 128; });
-        octets[i] = part.toInt(&ok);
-        if (!digits || !ok || octets[i] > 255)
+        const int octet = part.toInt(&ok);
+        if (!digits || !ok || octet > 255)
             return false;
+        value = (value << 8) | quint32(octet);
     }
+    // The cloud metadata address is link-local, and never a LAN peer.
     if (host == u"169.254.169.254")
         return false;
-    return octets[0] == 10 || (octets[0] == 192 && octets[1] == 168) ||
-           (octets[0] == 172 && octets[1] >= 16 && octets[1] <= 31) ||
-           (octets[0] == 169 && octets[1] == 254);
+    const QHostAddress address(value);
+    return isPrivateIpv4(address) || address.isLinkLocal();
 }
 
 std::optional<QUrl> LanGameNetworkProbe::webStatusUrlFor(const QString &targetEndpoint)

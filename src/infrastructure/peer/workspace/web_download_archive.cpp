@@ -2,6 +2,7 @@
 
 #include "infrastructure/peer/workspace/stored_zip_writer.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 
 #include <QDir>
@@ -14,36 +15,6 @@ namespace vantrel {
 
 namespace {
 
-QStringList nonEmptyParts(const QString &path)
-{
-    return QString(path).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
-}
-
-QString replaceReserved(QString text, bool backslashToo)
-{
-    for (QChar &c : text) {
-        switch (c.unicode()) {
-        case '/':
-        case ':':
-        case '*':
-        case '?':
-        case '"':
-        case '<':
-        case '>':
-        case '|':
-            c = u'_';
-            break;
-        case '\\':
-            if (backslashToo)
-                c = u'_';
-            break;
-        default:
-            break;
-        }
-    }
-    return text;
-}
-
 QString normalizeFilePath(QString path)
 {
     path.replace(u'\\', u'/');
@@ -54,9 +25,9 @@ QString normalizeFilePath(QString path)
 
 QString folderEntryName(const QString &folder)
 {
-    const QStringList parts = nonEmptyParts(folder);
+    const QStringList parts = QString(folder).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
     const QString cleaned =
-        parts.isEmpty() ? QString() : WebDownloadArchive::cleanPathPart(parts.last());
+        parts.isEmpty() ? QString() : file_names::pathPart(parts.last(), file_names::downloads());
     return cleaned.isEmpty() ? QStringLiteral("Folder") : cleaned;
 }
 
@@ -66,14 +37,9 @@ QString relativePathInside(const QString &folder, const QString &file, const QSt
     const QString filePath = normalizeFilePath(file);
     const QString rest = filePath.startsWith(folderPath + u'/')
                              ? filePath.mid(folderPath.size() + 1)
-                             : WebDownloadArchive::displayFileName(file);
-    QStringList parts;
-    for (const QString &part : rest.split(u'/')) {
-        const QString cleaned = WebDownloadArchive::cleanPathPart(part);
-        if (!cleaned.isEmpty())
-            parts.append(cleaned);
-    }
-    return parts.isEmpty() ? folderName : folderName + u'/' + parts.join(u'/');
+                             : file_names::fileName(file, file_names::downloads());
+    const auto inside = file_names::relativePath(rest, file_names::downloads());
+    return inside ? folderName + u'/' + *inside : folderName;
 }
 
 } // namespace
@@ -83,46 +49,14 @@ QString WebDownloadArchive::noFilesText()
     return QStringLiteral("Download files are no longer available.");
 }
 
-QString WebDownloadArchive::displayFileName(const QString &pathOrName)
-{
-    const QStringList parts = nonEmptyParts(pathOrName);
-    const QString last =
-        parts.isEmpty() ? QString() : replaceReserved(parts.last().trimmed(), false);
-    return last.isEmpty() ? QStringLiteral("received-file") : last;
-}
-
-QString WebDownloadArchive::cleanPathPart(const QString &part)
-{
-    const QString trimmed = part.trimmed();
-    if (trimmed == u"." || trimmed == u"..")
-        return QString();
-    return replaceReserved(trimmed, true);
-}
-
 QString WebDownloadArchive::uniqueEntryName(const QString &name, QSet<QString> &taken)
 {
-    QStringList parts;
-    for (const QString &part : QString(name).replace(u'\\', u'/').split(u'/')) {
-        const QString cleaned = cleanPathPart(part);
-        if (!cleaned.isEmpty())
-            parts.append(cleaned);
-    }
-    QString candidate = parts.isEmpty() ? QStringLiteral("file") : parts.join(u'/');
-    if (taken.contains(candidate)) {
-        const qsizetype slash = candidate.lastIndexOf(u'/');
-        const QString prefix = candidate.left(slash + 1);
-        const QString base = candidate.mid(slash + 1);
-        const qsizetype dot = base.lastIndexOf(u'.');
-        const QString stem = dot > 0 ? base.left(dot) : base;
-        const QString extension = dot > 0 ? base.mid(dot) : QString();
-        for (int n = 1;; ++n) {
-            const QString numbered = prefix + stem + QStringLiteral(" (%1)").arg(n) + extension;
-            if (!taken.contains(numbered)) {
-                candidate = numbered;
-                break;
-            }
-        }
-    }
+    const QString cleaned =
+        file_names::relativePath(name, file_names::downloads()).value_or(QStringLiteral("file"));
+    const qsizetype slash = cleaned.lastIndexOf(u'/');
+    const QString prefix = cleaned.left(slash + 1);
+    const auto inArchive = [&](const QString &base) { return taken.contains(prefix + base); };
+    const QString candidate = prefix + file_names::unusedName(cleaned.mid(slash + 1), inArchive);
     taken.insert(candidate);
     return candidate;
 }
@@ -134,7 +68,8 @@ QList<WebDownloadArchive::Entry> WebDownloadArchive::entriesFor(const QStringLis
     for (const QString &item : items) {
         const QFileInfo info(item);
         if (info.isFile()) {
-            entries.append({item, uniqueEntryName(displayFileName(item), taken)});
+            entries.append({item, uniqueEntryName(
+                                      file_names::fileName(item, file_names::downloads()), taken)});
             continue;
         }
         if (!info.isDir())
@@ -171,7 +106,8 @@ QString WebDownloadArchive::create(const QStringList &items, const QString &arch
     if (entries.size() > StoredZipWriter::maxEntries)
         throw VantrelError(StoredZipWriter::archiveTooLargeText());
 
-    const QString archivePath = folder.path() + u'/' + displayFileName(archiveName);
+    const QString archivePath =
+        folder.path() + u'/' + file_names::fileName(archiveName, file_names::downloads());
     {
         StoredZipWriter writer(archivePath);
         for (const Entry &entry : entries)

@@ -22,13 +22,6 @@ public:
 
     static QString noFilesText();
 
-    // The name a path or file name is offered under: its last non-empty part
-    // ("/" and "\" both separate), trimmed, with / : * ? " < > | as "_";
-    // "received-file" when nothing is left.
-    static QString displayFileName(const QString &pathOrName);
-    // One part of a path inside the archive: trimmed, "." and ".." empty,
-    // \ / : * ? " < > | as "_".
-    static QString cleanPathPart(const QString &part);
     // The cleaned "/"-joined form of `name` ("file" when empty), made unique
     // against `taken` with " (n)" before the extension; the result is added.
     static QString uniqueEntryName(const QString &name, QSet<QString> &taken);

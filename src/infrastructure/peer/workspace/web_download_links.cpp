@@ -10,6 +10,7 @@
 #include "platform/base64url.h"
 #include "platform/crypto.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
 #include "platform/json.h"
 #include "platform/logging.h"
 #include "platform/secure_random.h"
@@ -138,7 +139,7 @@ QCoro::Task<QString> WebDownloadLinks::createToken(QString filePath, QString pas
         throw StateError(QStringLiteral("Download file is no longer available."));
     auto link = std::make_shared<Link>();
     link->file = filePath;
-    link->fileName = WebDownloadArchive::displayFileName(filePath);
+    link->fileName = file_names::fileName(filePath, file_names::downloads());
     link->size = info.size();
     setPassword(password, link->passwordHash, link->passwordSalt);
     co_return store(std::move(link));
@@ -168,7 +169,7 @@ QCoro::Task<QString> WebDownloadLinks::createArchiveToken(QStringList items, QSt
 
     auto link = std::make_shared<Link>();
     link->file = archivePath;
-    link->fileName = WebDownloadArchive::displayFileName(archiveName);
+    link->fileName = file_names::fileName(archiveName, file_names::downloads());
     link->size = QFileInfo(archivePath).size();
     link->temporary = true;
     setPassword(password, link->passwordHash, link->passwordSalt);

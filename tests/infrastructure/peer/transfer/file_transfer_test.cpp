@@ -5,6 +5,8 @@
 #include "infrastructure/peer/transfer/file_transfer_errors.h"
 #include "infrastructure/peer/transfer/transfer_resume_store.h"
 #include "platform/crypto.h"
+#include "platform/file_names.h"
+#include "platform/lan_address.h"
 #include "platform/secure_random.h"
 #include "platform/text_format.h"
 #include "support/await.h"
@@ -390,20 +392,31 @@ TEST_F(FileTransferTest, FastLanRulesFollowTheAddress)
         QString host;
         bool privateLan;
     } cases[] = {
-        {u"192.168.1.20"_s, true},  {u"10.0.0.1"_s, true},     {u"172.16.0.1"_s, true},
-        {u"172.31.9.9"_s, true},    {u"172.32.0.1"_s, false},  {u"203.0.113.5"_s, false},
-        {u"printer.local"_s, true}, {u"localhost"_s, true},    {u"::1"_s, true},
-        {u"fe80::1"_s, true},       {u"2001:db8::1"_s, false}, {u"example.com"_s, false},
+        {u"192.168.1.20"_s, true},
+        {u"10.0.0.1"_s, true},
+        {u"172.16.0.1"_s, true},
+        {u"172.31.9.9"_s, true},
+        {u"172.32.0.1"_s, false},
+        {u"203.0.113.5"_s, false},
+        {u"printer.local"_s, true},
+        {u"localhost"_s, true},
+        {u"::1"_s, true},
+        {u"fe80::1"_s, true},
+        {u"2001:db8::1"_s, false},
+        {u"example.com"_s, false},
+        // A URL's host keeps an IPv6 address in brackets; a mapped IPv4 address counts as IPv4.
+        {u"[fe80::1]"_s, true},
+        {u"[::1]"_s, true},
+        {u"[2001:db8::1]"_s, false},
+        {u"::ffff:192.168.1.20"_s, true},
     };
-    for (const auto &c : cases) {
-        EXPECT_EQ(FileSender::isPrivateLanHost(c.host), c.privateLan) << c.host.toStdString();
-        EXPECT_EQ(TransferReceiver::isPrivateLanHost(c.host), c.privateLan) << c.host.toStdString();
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(isPrivateLanHost(c.host), c.privateLan) << c.host.toStdString();
     RemoteDevice device;
     device.host = u"192.168.1.20"_s;
     EXPECT_TRUE(FileSender::canUseFastLanTransfer(device));
     device.scheme = u"https"_s;
     EXPECT_FALSE(FileSender::canUseFastLanTransfer(device));
-    EXPECT_EQ(FileSender::cleanRelativePath(u"\\a\\\\.\\..\\b"_s), u"a/b"_s);
-    EXPECT_EQ(FileSender::cleanRelativePath(u"./.."_s), u""_s);
+    EXPECT_EQ(file_names::offeredRelativePath(u"\\a\\\\.\\..\\b"_s), u"a/b"_s);
+    EXPECT_EQ(file_names::offeredRelativePath(u"./.."_s), u""_s);
 }

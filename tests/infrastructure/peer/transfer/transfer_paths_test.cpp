@@ -2,6 +2,7 @@
 #include "infrastructure/peer/transfer/transfer_resume_store.h"
 #include "support/temp_folder.h"
 
+#include "platform/file_names.h"
 #include "platform/json.h"
 
 #include <QDir>
@@ -29,16 +30,16 @@ TEST(TransferPaths, CleansOfferedFileNames)
         {u"x/.vantrel-resume"_s, u"_.vantrel-resume"_s},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TransferPaths::displayFileName(c.offered), c.expected) << c.offered.toStdString();
+        EXPECT_EQ(file_names::fileName(c.offered), c.expected) << c.offered.toStdString();
 }
 
 TEST(TransferPaths, RelativeFoldersStayInsideTheBase)
 {
-    EXPECT_EQ(TransferPaths::cleanRelativePath(u"a/../b/./c"_s), u"a/b/c"_s);
-    EXPECT_EQ(TransferPaths::cleanRelativePath(u"\\x\\\\y\\"_s), u"x/y"_s);
-    EXPECT_EQ(TransferPaths::cleanRelativePath(u" ../.. "_s), std::nullopt);
-    EXPECT_EQ(TransferPaths::cleanRelativePath(std::nullopt), std::nullopt);
-    EXPECT_EQ(TransferPaths::cleanRelativePath(u".vantrel-resume/x"_s), u"_.vantrel-resume/x"_s);
+    EXPECT_EQ(file_names::relativePath(u"a/../b/./c"_s), u"a/b/c"_s);
+    EXPECT_EQ(file_names::relativePath(u"\\x\\\\y\\"_s), u"x/y"_s);
+    EXPECT_EQ(file_names::relativePath(u" ../.. "_s), std::nullopt);
+    EXPECT_EQ(file_names::relativePath(std::nullopt), std::nullopt);
+    EXPECT_EQ(file_names::relativePath(u".vantrel-resume/x"_s), u"_.vantrel-resume/x"_s);
     const QString base = u"/recv"_s;
     EXPECT_EQ(TransferPaths::destinationDirectory(base, u"a/../b/./c"_s, u"Docs"_s),
               QDir::toNativeSeparators(u"/recv/Docs/a/b/c"_s));

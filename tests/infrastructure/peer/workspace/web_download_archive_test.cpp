@@ -3,6 +3,7 @@
 #include "infrastructure/peer/workspace/stored_zip_writer.h"
 #include "infrastructure/peer/workspace/web_download_archive.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
 #include "support/oracles.h"
 #include "support/temp_folder.h"
 #include "support/workspace_temp_root.h"
@@ -125,9 +126,10 @@ TEST(WebDownloadArchive, EntryNamesAreCleanedAndMadeUnique)
                   QString::fromUtf8(c.out))
             << c.in;
 
-    EXPECT_EQ(WebDownloadArchive::displayFileName(u"/home/me/résumé.pdf"_s), u"résumé.pdf");
-    EXPECT_EQ(WebDownloadArchive::displayFileName(u"C:\\docs\\a|b.txt"_s), u"a_b.txt");
-    EXPECT_EQ(WebDownloadArchive::displayFileName(u"/"_s), u"received-file");
+    EXPECT_EQ(file_names::fileName(u"/home/me/résumé.pdf"_s, file_names::downloads()),
+              u"résumé.pdf");
+    EXPECT_EQ(file_names::fileName(u"C:\\docs\\a|b.txt"_s, file_names::downloads()), u"a_b.txt");
+    EXPECT_EQ(file_names::fileName(u"/"_s, file_names::downloads()), u"received-file");
 }
 
 TEST(WebDownloadArchive, RefusalsLeaveNoTemporaryFolder)
