@@ -12,6 +12,11 @@ QString FormatError::displayText() const
     return QStringLiteral("FormatException: ") + text();
 }
 
+QString ArgumentError::displayText() const
+{
+    return QStringLiteral("Invalid argument(s): ") + text();
+}
+
 QString StateError::displayText() const
 {
     return QStringLiteral("Bad state: ") + text();

@@ -27,6 +27,14 @@ public:
     QString displayText() const override;
 };
 
+// A value passed in, or read from a record, is not acceptable.
+class ArgumentError : public VantrelError
+{
+public:
+    using VantrelError::VantrelError;
+    QString displayText() const override;
+};
+
 // An operation was called in a state that does not allow it.
 class StateError : public VantrelError
 {

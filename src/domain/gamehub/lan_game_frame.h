@@ -20,6 +20,11 @@ struct LanGameFrame
     std::optional<QString> senderPlatform;
     std::optional<QString> senderPublicKey;
 
+    // "senderDeviceId", "senderName", "payload" (the frame), then the sender's
+    // endpoint, instance id, platform and public key, each only when set. The
+    // same form for every room game.
+    Json toJson() const;
+
     bool operator==(const LanGameFrame &) const = default;
 };
 

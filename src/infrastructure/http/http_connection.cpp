@@ -7,6 +7,7 @@
 #include "platform/text_format.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -59,8 +60,9 @@ void HttpConnection::onReadyRead()
 {
     if (_socket->bytesAvailable() > 0) {
         _receivedAnything = true;
-        if (_idleTimer.isActive())
-            _idleTimer.start();
+        // While a body arrives, the timer measures its rate instead.
+        if (_state != State::ReadingBody && _idleTimer.isActive())
+            restartIdleTimer();
     }
     process();
 }
@@ -92,6 +94,8 @@ void HttpConnection::process()
                 break;
             _headTimer.stop();
             _state = _parser.isDone() ? State::BodyDone : State::ReadingBody;
+            if (_state == State::ReadingBody)
+                restartIdleTimer();
             startRequest();
             if (_state == State::Closing)
                 return;
@@ -105,6 +109,7 @@ void HttpConnection::process()
             break;
         const auto result = _parser.feed(_inbox);
         _inbox.remove(0, result.consumed);
+        _bodyBytesInWindow += result.consumed;
         if (result.status == HttpRequestParser::Status::Bad) {
             qCInfo(lcVantrel).noquote() << "http body refused peer="
                                         << diagnosticFingerprint(_socket->peerAddress().toString())
@@ -246,7 +251,7 @@ void HttpConnection::shutdownWriting()
 void HttpConnection::onBytesWritten()
 {
     if (_idleTimer.isActive())
-        _idleTimer.start();
+        restartIdleTimer();
     if (_state == State::Closing && !_writeShutDown && _lingerTimer.isActive() &&
         _socket->bytesToWrite() == 0)
         shutdownWriting();
@@ -283,14 +288,26 @@ void HttpConnection::updateIdleTimer()
                             _socket->bytesToWrite() > 0;
     if (clientOwes) {
         if (!_idleTimer.isActive())
-            _idleTimer.start();
+            restartIdleTimer();
     } else {
         _idleTimer.stop();
     }
 }
 
+void HttpConnection::restartIdleTimer()
+{
+    _bodyBytesInWindow = 0;
+    _idleTimer.start();
+}
+
 void HttpConnection::onIdleTimeout()
 {
+    if (_state == State::ReadingBody && !_paused &&
+        _bodyBytesInWindow >=
+            std::max<qint64>(1, _idleTimer.interval() * minimumBodyBytesPerSecond / 1000)) {
+        restartIdleTimer();
+        return;
+    }
     _headTimer.stop();
     if (_state == State::Closing || (_reply && _reply->hasStarted())) {
         abortConnection();

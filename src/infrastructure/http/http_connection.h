@@ -1,6 +1,8 @@
 // One client connection: owns its socket, parses one request, hands it to
 // the handler with a streamed body, writes the reply and closes. An idle
-// timer ends a client that stops sending (or stops reading) mid-request.
+// timer ends a client that stops sending (or stops reading) mid-request; the
+// head must be complete within one idle time-out, and a body must keep up a
+// minimum rate over each idle time-out.
 #pragma once
 
 #include "infrastructure/http/http_request_parser.h"
@@ -48,6 +50,10 @@ public:
     static constexpr qsizetype bodyHighWaterBytes = 1024 * 1024;
     // Time given to a client to take the reply and close after we stopped reading.
     static constexpr std::chrono::milliseconds lingerTime{2000};
+    // A client that sends a body more slowly than this (over each idle
+    // time-out) is cut off: trickling a byte now and then must not hold a
+    // connection for good. Any LAN peer or browser is many times faster.
+    static constexpr qint64 minimumBodyBytesPerSecond = 1024;
 
 private:
     enum class State
@@ -67,6 +73,7 @@ private:
     void onDisconnected();
     void resumeReading();
     void updateIdleTimer();
+    void restartIdleTimer();
     void shutdownWriting();
     void wakeWriters();
 
@@ -82,6 +89,8 @@ private:
     bool _continueSent = false;
     bool _receivedAnything = false;
     bool _writeShutDown = false;
+    // Body bytes read since the idle timer last started.
+    qint64 _bodyBytesInWindow = 0;
     std::shared_ptr<HttpRequest> _request;
     std::shared_ptr<HttpReply> _reply;
     QTimer _idleTimer;

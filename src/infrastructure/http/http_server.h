@@ -1,13 +1,25 @@
 // The HTTP/1.1 listener: one ephemeral port on every IPv4 address, then the
 // same port on IPv6 when the system allows it. Each accepted socket becomes an
 // HttpConnection that serves one request with the handler and closes.
+// QTcpServer binds the ports; accepting is our own, because QTcpServer keeps
+// polling a listener whose accept fails (no descriptor left): a busy loop.
+//
+// Anyone on the LAN can connect, so open connections are bounded per remote
+// address and in total: one device cannot take the service from the others,
+// and a flood cannot use up the process's file descriptors. Loopback counts
+// like any other address.
 #pragma once
 
 #include "infrastructure/http/http_connection.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
 #include <QObject>
+#include <QTimer>
 #include <chrono>
 
+class QSocketNotifier;
 class QTcpServer;
 
 namespace vantrel {
@@ -19,24 +31,66 @@ class HttpServer : public QObject
 public:
     // A client that sends nothing (or reads nothing) for this long is dropped.
     static constexpr std::chrono::milliseconds defaultIdleTimeout{30000};
+    // Connections one remote address may hold open; a browser needs a handful,
+    // a peer's transfer one or two.
+    static constexpr int maxConnectionsPerAddress = 64;
+    // Connections of all remote addresses together.
+    static constexpr int maxConnections = 512;
+    // After accepting failed (most often: no file descriptor left), the
+    // listeners rest this long, or until one of our connections closes.
+    static constexpr std::chrono::milliseconds acceptRetryDelay{250};
+    // Repeated refusals and accept failures are logged at most once per interval.
+    static constexpr std::chrono::milliseconds floodLogInterval{60000};
 
     explicit HttpServer(HttpHandler handler, QObject *parent = nullptr);
     ~HttpServer() override;
 
-    // Binds IPv4 (failure throws VantrelError) and then IPv6 at the same port
+    // Raises the process's soft limit of open files to its hard limit, binds
+    // IPv4 (failure throws VantrelError) and then IPv6 at the same port
     // (failure ignored).
     void listen();
     quint16 port() const;
     bool listensOnIpv6() const;
     void setIdleTimeout(std::chrono::milliseconds timeout) { _idleTimeout = timeout; }
+    void setConnectionLimits(int perAddress, int total);
+    // Connections open now, of all remote addresses.
+    int openConnections() const { return _open; }
 
 private:
-    void accept(QTcpServer *listener);
+    // Counts repeated events so that a flood writes one line per interval.
+    struct Throttle
+    {
+        QElapsedTimer lastLine;
+        qint64 events = 0;
+        // Counts one event; true when a line is due (then `events` holds the
+        // count since the previous line and is reset by the caller).
+        bool note();
+    };
+
+    struct Listener
+    {
+        QTcpServer *server = nullptr;
+        QSocketNotifier *notifier = nullptr;
+    };
+
+    static Listener startListener(QTcpServer *server, QObject *owner);
+    void accept(const Listener &listener);
+    void serve(qintptr descriptor, const QHostAddress &peer);
+    void pauseAccepting(const QString &reason);
+    void onConnectionClosed(const QHostAddress &address);
+    void resumeAccepting();
 
     HttpHandler _handler;
     std::chrono::milliseconds _idleTimeout = defaultIdleTimeout;
-    QTcpServer *_ipv4 = nullptr;
-    QTcpServer *_ipv6 = nullptr;
+    int _perAddressLimit = maxConnectionsPerAddress;
+    int _totalLimit = maxConnections;
+    Listener _ipv4;
+    Listener _ipv6;
+    QHash<QHostAddress, int> _openByAddress;
+    int _open = 0;
+    QTimer _acceptRetry;
+    Throttle _refusals;
+    Throttle _acceptFailures;
 };
 
 } // namespace vantrel

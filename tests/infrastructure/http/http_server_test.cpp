@@ -102,6 +102,28 @@ protected:
         EXPECT_EQ(result.out, QByteArray(R"({"status":"ok"})")) << result.err.constData();
     }
 
+    // A connection from `from` that sent half a head and waits.
+    std::unique_ptr<QTcpSocket> holdConnection(const QString &from)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress(from));
+        socket->connectToHost(QHostAddress::LocalHost, server->port());
+        if (waitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }))
+            socket->write("GET /hello HTTP/1.1\r\nHost: ");
+        return socket;
+    }
+
+    // Whether a request from `from` is answered; a refused one ends at once
+    // (reset) rather than at curl's time-out.
+    bool served(const QString &from)
+    {
+        const auto result =
+            runCurl({QStringLiteral("--interface"), from, QStringLiteral("--max-time"),
+                     QStringLiteral("10"), url(QStringLiteral("/hello"))});
+        EXPECT_NE(result.exitCode, 28) << from.toStdString();
+        return result.exitCode == 0 && result.out == R"({"status":"ok"})";
+    }
+
     QTemporaryDir folder;
     QString filePath;
     HttpRouter router;
@@ -282,6 +304,75 @@ TEST_F(HttpServerTest, ClientThatLeavesMidBodyDoesNotHurtTheServer)
         ASSERT_TRUE(waitUntil([&] { return socket.bytesToWrite() == 0; }));
         socket.abort();
     }
+    expectStillServing();
+}
+
+TEST_F(HttpServerTest, ConnectionsAreBoundedPerAddressAndInTotal)
+{
+    // The held connections must outlast the test.
+    server->setIdleTimeout(60s);
+    server->setConnectionLimits(2, 3);
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    held.push_back(holdConnection(QStringLiteral("127.0.0.1")));
+    held.push_back(holdConnection(QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 2; }));
+
+    // One address at its limit is refused; another is still served.
+    EXPECT_FALSE(served(QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(served(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 2; }));
+
+    // At the total limit every address is refused.
+    held.push_back(holdConnection(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 3; }));
+    EXPECT_FALSE(served(QStringLiteral("127.0.0.3")));
+
+    // A connection that ends gives its place back.
+    held.front()->abort();
+    ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 2; }));
+    EXPECT_TRUE(served(QStringLiteral("127.0.0.1")));
+}
+
+TEST_F(HttpServerTest, BodyMustKeepUpAMinimumRate)
+{
+    // Both clients send for longer than the idle time-out: the steady one
+    // far above the minimum rate, the other one byte per second.
+    server->setIdleTimeout(2s);
+    struct Sender
+    {
+        QTcpSocket socket;
+        QTimer drip;
+        QByteArray received;
+    };
+    const auto send = [&](Sender &sender, qsizetype total, QByteArray piece,
+                          std::chrono::milliseconds every) {
+        QObject::connect(&sender.socket, &QTcpSocket::readyRead,
+                         [&sender] { sender.received += sender.socket.readAll(); });
+        sender.socket.connectToHost(QHostAddress::LocalHost, server->port());
+        ASSERT_TRUE(
+            waitUntil([&] { return sender.socket.state() == QAbstractSocket::ConnectedState; }));
+        sender.socket.write("POST /count HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                            QByteArray::number(total) + "\r\n\r\n");
+        auto left = std::make_shared<qsizetype>(total);
+        QObject::connect(&sender.drip, &QTimer::timeout, [&sender, left, piece] {
+            if (*left <= 0 || sender.socket.state() != QAbstractSocket::ConnectedState)
+                return;
+            sender.socket.write(piece.left(*left));
+            *left -= piece.size();
+        });
+        sender.drip.start(every);
+    };
+    Sender steady;
+    Sender trickle;
+    send(steady, 32 * 2048, pattern(2048), 100ms);
+    send(trickle, 100, "x", 1s);
+    const auto closed = [](Sender &sender) {
+        return sender.socket.state() == QAbstractSocket::UnconnectedState;
+    };
+    EXPECT_TRUE(waitUntil([&] { return closed(steady) && closed(trickle); }, 30s));
+    EXPECT_EQ(rawStatus(steady.received), 200) << steady.received.constData();
+    EXPECT_TRUE(rawBody(steady.received).contains(R"("bytes":65536)"));
+    EXPECT_EQ(rawStatus(trickle.received), 408) << trickle.received.constData();
     expectStillServing();
 }
 

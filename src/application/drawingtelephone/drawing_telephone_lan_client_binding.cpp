@@ -1,0 +1,176 @@
+#include "application/drawingtelephone/drawing_telephone_lan_client_binding.h"
+
+#include "application/drawingtelephone/drawing_telephone_lan_host_binding.h"
+#include "domain/gamehub/game_json_fields.h"
+#include "domain/gamehub/lan_game_protocol.h"
+
+namespace vantrel {
+
+namespace {
+
+// A text, or nothing for null or a missing key; any other value fails.
+std::optional<QString> textOrFail(const Json &frame, std::string_view key)
+{
+    const Json *value = gamejson::fieldValue(frame, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        throw FormatError(QStringLiteral("Expected string field ") + gamejson::keyText(key) + u'.');
+    return value->get<QString>();
+}
+
+bool isDrawingTelephoneFrame(const Json &frame)
+{
+    return LanGameProtocol::isCurrentProtocolFrame(frame) &&
+           gamejson::frameText(frame, "packageId") == DrawingTelephoneLanHostBinding::packageId;
+}
+
+} // namespace
+
+bool DrawingTelephoneLanClientBinding::isJoinedRoom(const QString &roomId,
+                                                    const QString &roomToken) const
+{
+    return _joinedRoomId == roomId && _joinedRoomToken == roomToken;
+}
+
+bool DrawingTelephoneLanClientBinding::isMeantForMe(const Json &frame) const
+{
+    const auto device = textOrFail(frame, "deviceId");
+    const auto request = textOrFail(frame, "requestId");
+    if (device && !device->isEmpty() && _localDeviceId && *device != *_localDeviceId)
+        return false;
+    return !(request && !request->isEmpty() && _pendingJoin && *request != *_pendingJoin);
+}
+
+void DrawingTelephoneLanClientBinding::forgetJoinedRoom()
+{
+    _joinedRoomId.reset();
+    _joinedRoomToken.reset();
+    _joinedHostDeviceId.reset();
+    _localDeviceId.reset();
+    _pendingJoin.reset();
+}
+
+bool DrawingTelephoneLanClientBinding::handleFrame(const LanGameFrame &envelope)
+{
+    const Json &frame = envelope.frame;
+    if (!isDrawingTelephoneFrame(frame))
+        return false;
+    const auto roomId = textOrFail(frame, "roomId");
+    const auto roomToken = textOrFail(frame, "roomToken");
+    const auto type = textOrFail(frame, "type");
+    if (!roomId || !roomToken || !type)
+        return false;
+    const QString &sender = envelope.senderDeviceId;
+
+    if (*type == QStringView(LanFrameType::roomClosed)) {
+        // Only the device that announced a room may close it.
+        _rooms.removeIf([&](const DrawingTelephoneLanRoomAnnouncement &room) {
+            return room.room.id == *roomId && room.hostDeviceId == sender;
+        });
+        if (isJoinedRoom(*roomId, *roomToken) && _joinedHostDeviceId == sender)
+            forgetJoinedRoom();
+        return true;
+    }
+    if (*type == QStringView(LanFrameType::room)) {
+        const Json *descriptor = gamejson::fieldValue(frame, "room");
+        if (!descriptor || !descriptor->is_object())
+            return false;
+        DrawingTelephoneLanRoom room = DrawingTelephoneLanRoom::fromJson(*descriptor);
+        if (room.hostDeviceId && *room.hostDeviceId != sender)
+            return false;
+        DrawingTelephoneLanRoomAnnouncement announcement{std::move(room), *roomToken, sender,
+                                                         envelope.senderName};
+        for (DrawingTelephoneLanRoomAnnouncement &held : _rooms) {
+            if (held.room.id != announcement.room.id)
+                continue;
+            // Another device may not take over a room someone else announced.
+            if (held.hostDeviceId != sender)
+                return false;
+            held = std::move(announcement);
+            return true;
+        }
+        _rooms.append(std::move(announcement));
+        return true;
+    }
+    const bool fromJoinedHost = isJoinedRoom(*roomId, *roomToken) && _joinedHostDeviceId == sender;
+    if (*type == QStringView(LanFrameType::joinAccepted)) {
+        if (fromJoinedHost && isMeantForMe(frame)) {
+            _pendingJoin.reset();
+            return true;
+        }
+        return false;
+    }
+    if (*type == QStringView(LanFrameType::snapshot)) {
+        const Json *snapshot = gamejson::fieldValue(frame, "snapshot");
+        if (!snapshot)
+            snapshot = gamejson::fieldValue(frame, "game");
+        return fromJoinedHost && snapshot && snapshot->is_object();
+    }
+    return false;
+}
+
+void DrawingTelephoneLanClientBinding::pruneRoomsForHostDeviceIds(const QSet<QString> &deviceIds)
+{
+    _rooms.removeIf([&](const DrawingTelephoneLanRoomAnnouncement &room) {
+        return !deviceIds.contains(room.hostDeviceId);
+    });
+}
+
+Json DrawingTelephoneLanClientBinding::header(const char16_t *type) const
+{
+    Json package = Json::object();
+    package["packageId"] = DrawingTelephoneLanHostBinding::packageId;
+    return LanGameProtocol::frameHeader(QStringView(type), _joinedRoomId.value_or(QString()),
+                                        _joinedRoomToken.value_or(QString()), package);
+}
+
+Json DrawingTelephoneLanClientBinding::joinRequestFrame(
+    const DrawingTelephoneLanRoomAnnouncement &announcement, const QString &localDeviceId,
+    const QString &playerName)
+{
+    _joinedRoomId = announcement.room.id;
+    _joinedRoomToken = announcement.roomToken;
+    _joinedHostDeviceId = announcement.hostDeviceId;
+    _localDeviceId = localDeviceId;
+    _pendingJoin = localDeviceId + QStringLiteral("-join-") + QString::number(_nextJoinNumber);
+    ++_nextJoinNumber;
+    Json frame = header(LanFrameType::joinRequest);
+    frame["deviceId"] = localDeviceId;
+    frame["requestId"] = *_pendingJoin;
+    frame["playerName"] = playerName;
+    return frame;
+}
+
+Json DrawingTelephoneLanClientBinding::leaveRequestFrame(const QString &deviceId) const
+{
+    Json frame = header(LanFrameType::leaveRequest);
+    frame["deviceId"] = deviceId;
+    return frame;
+}
+
+Json DrawingTelephoneLanClientBinding::newRoundRequestFrame(const QString &deviceId) const
+{
+    Json frame = header(u"new-round");
+    frame["deviceId"] = deviceId;
+    frame["intent"] = "request";
+    return frame;
+}
+
+Json DrawingTelephoneLanClientBinding::submitStepFrame(const QString &chainId,
+                                                       const QString &deviceId,
+                                                       const QString &stepKind,
+                                                       const QString &payload,
+                                                       const QString &playerId, int stepIndex) const
+{
+    Json frame = header(u"submit-step");
+    frame["deviceId"] = deviceId;
+    frame["playerId"] = playerId;
+    frame["chainId"] = chainId;
+    frame["stepIndex"] = stepIndex;
+    frame["kind"] = stepKind;
+    frame["payload"] = payload;
+    return frame;
+}
+
+} // namespace vantrel

@@ -1,0 +1,58 @@
+// The client side of the Drawing Telephone rooms of one device: the rooms
+// announced (one per room id, in the order first seen), the room it asked to
+// join, and the pending join request. It builds the frames a client sends;
+// callers check every sender's key first. Room frames and closings are taken
+// only from the device that announced the room.
+#pragma once
+
+#include "domain/drawingtelephone/drawing_telephone_lan_room.h"
+#include "domain/gamehub/lan_game_frame.h"
+#include "platform/json.h"
+
+#include <QList>
+#include <QSet>
+#include <optional>
+
+namespace vantrel {
+
+class DrawingTelephoneLanClientBinding
+{
+public:
+    // Whether the frame concerned this binding; raises FormatError when a key
+    // that must hold a text holds another kind of value or the room's
+    // settings cannot be read.
+    bool handleFrame(const LanGameFrame &envelope);
+
+    const QList<DrawingTelephoneLanRoomAnnouncement> &rooms() const { return _rooms; }
+    void pruneRoomsForHostDeviceIds(const QSet<QString> &deviceIds);
+
+    // Records the joined room and the pending join "<device>-join-<n>".
+    Json joinRequestFrame(const DrawingTelephoneLanRoomAnnouncement &announcement,
+                          const QString &localDeviceId, const QString &playerName);
+    Json leaveRequestFrame(const QString &deviceId) const;
+    Json newRoundRequestFrame(const QString &deviceId) const;
+    Json submitStepFrame(const QString &chainId, const QString &deviceId, const QString &stepKind,
+                         const QString &payload, const QString &playerId, int stepIndex) const;
+
+    const std::optional<QString> &joinedRoomId() const { return _joinedRoomId; }
+    const std::optional<QString> &joinedRoomToken() const { return _joinedRoomToken; }
+    const std::optional<QString> &joinedHostDeviceId() const { return _joinedHostDeviceId; }
+    const std::optional<QString> &pendingJoin() const { return _pendingJoin; }
+    qint64 nextJoinNumber() const { return _nextJoinNumber; }
+
+private:
+    Json header(const char16_t *type) const;
+    bool isJoinedRoom(const QString &roomId, const QString &roomToken) const;
+    bool isMeantForMe(const Json &frame) const;
+    void forgetJoinedRoom();
+
+    QList<DrawingTelephoneLanRoomAnnouncement> _rooms;
+    std::optional<QString> _joinedRoomId;
+    std::optional<QString> _joinedRoomToken;
+    std::optional<QString> _joinedHostDeviceId;
+    std::optional<QString> _localDeviceId;
+    std::optional<QString> _pendingJoin;
+    qint64 _nextJoinNumber = 1;
+};
+
+} // namespace vantrel

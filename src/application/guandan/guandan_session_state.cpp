@@ -1,0 +1,50 @@
+#include "application/guandan/guandan_session_state.h"
+
+namespace vantrel {
+
+QList<GuandanParticipant> GuandanSessionState::players() const
+{
+    QList<GuandanParticipant> players;
+    for (const auto &participant : participants) {
+        if (participant.isPlayer())
+            players.append(participant);
+    }
+    return players;
+}
+
+std::optional<GuandanParticipant> GuandanSessionState::participantById(QStringView id) const
+{
+    for (const auto &participant : participants) {
+        if (participant.id == id)
+            return participant;
+    }
+    return std::nullopt;
+}
+
+QList<GuandanCard> GuandanSessionState::localHand() const
+{
+    if (!localPlayerId)
+        return {};
+    return handsByPlayerId.value(*localPlayerId);
+}
+
+int GuandanSessionState::handCountFor(QStringView playerId) const
+{
+    if (const int *count = handCountsByPlayerId.find(playerId))
+        return *count;
+    if (const auto *hand = handsByPlayerId.find(playerId))
+        return int(hand->size());
+    return 0;
+}
+
+std::optional<GuandanRoundSummary> GuandanSessionState::latestRoundSummary() const
+{
+    return roundSummaries.isEmpty() ? std::nullopt : std::optional(roundSummaries.last());
+}
+
+std::optional<GuandanRoundArchive> GuandanSessionState::latestRoundArchive() const
+{
+    return roundArchives.isEmpty() ? std::nullopt : std::optional(roundArchives.last());
+}
+
+} // namespace vantrel

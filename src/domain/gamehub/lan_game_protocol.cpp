@@ -1,0 +1,141 @@
+#include "domain/gamehub/lan_game_protocol.h"
+
+#include "domain/gamehub/game_json_fields.h"
+#include "platform/secure_random.h"
+
+namespace vantrel {
+
+Json LanGameProtocol::frameHeader(QStringView type, const QString &roomId, const QString &roomToken,
+                                  const Json &beforeRoom)
+{
+    Json frame = Json::object();
+    frame["type"] = type.toString();
+    frame["protocolVersion"] = protocolVersion;
+    if (beforeRoom.is_object()) {
+        for (auto entry = beforeRoom.begin(); entry != beforeRoom.end(); ++entry)
+            frame[entry.key()] = entry.value();
+    }
+    frame["roomId"] = roomId;
+    frame["roomToken"] = roomToken;
+    return frame;
+}
+
+bool LanGameProtocol::isCurrentProtocolFrame(const Json &frame)
+{
+    const Json *version = gamejson::fieldValue(frame, "protocolVersion");
+    return version && version->is_number_integer() && version->get<qint64>() == protocolVersion;
+}
+
+bool LanGameProtocol::isCurrentProtocolFrame(const LanGameFrame &envelope)
+{
+    return isCurrentProtocolFrame(envelope.frame);
+}
+
+bool LanGameProtocol::isFrameForRoom(const Json &frame, const QString &roomId,
+                                     const QString &roomToken)
+{
+    return isCurrentProtocolFrame(frame) && gamejson::frameText(frame, "roomId") == roomId &&
+           gamejson::frameText(frame, "roomToken") == roomToken;
+}
+
+bool LanGameProtocol::hasType(const Json &frame, QStringView type)
+{
+    const auto text = gamejson::frameText(frame, "type");
+    return text && *text == type;
+}
+
+bool LanGameProtocol::isFromActiveHost(const LanGameFrame &envelope,
+                                       const std::optional<QString> &activeHostDeviceId,
+                                       const std::optional<QString> &activeRoomId,
+                                       const std::optional<QString> &activeRoomToken)
+{
+    if (!activeHostDeviceId || !activeRoomId || !activeRoomToken)
+        return false;
+    return envelope.senderDeviceId == *activeHostDeviceId &&
+           gamejson::frameText(envelope.frame, "roomId") == *activeRoomId &&
+           gamejson::frameText(envelope.frame, "roomToken") == *activeRoomToken;
+}
+
+bool LanGameProtocol::repliesTo(const Json &frame, const std::optional<QString> &localDeviceId,
+                                const std::optional<QString> &requestId)
+{
+    const auto target = gamejson::cleanString(gamejson::fieldValue(frame, "targetDeviceId"));
+    if (target && localDeviceId && *target != *localDeviceId)
+        return false;
+    const auto request = gamejson::cleanString(gamejson::fieldValue(frame, "requestId"));
+    if (request && requestId && *request != *requestId)
+        return false;
+    return true;
+}
+
+QString LanGameProtocol::newRoomToken(const QString &roomId)
+{
+    // The token only has to differ between openings; the secure source is
+    // simply the one generator that needs no seeding.
+    const quint32 number = secureRandomBelow(2147483647u);
+    return roomId + u'-' + QString::number(number, 36);
+}
+
+QString LanGameProtocol::actionDedupeKey(const QString &deviceId, const QString &roomId,
+                                         const QString &roomToken,
+                                         std::optional<qint64> roundNumber, const QString &actionId)
+{
+    QString key = deviceId + u'|' + roomId + u'|' + roomToken + u'|';
+    if (roundNumber)
+        key += QString::number(*roundNumber) + u'|';
+    return key + actionId;
+}
+
+QString LanGameProtocol::joinRequestId(const QString &roomId,
+                                       const std::optional<QString> &localDeviceId, qint64 number)
+{
+    const QString device = gamejson::cleanString(localDeviceId).value_or(QStringLiteral("device"));
+    return roomId + u'-' + device + QStringLiteral("-join-") + QString::number(number);
+}
+
+std::optional<QString> LanGameProtocol::joinRefusal(const Json &frame, const QString &roomId,
+                                                    const QString &roomToken,
+                                                    const std::optional<QString> &joinSecret)
+{
+    if (!hasType(frame, LanFrameType::joinRequest) || !isFrameForRoom(frame, roomId, roomToken))
+        return QString::fromUtf16(LanRejectionReason::invalidRoom);
+    if (joinSecret && gamejson::frameText(frame, "joinSecret") != *joinSecret)
+        return QString::fromUtf16(LanRejectionReason::inviteRequired);
+    return std::nullopt;
+}
+
+std::optional<RemoteDevice> LanGameProtocol::knownDevice(const QList<RemoteDevice> &devices,
+                                                         const QString &deviceId)
+{
+    for (const RemoteDevice &device : devices) {
+        if (device.id == deviceId)
+            return device;
+    }
+    return std::nullopt;
+}
+
+bool LanGameProtocol::isTrustedSender(const LanGameFrame &envelope,
+                                      const QList<RemoteDevice> &devices,
+                                      const QString &localDeviceId)
+{
+    if (envelope.senderDeviceId == localDeviceId)
+        return false;
+    const auto device = knownDevice(devices, envelope.senderDeviceId);
+    if (!device)
+        return false;
+    const QString held = device->publicKey.trimmed();
+    return !held.isEmpty() && envelope.senderPublicKey &&
+           envelope.senderPublicKey->trimmed() == held;
+}
+
+bool LanGameProtocol::mayPullSeatView(const QString &viewerDeviceId, const QString &viewerPublicKey,
+                                      const QList<RemoteDevice> &devices,
+                                      const std::optional<QString> &joinedKey)
+{
+    const auto device = knownDevice(devices, viewerDeviceId);
+    const QString presented = viewerPublicKey.trimmed();
+    return device && joinedKey && !presented.isEmpty() &&
+           device->publicKey.trimmed() == presented && joinedKey->trimmed() == presented;
+}
+
+} // namespace vantrel

@@ -1,0 +1,25 @@
+#include "domain/guandan/guandan_played_turn.h"
+
+#include "domain/guandan/guandan_json_reading.h"
+
+namespace vantrel {
+
+using namespace guandan_json;
+
+GuandanPlayedTurn GuandanPlayedTurn::fromJson(const Json &json)
+{
+    return {readText(json, "playerId"), readCards(json, "cards"), readText(json, "pattern"),
+            readLenientInt(json, "sequence")};
+}
+
+Json GuandanPlayedTurn::toJson() const
+{
+    Json json = Json::object();
+    json["playerId"] = playerId;
+    json["cards"] = writeCards(cards);
+    json["pattern"] = pattern;
+    json["sequence"] = sequence;
+    return json;
+}
+
+} // namespace vantrel

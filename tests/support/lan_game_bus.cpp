@@ -1,0 +1,137 @@
+#include "support/lan_game_bus.h"
+
+#include "platform/errors.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace vantrel::test {
+
+LanGameBus::Peer::Peer(LanGameBus &bus, QString deviceId, QString name, QString publicKey)
+    : _bus(bus), _deviceId(std::move(deviceId)), _name(std::move(name)),
+      _publicKey(std::move(publicKey))
+{
+}
+
+RemoteDevice LanGameBus::Peer::asDevice() const
+{
+    RemoteDevice device;
+    device.id = _deviceId;
+    device.name = _name;
+    device.platform = QStringLiteral("linux");
+    device.host = QStringLiteral("127.0.0.1");
+    device.port = 40000;
+    device.publicKey = _publicKey;
+    return device;
+}
+
+QList<RemoteDevice> LanGameBus::Peer::devices() const
+{
+    QList<RemoteDevice> devices;
+    for (const QString &id : _bus._order) {
+        if (id != _deviceId)
+            devices.append(_bus._peers.at(id)->asDevice());
+    }
+    return devices;
+}
+
+QCoro::Task<void> LanGameBus::Peer::sendFrame(RemoteDevice device, Json frame)
+{
+    if (!_bus.peer(device.id) || _bus._unreachable.contains(device.id))
+        throw StateError(QStringLiteral("Peer is unreachable."));
+    LanGameFrame envelope;
+    envelope.senderDeviceId = _deviceId;
+    envelope.senderName = _name;
+    envelope.frame = std::move(frame);
+    envelope.senderPlatform = QStringLiteral("linux");
+    envelope.senderPublicKey = _publicKey;
+    _bus.deliver(device.id, envelope);
+    co_return;
+}
+
+QCoro::Task<std::optional<Json>> LanGameBus::Peer::fetchFrame(RemoteDevice device)
+{
+    Peer *target = _bus.peer(device.id);
+    if (!target || _bus._unreachable.contains(device.id))
+        throw StateError(QStringLiteral("Peer is unreachable."));
+    co_return target->answerPull(_deviceId, _publicKey);
+}
+
+void LanGameBus::Peer::setSnapshotProvider(SnapshotProvider provider)
+{
+    _provider = std::move(provider);
+}
+
+std::optional<Json> LanGameBus::Peer::answerPull(const QString &viewerDeviceId,
+                                                 const QString &viewerPublicKey) const
+{
+    if (!_provider)
+        return std::nullopt;
+    return _provider(viewerDeviceId, viewerPublicKey);
+}
+
+LanGameBus::Peer &LanGameBus::addPeer(const QString &deviceId, const QString &name)
+{
+    auto peer = std::make_unique<Peer>(*this, deviceId, name, QStringLiteral("key-") + deviceId);
+    Peer &added = *peer;
+    _peers[deviceId] = std::move(peer);
+    _order.append(deviceId);
+    return added;
+}
+
+LanGameBus::Peer *LanGameBus::peer(const QString &deviceId) const
+{
+    const auto found = _peers.find(deviceId);
+    return found == _peers.end() ? nullptr : found->second.get();
+}
+
+void LanGameBus::setReachable(const QString &deviceId, bool reachable)
+{
+    if (reachable)
+        _unreachable.remove(deviceId);
+    else
+        _unreachable.insert(deviceId);
+}
+
+void LanGameBus::deliver(const QString &toDeviceId, const LanGameFrame &envelope)
+{
+    ++_inFlight;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, toDeviceId, envelope] {
+            --_inFlight;
+            _deliveries.append({envelope.senderDeviceId, toDeviceId, envelope.frame});
+            Peer *target = peer(toDeviceId);
+            if (target && target->onFrame)
+                target->onFrame(envelope);
+        },
+        Qt::QueuedConnection);
+}
+
+void LanGameBus::settle()
+{
+    // Handlers push further frames, and hosts push on a later turn of the
+    // loop (zero timers); keep turning until a few turns passed quietly.
+    int quietTurns = 0;
+    for (int turns = 0; quietTurns < 3 && turns < 100000; ++turns) {
+        const int before = int(_deliveries.size());
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        quietTurns = (_inFlight == 0 && _deliveries.size() == before) ? quietTurns + 1 : 0;
+    }
+}
+
+QList<Json> LanGameBus::framesTo(const QString &deviceId, const QString &type) const
+{
+    QList<Json> frames;
+    for (const Delivery &delivery : _deliveries) {
+        if (delivery.to != deviceId)
+            continue;
+        if (!type.isEmpty() &&
+            !(delivery.frame.contains("type") && delivery.frame["type"] == toUtf8String(type)))
+            continue;
+        frames.append(delivery.frame);
+    }
+    return frames;
+}
+
+} // namespace vantrel::test

@@ -1,0 +1,81 @@
+// An in-memory frame relay for room-game tests: every peer is a LanGameLink
+// whose pushes reach the target peer's frame handler on a later turn of the
+// event loop, wrapped in the envelope the local HTTP service would make, and
+// whose pulls call the target's snapshot provider with the asker's id and key.
+#pragma once
+
+#include "application/gamehub/lan_game_link.h"
+#include "domain/gamehub/lan_game_frame.h"
+#include "platform/json.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace vantrel::test {
+
+class LanGameBus
+{
+public:
+    class Peer : public LanGameLink
+    {
+    public:
+        Peer(LanGameBus &bus, QString deviceId, QString name, QString publicKey);
+
+        const QString &deviceId() const { return _deviceId; }
+        const QString &name() const { return _name; }
+        const QString &publicKey() const { return _publicKey; }
+        RemoteDevice asDevice() const;
+
+        // Where pushed frames go; unset drops them.
+        std::function<void(const LanGameFrame &)> onFrame;
+
+        QList<RemoteDevice> devices() const override;
+        QCoro::Task<void> sendFrame(RemoteDevice device, Json frame) override;
+        QCoro::Task<std::optional<Json>> fetchFrame(RemoteDevice device) override;
+        void setSnapshotProvider(SnapshotProvider provider) override;
+        bool hasSnapshotProvider() const { return bool(_provider); }
+        std::optional<Json> answerPull(const QString &viewerDeviceId,
+                                       const QString &viewerPublicKey) const;
+
+    private:
+        LanGameBus &_bus;
+        QString _deviceId;
+        QString _name;
+        QString _publicKey;
+        SnapshotProvider _provider;
+    };
+
+    struct Delivery
+    {
+        QString from;
+        QString to;
+        Json frame;
+    };
+
+    Peer &addPeer(const QString &deviceId, const QString &name);
+    Peer *peer(const QString &deviceId) const;
+    // An unreachable peer makes pushes and pulls to it fail.
+    void setReachable(const QString &deviceId, bool reachable);
+
+    // Hands an envelope to a peer as if it had arrived (forged senders too).
+    void deliver(const QString &toDeviceId, const LanGameFrame &envelope);
+    // Runs the event loop until no delivery is under way.
+    void settle();
+
+    // Every frame delivered, in order.
+    const QList<Delivery> &deliveries() const { return _deliveries; }
+    QList<Json> framesTo(const QString &deviceId, const QString &type = QString()) const;
+
+private:
+    std::map<QString, std::unique_ptr<Peer>> _peers;
+    QList<QString> _order;
+    QSet<QString> _unreachable;
+    QList<Delivery> _deliveries;
+    int _inFlight = 0;
+};
+
+} // namespace vantrel::test
