@@ -233,8 +233,10 @@ private:
                                    const std::optional<RemoteDevice> &previous) const;
     static bool differsVisibly(const RemoteDevice &previous, const RemoteDevice &next);
     // The key a sighting of `deviceId` must carry: the trusted record's, else
-    // the one first learnt in this run. None while neither is known.
+    // the one pinned in this run. None while neither is known.
     std::optional<QString> pinnedKeyFor(const QString &deviceId) const;
+    // Pins the sighting's keys to its id when none are pinned yet.
+    void pinKeys(const RemoteDevice &device);
     void proveChangedKey(const RemoteDevice &device);
     bool isForeignUseOfOwnIdentity(const RemoteDevice &device) const;
     void raiseDuplicateIdentityWarning(const RemoteDevice &device);
@@ -376,6 +378,14 @@ private:
     InsertionOrderedMap<TrustedDevice> _trustedDevices;
     QStringList _blockedDeviceIds;
     QSet<QString> _avatarFetchesInFlight;
+    // The keys first heard for each device id in this run; only a proof
+    // signed with the pinned signing key replaces them.
+    struct PinnedKeys
+    {
+        QString publicKey;
+        QString signingPublicKey;
+    };
+    QHash<QString, PinnedKeys> _pinnedKeys;
     QSet<QString> _keyProofsInFlight;
     std::optional<QString> _duplicateIdentityWarningKey;
 

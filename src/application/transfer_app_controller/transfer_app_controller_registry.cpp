@@ -74,6 +74,7 @@ void TransferAppController::rememberDevice(const RemoteDevice &device)
     if (isBlocked(id)) {
         if (keyDiffers)
             return;
+        pinKeys(device);
         _knownDevices.insert(id, device);
         if (isOfflinePeerDevice(device))
             _offlinePeerDevices.insert(id, device);
@@ -102,6 +103,7 @@ void TransferAppController::rememberDevice(const RemoteDevice &device)
         return;
     }
 
+    pinKeys(device);
     const std::optional<RemoteDevice> previous = _visibleDevices.value(id);
     RemoteDevice record = withCarriedAvatar(device, previous);
     // An announcement never makes a lasting record transient.
@@ -142,13 +144,24 @@ std::optional<QString> TransferAppController::pinnedKeyFor(const QString &device
         if (!key.isEmpty())
             return key;
     }
-    const auto known = _knownDevices.constFind(deviceId);
-    if (known != _knownDevices.constEnd()) {
-        const QString key = known->publicKey.trimmed();
-        if (!key.isEmpty())
-            return key;
-    }
+    const auto pinned = _pinnedKeys.constFind(deviceId);
+    if (pinned != _pinnedKeys.constEnd())
+        return pinned->publicKey;
     return std::nullopt;
+}
+
+void TransferAppController::pinKeys(const RemoteDevice &device)
+{
+    const QString key = device.publicKey.trimmed();
+    if (key.isEmpty())
+        return;
+    PinnedKeys &pinned = _pinnedKeys[device.id];
+    if (pinned.publicKey.isEmpty())
+        pinned.publicKey = key;
+    // The first signing key heard with the pinned key is the one that can
+    // later vouch for a new key.
+    if (pinned.signingPublicKey.isEmpty() && pinned.publicKey == key)
+        pinned.signingPublicKey = device.signingPublicKey.trimmed();
 }
 
 void TransferAppController::proveChangedKey(const RemoteDevice &device)
@@ -157,7 +170,7 @@ void TransferAppController::proveChangedKey(const RemoteDevice &device)
     if (_trustedDevices.contains(device.id) || !isEndpointBackedDevice(device) ||
         device.port <= 0 || device.host.trimmed().isEmpty() || device.publicKey.trimmed().isEmpty())
         return;
-    const QString knownSigningKey = _knownDevices.value(device.id).signingPublicKey.trimmed();
+    const QString knownSigningKey = _pinnedKeys.value(device.id).signingPublicKey;
     if (knownSigningKey.isEmpty() || _keyProofsInFlight.contains(device.id))
         return;
     _keyProofsInFlight.insert(device.id);
@@ -191,7 +204,8 @@ void TransferAppController::proveChangedKey(const RemoteDevice &device)
 
 void TransferAppController::rememberProvenDevice(const RemoteDevice &device)
 {
-    _knownDevices.insert(device.id, device);
+    _pinnedKeys.insert(device.id,
+                       PinnedKeys{device.publicKey.trimmed(), device.signingPublicKey.trimmed()});
     rememberDevice(device);
 }
 

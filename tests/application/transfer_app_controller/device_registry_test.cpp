@@ -230,6 +230,15 @@ TEST_F(DeviceRegistryTest, AKnownDeviceKeepsItsKeyAddressAndTrust)
     ASSERT_EQ(controller->trustedDevices().size(), 1);
     EXPECT_EQ(controller->trustedDevices().first().publicKey, u"key-peer");
     EXPECT_EQ(controller->trustedDevices().first().host, u"10.1.1.20");
+
+    // A sighting that takes a device out of view does not unpin its key.
+    remember(sighting(u"other"_s, u"10.1.1.21"_s, 4100));
+    remember(sighting(u"other"_s, u"127.0.0.1"_s, 4100));
+    EXPECT_FALSE(shown(u"other"_s));
+    remember(sighting(u"other"_s, u"10.1.1.66"_s, 4666, u"key-forged"_s));
+    EXPECT_FALSE(shown(u"other"_s));
+    remember(sighting(u"other"_s, u"10.1.1.22"_s, 4100));
+    EXPECT_EQ(shown(u"other"_s)->host, u"10.1.1.22");
 }
 
 // A new key is taken only when the device at the sighting's address signs for
