@@ -4,12 +4,13 @@
 // calls, settings and identity, and routes everything that arrives.
 //
 // The class is split over several files by concern; its state is all here.
-//   transfer_app_controller.cpp           construction, observable state, badge
-//   transfer_app_controller_startup.cpp   start-up, loading, discovery, refresh
+//   transfer_app_controller.cpp           construction and observable state
+//   transfer_app_controller_startup.cpp   start-up, loading settings and history, wiring
+//   transfer_app_controller_discovery.cpp discovery, the prune and the nearby refresh
 //   transfer_app_controller_registry.cpp  device registry (sightings, prune, probes)
 //   transfer_app_controller_trust.cpp     trust, blocking and their settings
 //   transfer_app_controller_messages.cpp  sending and recording messages
-//   transfer_app_controller_history.cpp   groups, unread state, history, annotations
+//   transfer_app_controller_history.cpp   groups, unread state and badge, history, annotations
 //   transfer_app_controller_relays.cpp    outputs whose handling later features add
 //
 // Everything runs on the one event loop. No exception leaves a slot, a timer
