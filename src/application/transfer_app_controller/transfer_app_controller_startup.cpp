@@ -151,33 +151,35 @@ QCoro::Task<void> TransferAppController::runStartup()
                             std::move(closeService));
     if (!self)
         co_return;
+    QHostAddress address;
     try {
-        const QHostAddress address = co_await runStartupStep(
-            u"Resolving local address"_s, preferredAddressWithin(addressWait), addressStepLimit);
+        address = co_await runStartupStep(u"Resolving local address"_s,
+                                          preferredAddressWithin(addressWait), addressStepLimit);
         if (!self)
             co_return;
         connectHttpService(service);
         _httpService = service;
         _localHostAddress = address.toString();
-
-        const int port = localPort().value_or(0);
-        if (_settings.lanDiscoveryEnabled)
-            spawn(startLanDiscoveryServices(address, identity, port), u"LAN discovery"_s);
-        if (_settings.bluetoothDiscoveryEnabled)
-            startBluetoothDiscoveryService(identity);
-        _offlinePeerLink->setReceiveFolder(receiveDirectory);
-        connectOfflineLink();
-        spawn(_offlinePeerLink->start(identity, localEndpoint().value_or(QString())),
-              u"offline peer link"_s);
-        startPruneTimer();
     } catch (...) {
         if (service && service != _httpService)
             service->deleteLater();
         throw;
     }
     _isStarted = true;
-    setStatusText(readiness.message + u" Listening on port "_s +
-                  QString::number(localPort().value_or(0)));
+    const int port = localPort().value_or(0);
+    setStatusText(readiness.message + u" Listening on port "_s + QString::number(port));
+
+    // Started without waiting, after the final status: a failure of theirs,
+    // even one that comes at once, replaces it.
+    if (_settings.lanDiscoveryEnabled)
+        spawn(startLanDiscoveryServices(address, identity, port), u"LAN discovery"_s);
+    if (_settings.bluetoothDiscoveryEnabled)
+        startBluetoothDiscoveryService(identity);
+    _offlinePeerLink->setReceiveFolder(receiveDirectory);
+    connectOfflineLink();
+    spawn(_offlinePeerLink->start(identity, localEndpoint().value_or(QString())),
+          u"offline peer link"_s);
+    startPruneTimer();
 }
 
 QCoro::Task<void> TransferAppController::loadSettings()

@@ -155,6 +155,25 @@ TEST(ControllerStartup, ANetworkThatIsNotReadyStopsStartUpUntilTheNextRefresh)
     EXPECT_TRUE(controller.isStarted());
 }
 
+// Discovery starts after the service without being waited for; its failure
+// replaces the final status.
+TEST(ControllerStartup, DiscoveryThatCannotStartIsReportedAfterTheServiceIsOnline)
+{
+    ControllerSide side;
+    AppSettings settings = side.quietSettings();
+    settings.lanDiscoveryEnabled = true;
+    side.writeSettings(settings);
+    // Not a multicast group: joining it fails.
+    side.environment.mdnsChannels.multicastGroup = QHostAddress(u"127.0.0.1"_s);
+    TransferAppController &controller = side.started();
+    EXPECT_TRUE(controller.isStarted());
+    ASSERT_TRUE(waitUntil([&] {
+        return statusOf(controller)
+            .startsWith(
+                u"Local service is online. Nearby discovery is unavailable: Could not join"_s);
+    })) << statusOf(controller).toStdString();
+}
+
 TEST(ControllerStartup, AReceiveFolderThatCannotBeMadeFailsStartUp)
 {
     ControllerSide side;
