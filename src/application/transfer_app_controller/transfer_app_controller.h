@@ -207,6 +207,9 @@ private:
     QCoro::Task<T> runStartupStep(QString label, QCoro::Task<T> action,
                                   std::chrono::milliseconds limit = startupStepLimit,
                                   std::function<void()> discard = {});
+    // Runs `work` once per run; later callers wait for that one run.
+    QCoro::Task<void> runOnce(std::optional<Completer<void>> TransferAppController::*run,
+                              QCoro::Task<void> (TransferAppController::*work)());
     QCoro::Task<void> loadSettings();
     QCoro::Task<void> loadSettingsOnce();
     QCoro::Task<void> loadHistory();
@@ -287,6 +290,10 @@ private:
 
     // --- Messages (transfer_app_controller_messages.cpp) --------------------
     void rememberMessage(const IncomingMessage &message);
+    // A new outgoing message of now, in the group when one is given.
+    IncomingMessage outboundMessage(const QString &deviceId, const QString &deviceName,
+                                    MessageKind kind, const QString &content,
+                                    const std::optional<GroupConversation> &group) const;
     void rememberInlineMessage(const FileTransferTask &task, MessageKind kind,
                                const QString &content,
                                const std::optional<GroupConversation> &group);

@@ -52,17 +52,15 @@ void TransferAppController::rememberMessage(const IncomingMessage &message)
     notifyListeners();
 }
 
-void TransferAppController::rememberInlineMessage(const FileTransferTask &task, MessageKind kind,
-                                                  const QString &content,
-                                                  const std::optional<GroupConversation> &group)
+IncomingMessage
+TransferAppController::outboundMessage(const QString &deviceId, const QString &deviceName,
+                                       MessageKind kind, const QString &content,
+                                       const std::optional<GroupConversation> &group) const
 {
-    if (task.status != FileTransferStatus::completed ||
-        (kind != MessageKind::image && kind != MessageKind::audio && kind != MessageKind::video))
-        return;
     IncomingMessage message;
     message.id = IncomingMessage::newId();
-    message.deviceId = group ? group->id : task.deviceId;
-    message.deviceName = group ? group->name : task.deviceName;
+    message.deviceId = deviceId;
+    message.deviceName = deviceName;
     message.kind = kind;
     message.content = content;
     message.receivedAt = _environment.clock->now();
@@ -72,6 +70,19 @@ void TransferAppController::rememberInlineMessage(const FileTransferTask &task, 
         message.groupName = group->name;
         message.groupMembers = group->members;
     }
+    return message;
+}
+
+void TransferAppController::rememberInlineMessage(const FileTransferTask &task, MessageKind kind,
+                                                  const QString &content,
+                                                  const std::optional<GroupConversation> &group)
+{
+    if (task.status != FileTransferStatus::completed ||
+        (kind != MessageKind::image && kind != MessageKind::audio && kind != MessageKind::video))
+        return;
+    IncomingMessage message =
+        outboundMessage(group ? group->id : task.deviceId, group ? group->name : task.deviceName,
+                        kind, content, group);
     message.imageNote = task.imageNote.value_or(QString());
     rememberMessage(message);
 }
@@ -94,17 +105,8 @@ QCoro::Task<void> TransferAppController::sendMessage(QString text, RemoteDevice 
     if (!self)
         co_return;
     // The peer has it: it is recorded before anything else can fail.
-    if (!isOfflinePeerDevice(used)) {
-        IncomingMessage message;
-        message.id = IncomingMessage::newId();
-        message.deviceId = used.id;
-        message.deviceName = used.name;
-        message.kind = kind;
-        message.content = text;
-        message.receivedAt = _environment.clock->now();
-        message.isOutbound = true;
-        rememberMessage(message);
-    }
+    if (!isOfflinePeerDevice(used))
+        rememberMessage(outboundMessage(used.id, used.name, kind, text, std::nullopt));
     co_await trustAfterDelivery(used);
 }
 
@@ -230,19 +232,9 @@ QCoro::Task<void> TransferAppController::sendGroupMessage(QString text, GroupCon
         if (!self)
             co_return;
     }
-    const GroupConversation current = _groups.value(group.id, group);
-    IncomingMessage message;
-    message.id = IncomingMessage::newId();
-    message.deviceId = group.id;
-    message.deviceName = group.name;
-    message.groupId = group.id;
-    message.groupName = group.name;
-    message.kind = kind;
-    message.content = text;
-    message.receivedAt = _environment.clock->now();
-    message.isOutbound = true;
-    message.groupMembers = current.members;
-    rememberMessage(message);
+    GroupConversation recorded = group;
+    recorded.members = _groups.value(group.id, group).members;
+    rememberMessage(outboundMessage(group.id, group.name, kind, text, recorded));
     if (!failures.isEmpty())
         throw StateError(u"Some group members could not be reached: "_s + failures.join(u"; "_s));
 }

@@ -182,17 +182,25 @@ QCoro::Task<void> TransferAppController::runStartup()
     startPruneTimer();
 }
 
-QCoro::Task<void> TransferAppController::loadSettings()
+QCoro::Task<void>
+TransferAppController::runOnce(std::optional<Completer<void>> TransferAppController::*run,
+                               QCoro::Task<void> (TransferAppController::*work)())
 {
-    if (!_settingsLoad) {
-        _settingsLoad.emplace();
-        Completer<void> done = *_settingsLoad;
-        co_await loadSettingsOnce();
-        done.complete();
+    if (this->*run) {
+        const Completer<void> done = *(this->*run);
+        co_await done;
         co_return;
     }
-    const Completer<void> done = *_settingsLoad;
-    co_await done;
+    (this->*run).emplace();
+    Completer<void> done = *(this->*run);
+    co_await (this->*work)();
+    done.complete();
+}
+
+QCoro::Task<void> TransferAppController::loadSettings()
+{
+    co_await runOnce(&TransferAppController::_settingsLoad,
+                     &TransferAppController::loadSettingsOnce);
 }
 
 QCoro::Task<void> TransferAppController::loadSettingsOnce()
@@ -215,15 +223,7 @@ QCoro::Task<void> TransferAppController::loadSettingsOnce()
 
 QCoro::Task<void> TransferAppController::loadHistory()
 {
-    if (!_historyLoad) {
-        _historyLoad.emplace();
-        Completer<void> done = *_historyLoad;
-        co_await loadHistoryOnce();
-        done.complete();
-        co_return;
-    }
-    const Completer<void> done = *_historyLoad;
-    co_await done;
+    co_await runOnce(&TransferAppController::_historyLoad, &TransferAppController::loadHistoryOnce);
 }
 
 QCoro::Task<void> TransferAppController::loadHistoryOnce()
