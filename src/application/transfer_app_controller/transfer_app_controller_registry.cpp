@@ -16,6 +16,7 @@
 #include "platform/logging.h"
 #include "platform/text_format.h"
 
+#include <QDir>
 #include <QHostAddress>
 #include <QUrl>
 
