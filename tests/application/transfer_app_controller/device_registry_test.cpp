@@ -3,6 +3,7 @@
 #include "controller_fixture.h"
 
 #include "support/peer_http_fixture.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,38 @@ TEST_F(DeviceRegistryTest, ANewKeyIsTakenOnlyWithTheKnownSigningKeysProof)
     ASSERT_TRUE(waitUntil([&] { return shown(original.id)->publicKey == rekeyed.publicKey; }));
     EXPECT_EQ(shown(original.id)->host, address);
     EXPECT_EQ(shown(original.id)->port, int(device.port()));
+}
+
+// A device's avatar image is fetched once per version into "remote_avatars";
+// a new version drops the cached path until its image has come.
+TEST_F(DeviceRegistryTest, AvatarImagesAreCachedPerVersion)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    const QString image = side.path(u"peer-avatar.png"_s);
+    writeFile(image, QByteArray("\x89PNG\r\n\x1a\nfirst", 13));
+    DeviceIdentity identity = DeviceIdentity::create(u"peer"_s);
+    identity.avatarImagePath = image;
+    PeerService peer(identity);
+    RemoteDevice device = sighting(identity.id, address, peer.port(), identity.publicKey);
+    device.avatarImageVersion = identity.avatarImageVersion();
+    remember(device);
+    ASSERT_TRUE(waitUntil([&] { return shown(identity.id)->avatarImageCachePath.has_value(); }));
+    const QString cached = *shown(identity.id)->avatarImageCachePath;
+    EXPECT_TRUE(cached.startsWith(side.path(u"remote_avatars/"_s))) << cached.toStdString();
+    EXPECT_EQ(readFile(cached), readFile(image));
+
+    // The same version again keeps the cached path without fetching.
+    side.clock->advance(3s);
+    remember(device);
+    EXPECT_EQ(shown(identity.id)->avatarImageCachePath, cached);
+
+    device.avatarImageVersion = u"another-version"_s;
+    remember(device);
+    EXPECT_FALSE(shown(identity.id)->avatarImageCachePath);
+    ASSERT_TRUE(waitUntil([&] { return shown(identity.id)->avatarImageCachePath.has_value(); }));
+    EXPECT_NE(*shown(identity.id)->avatarImageCachePath, cached);
 }
 
 TEST_F(DeviceRegistryTest, RefreshProbesTransientDevicesAndForgetsTheSilentOnes)
