@@ -18,6 +18,7 @@ public:
     QString nextActionId() { return next(QStringLiteral("action"), _actions); }
     QString nextRematchRequestId() { return next(QStringLiteral("rematch"), _rematches); }
     QString nextReactionEventId() { return next(QStringLiteral("reaction"), _reactions); }
+    QString nextNextHandRequestId() { return next(QStringLiteral("next-hand"), _nextHands); }
 
     const QString &instance() const { return _instance; }
 
@@ -29,6 +30,7 @@ private:
     qint64 _actions = 0;
     qint64 _rematches = 0;
     qint64 _reactions = 0;
+    qint64 _nextHands = 0;
 };
 
 } // namespace vantrel

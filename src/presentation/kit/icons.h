@@ -1,0 +1,83 @@
+// The screens' icons, drawn with the painter on a 24-unit grid so that they
+// stay sharp at every size and take any colour.
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+
+class QPainter;
+
+namespace vantrel {
+
+enum class IconKind
+{
+    none,
+    add,
+    shield,
+    speed,
+    mic,
+    soundWave,
+    smile,
+    gamepad,
+    arrowUp,
+    lines,
+    link,
+    check,
+    checkCircle,
+    errorOutline,
+    file,
+    folder,
+    folderOpen,
+    image,
+    brokenImage,
+    videocam,
+    screen,
+    copy,
+    eye,
+    editNote,
+    edit,
+    openInNew,
+    play,
+    pause,
+    saveAlt,
+    launch,
+    trash,
+    extension,
+    timerOff,
+    chatUnread,
+    chatBubble,
+    sync,
+    info,
+    close,
+    replay,
+    parcel,
+    wifiFind,
+    radar,
+    location,
+    android,
+    phone,
+    laptop,
+    desktop,
+    computer,
+    globe,
+    devices,
+    upload,
+    qr,
+    personSearch,
+    hotspot,
+    refresh,
+    verifiedUser,
+    block,
+    undo,
+    note,
+    folderChoose,
+};
+
+// Paints the icon into `rect` (kept square and centred) in `color`.
+void paintIcon(QPainter &painter, IconKind kind, const QRectF &rect, const QColor &color);
+
+// The icon as a QIcon for buttons and menus, with a disabled form.
+QIcon makeIcon(IconKind kind, const QColor &color, int size = 24);
+
+} // namespace vantrel

@@ -1,0 +1,58 @@
+// A small panel painted from a scene, for the places where a painted row also
+// stands on its own (a recovery panel under a transfer tile). Its buttons work
+// with the pointer and with Tab, Enter and Space.
+#pragma once
+
+#include "presentation/kit/painted_scene.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+namespace vantrel {
+
+class SceneWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SceneWidget(QWidget *parent = nullptr);
+
+    // Builds the scene again for the current width; call after the inputs change.
+    void refresh();
+    const Scene &scene() const { return _scene; }
+    // Presses an action as a click would.
+    void triggerAction(int action);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void actionTriggered(int action);
+
+protected:
+    virtual Scene buildScene(int width) const = 0;
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    Scene _scene;
+    int _hovered = -1;
+    int _pressed = -1;
+    int _focused = -1;
+    QTimer _animation;
+    QElapsedTimer _clock;
+};
+
+} // namespace vantrel

@@ -1,0 +1,47 @@
+// Short notices at the bottom of a window: plain text only, one at a time,
+// gone after a few seconds. Every screen of a window shares its one host.
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <exception>
+
+namespace vantrel {
+
+class SnackBarHost : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The host of the widget's window, made on first use; none without a widget.
+    static SnackBarHost *of(QWidget *widget);
+
+    // Replaces any notice on screen.
+    void show(const QString &text);
+    // The notice on screen, empty when none.
+    QString currentText() const;
+
+    static constexpr int kDurationMs = 4000;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit SnackBarHost(QWidget *window);
+    void place();
+
+    QLabel *_label;
+    QTimer _timer;
+};
+
+// The text a screen shows for a failure: the system's own failures in their
+// display form ("Bad state: ..."), any other by its description.
+QString failureDisplayText(const std::exception &error);
+
+// Shows `text` through the host of the widget's window; nothing for a blank
+// text or a widget that is gone.
+void showSnackBar(QWidget *widget, const QString &text);
+
+} // namespace vantrel

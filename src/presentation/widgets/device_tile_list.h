@@ -1,0 +1,50 @@
+// A list of device tiles (online, trusted or blocked devices), keyed by
+// device, with the avatars read in the background.
+#pragma once
+
+#include "presentation/kit/keyed_list_model.h"
+#include "presentation/kit/scene_list_view.h"
+#include "presentation/widgets/device_tiles.h"
+
+#include <QHash>
+
+namespace vantrel {
+
+class ImageThumbnails;
+
+class DeviceTileModel : public KeyedListModel<DeviceRow>
+{
+    Q_OBJECT
+
+public:
+    using KeyedListModel::KeyedListModel;
+};
+
+class DeviceTileList : public SceneListView
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceTileList(QWidget *parent = nullptr);
+
+    void setRows(QList<DeviceRow> rows, const TransferStrings &strings);
+    const DeviceTileModel *tileModel() const { return _model; }
+    std::shared_ptr<const Scene> sceneOf(int row) const;
+
+Q_SIGNALS:
+    void selectRequested(const RemoteDevice &device);
+    void removeTrustRequested(const QString &deviceId);
+    void unblockRequested(const QString &deviceId);
+
+private:
+    class Delegate;
+    QPixmap avatarFor(const DeviceRow &row) const;
+    void onAction(const QModelIndex &index, int action);
+
+    DeviceTileModel *_model;
+    Delegate *_delegate;
+    ImageThumbnails *_avatars;
+    TransferStrings _strings{TransferLanguage::english};
+};
+
+} // namespace vantrel

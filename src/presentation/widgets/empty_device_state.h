@@ -1,0 +1,47 @@
+// What the device lists show when no device is online: why discovery may be
+// failing, a way to show this device's QR code, and a short guide to making a
+// temporary LAN over a phone's hotspot with a button to retry the network.
+#pragma once
+
+#include "presentation/texts/transfer_strings.h"
+
+#include <QScrollArea>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vantrel {
+
+class EmptyDeviceState : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit EmptyDeviceState(QWidget *parent = nullptr);
+
+    void apply(const TransferStrings &strings, bool offersQr);
+
+    QPushButton *showQrButton() const { return _showQr; }
+    QPushButton *retryNetworkButton() const { return _retry; }
+    // The guide's steps as shown.
+    QStringList guideSteps() const;
+
+Q_SIGNALS:
+    void showQrRequested();
+    void retryNetworkRequested();
+
+private:
+    QLabel *_title;
+    QLabel *_hint;
+    QPushButton *_showQr;
+    QLabel *_guideTitle;
+    QLabel *_guideIntro;
+    QVBoxLayout *_steps;
+    QList<QLabel *> _stepLabels;
+    QLabel *_lanIpNote;
+    QLabel *_caveat;
+    QPushButton *_retry;
+};
+
+} // namespace vantrel

@@ -1,0 +1,312 @@
+#include "presentation/widgets/local_file_actions.h"
+
+#include "infrastructure/storage/local_file_launching.h"
+#include "platform/async.h"
+#include "platform/background.h"
+#include "platform/errors.h"
+#include "presentation/kit/dialogs.h"
+#include "presentation/kit/snack_bar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+constexpr qint64 kCopyChunk = 1 << 20;
+
+bool existsAsFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+bool existsAtAll(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+void report(const QPointer<QWidget> &context, const QString &text)
+{
+    if (isStillShown(context))
+        showSnackBar(context, text);
+}
+
+QCoro::Task<std::optional<QString>>
+chooseSaveLocationWithDialog(QWidget *context, QString suggestedName, QString confirmText)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(suggestedName);
+    dialog->setLabelText(QFileDialog::Accept, confirmText);
+    const int result = co_await runDialog(dialog);
+    if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return dialog->selectedFiles().constFirst();
+}
+
+QCoro::Task<std::optional<QString>> chooseFolderWithDialog(QWidget *context)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    const int result = co_await runDialog(dialog);
+    if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return dialog->selectedFiles().constFirst();
+}
+
+} // namespace
+
+bool FileClipboard::putImage(const QByteArray &bytes)
+{
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return false;
+    auto *data = new QMimeData;
+    data->setImageData(image);
+    QApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+bool FileClipboard::putFiles(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return false;
+    QList<QUrl> urls;
+    QStringList uris;
+    for (const QString &path : paths) {
+        const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        urls.append(url);
+        uris.append(url.toString(QUrl::FullyEncoded));
+    }
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    // What file managers of the free desktops read to paste files.
+    data->setData(u"x-special/gnome-copied-files"_s, (u"copy\n"_s + uris.join(u'\n')).toUtf8());
+    data->setText(paths.join(u'\n'));
+    QApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+void FileClipboard::putText(const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+}
+
+std::shared_ptr<LocalFileActions> LocalFileActions::platform()
+{
+    auto actions = std::make_shared<LocalFileActions>();
+    actions->launcher = PlatformDesktopLauncher::instance();
+    actions->clipboard = std::make_shared<FileClipboard>();
+    actions->chooseSaveLocation = chooseSaveLocationWithDialog;
+    actions->chooseFolder = chooseFolderWithDialog;
+    return actions;
+}
+
+bool isStillShown(const QPointer<QWidget> &context)
+{
+    return context && context->isVisible();
+}
+
+QString fileNameFromPath(const QString &path)
+{
+    qsizetype at = path.lastIndexOf(QDir::separator());
+    if (QDir::separator() != u'/')
+        at = std::max(at, path.lastIndexOf(u'/'));
+    return at < 0 ? path : path.mid(at + 1);
+}
+
+bool copyFileReplacing(const QString &source, const QString &target)
+{
+    const QString sourceCanonical = QFileInfo(source).canonicalFilePath();
+    const QString targetCanonical = QFileInfo(target).canonicalFilePath();
+    if (!sourceCanonical.isEmpty() && sourceCanonical == targetCanonical)
+        return true;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kCopyChunk);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return false;
+        if (out.write(chunk) != chunk.size())
+            return false;
+    }
+    return out.commit();
+}
+
+QCoro::Task<void> saveLocalFileAs(QWidget *context, QString path, TransferStrings strings,
+                                  std::shared_ptr<LocalFileActions> actions)
+{
+    QPointer<QWidget> guard(context);
+    if (!existsAsFile(path)) {
+        report(guard, strings.fileNoLongerAvailable());
+        co_return;
+    }
+    const std::optional<QString> target =
+        co_await actions->chooseSaveLocation(context, fileNameFromPath(path), strings.save());
+    if (!target || target->isEmpty())
+        co_return;
+    auto copy =
+        runInBackground([path, target = *target] { return copyFileReplacing(path, target); });
+    const bool copied = co_await copy;
+    report(guard, copied ? strings.saved() : strings.couldNotSaveFile());
+}
+
+QCoro::Task<void> openLocalFile(QWidget *context, QString path, TransferStrings strings,
+                                std::shared_ptr<LocalFileActions> actions)
+{
+    QPointer<QWidget> guard(context);
+    if (!existsAtAll(path)) {
+        report(guard, strings.fileNoLongerAvailable());
+        co_return;
+    }
+    bool opened = false;
+    try {
+        opened = co_await launchLocalPath(path, actions->launcher);
+    } catch (const std::exception &) {
+        opened = false;
+    }
+    if (!opened)
+        report(guard, strings.couldNotOpenFile());
+}
+
+QCoro::Task<void> openLocalFileWithOtherApp(QWidget *context, QString path, TransferStrings strings,
+                                            std::shared_ptr<LocalFileActions> actions)
+{
+    QPointer<QWidget> guard(context);
+    if (!existsAsFile(path)) {
+        report(guard, strings.fileNoLongerAvailable());
+        co_return;
+    }
+    bool opened = false;
+    try {
+        opened = co_await shareLocalPathWithOtherApp(path, actions->launcher);
+    } catch (const std::exception &) {
+        opened = false;
+    }
+    if (!opened)
+        report(guard, strings.couldNotOpenFile());
+}
+
+QCoro::Task<void> openContainingFolder(QWidget *context, QString path, TransferStrings strings,
+                                       std::shared_ptr<LocalFileActions> actions)
+{
+    QPointer<QWidget> guard(context);
+    if (!existsAtAll(path)) {
+        report(guard, strings.folderNoLongerAvailable());
+        co_return;
+    }
+    bool shown = false;
+    try {
+        shown = co_await revealLocalPathInFolder(path, actions->launcher);
+    } catch (const std::exception &) {
+        // The file manager could not even start: the folder was not shown.
+        shown = false;
+    }
+    if (!shown)
+        report(guard, strings.couldNotOpenFolder());
+}
+
+QCoro::Task<void> copyLocalFile(QWidget *context, QString path, TransferStrings strings,
+                                std::shared_ptr<LocalFileActions> actions)
+{
+    QPointer<QWidget> guard(context);
+    if (!existsAtAll(path)) {
+        report(guard, strings.fileNoLongerAvailable());
+        co_return;
+    }
+    if (!actions->clipboard->putFiles({path}))
+        actions->clipboard->putText(path);
+    report(guard, strings.copied());
+}
+
+QCoro::Task<void> copyImageFile(QWidget *context, QString path, TransferStrings strings,
+                                std::shared_ptr<LocalFileActions> actions)
+{
+    QPointer<QWidget> guard(context);
+    // A missing picture would otherwise end as its path copied and "Copied".
+    if (!existsAsFile(path)) {
+        report(guard, strings.fileNoLongerAvailable());
+        co_return;
+    }
+    auto read = runInBackground([path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    });
+    const QByteArray bytes = co_await read;
+    if (!guard)
+        co_return;
+    if (bytes.isEmpty() || !actions->clipboard->putImage(bytes)) {
+        if (!actions->clipboard->putFiles({path}))
+            actions->clipboard->putText(path);
+    }
+    report(guard, strings.copied());
+}
+
+QCoro::Task<void> confirmDeleteRecord(QWidget *context, std::function<QCoro::Task<void>()> remove,
+                                      TransferStrings strings)
+{
+    QPointer<SnackBarHost> host = SnackBarHost::of(context);
+    QPointer<QDialog> dialog = new QDialog(context);
+    dialog->setObjectName(u"deleteRecordDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(strings.deleteRecord());
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(Theme::spaceL);
+    auto *title = new QLabel(strings.deleteRecord(), dialog);
+    title->setFont(Theme::font(TextStyle::title));
+    auto *message = new QLabel(strings.deleteRecordMessage(), dialog);
+    message->setWordWrap(true);
+    layout->addWidget(title);
+    layout->addWidget(message);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = makePushButton(strings.cancel(), IconKind::none, SceneButtonStyle::text, dialog);
+    cancel->setObjectName(u"cancel"_s);
+    auto *confirm =
+        makePushButton(strings.delete_(), IconKind::trash, SceneButtonStyle::tonal, dialog);
+    confirm->setObjectName(u"delete"_s);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->setMinimumWidth(360);
+    confirm->setFocus();
+    const int answer = co_await runDialog(dialog);
+    if (answer != QDialog::Accepted)
+        co_return;
+    try {
+        co_await remove();
+    } catch (const std::exception &error) {
+        if (host)
+            host->show(failureDisplayText(error));
+        co_return;
+    }
+    if (host)
+        host->show(strings.recordDeleted());
+}
+
+} // namespace vantrel
