@@ -3,7 +3,6 @@
 // task that throws after suspending.)
 #pragma once
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
@@ -71,15 +70,6 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
     poll.start(5);
     loop.exec();
     return condition();
-}
-
-// Lets work queued on the event loop so far run: a marker queued behind it.
-inline void settle()
-{
-    bool done = false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { done = true; }, Qt::QueuedConnection);
-    waitUntil([&] { return done; });
 }
 
 } // namespace vantrel::test

@@ -154,4 +154,13 @@ inline JsonReply getJsonFrom(const QUrl &url)
     return reply;
 }
 
+// Lets publications queued so far arrive: a marker queued behind them.
+inline void settle()
+{
+    bool done = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { done = true; }, Qt::QueuedConnection);
+    waitUntil([&] { return done; });
+}
+
 } // namespace vantrel::test

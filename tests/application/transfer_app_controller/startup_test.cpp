@@ -3,6 +3,7 @@
 #include "controller_fixture.h"
 
 #include "support/http_fixture.h"
+#include "support/peer_http_fixture.h"
 #include "support/temp_folder.h"
 
 #include "platform/json.h"

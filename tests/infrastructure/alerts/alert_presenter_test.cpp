@@ -65,12 +65,7 @@ struct Presenter
         dependencies.systemAlertSound = [this] { ++beeps; };
         presenter = std::make_unique<PlatformVantrelAlertPresenter>(std::move(dependencies));
     }
-    // Lets the sounds the ring timer started finish.
-    void advance(std::chrono::milliseconds by)
-    {
-        clock->advance(by);
-        settle();
-    }
+    void advance(std::chrono::milliseconds by) { clock->advance(by); }
 };
 
 } // namespace
