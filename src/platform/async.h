@@ -4,10 +4,12 @@
 //   a later turn of the event loop, never inside complete().
 // - withTimeout(task, duration): throws TimeoutError when the task takes longer;
 //   the task itself goes on (its later result or error is dropped quietly).
+//   The time is measured on the system clock unless a Clock is given.
 // - spawn(task, what): fire-and-forget; an error is logged, never lost.
 // - SerialQueue: one piece of work after another per key.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 
@@ -156,21 +158,26 @@ template<typename T> QCoro::Task<void> runSpawned(QCoro::Task<T> task, QString w
 
 } // namespace detail
 
+// Measures the time-out on `clock` (tests move a fake one by hand).
 template<typename T>
 QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout,
-                           QString timeoutText = QStringLiteral("The operation timed out."))
+                           QString timeoutText, std::shared_ptr<Clock> clock)
 {
     Completer<T> completer;
     detail::forwardTo(std::move(task), completer);
     if (completer.isCompleted())
         co_return co_await completer;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [completer, timeoutText]() mutable {
+    const auto timer = clock->startTimer(timeout, false, [completer, timeoutText]() mutable {
         completer.completeError(TimeoutError(timeoutText));
     });
-    timer.start(timeout);
     co_return co_await completer;
+}
+
+template<typename T>
+QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout,
+                           QString timeoutText = QStringLiteral("The operation timed out."))
+{
+    return withTimeout(std::move(task), timeout, std::move(timeoutText), Clock::system());
 }
 
 // Starts work that nobody awaits. Errors are logged with `what`.

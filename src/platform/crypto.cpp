@@ -4,6 +4,7 @@
 #include "platform/openssl_handles.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <openssl/crypto.h>
 
 namespace vantrel::crypto {

@@ -2,6 +2,8 @@
 // Keys are raw bytes (32 each); sizes are checked here, at the boundary.
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +16,11 @@ struct KeyPair
 };
 
 // A failure of the cryptographic library (bad key, failed authentication).
-class CryptoError;
+class CryptoError : public VantrelError
+{
+public:
+    using VantrelError::VantrelError;
+};
 
 KeyPair generateX25519();
 QByteArray x25519PublicKey(const QByteArray &privateKey);
@@ -49,14 +55,4 @@ QByteArray sha256File(const QString &path);
 // Compares in time independent of where the inputs differ.
 bool constantTimeEquals(QByteArrayView a, QByteArrayView b) noexcept;
 
-} // namespace vantrel::crypto
-
-#include "platform/errors.h"
-
-namespace vantrel::crypto {
-class CryptoError : public VantrelError
-{
-public:
-    using VantrelError::VantrelError;
-};
 } // namespace vantrel::crypto

@@ -142,6 +142,15 @@ std::optional<QString> offeredRelativePath(const std::optional<QString> &path)
     return kept.join(u'/');
 }
 
+QString recordFileStem(const QString &encodedId, const QStringList &kindEndings)
+{
+    for (const QString &ending : kindEndings) {
+        if (encodedId.endsWith(ending, Qt::CaseInsensitive))
+            return QString(encodedId).replace(u'.', QStringLiteral("%2E"));
+    }
+    return encodedId;
+}
+
 QString unusedName(const QString &name, const std::function<bool(const QString &)> &taken,
                    const Numbering &numbering)
 {

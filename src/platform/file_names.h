@@ -47,6 +47,14 @@ std::optional<QString> relativePath(const std::optional<QString> &path,
 // and ".." dropped, the rest as given; nothing only for none or a blank path.
 std::optional<QString> offeredRelativePath(const std::optional<QString> &path);
 
+// The stem of the record files kept for an id, from the id's encoded form
+// (which must write "%" as "%25"; a record file is stem + kind ending +
+// ".json"). When that form ends in one of `kindEndings` (".done",
+// ".cancelled", letter case aside) its dots are written "%2E": the files of
+// one id and kind then never take the name of another id's files, and every
+// other id keeps its plain name.
+QString recordFileStem(const QString &encodedId, const QStringList &kindEndings);
+
 // `text` without U+0000 to U+001F.
 QString withoutControlCharacters(const QString &text);
 

@@ -283,7 +283,8 @@ QByteArray write(const Json &value, int indent, bool sortKeys)
 
 } // namespace
 
-const Json *findKey(const Json &object, std::string_view key)
+// The typed readers' lookup: `object` must be an object.
+static const Json *findInObject(const Json &object, std::string_view key)
 {
     if (!object.is_object())
         throw FormatError(QStringLiteral("Expected a JSON object but found %1.")
@@ -404,7 +405,7 @@ const Json &requireObject(const Json &value, std::string_view what)
 
 QString readString(const Json &object, std::string_view key)
 {
-    const Json *v = findKey(object, key);
+    const Json *v = findInObject(object, key);
     if (!v || !v->is_string())
         failKey(key, "a string", v);
     return fromUtf8String(v->get_ref<const std::string &>());
@@ -412,7 +413,7 @@ QString readString(const Json &object, std::string_view key)
 
 std::optional<QString> readOptionalString(const Json &object, std::string_view key)
 {
-    const Json *v = findKey(object, key);
+    const Json *v = findInObject(object, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_string())
@@ -424,13 +425,13 @@ qint64 readInt(const Json &object, std::string_view key)
 {
     const auto value = readOptionalInt(object, key);
     if (!value)
-        failKey(key, "an integer", findKey(object, key));
+        failKey(key, "an integer", findInObject(object, key));
     return *value;
 }
 
 std::optional<qint64> readOptionalInt(const Json &object, std::string_view key)
 {
-    const Json *v = findKey(object, key);
+    const Json *v = findInObject(object, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (v->is_number_integer()) {
@@ -446,13 +447,13 @@ double readNumber(const Json &object, std::string_view key)
 {
     const auto value = readOptionalNumber(object, key);
     if (!value)
-        failKey(key, "a number", findKey(object, key));
+        failKey(key, "a number", findInObject(object, key));
     return *value;
 }
 
 std::optional<double> readOptionalNumber(const Json &object, std::string_view key)
 {
-    const Json *v = findKey(object, key);
+    const Json *v = findInObject(object, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_number())
@@ -464,13 +465,13 @@ bool readBool(const Json &object, std::string_view key)
 {
     const auto value = readOptionalBool(object, key);
     if (!value)
-        failKey(key, "a boolean", findKey(object, key));
+        failKey(key, "a boolean", findInObject(object, key));
     return *value;
 }
 
 std::optional<bool> readOptionalBool(const Json &object, std::string_view key)
 {
-    const Json *v = findKey(object, key);
+    const Json *v = findInObject(object, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_boolean())
@@ -482,7 +483,7 @@ QDateTime readDateTime(const Json &object, std::string_view key)
 {
     const auto value = readOptionalDateTime(object, key);
     if (!value)
-        failKey(key, "a date-time", findKey(object, key));
+        failKey(key, "a date-time", findInObject(object, key));
     return *value;
 }
 
@@ -503,13 +504,13 @@ const Json &readObject(const Json &object, std::string_view key)
 {
     const Json *v = readOptionalObject(object, key);
     if (!v)
-        failKey(key, "an object", findKey(object, key));
+        failKey(key, "an object", findInObject(object, key));
     return *v;
 }
 
 const Json *readOptionalObject(const Json &object, std::string_view key)
 {
-    const Json *v = findKey(object, key);
+    const Json *v = findInObject(object, key);
     if (!v || v->is_null())
         return nullptr;
     if (!v->is_object())
@@ -521,13 +522,13 @@ const Json &readArray(const Json &object, std::string_view key)
 {
     const Json *v = readOptionalArray(object, key);
     if (!v)
-        failKey(key, "a list", findKey(object, key));
+        failKey(key, "a list", findInObject(object, key));
     return *v;
 }
 
 const Json *readOptionalArray(const Json &object, std::string_view key)
 {
-    const Json *v = findKey(object, key);
+    const Json *v = findInObject(object, key);
     if (!v || v->is_null())
         return nullptr;
     if (!v->is_array())

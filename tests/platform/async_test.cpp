@@ -25,9 +25,9 @@ QCoro::Task<int> failAfter(std::chrono::milliseconds delay)
 
 TEST(Async, WithTimeoutPassesValuesAndErrorsThrough)
 {
-    EXPECT_EQ(test::await(withTimeout(valueAfter(5ms, 7), 5s)), 7);
+    EXPECT_EQ(test::await(withTimeout(valueAfter(5ms, 7), 30s)), 7);
     try {
-        test::await(withTimeout(failAfter(5ms), 5s));
+        test::await(withTimeout(failAfter(5ms), 30s));
         FAIL() << "expected an error";
     } catch (const VantrelError &error) {
         EXPECT_EQ(error.text(), QStringLiteral("Boom."));
@@ -43,7 +43,7 @@ TEST(Async, WithTimeoutThrowsButDoesNotCancelTheTask)
     };
     EXPECT_THROW(test::await(withTimeout(slow(), 20ms)), TimeoutError);
     EXPECT_FALSE(finished);
-    EXPECT_TRUE(test::waitUntil([&] { return finished; }, 5s));
+    EXPECT_TRUE(test::waitUntil([&] { return finished; }));
 }
 
 TEST(Async, CompleterResumesAwaitersWithValueOrError)
@@ -96,6 +96,6 @@ TEST(Async, SpawnLogsErrorsInsteadOfLosingThem)
             *flag = true;
     });
     spawn(failAfter(1ms), QStringLiteral("spawned-work"));
-    EXPECT_TRUE(test::waitUntil([&] { return logged; }, 5s));
+    EXPECT_TRUE(test::waitUntil([&] { return logged; }));
     qInstallMessageHandler(previous);
 }

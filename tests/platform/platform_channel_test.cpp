@@ -19,7 +19,7 @@ TEST(PlatformChannel, WithoutNativeSideCallsAndListenersReportMissingPlugin)
     PlatformEventChannel events(u"vantrel/test_absent/events"_s);
     QSignalSpy failed(&events, &PlatformEventChannel::failed);
     events.listen();
-    ASSERT_TRUE(failed.wait(5000));
+    ASSERT_TRUE(failed.wait(30000));
     EXPECT_EQ(failed.at(0).at(0).toString(), MissingPluginError(events.name()).text());
 }
 

@@ -232,6 +232,11 @@ bool NetnsProcess::waitForLine(const std::function<bool(const QByteArray &)> &pr
     return found();
 }
 
+void NetnsProcess::writeLine(const QByteArray &line)
+{
+    _process.write(line + '\n');
+}
+
 int NetnsProcess::finish(int timeoutMs)
 {
     _process.closeWriteChannel();

@@ -78,6 +78,8 @@ public:
     bool waitForLine(const std::function<bool(const QByteArray &)> &predicate,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
     QByteArray standardError() const { return _error; }
+    // Writes one line to the program's standard input.
+    void writeLine(const QByteArray &line);
     // Closes standard input (the program's cue to end) and waits for it.
     int finish(int timeoutMs = 10000);
 

@@ -9,6 +9,8 @@
 // any answer (malformed bodies, statuses) or make the server stay silent.
 #pragma once
 
+#include "platform/json.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -18,8 +20,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include "platform/json.h"
 
 namespace vantrel::test {
 

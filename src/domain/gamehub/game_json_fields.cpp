@@ -1,5 +1,7 @@
 #include "domain/gamehub/game_json_fields.h"
 
+#include "domain/core/record_json.h"
+
 #include <limits>
 
 namespace vantrel::gamejson {
@@ -45,12 +47,7 @@ std::optional<QString> cleanString(const Json *value)
 
 const Json *fieldValue(const Json &object, std::string_view key)
 {
-    if (!object.is_object())
-        return nullptr;
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return nullptr;
-    return &*found;
+    return object.is_object() ? presentValue(object, key) : nullptr;
 }
 
 std::optional<QString> frameText(const Json &object, std::string_view key)

@@ -15,14 +15,6 @@ QString keyText(std::string_view key)
     return QString::fromUtf8(key.data(), qsizetype(key.size()));
 }
 
-const Json *valueOf(const Json &object, std::string_view key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
 [[noreturn]] void fail(const char *prefix, std::string_view key)
 {
     throw FormatError(QString::fromLatin1(prefix) + keyText(key) + u'.');
@@ -59,7 +51,7 @@ QString nonBlankText(const Json &object, std::string_view key)
 
 std::optional<QString> optionalText(const Json &object, std::string_view key)
 {
-    const Json *value = valueOf(object, key);
+    const Json *value = gamejson::fieldValue(object, key);
     if (!value)
         return std::nullopt;
     if (!value->is_string())
@@ -69,7 +61,7 @@ std::optional<QString> optionalText(const Json &object, std::string_view key)
 
 qint64 requiredInt(const Json &object, std::string_view key)
 {
-    const Json *value = valueOf(object, key);
+    const Json *value = gamejson::fieldValue(object, key);
     if (!value || !isInteger(*value))
         fail("Expected int field ", key);
     return value->get<qint64>();
@@ -77,7 +69,7 @@ qint64 requiredInt(const Json &object, std::string_view key)
 
 std::optional<qint64> optionalInt(const Json &object, std::string_view key)
 {
-    const Json *value = valueOf(object, key);
+    const Json *value = gamejson::fieldValue(object, key);
     if (!value)
         return std::nullopt;
     if (!isInteger(*value))
@@ -87,7 +79,7 @@ std::optional<qint64> optionalInt(const Json &object, std::string_view key)
 
 bool requiredBool(const Json &object, std::string_view key)
 {
-    const Json *value = valueOf(object, key);
+    const Json *value = gamejson::fieldValue(object, key);
     if (!value || !value->is_boolean())
         fail("Expected bool field ", key);
     return value->get<bool>();
@@ -95,7 +87,7 @@ bool requiredBool(const Json &object, std::string_view key)
 
 bool optionalBool(const Json &object, std::string_view key, bool fallback)
 {
-    const Json *value = valueOf(object, key);
+    const Json *value = gamejson::fieldValue(object, key);
     if (!value)
         return fallback;
     if (!value->is_boolean())
@@ -105,7 +97,7 @@ bool optionalBool(const Json &object, std::string_view key, bool fallback)
 
 const Json &objectList(const Json &object, std::string_view key)
 {
-    const Json *value = valueOf(object, key);
+    const Json *value = gamejson::fieldValue(object, key);
     if (!value || !value->is_array())
         throw FormatError(QStringLiteral("Expected JSON object list."));
     for (const auto &item : *value) {
@@ -117,7 +109,7 @@ const Json &objectList(const Json &object, std::string_view key)
 
 QStringList textList(const Json &object, std::string_view key, bool optional)
 {
-    const Json *value = valueOf(object, key);
+    const Json *value = gamejson::fieldValue(object, key);
     if (!value) {
         if (optional)
             return {};
@@ -137,7 +129,7 @@ QStringList textList(const Json &object, std::string_view key, bool optional)
 void forEachObjectItem(const Json &object, std::string_view key, const char *failure,
                        const std::function<void(const Json &)> &each)
 {
-    const Json *value = valueOf(object, key);
+    const Json *value = gamejson::fieldValue(object, key);
     if (!value)
         return;
     if (!value->is_array())
@@ -152,7 +144,7 @@ void forEachObjectItem(const Json &object, std::string_view key, const char *fai
 
 OrderedMap<qint64> intMap(const Json &object, std::string_view key)
 {
-    const Json *value = valueOf(object, key);
+    const Json *value = gamejson::fieldValue(object, key);
     if (!value || !value->is_object())
         throw FormatError(QStringLiteral("Expected JSON object."));
     OrderedMap<qint64> out;

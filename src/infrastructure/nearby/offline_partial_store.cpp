@@ -1,5 +1,6 @@
 #include "infrastructure/nearby/offline_partial_store.h"
 
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/json.h"
 
@@ -65,6 +66,8 @@ QString OfflinePartialStore::safeTaskId(const QString &taskId)
             safe.append(QString::number(c, 16).toUpper().rightJustified(2, u'0'));
         }
     }
+    // A task id never names another id's receipt ("<id>.done", "<id>.cancelled").
+    safe = file_names::recordFileStem(safe, {u".done"_s, u".cancelled"_s});
     if (safe.size() > maxSafeIdLength) {
         const QByteArray digest =
             QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex();

@@ -326,11 +326,14 @@ const Json &LocalHttpServer::senderOf(const Json &body)
     return sender ? *sender : empty;
 }
 
-std::optional<QString> LocalHttpServer::trustedKeyFor(const Json &sender) const
+std::optional<QString> LocalHttpServer::knownKeyFor(const Json &sender) const
 {
     const auto id = peer_request::trimmedText(sender, "id");
     if (!id)
         return std::nullopt;
+    // Another copy of this very device holds its private key and can prove it.
+    if (*id == _identity.id)
+        return _identity.publicKey.trimmed();
     const auto it = _trustedPublicKeys.constFind(*id);
     return it == _trustedPublicKeys.constEnd() ? std::nullopt : std::optional<QString>(*it);
 }
@@ -338,10 +341,11 @@ std::optional<QString> LocalHttpServer::trustedKeyFor(const Json &sender) const
 bool LocalHttpServer::senderRequiresEncryption(const Json &sender,
                                                std::optional<int> protocolVersion) const
 {
-    // A device the user trusts is known by its key: only a sealed request
-    // proves that it comes from that device, whatever version it claims.
-    if (const auto trusted = trustedKeyFor(sender);
-        trusted && SecureTransferCodec::canEncrypt(_identity, *trusted))
+    // A device known by its key (one the user trusts, or this device itself):
+    // only a sealed request proves that it comes from that device, whatever
+    // version it claims.
+    if (const auto known = knownKeyFor(sender);
+        known && SecureTransferCodec::canEncrypt(_identity, *known))
         return true;
     return peer_request::senderMustSeal(_identity, sender, protocolVersion);
 }
@@ -351,11 +355,11 @@ Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString 
 {
     const Json *sealed = findKey(body, "encryptedPayload");
     const auto senderKey = readOptionalString(sender, "publicKey");
-    const auto trusted = trustedKeyFor(sender);
-    if (trusted && senderKey && senderKey->trimmed() != *trusted)
+    const auto known = knownKeyFor(sender);
+    if (known && senderKey && senderKey->trimmed() != *known)
         throw VantrelError(QStringLiteral("The sender's key does not match the trusted device."));
     if (sealed && sealed->is_object() && senderKey)
-        return SecureTransferCodec::decryptJson(_identity, purpose, trusted.value_or(*senderKey),
+        return SecureTransferCodec::decryptJson(_identity, purpose, known.value_or(*senderKey),
                                                 *sealed);
     if (senderRequiresEncryption(sender))
         throw HttpRouteError(400, QStringLiteral("encryption_required"));

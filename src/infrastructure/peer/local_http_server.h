@@ -156,7 +156,8 @@ private:
                                    const Json &sender) const;
     bool senderRequiresEncryption(const Json &sender,
                                   std::optional<int> protocolVersion = std::nullopt) const;
-    std::optional<QString> trustedKeyFor(const Json &sender) const;
+    // The key the sender's id is known by: this device's own, or a trusted one.
+    std::optional<QString> knownKeyFor(const Json &sender) const;
     static std::optional<GroupConversation> readGroup(const Json &object);
     static Json readIdentityQuerySender(const HttpRequest &request);
     static std::optional<QString> observedRemoteHost(const HttpRequest &request);

@@ -9,6 +9,7 @@
 #include "support/lan_game_bus.h"
 
 #include "support/game_frames.h"
+
 #include <QSet>
 
 #include <gtest/gtest.h>

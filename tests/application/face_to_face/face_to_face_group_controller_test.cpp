@@ -5,6 +5,7 @@
 #include "support/await.h"
 #include "support/scripted_face_to_face_app.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace vantrel;

@@ -1,6 +1,7 @@
 // The event log and its fold: acceptance rules, phases, the published state
 // and what goes out.
 #include "guandan_test_tables.h"
+#include "platform/json.h"
 #include "support/await.h"
 
 #include <gtest/gtest.h>

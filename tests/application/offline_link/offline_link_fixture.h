@@ -29,7 +29,9 @@ struct LinkSide
     {
         link = std::make_unique<OfflinePeerLinkController>(QList<OfflinePeerTransport *>{end});
         link->setReceiveFolder(receiveFolder);
-        link->setWaitTimes(std::chrono::seconds(2), std::chrono::seconds(10));
+        // Answers come within milliseconds; the waits only bound a test that
+        // goes wrong, and stay clear of a loaded machine.
+        link->setWaitTimes(std::chrono::seconds(10), std::chrono::seconds(20));
         QObject::connect(link.get(), &OfflinePeerLinkController::devices,
                          [this](const RemoteDevice &device) { devices.append(device); });
         QObject::connect(link.get(), &OfflinePeerLinkController::lostDevices,

@@ -72,7 +72,7 @@ protected:
             }
             return -1;
         };
-        if (!waitUntil([&] { return index() >= 0; }, std::chrono::seconds(5))) {
+        if (!waitUntil([&] { return index() >= 0; })) {
             ADD_FAILURE() << "no answer of type " << type;
             return {};
         }

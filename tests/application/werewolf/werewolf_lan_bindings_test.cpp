@@ -10,6 +10,7 @@
 #include "support/lan_game_bus.h"
 
 #include "support/game_test_helpers.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "platform/json.h"
 
 #include "support/game_test_helpers.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -68,8 +69,9 @@ TEST(WerewolfSession, AutofillsAloneEndWithTheVillageWinning)
             const QString wolf = *firstWith(game->state(), Role::werewolf);
             ASSERT_TRUE(game->autoFillVotes());
             ASSERT_TRUE(game->resolveVote());
-            if (game->state().lastVoteResult->eliminatedPlayerId)
+            if (game->state().lastVoteResult->eliminatedPlayerId) {
                 EXPECT_EQ(*game->state().lastVoteResult->eliminatedPlayerId, wolf);
+            }
         }
     }
     EXPECT_EQ(game->state().winner, WerewolfWinCondition::village);
@@ -218,14 +220,16 @@ TEST(WerewolfSession, SnapshotPrivacyOverRandomGames)
                         p == v || (v < n && state.players[v].role == Role::werewolf &&
                                    state.players[p].role == Role::werewolf);
                     ASSERT_EQ(snapshot.players[p].role.has_value(), p == v);
-                    if (!mayKnow && v < n)
+                    if (!mayKnow && v < n) {
                         ASSERT_FALSE(snapshot.knownWerewolfPlayerIds.contains(state.players[p].id));
+                    }
                 }
                 ASSERT_FALSE(snapshot.aliveWerewolfCount);
                 ASSERT_EQ(text.find("werewolfTarget"), std::string::npos);
                 ASSERT_EQ(text.find("votesBy"), std::string::npos);
-                if (snapshot.seerResult)
+                if (snapshot.seerResult) {
                     ASSERT_EQ(state.players[v].role, Role::seer);
+                }
             }
             switch (random() % 6) {
             case 0:

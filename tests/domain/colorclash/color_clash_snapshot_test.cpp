@@ -6,6 +6,7 @@
 #include "support/json_text.h"
 
 #include "support/game_frames.h"
+
 #include <QSet>
 
 #include <gtest/gtest.h>

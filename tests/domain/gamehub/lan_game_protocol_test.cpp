@@ -8,6 +8,7 @@
 #include "support/json_text.h"
 
 #include "support/game_frames.h"
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>

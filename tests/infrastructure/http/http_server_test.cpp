@@ -86,7 +86,6 @@ protected:
             [this](std::shared_ptr<HttpRequest> request, std::shared_ptr<HttpReply> reply) {
                 return router.handle(std::move(request), std::move(reply));
             });
-        server->setIdleTimeout(400ms);
         server->listen();
         ASSERT_NE(server->port(), 0);
     }
@@ -252,18 +251,27 @@ TEST_F(HttpServerTest, MalformedRequestsGetTheirAnswerAndTheServerGoesOn)
         {"two lengths",
          "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400,
          "Malformed HTTP request"},
+    };
+    const std::vector<Case> stalls{
         {"head stalls", "GET /hel", 408, "Request timed out."},
         {"body stalls", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nonly a few",
          408, "Request timed out."},
     };
-    for (const auto &testCase : cases) {
+    // The answers above come at once, however long the client takes to write;
+    // only the stalls wait for the (here short) idle time-out.
+    const auto check = [&](const Case &testCase) {
         const auto exchange = rawHttpExchange(server->port(), testCase.request);
         EXPECT_TRUE(exchange.closedByServer) << testCase.name;
         EXPECT_EQ(rawStatus(exchange.received), testCase.status)
             << testCase.name << ": " << exchange.received.constData();
         EXPECT_TRUE(rawBody(exchange.received).contains(testCase.error))
             << testCase.name << ": " << exchange.received.constData();
-    }
+    };
+    for (const auto &testCase : cases)
+        check(testCase);
+    server->setIdleTimeout(400ms);
+    for (const auto &testCase : stalls)
+        check(testCase);
     // A connection that never says anything is closed without a word.
     const auto silent = rawHttpExchange(server->port(), QByteArray());
     EXPECT_TRUE(silent.closedByServer);
@@ -273,6 +281,7 @@ TEST_F(HttpServerTest, MalformedRequestsGetTheirAnswerAndTheServerGoesOn)
 
 TEST_F(HttpServerTest, HeadThatTricklesInIsCutOffAtTheDeadline)
 {
+    server->setIdleTimeout(400ms);
     // One header byte every 50 ms keeps the connection busy but never ends the head.
     QTcpSocket socket;
     QByteArray received;

@@ -40,6 +40,18 @@ TEST(OfflinePartialStore, SafeIdsKeepDistinctTaskIdsApart)
               OfflinePartialStore::safeTaskId(longId + u'/'));
 }
 
+TEST(OfflinePartialStore, NoTaskIdNamesAnotherTasksReceipts)
+{
+    const OfflinePartialStore store(u"/receive"_s);
+    const QSet<QString> receiptsOfT{store.cancelledReceiptFile(u"T"_s),
+                                    store.completedReceiptFile(u"T"_s)};
+    for (const QString &id : {u"T.cancelled"_s, u"T.done"_s, u"T.Cancelled"_s}) {
+        for (const QString &file : {store.partialFile(id), store.partialRecordFile(id),
+                                    store.cancelledReceiptFile(id), store.completedReceiptFile(id)})
+            EXPECT_FALSE(receiptsOfT.contains(file)) << file.toStdString();
+    }
+}
+
 TEST_F(OfflinePartialStoreTest, RecordsRoundTripCompactlyAndReadLenientlyWithinTypes)
 {
     OfflinePartialRecord record;

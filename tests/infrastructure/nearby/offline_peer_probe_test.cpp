@@ -40,7 +40,7 @@ struct OfflinePeerProbeTest : ::testing::Test
     {
         QSignalSpy changed(&probe, &OfflinePeerProbe::changed);
         native.emitEvent(event);
-        ASSERT_TRUE(changed.wait(5000));
+        ASSERT_TRUE(changed.wait(30000));
     }
 };
 

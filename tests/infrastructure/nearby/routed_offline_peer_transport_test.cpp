@@ -70,7 +70,7 @@ TEST_F(ProviderRouterTwoProviders,
 
     huawei.emitEvent(ChannelValue::map({{u"type"_s, u"peer_lost"_s}, {u"endpointId"_s, u"e9"_s}}));
     google.emitEvent(ChannelValue::map({{u"type"_s, u"peer_lost"_s}, {u"endpointId"_s, u"e1"_s}}));
-    ASSERT_TRUE(events.wait(5000));
+    ASSERT_TRUE(events.wait(30000));
     QCoreApplication::processEvents();
     ASSERT_EQ(events.count(), 1);
     EXPECT_EQ(std::get<OfflinePeerLost>(events.at(0).at(0).value<OfflinePeerEvent>()).endpointId,

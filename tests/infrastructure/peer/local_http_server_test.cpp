@@ -368,6 +368,33 @@ TEST_F(LocalHttpServerTest, TrustedDevicesMustProveTheirKey)
     EXPECT_EQ(bob.recorder->messages.size(), 1);
 }
 
+TEST_F(LocalHttpServerTest, ASenderClaimingThisDeviceMustProveItsKey)
+{
+    // A plain version-1 message in Bob's own name and key is not Bob talking to himself.
+    const auto forged =
+        postJsonTo(bob.url(QStringLiteral("/message")),
+                   Json{{"sender", senderBlock(bobIdentity, 1)}, {"content", "from yourself"}});
+    EXPECT_EQ(forged.body, (Json{{"error", "encryption_required"}}));
+    // With another key under Bob's id it is refused as well.
+    DeviceIdentity mallory = newIdentity(QStringLiteral("Mallory"));
+    mallory.id = bobIdentity.id;
+    const auto otherKey =
+        postJsonTo(bob.url(QStringLiteral("/message")),
+                   sealedBody(mallory, bobIdentity, purpose::message, Json{{"content", "hi"}}));
+    EXPECT_EQ(otherKey.status, 400);
+    settle();
+    EXPECT_TRUE(bob.recorder->messages.isEmpty());
+
+    // Another copy of the same identity holds the key and gets through sealed.
+    const auto otherCopy = postJsonTo(
+        bob.url(QStringLiteral("/message")),
+        sealedBody(bobIdentity, bobIdentity, purpose::message, Json{{"content", "other run"}}));
+    EXPECT_EQ(otherCopy.status, 200) << otherCopy.body.dump();
+    settle();
+    ASSERT_EQ(bob.recorder->messages.size(), 1);
+    EXPECT_EQ(bob.recorder->messages[0].content, u"other run");
+}
+
 TEST_F(LocalHttpServerTest, SeenDevicesComeFromValidEndpointsAndNeverFromThisVeryCopy)
 {
     struct Case

@@ -1,12 +1,11 @@
 #include "infrastructure/storage/local_file_launching.h"
 #include "platform/errors.h"
 #include "support/await.h"
+#include "support/private_session_bus.h"
 #include "support/temp_folder.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -54,48 +53,6 @@ public:
     QStringList shown;
 public Q_SLOTS:
     void ShowItems(const QStringList &uris, const QString &) { shown += uris; }
-};
-
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        if (!_folder.isValid())
-            return;
-        // The session bus's own policy, without service activation; the
-        // socket lives in the temporary folder and goes with it.
-        const QString config = _folder.filePath(u"bus.conf"_s);
-        test::writeFile(
-            config,
-            R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN")"
-            R"( "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">)"
-            R"(<busconfig><type>session</type><listen>unix:dir=)" +
-                _folder.path().toUtf8() +
-                R"(</listen><auth>EXTERNAL</auth>)"
-                R"(<policy context="default"><allow send_destination="*" eavesdrop="true"/>)"
-                R"(<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>)");
-        _daemon.start(u"dbus-daemon"_s, {u"--nofork"_s, u"--print-address=1"_s,
-                                         QString(u"--config-file="_s + config)});
-        if (!_daemon.waitForStarted() || !_daemon.waitForReadyRead(10000))
-            return;
-        address = QString::fromUtf8(_daemon.readLine().trimmed());
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(u"records-client"_s);
-        QDBusConnection::disconnectFromBus(u"records-service"_s);
-        _daemon.terminate();
-        if (!_daemon.waitForFinished(5000)) {
-            _daemon.kill();
-            _daemon.waitForFinished();
-        }
-    }
-    QString address;
-
-private:
-    QTemporaryDir _folder;
-    QProcess _daemon;
 };
 
 } // namespace
@@ -159,17 +116,17 @@ TEST(PlatformDesktopLauncher, RunsProgramsWithArgumentListsAndReportsStartFailur
 
 TEST(PlatformDesktopLauncher, ShowsItemsThroughTheFileManagerOverDBus)
 {
-    if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty())
+    if (!test::PrivateSessionBus::isAvailable())
         GTEST_SKIP() << "dbus-daemon is not installed";
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address.isEmpty());
+    test::PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
 
     PlatformDesktopLauncher launcher(u"records-client"_s);
-    ASSERT_TRUE(QDBusConnection::connectToBus(bus.address, u"records-client"_s).isConnected());
+    ASSERT_TRUE(bus.connect(u"records-client"_s).isConnected());
     // Nobody owns the name yet: the file manager does not answer.
     EXPECT_FALSE(test::await(launcher.showItemsInFileManager({u"file:///tmp/a.txt"_s})));
 
-    QDBusConnection service = QDBusConnection::connectToBus(bus.address, u"records-service"_s);
+    QDBusConnection service = bus.connect(u"records-service"_s);
     FileManagerService fileManager;
     ASSERT_TRUE(service.registerObject(u"/org/freedesktop/FileManager1"_s, &fileManager,
                                        QDBusConnection::ExportAllSlots));

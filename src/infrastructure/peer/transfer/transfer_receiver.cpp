@@ -383,7 +383,9 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
     if (offer->webUploadToken && offer->webUploadToken->isEmpty())
         offer->webUploadToken.reset();
 
-    if (offer->taskId.isEmpty() || offer->fileName.isEmpty() || offer->size < 0)
+    // A task id whose records no file system would hold names no transfer.
+    if (offer->taskId.isEmpty() || offer->fileName.isEmpty() || offer->size < 0 ||
+        !TransferResumeStore::canKeepRecordsOf(offer->taskId))
         throw HttpRouteError(400, QLatin1String(protocol::error::invalidTransferOffer));
     if (offer->protocolVersion >= 2 && !validSha256(offer->checksum))
         throw HttpRouteError(400, QLatin1String(protocol::error::checksumRequired));
@@ -538,8 +540,10 @@ QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer,
         upload->offerFileName = offer->displayName;
         upload->saveDirectory = custom;
         upload->offerAddress = request->remoteAddress();
-        _acceptedUploads.insert(offer->taskId, upload);
+        // The record goes first: an upload that could not be resumed after a
+        // restart is not taken at all.
         _store.saveAccepted(*upload);
+        _acceptedUploads.insert(offer->taskId, upload);
 
         reply->sendJson(acceptedJson(offer->taskId, 0, offer->size, offer->checksum));
     };

@@ -284,8 +284,9 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
     emitTransfer(before);
 
     std::exception_ptr failure;
-    // Set when another write moved the file while this chunk was opened.
-    std::optional<qint64> movedTo;
+    QString failureText;
+    // Another write moved the file on while this chunk was opened.
+    bool moved = false;
     try {
         ensureDirectory(QFileInfo(upload->destination).absolutePath());
         const auto plainLength = headerInt(*request, protocol::header::plainLength);
@@ -316,7 +317,7 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
                 throw VantrelError(text);
             }
             if (const qint64 length = upload->receivedBytes(); length != offset) {
-                movedTo = length;
+                moved = true;
                 throw offsetMismatch(length, offset, false);
             }
             // The write and the digest run on while the answer goes out and
@@ -348,21 +349,16 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         }
         reply->sendJson(progressJson(newLength, total));
         co_return;
-    } catch (...) {
+    } catch (const std::exception &error) {
         failure = std::current_exception();
+        failureText = errorText(error);
     }
-    // A chunk that only found the file moved is answered, not failed.
-    if (self && !movedTo) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &error) {
-            emitTransfer(before.copyWith({.errorMessage = errorText(error),
-                                          .speedBytesPerSecond = 0,
-                                          .status = FileTransferStatus::failed,
-                                          .transferredBytes = received}));
-        } catch (...) {
-        }
-    }
+    // A chunk that only found the file moved on is answered, not failed.
+    if (self && !moved)
+        emitTransfer(before.copyWith({.errorMessage = failureText,
+                                      .speedBytesPerSecond = 0,
+                                      .status = FileTransferStatus::failed,
+                                      .transferredBytes = received}));
     std::rethrow_exception(failure);
 }
 

@@ -1,6 +1,7 @@
 #include "infrastructure/peer/transfer/transfer_resume_store.h"
 
 #include "domain/core/record_json.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/iso_time.h"
 #include "platform/json.h"
@@ -16,10 +17,17 @@ namespace vantrel {
 
 namespace {
 
+const QString completedEnding = QStringLiteral(".done");
+const QString cancelledEnding = QStringLiteral(".cancelled");
+// The longest name a file system commonly takes.
+constexpr qsizetype maxFileNameLength = 255;
+
 QString encodedTaskId(const QString &taskId)
 {
     // URI component encoding: letters, digits and - _ . ! ~ * ' ( ) stay.
-    return QString::fromLatin1(QUrl::toPercentEncoding(taskId, QByteArrayLiteral("!*'()")));
+    const QString encoded =
+        QString::fromLatin1(QUrl::toPercentEncoding(taskId, QByteArrayLiteral("!*'()")));
+    return file_names::recordFileStem(encoded, {completedEnding, cancelledEnding});
 }
 
 std::optional<Json> readRecord(const QString &path)
@@ -64,25 +72,30 @@ QString TransferResumeStore::directory() const
     return QDir::toNativeSeparators(QDir(_receiveDirectory()).filePath(folderName()));
 }
 
-QString TransferResumeStore::recordFile(const QString &taskId, const char *suffix) const
+QString TransferResumeStore::recordFile(const QString &taskId, const QString &kindEnding) const
 {
     return QDir::toNativeSeparators(
-        QDir(directory()).filePath(encodedTaskId(taskId) + QLatin1String(suffix)));
+        QDir(directory()).filePath(encodedTaskId(taskId) + kindEnding + QStringLiteral(".json")));
+}
+
+bool TransferResumeStore::canKeepRecordsOf(const QString &taskId)
+{
+    return encodedTaskId(taskId).size() + cancelledEnding.size() + 5 <= maxFileNameLength;
 }
 
 QString TransferResumeStore::acceptedRecordFile(const QString &taskId) const
 {
-    return recordFile(taskId, ".json");
+    return recordFile(taskId, QString());
 }
 
 QString TransferResumeStore::completedRecordFile(const QString &taskId) const
 {
-    return recordFile(taskId, ".done.json");
+    return recordFile(taskId, completedEnding);
 }
 
 QString TransferResumeStore::cancelledRecordFile(const QString &taskId) const
 {
-    return recordFile(taskId, ".cancelled.json");
+    return recordFile(taskId, cancelledEnding);
 }
 
 void TransferResumeStore::saveAccepted(const AcceptedUpload &upload) const

@@ -22,6 +22,9 @@ public:
     explicit TransferResumeStore(std::function<QString()> receiveDirectory);
 
     QString directory() const;
+    // Whether every record file of the task id fits a file name; the files of
+    // different ids and kinds never share a name.
+    static bool canKeepRecordsOf(const QString &taskId);
     QString acceptedRecordFile(const QString &taskId) const;
     QString completedRecordFile(const QString &taskId) const;
     QString cancelledRecordFile(const QString &taskId) const;
@@ -45,7 +48,7 @@ public:
     static bool isInside(const QString &path, const QString &folder);
 
 private:
-    QString recordFile(const QString &taskId, const char *suffix) const;
+    QString recordFile(const QString &taskId, const QString &kindEnding) const;
 
     std::function<QString()> _receiveDirectory;
 };

@@ -171,6 +171,49 @@ TEST_F(TransferRoutesTest, InvalidOffersAreRefusedWithTheirCodes)
     EXPECT_EQ(postOffer(with(offer(u"t"_s, u"a.txt"_s, 5), Json{{"fileName", 7}})).status, 400);
 }
 
+TEST_F(TransferRoutesTest, ATaskIdNeverReachesAnotherTasksRecords)
+{
+    setPolicy(BatchReceivePolicy::acceptAll);
+    ASSERT_EQ(postOffer(offer(u"T"_s, u"t.txt"_s, 5)).status, 200);
+    ASSERT_EQ(call("POST", url(u"/transfer/cancel/T"_s), "{}").status, 200);
+    ASSERT_EQ(postOffer(offer(u"X"_s, u"x.txt"_s, 5)).status, 200);
+    ASSERT_EQ(sendAndComplete(u"X"_s, "12345").status, 200);
+    // Ordinary ids keep their record names.
+    const QString records = receiveFolder + u"/.vantrel-resume/"_s;
+    ASSERT_TRUE(QFile::exists(records + u"T.cancelled.json"_s));
+    ASSERT_TRUE(QFile::exists(records + u"X.done.json"_s));
+
+    // After a restart, ids that spell another task's receipt are tasks of their own.
+    SetUp();
+    setPolicy(BatchReceivePolicy::acceptAll);
+    for (const QString &id : {u"T.cancelled"_s, u"X.done"_s, u"X.DONE"_s})
+        EXPECT_EQ(postOffer(offer(id, u"y.txt"_s, 5)).status, 200) << id.toStdString();
+    EXPECT_TRUE(QFile::exists(records + u"T.cancelled.json"_s));
+    EXPECT_TRUE(QFile::exists(records + u"X.done.json"_s));
+    // The user's cancel still holds, and so does the completion.
+    const Answer again = postOffer(offer(u"T"_s, u"t.txt"_s, 5));
+    EXPECT_EQ(again.status, 410);
+    EXPECT_EQ(text(again.body, "error"), u"transfer_cancelled"_s);
+    EXPECT_EQ(text(call("GET", url(u"/transfer/status/X"_s), {}).body, "status"), u"completed"_s);
+}
+
+TEST_F(TransferRoutesTest, AnOfferWhoseRecordCannotBeKeptLeavesNoUpload)
+{
+    setPolicy(BatchReceivePolicy::acceptAll);
+    const QString longId(300, u'a');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Answer refused = postOffer(offer(longId, u"long.txt"_s, 5));
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(text(refused.body, "error"), u"invalid_transfer_offer"_s);
+    }
+    EXPECT_EQ(putChunk(longId, 0, "12345").status, 404);
+    EXPECT_EQ(call("POST", url(u"/transfer/complete/"_s + longId), "{}").status, 404);
+    // An id just short enough for every record is taken.
+    const QString longest(255 - int(qstrlen(".cancelled.json")), u'b');
+    EXPECT_EQ(postOffer(offer(longest, u"long.txt"_s, 5)).status, 200);
+    EXPECT_EQ(call("POST", url(u"/transfer/cancel/"_s + longest), "{}").status, 200);
+}
+
 TEST_F(TransferRoutesTest, AMediaLabelDoesNotSkipTheUsersDecision)
 {
     // Labelled as an image, but the name says otherwise: the user is asked

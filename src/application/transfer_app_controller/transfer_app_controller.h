@@ -1,0 +1,430 @@
+// The one application controller: a long-lived observable model that every
+// screen and game reads and calls. It starts the local HTTP service and
+// discovery, keeps the device registry, conversations, groups, transfers,
+// calls, settings and identity, and routes everything that arrives.
+//
+// The class is split over several files by concern; its state is all here.
+//   transfer_app_controller.cpp           construction and observable state
+//   transfer_app_controller_startup.cpp   start-up, loading settings and history, wiring
+//   transfer_app_controller_discovery.cpp discovery, the prune and the nearby refresh
+//   transfer_app_controller_registry.cpp  device registry (sightings, prune, probes)
+//   transfer_app_controller_trust.cpp     trust, blocking and their settings
+//   transfer_app_controller_messages.cpp  sending and recording messages
+//   transfer_app_controller_history.cpp   groups, unread state and badge, history, annotations
+//   transfer_app_controller_relays.cpp    outputs whose handling later features add
+//
+// Everything runs on the one event loop. No exception leaves a slot, a timer
+// or a spawned task: each logs one line and carries on.
+#pragma once
+
+#include "application/offline_link/offline_peer_lan_endpoint_candidate.h"
+#include "application/offline_link/offline_peer_lost_device.h"
+#include "domain/calls/lan_call_diagnostic_event.h"
+#include "domain/calls/lan_call_session.h"
+#include "domain/calls/lan_group_call_session.h"
+#include "domain/core/annotation_event.h"
+#include "domain/core/app_settings.h"
+#include "domain/core/device_identity.h"
+#include "domain/core/file_transfer_task.h"
+#include "domain/core/group_conversation.h"
+#include "domain/core/incoming_message.h"
+#include "domain/core/remote_device.h"
+#include "domain/core/trusted_device.h"
+#include "domain/gamehub/lan_game_frame.h"
+#include "infrastructure/discovery/mdns_discovery_service.h"
+#include "infrastructure/discovery/platform_network_preparation.h"
+#include "infrastructure/nearby/offline_peer_provider_diagnostic.h"
+#include "infrastructure/peer/lan_game_route.h"
+#include "infrastructure/peer/transfer_client.h"
+#include "platform/async.h"
+#include "platform/clock.h"
+#include "platform/insertion_ordered_map.h"
+#include "platform/latest_value_writer.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantrel {
+
+class AppSettingsStore;
+class AppleBonjourDiscoveryService;
+class BleNearbyDiscoveryService;
+class DeviceIdentityStore;
+class IncomingMessageNotifier;
+class LocalHttpServer;
+class LocalOnlyHotspotControl;
+class OfflinePeerLinkController;
+class OfflinePeerTransport;
+class PlatformBleConnectionExchange;
+class TransferHistoryStore;
+class VantrelAlertPresenter;
+class WifiHotspotJoinControl;
+struct TransferAppControllerProbe;
+
+// What the viewer of a hosted game room may see (see LocalHttpServer).
+using LanFrameSnapshotProvider = std::function<std::optional<Json>(
+    const std::optional<QString> &viewerDeviceId, const std::optional<QString> &viewerPublicKey)>;
+
+class TransferAppController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the controller takes from its surroundings. Every member has a
+    // default that the application uses; tests replace them.
+    struct Environment
+    {
+        // Time, step limits and the periodic prune.
+        std::shared_ptr<Clock> clock;
+        // The local IPv4 address (MdnsDiscoveryService::preferredIpv4Address).
+        std::function<QCoro::Task<QHostAddress>()> preferredIpv4Address;
+        // The default receive folder (resolveReceiveDirectory).
+        std::function<QCoro::Task<QString>()> defaultReceiveDirectory;
+        // The application-support folder, parent of "remote_avatars".
+        std::function<QCoro::Task<QString>()> appSupportDirectory;
+        // Network readiness (PlatformNetworkPreparation).
+        std::function<QCoro::Task<PlatformNetworkReadiness>()> prepareNetwork;
+        // Where mDNS and the broadcast announcements live.
+        MdnsDiscoveryService::Channels mdnsChannels;
+        // The nearby transports of the offline peer link (the platform's: none
+        // on the desktop). The link adopts them.
+        std::optional<QList<OfflinePeerTransport *>> offlineTransports;
+    };
+
+    static constexpr std::chrono::milliseconds startupStepLimit{8000};
+    static constexpr std::chrono::milliseconds addressStepLimit{3000};
+    static constexpr std::chrono::milliseconds addressWait{2000};
+    static constexpr std::chrono::milliseconds discoveryStartLimit{5000};
+    static constexpr std::chrono::milliseconds pruneInterval{5000};
+    static constexpr std::chrono::milliseconds staleDeviceAge{45000};
+    static constexpr std::chrono::milliseconds probeLimit{4000};
+    static constexpr qsizetype maxAnnotationEvents = 200;
+
+    TransferAppController(std::shared_ptr<VantrelAlertPresenter> alertPresenter,
+                          std::shared_ptr<TransferHistoryStore> historyStore,
+                          std::shared_ptr<DeviceIdentityStore> identityStore,
+                          std::shared_ptr<IncomingMessageNotifier> incomingMessageNotifier,
+                          std::shared_ptr<AppSettingsStore> settingsStore,
+                          Environment environment = {}, QObject *parent = nullptr);
+    ~TransferAppController() override;
+
+    // --- State, construction and start-up ---------------------------------
+
+    // Runs the start-up once; never fails (failures end in statusText).
+    QCoro::Task<void> start();
+    // Starts the controller when it has not started, else refreshes discovery.
+    QCoro::Task<void> refreshNearbyDevices();
+
+    const std::optional<QString> &statusText() const { return _statusText; }
+    bool isStarting() const { return _isStarting; }
+    bool isStarted() const { return _isStarted; }
+    const std::optional<QString> &localNetworkWarning() const { return _localNetworkWarning; }
+    const std::optional<DeviceIdentity> &identity() const { return _identity; }
+    const AppSettings &settings() const { return _settings; }
+    const QString &runtimeInstanceId() const { return _runtimeInstanceId; }
+    // None until the HTTP service is stored; 0 when it has no bound socket.
+    std::optional<int> localPort() const;
+    // "<host address>:<port>", none while either is missing.
+    std::optional<QString> localEndpoint() const;
+    QCoro::Task<QList<OfflinePeerProviderDiagnostic>> offlinePeerProviderDiagnostics();
+
+    // --- Device registry, trust and blocking ------------------------------
+
+    // Without blocked ids, by name, then platform, then id.
+    QList<RemoteDevice> devices() const;
+    // Newest lastSeenAt first.
+    QList<TrustedDevice> trustedDevices() const;
+    // In the order they were blocked.
+    QStringList blockedDeviceIds() const { return _blockedDeviceIds; }
+    // One record per blocked id, by name.
+    QList<RemoteDevice> blockedDevices() const;
+    QCoro::Task<void> trustDevice(RemoteDevice device);
+    QCoro::Task<void> removeTrustedDevice(QString deviceId);
+    QCoro::Task<void> blockDevice(RemoteDevice device);
+    QCoro::Task<void> unblockDevice(QString deviceId);
+
+    // --- Messages, groups, unread state and history -----------------------
+
+    // Newest first.
+    QList<IncomingMessage> messages() const { return _messages; }
+    // Newest updatedAt first.
+    QList<GroupConversation> groups() const;
+    bool hasUnreadMessages() const { return !_unreadConversationIds.isEmpty(); }
+    bool hasUnreadMessagesFor(const QString &conversationKey) const
+    {
+        return _unreadConversationIds.contains(conversationKey);
+    }
+    void markConversationRead(const QString &conversationKey);
+    QCoro::Task<void> sendMessage(QString text, RemoteDevice device, MessageKind kind);
+    QCoro::Task<void> sendSticker(RemoteDevice device, QString sticker);
+    QCoro::Task<void> sendGroupMessage(QString text, GroupConversation group, MessageKind kind);
+    QCoro::Task<void> sendGroupSticker(GroupConversation group, QString sticker);
+    QCoro::Task<GroupConversation> createGroup(QList<RemoteDevice> devices, QString name);
+    void updateMessageImageNote(const QString &messageId, const QString &note);
+    QCoro::Task<void> deleteMessageRecord(QString messageId);
+    QCoro::Task<void> clearConversationHistory(QString conversationKey, bool isGroup);
+    QCoro::Task<void> clearAllChatHistory();
+    QCoro::Task<void> sendAnnotationEvent(AnnotationEvent event);
+    // Oldest first, at most 200.
+    QList<AnnotationEvent> annotationEvents() const { return _annotationEvents; }
+
+    // --- Calls (records) ----------------------------------------------------
+
+    const std::optional<LanCallSession> &activeCall() const { return _activeCall; }
+    const std::optional<LanGroupCallSession> &activeGroupCall() const { return _activeGroupCall; }
+    QList<LanCallDiagnosticEvent> callDiagnostics() const { return _callDiagnostics; }
+
+Q_SIGNALS:
+    // At most once per turn of the event loop, after observable state changed.
+    void changed();
+
+private:
+    friend struct TransferAppControllerProbe;
+
+    // --- Observable state --------------------------------------------------
+    void notifyListeners();
+    void setStatusText(const std::optional<QString> &text);
+    void rememberLocalNetworkWarning(const QString &text);
+
+    // --- Start-up (transfer_app_controller_startup.cpp) --------------------
+    QCoro::Task<void> runStartup();
+    // Sets the status to the label, notifies, and waits for the action at most
+    // `limit`; the time-out error names both. The action goes on after a
+    // time-out; `discard` then disposes of what it finishes with (and of what
+    // a failed action leaves).
+    template<typename T>
+    QCoro::Task<T> runStartupStep(QString label, QCoro::Task<T> action,
+                                  std::chrono::milliseconds limit = startupStepLimit,
+                                  std::function<void()> discard = {});
+    // Runs `work` once per run; later callers wait for that one run.
+    QCoro::Task<void> runOnce(std::optional<Completer<void>> TransferAppController::*run,
+                              QCoro::Task<void> (TransferAppController::*work)());
+    QCoro::Task<void> loadSettings();
+    QCoro::Task<void> loadSettingsOnce();
+    QCoro::Task<void> loadHistory();
+    QCoro::Task<void> loadHistoryOnce();
+    static FileTransferTask restoreTransfer(const FileTransferTask &task);
+    QCoro::Task<QString> resolveConfiguredReceiveDirectory();
+    QCoro::Task<QHostAddress> preferredAddressWithin(std::chrono::milliseconds wait);
+    QCoro::Task<void> refreshLocalHostAddress();
+    std::optional<QHostAddress> knownHostAddress() const;
+    LocalHttpServer *createHttpService(const DeviceIdentity &identity,
+                                       const QString &receiveDirectory);
+    void connectHttpService(LocalHttpServer *service);
+    void connectOfflineLink();
+    QCoro::Task<void> startLanDiscoveryServices(std::optional<QHostAddress> address,
+                                                DeviceIdentity identity, int port);
+    QCoro::Task<void> startMdnsDiscovery(std::optional<QHostAddress> address);
+    QCoro::Task<void> startBonjourDiscovery();
+    void startBluetoothDiscoveryService(const DeviceIdentity &identity);
+    void startPruneTimer();
+
+    // --- Device registry (transfer_app_controller_registry.cpp) ------------
+    void rememberDevice(const RemoteDevice &device);
+    void rememberProvenDevice(const RemoteDevice &device);
+    RemoteDevice withCarriedAvatar(const RemoteDevice &device,
+                                   const std::optional<RemoteDevice> &previous) const;
+    static bool differsVisibly(const RemoteDevice &previous, const RemoteDevice &next);
+    // The key a sighting of `deviceId` must carry: the trusted record's, else
+    // the one pinned in this run. None while neither is known.
+    std::optional<QString> pinnedKeyFor(const QString &deviceId) const;
+    // Pins the sighting's keys to its id when none are pinned yet.
+    void pinKeys(const RemoteDevice &device);
+    void proveChangedKey(const RemoteDevice &device);
+    bool isForeignUseOfOwnIdentity(const RemoteDevice &device) const;
+    void raiseDuplicateIdentityWarning(const RemoteDevice &device);
+    bool isLocalDeviceCandidate(const RemoteDevice &device) const;
+    void cacheRemoteAvatarIfNeeded(const RemoteDevice &device);
+    RemoteDevice freshDevice(const RemoteDevice &device) const;
+    bool isBlocked(const QString &deviceId) const { return _blockedDeviceIds.contains(deviceId); }
+    // The local identity; StateError "Local identity is not ready yet." without one.
+    const DeviceIdentity &requireIdentity() const;
+    void ensureNotBlocked(const QString &deviceId) const;
+    QCoro::Task<std::optional<RemoteDevice>> tryFetchIdentity(QString endpoint);
+    static QString endpointFor(const RemoteDevice &device);
+    static bool isOfflinePeerDevice(const RemoteDevice &device);
+    static bool isEndpointBackedDevice(const RemoteDevice &device);
+    static bool isRecoverableEndpointFailure(const std::exception &error);
+    void forgetDevice(const RemoteDevice &device);
+    void forgetTransientIfStillCurrent(const RemoteDevice &device);
+    QCoro::Task<void> removeUnreachableTransientDevices();
+    void pruneOfflineDevices();
+    QCoro::Task<std::optional<RemoteDevice>>
+    promoteOfflineLanEndpointCandidate(OfflinePeerLanEndpointCandidate candidate);
+    QCoro::Task<std::optional<RemoteDevice>>
+    tryPromoteOfflineLanEndpointCandidateFor(QString deviceId);
+    void forgetOfflinePeerDevice(const OfflinePeerLostDevice &lostDevice);
+    // The record a call or group-call signal's sender stands for: the
+    // registry's own record when it holds that id with the same key (its
+    // address was observed on a request), else one made from the sender
+    // fields and the declared endpoint.
+    std::optional<RemoteDevice>
+    deviceForSignalSender(const QString &deviceId, const QString &deviceName,
+                          const QString &platform, const QString &publicKey,
+                          const QString &avatarEmoji, const std::optional<QString> &endpoint) const;
+
+    // --- Trust and blocking (transfer_app_controller_trust.cpp) ------------
+    std::optional<QString> trustedDeviceIdFor(const RemoteDevice &device) const;
+    bool rememberTrustedDevice(const RemoteDevice &device, bool mayChangeKey);
+    QList<TrustedDevice> trustedDevicesForStorage() const;
+    // Saves the trusted devices, hands them to the HTTP service and notifies.
+    QCoro::Task<void> publishTrustedDevices();
+    QCoro::Task<void> saveBlockedDeviceIds();
+    void handTrustedDevicesToHttpService();
+    QCoro::Task<void> trustDeviceIfNeeded(RemoteDevice device);
+    QCoro::Task<void> applyTrust(RemoteDevice device, bool mayChangeKey);
+    void syncBlockedStateFromSettings();
+    void removeBlockedDevicesFromVisibleList();
+    QCoro::Task<void> saveSettings(AppSettings settings);
+
+    // --- Messages (transfer_app_controller_messages.cpp) --------------------
+    void rememberMessage(const IncomingMessage &message);
+    // A new outgoing message of now, in the group when one is given.
+    IncomingMessage outboundMessage(const QString &deviceId, const QString &deviceName,
+                                    MessageKind kind, const QString &content,
+                                    const std::optional<GroupConversation> &group) const;
+    void rememberInlineMessage(const FileTransferTask &task, MessageKind kind,
+                               const QString &content,
+                               const std::optional<GroupConversation> &group);
+    QCoro::Task<RemoteDevice> sendMessageWithFallback(QString text, RemoteDevice device,
+                                                      MessageKind kind, DeviceIdentity identity);
+    QCoro::Task<RemoteDevice>
+    sendMessageWithEndpointRefresh(QString text, RemoteDevice device, MessageKind kind,
+                                   DeviceIdentity identity, std::optional<QString> senderEndpoint,
+                                   std::optional<GroupConversation> group);
+    QCoro::Task<void> sendOfflineMessage(QString text, RemoteDevice device, MessageKind kind);
+    // Automatic trust after a delivery the user started; a failed settings
+    // save is logged and never fails the send.
+    QCoro::Task<void> trustAfterDelivery(RemoteDevice device);
+    void trimMessagesToLimit();
+
+    // --- Groups, unread state, history (transfer_app_controller_history.cpp)
+    enum class GroupSource
+    {
+        // The user or this device made or sent it: members are merged in.
+        local,
+        // Named by an incoming message: only an unknown group is recorded.
+        incomingMessage
+    };
+    void rememberGroup(const GroupConversation &group, bool shouldNotify, GroupSource source);
+    void saveMessagesInBackground();
+    void saveGroupsInBackground();
+    void saveTransfersInBackground();
+    QCoro::Task<void> saveMessagesAndTransfers();
+    QList<IncomingMessage> messagesForStorage() const;
+    QList<GroupConversation> groupsForStorage() const;
+    QList<FileTransferTask> transfersForStorage() const;
+    void rememberAnnotationEvent(const AnnotationEvent &event);
+    int appBadgeCount() const;
+    void syncAppBadge();
+    static QString conversationKeyOf(const std::optional<QString> &groupId,
+                                     const QString &deviceId);
+
+    // --- Outputs handled by later features (transfer_app_controller_relays.cpp)
+    void rememberTransfer(const FileTransferTask &task);
+    void autoRetryOfflineTransfersForDevice(const QString &deviceId);
+    // Hands the signal to its chain's handler once the signals before it are done.
+    template<typename Signal>
+    void enqueueSignal(const QString &chain, const Signal &signal,
+                       QCoro::Task<void> (TransferAppController::*handle)(Signal));
+    QCoro::Task<void> handleCallSignal(LanCallSignal signal);
+    QCoro::Task<void> handleGroupCallSignal(LanGroupCallSignal signal);
+    void relayGameFrame(LanGame game, const LanGameFrame &frame);
+    LanFrameSnapshotProvider snapshotForwarder(LanGame game);
+
+    // === State ==============================================================
+
+    // Collaborators and services (4.101).
+    std::shared_ptr<VantrelAlertPresenter> _alertPresenter;
+    std::shared_ptr<TransferHistoryStore> _historyStore;
+    std::shared_ptr<DeviceIdentityStore> _identityStore;
+    std::shared_ptr<IncomingMessageNotifier> _incomingMessageNotifier;
+    std::shared_ptr<AppSettingsStore> _settingsStore;
+    Environment _environment;
+    TransferClient _transferClient;
+    PlatformBleConnectionExchange *_bleExchange = nullptr;
+    OfflinePeerLinkController *_offlinePeerLink = nullptr;
+    std::unique_ptr<LocalOnlyHotspotControl> _localOnlyHotspotControl;
+    std::unique_ptr<WifiHotspotJoinControl> _wifiHotspotJoinControl;
+    QPointer<LocalHttpServer> _httpService;
+    QPointer<MdnsDiscoveryService> _mdnsService;
+    QPointer<AppleBonjourDiscoveryService> _bonjourService;
+    QPointer<BleNearbyDiscoveryService> _bleService;
+    std::unique_ptr<ClockTimer> _pruneTimer;
+    bool _offlineLinkConnected = false;
+
+    // Observable state (4.101).
+    std::optional<QString> _statusText;
+    bool _isStarting = false;
+    bool _isStarted = false;
+    std::optional<QString> _localNetworkWarning;
+    std::optional<DeviceIdentity> _identity;
+    AppSettings _settings;
+    QString _runtimeInstanceId;
+    std::optional<QString> _localHostAddress;
+    // One load per run; later callers wait for the first.
+    std::optional<Completer<void>> _settingsLoad;
+    std::optional<Completer<void>> _historyLoad;
+    bool _changePending = false;
+
+    // Device registry (4.102).
+    InsertionOrderedMap<RemoteDevice> _visibleDevices;
+    QHash<QString, RemoteDevice> _knownDevices;
+    QHash<QString, RemoteDevice> _offlinePeerDevices;
+    QHash<QString, OfflinePeerLanEndpointCandidate> _offlineLanEndpointCandidates;
+    InsertionOrderedMap<TrustedDevice> _trustedDevices;
+    QStringList _blockedDeviceIds;
+    QSet<QString> _avatarFetchesInFlight;
+    // The keys first heard for each device id in this run; only a proof
+    // signed with the pinned signing key replaces them.
+    struct PinnedKeys
+    {
+        QString publicKey;
+        QString signingPublicKey;
+    };
+    QHash<QString, PinnedKeys> _pinnedKeys;
+    QSet<QString> _keyProofsInFlight;
+    std::optional<QString> _duplicateIdentityWarningKey;
+
+    // Conversations (4.103).
+    QList<IncomingMessage> _messages;
+    QHash<QString, GroupConversation> _groups;
+    QSet<QString> _unreadConversationIds;
+    QSet<QString> _devicesAwaitingOfflineReply;
+    QList<AnnotationEvent> _annotationEvents;
+
+    // Transfers (4.104, 4.105): the list, newest first, one record per id.
+    QList<FileTransferTask> _transfers;
+    QSet<QString> _dismissedTransferIds;
+
+    // One-to-one call (4.107, 4.108) and group call (4.110).
+    std::optional<LanCallSession> _activeCall;
+    std::optional<RemoteDevice> _activeCallDevice;
+    QList<LanCallDiagnosticEvent> _callDiagnostics;
+    std::optional<LanGroupCallSession> _activeGroupCall;
+    // Incoming call signals, and group-call signals, each handled one after
+    // another in arrival order (two keys of one queue).
+    SerialQueue _signalChains;
+
+    // Snapshot providers of hosted game rooms, one slot per game (4.114).
+    std::array<LanFrameSnapshotProvider, 5> _snapshotProviders;
+
+    // Documents on disk: each writes the newest content, never a mix.
+    LatestValueWriter<AppSettings> _settingsWriter;
+    LatestValueWriter<QList<IncomingMessage>> _messagesWriter;
+    LatestValueWriter<QList<FileTransferTask>> _transfersWriter;
+    LatestValueWriter<QList<GroupConversation>> _groupsWriter;
+};
+
+} // namespace vantrel

@@ -1,0 +1,289 @@
+// Recording every message that comes in or goes out, and sending text, link,
+// sticker and game-invitation messages to a device or a group with the
+// endpoint refresh and the offline fallback.
+#include "application/transfer_app_controller/transfer_app_controller.h"
+
+#include "application/offline_link/offline_peer_link_controller.h"
+#include "application/transfer_app_controller/controller_support.h"
+#include "infrastructure/alerts/incoming_message_notifier.h"
+#include "infrastructure/alerts/vantrel_alert_presenter.h"
+#include "platform/logging.h"
+#include "platform/text_format.h"
+
+namespace vantrel {
+
+using namespace Qt::StringLiterals;
+
+void TransferAppController::rememberMessage(const IncomingMessage &message)
+{
+    // A reply lifts the one-message limit, also for a blocked sender.
+    if (!message.isOutbound)
+        _devicesAwaitingOfflineReply.remove(message.deviceId);
+    if (isBlocked(message.deviceId))
+        return;
+    if (message.groupId && !message.groupMembers.isEmpty()) {
+        const QDateTime now = _environment.clock->now();
+        GroupConversation group;
+        group.id = *message.groupId;
+        group.name = message.groupName.value_or(message.deviceName);
+        group.members = message.groupMembers;
+        group.createdAt = now;
+        group.updatedAt = now;
+        rememberGroup(group, false,
+                      message.isOutbound ? GroupSource::local : GroupSource::incomingMessage);
+    }
+    if (message.isOutbound && !message.groupId) {
+        std::optional<RemoteDevice> device = _visibleDevices.value(message.deviceId);
+        if (!device && _knownDevices.contains(message.deviceId))
+            device = _knownDevices.value(message.deviceId);
+        if (device)
+            spawn(trustAfterDelivery(*device), u"trust after message"_s);
+    }
+    _messages.prepend(message);
+    trimMessagesToLimit();
+    if (!message.isOutbound) {
+        _unreadConversationIds.insert(conversationKeyOf(message.groupId, message.deviceId));
+        syncAppBadge();
+        spawn(ignoringErrors(_alertPresenter->playIncomingMessageSound()), u"message sound"_s);
+        spawn(ignoringErrors(_incomingMessageNotifier->showIncomingMessage(message)),
+              u"message notification"_s);
+    }
+    saveMessagesInBackground();
+    notifyListeners();
+}
+
+IncomingMessage
+TransferAppController::outboundMessage(const QString &deviceId, const QString &deviceName,
+                                       MessageKind kind, const QString &content,
+                                       const std::optional<GroupConversation> &group) const
+{
+    IncomingMessage message;
+    message.id = IncomingMessage::newId();
+    message.deviceId = deviceId;
+    message.deviceName = deviceName;
+    message.kind = kind;
+    message.content = content;
+    message.receivedAt = _environment.clock->now();
+    message.isOutbound = true;
+    if (group) {
+        message.groupId = group->id;
+        message.groupName = group->name;
+        message.groupMembers = group->members;
+    }
+    return message;
+}
+
+void TransferAppController::rememberInlineMessage(const FileTransferTask &task, MessageKind kind,
+                                                  const QString &content,
+                                                  const std::optional<GroupConversation> &group)
+{
+    if (task.status != FileTransferStatus::completed ||
+        (kind != MessageKind::image && kind != MessageKind::audio && kind != MessageKind::video))
+        return;
+    IncomingMessage message =
+        outboundMessage(group ? group->id : task.deviceId, group ? group->name : task.deviceName,
+                        kind, content, group);
+    message.imageNote = task.imageNote.value_or(QString());
+    rememberMessage(message);
+}
+
+void TransferAppController::trimMessagesToLimit()
+{
+    const qsizetype limit = _settings.historyLimit;
+    if (_messages.size() > limit)
+        _messages.resize(limit);
+}
+
+QCoro::Task<void> TransferAppController::sendMessage(QString text, RemoteDevice device,
+                                                     MessageKind kind)
+{
+    const DeviceIdentity identity = requireIdentity();
+    QPointer<TransferAppController> self(this);
+    const RemoteDevice current = freshDevice(device);
+    ensureNotBlocked(current.id);
+    const RemoteDevice used = co_await sendMessageWithFallback(text, current, kind, identity);
+    if (!self)
+        co_return;
+    // The peer has it: it is recorded before anything else can fail.
+    if (!isOfflinePeerDevice(used))
+        rememberMessage(outboundMessage(used.id, used.name, kind, text, std::nullopt));
+    co_await trustAfterDelivery(used);
+}
+
+QCoro::Task<void> TransferAppController::sendSticker(RemoteDevice device, QString sticker)
+{
+    co_await sendMessage(std::move(sticker), std::move(device), MessageKind::sticker);
+}
+
+QCoro::Task<RemoteDevice> TransferAppController::sendMessageWithFallback(QString text,
+                                                                         RemoteDevice device,
+                                                                         MessageKind kind,
+                                                                         DeviceIdentity identity)
+{
+    QPointer<TransferAppController> self(this);
+    if (isOfflinePeerDevice(device)) {
+        co_await sendOfflineMessage(text, device, kind);
+        co_return device;
+    }
+    try {
+        co_return co_await sendMessageWithEndpointRefresh(text, device, kind, identity,
+                                                          localEndpoint(), std::nullopt);
+    } catch (const std::exception &error) {
+        // Only a device that stopped answering on the LAN and has a nearby
+        // link falls back to it.
+        if (!self || !isRecoverableEndpointFailure(error) ||
+            !_offlinePeerDevices.contains(device.id))
+            throw;
+    }
+    const RemoteDevice offline = _offlinePeerDevices.value(device.id);
+    co_await sendOfflineMessage(text, offline, kind);
+    co_return offline;
+}
+
+QCoro::Task<RemoteDevice> TransferAppController::sendMessageWithEndpointRefresh(
+    QString text, RemoteDevice device, MessageKind kind, DeviceIdentity identity,
+    std::optional<QString> senderEndpoint, std::optional<GroupConversation> group)
+{
+    QPointer<TransferAppController> self(this);
+    std::exception_ptr firstFailure;
+    try {
+        co_await _transferClient.sendMessage(device, text, group, kind, identity, senderEndpoint);
+        co_return device;
+    } catch (const std::exception &error) {
+        if (!isRecoverableEndpointFailure(error))
+            throw;
+        firstFailure = std::current_exception();
+    }
+    const std::optional<RemoteDevice> answer = co_await tryFetchIdentity(endpointFor(device));
+    if (!self)
+        std::rethrow_exception(firstFailure);
+    const std::optional<QString> pinned = pinnedKeyFor(device.id);
+    const bool sameDevice =
+        answer && answer->id == device.id && (!pinned || answer->publicKey.trimmed() == *pinned);
+    if (!sameDevice) {
+        forgetDevice(device);
+        std::rethrow_exception(firstFailure);
+    }
+    rememberDevice(*answer);
+    std::exception_ptr secondFailure;
+    bool secondRecoverable = false;
+    try {
+        co_await _transferClient.sendMessage(*answer, text, group, kind, identity, senderEndpoint);
+        co_return *answer;
+    } catch (const std::exception &error) {
+        secondRecoverable = isRecoverableEndpointFailure(error);
+        secondFailure = std::current_exception();
+    }
+    if (self && secondRecoverable)
+        forgetDevice(*answer);
+    std::rethrow_exception(secondFailure);
+}
+
+QCoro::Task<void> TransferAppController::sendOfflineMessage(QString text, RemoteDevice device,
+                                                            MessageKind kind)
+{
+    if (!isOfflinePeerDevice(device))
+        throw StateError(u"This message cannot be sent over offline peer."_s);
+    if (_devicesAwaitingOfflineReply.contains(device.id))
+        throw StateError(u"Wait for a reply before sending again."_s);
+    QPointer<TransferAppController> self(this);
+    co_await _offlinePeerLink->sendMessage(device, text, kind);
+    if (self)
+        _devicesAwaitingOfflineReply.insert(device.id);
+}
+
+QCoro::Task<void> TransferAppController::trustAfterDelivery(RemoteDevice device)
+{
+    try {
+        co_await trustDeviceIfNeeded(device);
+    } catch (const std::exception &error) {
+        qCWarning(lcVantrel).noquote()
+            << "trust not saved after a delivery: device=" << diagnosticFingerprint(device.id)
+            << "error=" << errorText(error);
+    }
+}
+
+QCoro::Task<void> TransferAppController::sendGroupMessage(QString text, GroupConversation group,
+                                                          MessageKind kind)
+{
+    const DeviceIdentity identity = requireIdentity();
+    QPointer<TransferAppController> self(this);
+    const GroupConversation stored = _groups.value(group.id, group);
+    QList<RemoteDevice> recipients;
+    for (const GroupMember &member : group.members) {
+        if (member.id == identity.id || isBlocked(member.id) || member.host.trimmed().isEmpty() ||
+            member.port <= 0)
+            continue;
+        recipients.append(_visibleDevices.value(member.id).value_or(member.toRemoteDevice()));
+    }
+    QStringList failures;
+    for (const RemoteDevice &recipient : std::as_const(recipients)) {
+        std::optional<RemoteDevice> used;
+        try {
+            used = co_await sendMessageWithEndpointRefresh(text, recipient, kind, identity,
+                                                           localEndpoint(), stored);
+        } catch (const std::exception &error) {
+            failures.append(recipient.name + u": "_s + errorText(error));
+        }
+        if (!self)
+            co_return;
+        if (used)
+            co_await trustAfterDelivery(*used);
+        if (!self)
+            co_return;
+    }
+    GroupConversation recorded = group;
+    recorded.members = _groups.value(group.id, group).members;
+    rememberMessage(outboundMessage(group.id, group.name, kind, text, recorded));
+    if (!failures.isEmpty())
+        throw StateError(u"Some group members could not be reached: "_s + failures.join(u"; "_s));
+}
+
+QCoro::Task<void> TransferAppController::sendGroupSticker(GroupConversation group, QString sticker)
+{
+    co_await sendGroupMessage(std::move(sticker), std::move(group), MessageKind::sticker);
+}
+
+QCoro::Task<GroupConversation> TransferAppController::createGroup(QList<RemoteDevice> devices,
+                                                                  QString name)
+{
+    const std::optional<int> port = localPort();
+    if (!_identity || !_localHostAddress || !port)
+        throw StateError(u"Local identity is not ready yet."_s);
+    GroupMember local;
+    local.id = _identity->id;
+    local.name = _identity->name;
+    local.platform = _identity->platform;
+    local.host = *_localHostAddress;
+    local.port = *port;
+    local.publicKey = _identity->publicKey;
+    local.avatarEmoji = _identity->avatarEmoji;
+    QList<GroupMember> members{local};
+    for (const RemoteDevice &device : devices) {
+        GroupMember member;
+        member.id = device.id;
+        member.name = device.name;
+        member.platform = device.platform;
+        member.host = device.host;
+        member.port = device.port;
+        member.publicKey = device.publicKey;
+        member.avatarEmoji = device.avatarEmoji;
+        const auto existing = std::find_if(members.begin(), members.end(),
+                                           [&](const GroupMember &m) { return m.id == member.id; });
+        if (existing != members.end())
+            *existing = member;
+        else
+            members.append(member);
+    }
+    const QDateTime now = _environment.clock->now();
+    GroupConversation group;
+    group.id = GroupConversation::newId();
+    group.name = name.trimmed().isEmpty() ? u"LAN group"_s : name.trimmed();
+    group.members = members;
+    group.createdAt = now;
+    group.updatedAt = now;
+    rememberGroup(group, true, GroupSource::local);
+    co_return group;
+}
+
+} // namespace vantrel

@@ -1,0 +1,529 @@
+// The device registry: every source of sightings feeds rememberDevice, which
+// decides which record of a device is shown; quiet announcement-only devices
+// are pruned, transient ones probed on refresh, and LAN endpoints learnt over
+// the offline link promoted.
+//
+// Keys are pinned per device id: a sighting that names a known id with
+// another key changes nothing unless the device at that sighting's address
+// proves, by signing with the signing key already known for the id, that the
+// new key is its own. A trusted record's key only changes when the user trusts
+// the device anew.
+#include "application/transfer_app_controller/transfer_app_controller.h"
+
+#include "application/transfer_app_controller/controller_support.h"
+#include "infrastructure/peer/peer_http_client.h"
+#include "platform/file_system.h"
+#include "platform/logging.h"
+#include "platform/text_format.h"
+
+#include <QDir>
+#include <QHostAddress>
+#include <QUrl>
+
+namespace vantrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString duplicateIdentityWarning =
+    u"检测到另一台设备正在使用本机身份。请在其中一台设备上重建设备身份后再加入局域网房间。"_s;
+
+QString cleanHost(const QString &host)
+{
+    QString cleaned = host.trimmed().toLower();
+    if (cleaned.startsWith(u'[') && cleaned.endsWith(u']'))
+        cleaned = cleaned.mid(1, cleaned.size() - 2);
+    return cleaned;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    const QString cleaned = cleanHost(host);
+    if (cleaned == u"localhost")
+        return true;
+    const QHostAddress address(cleaned);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isSameHost(const QString &first, const QString &second)
+{
+    const QString a = cleanHost(first);
+    const QString b = cleanHost(second);
+    const QHostAddress addressA(a);
+    const QHostAddress addressB(b);
+    if (addressA.isNull() || addressB.isNull())
+        return a == b;
+    return addressA.isEqual(addressB, QHostAddress::StrictConversion);
+}
+
+QString hotspotText(const std::optional<LocalOnlyHotspotSession> &hotspot)
+{
+    if (!hotspot)
+        return QString();
+    return hotspot->ssid + u'\n' + hotspot->password + u'\n' + hotspot->securityType;
+}
+
+} // namespace
+
+void TransferAppController::rememberDevice(const RemoteDevice &device)
+{
+    const QString id = device.id;
+    const std::optional<QString> pinned = pinnedKeyFor(id);
+    const bool keyDiffers = pinned && device.publicKey.trimmed() != *pinned;
+
+    if (isBlocked(id)) {
+        if (keyDiffers)
+            return;
+        pinKeys(device);
+        _knownDevices.insert(id, device);
+        if (isOfflinePeerDevice(device))
+            _offlinePeerDevices.insert(id, device);
+        return;
+    }
+    if (isForeignUseOfOwnIdentity(device)) {
+        _knownDevices.insert(id, device);
+        raiseDuplicateIdentityWarning(device);
+        return;
+    }
+    const bool isOwnId = _identity && id == _identity->id;
+    if (keyDiffers && !isOwnId) {
+        qCInfo(lcVantrel).noquote()
+            << "sighting ignored: its key differs from the one known for the device"
+            << "device=" << diagnosticFingerprint(id)
+            << "host=" << diagnosticFingerprint(device.host) << "source=" << device.discoverySource;
+        proveChangedKey(device);
+        return;
+    }
+    if (isLocalDeviceCandidate(device)) {
+        _knownDevices.remove(id);
+        const bool wasShown = _visibleDevices.remove(id);
+        const bool wasOffline = _offlinePeerDevices.remove(id);
+        if (wasShown || wasOffline)
+            notifyListeners();
+        return;
+    }
+
+    pinKeys(device);
+    const std::optional<RemoteDevice> previous = _visibleDevices.value(id);
+    RemoteDevice record = withCarriedAvatar(device, previous);
+    // An announcement never makes a lasting record transient.
+    if (previous && !previous->expiresWhenStale && record.expiresWhenStale &&
+        isOfflinePeerDevice(*previous) == isOfflinePeerDevice(record))
+        record.expiresWhenStale = false;
+    _knownDevices.insert(id, record);
+
+    bool trustedChanged = false;
+    if (trustedDeviceIdFor(record)) {
+        trustedChanged = rememberTrustedDevice(record, false);
+        if (trustedChanged) {
+            _settings = _settings.copyWith({.trustedDevices = trustedDevicesForStorage()});
+            _settingsWriter.saveInBackground(_settings, u"save trusted devices"_s);
+            handTrustedDevicesToHttpService();
+        }
+    }
+    if (isOfflinePeerDevice(record))
+        _offlinePeerDevices.insert(id, record);
+    // A device reachable on the LAN keeps its LAN record in view.
+    if (previous && !isOfflinePeerDevice(*previous) && isOfflinePeerDevice(record))
+        return;
+
+    _visibleDevices.insert(id, record);
+    cacheRemoteAvatarIfNeeded(record);
+    if (isOfflinePeerDevice(record) &&
+        (!previous || !isOfflinePeerDevice(*previous) || previous->host != record.host))
+        autoRetryOfflineTransfersForDevice(id);
+    if (previous && !trustedChanged && !differsVisibly(*previous, record))
+        return;
+    notifyListeners();
+}
+
+std::optional<QString> TransferAppController::pinnedKeyFor(const QString &deviceId) const
+{
+    if (const TrustedDevice *trusted = _trustedDevices.find(deviceId)) {
+        const QString key = trusted->publicKey.trimmed();
+        if (!key.isEmpty())
+            return key;
+    }
+    const auto pinned = _pinnedKeys.constFind(deviceId);
+    if (pinned != _pinnedKeys.constEnd())
+        return pinned->publicKey;
+    return std::nullopt;
+}
+
+void TransferAppController::pinKeys(const RemoteDevice &device)
+{
+    const QString key = device.publicKey.trimmed();
+    if (key.isEmpty())
+        return;
+    PinnedKeys &pinned = _pinnedKeys[device.id];
+    if (pinned.publicKey.isEmpty())
+        pinned.publicKey = key;
+    // The first signing key heard with the pinned key is the one that can
+    // later vouch for a new key.
+    if (pinned.signingPublicKey.isEmpty() && pinned.publicKey == key)
+        pinned.signingPublicKey = device.signingPublicKey.trimmed();
+}
+
+void TransferAppController::proveChangedKey(const RemoteDevice &device)
+{
+    // A trusted key changes only when the user trusts the device anew.
+    if (_trustedDevices.contains(device.id) || !isEndpointBackedDevice(device) ||
+        device.port <= 0 || device.host.trimmed().isEmpty() || device.publicKey.trimmed().isEmpty())
+        return;
+    const QString knownSigningKey = _pinnedKeys.value(device.id).signingPublicKey;
+    if (knownSigningKey.isEmpty() || _keyProofsInFlight.contains(device.id))
+        return;
+    _keyProofsInFlight.insert(device.id);
+    spawn(
+        [](QPointer<TransferAppController> self, RemoteDevice device,
+           QString knownSigningKey) -> QCoro::Task<void> {
+            std::optional<RemoteDevice> answer;
+            try {
+                answer =
+                    co_await withTimeout(self->tryFetchIdentity(endpointFor(device)), probeLimit,
+                                         u"Identity proof timed out."_s, self->_environment.clock);
+            } catch (const std::exception &) {
+                answer.reset();
+            }
+            if (!self)
+                co_return;
+            self->_keyProofsInFlight.remove(device.id);
+            // The identity answer is signed with the key in it; only the
+            // signing key this run already knew makes it the same device.
+            if (!answer || answer->id != device.id ||
+                answer->publicKey.trimmed() != device.publicKey.trimmed() ||
+                answer->signingPublicKey.trimmed() != knownSigningKey)
+                co_return;
+            RemoteDevice proven = *answer;
+            proven.expiresWhenStale = device.expiresWhenStale;
+            proven.discoverySource = device.discoverySource;
+            self->rememberProvenDevice(proven);
+        }(this, device, knownSigningKey),
+        u"identity proof"_s);
+}
+
+void TransferAppController::rememberProvenDevice(const RemoteDevice &device)
+{
+    _pinnedKeys.insert(device.id,
+                       PinnedKeys{device.publicKey.trimmed(), device.signingPublicKey.trimmed()});
+    rememberDevice(device);
+}
+
+RemoteDevice
+TransferAppController::withCarriedAvatar(const RemoteDevice &device,
+                                         const std::optional<RemoteDevice> &previous) const
+{
+    RemoteDevice record = device;
+    const QString version = device.avatarImageVersion.value_or(QString()).trimmed();
+    if (version.isEmpty()) {
+        record.avatarImageVersion.reset();
+        record.avatarImageCachePath.reset();
+        return record;
+    }
+    if (previous && previous->avatarImageVersion == version &&
+        !previous->avatarImageCachePath.value_or(QString()).trimmed().isEmpty()) {
+        record.avatarImageCachePath = previous->avatarImageCachePath;
+    } else {
+        record.avatarImageCachePath.reset();
+    }
+    return record;
+}
+
+bool TransferAppController::differsVisibly(const RemoteDevice &previous, const RemoteDevice &next)
+{
+    return previous.name != next.name || previous.platform != next.platform ||
+           previous.host != next.host || previous.port != next.port ||
+           previous.publicKey != next.publicKey || previous.version != next.version ||
+           previous.avatarEmoji != next.avatarEmoji ||
+           previous.avatarImageVersion != next.avatarImageVersion ||
+           previous.avatarImageCachePath != next.avatarImageCachePath ||
+           previous.scheme != next.scheme || previous.expiresWhenStale != next.expiresWhenStale ||
+           previous.discoverySource != next.discoverySource ||
+           previous.instanceId != next.instanceId ||
+           previous.faceToFaceGroupCode != next.faceToFaceGroupCode ||
+           previous.faceToFaceGroupSessionId != next.faceToFaceGroupSessionId ||
+           previous.faceToFaceGroupName != next.faceToFaceGroupName ||
+           previous.faceToFaceGroupExpiresAt != next.faceToFaceGroupExpiresAt ||
+           previous.temporaryHotspot.has_value() != next.temporaryHotspot.has_value() ||
+           hotspotText(previous.temporaryHotspot) != hotspotText(next.temporaryHotspot);
+}
+
+bool TransferAppController::isForeignUseOfOwnIdentity(const RemoteDevice &device) const
+{
+    if (!_identity)
+        return false;
+    const bool ownId = device.id == _identity->id;
+    const bool ownKey = !device.publicKey.isEmpty() && device.publicKey == _identity->publicKey;
+    if (!ownId && !ownKey)
+        return false;
+    const std::optional<int> port = localPort();
+    const bool fromLocalEndpoint =
+        port && *port == device.port &&
+        (isLoopbackHost(device.host) ||
+         (_localHostAddress && isSameHost(device.host, *_localHostAddress)));
+    if (fromLocalEndpoint)
+        return false;
+    const QString instance = device.instanceId.value_or(QString()).trimmed();
+    return instance.isEmpty() || instance != _runtimeInstanceId.trimmed();
+}
+
+void TransferAppController::raiseDuplicateIdentityWarning(const RemoteDevice &device)
+{
+    const QString key = device.id + u':' + device.instanceId.value_or(QString()) + u':' +
+                        device.host + u':' + QString::number(device.port);
+    if (_duplicateIdentityWarningKey == key)
+        return;
+    _duplicateIdentityWarningKey = key;
+    rememberLocalNetworkWarning(duplicateIdentityWarning);
+}
+
+bool TransferAppController::isLocalDeviceCandidate(const RemoteDevice &device) const
+{
+    if (_identity && (device.id == _identity->id ||
+                      (!device.publicKey.isEmpty() && device.publicKey == _identity->publicKey)))
+        return true;
+    if (isLoopbackHost(device.host))
+        return true;
+    return _localHostAddress && isSameHost(device.host, *_localHostAddress);
+}
+
+void TransferAppController::cacheRemoteAvatarIfNeeded(const RemoteDevice &device)
+{
+    const QString version = device.avatarImageVersion.value_or(QString()).trimmed();
+    if (version.isEmpty() || !device.avatarImageCachePath.value_or(QString()).trimmed().isEmpty() ||
+        _avatarFetchesInFlight.contains(device.id) || !isEndpointBackedDevice(device))
+        return;
+    _avatarFetchesInFlight.insert(device.id);
+    spawn(
+        [](QPointer<TransferAppController> self, RemoteDevice device,
+           QString version) -> QCoro::Task<void> {
+            std::optional<QString> file;
+            try {
+                const QString support = co_await self->_environment.appSupportDirectory();
+                if (!self)
+                    co_return;
+                const QString folder = QDir(support).filePath(u"remote_avatars"_s);
+                ensureDirectory(folder);
+                file = co_await self->_transferClient.fetchAvatarImage(device, folder);
+            } catch (const std::exception &) {
+                // No cached image: a later sighting tries again.
+                file.reset();
+            }
+            if (!self)
+                co_return;
+            self->_avatarFetchesInFlight.remove(device.id);
+            const std::optional<RemoteDevice> current = self->_visibleDevices.value(device.id);
+            if (!file || !current ||
+                current->avatarImageVersion.value_or(QString()).trimmed() != version)
+                co_return;
+            const RemoteDevice cached = current->copyWith({.avatarImageCachePath = *file});
+            self->_visibleDevices.insert(device.id, cached);
+            self->_knownDevices.insert(device.id, cached);
+            self->notifyListeners();
+        }(this, device, version),
+        u"avatar cache"_s);
+}
+
+RemoteDevice TransferAppController::freshDevice(const RemoteDevice &device) const
+{
+    return _visibleDevices.value(device.id).value_or(device);
+}
+
+const DeviceIdentity &TransferAppController::requireIdentity() const
+{
+    if (!_identity)
+        throw StateError(u"Local identity is not ready yet."_s);
+    return *_identity;
+}
+
+void TransferAppController::ensureNotBlocked(const QString &deviceId) const
+{
+    if (isBlocked(deviceId))
+        throw StateError(u"This device is blocked."_s);
+}
+
+QCoro::Task<std::optional<RemoteDevice>> TransferAppController::tryFetchIdentity(QString endpoint)
+{
+    try {
+        co_return co_await _transferClient.fetchIdentity(endpoint, _identity, localEndpoint(),
+                                                         _runtimeInstanceId);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QString TransferAppController::endpointFor(const RemoteDevice &device)
+{
+    const QString host = device.host.contains(u':') && !device.host.startsWith(u'[')
+                             ? u'[' + device.host + u']'
+                             : device.host;
+    return device.scheme + u"://"_s + host + u':' + QString::number(device.port);
+}
+
+bool TransferAppController::isOfflinePeerDevice(const RemoteDevice &device)
+{
+    return device.scheme == QString::fromUtf16(offlineNearbyScheme);
+}
+
+bool TransferAppController::isEndpointBackedDevice(const RemoteDevice &device)
+{
+    return device.scheme == u"http" || device.scheme == u"https";
+}
+
+bool TransferAppController::isRecoverableEndpointFailure(const std::exception &error)
+{
+    if (const auto *connection = dynamic_cast<const PeerConnectionError *>(&error))
+        return connection->reason() != PeerConnectionError::Reason::tooLarge;
+    if (dynamic_cast<const TimeoutError *>(&error))
+        return true;
+    if (dynamic_cast<const HttpStatusError *>(&error)) {
+        const QString text = errorText(error).toLower();
+        return text.contains(u"connection closed") || text.contains(u"connection reset") ||
+               text.contains(u"connection refused");
+    }
+    return false;
+}
+
+void TransferAppController::forgetDevice(const RemoteDevice &device)
+{
+    const std::optional<RemoteDevice> removed = _visibleDevices.take(device.id);
+    if (!removed)
+        return;
+    if (!isOfflinePeerDevice(*removed)) {
+        const auto offline = _offlinePeerDevices.constFind(device.id);
+        if (offline != _offlinePeerDevices.constEnd())
+            _visibleDevices.insert(device.id, *offline);
+    }
+    if (!isBlocked(device.id))
+        notifyListeners();
+}
+
+void TransferAppController::forgetTransientIfStillCurrent(const RemoteDevice &device)
+{
+    const RemoteDevice *current = _visibleDevices.find(device.id);
+    if (!current || !current->expiresWhenStale || current->scheme != device.scheme ||
+        current->host != device.host || current->port != device.port)
+        return;
+    _visibleDevices.remove(device.id);
+    notifyListeners();
+}
+
+QCoro::Task<void> TransferAppController::removeUnreachableTransientDevices()
+{
+    QPointer<TransferAppController> self(this);
+    QList<RemoteDevice> transient;
+    for (const RemoteDevice &device : _visibleDevices.values()) {
+        if (device.expiresWhenStale && !isOfflinePeerDevice(device) &&
+            isEndpointBackedDevice(device))
+            transient.append(device);
+    }
+    for (const RemoteDevice &device : std::as_const(transient)) {
+        std::optional<RemoteDevice> answer;
+        try {
+            answer = co_await withTimeout(tryFetchIdentity(endpointFor(device)), probeLimit,
+                                          u"Probe timed out."_s, _environment.clock);
+        } catch (const std::exception &) {
+            answer.reset();
+        }
+        if (!self)
+            co_return;
+        if (!answer || answer->id != device.id) {
+            forgetTransientIfStillCurrent(device);
+            continue;
+        }
+        RemoteDevice renewed = *answer;
+        renewed.expiresWhenStale = true;
+        renewed.discoverySource = device.discoverySource;
+        runGuarded("probed device", [&] { rememberDevice(renewed); });
+    }
+}
+
+void TransferAppController::pruneOfflineDevices()
+{
+    const QDateTime now = _environment.clock->now();
+    bool removed = false;
+    for (const RemoteDevice &device : _visibleDevices.values()) {
+        if (device.expiresWhenStale && device.lastSeenAt.msecsTo(now) > staleDeviceAge.count()) {
+            _visibleDevices.remove(device.id);
+            removed = true;
+        }
+    }
+    if (removed)
+        notifyListeners();
+}
+
+QCoro::Task<std::optional<RemoteDevice>>
+TransferAppController::promoteOfflineLanEndpointCandidate(OfflinePeerLanEndpointCandidate candidate)
+{
+    _offlineLanEndpointCandidates.insert(candidate.deviceId, candidate);
+    co_return co_await tryPromoteOfflineLanEndpointCandidateFor(candidate.deviceId);
+}
+
+QCoro::Task<std::optional<RemoteDevice>>
+TransferAppController::tryPromoteOfflineLanEndpointCandidateFor(QString deviceId)
+{
+    QPointer<TransferAppController> self(this);
+    const auto candidate = _offlineLanEndpointCandidates.constFind(deviceId);
+    if (candidate == _offlineLanEndpointCandidates.constEnd())
+        co_return std::nullopt;
+    if (const RemoteDevice *current = _visibleDevices.find(deviceId);
+        current && !isOfflinePeerDevice(*current))
+        co_return *current;
+    const OfflinePeerLanEndpointCandidate wanted = *candidate;
+    const std::optional<RemoteDevice> answer = co_await tryFetchIdentity(wanted.endpoint);
+    if (!self || !answer || answer->id != wanted.deviceId)
+        co_return std::nullopt;
+    const RemoteDevice promoted =
+        answer->copyWith({.discoverySource = u"nearby"_s, .expiresWhenStale = true});
+    rememberDevice(promoted);
+    co_return promoted;
+}
+
+void TransferAppController::forgetOfflinePeerDevice(const OfflinePeerLostDevice &lostDevice)
+{
+    const auto offline = _offlinePeerDevices.constFind(lostDevice.deviceId);
+    if (offline != _offlinePeerDevices.constEnd() && isOfflinePeerDevice(*offline) &&
+        offline->host == lostDevice.endpointId)
+        _offlinePeerDevices.remove(lostDevice.deviceId);
+    const RemoteDevice *shown = _visibleDevices.find(lostDevice.deviceId);
+    if (shown && isOfflinePeerDevice(*shown) && shown->host == lostDevice.endpointId) {
+        _visibleDevices.remove(lostDevice.deviceId);
+        _devicesAwaitingOfflineReply.remove(lostDevice.deviceId);
+        notifyListeners();
+    }
+}
+
+std::optional<RemoteDevice>
+TransferAppController::deviceForSignalSender(const QString &deviceId, const QString &deviceName,
+                                             const QString &platform, const QString &publicKey,
+                                             const QString &avatarEmoji,
+                                             const std::optional<QString> &endpoint) const
+{
+    if (const RemoteDevice *known = _visibleDevices.find(deviceId);
+        known && isEndpointBackedDevice(*known) &&
+        known->publicKey.trimmed() == publicKey.trimmed())
+        return *known;
+    const QString text = endpoint.value_or(QString()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QUrl url(text.contains(u"://"_s) ? text : u"http://"_s + text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || url.port() <= 0)
+        return std::nullopt;
+    RemoteDevice device;
+    device.id = deviceId;
+    device.name = deviceName;
+    device.platform = platform;
+    device.host = url.host();
+    device.port = url.port();
+    device.publicKey = publicKey;
+    device.version = 2;
+    device.lastSeenAt = _environment.clock->now();
+    device.avatarEmoji = avatarEmoji;
+    device.scheme = url.scheme();
+    device.expiresWhenStale = false;
+    device.discoverySource = u"lan"_s;
+    return device;
+}
+
+} // namespace vantrel

@@ -1,0 +1,245 @@
+// Whole controllers in separate network namespaces, each in its own process
+// with its own folder, finding each other by mDNS and talking over their
+// HTTP services.
+#include "support/netns_harness.h"
+
+#include "platform/json.h"
+#include "support/await.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
+const QString discoveryProgram = QStringLiteral(VANTREL_DISCOVERY_PEER);
+
+std::optional<Json> eventOf(const QByteArray &line)
+{
+    if (!line.startsWith('{'))
+        return std::nullopt;
+    try {
+        return parseJson(line);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+bool isEvent(const Json &event, const char *name)
+{
+    return event.value("event", std::string()) == name;
+}
+
+QString text(const Json &event, const char *key)
+{
+    return event.contains(key) ? event[key].get<QString>() : QString();
+}
+
+// One controller_peer process: its folder, its identity once it is ready.
+struct ControllerProcess
+{
+    std::unique_ptr<NetnsProcess> process;
+    QString id;
+    QString publicKey;
+    int port = 0;
+    QString error;
+
+    bool start(const NetnsHarness &net, int peer, const QString &folder)
+    {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        // No desktop session inside the namespace: notifications stay quiet.
+        environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+        process = std::make_unique<NetnsProcess>(net, peer, controllerProgram,
+                                                 QStringList{u"--data"_s, folder}, environment);
+        std::optional<Json> ready;
+        const bool started = process->waitForLine([&](const QByteArray &line) {
+            const auto event = eventOf(line);
+            if (event && (isEvent(*event, "ready") || isEvent(*event, "startFailed")))
+                ready = event;
+            return ready.has_value();
+        });
+        if (!started || !isEvent(*ready, "ready")) {
+            error = QString::fromUtf8(process->lines().join('\n') + process->standardError());
+            return false;
+        }
+        id = text(*ready, "id");
+        publicKey = text(*ready, "publicKey");
+        port = (*ready)["port"].get<int>();
+        return true;
+    }
+
+    bool waitFor(const std::function<bool(const Json &)> &predicate)
+    {
+        return process->waitForLine([&](const QByteArray &line) {
+            const auto event = eventOf(line);
+            return event && predicate(*event);
+        });
+    }
+
+    bool seesDevice(const QString &deviceId, const QString &host, int port = 0)
+    {
+        return waitFor([&](const Json &event) {
+            return isEvent(event, "device") && text(event, "id") == deviceId &&
+                   text(event, "host") == host && (port == 0 || event["port"] == port);
+        });
+    }
+
+    bool hasMessage(const QString &content, const QString &from, bool outbound,
+                    const QString &groupId = {})
+    {
+        return waitFor([&](const Json &event) {
+            return isEvent(event, "message") && text(event, "content") == content &&
+                   text(event, "deviceId") == from && event["outbound"] == outbound &&
+                   text(event, "groupId") == groupId;
+        });
+    }
+
+    // Runs a command and waits for its result (a result printed before it
+    // was written belongs to an earlier command).
+    Json command(const Json &command)
+    {
+        const qsizetype earlier = process->lines().size();
+        process->writeLine(compactJson(command));
+        std::optional<Json> result;
+        qsizetype index = 0;
+        process->waitForLine([&](const QByteArray &line) {
+            const auto event = eventOf(line);
+            if (index++ >= earlier && event && isEvent(*event, "result") &&
+                text(*event, "cmd") == text(command, "cmd"))
+                result = event;
+            return result.has_value();
+        });
+        return result.value_or(Json{{"ok", false}, {"error", "no result"}});
+    }
+
+    QString log() const
+    {
+        return QString::fromUtf8(process->lines().join('\n') +
+                                 "\nstderr: " + process->standardError() +
+                                 (process->isRunning() ? "\n(running)" : "\n(ended)"));
+    }
+};
+
+Json sendCommand(const QString &to, const QString &message)
+{
+    return Json{{"cmd", "send"}, {"to", to}, {"text", message}};
+}
+
+} // namespace
+
+// Two copies find each other by mDNS, chat both ways, and a restarted copy
+// comes back with its identity and its history.
+TEST(ControllerNetns, TwoControllersFindEachOtherChatAndKeepTheirHistory)
+{
+    NetnsHarness net;
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    const QString folderA = net.peerFolder(0) + u"/app"_s;
+    const QString folderB = net.peerFolder(1) + u"/app"_s;
+    ControllerProcess a;
+    ControllerProcess b;
+    ASSERT_TRUE(a.start(net, 0, folderA)) << a.error.toStdString();
+    ASSERT_TRUE(b.start(net, 1, folderB)) << b.error.toStdString();
+
+    ASSERT_TRUE(a.seesDevice(b.id, net.address(1))) << a.log().toStdString();
+    ASSERT_TRUE(b.seesDevice(a.id, net.address(0))) << b.log().toStdString();
+
+    EXPECT_EQ(a.command(sendCommand(b.id, u"hello from A"_s))["ok"], true) << a.log().toStdString();
+    EXPECT_TRUE(b.hasMessage(u"hello from A"_s, a.id, false)) << b.log().toStdString();
+    EXPECT_TRUE(a.hasMessage(u"hello from A"_s, b.id, true));
+    EXPECT_EQ(b.command(sendCommand(a.id, u"hello back"_s))["ok"], true) << b.log().toStdString();
+    EXPECT_TRUE(a.hasMessage(u"hello back"_s, b.id, false)) << a.log().toStdString();
+
+    EXPECT_EQ(b.process->finish(), 0);
+    ControllerProcess restarted;
+    ASSERT_TRUE(restarted.start(net, 1, folderB)) << restarted.error.toStdString();
+    EXPECT_EQ(restarted.id, b.id);
+    EXPECT_TRUE(restarted.hasMessage(u"hello from A"_s, a.id, false))
+        << restarted.log().toStdString();
+    EXPECT_TRUE(restarted.hasMessage(u"hello back"_s, a.id, true));
+    // The restarted copy is found again at its new port and reachable.
+    ASSERT_TRUE(a.seesDevice(b.id, net.address(1), restarted.port)) << a.log().toStdString();
+    EXPECT_EQ(a.command(sendCommand(b.id, u"welcome back"_s))["ok"], true) << a.log().toStdString();
+    EXPECT_TRUE(restarted.hasMessage(u"welcome back"_s, a.id, false))
+        << restarted.log().toStdString() << "\n---\n"
+        << a.log().toStdString();
+}
+
+// A group of three: the creator's message reaches both members, who learn the
+// group from it, and a member's reply in the group reaches the other two.
+TEST(ControllerNetns, AGroupOfThreeTalks)
+{
+    NetnsHarness net(3);
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    std::array<ControllerProcess, 3> peers;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(peers[i].start(net, i, net.peerFolder(i) + u"/app"_s))
+            << peers[i].error.toStdString();
+    ControllerProcess &a = peers[0];
+    ControllerProcess &b = peers[1];
+    ControllerProcess &c = peers[2];
+    ASSERT_TRUE(a.seesDevice(b.id, net.address(1))) << a.log().toStdString();
+    ASSERT_TRUE(a.seesDevice(c.id, net.address(2))) << a.log().toStdString();
+
+    const Json created = a.command(
+        Json{{"cmd", "createGroup"}, {"name", "Trio"}, {"members", Json::array({b.id, c.id})}});
+    ASSERT_EQ(created["ok"], true) << a.log().toStdString();
+    const QString groupId = text(created, "group");
+
+    EXPECT_EQ(a.command(Json{{"cmd", "sendGroup"}, {"group", groupId}, {"text", "hi all"}})["ok"],
+              true)
+        << a.log().toStdString();
+    EXPECT_TRUE(b.hasMessage(u"hi all"_s, a.id, false, groupId)) << b.log().toStdString();
+    EXPECT_TRUE(c.hasMessage(u"hi all"_s, a.id, false, groupId)) << c.log().toStdString();
+    EXPECT_TRUE(b.waitFor([&](const Json &event) {
+        return isEvent(event, "group") && text(event, "id") == groupId &&
+               text(event, "name") == u"Trio" && event["members"].size() == 3;
+    }));
+
+    EXPECT_EQ(
+        b.command(Json{{"cmd", "sendGroup"}, {"group", groupId}, {"text", "hello trio"}})["ok"],
+        true)
+        << b.log().toStdString();
+    EXPECT_TRUE(a.hasMessage(u"hello trio"_s, b.id, false, groupId)) << a.log().toStdString();
+    EXPECT_TRUE(c.hasMessage(u"hello trio"_s, b.id, false, groupId)) << c.log().toStdString();
+}
+
+// A third machine announces the second one's id with a key of its own: the
+// first keeps the real device's address and key, and its messages still reach
+// the real device.
+TEST(ControllerNetns, AForgedAnnouncementOfAKnownDeviceChangesNothing)
+{
+    NetnsHarness net(3);
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    ControllerProcess a;
+    ControllerProcess b;
+    ASSERT_TRUE(a.start(net, 0, net.peerFolder(0) + u"/app"_s)) << a.error.toStdString();
+    ASSERT_TRUE(b.start(net, 1, net.peerFolder(1) + u"/app"_s)) << b.error.toStdString();
+    ASSERT_TRUE(a.seesDevice(b.id, net.address(1))) << a.log().toStdString();
+
+    NetnsProcess forger(net, 2, discoveryProgram,
+                        {u"--id"_s, b.id, u"--name"_s, u"Impostor"_s, u"--port"_s, u"40000"_s});
+    ASSERT_TRUE(a.waitFor([&](const Json &event) {
+        return isEvent(event, "log") && text(event, "text").contains(u"sighting ignored"_s);
+    })) << a.log().toStdString();
+
+    for (const QByteArray &line : a.process->lines()) {
+        const auto event = eventOf(line);
+        if (event && isEvent(*event, "device") && text(*event, "id") == b.id) {
+            EXPECT_EQ(text(*event, "host"), net.address(1));
+            EXPECT_EQ(text(*event, "publicKey"), b.publicKey);
+            EXPECT_NE(text(*event, "name"), u"Impostor");
+        }
+    }
+    EXPECT_EQ(a.command(sendCommand(b.id, u"still you?"_s))["ok"], true) << a.log().toStdString();
+    EXPECT_TRUE(b.hasMessage(u"still you?"_s, a.id, false)) << b.log().toStdString();
+}

@@ -1,0 +1,343 @@
+// Conversations: recording and trimming messages, groups, unread state and the
+// badge, deleting and clearing, annotation events, and sending with the
+// endpoint refresh and the nearby fallback.
+#include "controller_fixture.h"
+
+#include "support/offline_transport_pair.h"
+#include "support/peer_http_fixture.h"
+
+#include "platform/json.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Probe = TransferAppControllerProbe;
+
+IncomingMessage incoming(const QString &from, const QString &text)
+{
+    IncomingMessage message;
+    message.id = IncomingMessage::newId();
+    message.deviceId = from;
+    message.deviceName = u"Name of "_s + from;
+    message.content = text;
+    message.receivedAt = QDateTime::currentDateTimeUtc();
+    return message;
+}
+
+GroupMember member(const QString &id, const QString &host, int port, const QString &key)
+{
+    GroupMember entry;
+    entry.id = id;
+    entry.name = u"Member "_s + id;
+    entry.host = host;
+    entry.port = port;
+    entry.publicKey = key;
+    return entry;
+}
+
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::AnyIPv4);
+    const int port = server.serverPort();
+    server.close();
+    return port;
+}
+
+QStringList contents(const QList<IncomingMessage> &messages)
+{
+    QStringList result;
+    for (const IncomingMessage &message : messages)
+        result.append(message.content);
+    return result;
+}
+
+class ConversationsTest : public ::testing::Test
+{
+protected:
+    ControllerSide side;
+    TransferAppController *controller = nullptr;
+
+    void SetUp() override { controller = &side.started(); }
+    void receive(const IncomingMessage &message) { Probe::rememberMessage(*controller, message); }
+};
+
+} // namespace
+
+TEST_F(ConversationsTest, TheHistoryLimitTrimsMemoryAndTheFile)
+{
+    ControllerSide limited;
+    AppSettings settings = limited.quietSettings();
+    settings.historyLimit = 10;
+    limited.writeSettings(settings);
+    TransferAppController &c = limited.started();
+    for (int i = 0; i < 11; ++i)
+        Probe::rememberMessage(c, incoming(u"peer"_s, u"m%1"_s.arg(i)));
+    ASSERT_EQ(c.messages().size(), 10);
+    EXPECT_EQ(c.messages().first().content, u"m10");
+    EXPECT_EQ(c.messages().last().content, u"m1");
+    const Json stored = parseJson(readFile(limited.historyStore->messagesFile()));
+    ASSERT_EQ(stored.size(), 10u);
+    EXPECT_EQ(stored[0]["content"], "m10");
+}
+
+// An incoming message rings the message sound, notifies and marks its
+// conversation unread; an unknown group it names is recorded from it, and a
+// known group is never rewritten by one.
+TEST_F(ConversationsTest, IncomingGroupMessagesRecordUnknownGroupsOnlyOnce)
+{
+    const QString groupId = u"group-00000000000000g1"_s;
+    IncomingMessage first = incoming(u"ana"_s, u"hello team"_s);
+    first.groupId = groupId;
+    first.groupMembers = {member(u"ana"_s, u"10.1.1.2"_s, 4000, u"key-ana"_s),
+                          member(u"bob"_s, u"10.1.1.3"_s, 4000, u"key-bob"_s)};
+    receive(first);
+    ASSERT_EQ(controller->groups().size(), 1);
+    const GroupConversation group = controller->groups().first();
+    EXPECT_EQ(group.name, u"Name of ana");
+    EXPECT_EQ(group.members, first.groupMembers);
+    EXPECT_TRUE(controller->hasUnreadMessagesFor(groupId));
+    EXPECT_FALSE(controller->hasUnreadMessagesFor(u"ana"_s));
+    EXPECT_EQ(side.alerts->calls.count(u"messageSound"_s), 1);
+    ASSERT_EQ(side.notifier->shown.size(), 1);
+    EXPECT_EQ(side.notifier->shown.first().content, u"hello team");
+    settle();
+    EXPECT_EQ(side.alerts->badgeCounts.last(), 1);
+
+    IncomingMessage hijack = incoming(u"mallory"_s, u"let me in"_s);
+    hijack.groupId = groupId;
+    hijack.groupName = u"Renamed"_s;
+    hijack.groupMembers = {member(u"ana"_s, u"10.9.9.9"_s, 6666, u"key-mallory"_s),
+                           member(u"mallory"_s, u"10.9.9.9"_s, 6666, u"key-mallory"_s)};
+    receive(hijack);
+    ASSERT_EQ(controller->groups().size(), 1);
+    EXPECT_EQ(controller->groups().first().members, first.groupMembers);
+    EXPECT_EQ(controller->groups().first().name, u"Name of ana");
+    EXPECT_EQ(controller->messages().size(), 2);
+
+    controller->markConversationRead(groupId);
+    EXPECT_FALSE(controller->hasUnreadMessages());
+    settle();
+    EXPECT_EQ(side.alerts->badgeCounts.last(), 0);
+}
+
+TEST_F(ConversationsTest, ABlockedSendersMessageIsDroppedButLiftsTheReplyLimit)
+{
+    await(controller->blockDevice(
+        announcedDevice(u"pest"_s, u"10.1.1.4"_s, 4000, u"key-p"_s, side.clock->now())));
+    Probe::awaitOfflineReply(*controller, u"pest"_s);
+    receive(incoming(u"pest"_s, u"spam"_s));
+    EXPECT_TRUE(controller->messages().isEmpty());
+    EXPECT_FALSE(controller->hasUnreadMessages());
+    EXPECT_FALSE(Probe::isAwaitingOfflineReply(*controller, u"pest"_s));
+}
+
+TEST_F(ConversationsTest, DeletingAndClearingKeepWhatIsStillRunning)
+{
+    receive(incoming(u"peer"_s, u"one"_s));
+    const IncomingMessage second = incoming(u"peer"_s, u"two"_s);
+    receive(second);
+    await(controller->deleteMessageRecord(second.id));
+    EXPECT_TRUE(controller->hasUnreadMessagesFor(u"peer"_s));
+    await(controller->deleteMessageRecord(controller->messages().first().id));
+    EXPECT_FALSE(controller->hasUnreadMessagesFor(u"peer"_s));
+
+    // Deleting an image message removes its transfer record for good.
+    const QString image = side.path(u"sent.png"_s);
+    IncomingMessage picture = incoming(u"peer"_s, image);
+    picture.kind = MessageKind::image;
+    picture.isOutbound = true;
+    receive(picture);
+    FileTransferTask sent;
+    sent.id = u"t-image"_s;
+    sent.deviceId = u"peer"_s;
+    sent.localPath = image;
+    sent.status = FileTransferStatus::completed;
+    Probe::rememberTransfer(*controller, sent);
+    await(controller->deleteMessageRecord(picture.id));
+    EXPECT_TRUE(Probe::transfers(*controller).isEmpty());
+    Probe::rememberTransfer(*controller, sent);
+    EXPECT_TRUE(Probe::transfers(*controller).isEmpty());
+
+    // Clearing a conversation leaves its paused transfer in place.
+    receive(incoming(u"peer"_s, u"three"_s));
+    FileTransferTask paused = sent;
+    paused.id = u"t-paused"_s;
+    paused.status = FileTransferStatus::paused;
+    FileTransferTask done = sent;
+    done.id = u"t-done"_s;
+    Probe::rememberTransfer(*controller, paused);
+    Probe::rememberTransfer(*controller, done);
+    await(controller->clearConversationHistory(u"peer"_s, false));
+    EXPECT_TRUE(controller->messages().isEmpty());
+    ASSERT_EQ(Probe::transfers(*controller).size(), 1);
+    EXPECT_EQ(Probe::transfers(*controller).first().id, u"t-paused");
+    EXPECT_EQ(parseJson(readFile(side.historyStore->messagesFile())), Json::array());
+}
+
+TEST_F(ConversationsTest, AnnotationEventsKeepTheNewestTwoHundredOnce)
+{
+    for (int i = 0; i < 201; ++i) {
+        AnnotationEvent event;
+        event.eventId = u"e%1"_s.arg(i);
+        event.senderDeviceId = u"peer"_s;
+        Probe::rememberAnnotationEvent(*controller, event);
+    }
+    AnnotationEvent repeated;
+    repeated.eventId = u"e200"_s;
+    Probe::rememberAnnotationEvent(*controller, repeated);
+    const QList<AnnotationEvent> events = controller->annotationEvents();
+    ASSERT_EQ(events.size(), 200);
+    EXPECT_EQ(events.first().eventId, u"e1");
+    EXPECT_EQ(events.last().senderDeviceId, u"peer");
+    try {
+        await(controller->sendAnnotationEvent(repeated));
+        ADD_FAILURE() << "sent without a call";
+    } catch (const StateError &error) {
+        EXPECT_EQ(error.text(), u"No LAN call is active.");
+    }
+}
+
+TEST_F(ConversationsTest, ANewGroupPutsThisDeviceFirstAndNamesItselfWhenUnnamed)
+{
+    RemoteDevice peer =
+        announcedDevice(u"peer"_s, u"10.1.1.2"_s, 4000, u"key-p"_s, side.clock->now());
+    RemoteDevice renamed = peer;
+    renamed.name = u"Later name"_s;
+    const GroupConversation group = await(controller->createGroup({peer, renamed}, u"  "_s));
+    EXPECT_EQ(group.name, u"LAN group");
+    ASSERT_EQ(group.members.size(), 2);
+    EXPECT_EQ(group.members[0].id, controller->identity()->id);
+    EXPECT_EQ(group.members[0].host, fixtureHostAddress);
+    EXPECT_EQ(group.members[0].port, controller->localPort().value_or(0));
+    EXPECT_EQ(group.members[1].name, u"Later name");
+    EXPECT_TRUE(group.id.startsWith(u"group-"_s));
+    EXPECT_EQ(parseJson(readFile(side.historyStore->groupsFile())).size(), 1u);
+}
+
+// One group message is recorded whatever happened; members nobody can reach
+// are listed in the error, and members without an address are skipped.
+TEST_F(ConversationsTest, AGroupMessageIsRecordedOnceAndNamesTheMembersItMissed)
+{
+    GroupConversation group;
+    group.id = u"group-00000000000000g2"_s;
+    group.name = u"Pair"_s;
+    group.members = {member(u"nowhere"_s, QString(), 0, u"key-n"_s)};
+    await(controller->sendGroupMessage(u"anyone?"_s, group, MessageKind::text));
+    ASSERT_EQ(controller->messages().size(), 1);
+    EXPECT_EQ(controller->messages().first().groupId, group.id);
+
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    group.members.append(member(u"closed"_s, address, closedPort(), QString()));
+    try {
+        await(controller->sendGroupMessage(u"still there?"_s, group, MessageKind::text));
+        ADD_FAILURE() << "no error";
+    } catch (const StateError &error) {
+        EXPECT_TRUE(
+            error.text().startsWith(u"Some group members could not be reached: Member closed: "_s))
+            << error.text().toStdString();
+    }
+    EXPECT_EQ(contents(controller->messages()), (QStringList{u"still there?"_s, u"anyone?"_s}));
+}
+
+// The peer got the message, so it is recorded even when the automatic trust
+// that follows cannot be saved.
+TEST_F(ConversationsTest, ADeliveredMessageIsRecordedEvenWhenTrustCannotBeSaved)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    PeerService peer(DeviceIdentity::create(u"peer"_s));
+    RemoteDevice device = peer.asRemoteDevice();
+    device.host = address;
+    side.settingsStore->failSaves = u"The disk is full."_s;
+    await(controller->sendMessage(u"hello"_s, device, MessageKind::text));
+    ASSERT_TRUE(waitUntil([&] { return peer.recorder->messages.size() == 1; }));
+    EXPECT_EQ(peer.recorder->messages.first().content, u"hello");
+    ASSERT_EQ(controller->messages().size(), 1);
+    EXPECT_TRUE(controller->messages().first().isOutbound);
+    EXPECT_EQ(controller->messages().first().deviceId, peer.identity.id);
+}
+
+TEST_F(ConversationsTest, TheBadgeCountsUnreadConversationsAndARingingCall)
+{
+    receive(incoming(u"peer"_s, u"one"_s));
+    receive(incoming(u"peer"_s, u"two"_s));
+    LanCallSession call;
+    call.callId = u"call-1"_s;
+    call.direction = LanCallDirection::incoming;
+    call.status = LanCallStatus::ringing;
+    Probe::setActiveCall(*controller, call);
+    EXPECT_EQ(Probe::appBadgeCount(*controller), 2);
+    Probe::setActiveCall(*controller, call.copyWith(LanCallStatus::connecting));
+    EXPECT_EQ(Probe::appBadgeCount(*controller), 1);
+}
+
+// Two controllers that reach each other only over a nearby link: one message
+// until the other replies, and a LAN record that stops answering falls back
+// to the link with the message recorded once.
+TEST(ConversationsNearby, OneMessageUntilAReplyAndTheFallbackFromARefusedLan)
+{
+    OfflineTransportPair pair;
+    ControllerSide alice;
+    ControllerSide bob;
+    TransferAppController &a = alice.started({pair.first()});
+    TransferAppController &b = bob.started({pair.second()});
+    const QString bobId = b.identity()->id;
+    const QString aliceId = a.identity()->id;
+    const auto find = [](TransferAppController &c,
+                         const QString &id) -> std::optional<RemoteDevice> {
+        for (const RemoteDevice &device : c.devices()) {
+            if (device.id == id)
+                return device;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return find(a, bobId) && find(b, aliceId); }));
+    const RemoteDevice bobNearby = *find(a, bobId);
+    EXPECT_EQ(bobNearby.scheme, u"offline-nearby");
+
+    await(a.sendMessage(u"one"_s, bobNearby, MessageKind::text));
+    ASSERT_TRUE(waitUntil([&] { return contents(b.messages()).contains(u"one"_s); }));
+    EXPECT_EQ(contents(a.messages()), QStringList{u"one"_s});
+    try {
+        await(a.sendMessage(u"two"_s, bobNearby, MessageKind::text));
+        ADD_FAILURE() << "a second message went out before a reply";
+    } catch (const StateError &error) {
+        EXPECT_EQ(error.text(), u"Wait for a reply before sending again.");
+    }
+    await(b.sendMessage(u"reply"_s, *find(b, aliceId), MessageKind::text));
+    ASSERT_TRUE(waitUntil([&] { return contents(a.messages()).contains(u"reply"_s); }));
+    await(a.sendMessage(u"three"_s, bobNearby, MessageKind::text));
+    ASSERT_TRUE(waitUntil([&] { return contents(b.messages()).contains(u"three"_s); }));
+
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    await(b.sendMessage(u"reply again"_s, *find(b, aliceId), MessageKind::text));
+    ASSERT_TRUE(waitUntil([&] { return contents(a.messages()).contains(u"reply again"_s); }));
+    RemoteDevice lan = bobNearby;
+    lan.scheme = u"http"_s;
+    lan.host = address;
+    lan.port = closedPort();
+    lan.discoverySource = u"lan"_s;
+    Probe::rememberDevice(a, lan);
+    ASSERT_EQ(find(a, bobId)->scheme, u"http");
+
+    await(a.sendMessage(u"over the link"_s, *find(a, bobId), MessageKind::text));
+    ASSERT_TRUE(waitUntil([&] { return contents(b.messages()).contains(u"over the link"_s); }));
+    EXPECT_EQ(find(a, bobId)->scheme, u"offline-nearby");
+    settle();
+    EXPECT_EQ(contents(a.messages()).count(u"over the link"_s), 1);
+}

@@ -1,0 +1,399 @@
+// The device registry: which sightings are shown, kept aside or dropped,
+// trust and blocking, the order of devices, and keys pinned per device id.
+#include "controller_fixture.h"
+
+#include "support/peer_http_fixture.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Probe = TransferAppControllerProbe;
+
+const QString chineseWarning =
+    u"检测到另一台设备正在使用本机身份。请在其中一台设备上重建设备身份后再加入局域网房间。"_s;
+
+class DeviceRegistryTest : public ::testing::Test
+{
+protected:
+    ControllerSide side;
+    TransferAppController *controller = nullptr;
+
+    void SetUp() override { controller = &side.started(); }
+
+    RemoteDevice sighting(const QString &id, const QString &host = u"10.1.1.20"_s, int port = 4100,
+                          const QString &key = {})
+    {
+        return announcedDevice(id, host, port, key.isEmpty() ? u"key-"_s + id : key,
+                               side.clock->now());
+    }
+    void remember(const RemoteDevice &device) { Probe::rememberDevice(*controller, device); }
+    std::optional<RemoteDevice> shown(const QString &id) const
+    {
+        for (const RemoteDevice &device : controller->devices()) {
+            if (device.id == id)
+                return device;
+        }
+        return std::nullopt;
+    }
+    // How many change notifications the steps so far caused.
+    int changesAfterSettling()
+    {
+        settle();
+        return side.changes;
+    }
+};
+
+RemoteDevice offlineRecord(const RemoteDevice &device, const QString &endpointId)
+{
+    RemoteDevice record = device;
+    record.scheme = u"offline-nearby"_s;
+    record.host = endpointId;
+    record.port = 0;
+    record.expiresWhenStale = false;
+    record.discoverySource = u"nearby"_s;
+    return record;
+}
+
+} // namespace
+
+TEST_F(DeviceRegistryTest, SightingsOfThisDeviceAreNeverShown)
+{
+    const DeviceIdentity own = *controller->identity();
+    const int port = controller->localPort().value_or(0);
+
+    // Another copy using this identity elsewhere: one warning per copy.
+    RemoteDevice copy = sighting(own.id, u"10.1.1.30"_s, 5000, own.publicKey);
+    copy.instanceId = u"another-run"_s;
+    remember(copy);
+    EXPECT_EQ(controller->localNetworkWarning(), chineseWarning);
+    Probe::rememberLocalNetworkWarning(*controller, u"cleared"_s);
+    remember(copy);
+    EXPECT_EQ(controller->localNetworkWarning(), u"cleared");
+    copy.port = 5001;
+    remember(copy);
+    EXPECT_EQ(controller->localNetworkWarning(), chineseWarning);
+
+    // This very copy, heard back from the local endpoint: dropped silently.
+    Probe::rememberLocalNetworkWarning(*controller, u"cleared"_s);
+    remember(sighting(own.id, u"127.0.0.1"_s, port, own.publicKey));
+    remember(sighting(own.id, fixtureHostAddress, port, own.publicKey));
+    EXPECT_EQ(controller->localNetworkWarning(), u"cleared");
+
+    // Other ids on this machine's addresses count as this device too.
+    remember(sighting(u"neighbour"_s, fixtureHostAddress));
+    remember(sighting(u"looped"_s, u"[::1]"_s));
+    remember(sighting(u"named"_s, u"LocalHost"_s));
+    EXPECT_TRUE(controller->devices().isEmpty());
+}
+
+TEST_F(DeviceRegistryTest, AnnouncementsNeverMakeALastingRecordTransient)
+{
+    RemoteDevice fromRequest = sighting(u"peer"_s);
+    fromRequest.expiresWhenStale = false;
+    remember(fromRequest);
+    remember(sighting(u"peer"_s));
+    ASSERT_TRUE(shown(u"peer"_s));
+    EXPECT_FALSE(shown(u"peer"_s)->expiresWhenStale);
+    side.clock->advance(60s);
+    EXPECT_TRUE(shown(u"peer"_s));
+}
+
+TEST_F(DeviceRegistryTest, ALanRecordStaysInViewAndTheNearbyOneTakesOverWhenItIsForgotten)
+{
+    RemoteDevice lan = sighting(u"peer"_s);
+    lan.expiresWhenStale = false;
+    remember(lan);
+    remember(offlineRecord(lan, u"endpoint-7"_s));
+    EXPECT_EQ(shown(u"peer"_s)->scheme, u"http");
+
+    Probe::forgetDevice(*controller, lan);
+    ASSERT_TRUE(shown(u"peer"_s));
+    EXPECT_EQ(shown(u"peer"_s)->scheme, u"offline-nearby");
+    EXPECT_EQ(shown(u"peer"_s)->host, u"endpoint-7");
+}
+
+TEST_F(DeviceRegistryTest, OnlyVisibleChangesNotifyUntilTheDeviceIsTrusted)
+{
+    remember(sighting(u"peer"_s));
+    const int afterFirst = changesAfterSettling();
+    side.clock->advance(3s);
+    remember(sighting(u"peer"_s));
+    EXPECT_EQ(changesAfterSettling(), afterFirst);
+
+    RemoteDevice renamed = sighting(u"peer"_s);
+    renamed.name = u"Renamed"_s;
+    remember(renamed);
+    EXPECT_EQ(changesAfterSettling(), afterFirst + 1);
+
+    await(controller->trustDevice(renamed));
+    const int afterTrust = changesAfterSettling();
+    side.clock->advance(3s);
+    RemoteDevice again = renamed;
+    again.lastSeenAt = side.clock->now();
+    remember(again);
+    EXPECT_EQ(changesAfterSettling(), afterTrust + 1);
+    ASSERT_TRUE(waitUntil([&] {
+        const AppSettings stored = await(side.settingsStore->FileAppSettingsStore::load());
+        return stored.trustedDevices.size() == 1 &&
+               stored.trustedDevices.first().lastSeenAt == again.lastSeenAt;
+    }));
+}
+
+TEST_F(DeviceRegistryTest, BlockingRemovesTrustAndUnblockingShowsTheLastRecordUntrusted)
+{
+    const RemoteDevice peer = sighting(u"peer"_s);
+    remember(peer);
+    await(controller->trustDevice(peer));
+    ASSERT_EQ(controller->trustedDevices().size(), 1);
+
+    await(controller->blockDevice(peer));
+    EXPECT_TRUE(controller->trustedDevices().isEmpty());
+    EXPECT_FALSE(shown(u"peer"_s));
+    EXPECT_EQ(controller->blockedDeviceIds(), QStringList{u"peer"_s});
+    remember(sighting(u"peer"_s));
+    EXPECT_FALSE(shown(u"peer"_s));
+    const AppSettings stored = await(side.settingsStore->FileAppSettingsStore::load());
+    EXPECT_EQ(stored.blockedDeviceIds, QStringList{u"peer"_s});
+    EXPECT_TRUE(stored.trustedDevices.isEmpty());
+    EXPECT_THROW(await(controller->sendMessage(u"hi"_s, peer, MessageKind::text)), StateError);
+
+    await(controller->unblockDevice(u"peer"_s));
+    EXPECT_TRUE(shown(u"peer"_s));
+    EXPECT_TRUE(controller->trustedDevices().isEmpty());
+}
+
+TEST_F(DeviceRegistryTest, BlockedDevicesNeverSeenGetPlaceholderNames)
+{
+    const QString longId = u"0123456789abcdef0123456789abcdef"_s;
+    RemoteDevice shortOne = sighting(u"8charsid"_s);
+    await(controller->blockDevice(shortOne));
+    RemoteDevice longOne = shortOne;
+    longOne.id = longId;
+    await(controller->blockDevice(longOne));
+    // Forget what was seen, as after a restart.
+    ControllerSide restarted;
+    restarted.writeSettings(await(side.settingsStore->FileAppSettingsStore::load()));
+    TransferAppController &fresh = restarted.started();
+    QStringList names;
+    for (const RemoteDevice &device : fresh.blockedDevices()) {
+        names.append(device.name);
+        EXPECT_EQ(device.scheme, u"offline-nearby");
+        EXPECT_EQ(device.port, 0);
+    }
+    EXPECT_EQ(names, (QStringList{u"Blocked: 01234..."_s, u"Blocked: 8charsid"_s}));
+}
+
+TEST_F(DeviceRegistryTest, DevicesAreOrderedByNameThenPlatformThenId)
+{
+    const auto named = [&](const QString &id, const QString &name, const QString &platform) {
+        RemoteDevice device = sighting(id);
+        device.name = name;
+        device.platform = platform;
+        remember(device);
+    };
+    named(u"d"_s, u"beta"_s, u"linux"_s);
+    named(u"c"_s, u"Alpha"_s, u"windows"_s);
+    named(u"b"_s, u"alpha"_s, u"Linux"_s);
+    named(u"a"_s, u"alpha"_s, u"linux"_s);
+    QStringList order;
+    for (const RemoteDevice &device : controller->devices())
+        order.append(device.id);
+    EXPECT_EQ(order, (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+}
+
+// An announcement naming a known device with another key, from anywhere,
+// changes nothing: not the key, not the address, not the trusted record.
+TEST_F(DeviceRegistryTest, AKnownDeviceKeepsItsKeyAddressAndTrust)
+{
+    RemoteDevice real = sighting(u"peer"_s, u"10.1.1.20"_s, 4100);
+    real.signingPublicKey = u"signing-peer"_s;
+    remember(real);
+    await(controller->trustDevice(real));
+
+    remember(sighting(u"peer"_s, u"10.1.1.66"_s, 4666, u"key-forged"_s));
+    RemoteDevice keyless = sighting(u"peer"_s, u"10.1.1.67"_s, 4667);
+    keyless.publicKey.clear();
+    remember(keyless);
+
+    ASSERT_TRUE(shown(u"peer"_s));
+    EXPECT_EQ(shown(u"peer"_s)->host, u"10.1.1.20");
+    EXPECT_EQ(shown(u"peer"_s)->publicKey, u"key-peer");
+    EXPECT_EQ(Probe::knownDevices(*controller).value(u"peer"_s).publicKey, u"key-peer");
+    ASSERT_EQ(controller->trustedDevices().size(), 1);
+    EXPECT_EQ(controller->trustedDevices().first().publicKey, u"key-peer");
+    EXPECT_EQ(controller->trustedDevices().first().host, u"10.1.1.20");
+
+    // A sighting that takes a device out of view does not unpin its key.
+    remember(sighting(u"other"_s, u"10.1.1.21"_s, 4100));
+    remember(sighting(u"other"_s, u"127.0.0.1"_s, 4100));
+    EXPECT_FALSE(shown(u"other"_s));
+    remember(sighting(u"other"_s, u"10.1.1.66"_s, 4666, u"key-forged"_s));
+    EXPECT_FALSE(shown(u"other"_s));
+    remember(sighting(u"other"_s, u"10.1.1.22"_s, 4100));
+    EXPECT_EQ(shown(u"other"_s)->host, u"10.1.1.22");
+}
+
+// A new key is taken only when the device at the sighting's address signs for
+// it with the signing key already known for that id.
+TEST_F(DeviceRegistryTest, ANewKeyIsTakenOnlyWithTheKnownSigningKeysProof)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    DeviceIdentity original = DeviceIdentity::create(u"peer"_s);
+    DeviceIdentity rekeyed = original;
+    rekeyed.privateKey.reset();
+    rekeyed.publicKey.clear();
+    rekeyed = rekeyed.ensureEncryptionKeyPair();
+    DeviceIdentity impostor = DeviceIdentity::create(u"impostor"_s);
+    impostor.id = original.id;
+
+    RemoteDevice known = sighting(original.id, u"10.1.1.20"_s, 4100, original.publicKey);
+    known.signingPublicKey = *original.signingPublicKey;
+    remember(known);
+
+    PeerService liar(impostor);
+    remember(sighting(original.id, address, liar.port(), impostor.publicKey));
+    ASSERT_TRUE(Probe::isProvingKeys(*controller));
+    ASSERT_TRUE(waitUntil([&] { return !Probe::isProvingKeys(*controller); }));
+    EXPECT_FALSE(liar.recorder->seenDevices.isEmpty()) << "the identity lookup never reached it";
+    EXPECT_EQ(shown(original.id)->publicKey, original.publicKey);
+
+    PeerService device(rekeyed);
+    remember(sighting(original.id, address, device.port(), rekeyed.publicKey));
+    ASSERT_TRUE(waitUntil([&] { return shown(original.id)->publicKey == rekeyed.publicKey; }));
+    EXPECT_EQ(shown(original.id)->host, address);
+    EXPECT_EQ(shown(original.id)->port, int(device.port()));
+}
+
+// A device's avatar image is fetched once per version into "remote_avatars";
+// a new version drops the cached path until its image has come.
+TEST_F(DeviceRegistryTest, AvatarImagesAreCachedPerVersion)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    const QString image = side.path(u"peer-avatar.png"_s);
+    writeFile(image, QByteArray("\x89PNG\r\n\x1a\nfirst", 13));
+    DeviceIdentity identity = DeviceIdentity::create(u"peer"_s);
+    identity.avatarImagePath = image;
+    PeerService peer(identity);
+    RemoteDevice device = sighting(identity.id, address, peer.port(), identity.publicKey);
+    device.avatarImageVersion = identity.avatarImageVersion();
+    remember(device);
+    ASSERT_TRUE(waitUntil([&] { return shown(identity.id)->avatarImageCachePath.has_value(); }));
+    const QString cached = *shown(identity.id)->avatarImageCachePath;
+    EXPECT_TRUE(cached.startsWith(side.path(u"remote_avatars/"_s))) << cached.toStdString();
+    EXPECT_EQ(readFile(cached), readFile(image));
+
+    // The same version again keeps the cached path without fetching.
+    side.clock->advance(3s);
+    remember(device);
+    EXPECT_EQ(shown(identity.id)->avatarImageCachePath, cached);
+
+    device.avatarImageVersion = u"another-version"_s;
+    remember(device);
+    EXPECT_FALSE(shown(identity.id)->avatarImageCachePath);
+    ASSERT_TRUE(waitUntil([&] { return shown(identity.id)->avatarImageCachePath.has_value(); }));
+    EXPECT_NE(*shown(identity.id)->avatarImageCachePath, cached);
+}
+
+TEST_F(DeviceRegistryTest, RefreshProbesTransientDevicesAndForgetsTheSilentOnes)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    PeerService answering(DeviceIdentity::create(u"answering"_s));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::AnyIPv4));
+    const int closedPort = closed.serverPort();
+    closed.close();
+
+    RemoteDevice alive =
+        sighting(answering.identity.id, address, answering.port(), answering.identity.publicKey);
+    alive.discoverySource = u"bluetooth"_s;
+    remember(alive);
+    remember(sighting(u"gone"_s, address, closedPort));
+    ASSERT_EQ(controller->devices().size(), 2);
+
+    await(controller->refreshNearbyDevices());
+    EXPECT_EQ(controller->statusText(), u"Nearby discovery refreshed");
+    ASSERT_EQ(controller->devices().size(), 1);
+    const RemoteDevice kept = controller->devices().first();
+    EXPECT_EQ(kept.id, answering.identity.id);
+    EXPECT_TRUE(kept.expiresWhenStale);
+    EXPECT_EQ(kept.discoverySource, u"bluetooth");
+}
+
+// A call signal speaks for the device whose request carried it: when the
+// registry knows that device with the same key, its observed address is used,
+// not the one the signal declares.
+TEST_F(DeviceRegistryTest, ASignalSenderIsTheKnownRecordWhenTheKeysAgree)
+{
+    RemoteDevice observed = sighting(u"caller"_s, u"10.1.1.20"_s, 4100);
+    observed.expiresWhenStale = false;
+    remember(observed);
+    LanCallSignal signal;
+    signal.senderDeviceId = u"caller"_s;
+    signal.senderDeviceName = u"Caller"_s;
+    signal.senderPlatform = u"linux"_s;
+    signal.senderPublicKey = u"key-caller"_s;
+    signal.senderEndpoint = u"10.9.9.9:9999"_s;
+    EXPECT_EQ(Probe::deviceForSignalSender(*controller, signal)->host, u"10.1.1.20");
+
+    signal.senderPublicKey = u"key-other"_s;
+    const auto declared = Probe::deviceForSignalSender(*controller, signal);
+    ASSERT_TRUE(declared);
+    EXPECT_EQ(declared->host, u"10.9.9.9");
+    EXPECT_EQ(declared->port, 9999);
+    EXPECT_EQ(declared->version, 2);
+    EXPECT_FALSE(declared->expiresWhenStale);
+    // Remembering it changes nothing: the key is pinned.
+    remember(*declared);
+    EXPECT_EQ(shown(u"caller"_s)->host, u"10.1.1.20");
+
+    signal.senderEndpoint.reset();
+    EXPECT_FALSE(Probe::deviceForSignalSender(*controller, signal));
+}
+
+TEST_F(DeviceRegistryTest, OnlySocketErrorsTimeOutsAndDroppedConnectionsAreRecoverable)
+{
+    struct Case
+    {
+        std::function<void()> raise;
+        bool recoverable;
+    };
+    const QUrl url(u"http://10.0.0.1:1/"_s);
+    const QList<Case> cases{
+        {[&] { throw PeerConnectionError(u"Connection refused"_s, url); }, true},
+        {[&] {
+             throw PeerConnectionError(u"timed out"_s, url,
+                                       PeerConnectionError::Reason::connectTimeout);
+         },
+         true},
+        {[&] { throw PeerConnectionError(u"big"_s, url, PeerConnectionError::Reason::tooLarge); },
+         false},
+        {[] { throw TimeoutError(); }, true},
+        {[] { throw HttpStatusError(u"Message"_s, 502, u"Connection Reset by peer"_s); }, true},
+        {[] { throw HttpStatusError(u"Message"_s, 500, u"database locked"_s); }, false},
+        {[] { throw FormatError(u"connection refused"_s); }, false},
+        {[] { throw StateError(u"This device is blocked."_s); }, false},
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        try {
+            cases[i].raise();
+        } catch (const std::exception &error) {
+            EXPECT_EQ(Probe::isRecoverableEndpointFailure(error), cases[i].recoverable)
+                << "case " << i;
+        }
+    }
+}

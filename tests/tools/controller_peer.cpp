@@ -1,0 +1,246 @@
+// One running application controller with its stores in a folder, for tests
+// that start it inside a network namespace. It takes one JSON command a line
+// on standard input and prints one JSON event a line; it ends when standard
+// input closes.
+//
+//   controller_peer --data FOLDER
+//
+// Commands: {"cmd":"send","to":ID,"text":T}
+//           {"cmd":"createGroup","name":N,"members":[ID...]}
+//           {"cmd":"sendGroup","group":ID,"text":T}
+// Events:   {"event":"ready","id","publicKey","port","endpoint"} or
+//           {"event":"startFailed","status"}; then {"event":"device",...} when
+//           a shown device changes, {"event":"message",...} for every message
+//           recorded (the loaded history first), {"event":"group",...},
+//           {"event":"result","cmd","ok","error"} and {"event":"log","text"}
+//           for the diagnostics the controller writes.
+#include "application/transfer_app_controller/transfer_app_controller.h"
+
+#include "infrastructure/alerts/local_incoming_message_notifier.h"
+#include "infrastructure/alerts/platform_vantrel_alert_presenter.h"
+#include "infrastructure/storage/file_app_settings_store.h"
+#include "infrastructure/storage/file_device_identity_store.h"
+#include "infrastructure/storage/file_transfer_history_store.h"
+#include "platform/async.h"
+#include "platform/json.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace vantrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void printJson(const Json &event)
+{
+    const QByteArray line = compactJson(event);
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void printLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    Json event = Json::object();
+    event["event"] = "log";
+    event["text"] = message;
+    printJson(event);
+}
+
+class Peer
+{
+public:
+    Peer(TransferAppController &controller) : _controller(controller) {}
+
+    void report()
+    {
+        for (const RemoteDevice &device : _controller.devices()) {
+            const QString shown = device.host + u':' + QString::number(device.port) + u':' +
+                                  device.publicKey + u':' + device.name;
+            if (_devices.value(device.id) == shown)
+                continue;
+            _devices.insert(device.id, shown);
+            Json event = Json::object();
+            event["event"] = "device";
+            event["id"] = device.id;
+            event["name"] = device.name;
+            event["host"] = device.host;
+            event["port"] = device.port;
+            event["publicKey"] = device.publicKey;
+            event["transient"] = device.expiresWhenStale;
+            printJson(event);
+        }
+        const QList<IncomingMessage> messages = _controller.messages();
+        for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+            if (_messages.contains(it->id))
+                continue;
+            _messages.insert(it->id);
+            Json event = Json::object();
+            event["event"] = "message";
+            event["id"] = it->id;
+            event["deviceId"] = it->deviceId;
+            event["deviceName"] = it->deviceName;
+            event["content"] = it->content;
+            event["outbound"] = it->isOutbound;
+            event["groupId"] = it->groupId.value_or(QString());
+            printJson(event);
+        }
+        for (const GroupConversation &group : _controller.groups()) {
+            QStringList members;
+            for (const GroupMember &member : group.members)
+                members.append(member.id);
+            const QString shown = group.name + u':' + members.join(u',');
+            if (_groups.value(group.id) == shown)
+                continue;
+            _groups.insert(group.id, shown);
+            Json event = Json::object();
+            event["event"] = "group";
+            event["id"] = group.id;
+            event["name"] = group.name;
+            event["members"] = members;
+            printJson(event);
+        }
+    }
+
+    QCoro::Task<void> run(Json command)
+    {
+        const QString name = readOptionalString(command, "cmd").value_or(QString());
+        Json result = Json::object();
+        result["event"] = "result";
+        result["cmd"] = name;
+        try {
+            if (name == u"send") {
+                co_await _controller.sendMessage(readString(command, "text"),
+                                                 device(readString(command, "to")),
+                                                 MessageKind::text);
+            } else if (name == u"createGroup") {
+                QList<RemoteDevice> members;
+                for (const QString &id :
+                     readOptionalStringList(command, "members").value_or(QStringList()))
+                    members.append(device(id));
+                const GroupConversation group =
+                    co_await _controller.createGroup(members, readString(command, "name"));
+                result["group"] = group.id;
+            } else if (name == u"sendGroup") {
+                const QString id = readString(command, "group");
+                std::optional<GroupConversation> group;
+                for (const GroupConversation &candidate : _controller.groups()) {
+                    if (candidate.id == id)
+                        group = candidate;
+                }
+                if (!group)
+                    throw VantrelError(u"No such group."_s);
+                co_await _controller.sendGroupMessage(readString(command, "text"), *group,
+                                                      MessageKind::text);
+            } else {
+                throw VantrelError(u"Unknown command."_s);
+            }
+            result["ok"] = true;
+        } catch (const std::exception &error) {
+            result["ok"] = false;
+            result["error"] = errorText(error);
+        }
+        printJson(result);
+    }
+
+private:
+    RemoteDevice device(const QString &id) const
+    {
+        for (const RemoteDevice &device : _controller.devices()) {
+            if (device.id == id)
+                return device;
+        }
+        throw VantrelError(u"No such device."_s);
+    }
+
+    TransferAppController &_controller;
+    QHash<QString, QString> _devices;
+    QSet<QString> _messages;
+    QHash<QString, QString> _groups;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption dataOption(u"data"_s, u"data folder"_s, u"folder"_s);
+    parser.addOption(dataOption);
+    parser.process(app);
+    const QString data = parser.value(dataOption);
+    QDir().mkpath(data);
+    qInstallMessageHandler(printLog);
+
+    auto settingsStore = std::make_shared<FileAppSettingsStore>(data);
+    if (!QFileInfo::exists(settingsStore->settingsFile())) {
+        AppSettings settings;
+        settings.receiveDirectoryPath = QDir(data).filePath(u"received"_s);
+        settings.bluetoothDiscoveryEnabled = false;
+        const auto save = [](std::shared_ptr<FileAppSettingsStore> store,
+                             AppSettings settings) -> QCoro::Task<void> {
+            co_await store->save(settings);
+        };
+        spawn(save(settingsStore, settings), u"settings"_s);
+    }
+    TransferAppController::Environment environment;
+    environment.appSupportDirectory = [data]() -> QCoro::Task<QString> { co_return data; };
+    TransferAppController controller(std::make_shared<PlatformVantrelAlertPresenter>(),
+                                     std::make_shared<FileTransferHistoryStore>(data),
+                                     std::make_shared<FileDeviceIdentityStore>(data, u"default"_s),
+                                     std::make_shared<LocalIncomingMessageNotifier>(),
+                                     settingsStore, environment);
+    Peer peer(controller);
+    QObject::connect(&controller, &TransferAppController::changed, [&] { peer.report(); });
+
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            app.quit();
+            return;
+        }
+        pending.append(buffer, count);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (line.isEmpty())
+                continue;
+            try {
+                spawn(peer.run(parseJson(line)), u"command"_s);
+            } catch (const std::exception &error) {
+                qWarning().noquote() << "bad command:" << errorText(error);
+            }
+        }
+    });
+
+    const auto startUp = [](TransferAppController *controller, Peer *peer) -> QCoro::Task<void> {
+        co_await controller->start();
+        Json event = Json::object();
+        if (controller->isStarted()) {
+            event["event"] = "ready";
+            event["id"] = controller->identity()->id;
+            event["publicKey"] = controller->identity()->publicKey;
+            event["port"] = controller->localPort().value_or(0);
+            event["endpoint"] = controller->localEndpoint().value_or(QString());
+        } else {
+            event["event"] = "startFailed";
+            event["status"] = controller->statusText().value_or(QString());
+        }
+        printJson(event);
+        peer->report();
+    };
+    spawn(startUp(&controller, &peer), u"start"_s);
+    return app.exec();
+}
