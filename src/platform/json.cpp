@@ -393,6 +393,14 @@ const char *jsonTypeName(const Json &value)
     }
 }
 
+const Json *findKey(const Json &object, std::string_view key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
 const Json &requireObject(const Json &value, std::string_view what)
 {
     if (!value.is_object()) {
