@@ -1,0 +1,54 @@
+#include "presentation/dashboard/dashboard_action_card.h"
+
+#include "presentation/dashboard/dashboard_painting.h"
+#include "presentation/kit/theme.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr qreal kActionRowHeight = 52;
+
+} // namespace
+
+DashboardActionCard::DashboardActionCard(QWidget *parent) : FittedSceneWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(this, &SceneWidget::actionTriggered, this, [this](int action) {
+        if (action >= 1 && action <= _rows.size() && _rows[action - 1].onTap)
+            _rows[action - 1].onTap();
+    });
+}
+
+void DashboardActionCard::apply(QList<Row> rows)
+{
+    _rows = std::move(rows);
+    refit();
+}
+
+Scene DashboardActionCard::buildScene(int width) const
+{
+    Scene scene;
+    qreal y = 0;
+    for (qsizetype i = 0; i < _rows.size(); ++i) {
+        if (i > 0) {
+            scene.box(QRectF(Theme::spaceL, y, width - 2 * Theme::spaceL, 1), Theme::border());
+            y += 1;
+        }
+        const QRectF row(0, y, width, kActionRowHeight);
+        scene.icon(QRectF(Theme::spaceL, row.center().y() - 11, 22, 22), _rows[i].icon,
+                   Theme::brand());
+        scene.label(QRectF(Theme::spaceL + 36, y, width - Theme::spaceL * 2 - 64, kActionRowHeight),
+                    _rows[i].text, Theme::font(TextStyle::label), Theme::text());
+        scene.icon(QRectF(width - Theme::spaceL - 20, row.center().y() - 10, 20, 20),
+                   IconKind::chevronRight, Theme::mutedText());
+        addRowHotspot(scene, int(i) + 1, row, _rows[i].text);
+        y += kActionRowHeight;
+    }
+    scene.insertBox(0, QRectF(0, 0, width, y), Theme::surface(), Theme::border(),
+                    Theme::cardRadius);
+    scene.size = QSizeF(width, y);
+    return scene;
+}
+
+} // namespace vantrel
