@@ -14,46 +14,19 @@
 //           recorded (the loaded history first), {"event":"group",...},
 //           {"event":"result","cmd","ok","error"} and {"event":"log","text"}
 //           for the diagnostics the controller writes.
-#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "peer_process.h"
 
-#include "infrastructure/alerts/local_incoming_message_notifier.h"
-#include "infrastructure/alerts/platform_vantrel_alert_presenter.h"
-#include "infrastructure/storage/file_app_settings_store.h"
-#include "infrastructure/storage/file_device_identity_store.h"
-#include "infrastructure/storage/file_transfer_history_store.h"
 #include "platform/async.h"
-#include "platform/json.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QSet>
-#include <QSocketNotifier>
-
-#include <cstdio>
-#include <unistd.h>
 
 using namespace vantrel;
+using namespace vantrel::peer_process;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void printJson(const Json &event)
-{
-    const QByteArray line = compactJson(event);
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-void printLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    Json event = Json::object();
-    event["event"] = "log";
-    event["text"] = message;
-    printJson(event);
-}
 
 class Peer
 {
@@ -176,71 +149,18 @@ int main(int argc, char **argv)
     const QCommandLineOption dataOption(u"data"_s, u"data folder"_s, u"folder"_s);
     parser.addOption(dataOption);
     parser.process(app);
-    const QString data = parser.value(dataOption);
-    QDir().mkpath(data);
-    qInstallMessageHandler(printLog);
-
-    auto settingsStore = std::make_shared<FileAppSettingsStore>(data);
-    if (!QFileInfo::exists(settingsStore->settingsFile())) {
-        AppSettings settings;
-        settings.receiveDirectoryPath = QDir(data).filePath(u"received"_s);
-        settings.bluetoothDiscoveryEnabled = false;
-        const auto save = [](std::shared_ptr<FileAppSettingsStore> store,
-                             AppSettings settings) -> QCoro::Task<void> {
-            co_await store->save(settings);
-        };
-        spawn(save(settingsStore, settings), u"settings"_s);
-    }
-    TransferAppController::Environment environment;
-    environment.appSupportDirectory = [data]() -> QCoro::Task<QString> { co_return data; };
-    TransferAppController controller(std::make_shared<PlatformVantrelAlertPresenter>(),
-                                     std::make_shared<FileTransferHistoryStore>(data),
-                                     std::make_shared<FileDeviceIdentityStore>(data, u"default"_s),
-                                     std::make_shared<LocalIncomingMessageNotifier>(),
-                                     settingsStore, environment);
-    Peer peer(controller);
-    QObject::connect(&controller, &TransferAppController::changed, [&] { peer.report(); });
-
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count <= 0) {
-            app.quit();
-            return;
-        }
-        pending.append(buffer, count);
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(end).trimmed();
-            pending.remove(0, end + 1);
-            if (line.isEmpty())
-                continue;
-            try {
-                spawn(peer.run(parseJson(line)), u"command"_s);
-            } catch (const std::exception &error) {
-                qWarning().noquote() << "bad command:" << errorText(error);
-            }
-        }
-    });
+    printDiagnosticsAsEvents();
+    const std::unique_ptr<TransferAppController> controller =
+        makeController(parser.value(dataOption));
+    Peer peer(*controller);
+    QObject::connect(controller.get(), &TransferAppController::changed, [&] { peer.report(); });
+    readCommands(app, [&](const Json &command) { spawn(peer.run(command), u"command"_s); });
 
     const auto startUp = [](TransferAppController *controller, Peer *peer) -> QCoro::Task<void> {
         co_await controller->start();
-        Json event = Json::object();
-        if (controller->isStarted()) {
-            event["event"] = "ready";
-            event["id"] = controller->identity()->id;
-            event["publicKey"] = controller->identity()->publicKey;
-            event["port"] = controller->localPort().value_or(0);
-            event["endpoint"] = controller->localEndpoint().value_or(QString());
-        } else {
-            event["event"] = "startFailed";
-            event["status"] = controller->statusText().value_or(QString());
-        }
-        printJson(event);
+        printJson(startupEvent(*controller));
         peer->report();
     };
-    spawn(startUp(&controller, &peer), u"start"_s);
+    spawn(startUp(controller.get(), &peer), u"start"_s);
     return app.exec();
 }
