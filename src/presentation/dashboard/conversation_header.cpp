@@ -35,9 +35,18 @@ ConversationHeader::ConversationHeader(Form form, QWidget *parent)
 
 void ConversationHeader::apply(const Model &model, Callbacks callbacks)
 {
+    const auto present = [](const Callbacks &c) {
+        return QList<bool>{bool(c.onVoiceCall),    bool(c.onVideoCall),
+                           bool(c.onToggleBlock),  bool(c.onShowFileHistory),
+                           bool(c.onClearHistory), bool(c.onShowGroupMembers),
+                           bool(c.onBack)};
+    };
+    const bool same = _applied && model == _model && present(callbacks) == present(_callbacks);
     _model = model;
     _callbacks = std::move(callbacks);
-    refresh();
+    _applied = true;
+    if (!same)
+        refresh();
 }
 
 void ConversationHeader::onAction(int action)

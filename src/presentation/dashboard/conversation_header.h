@@ -44,6 +44,12 @@ public:
         TransferLanguage language = TransferLanguage::english;
         qint64 transferCount = 0;
         bool isBlocked = false;
+        bool operator==(const Model &other) const
+        {
+            return selection.device == other.selection.device &&
+                   selection.group == other.selection.group && language == other.language &&
+                   transferCount == other.transferCount && isBlocked == other.isBlocked;
+        }
     };
 
     struct Callbacks
@@ -77,6 +83,7 @@ private:
     Form _form;
     Model _model;
     Callbacks _callbacks;
+    bool _applied = false;
     QPointer<QMenu> _menu;
 };
 

@@ -22,8 +22,20 @@ DashboardActionCard::DashboardActionCard(QWidget *parent) : FittedSceneWidget(pa
 
 void DashboardActionCard::apply(QList<Row> rows)
 {
+    const auto same = [&] {
+        if (!_applied || rows.size() != _rows.size())
+            return false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows[i].icon != _rows[i].icon || rows[i].text != _rows[i].text ||
+                bool(rows[i].onTap) != bool(_rows[i].onTap))
+                return false;
+        }
+        return true;
+    }();
     _rows = std::move(rows);
-    refit();
+    _applied = true;
+    if (!same)
+        refit();
 }
 
 Scene DashboardActionCard::buildScene(int width) const

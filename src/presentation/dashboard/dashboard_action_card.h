@@ -30,6 +30,7 @@ protected:
 
 private:
     QList<Row> _rows;
+    bool _applied = false;
 };
 
 } // namespace vantrel

@@ -30,9 +30,13 @@ DashboardTitleBar::DashboardTitleBar(QWidget *parent) : SceneWidget(parent)
 
 void DashboardTitleBar::apply(const Model &model, Callbacks callbacks)
 {
+    const bool same = _applied && model == _model &&
+                      bool(callbacks.onShowSettings) == bool(_callbacks.onShowSettings);
     _model = model;
     _callbacks = std::move(callbacks);
-    refresh();
+    _applied = true;
+    if (!same)
+        refresh();
 }
 
 Scene DashboardTitleBar::buildScene(int width) const

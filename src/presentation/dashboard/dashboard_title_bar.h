@@ -46,6 +46,7 @@ protected:
 private:
     Model _model;
     Callbacks _callbacks;
+    bool _applied = false;
 };
 
 } // namespace vantrel

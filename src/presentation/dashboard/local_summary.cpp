@@ -52,6 +52,7 @@ void LocalSummary::apply(const Model &model, Callbacks callbacks)
 {
     const QString path = model.avatarImagePath.value_or(QString()).trimmed();
     if (path != _avatarPath) {
+        _applied = false;
         _avatarPath = path;
         _avatar = {};
         if (!path.isEmpty()) {
@@ -60,9 +61,16 @@ void LocalSummary::apply(const Model &model, Callbacks callbacks)
             _avatar = squareCrop(reader.read(), int(kSummaryMark * devicePixelRatioF()));
         }
     }
+    const auto present = [](const Callbacks &c) {
+        return QList<bool>{bool(c.onRefresh), bool(c.onCopyConnectionLink), bool(c.onShowQr),
+                           bool(c.onShowWebQr), bool(c.onShowWebDownloadQr)};
+    };
+    const bool same = _applied && model == _model && present(callbacks) == present(_callbacks);
     _model = model;
     _callbacks = std::move(callbacks);
-    refit();
+    _applied = true;
+    if (!same)
+        refit();
 }
 
 QString LocalSummary::platformLabel(const std::optional<QString> &platform)

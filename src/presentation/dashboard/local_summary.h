@@ -65,6 +65,7 @@ private:
 
     Model _model;
     Callbacks _callbacks;
+    bool _applied = false;
     QPixmap _avatar;
     QString _avatarPath;
 };

@@ -19,9 +19,12 @@ MobileBottomNavigation::MobileBottomNavigation(QWidget *parent) : SceneWidget(pa
 
 void MobileBottomNavigation::apply(const Model &model, std::function<void(MobileTab)> onTabChanged)
 {
+    const bool same = _applied && model == _model;
     _model = model;
     _onTabChanged = std::move(onTabChanged);
-    refresh();
+    _applied = true;
+    if (!same)
+        refresh();
 }
 
 Scene MobileBottomNavigation::buildScene(int width) const

@@ -41,6 +41,7 @@ protected:
 private:
     Model _model;
     std::function<void(MobileTab)> _onTabChanged;
+    bool _applied = false;
 };
 
 } // namespace vantrel

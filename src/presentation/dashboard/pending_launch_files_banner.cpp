@@ -40,9 +40,16 @@ PendingLaunchFilesBanner::PendingLaunchFilesBanner(QWidget *parent) : FittedScen
 
 void PendingLaunchFilesBanner::apply(const Model &model, Callbacks callbacks)
 {
+    const auto present = [](const Callbacks &c) {
+        return QList<bool>{bool(c.onClear), bool(c.onShowOptions), bool(c.onSendToMultipleDevices),
+                           bool(c.onCreateShareLink), bool(c.onSend)};
+    };
+    const bool same = _applied && model == _model && present(callbacks) == present(_callbacks);
     _model = model;
     _callbacks = std::move(callbacks);
-    refit();
+    _applied = true;
+    if (!same)
+        refit();
 }
 
 QString PendingLaunchFilesBanner::namesLine(const QStringList &files,

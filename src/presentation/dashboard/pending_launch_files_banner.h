@@ -57,6 +57,7 @@ protected:
 private:
     Model _model;
     Callbacks _callbacks;
+    bool _applied = false;
 };
 
 } // namespace vantrel

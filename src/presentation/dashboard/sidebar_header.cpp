@@ -20,10 +20,13 @@ SidebarHeader::SidebarHeader(QWidget *parent) : SceneWidget(parent)
 void SidebarHeader::apply(TransferLanguage language, qint64 receivedFileCount,
                           std::function<void()> onShowReceivedFiles)
 {
+    const bool same = _applied && language == _language && receivedFileCount == _count;
     _language = language;
     _count = receivedFileCount;
     _onShowReceivedFiles = std::move(onShowReceivedFiles);
-    refresh();
+    _applied = true;
+    if (!same)
+        refresh();
 }
 
 Scene SidebarHeader::buildScene(int width) const

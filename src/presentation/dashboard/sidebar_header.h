@@ -27,6 +27,7 @@ private:
     TransferLanguage _language = TransferLanguage::english;
     qint64 _count = 0;
     std::function<void()> _onShowReceivedFiles;
+    bool _applied = false;
 };
 
 } // namespace vantrel

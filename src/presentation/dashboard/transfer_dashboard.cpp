@@ -695,10 +695,10 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
     const ConversationSelection &selection = _state.selection;
 
     // The visible lists, recomputed only when their inputs changed.
-    if (!_derivedValid || !sameList(s.messages, _messagesSeen) ||
-        !sameSelection(selection, _selectionSeen)) {
+    const bool messagesChanged = !_derivedValid || !sameList(s.messages, _messagesSeen) ||
+                                 !sameSelection(selection, _selectionSeen);
+    if (messagesChanged)
         _visibleMessages = visibleMessages(s.messages, selection);
-    }
     const bool transfersChanged = !_derivedValid || !sameList(s.transfers, _transfersSeen) ||
                                   !sameSelection(selection, _selectionSeen);
     if (transfersChanged) {
@@ -738,14 +738,13 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
 
     // The timeline applies only what changed.
     if (!_listsApplied || transfersChanged || _appliedListLanguage != strings.language() ||
-        !sameList(_visibleMessages, _appliedMessages)) {
+        messagesChanged) {
         ChatMessageList::Model timeline;
         timeline.messages = _visibleMessages;
         timeline.transfers = _timelineTransfers;
         timeline.language = strings.language();
         timeline.offlinePeerDiagnostics = _diagnostics;
         _messageList->apply(timeline);
-        _appliedMessages = _visibleMessages;
     }
 
     // The composer column.

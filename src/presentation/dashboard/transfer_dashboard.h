@@ -252,7 +252,6 @@ private:
     QList<FileTransferTask> _visibleTransfers;
     QList<FileTransferTask> _timelineTransfers;
     QList<FileTransferTask> _receivedTransfers;
-    QList<IncomingMessage> _appliedMessages;
     bool _derivedValid = false;
     QStringList _failedOfflineIds;
     std::optional<OfflinePeerDiagnosticsFuture> _diagnostics;

@@ -37,9 +37,23 @@ WorkspaceRail::WorkspaceRail(QWidget *parent) : SceneWidget(parent)
 
 void WorkspaceRail::apply(const Model &model, Callbacks callbacks)
 {
+    const auto present = [](const Callbacks &c) {
+        return QList<bool>{bool(c.onShowConversations),
+                           bool(c.onShowReceivedFiles),
+                           bool(c.onShowManualConnection),
+                           bool(c.onGameEntry),
+                           bool(c.onCopyConnectionLink),
+                           bool(c.onShowQr),
+                           bool(c.onShowWebQr),
+                           bool(c.onShowWebDownloadQr),
+                           bool(c.onShowSettings)};
+    };
+    const bool same = _applied && model == _model && present(callbacks) == present(_callbacks);
     _model = model;
     _callbacks = std::move(callbacks);
-    refresh();
+    _applied = true;
+    if (!same)
+        refresh();
 }
 
 const std::function<void()> &WorkspaceRail::callbackFor(int action) const

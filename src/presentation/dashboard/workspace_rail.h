@@ -73,6 +73,7 @@ private:
 
     Model _model;
     Callbacks _callbacks;
+    bool _applied = false;
 };
 
 } // namespace vantrel
