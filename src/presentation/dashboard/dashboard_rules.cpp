@@ -187,6 +187,14 @@ std::optional<GroupConversation> groupTargetForMessage(const IncomingMessage &me
     return group;
 }
 
+bool isLanCallWindowMinimized(bool minimized, const std::optional<QString> &minimizedCallId,
+                              const std::optional<LanCallSession> &call)
+{
+    return minimized && call && minimizedCallId == call->callId &&
+           call->kind == LanCallKind::video && call->status != LanCallStatus::ringing &&
+           call->status != LanCallStatus::failed;
+}
+
 QStringList sendableUniqueFiles(const QStringList &paths)
 {
     QStringList unique;

@@ -3,6 +3,7 @@
 // short texts its panels share. Pure functions over the controller's records.
 #pragma once
 
+#include "domain/calls/lan_call_session.h"
 #include "domain/core/file_transfer_task.h"
 #include "domain/core/group_conversation.h"
 #include "domain/core/incoming_message.h"
@@ -65,6 +66,11 @@ std::optional<GroupConversation> groupTargetForMessage(const IncomingMessage &me
                                                        const ConversationSelection &selection,
                                                        const QList<GroupConversation> &groups,
                                                        const QDateTime &now);
+
+// Whether the call windows show minimized: the flag is set for this very
+// call, a video call that neither rings nor failed.
+bool isLanCallWindowMinimized(bool minimized, const std::optional<QString> &minimizedCallId,
+                              const std::optional<LanCallSession> &call);
 
 // Launch files: each existing file once, at its identity path, in order.
 QStringList sendableUniqueFiles(const QStringList &paths);

@@ -145,6 +145,22 @@ TEST(DashboardRulesTest, LaunchFilesAreExistingFilesOnceEach)
     EXPECT_EQ(unique, QStringList{QFileInfo(a).canonicalFilePath()});
 }
 
+TEST(DashboardRulesTest, OnlyAnActiveVideoCallStaysMinimized)
+{
+    LanCallSession call;
+    call.callId = u"c1"_s;
+    call.kind = LanCallKind::video;
+    call.status = LanCallStatus::active;
+    EXPECT_TRUE(isLanCallWindowMinimized(true, u"c1"_s, call));
+    EXPECT_FALSE(isLanCallWindowMinimized(false, u"c1"_s, call));
+    EXPECT_FALSE(isLanCallWindowMinimized(true, u"c2"_s, call));
+    EXPECT_FALSE(isLanCallWindowMinimized(true, u"c1"_s, std::nullopt));
+    for (const LanCallStatus status : {LanCallStatus::ringing, LanCallStatus::failed})
+        EXPECT_FALSE(isLanCallWindowMinimized(true, u"c1"_s, call.copyWith(status)));
+    call.kind = LanCallKind::audio;
+    EXPECT_FALSE(isLanCallWindowMinimized(true, u"c1"_s, call));
+}
+
 TEST(DashboardRulesTest, ShortLabels)
 {
     EXPECT_EQ(selectedFileSummary({u"/a/1.txt"_s, u"/a/2.txt"_s, u"3.txt"_s}),
