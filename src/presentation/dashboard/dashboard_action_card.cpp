@@ -15,7 +15,8 @@ DashboardActionCard::DashboardActionCard(QWidget *parent) : FittedSceneWidget(pa
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(this, &SceneWidget::actionTriggered, this, [this](int action) {
-        if (action >= 1 && action <= _rows.size() && _rows[action - 1].onTap)
+        if (action >= 1 && action <= _rows.size() && _rows[action - 1].enabled &&
+            _rows[action - 1].onTap)
             _rows[action - 1].onTap();
     });
 }
@@ -27,6 +28,7 @@ void DashboardActionCard::apply(QList<Row> rows)
             return false;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             if (rows[i].icon != _rows[i].icon || rows[i].text != _rows[i].text ||
+                rows[i].subtitle != _rows[i].subtitle || rows[i].enabled != _rows[i].enabled ||
                 bool(rows[i].onTap) != bool(_rows[i].onTap))
                 return false;
         }
@@ -47,15 +49,28 @@ Scene DashboardActionCard::buildScene(int width) const
             scene.box(QRectF(Theme::spaceL, y, width - 2 * Theme::spaceL, 1), Theme::border());
             y += 1;
         }
-        const QRectF row(0, y, width, kActionRowHeight);
-        scene.icon(QRectF(Theme::spaceL, row.center().y() - 11, 22, 22), _rows[i].icon,
-                   Theme::brand());
-        scene.label(QRectF(Theme::spaceL + 36, y, width - Theme::spaceL * 2 - 64, kActionRowHeight),
-                    _rows[i].text, Theme::font(TextStyle::label), Theme::text());
+        const Row &entry = _rows[i];
+        const qreal height = entry.subtitle.isEmpty() ? kActionRowHeight : kActionRowHeight + 12;
+        const QRectF row(0, y, width, height);
+        const QColor ink = entry.enabled ? Theme::text() : Theme::disabledText();
+        scene.icon(QRectF(Theme::spaceL, row.center().y() - 11, 22, 22), entry.icon,
+                   entry.enabled ? Theme::brand() : Theme::disabledText());
+        const qreal textLeft = Theme::spaceL + 36;
+        const qreal textWidth = width - Theme::spaceL * 2 - 64;
+        if (entry.subtitle.isEmpty()) {
+            scene.label(QRectF(textLeft, y, textWidth, height), entry.text,
+                        Theme::font(TextStyle::label), ink);
+        } else {
+            const qreal top = y + (height - 38) / 2;
+            addLine(scene, QPointF(textLeft, top), textWidth, entry.text,
+                    Theme::font(TextStyle::label), ink);
+            addLine(scene, QPointF(textLeft, top + 20), textWidth, entry.subtitle,
+                    Theme::font(TextStyle::small), Theme::mutedText());
+        }
         scene.icon(QRectF(width - Theme::spaceL - 20, row.center().y() - 10, 20, 20),
                    IconKind::chevronRight, Theme::mutedText());
-        addRowHotspot(scene, int(i) + 1, row, _rows[i].text);
-        y += kActionRowHeight;
+        addRowHotspot(scene, int(i) + 1, row, entry.text, entry.enabled);
+        y += height;
     }
     scene.insertBox(0, QRectF(0, 0, width, y), Theme::surface(), Theme::border(),
                     Theme::cardRadius);

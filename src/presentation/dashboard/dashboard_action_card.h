@@ -1,5 +1,7 @@
-// A card of list rows, each an icon, a text and a chevron that calls its
-// action: the narrow layout's game entry and its "me" actions.
+// A card of list rows, each an icon, a text (with an optional subtitle) and a
+// chevron that calls its action: the narrow layout's game entry and its "me"
+// actions, and the choices of the launch files dialog. A disabled row is
+// dimmed and ignores taps.
 #pragma once
 
 #include "presentation/dashboard/fitted_scene_widget.h"
@@ -19,6 +21,8 @@ public:
         IconKind icon = IconKind::none;
         QString text;
         std::function<void()> onTap;
+        QString subtitle;
+        bool enabled = true;
     };
 
     explicit DashboardActionCard(QWidget *parent = nullptr);
