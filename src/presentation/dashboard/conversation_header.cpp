@@ -51,34 +51,19 @@ void ConversationHeader::apply(const Model &model, Callbacks callbacks)
 
 void ConversationHeader::onAction(int action)
 {
-    const auto call = [](const std::function<void()> &callback) {
-        if (callback)
-            callback();
-    };
-    switch (action) {
-    case voiceCall:
-        return call(_callbacks.onVoiceCall);
-    case videoCall:
-        return call(_callbacks.onVideoCall);
-    case toggleBlock:
-        return call(_callbacks.onToggleBlock);
-    case showFileHistory:
-        return call(_callbacks.onShowFileHistory);
-    case clearHistory:
-        return call(_callbacks.onClearHistory);
-    case showGroupMembers:
-        return call(_callbacks.onShowGroupMembers);
-    case back:
-        return call(_callbacks.onBack);
-    case moreActions: {
+    if (action == moreActions) {
         QMenu *menu = moreMenu();
         const auto *spot = scene().hotspot(moreActions);
         menu->popup(mapToGlobal(spot ? spot->rect.bottomLeft().toPoint() : QPoint()));
         return;
     }
-    default:
-        return;
-    }
+    callForAction(action, {{voiceCall, &_callbacks.onVoiceCall},
+                           {videoCall, &_callbacks.onVideoCall},
+                           {toggleBlock, &_callbacks.onToggleBlock},
+                           {showFileHistory, &_callbacks.onShowFileHistory},
+                           {clearHistory, &_callbacks.onClearHistory},
+                           {showGroupMembers, &_callbacks.onShowGroupMembers},
+                           {back, &_callbacks.onBack}});
 }
 
 QMenu *ConversationHeader::moreMenu()

@@ -74,6 +74,15 @@ SceneButton iconButton(int action, IconKind icon, const QString &tooltip, bool e
     return button;
 }
 
+void callForAction(int action,
+                   std::initializer_list<std::pair<int, const std::function<void()> *>> table)
+{
+    for (const auto &[key, callback] : table) {
+        if (key == action && callback && *callback)
+            return (*callback)();
+    }
+}
+
 void addRowHotspot(Scene &scene, int action, const QRectF &rect, const QString &tooltip,
                    bool enabled)
 {

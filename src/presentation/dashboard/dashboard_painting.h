@@ -5,6 +5,8 @@
 #include "presentation/kit/painted_scene.h"
 #include "presentation/widgets/device_tiles.h"
 
+#include <functional>
+
 namespace vantrel {
 
 // A rounded badge holding "1".."99" or "99+", its top right corner at
@@ -21,6 +23,9 @@ qreal addWrapped(Scene &scene, const QPointF &topLeft, qreal width, const QStrin
 // An icon button whose tooltip is its label.
 SceneButton iconButton(int action, IconKind icon, const QString &tooltip, bool enabled = true,
                        const QColor &color = QColor());
+// Calls the callback that `table` pairs with `action`, when it is set.
+void callForAction(int action,
+                   std::initializer_list<std::pair<int, const std::function<void()> *>> table);
 // A row's whole area as one focusable hotspot (a tap on the row).
 void addRowHotspot(Scene &scene, int action, const QRectF &rect, const QString &tooltip = {},
                    bool enabled = true);

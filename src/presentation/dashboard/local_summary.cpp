@@ -23,28 +23,11 @@ LocalSummary::LocalSummary(QWidget *parent) : FittedSceneWidget(parent)
     setObjectName(u"localSummary"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(this, &SceneWidget::actionTriggered, this, [this](int action) {
-        const std::function<void()> *callback = nullptr;
-        switch (action) {
-        case copyConnectionLink:
-            callback = &_callbacks.onCopyConnectionLink;
-            break;
-        case showQr:
-            callback = &_callbacks.onShowQr;
-            break;
-        case showWebQr:
-            callback = &_callbacks.onShowWebQr;
-            break;
-        case showWebDownloadQr:
-            callback = &_callbacks.onShowWebDownloadQr;
-            break;
-        case retryNetwork:
-            callback = &_callbacks.onRefresh;
-            break;
-        default:
-            break;
-        }
-        if (callback && *callback)
-            (*callback)();
+        callForAction(action, {{copyConnectionLink, &_callbacks.onCopyConnectionLink},
+                               {showQr, &_callbacks.onShowQr},
+                               {showWebQr, &_callbacks.onShowWebQr},
+                               {showWebDownloadQr, &_callbacks.onShowWebDownloadQr},
+                               {retryNetwork, &_callbacks.onRefresh}});
     });
 }
 

@@ -13,28 +13,11 @@ PendingLaunchFilesBanner::PendingLaunchFilesBanner(QWidget *parent) : FittedScen
     setObjectName(u"pending-launch-files-banner"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(this, &SceneWidget::actionTriggered, this, [this](int action) {
-        const std::function<void()> *callback = nullptr;
-        switch (action) {
-        case clear:
-            callback = &_callbacks.onClear;
-            break;
-        case showOptions:
-            callback = &_callbacks.onShowOptions;
-            break;
-        case sendToMultipleDevices:
-            callback = &_callbacks.onSendToMultipleDevices;
-            break;
-        case createShareLink:
-            callback = &_callbacks.onCreateShareLink;
-            break;
-        case send:
-            callback = &_callbacks.onSend;
-            break;
-        default:
-            break;
-        }
-        if (callback && *callback)
-            (*callback)();
+        callForAction(action, {{clear, &_callbacks.onClear},
+                               {showOptions, &_callbacks.onShowOptions},
+                               {sendToMultipleDevices, &_callbacks.onSendToMultipleDevices},
+                               {createShareLink, &_callbacks.onCreateShareLink},
+                               {send, &_callbacks.onSend}});
     });
 }
 

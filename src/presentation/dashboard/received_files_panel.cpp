@@ -166,42 +166,6 @@ QList<FileTransferTask> filterReceivedFiles(const QList<FileTransferTask> &files
     return matches;
 }
 
-class ReceivedFilesPanel::Delegate : public SceneItemDelegate
-{
-public:
-    explicit Delegate(ReceivedFilesPanel *panel) : SceneItemDelegate(panel->_list), _panel(panel) {}
-
-    std::shared_ptr<const Scene> scene(const QModelIndex &index, int width) const override
-    {
-        if (!index.isValid() || index.row() >= _panel->_model->rowCount())
-            return std::make_shared<const Scene>();
-        const ReceivedFileRow &row = _panel->_model->rowAt(index.row());
-        const auto it = _cache.constFind(row.key());
-        if (it != _cache.constEnd() && it->revision == row.revision && it->width == width)
-            return it->scene;
-        auto built = std::make_shared<const Scene>(buildReceivedRow(row, width, _panel->strings()));
-        _cache.insert(row.key(), Cached{row.revision, width, built});
-        return built;
-    }
-
-    int height(const QModelIndex &index, int) const override
-    {
-        return int(kReceivedRowHeight) + (index.row() == 0 ? 0 : 1);
-    }
-
-    void clear() { _cache.clear(); }
-
-private:
-    struct Cached
-    {
-        quint64 revision;
-        int width;
-        std::shared_ptr<const Scene> scene;
-    };
-    ReceivedFilesPanel *_panel;
-    mutable QHash<QString, Cached> _cache;
-};
-
 ReceivedFilesPanel::ReceivedFilesPanel(QWidget *parent,
                                        std::shared_ptr<LocalFileActions> fileActions)
     : QWidget(parent),
@@ -209,7 +173,10 @@ ReceivedFilesPanel::ReceivedFilesPanel(QWidget *parent,
       _title(new QLabel(this)), _count(new QLabel(this)), _search(new QLineEdit(this)),
       _emptyBox(new QWidget(this)), _emptyIcon(new QLabel), _emptyText(new QLabel),
       _model(new ReceivedFileModel(this)), _list(new SceneListView(this)),
-      _delegate(new Delegate(this))
+      _delegate(new KeyedSceneDelegate<ReceivedFileRow>(
+          _list, _model, [this](const ReceivedFileRow &row, int width) {
+              return buildReceivedRow(row, width, strings());
+          }))
 {
     setObjectName(u"receivedFilesPanel"_s);
     setAttribute(Qt::WA_StyledBackground);

@@ -6,7 +6,7 @@
 
 #include "domain/core/file_transfer_task.h"
 #include "presentation/kit/icons.h"
-#include "presentation/kit/keyed_list_model.h"
+#include "presentation/kit/keyed_scene_delegate.h"
 #include "presentation/texts/transfer_strings.h"
 #include "presentation/widgets/local_file_actions.h"
 
@@ -88,7 +88,6 @@ public:
     };
 
 private:
-    class Delegate;
     void refilter();
     void updateFitHeight();
     void onAction(const QModelIndex &index, int action);
@@ -109,7 +108,7 @@ private:
     QLabel *_emptyText;
     ReceivedFileModel *_model;
     SceneListView *_list;
-    Delegate *_delegate;
+    KeyedSceneDelegate<ReceivedFileRow> *_delegate;
 };
 
 } // namespace vantrel

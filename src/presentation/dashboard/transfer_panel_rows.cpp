@@ -60,17 +60,6 @@ IconKind channelIconOfKey(const QString &key)
     return IconKind::computer;
 }
 
-SceneButton panelRowButton(int action, const QString &label, IconKind icon, SceneButtonStyle style)
-{
-    SceneButton button;
-    button.action = action;
-    button.label = label;
-    button.icon = icon;
-    button.style = style;
-    button.compact = true;
-    return button;
-}
-
 // Places the buttons in a wrapping row at y; gives the height used.
 qreal addButtonRow(Scene &scene, qreal x, qreal y, qreal width,
                    const std::vector<SceneButton> &buttons)
@@ -166,32 +155,32 @@ Scene buildTransferRow(const TransferPanelRow &row, qreal width, const TransferS
     for (const int action : transferPanelActions(task)) {
         switch (action) {
         case panelPause:
-            controls.push_back(panelRowButton(action, strings.pauseTransfer(), IconKind::pause,
-                                              SceneButtonStyle::outlined));
+            controls.push_back(compactButton(action, strings.pauseTransfer(), IconKind::pause,
+                                             SceneButtonStyle::outlined));
             break;
         case panelResume:
-            controls.push_back(panelRowButton(action, strings.retryTransfer(), IconKind::play,
-                                              SceneButtonStyle::filled));
+            controls.push_back(compactButton(action, strings.retryTransfer(), IconKind::play,
+                                             SceneButtonStyle::filled));
             break;
         case panelCancel:
-            controls.push_back(panelRowButton(action, strings.cancelTransfer(), IconKind::close,
-                                              SceneButtonStyle::outlined));
+            controls.push_back(compactButton(action, strings.cancelTransfer(), IconKind::close,
+                                             SceneButtonStyle::outlined));
             break;
         case panelAccept:
-            decisions.push_back(panelRowButton(action, strings.accept(), IconKind::check,
-                                               SceneButtonStyle::filled));
+            decisions.push_back(
+                compactButton(action, strings.accept(), IconKind::check, SceneButtonStyle::filled));
             break;
         case panelSaveAs:
-            decisions.push_back(panelRowButton(action, strings.saveAs(), IconKind::edit,
-                                               SceneButtonStyle::outlined));
+            decisions.push_back(compactButton(action, strings.saveAs(), IconKind::edit,
+                                              SceneButtonStyle::outlined));
             break;
         case panelReject:
-            decisions.push_back(panelRowButton(action, strings.reject(), IconKind::close,
-                                               SceneButtonStyle::outlined));
+            decisions.push_back(compactButton(action, strings.reject(), IconKind::close,
+                                              SceneButtonStyle::outlined));
             break;
         case panelRetry:
-            retry = panelRowButton(action, strings.retryTransfer(), IconKind::replay,
-                                   SceneButtonStyle::outlined);
+            retry = compactButton(action, strings.retryTransfer(), IconKind::replay,
+                                  SceneButtonStyle::outlined);
             break;
         default:
             break;
@@ -306,31 +295,13 @@ Scene buildBatchRow(const TransferPanelRow &row, qreal width, const TransferStri
         }
     }
 
-    SceneButton toggle = panelRowButton(
+    SceneButton toggle = compactButton(
         panelBatchToggle, row.expanded ? strings.hideBatchDetails() : strings.showBatchDetails(),
         row.expanded ? IconKind::expandLess : IconKind::expandMore, SceneButtonStyle::text);
     y += scene.button(QPointF(left - 8, y), toggle).height() + Theme::spaceXs;
 
-    const BatchActions actions = batchActionsFor(summary);
-    std::vector<SceneButton> buttons;
-    if (actions.accept)
-        buttons.push_back(panelRowButton(panelBatchAccept, strings.accept(), IconKind::check,
-                                         SceneButtonStyle::filled));
-    if (actions.reject)
-        buttons.push_back(panelRowButton(panelBatchReject, strings.reject(), IconKind::close,
-                                         SceneButtonStyle::outlined));
-    if (actions.pause)
-        buttons.push_back(panelRowButton(panelBatchPause, strings.pauseTransfer(), IconKind::pause,
-                                         SceneButtonStyle::outlined));
-    if (actions.resume)
-        buttons.push_back(panelRowButton(panelBatchResume, strings.retryTransfer(), IconKind::play,
-                                         SceneButtonStyle::filled));
-    if (actions.retryFailed)
-        buttons.push_back(panelRowButton(panelBatchRetry, strings.retryFailedTransfers(),
-                                         IconKind::replay, SceneButtonStyle::filled));
-    if (actions.cancel)
-        buttons.push_back(panelRowButton(panelBatchCancel, strings.cancelTransfer(),
-                                         IconKind::close, SceneButtonStyle::outlined));
+    const std::vector<SceneButton> buttons =
+        batchActionButtons(batchActionsFor(summary), strings, panelBatchAccept);
     const qreal used = addButtonRow(scene, left, y, inner, buttons);
     if (used > 0)
         y += used + Theme::spaceS;

@@ -15,43 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-class TransfersPanel::Delegate : public SceneItemDelegate
-{
-public:
-    explicit Delegate(TransfersPanel *panel) : SceneItemDelegate(panel->_list), _panel(panel) {}
-
-    std::shared_ptr<const Scene> scene(const QModelIndex &index, int width) const override
-    {
-        if (!index.isValid() || index.row() >= _panel->_model->rowCount())
-            return std::make_shared<const Scene>();
-        const TransferPanelRow &row = _panel->_model->rowAt(index.row());
-        const auto it = _cache.constFind(row.key());
-        if (it != _cache.constEnd() && it->revision == row.revision && it->width == width)
-            return it->scene;
-        auto built = std::make_shared<const Scene>(
-            buildTransferPanelRow(row, width, _panel->strings(), _panel->_diagnostics));
-        _cache.insert(row.key(), Cached{row.revision, width, built});
-        return built;
-    }
-
-    void clear() { _cache.clear(); }
-
-private:
-    struct Cached
-    {
-        quint64 revision;
-        int width;
-        std::shared_ptr<const Scene> scene;
-    };
-    TransfersPanel *_panel;
-    mutable QHash<QString, Cached> _cache;
-};
-
 TransfersPanel::TransfersPanel(QWidget *parent, std::shared_ptr<LocalFileActions> fileActions)
     : QWidget(parent),
       _fileActions(fileActions ? std::move(fileActions) : LocalFileActions::platform()),
       _title(new QLabel(this)), _empty(new QLabel(this)), _model(new TransferPanelModel(this)),
-      _list(new SceneListView(this)), _delegate(new Delegate(this))
+      _list(new SceneListView(this)),
+      _delegate(new KeyedSceneDelegate<TransferPanelRow>(
+          _list, _model, [this](const TransferPanelRow &row, int width) {
+              return buildTransferPanelRow(row, width, strings(), _diagnostics);
+          }))
 {
     setObjectName(u"transfersPanel"_s);
     auto *column = new QVBoxLayout(this);

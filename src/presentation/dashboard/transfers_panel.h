@@ -5,7 +5,7 @@
 #pragma once
 
 #include "presentation/dashboard/transfer_panel_rows.h"
-#include "presentation/kit/keyed_list_model.h"
+#include "presentation/kit/keyed_scene_delegate.h"
 #include "presentation/widgets/advanced_receive_dialog.h"
 #include "presentation/widgets/local_file_actions.h"
 
@@ -77,7 +77,6 @@ public:
     const QSet<QString> &expandedBatchIds() const { return _expanded; }
 
 private:
-    class Delegate;
     void rebuildRows();
     void onAction(const QModelIndex &index, int action);
     void updateFitHeight();
@@ -97,7 +96,7 @@ private:
     QLabel *_empty;
     TransferPanelModel *_model;
     SceneListView *_list;
-    Delegate *_delegate;
+    KeyedSceneDelegate<TransferPanelRow> *_delegate;
 };
 
 } // namespace vantrel
