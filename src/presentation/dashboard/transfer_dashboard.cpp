@@ -112,14 +112,17 @@ TransferDashboard::TransferDashboard(std::shared_ptr<DashboardSource> source, Co
     buildViews();
     connect(_source.get(), &DashboardSource::changed, this, &TransferDashboard::rebuild);
     rebuild();
-    // The launch inputs go to their handlers once those are connected.
-    QTimer::singleShot(0, this, &TransferDashboard::takeInitialLaunchInputs);
 }
 
 TransferDashboard::~TransferDashboard() = default;
 
 void TransferDashboard::takeInitialLaunchInputs()
 {
+    const bool handled = _entry.applyLaunchText || _entry.queueLaunchConnectionPayload ||
+                         _entry.queueLaunchFilesActionPrompt;
+    if (_launchInputsTaken || !handled)
+        return;
+    _launchInputsTaken = true;
     if (_entry.applyLaunchText)
         _entry.applyLaunchText(_config.launchText);
     if (_entry.queueLaunchConnectionPayload)
@@ -132,6 +135,8 @@ void TransferDashboard::setEntryPoints(EntryPoints entryPoints)
 {
     _entry = std::move(entryPoints);
     rebuild();
+    if (!_launchInputsTaken)
+        QTimer::singleShot(0, this, &TransferDashboard::takeInitialLaunchInputs);
 }
 
 void TransferDashboard::updateConfig(Config config)

@@ -243,6 +243,8 @@ private:
     bool _arranged = false;
     bool _arrangedWide = false;
     bool _unreadMarkQueued = false;
+    // The launch inputs went to their handlers (after the handlers were set).
+    bool _launchInputsTaken = false;
 
     // Derived lists, kept while their inputs are the same lists.
     QList<IncomingMessage> _messagesSeen;

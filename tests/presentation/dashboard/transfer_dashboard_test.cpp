@@ -5,6 +5,7 @@
 #include "presentation/dashboard/conversation_header.h"
 #include "presentation/dashboard/dashboard_title_bar.h"
 #include "presentation/dashboard/local_summary.h"
+#include "presentation/dashboard/pending_launch_files_banner.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #include "presentation/kit/round_button.h"
 #include "presentation/widgets/chat_composer.h"
@@ -253,6 +254,50 @@ TEST_F(DashboardFixture, DroppedFilesAndFoldersGoToTheDropHandler)
     QDragEnterEvent words(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &words);
     EXPECT_FALSE(words.isAccepted());
+}
+
+TEST_F(DashboardFixture, NewLaunchInputsAreTakenOverOnlyWhenTheyChange)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (const QString &name : {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}) {
+        files.append(dir.filePath(name));
+        QFile(files.last()).open(QIODevice::WriteOnly);
+    }
+    config.launchFiles = std::make_shared<const QStringList>(QStringList{files[0], files[1]});
+    config.launchText = u"hello"_s;
+    QStringList prompts;
+    QStringList texts;
+    TransferDashboard::EntryPoints entry;
+    entry.queueLaunchFilesActionPrompt = [&](bool force) {
+        prompts.append(force ? u"forced"_s : u"auto"_s);
+    };
+    entry.applyLaunchText = [&](QString text) { texts.append(text); };
+    auto &view = make();
+    view.setEntryPoints(entry);
+    test::settleViews();
+    EXPECT_EQ(prompts, QStringList{u"auto"_s});
+    EXPECT_EQ(texts, QStringList{u"hello"_s});
+    EXPECT_EQ(state().pendingLaunchFiles.size(), 2);
+    EXPECT_TRUE(view.pendingLaunchFilesBanner()->isVisible());
+
+    // The same paths in another order, the same text: nothing new.
+    TransferDashboard::Config same = config;
+    same.launchFiles = std::make_shared<const QStringList>(QStringList{files[1], files[0]});
+    view.updateConfig(same);
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(texts.size(), 1);
+    EXPECT_EQ(state().pendingLaunchFiles.size(), 2);
+
+    // One new path is appended and prompts again.
+    TransferDashboard::Config more = same;
+    more.launchFiles = std::make_shared<const QStringList>(QStringList{files[2]});
+    more.launchText = u"again"_s;
+    view.updateConfig(more);
+    EXPECT_EQ(prompts.size(), 2);
+    EXPECT_EQ(texts.last(), u"again"_s);
+    ASSERT_EQ(state().pendingLaunchFiles.size(), 3);
+    EXPECT_TRUE(state().pendingLaunchFiles.last().endsWith(u"c.txt"_s));
 }
 
 TEST_F(DashboardFixture, ActionsNeedTheirPreconditions)
