@@ -105,6 +105,7 @@ enum class Shown
     conversation,
     receivedFiles,
     files,
+    me,
     dragging,
 };
 
@@ -128,6 +129,8 @@ QWidget *dashboard(const ScreenshotContext &context, Shown scene)
             [](TransferDashboard::State &s) { s.desktopSection = DesktopSection::receivedFiles; });
     if (scene == Shown::files)
         view->updateState([](TransferDashboard::State &s) { s.mobileTab = MobileTab::files; });
+    if (scene == Shown::me)
+        view->updateState([](TransferDashboard::State &s) { s.mobileTab = MobileTab::me; });
     if (scene == Shown::dragging)
         view->updateState([](TransferDashboard::State &s) { s.isDraggingFiles = true; });
     return view;
@@ -156,6 +159,16 @@ QList<ScreenshotCase> cases()
          {420},
          900,
          [](const ScreenshotContext &c) { return dashboard(c, Shown::files); },
+         ready},
+        {u"dashboard-chats-tab-whole"_s,
+         {420},
+         1500,
+         [](const ScreenshotContext &c) { return dashboard(c, Shown::home); },
+         ready},
+        {u"dashboard-me-tab"_s,
+         {420},
+         700,
+         [](const ScreenshotContext &c) { return dashboard(c, Shown::me); },
          ready},
         {u"dashboard-dragging"_s,
          {1180},
