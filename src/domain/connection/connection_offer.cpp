@@ -18,6 +18,11 @@ void writeIfPresent(Json &json, const char *key, const std::optional<QString> &v
         json[key] = *value;
 }
 
+bool namesOther(const std::optional<QString> &claimed, const QString &proven)
+{
+    return claimed && !claimed->trimmed().isEmpty() && claimed->trimmed() != proven.trimmed();
+}
+
 } // namespace
 
 Json ConnectionOffer::toJson() const
@@ -87,6 +92,12 @@ std::optional<RemoteDevice> ConnectionOffer::toRemoteDevice() const
     device.discoverySource = u"lan"_s;
     device.instanceId = instanceId;
     return device;
+}
+
+bool ConnectionOffer::isAnsweredBy(const RemoteDevice &device) const
+{
+    return !namesOther(deviceId, device.id) && !namesOther(publicKey, device.publicKey) &&
+           !namesOther(signingPublicKey, device.signingPublicKey);
 }
 
 std::optional<QDateTime> ConnectionOffer::effectiveExpiry() const

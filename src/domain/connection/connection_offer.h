@@ -44,6 +44,11 @@ struct ConnectionOffer
     // platform and public key.
     std::optional<RemoteDevice> toRemoteDevice() const;
 
+    // Whether `device` (an identity proven at the offer's endpoint) is the
+    // device the offer names: every id, key and signing key the offer
+    // carries, trimmed and not blank, must be the device's own.
+    bool isAnsweredBy(const RemoteDevice &device) const;
+
     // The offer's expiry, else its room's; none when neither has one.
     std::optional<QDateTime> effectiveExpiry() const;
     bool isExpiredAt(const QDateTime &time) const;

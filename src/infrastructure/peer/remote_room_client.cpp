@@ -110,11 +110,6 @@ LinkUri roomUri(const RemoteConnectionRoom &room, const QString &suffix)
         server.path, u"rooms/"_s + encodePathComponent(room.roomId) + suffix));
 }
 
-bool nonEmptyDiffers(const std::optional<QString> &claimed, const QString &proven)
-{
-    return claimed && !claimed->trimmed().isEmpty() && claimed->trimmed() != proven.trimmed();
-}
-
 } // namespace
 
 RemoteRoomClient::RemoteRoomClient(const QString &baseAddress, IdentityLookup identityLookup,
@@ -208,9 +203,7 @@ QCoro::Task<RemoteDevice> RemoteRoomClient::joinRoom(RemoteConnectionRoom room,
         if (!lookup)
             throw StateError(u"Remote room client has no identity lookup."_s);
         RemoteDevice device = co_await lookup(*peer.endpoint);
-        if (nonEmptyDiffers(peer.deviceId, device.id) ||
-            nonEmptyDiffers(peer.publicKey, device.publicKey) ||
-            nonEmptyDiffers(peer.signingPublicKey, device.signingPublicKey)) {
+        if (!peer.isAnsweredBy(device)) {
             qCWarning(lcVantrel).noquote()
                 << "room peer offer does not match its endpoint's identity:"
                 << "offerDevice=" << diagnosticFingerprint(peer.deviceId.value_or(QString()))
