@@ -414,8 +414,6 @@ private:
                                      const QString &deviceId);
 
     // --- Settings and identity (transfer_app_controller_settings.cpp) -------
-    // Replaces the settings, then saves the whole document.
-    QCoro::Task<void> replaceSettings(AppSettings settings);
     QCoro::Task<void> applyDiscoverySettings(bool sourceSwitchedOff);
     QCoro::Task<void> stopLanDiscoveryServices();
     QCoro::Task<void> stopBluetoothDiscoveryService();

@@ -75,7 +75,8 @@ QCoro::Task<RemoteDevice> TransferAppController::connectManually(QString text)
         FaceToFaceGroupInvitePayload::decode(trimmed);
     if (invite && invite->temporaryHotspot) {
         // The user may have to join it by hand; the offer is tried either way.
-        co_await joinTemporaryHotspotPairing(invite->temporaryHotspot);
+        auto joining = joinTemporaryHotspotPairing(invite->temporaryHotspot);
+        co_await joining;
         if (!self)
             throw FormatError(notReachableText);
     }

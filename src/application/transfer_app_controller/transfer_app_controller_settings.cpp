@@ -1,7 +1,8 @@
 // The user's settings, profile and identity while the application runs, and
 // the discovery switches. A settings change replaces the whole document, saves
 // it, reaches the running services and then notifies; an identity change is
-// saved first and only then announced.
+// saved first and only then announced. A settings value holds from the
+// moment it is set, also when its save then fails (the caller hears of it).
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "application/offline_link/offline_peer_link_controller.h"
@@ -14,13 +15,6 @@
 namespace vantrel {
 
 using namespace Qt::StringLiterals;
-
-QCoro::Task<void> TransferAppController::replaceSettings(AppSettings settings)
-{
-    // The new values hold even when the save fails: the caller hears of it.
-    _settings = std::move(settings);
-    co_await saveSettings(_settings);
-}
 
 QCoro::Task<void> TransferAppController::updateDiscoverySettings(bool bluetoothDiscoveryEnabled,
                                                                  bool lanDiscoveryEnabled)
@@ -35,9 +29,9 @@ QCoro::Task<void> TransferAppController::updateDiscoverySettings(bool bluetoothD
     if (_settings.lanDiscoveryEnabled == lanDiscoveryEnabled &&
         _settings.bluetoothDiscoveryEnabled == bluetoothDiscoveryEnabled)
         co_return;
-    co_await replaceSettings(
-        _settings.copyWith({.bluetoothDiscoveryEnabled = bluetoothDiscoveryEnabled,
-                            .lanDiscoveryEnabled = lanDiscoveryEnabled}));
+    _settings = _settings.copyWith({.bluetoothDiscoveryEnabled = bluetoothDiscoveryEnabled,
+                                    .lanDiscoveryEnabled = lanDiscoveryEnabled});
+    co_await saveSettings(_settings);
     if (!self)
         co_return;
     co_await applyDiscoverySettings(sourceSwitchedOff);
@@ -81,13 +75,15 @@ QCoro::Task<void> TransferAppController::stopLanDiscoveryServices()
     _bonjourService = nullptr;
     if (mdns) {
         disconnect(mdns, nullptr, this, nullptr);
-        co_await ignoringErrors(mdns->stop());
+        auto stopping = ignoringErrors(mdns->stop());
+        co_await stopping;
         if (mdns)
             mdns->deleteLater();
     }
     if (bonjour) {
         disconnect(bonjour, nullptr, this, nullptr);
-        co_await ignoringErrors(bonjour->stop());
+        auto stopping = ignoringErrors(bonjour->stop());
+        co_await stopping;
         if (bonjour)
             bonjour->deleteLater();
     }
@@ -100,7 +96,8 @@ QCoro::Task<void> TransferAppController::stopBluetoothDiscoveryService()
     if (!ble)
         co_return;
     disconnect(ble, nullptr, this, nullptr);
-    co_await ignoringErrors(ble->stop());
+    auto stopping = ignoringErrors(ble->stop());
+    co_await stopping;
     if (ble)
         ble->deleteLater();
 }
@@ -130,12 +127,13 @@ QCoro::Task<void> TransferAppController::updateReceiveSettings(
         pinSalt == _settings.receivePinSalt &&
         requirePinForUntrustedDevices == _settings.requirePinForUntrustedDevices)
         co_return;
-    co_await replaceSettings(
+    _settings =
         _settings.copyWith({.batchReceivePolicy = batchReceivePolicy,
                             .receiveDirectoryPath = folder,
                             .receivePinHash = pinHash,
                             .receivePinSalt = pinSalt,
-                            .requirePinForUntrustedDevices = requirePinForUntrustedDevices}));
+                            .requirePinForUntrustedDevices = requirePinForUntrustedDevices});
+    co_await saveSettings(_settings);
     if (!self)
         co_return;
     if (_httpService) {
@@ -187,7 +185,8 @@ QCoro::Task<void> TransferAppController::updateTransferSettings(FileTransferSecu
     co_await loadSettings();
     if (!self || mode == _settings.defaultFileTransferSecurityMode)
         co_return;
-    co_await replaceSettings(_settings.copyWith({.defaultFileTransferSecurityMode = mode}));
+    _settings = _settings.copyWith({.defaultFileTransferSecurityMode = mode});
+    co_await saveSettings(_settings);
     if (self)
         notifyListeners();
 }
@@ -198,7 +197,8 @@ QCoro::Task<void> TransferAppController::updateRoomServerUrl(QString url)
     co_await loadSettings();
     if (!self)
         co_return;
-    co_await replaceSettings(_settings.copyWith({.roomServerUrl = url.trimmed()}));
+    _settings = _settings.copyWith({.roomServerUrl = url.trimmed()});
+    co_await saveSettings(_settings);
     if (self)
         notifyListeners();
 }
@@ -210,7 +210,8 @@ QCoro::Task<void> TransferAppController::updateLanguageCode(QString code)
     const QString cleaned = code.trimmed().toLower();
     if (!self || cleaned == _settings.languageCode)
         co_return;
-    co_await replaceSettings(_settings.copyWith({.languageCode = cleaned}));
+    _settings = _settings.copyWith({.languageCode = cleaned});
+    co_await saveSettings(_settings);
     if (self)
         notifyListeners();
 }
@@ -222,7 +223,8 @@ QCoro::Task<void> TransferAppController::updateGuandanVoicePackId(QString id)
     const QString cleaned = id.trimmed();
     if (!self || cleaned == _settings.guandanVoicePackId)
         co_return;
-    co_await replaceSettings(_settings.copyWith({.guandanVoicePackId = cleaned}));
+    _settings = _settings.copyWith({.guandanVoicePackId = cleaned});
+    co_await saveSettings(_settings);
     if (self)
         notifyListeners();
 }
@@ -253,7 +255,6 @@ QCoro::Task<DeviceIdentity> TransferAppController::regenerateIdentity()
     next.platform = current.platform;
     next.avatarEmoji = current.avatarEmoji;
     next.avatarImagePath = current.avatarImagePath;
-    next.instanceId = _runtimeInstanceId;
 
     _visibleDevices.remove(current.id);
     _knownDevices.remove(current.id);
@@ -262,11 +263,12 @@ QCoro::Task<DeviceIdentity> TransferAppController::regenerateIdentity()
     _duplicateIdentityWarningKey.reset();
 
     co_await saveAndPublishIdentity(next);
+    next.instanceId = _runtimeInstanceId;
     if (!self)
         co_return next;
     setStatusText(u"Device identity regenerated"_s);
     notifyListeners();
-    co_return *_identity;
+    co_return next;
 }
 
 QCoro::Task<void> TransferAppController::saveAndPublishIdentity(DeviceIdentity identity)
@@ -294,7 +296,8 @@ QCoro::Task<void> TransferAppController::saveAndPublishIdentity(DeviceIdentity i
         if (!self)
             co_return;
     }
-    co_await _offlinePeerLink->updateIdentity(identity, endpoint.value_or(QString()));
+    auto greeting = _offlinePeerLink->updateIdentity(identity, endpoint.value_or(QString()));
+    co_await greeting;
     if (self)
         notifyListeners();
 }
