@@ -3,11 +3,14 @@
 // on standard input and prints one JSON event a line; it ends when standard
 // input closes.
 //
-//   controller_peer --data FOLDER
+//   controller_peer --data FOLDER [--no-lan-discovery]
 //
 // Commands: {"cmd":"send","to":ID,"text":T}
 //           {"cmd":"createGroup","name":N,"members":[ID...]}
 //           {"cmd":"sendGroup","group":ID,"text":T}
+//           {"cmd":"link"}                (result "link": a link to this device)
+//           {"cmd":"connect","text":T}    (result "device": the id reached)
+//           {"cmd":"regenerateIdentity"}  (result "id": the new id)
 // Events:   {"event":"ready","id","publicKey","port","endpoint"} or
 //           {"event":"startFailed","status"}; then {"event":"device",...} when
 //           a shown device changes, {"event":"message",...} for every message
@@ -140,6 +143,15 @@ public:
                     throw VantrelError(u"No such group."_s);
                 co_await _controller.sendGroupMessage(readString(command, "text"), *group,
                                                       MessageKind::text);
+            } else if (name == u"link") {
+                result["link"] = _controller.localConnectionPayload().value_or(QString());
+            } else if (name == u"connect") {
+                const RemoteDevice device =
+                    co_await _controller.connectManually(readString(command, "text"));
+                result["device"] = device.id;
+            } else if (name == u"regenerateIdentity") {
+                const DeviceIdentity identity = co_await _controller.regenerateIdentity();
+                result["id"] = identity.id;
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }
@@ -175,6 +187,9 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     const QCommandLineOption dataOption(u"data"_s, u"data folder"_s, u"folder"_s);
     parser.addOption(dataOption);
+    const QCommandLineOption noLanDiscoveryOption(u"no-lan-discovery"_s,
+                                                  u"first run without LAN discovery"_s);
+    parser.addOption(noLanDiscoveryOption);
     parser.process(app);
     const QString data = parser.value(dataOption);
     QDir().mkpath(data);
@@ -185,6 +200,7 @@ int main(int argc, char **argv)
         AppSettings settings;
         settings.receiveDirectoryPath = QDir(data).filePath(u"received"_s);
         settings.bluetoothDiscoveryEnabled = false;
+        settings.lanDiscoveryEnabled = !parser.isSet(noLanDiscoveryOption);
         const auto save = [](std::shared_ptr<FileAppSettingsStore> store,
                              AppSettings settings) -> QCoro::Task<void> {
             co_await store->save(settings);
