@@ -11,12 +11,14 @@
 //           {"cmd":"link"}                (result "link": a link to this device)
 //           {"cmd":"connect","text":T}    (result "device": the id reached)
 //           {"cmd":"regenerateIdentity"}  (result "id": the new id)
+//           {"cmd":"faceToFace","name":N} (result "code": the session's join code)
 // Events:   {"event":"ready","id","publicKey","port","endpoint"} or
 //           {"event":"startFailed","status"}; then {"event":"device",...} when
 //           a shown device changes, {"event":"message",...} for every message
 //           recorded (the loaded history first), {"event":"group",...},
 //           {"event":"result","cmd","ok","error"} and {"event":"log","text"}
 //           for the diagnostics the controller writes.
+#include "application/face_to_face/face_to_face_group_controller.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "infrastructure/alerts/local_incoming_message_notifier.h"
@@ -66,8 +68,9 @@ public:
     void report()
     {
         for (const RemoteDevice &device : _controller.devices()) {
+            const QString code = device.faceToFaceGroupCode.value_or(QString());
             const QString shown = device.host + u':' + QString::number(device.port) + u':' +
-                                  device.publicKey + u':' + device.name;
+                                  device.publicKey + u':' + device.name + u':' + code;
             if (_devices.value(device.id) == shown)
                 continue;
             _devices.insert(device.id, shown);
@@ -79,6 +82,7 @@ public:
             event["port"] = device.port;
             event["publicKey"] = device.publicKey;
             event["transient"] = device.expiresWhenStale;
+            event["faceToFaceGroupCode"] = code;
             printJson(event);
         }
         const QList<IncomingMessage> messages = _controller.messages();
@@ -152,6 +156,9 @@ public:
             } else if (name == u"regenerateIdentity") {
                 const DeviceIdentity identity = co_await _controller.regenerateIdentity();
                 result["id"] = identity.id;
+            } else if (name == u"faceToFace") {
+                _faceToFace = std::make_unique<FaceToFaceGroupController>(_controller);
+                result["code"] = _faceToFace->startSession(readString(command, "name")).joinCode;
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }
@@ -174,6 +181,7 @@ private:
     }
 
     TransferAppController &_controller;
+    std::unique_ptr<FaceToFaceGroupController> _faceToFace;
     QHash<QString, QString> _devices;
     QSet<QString> _messages;
     QHash<QString, QString> _groups;

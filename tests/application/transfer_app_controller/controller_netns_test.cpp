@@ -304,3 +304,30 @@ TEST(ControllerNetns, ARegeneratedIdentityIsAnnouncedToOtherMdnsSoftware)
     ASSERT_NE(fresh, device.id);
     EXPECT_TRUE(resolvedWithId(fresh)) << browse->lines().join('\n').toStdString();
 }
+
+// A face-to-face session on one copy is advertised; the other, given only
+// the four-digit code, reaches it.
+TEST(ControllerNetns, AFaceToFaceCodeReachesTheCopyThatShowsIt)
+{
+    NetnsHarness net;
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    ControllerProcess host;
+    ControllerProcess guest;
+    ASSERT_TRUE(host.start(net, 0, net.peerFolder(0) + u"/app"_s)) << host.error.toStdString();
+    ASSERT_TRUE(guest.start(net, 1, net.peerFolder(1) + u"/app"_s)) << guest.error.toStdString();
+    ASSERT_TRUE(guest.seesDevice(host.id, net.address(0))) << guest.log().toStdString();
+
+    const Json started = host.command(Json{{"cmd", "faceToFace"}, {"name", "Table"}});
+    ASSERT_EQ(started["ok"], true) << host.log().toStdString();
+    const QString code = text(started, "code");
+    ASSERT_TRUE(guest.waitFor([&](const Json &event) {
+        return isEvent(event, "device") && text(event, "id") == host.id &&
+               text(event, "faceToFaceGroupCode") == code;
+    })) << guest.log().toStdString();
+
+    const Json connected =
+        guest.command(Json{{"cmd", "connect"}, {"text", " " + code.toStdString() + " "}});
+    ASSERT_EQ(connected["ok"], true) << guest.log().toStdString();
+    EXPECT_EQ(text(connected, "device"), host.id);
+}
