@@ -414,6 +414,11 @@ private:
                                      const QString &deviceId);
 
     // --- Settings and identity (transfer_app_controller_settings.cpp) -------
+    // Waits for the stored settings; when `change` gives other values (or
+    // `saveUnchanged`), they replace the settings, are saved, and listeners
+    // are told.
+    QCoro::Task<void> changeSettings(std::function<AppSettings(const AppSettings &)> change,
+                                     bool saveUnchanged = false);
     QCoro::Task<void> applyDiscoverySettings(bool sourceSwitchedOff);
     QCoro::Task<void> stopLanDiscoveryServices();
     QCoro::Task<void> stopBluetoothDiscoveryService();

@@ -267,18 +267,8 @@ QCoro::Task<QString> TransferAppController::createRemoteConnectionPayload()
     auto creating = client.createRoom(identity, endpoint);
     const RemoteConnectionRoom room = co_await creating;
 
-    ConnectionOffer offer;
-    offer.endpoint = endpoint;
+    ConnectionOffer offer = ConnectionOffer::ofIdentity(identity, endpoint, _runtimeInstanceId);
     offer.room = room;
-    offer.deviceId = identity.id;
-    offer.deviceName = identity.name;
-    offer.platform = identity.platform;
-    offer.publicKey = identity.publicKey;
-    offer.signingPublicKey = identity.signingPublicKey;
-    offer.avatarEmoji = identity.avatarEmoji;
-    offer.avatarImageVersion = identity.avatarImageVersion();
-    offer.instanceId = _runtimeInstanceId;
-    offer.version = 2;
     co_return ConnectionPayload::encodeOffer(offer);
 }
 

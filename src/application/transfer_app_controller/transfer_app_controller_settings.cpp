@@ -179,54 +179,52 @@ QCoro::Task<void> TransferAppController::saveHistoryFiles()
     co_await groups;
 }
 
-QCoro::Task<void> TransferAppController::updateTransferSettings(FileTransferSecurityMode mode)
-{
-    QPointer<TransferAppController> self(this);
-    co_await loadSettings();
-    if (!self || mode == _settings.defaultFileTransferSecurityMode)
-        co_return;
-    _settings = _settings.copyWith({.defaultFileTransferSecurityMode = mode});
-    co_await saveSettings(_settings);
-    if (self)
-        notifyListeners();
-}
-
-QCoro::Task<void> TransferAppController::updateRoomServerUrl(QString url)
+QCoro::Task<void>
+TransferAppController::changeSettings(std::function<AppSettings(const AppSettings &)> change,
+                                      bool saveUnchanged)
 {
     QPointer<TransferAppController> self(this);
     co_await loadSettings();
     if (!self)
         co_return;
-    _settings = _settings.copyWith({.roomServerUrl = url.trimmed()});
+    AppSettings next = change(_settings);
+    if (next == _settings && !saveUnchanged)
+        co_return;
+    _settings = std::move(next);
     co_await saveSettings(_settings);
     if (self)
         notifyListeners();
+}
+
+QCoro::Task<void> TransferAppController::updateTransferSettings(FileTransferSecurityMode mode)
+{
+    return changeSettings([mode](const AppSettings &current) {
+        return current.copyWith({.defaultFileTransferSecurityMode = mode});
+    });
+}
+
+QCoro::Task<void> TransferAppController::updateRoomServerUrl(QString url)
+{
+    return changeSettings(
+        [url = url.trimmed()](const AppSettings &current) {
+            return current.copyWith({.roomServerUrl = url});
+        },
+        true);
 }
 
 QCoro::Task<void> TransferAppController::updateLanguageCode(QString code)
 {
-    QPointer<TransferAppController> self(this);
-    co_await loadSettings();
-    const QString cleaned = code.trimmed().toLower();
-    if (!self || cleaned == _settings.languageCode)
-        co_return;
-    _settings = _settings.copyWith({.languageCode = cleaned});
-    co_await saveSettings(_settings);
-    if (self)
-        notifyListeners();
+    // Any text is taken: the catalogues fall back to English.
+    return changeSettings([code = code.trimmed().toLower()](const AppSettings &current) {
+        return current.copyWith({.languageCode = code});
+    });
 }
 
 QCoro::Task<void> TransferAppController::updateGuandanVoicePackId(QString id)
 {
-    QPointer<TransferAppController> self(this);
-    co_await loadSettings();
-    const QString cleaned = id.trimmed();
-    if (!self || cleaned == _settings.guandanVoicePackId)
-        co_return;
-    _settings = _settings.copyWith({.guandanVoicePackId = cleaned});
-    co_await saveSettings(_settings);
-    if (self)
-        notifyListeners();
+    return changeSettings([id = id.trimmed()](const AppSettings &current) {
+        return current.copyWith({.guandanVoicePackId = id});
+    });
 }
 
 QCoro::Task<void> TransferAppController::updateProfile(QString avatarEmoji,

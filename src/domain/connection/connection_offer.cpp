@@ -94,6 +94,24 @@ std::optional<RemoteDevice> ConnectionOffer::toRemoteDevice() const
     return device;
 }
 
+ConnectionOffer ConnectionOffer::ofIdentity(const DeviceIdentity &identity,
+                                            const std::optional<QString> &endpoint,
+                                            const QString &instanceId)
+{
+    ConnectionOffer offer;
+    offer.endpoint = endpoint;
+    offer.deviceId = identity.id;
+    offer.deviceName = identity.name;
+    offer.platform = identity.platform;
+    offer.publicKey = identity.publicKey;
+    offer.signingPublicKey = identity.signingPublicKey;
+    offer.avatarEmoji = identity.avatarEmoji;
+    offer.avatarImageVersion = identity.avatarImageVersion();
+    offer.instanceId = instanceId;
+    offer.version = 2;
+    return offer;
+}
+
 bool ConnectionOffer::isAnsweredBy(const RemoteDevice &device) const
 {
     return !namesOther(deviceId, device.id) && !namesOther(publicKey, device.publicKey) &&

@@ -74,18 +74,7 @@ Json roomKeyJson(const RemoteConnectionRoom &room)
 ConnectionOffer localOffer(const DeviceIdentity &identity,
                            const std::optional<QString> &localEndpoint)
 {
-    ConnectionOffer offer;
-    offer.endpoint = localEndpoint;
-    offer.deviceId = identity.id;
-    offer.deviceName = identity.name;
-    offer.platform = identity.platform;
-    offer.publicKey = identity.publicKey;
-    offer.signingPublicKey = identity.signingPublicKey;
-    offer.avatarEmoji = identity.avatarEmoji;
-    offer.avatarImageVersion = identity.avatarImageVersion();
-    offer.instanceId = identity.instanceId;
-    offer.version = 2;
-    return offer;
+    return ConnectionOffer::ofIdentity(identity, localEndpoint, identity.instanceId);
 }
 
 RemoteConnectionRoom readCreatedRoom(const Json &answer, const QString &baseAddress)

@@ -60,14 +60,7 @@ ProcessResult replyTo(const QString &url)
 // The offer a link to `identity` at `endpoint` carries.
 ConnectionOffer offerOf(const DeviceIdentity &identity, const QString &endpoint)
 {
-    ConnectionOffer offer;
-    offer.endpoint = endpoint;
-    offer.deviceId = identity.id;
-    offer.deviceName = identity.name;
-    offer.platform = identity.platform;
-    offer.publicKey = identity.publicKey;
-    offer.signingPublicKey = identity.signingPublicKey;
-    return offer;
+    return ConnectionOffer::ofIdentity(identity, endpoint, identity.instanceId);
 }
 
 class ManualConnectTest : public ::testing::Test
