@@ -126,6 +126,8 @@ TEST_F(ManualConnectTest, RefusedTextsChangeNothing)
     const DeviceIdentity named = DeviceIdentity::create(u"named"_s);
     ConnectionOffer expired = offerOf(answering.identity, endpointOf(answering));
     expired.expiresAt = side.clock->now().addSecs(-1);
+    ConnectionOffer otherKey = offerOf(answering.identity, endpointOf(answering));
+    otherKey.publicKey = named.publicKey;
     RoomServerFixture otherServer;
     ConnectionOffer foreignRoom = offerOf(named, QString());
     foreignRoom.endpoint.reset();
@@ -145,6 +147,8 @@ TEST_F(ManualConnectTest, RefusedTextsChangeNothing)
         {"code of two groups", u"5555"_s, u"format: "_s + twoGroupsText},
         {"endpoint answering with another identity",
          ConnectionPayload::encodeOffer(offerOf(named, endpointOf(answering))),
+         u"format: "_s + unreachableText},
+        {"endpoint answering with another key", ConnectionPayload::encodeOffer(otherKey),
          u"format: "_s + unreachableText},
         {"room on another server", ConnectionPayload::encodeOffer(foreignRoom),
          u"format: "_s + unreachableText},
