@@ -49,7 +49,10 @@ QCoro::Task<void> TransferAppController::applyDiscoverySettings(bool sourceSwitc
     if (_settings.lanDiscoveryEnabled) {
         const std::optional<QHostAddress> address = knownHostAddress();
         const int port = localPort().value_or(0);
-        co_await startLanDiscoveryServices(address, identity, port);
+        // Named first: QHostAddress is copied when moved, and g++ 12 may
+        // destroy what a co_await expression made twice.
+        auto starting = startLanDiscoveryServices(address, identity, port);
+        co_await starting;
     } else {
         co_await stopLanDiscoveryServices();
     }
