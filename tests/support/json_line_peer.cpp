@@ -28,14 +28,14 @@ QString eventText(const Json &event, const char *key)
 }
 
 bool JsonLinePeer::start(const NetnsHarness &net, int peer, const QString &program,
-                         const QString &folder)
+                         const QString &folder, const QStringList &options)
 {
     auto environment = QProcessEnvironment::systemEnvironment();
     // No desktop session inside the namespace: notifications stay quiet.
     environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    process = std::make_unique<NetnsProcess>(net, peer, program, QStringList{u"--data"_s, folder},
-                                             environment);
+    process = std::make_unique<NetnsProcess>(
+        net, peer, program, QStringList{u"--data"_s, folder} + options, environment);
     std::optional<Json> ready;
     const bool started = process->waitForLine([&](const QByteArray &line) {
         const auto event = eventOf(line);

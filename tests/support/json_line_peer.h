@@ -26,8 +26,9 @@ struct JsonLinePeer
     int port = 0;
     QString error;
 
-    // Starts `program --data folder` and waits for "ready" (or "startFailed").
-    bool start(const NetnsHarness &net, int peer, const QString &program, const QString &folder);
+    // Starts `program --data folder options...` and waits for "ready" (or "startFailed").
+    bool start(const NetnsHarness &net, int peer, const QString &program, const QString &folder,
+               const QStringList &options = {});
     bool waitFor(const std::function<bool(const Json &)> &predicate);
     // Runs a command and waits for its result (a result printed before it
     // was written belongs to an earlier command).

@@ -3,11 +3,15 @@
 // on standard input and prints one JSON event a line; it ends when standard
 // input closes.
 //
-//   controller_peer --data FOLDER
+//   controller_peer --data FOLDER [--no-lan-discovery]
 //
 // Commands: {"cmd":"send","to":ID,"text":T}
 //           {"cmd":"createGroup","name":N,"members":[ID...]}
 //           {"cmd":"sendGroup","group":ID,"text":T}
+//           {"cmd":"link"}                (result "link": a link to this device)
+//           {"cmd":"connect","text":T}    (result "device": the id reached)
+//           {"cmd":"regenerateIdentity"}  (result "id": the new id)
+//           {"cmd":"faceToFace","name":N} (result "code": the session's join code)
 // Events:   {"event":"ready","id","publicKey","port","endpoint"} or
 //           {"event":"startFailed","status"}; then {"event":"device",...} when
 //           a shown device changes, {"event":"message",...} for every message
@@ -15,6 +19,8 @@
 //           {"event":"result","cmd","ok","error"} and {"event":"log","text"}
 //           for the diagnostics the controller writes.
 #include "peer_process.h"
+
+#include "application/face_to_face/face_to_face_group_controller.h"
 
 #include "platform/async.h"
 
@@ -36,8 +42,9 @@ public:
     void report()
     {
         for (const RemoteDevice &device : _controller.devices()) {
+            const QString code = device.faceToFaceGroupCode.value_or(QString());
             const QString shown = device.host + u':' + QString::number(device.port) + u':' +
-                                  device.publicKey + u':' + device.name;
+                                  device.publicKey + u':' + device.name + u':' + code;
             if (_devices.value(device.id) == shown)
                 continue;
             _devices.insert(device.id, shown);
@@ -49,6 +56,7 @@ public:
             event["port"] = device.port;
             event["publicKey"] = device.publicKey;
             event["transient"] = device.expiresWhenStale;
+            event["faceToFaceGroupCode"] = code;
             printJson(event);
         }
         const QList<IncomingMessage> messages = _controller.messages();
@@ -113,6 +121,18 @@ public:
                     throw VantrelError(u"No such group."_s);
                 co_await _controller.sendGroupMessage(readString(command, "text"), *group,
                                                       MessageKind::text);
+            } else if (name == u"link") {
+                result["link"] = _controller.localConnectionPayload().value_or(QString());
+            } else if (name == u"connect") {
+                const RemoteDevice device =
+                    co_await _controller.connectManually(readString(command, "text"));
+                result["device"] = device.id;
+            } else if (name == u"regenerateIdentity") {
+                const DeviceIdentity identity = co_await _controller.regenerateIdentity();
+                result["id"] = identity.id;
+            } else if (name == u"faceToFace") {
+                _faceToFace = std::make_unique<FaceToFaceGroupController>(_controller);
+                result["code"] = _faceToFace->startSession(readString(command, "name")).joinCode;
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }
@@ -135,6 +155,7 @@ private:
     }
 
     TransferAppController &_controller;
+    std::unique_ptr<FaceToFaceGroupController> _faceToFace;
     QHash<QString, QString> _devices;
     QSet<QString> _messages;
     QHash<QString, QString> _groups;
@@ -148,10 +169,13 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     const QCommandLineOption dataOption(u"data"_s, u"data folder"_s, u"folder"_s);
     parser.addOption(dataOption);
+    const QCommandLineOption noLanDiscoveryOption(u"no-lan-discovery"_s,
+                                                  u"first run without LAN discovery"_s);
+    parser.addOption(noLanDiscoveryOption);
     parser.process(app);
     printDiagnosticsAsEvents();
     const std::unique_ptr<TransferAppController> controller =
-        makeController(parser.value(dataOption));
+        makeController(parser.value(dataOption), !parser.isSet(noLanDiscoveryOption));
     Peer peer(*controller);
     QObject::connect(controller.get(), &TransferAppController::changed, [&] { peer.report(); });
     readCommands(app, [&](const Json &command) { spawn(peer.run(command), u"command"_s); });

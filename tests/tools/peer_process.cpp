@@ -36,7 +36,7 @@ void printDiagnosticsAsEvents()
     });
 }
 
-std::unique_ptr<TransferAppController> makeController(const QString &data)
+std::unique_ptr<TransferAppController> makeController(const QString &data, bool lanDiscoveryEnabled)
 {
     QDir().mkpath(data);
     auto settingsStore = std::make_shared<FileAppSettingsStore>(data);
@@ -44,6 +44,7 @@ std::unique_ptr<TransferAppController> makeController(const QString &data)
         AppSettings settings;
         settings.receiveDirectoryPath = QDir(data).filePath(u"received"_s);
         settings.bluetoothDiscoveryEnabled = false;
+        settings.lanDiscoveryEnabled = lanDiscoveryEnabled;
         const auto save = [](std::shared_ptr<FileAppSettingsStore> store,
                              AppSettings settings) -> QCoro::Task<void> {
             co_await store->save(settings);

@@ -15,9 +15,10 @@ namespace vantrel::peer_process {
 void printJson(const Json &event);
 // Installs the message handler that prints diagnostics as "log" events.
 void printDiagnosticsAsEvents();
-// A controller whose stores live in `data`; discovery over Bluetooth off and
-// files received into "<data>/received" on first start.
-std::unique_ptr<TransferAppController> makeController(const QString &data);
+// A controller whose stores live in `data`; discovery over Bluetooth off, LAN
+// discovery as asked, and files received into "<data>/received" on first start.
+std::unique_ptr<TransferAppController> makeController(const QString &data,
+                                                      bool lanDiscoveryEnabled = true);
 // Calls `handle` with each JSON line read from standard input; quits the
 // application when the input closes.
 void readCommands(QCoreApplication &app, std::function<void(const Json &command)> handle);

@@ -47,6 +47,9 @@ DashboardSnapshot ControllerDashboardSource::snapshot() const
     s.statusText = c.statusText();
     s.localNetworkWarning = c.localNetworkWarning();
     s.localEndpoint = c.localEndpoint();
+    s.localWebEndpoint = c.localWebEndpoint();
+    s.isLocalOnlyHotspotBusy = c.isLocalOnlyHotspotBusy();
+    s.localOnlyHotspotError = c.localOnlyHotspotError();
     s.devices = c.devices();
     s.trustedDevices = c.trustedDevices();
     s.blockedDevices = c.blockedDevices();
@@ -111,17 +114,16 @@ QCoro::Task<OfflinePeerDiagnostics> ControllerDashboardSource::offlinePeerProvid
     co_return co_await live()->offlinePeerProviderDiagnostics();
 }
 
-// The desktop has no local-only hotspot; these stay unbound.
 QCoro::Task<void> ControllerDashboardSource::startLocalOnlyHotspot()
 {
-    unavailable(u"Starting a local-only hotspot"_s);
-    co_return;
+    if (live())
+        co_await live()->startLocalOnlyHotspot();
 }
 
 QCoro::Task<void> ControllerDashboardSource::stopLocalOnlyHotspot()
 {
-    unavailable(u"Stopping a local-only hotspot"_s);
-    co_return;
+    if (live())
+        co_await live()->stopLocalOnlyHotspot();
 }
 
 // Transfer decisions and controls arrive with the controller's transfer operations.
