@@ -266,6 +266,19 @@ QWidget *TransferDashboard::currentWorkspace() const
     return _narrowBody->currentWidget() == _mobileChat ? _mobileChat : _tabs->currentWidget();
 }
 
+bool TransferDashboard::DeviceViewInputs::sameAs(const DeviceViewInputs &other) const
+{
+    return wide == other.wide && sameList(devices, other.devices) &&
+           sameList(trustedDevices, other.trustedDevices) &&
+           sameList(blockedDevices, other.blockedDevices) &&
+           selectedDevice == other.selectedDevice && tab == other.tab &&
+           language == other.language &&
+           offersSendToMultipleDevices == other.offersSendToMultipleDevices &&
+           offersLocalQr == other.offersLocalQr &&
+           isLocalOnlyHotspotBusy == other.isLocalOnlyHotspotBusy &&
+           localOnlyHotspotError == other.localOnlyHotspotError && unread == other.unread;
+}
+
 // --- Views -------------------------------------------------------------------
 
 void TransferDashboard::buildViews()
@@ -647,32 +660,47 @@ void TransferDashboard::applyLists(const TransferStrings &strings)
     if (!_wideLayout)
         _meSummary->apply(summary, narrowActions);
 
-    // Devices.
-    const bool severalDevices = s.devices.size() >= 2;
-    if (_wideLayout) {
-        DeviceRegistryPanel::Model registry;
-        registry.devices = s.devices;
-        registry.trustedDevices = s.trustedDevices;
-        registry.blockedDevices = s.blockedDevices;
-        registry.selectedDevice = _state.selection.device;
-        registry.tab = _state.registryTab;
-        registry.language = strings.language();
-        registry.offersSendToMultipleDevices =
-            severalDevices && bool(_entry.showSendToDevicesDialog);
-        registry.isLocalOnlyHotspotBusy = s.isLocalOnlyHotspotBusy;
-        registry.localOnlyHotspotError = s.localOnlyHotspotError;
-        _registry->apply(registry);
-    } else {
-        OnlineDeviceList::Model online;
-        online.devices = s.devices;
-        online.selectedDevice = _state.selection.device;
-        online.language = strings.language();
-        online.title = strings.nearbyDevices();
-        online.offersLocalQr = !_wideFrame && s.localEndpoint && bool(_entry.showLocalQr);
-        online.offersSendToMultipleDevices = severalDevices && bool(_entry.showSendToDevicesDialog);
-        online.isLocalOnlyHotspotBusy = s.isLocalOnlyHotspotBusy;
-        online.localOnlyHotspotError = s.localOnlyHotspotError;
-        _onlineList->apply(online);
+    // Devices, applied only when what they show changed.
+    DeviceViewInputs devices;
+    devices.wide = _wideLayout;
+    devices.devices = s.devices;
+    devices.trustedDevices = s.trustedDevices;
+    devices.blockedDevices = s.blockedDevices;
+    devices.selectedDevice = _state.selection.device;
+    devices.tab = _state.registryTab;
+    devices.language = strings.language();
+    devices.offersSendToMultipleDevices =
+        s.devices.size() >= 2 && bool(_entry.showSendToDevicesDialog);
+    devices.offersLocalQr = !_wideFrame && s.localEndpoint && bool(_entry.showLocalQr);
+    devices.isLocalOnlyHotspotBusy = s.isLocalOnlyHotspotBusy;
+    devices.localOnlyHotspotError = s.localOnlyHotspotError;
+    devices.unread = s.unreadConversationIds;
+    if (!_deviceInputs || !devices.sameAs(*_deviceInputs)) {
+        if (_wideLayout) {
+            DeviceRegistryPanel::Model registry;
+            registry.devices = devices.devices;
+            registry.trustedDevices = devices.trustedDevices;
+            registry.blockedDevices = devices.blockedDevices;
+            registry.selectedDevice = devices.selectedDevice;
+            registry.tab = devices.tab;
+            registry.language = devices.language;
+            registry.offersSendToMultipleDevices = devices.offersSendToMultipleDevices;
+            registry.isLocalOnlyHotspotBusy = devices.isLocalOnlyHotspotBusy;
+            registry.localOnlyHotspotError = devices.localOnlyHotspotError;
+            _registry->apply(registry);
+        } else {
+            OnlineDeviceList::Model online;
+            online.devices = devices.devices;
+            online.selectedDevice = devices.selectedDevice;
+            online.language = devices.language;
+            online.title = strings.nearbyDevices();
+            online.offersLocalQr = devices.offersLocalQr;
+            online.offersSendToMultipleDevices = devices.offersSendToMultipleDevices;
+            online.isLocalOnlyHotspotBusy = devices.isLocalOnlyHotspotBusy;
+            online.localOnlyHotspotError = devices.localOnlyHotspotError;
+            _onlineList->apply(online);
+        }
+        _deviceInputs = std::move(devices);
     }
 
     // Groups.

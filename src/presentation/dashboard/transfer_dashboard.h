@@ -246,6 +246,25 @@ private:
     // The launch inputs went to their handlers (after the handlers were set).
     bool _launchInputsTaken = false;
 
+    // What the device view was last given; the same again changes nothing.
+    struct DeviceViewInputs
+    {
+        bool wide = false;
+        QList<RemoteDevice> devices;
+        QList<TrustedDevice> trustedDevices;
+        QList<RemoteDevice> blockedDevices;
+        std::optional<RemoteDevice> selectedDevice;
+        DeviceRegistryTab tab = DeviceRegistryTab::online;
+        TransferLanguage language = TransferLanguage::english;
+        bool offersSendToMultipleDevices = false;
+        bool offersLocalQr = false;
+        bool isLocalOnlyHotspotBusy = false;
+        std::optional<QString> localOnlyHotspotError;
+        QSet<QString> unread;
+        bool sameAs(const DeviceViewInputs &other) const;
+    };
+    std::optional<DeviceViewInputs> _deviceInputs;
+
     // Derived lists, kept while their inputs are the same lists.
     QList<IncomingMessage> _messagesSeen;
     QList<FileTransferTask> _transfersSeen;
