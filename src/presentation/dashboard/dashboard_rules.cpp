@@ -287,7 +287,7 @@ QColor serviceStateColor(ServiceState state)
     case ServiceState::online:
         return Theme::online();
     case ServiceState::starting:
-        return QColor::fromRgba(0xFFF59E0B);
+        return Theme::starting();
     case ServiceState::offline:
         return Theme::error();
     }

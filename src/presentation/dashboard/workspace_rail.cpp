@@ -123,9 +123,8 @@ Scene WorkspaceRail::buildScene(int width) const
     }
     const qreal bottom = std::max<qreal>(height(), y + 32);
     const ServiceState state = serviceState(_model.isStarted, _model.isStarting);
-    const QColor dot = state == ServiceState::online     ? Theme::online()
-                       : state == ServiceState::starting ? QColor::fromRgba(0xFFF59E0B)
-                                                         : QColor::fromRgba(0xFFEF4444);
+    // The rail's dot is the plain red of a stopped service, not the error colour.
+    const QColor dot = state == ServiceState::offline ? Theme::stopped() : serviceStateColor(state);
     scene.circle(QPointF(width / 2.0, bottom - 20), 5, dot);
     scene.size = QSizeF(width, y + 32);
     return scene;
