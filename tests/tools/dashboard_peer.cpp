@@ -8,8 +8,10 @@
 //           {"cmd":"accept","task":ID} presses Accept on the transfer's row.
 // Events:   "ready" or "startFailed" as controller_peer; {"event":"device","id"}
 //           when the dashboard first lists a device; {"event":"timeline",
-//           "title","rows":[TEXT...]} whenever the shown timeline changes,
-//           each row the texts it paints joined by "|";
+//           "title","rows":[TEXT...],"transfers":[{"id","status","path"}...]}
+//           whenever the shown timeline changes, each row the texts it paints
+//           joined by "|", and the transfers it shows with their wire status
+//           and local file;
 //           {"event":"result","cmd","ok","error"}.
 #include "peer_process.h"
 
@@ -45,15 +47,25 @@ public:
             printJson(Json{{"event", "device"}, {"id", device.id}});
         }
         ChatMessageList *list = _dashboard.messageList();
+        const ChatTimelineModel *model = list->timelineModel();
         QStringList rows;
-        for (int row = 0; row < list->timelineModel()->rowCount(); ++row)
+        Json transfers = Json::array();
+        for (int row = 0; row < model->rowCount(); ++row) {
             rows.append(list->sceneOf(row)->texts().join(u'|'));
+            if (const FileTransferTask *task = model->items()[model->itemIndexOf(row)].transfer())
+                transfers.push_back(Json{{"id", task->id},
+                                         {"status", toWire(task->status)},
+                                         {"path", task->localPath.value_or(QString())}});
+        }
         const QString title = _dashboard.composer()->model().targetName.value_or(QString());
-        if (rows == _rows && title == _title)
+        const QByteArray shown =
+            compactJson(Json{{"title", title}, {"rows", rows}, {"transfers", transfers}});
+        if (shown == _shown)
             return;
-        _rows = rows;
-        _title = title;
-        printJson(Json{{"event", "timeline"}, {"title", title}, {"rows", rows}});
+        _shown = shown;
+        Json event = parseJson(shown);
+        event["event"] = "timeline";
+        printJson(event);
     }
 
     void run(const Json &command)
@@ -99,8 +111,7 @@ private:
 
     TransferDashboard &_dashboard;
     QSet<QString> _devices;
-    QStringList _rows;
-    QString _title;
+    QByteArray _shown;
 };
 
 } // namespace
