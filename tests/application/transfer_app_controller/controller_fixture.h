@@ -157,6 +157,9 @@ inline const QString fixtureHostAddress = QStringLiteral("198.51.100.7");
 // when the machine has none.
 QString machineAddress();
 
+// A TCP port of this machine that nothing listens on (connections are refused).
+int closedPort();
+
 struct ControllerSide
 {
     QTemporaryDir folder;
