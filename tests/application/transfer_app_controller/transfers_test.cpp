@@ -316,6 +316,59 @@ TEST_F(TransfersTest, PauseResumeAndDeleteActOnARunningSend)
     EXPECT_FALSE(transferOf(sender, secondId));
     EXPECT_TRUE(
         waitUntil([&] { return hasStatus(receiver, secondId, FileTransferStatus::cancelled); }));
+
+    // The receiving side cancels: the sender's record ends cancelled too.
+    QCoro::Task<void> third = sender.sendFile(deviceOf(receiver), big);
+    const QString thirdId = sender.transfers().first().id;
+    ASSERT_TRUE(
+        waitUntil([&] { return hasStatus(receiver, thirdId, FileTransferStatus::transferring); }));
+    receiver.cancelTransfer(thirdId);
+    EXPECT_TRUE(hasStatus(receiver, thirdId, FileTransferStatus::cancelled));
+    await(std::move(third), std::chrono::seconds(60));
+    EXPECT_EQ(transferOf(sender, thirdId)->errorMessage, u"Transfer cancelled.");
+}
+
+// A failed send over the nearby link is sent again by itself when its device
+// comes back; a rejected one is not.
+TEST_F(TransfersTest, AFailedNearbySendIsRetriedWhenItsDeviceReturns)
+{
+    OfflineTransportPair pair;
+    ControllerSide alice, bob;
+    TransferAppController &a = alice.started({pair.first()});
+    TransferAppController &b = bob.started({pair.second()});
+    const QString bobId = b.identity()->id;
+    std::optional<RemoteDevice> bobNearby;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const RemoteDevice &device : a.devices()) {
+            if (device.id == bobId)
+                bobNearby = device;
+        }
+        return bobNearby.has_value();
+    }));
+    const QString file = alice.path(u"notes.txt"_s);
+    writeBytes(file, 30000, 'n');
+    FileTransferTask failed;
+    failed.id = FileTransferTask::newId();
+    failed.direction = FileTransferDirection::send;
+    failed.deviceId = bobId;
+    failed.deviceName = bobNearby->name;
+    failed.fileName = u"notes.txt"_s;
+    failed.totalBytes = 30000;
+    failed.localPath = file;
+    failed.remoteScheme = u"offline-nearby"_s;
+    failed.status = FileTransferStatus::failed;
+    FileTransferTask rejected = failed;
+    rejected.id = FileTransferTask::newId();
+    rejected.status = FileTransferStatus::rejected;
+    Probe::rememberTransfer(a, rejected);
+    Probe::rememberTransfer(a, failed);
+
+    Probe::forgetDevice(a, *bobNearby);
+    Probe::rememberDevice(a, *bobNearby);
+    ASSERT_TRUE(waitUntil([&] { return hasStatus(a, failed.id, FileTransferStatus::completed); },
+                          std::chrono::seconds(60)));
+    EXPECT_TRUE(hasStatus(a, rejected.id, FileTransferStatus::rejected));
+    EXPECT_TRUE(waitUntil([&] { return hasStatus(b, failed.id, FileTransferStatus::completed); }));
 }
 
 // A receiver that went away mid-file and came back on a new port: the retry
