@@ -8,6 +8,7 @@
 //
 // Defaults: 10,000 files of 100 KiB in secure mode. Needs root (namespaces).
 #include "platform/json.h"
+#include "support/json_lines.h"
 #include "support/netns_harness.h"
 
 #include <QCommandLineParser>
@@ -25,22 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
-
-std::optional<Json> eventOf(const QByteArray &line)
-{
-    if (!line.startsWith('{'))
-        return std::nullopt;
-    try {
-        return parseJson(line);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
-bool isEvent(const Json &event, const char *name)
-{
-    return event.value("event", std::string()) == name;
-}
 
 // Waits for the next line that is this event and satisfies `accept`.
 std::optional<Json> nextEvent(NetnsProcess &process, const char *name,

@@ -1,6 +1,7 @@
 // Whole controllers in separate network namespaces, each in its own process
 // with its own folder, finding each other by mDNS and talking over their
 // HTTP services.
+#include "support/json_lines.h"
 #include "support/netns_harness.h"
 
 #include "platform/json.h"
@@ -23,22 +24,6 @@ namespace {
 
 const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
 const QString discoveryProgram = QStringLiteral(VANTREL_DISCOVERY_PEER);
-
-std::optional<Json> eventOf(const QByteArray &line)
-{
-    if (!line.startsWith('{'))
-        return std::nullopt;
-    try {
-        return parseJson(line);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
-bool isEvent(const Json &event, const char *name)
-{
-    return event.value("event", std::string()) == name;
-}
 
 QString text(const Json &event, const char *key)
 {
