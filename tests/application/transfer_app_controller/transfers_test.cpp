@@ -73,15 +73,21 @@ bool hasStatus(const TransferAppController &c, const QString &id, FileTransferSt
     return task && task->status == status;
 }
 
-// A receiver that turns every offer down and counts them.
+// A receiver that turns every offer down and counts them, or answers
+// garbage when told to.
 struct RejectingPeer
 {
     DeviceIdentity identity = DeviceIdentity::create(u"default"_s);
     int offers = 0;
+    bool garbage = false;
     HttpServer server{[this](std::shared_ptr<HttpRequest> request,
                              std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
         if (request->path().endsWith(u"/offer"))
             ++offers;
+        if (garbage) {
+            reply->send("<<not json>>");
+            co_return;
+        }
         reply->sendJson(409, Json{{"status", "rejected"}});
         co_return;
     }};
@@ -194,7 +200,8 @@ TEST_F(TransfersTest, AFolderWithNestedFilesArrivesAsOneBatch)
 }
 
 // Two files to two devices (one listed twice) are one batch in file-major
-// positions; every record ends completed at its own receiver.
+// positions; a third device that answers garbage fails its own records only,
+// and a queued record paused before its turn waits until it is resumed.
 TEST_F(TransfersTest, TwoFilesToTwoDevicesAreOneBatch)
 {
     ControllerSide senderSide, firstSide, secondSide;
@@ -223,6 +230,33 @@ TEST_F(TransfersTest, TwoFilesToTwoDevicesAreOneBatch)
     EXPECT_EQ(positions.value(second.identity()->id + u"two.bin"_s), 4);
     ASSERT_TRUE(
         waitUntil([&] { return first.transfers().size() == 2 && second.transfers().size() == 2; }));
+
+    RejectingPeer garbled;
+    garbled.garbage = true;
+    QCoro::Task<void> send = sender.sendFiles({one, two}, {}, std::nullopt,
+                                              {.devices = {deviceOf(first), deviceOf(garbled)}});
+    // Queue order: one to first, one to garbled, two to first, two to garbled.
+    const QString lastId = sender.transfers().first().id;
+    ASSERT_TRUE(hasStatus(sender, lastId, FileTransferStatus::queued));
+    sender.pauseTransfer(lastId);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto tasks = sender.transfers();
+        return std::count_if(tasks.begin(), tasks.begin() + 4,
+                             [](const auto &t) { return isEnded(t.status); }) == 3;
+    }));
+    EXPECT_TRUE(hasStatus(sender, lastId, FileTransferStatus::paused));
+    await(sender.resumeTransfer(lastId));
+    EXPECT_TRUE(hasStatus(sender, lastId, FileTransferStatus::queued));
+    await(std::move(send));
+    for (const FileTransferTask &task : sender.transfers().first(4)) {
+        if (task.deviceId == first.identity()->id) {
+            EXPECT_EQ(task.status, FileTransferStatus::completed);
+        } else {
+            EXPECT_EQ(task.status, FileTransferStatus::failed);
+            EXPECT_FALSE(task.errorMessage.value_or(QString()).isEmpty());
+        }
+    }
+    EXPECT_EQ(garbled.offers, 2);
 
     try {
         await(sender.sendFiles({one}, {}, std::nullopt,
