@@ -677,3 +677,46 @@ TEST_F(TransfersTest, GameFramesTravelThroughTheRelay)
     EXPECT_EQ(arrived.first().senderDeviceId, guest.identity()->id);
     EXPECT_TRUE(guest.trustedDevices().isEmpty());
 }
+
+// Media to one device: a delivered voice note records one audio message, an
+// image the receiver answers with garbage fails with no message, and a call
+// file needs a call with a device.
+TEST_F(TransfersTest, MediaToOneDeviceRecordsAMessageOnlyWhenDelivered)
+{
+    ControllerSide senderSide, receiverSide;
+    TransferAppController &receiver = receiving(receiverSide);
+    TransferAppController &sender = senderSide.started();
+    RejectingPeer garbled;
+    garbled.garbage = true;
+    const QString voice = senderSide.path(u"voice.m4a"_s);
+    const QString image = senderSide.path(u"photo.webp"_s);
+    writeBytes(voice, 20000, 'v');
+    writeBytes(image, 20000, 'w');
+
+    await(sender.sendAudio(deviceOf(receiver), voice));
+    ASSERT_EQ(sender.messages().size(), 1);
+    EXPECT_EQ(sender.messages().first().kind, MessageKind::audio);
+    EXPECT_EQ(sender.messages().first().deviceId, receiver.identity()->id);
+    EXPECT_EQ(sender.transfers().first().status, FileTransferStatus::completed);
+    EXPECT_EQ(sender.transfers().first().securityMode, FileTransferSecurityMode::secure);
+
+    await(sender.sendImage(deviceOf(garbled), image, u"caption"_s));
+    EXPECT_EQ(sender.transfers().first().status, FileTransferStatus::failed);
+    EXPECT_EQ(sender.transfers().first().imageNote, u"caption");
+    EXPECT_EQ(sender.messages().size(), 1);
+
+    const auto callError = [&]() -> QString {
+        try {
+            await(sender.sendLanCallFile(image));
+        } catch (const StateError &error) {
+            return error.text();
+        }
+        return {};
+    };
+    EXPECT_EQ(callError(), u"No LAN call is active.");
+    LanCallSession call;
+    call.callId = u"call-1"_s;
+    call.status = LanCallStatus::active;
+    Probe::setActiveCall(sender, call);
+    EXPECT_EQ(callError(), u"Call device is no longer reachable.");
+}
