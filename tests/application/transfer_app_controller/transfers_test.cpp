@@ -605,7 +605,9 @@ TEST_F(TransfersTest, AGroupImageGoesOnPastARefusingMember)
     alone.members = {group.members.first()};
     alone.id = GroupConversation::newId();
     EXPECT_THROW(await(sender.sendGroupImage(image, alone, QString())), StateError);
+    EXPECT_THROW(await(sender.sendFiles({image}, {}, std::nullopt, {.group = alone})), StateError);
     EXPECT_EQ(sender.messages().size(), 1);
+    EXPECT_EQ(sender.transfers().size(), 3);
 }
 
 // An image to a LAN record that refuses connections goes over the nearby
@@ -719,4 +721,36 @@ TEST_F(TransfersTest, MediaToOneDeviceRecordsAMessageOnlyWhenDelivered)
     call.status = LanCallStatus::active;
     Probe::setActiveCall(sender, call);
     EXPECT_EQ(callError(), u"Call device is no longer reachable.");
+}
+
+// A receiver that asks: accepting lets the file in, rejecting ends the
+// sender's record rejected and removes the offer from the receiver's list.
+TEST_F(TransfersTest, TheReceiverAcceptsOrRejectsAnOffer)
+{
+    ControllerSide senderSide, receiverSide;
+    TransferAppController &receiver = receiving(receiverSide, [](AppSettings &settings) {
+        settings.batchReceivePolicy = BatchReceivePolicy::askEach;
+    });
+    TransferAppController &sender = senderSide.started();
+    const QString file = senderSide.path(u"offer.txt"_s);
+    writeBytes(file, 12345, 'o');
+
+    for (const bool accept : {true, false}) {
+        QCoro::Task<void> send = sender.sendFile(deviceOf(receiver), file);
+        const QString id = sender.transfers().first().id;
+        ASSERT_TRUE(waitUntil(
+            [&] { return hasStatus(receiver, id, FileTransferStatus::awaitingDecision); }));
+        if (accept)
+            receiver.acceptTransfer(id);
+        else
+            receiver.rejectTransfer(id);
+        await(std::move(send));
+        EXPECT_EQ(transferOf(sender, id)->status,
+                  accept ? FileTransferStatus::completed : FileTransferStatus::rejected);
+        if (accept)
+            EXPECT_TRUE(
+                waitUntil([&] { return hasStatus(receiver, id, FileTransferStatus::completed); }));
+        else
+            EXPECT_FALSE(transferOf(receiver, id));
+    }
 }
