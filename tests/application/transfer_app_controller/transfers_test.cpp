@@ -351,11 +351,16 @@ TEST_F(TransfersTest, PauseResumeAndDeleteActOnARunningSend)
     EXPECT_TRUE(
         waitUntil([&] { return hasStatus(receiver, secondId, FileTransferStatus::cancelled); }));
 
-    // The receiving side cancels: the sender's record ends cancelled too.
+    // The receiving side pauses, resumes and cancels: the sender's record
+    // ends cancelled too.
     QCoro::Task<void> third = sender.sendFile(deviceOf(receiver), big);
     const QString thirdId = sender.transfers().first().id;
     ASSERT_TRUE(
         waitUntil([&] { return hasStatus(receiver, thirdId, FileTransferStatus::transferring); }));
+    receiver.pauseTransfer(thirdId);
+    EXPECT_TRUE(hasStatus(receiver, thirdId, FileTransferStatus::paused));
+    await(receiver.resumeTransfer(thirdId));
+    EXPECT_TRUE(hasStatus(receiver, thirdId, FileTransferStatus::transferring));
     receiver.cancelTransfer(thirdId);
     EXPECT_TRUE(hasStatus(receiver, thirdId, FileTransferStatus::cancelled));
     await(std::move(third), std::chrono::seconds(60));
