@@ -540,6 +540,11 @@ private:
     using PendingRuns = QHash<QString, PendingRun>;
     QCoro::Task<void> runOncePerKey(PendingRuns TransferAppController::*runs, QString key,
                                     std::function<QCoro::Task<void>()> work);
+    // Takes the batch's records one after another, once per batch id.
+    using BatchStep =
+        std::function<QCoro::Task<void>(TransferAppController &controller, FileTransferTask task)>;
+    QCoro::Task<void> runOverBatchOnce(PendingRuns TransferAppController::*runs, QString batchId,
+                                       BatchStep step);
 
     // --- Media messages (transfer_app_controller_media.cpp) ------------------
     FileTransferTask mediaRecord(const RemoteDevice &device, const QString &path, MessageKind kind,

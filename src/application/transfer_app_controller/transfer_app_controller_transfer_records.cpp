@@ -323,46 +323,50 @@ void TransferAppController::autoRetryOfflineTransfersForDevice(const QString &de
     }
 }
 
-QCoro::Task<void> TransferAppController::retryFailedTransfersInBatch(QString batchId,
-                                                                     ReceivePinResolver resolver)
+QCoro::Task<void> TransferAppController::runOverBatchOnce(PendingRuns TransferAppController::*runs,
+                                                          QString batchId, BatchStep step)
 {
     QPointer<TransferAppController> self(this);
-    const auto work = [self, batchId, resolver]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        const QList<FileTransferTask> tasks = self->tasksInTransferBatch(batchId);
+    const auto work = [self, batchId, step]() -> QCoro::Task<void> {
+        const QList<FileTransferTask> tasks =
+            self ? self->tasksInTransferBatch(batchId) : QList<FileTransferTask>();
         for (const FileTransferTask &task : tasks) {
             if (!self)
                 co_return;
-            if ((task.status != FileTransferStatus::failed &&
-                 task.status != FileTransferStatus::rejected) ||
-                !canRetryTransfer(task))
-                continue;
-            QCoro::Task<void> retry = self->retryTransfer(task.id, resolver);
-            co_await retry;
+            QCoro::Task<void> next = step(*self, task);
+            co_await next;
         }
     };
+    QCoro::Task<void> run = runOncePerKey(runs, batchId, work);
+    co_await run;
+}
+
+QCoro::Task<void> TransferAppController::retryFailedTransfersInBatch(QString batchId,
+                                                                     ReceivePinResolver resolver)
+{
+    const BatchStep retry = [resolver](TransferAppController &controller,
+                                       FileTransferTask task) -> QCoro::Task<void> {
+        if ((task.status != FileTransferStatus::failed &&
+             task.status != FileTransferStatus::rejected) ||
+            !canRetryTransfer(task))
+            co_return;
+        QCoro::Task<void> run = controller.retryTransfer(task.id, resolver);
+        co_await run;
+    };
     QCoro::Task<void> run =
-        runOncePerKey(&TransferAppController::_pendingBatchRetries, batchId, work);
+        runOverBatchOnce(&TransferAppController::_pendingBatchRetries, batchId, retry);
     co_await run;
 }
 
 QCoro::Task<void> TransferAppController::resumeTransferBatch(QString batchId)
 {
-    QPointer<TransferAppController> self(this);
-    const auto work = [self, batchId]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        const QList<FileTransferTask> tasks = self->tasksInTransferBatch(batchId);
-        for (const FileTransferTask &task : tasks) {
-            if (!self)
-                co_return;
-            QCoro::Task<void> resume = self->resumeTransfer(task.id);
-            co_await resume;
-        }
+    const BatchStep resume = [](TransferAppController &controller,
+                                FileTransferTask task) -> QCoro::Task<void> {
+        QCoro::Task<void> run = controller.resumeTransfer(task.id);
+        co_await run;
     };
     QCoro::Task<void> run =
-        runOncePerKey(&TransferAppController::_pendingBatchResumes, batchId, work);
+        runOverBatchOnce(&TransferAppController::_pendingBatchResumes, batchId, resume);
     co_await run;
 }
 

@@ -442,8 +442,9 @@ TEST_F(TransfersTest, ARetryAfterTheReceiverRestartedReachesItsNewAddress)
     EXPECT_EQ(sha256Of(*transferOf(*receiver, id)->localPath), sha256Of(big));
 }
 
-// Retries: two calls share one send, a vanished file fails the record, and
-// a record that cannot be retried raises.
+// Retries: two calls share one send, a vanished file fails the record, a
+// batch retry acts on distribution batches, and a record that cannot be
+// retried raises.
 TEST_F(TransfersTest, RetriesRunOncePerRecord)
 {
     ControllerSide side;
@@ -476,6 +477,27 @@ TEST_F(TransfersTest, RetriesRunOncePerRecord)
     await(sender.retryTransfer(task.id));
     EXPECT_EQ(transferOf(sender, task.id)->errorMessage, u"Local file is no longer available.");
     EXPECT_EQ(peer.offers, 1);
+
+    // A batch retry takes the failed records of a distribution batch only.
+    writeBytes(file, 100, 'y');
+    const auto batched = [&](const QString &batch, const QString &deviceId) {
+        FileTransferTask copy = task;
+        copy.id = FileTransferTask::newId();
+        copy.status = FileTransferStatus::failed;
+        copy.batchId = batch;
+        copy.deviceId = deviceId;
+        Probe::rememberTransfer(sender, copy);
+        return copy.id;
+    };
+    batched(u"single"_s, u"d1"_s);
+    batched(u"single"_s, u"d1"_s);
+    const QStringList spread = {batched(u"spread"_s, u"d1"_s), batched(u"spread"_s, u"d2"_s)};
+    await(sender.retryFailedTransfersInBatch(u"single"_s, {}));
+    EXPECT_EQ(peer.offers, 1);
+    await(sender.retryFailedTransfersInBatch(u"spread"_s, {}));
+    EXPECT_EQ(peer.offers, 3);
+    for (const QString &id : spread)
+        EXPECT_TRUE(hasStatus(sender, id, FileTransferStatus::rejected));
 
     FileTransferTask incoming = task;
     incoming.id = FileTransferTask::newId();
