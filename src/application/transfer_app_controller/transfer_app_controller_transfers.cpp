@@ -321,8 +321,13 @@ TransferAppController::sendQueuedFileTransfer(QueuedFileTransfer entry, ReceiveP
         const FileTransferTask *held = _transfers.find(id);
         return held ? *held : entry.task;
     };
-    if (currentRecord().status == FileTransferStatus::cancelled)
+    // A record cancelled or deleted while it waited is not sent.
+    if (currentRecord().status == FileTransferStatus::cancelled ||
+        _dismissedTransferIds.contains(id)) {
+        if (const auto control = _transferControls.value(id))
+            releaseTransferControl(id, control);
         co_return;
+    }
     if (currentRecord().status == FileTransferStatus::paused &&
         _queuedPausedTransferIds.contains(id)) {
         const std::shared_ptr<FileTransferControl> control = _transferControls.value(id);
@@ -342,7 +347,8 @@ TransferAppController::sendQueuedFileTransfer(QueuedFileTransfer entry, ReceiveP
             co_return;
         }
         _queuedPausedTransferIds.remove(id);
-        if (currentRecord().status == FileTransferStatus::cancelled)
+        if (currentRecord().status == FileTransferStatus::cancelled ||
+            _dismissedTransferIds.contains(id))
             co_return;
     }
     const FileTransferTask waiting =

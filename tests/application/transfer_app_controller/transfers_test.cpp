@@ -201,7 +201,8 @@ TEST_F(TransfersTest, AFolderWithNestedFilesArrivesAsOneBatch)
 
 // Two files to two devices (one listed twice) are one batch in file-major
 // positions; a third device that answers garbage fails its own records only,
-// and a queued record paused before its turn waits until it is resumed.
+// a queued record paused before its turn waits until it is resumed, and one
+// deleted before its turn is never sent.
 TEST_F(TransfersTest, TwoFilesToTwoDevicesAreOneBatch)
 {
     ControllerSide senderSide, firstSide, secondSide;
@@ -236,19 +237,24 @@ TEST_F(TransfersTest, TwoFilesToTwoDevicesAreOneBatch)
     QCoro::Task<void> send = sender.sendFiles({one, two}, {}, std::nullopt,
                                               {.devices = {deviceOf(first), deviceOf(garbled)}});
     // Queue order: one to first, one to garbled, two to first, two to garbled.
-    const QString lastId = sender.transfers().first().id;
+    const QString lastId = sender.transfers().at(0).id;
+    const QString deletedId = sender.transfers().at(1).id;
     ASSERT_TRUE(hasStatus(sender, lastId, FileTransferStatus::queued));
     sender.pauseTransfer(lastId);
+    // Deleted while it waits: never sent.
+    await(sender.deleteTransferRecord(deletedId));
     ASSERT_TRUE(waitUntil([&] {
         const auto tasks = sender.transfers();
-        return std::count_if(tasks.begin(), tasks.begin() + 4,
-                             [](const auto &t) { return isEnded(t.status); }) == 3;
+        return std::count_if(tasks.begin(), tasks.begin() + 3,
+                             [](const auto &t) { return isEnded(t.status); }) == 2;
     }));
     EXPECT_TRUE(hasStatus(sender, lastId, FileTransferStatus::paused));
     await(sender.resumeTransfer(lastId));
     EXPECT_TRUE(hasStatus(sender, lastId, FileTransferStatus::queued));
     await(std::move(send));
-    for (const FileTransferTask &task : sender.transfers().first(4)) {
+    EXPECT_FALSE(transferOf(sender, deletedId));
+    EXPECT_EQ(first.transfers().size(), 3);
+    for (const FileTransferTask &task : sender.transfers().first(3)) {
         if (task.deviceId == first.identity()->id) {
             EXPECT_EQ(task.status, FileTransferStatus::completed);
         } else {
