@@ -418,7 +418,7 @@ TEST_F(TransfersTest, AFailedNearbySendIsRetriedWhenItsDeviceReturns)
 
 // A receiver that went away mid-file and came back on a new port: the retry
 // offers again and goes on from the bytes the receiver holds.
-TEST_F(TransfersTest, ARetryAfterTheReceiverRestartedReachesItsNewAddress)
+TEST_F(TransfersTest, ARetryAfterTheReceiverRestartedResumesFromItsBytes)
 {
     ControllerSide senderSide, receiverSide;
     TransferAppController *receiver = &receiving(receiverSide);
@@ -445,6 +445,8 @@ TEST_F(TransfersTest, ARetryAfterTheReceiverRestartedReachesItsNewAddress)
     EXPECT_EQ(done.status, FileTransferStatus::completed) << done.errorMessage->toStdString();
     EXPECT_EQ(done.remotePort, moved.port);
     ASSERT_TRUE(waitUntil([&] { return hasStatus(*receiver, id, FileTransferStatus::completed); }));
+    // The new send went on in the partial file the receiver kept.
+    EXPECT_EQ(*transferOf(*receiver, id)->localPath, receiverSide.path(u"received/resume.bin"_s));
     EXPECT_EQ(sha256Of(*transferOf(*receiver, id)->localPath), sha256Of(big));
 }
 
