@@ -3,7 +3,7 @@
 // on standard input and prints one JSON event a line; it ends when standard
 // input closes.
 //
-//   controller_peer --data FOLDER [--accept-all]
+//   controller_peer --data FOLDER [--accept-all] [--no-lan-discovery]
 //
 // --accept-all takes every offered file without asking (first run only).
 //
@@ -12,6 +12,10 @@
 //           {"cmd":"sendGroup","group":ID,"text":T}
 //           {"cmd":"sendFolder","to":ID,"folder":PATH,"fastLan":BOOL}
 //           {"cmd":"stats"}: history writes of the transfer list and peak memory
+//           {"cmd":"link"}                (result "link": a link to this device)
+//           {"cmd":"connect","text":T}    (result "device": the id reached)
+//           {"cmd":"regenerateIdentity"}  (result "id": the new id)
+//           {"cmd":"faceToFace","name":N} (result "code": the session's join code)
 // Events:   {"event":"ready","id","publicKey","port","endpoint"} or
 //           {"event":"startFailed","status"}; then {"event":"device",...} when
 //           a shown device changes, {"event":"message",...} for every message
@@ -20,6 +24,7 @@
 //           "failed","ms"} each time another thousand sent files settled (and
 //           when all did), and {"event":"log","text"} for the diagnostics the
 //           controller writes.
+#include "application/face_to_face/face_to_face_group_controller.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "infrastructure/alerts/local_incoming_message_notifier.h"
@@ -101,8 +106,9 @@ public:
     {
         reportSent();
         for (const RemoteDevice &device : _controller.devices()) {
+            const QString code = device.faceToFaceGroupCode.value_or(QString());
             const QString shown = device.host + u':' + QString::number(device.port) + u':' +
-                                  device.publicKey + u':' + device.name;
+                                  device.publicKey + u':' + device.name + u':' + code;
             if (_devices.value(device.id) == shown)
                 continue;
             _devices.insert(device.id, shown);
@@ -114,6 +120,7 @@ public:
             event["port"] = device.port;
             event["publicKey"] = device.publicKey;
             event["transient"] = device.expiresWhenStale;
+            event["faceToFaceGroupCode"] = code;
             printJson(event);
         }
         const QList<IncomingMessage> messages = _controller.messages();
@@ -196,6 +203,18 @@ public:
             } else if (name == u"stats") {
                 result["historyWrites"] = _history->transferWrites;
                 result["peakMemoryKiB"] = peakMemoryKiB();
+            } else if (name == u"link") {
+                result["link"] = _controller.localConnectionPayload().value_or(QString());
+            } else if (name == u"connect") {
+                const RemoteDevice device =
+                    co_await _controller.connectManually(readString(command, "text"));
+                result["device"] = device.id;
+            } else if (name == u"regenerateIdentity") {
+                const DeviceIdentity identity = co_await _controller.regenerateIdentity();
+                result["id"] = identity.id;
+            } else if (name == u"faceToFace") {
+                _faceToFace = std::make_unique<FaceToFaceGroupController>(_controller);
+                result["code"] = _faceToFace->startSession(readString(command, "name")).joinCode;
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }
@@ -253,6 +272,7 @@ private:
     std::shared_ptr<CountingHistoryStore> _history;
     QElapsedTimer _sendClock;
     int _reportedThousands = 0;
+    std::unique_ptr<FaceToFaceGroupController> _faceToFace;
     QHash<QString, QString> _devices;
     QSet<QString> _messages;
     QHash<QString, QString> _groups;
@@ -268,6 +288,9 @@ int main(int argc, char **argv)
     parser.addOption(dataOption);
     const QCommandLineOption acceptAllOption(u"accept-all"_s, u"take every offered file"_s);
     parser.addOption(acceptAllOption);
+    const QCommandLineOption noLanDiscoveryOption(u"no-lan-discovery"_s,
+                                                  u"first run without LAN discovery"_s);
+    parser.addOption(noLanDiscoveryOption);
     parser.process(app);
     const QString data = parser.value(dataOption);
     QDir().mkpath(data);
@@ -280,6 +303,7 @@ int main(int argc, char **argv)
         settings.bluetoothDiscoveryEnabled = false;
         if (parser.isSet(acceptAllOption))
             settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
+        settings.lanDiscoveryEnabled = !parser.isSet(noLanDiscoveryOption);
         const auto save = [](std::shared_ptr<FileAppSettingsStore> store,
                              AppSettings settings) -> QCoro::Task<void> {
             co_await store->save(settings);
