@@ -6,22 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel::test {
 
-std::optional<Json> eventOf(const QByteArray &line)
-{
-    if (!line.startsWith('{'))
-        return std::nullopt;
-    try {
-        return parseJson(line);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
-bool isEvent(const Json &event, const char *name)
-{
-    return event.value("event", std::string()) == name;
-}
-
 QString eventText(const Json &event, const char *key)
 {
     return event.contains(key) ? event[key].get<QString>() : QString();

@@ -3,7 +3,7 @@
 // it reports "ready", then waited on event by event.
 #pragma once
 
-#include "platform/json.h"
+#include "support/json_lines.h"
 #include "support/netns_harness.h"
 
 #include <functional>
@@ -12,9 +12,6 @@
 
 namespace vantrel::test {
 
-// The event of an output line; none for other lines.
-std::optional<Json> eventOf(const QByteArray &line);
-bool isEvent(const Json &event, const char *name);
 // The event's text at `key`, empty when absent.
 QString eventText(const Json &event, const char *key);
 

@@ -36,7 +36,8 @@ void printDiagnosticsAsEvents()
     });
 }
 
-std::unique_ptr<TransferAppController> makeController(const QString &data, bool lanDiscoveryEnabled)
+std::unique_ptr<TransferAppController> makeController(const QString &data,
+                                                      ControllerOptions options)
 {
     QDir().mkpath(data);
     auto settingsStore = std::make_shared<FileAppSettingsStore>(data);
@@ -44,7 +45,9 @@ std::unique_ptr<TransferAppController> makeController(const QString &data, bool 
         AppSettings settings;
         settings.receiveDirectoryPath = QDir(data).filePath(u"received"_s);
         settings.bluetoothDiscoveryEnabled = false;
-        settings.lanDiscoveryEnabled = lanDiscoveryEnabled;
+        settings.lanDiscoveryEnabled = options.lanDiscoveryEnabled;
+        if (options.acceptAll)
+            settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
         const auto save = [](std::shared_ptr<FileAppSettingsStore> store,
                              AppSettings settings) -> QCoro::Task<void> {
             co_await store->save(settings);
@@ -55,7 +58,8 @@ std::unique_ptr<TransferAppController> makeController(const QString &data, bool 
     environment.appSupportDirectory = [data]() -> QCoro::Task<QString> { co_return data; };
     return std::make_unique<TransferAppController>(
         std::make_shared<PlatformVantrelAlertPresenter>(),
-        std::make_shared<FileTransferHistoryStore>(data),
+        options.historyStore ? options.historyStore
+                             : std::make_shared<FileTransferHistoryStore>(data),
         std::make_shared<FileDeviceIdentityStore>(data, u"default"_s),
         std::make_shared<LocalIncomingMessageNotifier>(), settingsStore, environment);
 }

@@ -15,10 +15,19 @@ namespace vantrel::peer_process {
 void printJson(const Json &event);
 // Installs the message handler that prints diagnostics as "log" events.
 void printDiagnosticsAsEvents();
-// A controller whose stores live in `data`; discovery over Bluetooth off, LAN
-// discovery as asked, and files received into "<data>/received" on first start.
+struct ControllerOptions
+{
+    // Settings of the first start.
+    bool lanDiscoveryEnabled = true;
+    // Every offered file is taken without asking.
+    bool acceptAll = false;
+    // The file store in `data` unless given.
+    std::shared_ptr<TransferHistoryStore> historyStore;
+};
+// A controller whose stores live in `data`; on first start discovery over
+// Bluetooth is off and files are received into "<data>/received".
 std::unique_ptr<TransferAppController> makeController(const QString &data,
-                                                      bool lanDiscoveryEnabled = true);
+                                                      ControllerOptions options = {});
 // Calls `handle` with each JSON line read from standard input; quits the
 // application when the input closes.
 void readCommands(QCoreApplication &app, std::function<void(const Json &command)> handle);

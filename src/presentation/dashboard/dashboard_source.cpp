@@ -1,21 +1,10 @@
 #include "presentation/dashboard/dashboard_source.h"
 
 #include "application/transfer_app_controller/transfer_app_controller.h"
-#include "platform/errors.h"
 
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
-
-namespace {
-
-// An operation that the controller of this build does not offer.
-[[noreturn]] void unavailable(const QString &operation)
-{
-    throw StateError(operation + u" is not available in this build."_s);
-}
-
-} // namespace
 
 ControllerDashboardSource::ControllerDashboardSource(TransferAppController *controller,
                                                      QObject *parent)
@@ -56,6 +45,7 @@ DashboardSnapshot ControllerDashboardSource::snapshot() const
     s.blockedDeviceIds = c.blockedDeviceIds();
     s.groups = c.groups();
     s.messages = c.messages();
+    s.transfers = c.transfers();
     s.anyUnread = c.hasUnreadMessages();
     if (s.anyUnread) {
         for (const RemoteDevice &device : std::as_const(s.devices)) {
@@ -126,71 +116,79 @@ QCoro::Task<void> ControllerDashboardSource::stopLocalOnlyHotspot()
         co_await live()->stopLocalOnlyHotspot();
 }
 
-// Transfer decisions and controls arrive with the controller's transfer operations.
-QCoro::Task<void> ControllerDashboardSource::acceptTransfer(QString, std::optional<QString>,
-                                                            std::optional<QString>)
+QCoro::Task<void>
+ControllerDashboardSource::acceptTransfer(QString taskId, std::optional<QString> saveAsFileName,
+                                          std::optional<QString> saveDirectoryPath)
 {
-    unavailable(u"Accepting a transfer"_s);
+    if (live())
+        live()->acceptTransfer(taskId, saveAsFileName, saveDirectoryPath);
     co_return;
 }
 
-QCoro::Task<void> ControllerDashboardSource::rejectTransfer(QString)
+QCoro::Task<void> ControllerDashboardSource::rejectTransfer(QString taskId)
 {
-    unavailable(u"Rejecting a transfer"_s);
+    if (live())
+        live()->rejectTransfer(taskId);
     co_return;
 }
 
-QCoro::Task<void> ControllerDashboardSource::pauseTransfer(QString)
+QCoro::Task<void> ControllerDashboardSource::pauseTransfer(QString taskId)
 {
-    unavailable(u"Pausing a transfer"_s);
+    if (live())
+        live()->pauseTransfer(taskId);
     co_return;
 }
 
-QCoro::Task<void> ControllerDashboardSource::resumeTransfer(QString)
+QCoro::Task<void> ControllerDashboardSource::resumeTransfer(QString taskId)
 {
-    unavailable(u"Resuming a transfer"_s);
+    if (live())
+        co_await live()->resumeTransfer(std::move(taskId));
+}
+
+QCoro::Task<void> ControllerDashboardSource::cancelTransfer(QString taskId)
+{
+    if (live())
+        live()->cancelTransfer(taskId);
     co_return;
 }
 
-QCoro::Task<void> ControllerDashboardSource::cancelTransfer(QString)
+QCoro::Task<void> ControllerDashboardSource::deleteTransferRecord(QString taskId)
 {
-    unavailable(u"Cancelling a transfer"_s);
+    if (live())
+        co_await live()->deleteTransferRecord(std::move(taskId));
+}
+
+QCoro::Task<void> ControllerDashboardSource::acceptTransferBatch(QString batchId)
+{
+    if (live())
+        live()->acceptTransferBatch(batchId);
     co_return;
 }
 
-QCoro::Task<void> ControllerDashboardSource::deleteTransferRecord(QString)
+QCoro::Task<void> ControllerDashboardSource::rejectTransferBatch(QString batchId)
 {
-    unavailable(u"Deleting a transfer record"_s);
+    if (live())
+        live()->rejectTransferBatch(batchId);
     co_return;
 }
 
-QCoro::Task<void> ControllerDashboardSource::acceptTransferBatch(QString)
+QCoro::Task<void> ControllerDashboardSource::pauseTransferBatch(QString batchId)
 {
-    unavailable(u"Accepting a batch"_s);
+    if (live())
+        live()->pauseTransferBatch(batchId);
     co_return;
 }
 
-QCoro::Task<void> ControllerDashboardSource::rejectTransferBatch(QString)
+QCoro::Task<void> ControllerDashboardSource::resumeTransferBatch(QString batchId)
 {
-    unavailable(u"Rejecting a batch"_s);
-    co_return;
+    if (live())
+        co_await live()->resumeTransferBatch(std::move(batchId));
 }
 
-QCoro::Task<void> ControllerDashboardSource::pauseTransferBatch(QString)
+QCoro::Task<void> ControllerDashboardSource::cancelTransferBatch(QString batchId)
 {
-    unavailable(u"Pausing a batch"_s);
-    co_return;
-}
-
-QCoro::Task<void> ControllerDashboardSource::resumeTransferBatch(QString)
-{
-    unavailable(u"Resuming a batch"_s);
-    co_return;
-}
-
-QCoro::Task<void> ControllerDashboardSource::cancelTransferBatch(QString)
-{
-    unavailable(u"Cancelling a batch"_s);
+    if (live())
+        live()->cancelTransferBatch(batchId);
     co_return;
 }
 

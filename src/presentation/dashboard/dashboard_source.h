@@ -94,9 +94,7 @@ Q_SIGNALS:
     void changed();
 };
 
-// The application controller as the dashboard's source. Operations the
-// controller does not offer yet fail with a state error that the dashboard
-// shows as a snack bar.
+// The application controller as the dashboard's source.
 class ControllerDashboardSource : public DashboardSource
 {
     Q_OBJECT
