@@ -1,7 +1,10 @@
 // The dashboard on a live controller in one network namespace and a peer
-// controller in another: what the peer sends shows in the open conversation.
+// controller in another: what the peer sends shows in the open conversation,
+// and Accept on an offered file saves it.
 #include "support/json_line_peer.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -28,7 +31,7 @@ bool timelineShows(const Json &event, const QString &text)
     return false;
 }
 
-TEST(DashboardNetns, AMessageFromAPeerShowsInItsConversation)
+TEST(DashboardNetns, APeersMessageAndFileShowAndAcceptSavesTheFile)
 {
     NetnsHarness net;
     if (!net.isReady())
@@ -56,6 +59,47 @@ TEST(DashboardNetns, AMessageFromAPeerShowsInItsConversation)
     EXPECT_TRUE(dashboard.waitFor([&](const Json &event) {
         return timelineShows(event, u"hello dashboard"_s) && !eventText(event, "title").isEmpty();
     })) << dashboard.log().toStdString();
+
+    // A file waits for the decision in the conversation; Accept saves it.
+    const QString outbox = net.peerFolder(1) + u"/outbox"_s;
+    ASSERT_TRUE(QDir().mkpath(outbox));
+    QFile note(outbox + u"/note.txt"_s);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("a file for the dashboard\n");
+    note.close();
+    // The send ends only once the file is through: no waiting for its result here.
+    peer.process->writeLine(compactJson(
+        Json{{"cmd", "sendFolder"}, {"to", dashboard.id}, {"folder", outbox}, {"fastLan", false}}));
+    QString taskId;
+    ASSERT_TRUE(dashboard.waitFor([&](const Json &event) {
+        if (!timelineShows(event, u"note.txt"_s))
+            return false;
+        for (const auto &transfer : event["transfers"]) {
+            if (transfer["status"] == "awaitingDecision")
+                taskId = transfer["id"].get<QString>();
+        }
+        return !taskId.isEmpty();
+    })) << dashboard.log().toStdString()
+        << "\n---\n"
+        << peer.log().toStdString();
+    ASSERT_EQ(dashboard.command(Json{{"cmd", "accept"}, {"task", taskId}})["ok"], true)
+        << dashboard.log().toStdString();
+    QString saved;
+    ASSERT_TRUE(dashboard.waitFor([&](const Json &event) {
+        if (!isEvent(event, "timeline"))
+            return false;
+        for (const auto &transfer : event["transfers"]) {
+            if (transfer["id"].get<QString>() == taskId && transfer["status"] == "completed")
+                saved = transfer["path"].get<QString>();
+        }
+        return !saved.isEmpty();
+    })) << dashboard.log().toStdString()
+        << "\n---\n"
+        << peer.log().toStdString();
+    QFile received(saved);
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly)) << saved.toStdString();
+    EXPECT_EQ(received.readAll(), QByteArray("a file for the dashboard\n"));
+    EXPECT_TRUE(saved.startsWith(net.peerFolder(0))) << saved.toStdString();
 }
 
 } // namespace
