@@ -7,6 +7,7 @@
 #include "presentation/widgets/transfer_labels.h"
 
 #include <QSet>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -148,51 +149,36 @@ Scene buildTransferRow(const TransferPanelRow &row, qreal width, const TransferS
         y += 3 + Theme::spaceS;
     }
 
-    // Controls, decisions, retry.
-    std::vector<SceneButton> controls;
-    std::vector<SceneButton> decisions;
-    std::optional<SceneButton> retry;
-    for (const int action : transferPanelActions(task)) {
-        switch (action) {
-        case panelPause:
-            controls.push_back(compactButton(action, strings.pauseTransfer(), IconKind::pause,
-                                             SceneButtonStyle::outlined));
-            break;
-        case panelResume:
-            controls.push_back(compactButton(action, strings.retryTransfer(), IconKind::play,
-                                             SceneButtonStyle::filled));
-            break;
-        case panelCancel:
-            controls.push_back(compactButton(action, strings.cancelTransfer(), IconKind::close,
-                                             SceneButtonStyle::outlined));
-            break;
-        case panelAccept:
-            decisions.push_back(
-                compactButton(action, strings.accept(), IconKind::check, SceneButtonStyle::filled));
-            break;
-        case panelSaveAs:
-            decisions.push_back(compactButton(action, strings.saveAs(), IconKind::edit,
-                                              SceneButtonStyle::outlined));
-            break;
-        case panelReject:
-            decisions.push_back(compactButton(action, strings.reject(), IconKind::close,
-                                              SceneButtonStyle::outlined));
-            break;
-        case panelRetry:
-            retry = compactButton(action, strings.retryTransfer(), IconKind::replay,
-                                  SceneButtonStyle::outlined);
-            break;
-        default:
-            break;
-        }
+    // Controls, decisions and retry, each group on its own wrapping row.
+    struct ActionLook
+    {
+        int action;
+        QString label;
+        IconKind icon;
+        SceneButtonStyle style;
+        int row;
+    };
+    const ActionLook looks[] = {
+        {panelPause, strings.pauseTransfer(), IconKind::pause, SceneButtonStyle::outlined, 0},
+        {panelResume, strings.retryTransfer(), IconKind::play, SceneButtonStyle::filled, 0},
+        {panelCancel, strings.cancelTransfer(), IconKind::close, SceneButtonStyle::outlined, 0},
+        {panelAccept, strings.accept(), IconKind::check, SceneButtonStyle::filled, 1},
+        {panelSaveAs, strings.saveAs(), IconKind::edit, SceneButtonStyle::outlined, 1},
+        {panelReject, strings.reject(), IconKind::close, SceneButtonStyle::outlined, 1},
+        {panelRetry, strings.retryTransfer(), IconKind::replay, SceneButtonStyle::outlined, 2},
+    };
+    std::array<std::vector<SceneButton>, 3> rows;
+    const QList<int> actions = transferPanelActions(task);
+    for (const ActionLook &look : looks) {
+        if (actions.contains(look.action))
+            rows[std::size_t(look.row)].push_back(
+                compactButton(look.action, look.label, look.icon, look.style));
     }
-    for (const auto *group : {&controls, &decisions}) {
-        const qreal used = addButtonRow(scene, left, y, inner, *group);
+    for (const auto &buttons : rows) {
+        const qreal used = addButtonRow(scene, left, y, inner, buttons);
         if (used > 0)
             y += used + Theme::spaceS;
     }
-    if (retry)
-        y += addButtonRow(scene, left, y, inner, {*retry}) + Theme::spaceS;
 
     if (showsOfflineRecovery(task)) {
         y += addOfflineRecoveryPanel(scene, QPointF(left, y), inner, diagnostics, strings,
