@@ -247,6 +247,11 @@ void TransferDashboard::syncLanguageFromSettings(const QString &code)
 {
     if (!code.trimmed().isEmpty())
         _state.language = TransferLanguageCode::fromCode(code);
+    // Japanese, Korean and Chinese share code points, not glyph shapes.
+    if (!_fontLanguage || *_fontLanguage != _state.language) {
+        _fontLanguage = _state.language;
+        Theme::setLanguage(_state.language);
+    }
 }
 
 void TransferDashboard::run(QCoro::Task<void> task, const QString &what)

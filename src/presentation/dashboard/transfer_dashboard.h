@@ -243,6 +243,8 @@ private:
     bool _arranged = false;
     bool _arrangedWide = false;
     bool _unreadMarkQueued = false;
+    // The language the application's fonts were last set for.
+    std::optional<TransferLanguage> _fontLanguage;
     // The launch inputs went to their handlers (after the handlers were set).
     bool _launchInputsTaken = false;
 
