@@ -172,6 +172,31 @@ void TransferDashboard::setManualConnectionPanel(QWidget *panel)
         _chatsColumn->insertWidget(_chatsColumn->count() - 1, panel);
 }
 
+void TransferDashboard::setCallLayer(QWidget *layer)
+{
+    if (_callLayer == layer)
+        return;
+    if (_callLayer)
+        _callLayer->deleteLater();
+    _callLayer = layer;
+    if (!layer)
+        return;
+    layer->setParent(this);
+    // It follows the layout's place as the title bar comes and goes.
+    _bodies->installEventFilter(this);
+    layer->setGeometry(_bodies->geometry());
+    layer->show();
+    layer->raise();
+}
+
+bool TransferDashboard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _bodies && _callLayer &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        _callLayer->setGeometry(_bodies->geometry());
+    return QWidget::eventFilter(watched, event);
+}
+
 void TransferDashboard::updateState(const std::function<void(State &)> &change)
 {
     change(_state);
@@ -529,6 +554,7 @@ void TransferDashboard::arrangeLayout()
 void TransferDashboard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+
     const bool wideFrame = isWideWidth(window()->width());
     const bool wideLayout = isWideWidth(width());
     if (wideFrame != _wideFrame || wideLayout != _wideLayout || !_arranged)

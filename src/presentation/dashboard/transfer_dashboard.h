@@ -21,6 +21,7 @@
 #include "presentation/widgets/media_playback.h"
 #include "presentation/widgets/registry_segmented_control.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -169,6 +170,10 @@ public:
     void updateConfig(Config config);
     // The manual connection card of the narrow chats tab (built with the links).
     void setManualConnectionPanel(QWidget *panel);
+    // The call layer (built with the call windows): it covers the layout below
+    // the title bar and decides itself where it takes pointer input.
+    void setCallLayer(QWidget *layer);
+    QWidget *callLayer() const { return _callLayer; }
 
     const State &state() const { return _state; }
     // Changes the state and shows the result.
@@ -208,6 +213,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -314,6 +320,7 @@ private:
     DashboardActionCard *_meActions = nullptr;
     MobileBottomNavigation *_bottomNav = nullptr;
     QWidget *_manualPanel = nullptr;
+    QPointer<QWidget> _callLayer;
     // Shared between the layouts.
     LocalSummary *_summary = nullptr;
     GroupList *_groupList = nullptr;

@@ -334,6 +334,19 @@ TEST_F(DashboardFixture, ActionsNeedTheirPreconditions)
     EXPECT_TRUE(header.hotspot(ConversationHeader::voiceCall)->enabled);
 }
 
+TEST_F(DashboardFixture, TheCallLayerCoversTheLayoutBelowTheTitleBar)
+{
+    auto &view = make(600);
+    auto *layer = new QWidget;
+    view.setCallLayer(layer);
+    test::settleViews();
+    EXPECT_EQ(layer->geometry().top(), view.titleBar()->geometry().bottom() + 1);
+    // A narrow conversation has no title bar: the layer takes its place too.
+    view.selectDevice(source->state.devices.first());
+    test::settleViews();
+    EXPECT_EQ(layer->geometry(), view.rect());
+}
+
 TEST_F(DashboardFixture, TransferActionsReachTheSource)
 {
     FileTransferTask offer = test::transferTask(u"t1"_s, FileTransferDirection::receive,
