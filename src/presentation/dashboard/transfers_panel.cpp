@@ -214,14 +214,9 @@ QCoro::Task<void> TransfersPanel::followDiagnostics(OfflinePeerDiagnosticsFuture
                                                     quint64 generation)
 {
     QPointer<TransfersPanel> self(this);
-    OfflinePeerDiagnostics diagnostics;
-    try {
-        diagnostics = co_await future;
-    } catch (const std::exception &) {
-        // A failed request leaves the boxes checking.
-        co_return;
-    }
-    if (!self || generation != _diagnosticsGeneration)
+    auto wait = awaitOfflinePeerDiagnostics(std::move(future));
+    std::optional<OfflinePeerDiagnostics> diagnostics = co_await std::move(wait);
+    if (!self || !diagnostics || generation != _diagnosticsGeneration)
         co_return;
     _diagnostics = std::move(diagnostics);
     _delegate->clear();
