@@ -56,6 +56,8 @@ std::unique_ptr<TransferAppController> makeController(const QString &data,
     }
     TransferAppController::Environment environment;
     environment.appSupportDirectory = [data]() -> QCoro::Task<QString> { co_return data; };
+    if (options.adjustEnvironment)
+        options.adjustEnvironment(environment);
     return std::make_unique<TransferAppController>(
         std::make_shared<PlatformVantrelAlertPresenter>(),
         options.historyStore ? options.historyStore

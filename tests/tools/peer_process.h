@@ -23,6 +23,8 @@ struct ControllerOptions
     bool acceptAll = false;
     // The file store in `data` unless given.
     std::shared_ptr<TransferHistoryStore> historyStore;
+    // Changes the surroundings the controller gets (call media, for example).
+    std::function<void(TransferAppController::Environment &environment)> adjustEnvironment;
 };
 // A controller whose stores live in `data`; on first start discovery over
 // Bluetooth is off and files are received into "<data>/received".
