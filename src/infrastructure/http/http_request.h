@@ -36,6 +36,7 @@ public:
     QCoro::Task<QByteArray> readChunk();
     // The whole body; throws VantrelError(tooLargeText) as soon as it is
     // known to exceed maxBytes (from its declared length or while reading).
+    // A body of declared length is read straight into the array returned.
     QCoro::Task<QByteArray> readAll(qint64 maxBytes, QString tooLargeText);
 
     // Connection side.
@@ -43,6 +44,11 @@ public:
     void finishBody();
     void abort(const QString &reason);
     qsizetype bufferedBytes() const { return _bufferedBytes; }
+    // Where the next body bytes may go directly (a reader waits for the whole
+    // body in one array), with `room` bytes left there; null otherwise.
+    char *bodyRoom(qsizetype &room);
+    // `bytes` were placed at bodyRoom().
+    void commitBody(qsizetype bytes);
     bool isBodyFinished() const { return _finished; }
     // Called whenever a reader waits for more of the body (to send
     // "100 Continue" and to resume reading the socket).
@@ -50,6 +56,7 @@ public:
 
 private:
     void wake();
+    QCoro::Task<QByteArray> readDeclared(qsizetype length);
 
     HttpRequestHead _head;
     QHostAddress _remoteAddress;
@@ -58,6 +65,10 @@ private:
     qsizetype _bufferedBytes = 0;
     bool _finished = false;
     std::optional<QString> _failure;
+    // The array readAll fills in place, and how far.
+    char *_sink = nullptr;
+    qsizetype _sinkSize = 0;
+    qsizetype _sinkFilled = 0;
     std::optional<Completer<void>> _waiter;
 };
 

@@ -90,6 +90,11 @@ public:
     // alive until the task ends.
     QCoro::Task<TransferHttpResponse> send(QByteArray method, QUrl url, Headers headers,
                                            QByteArray bytes, QIODevice *body, Step step);
+    // The same request with its whole body in memory, on a connection of its
+    // own (the chunk uploads): the body goes out in large writes straight
+    // from `bytes`. Same time-outs, no proxy, no redirects.
+    QCoro::Task<TransferHttpResponse> sendDirect(QByteArray method, QUrl url, Headers headers,
+                                                 QByteArray bytes, Step step);
 
 private:
     std::unique_ptr<QNetworkAccessManager> _manager;

@@ -43,6 +43,16 @@ bool saysEncrypted(const HttpRequest &request)
     return value && value->trimmed() == "1";
 }
 
+// A plain chunk without a length that fits one buffer is written as it
+// arrives; every other chunk is read whole and written off the event loop.
+bool streamsPlainChunk(const HttpRequest &request, const AcceptedUpload &upload,
+                       qint64 maxBufferedBytes)
+{
+    const auto length = request.head().contentLength;
+    return !saysEncrypted(request) && !upload.encrypted &&
+           (!length || *length > quint64(maxBufferedBytes));
+}
+
 bool usesChunkUploadProtocol(const HttpRequest &request)
 {
     return request.header(protocol::header::offset) ||
@@ -71,14 +81,13 @@ HttpRouteError unknownTransfer()
     return refusal(404, protocol::error::unknownTransfer);
 }
 
-HttpRouteError offsetMismatch(qint64 received, qint64 offset, bool withMessage)
+HttpRouteError offsetMismatch(qint64 received, qint64 offset)
 {
     Json fields = Json::object();
-    if (withMessage)
-        fields["message"] =
-            QStringLiteral("Upload offset mismatch: sender offset %1 but receiver has %2 bytes.")
-                .arg(offset)
-                .arg(received);
+    fields["message"] =
+        QStringLiteral("Upload offset mismatch: sender offset %1 but receiver has %2 bytes.")
+            .arg(offset)
+            .arg(received);
     fields["expectedOffset"] = received;
     fields["actualOffset"] = offset;
     fields["receivedBytes"] = received;
@@ -252,7 +261,8 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
     const UploadPtr upload = co_await acceptedUploadFor(taskId, false);
     if (!upload || !isFromOfferAddress(*upload, *request))
         throw unknownTransfer();
-    if (upload->pendingWrite && !saysEncrypted(*request))
+    const bool streamed = streamsPlainChunk(*request, *upload, maxSealedChunkBytes);
+    if (upload->pendingWrite && streamed)
         co_await settleWrite(upload);
     const qint64 received =
         upload->pendingWrite ? upload->pendingWrite->end : upload->receivedBytes();
@@ -276,7 +286,7 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         co_return;
     }
     if (offset > received)
-        throw offsetMismatch(received, offset, true);
+        throw offsetMismatch(received, offset);
     upload->task = upload->task.copyWith({.status = FileTransferStatus::transferring,
                                           .transferredBytes = received,
                                           .clearError = true});
@@ -293,7 +303,7 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         if (plainLength && offset + *plainLength > total)
             throw refusal(400, protocol::error::chunkExceedsTotal);
         qint64 newLength = 0;
-        if (!saysEncrypted(*request) && !upload->encrypted) {
+        if (streamed) {
             newLength = co_await writePlainStream(request, upload, offset);
         } else {
             QByteArray body = co_await request->readAll(
@@ -316,13 +326,13 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
             }
             if (const qint64 length = upload->receivedBytes(); length != offset) {
                 moved = true;
-                throw offsetMismatch(length, offset, false);
+                throw offsetMismatch(length, offset);
             }
             // The write and the digest run on while the answer goes out and
             // the next chunk arrives; anything that looks at this upload
             // settles them first. A write that fails leaves the file short and
             // is answered to the next request that carries a chunk.
-            if (offset == 0) {
+            if (offset == 0 && upload->checksum) {
                 upload->hasher = std::make_shared<crypto::Sha256Hasher>();
                 upload->hashedBytes = 0;
             } else if (upload->hashedBytes != offset) {

@@ -155,6 +155,14 @@ TEST_F(TransferRoutesTest, InvalidOffersAreRefusedWithTheirCodes)
     } cases[] = {
         {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", 12.5}}), 400, "invalid_transfer_offer"},
         {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", "12.5"}}), 400, "invalid_transfer_offer"},
+        {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", -1}}), 400, "invalid_transfer_offer"},
+        // Above 2^63: no file has such a size, whatever it saturates to.
+        {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", 9223372036854775808ull}}), 400,
+         "invalid_transfer_offer"},
+        {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", 18446744073709551615ull}}), 400,
+         "invalid_transfer_offer"},
+        {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", "9223372036854775807"}}), 400,
+         "invalid_transfer_offer"},
         {offer(u""_s, u"a.txt"_s, 5), 400, "invalid_transfer_offer"},
         {offer(u"t"_s, u" "_s, 5), 400, "invalid_transfer_offer"},
         {with(offer(u"t"_s, u"a.txt"_s, 5), Json{{"protocolVersion", 2}}), 400,
