@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 namespace vantrel {
@@ -49,13 +50,41 @@ QByteArray requestHead(const QByteArray &method, const QUrl &url,
 
 } // namespace
 
-TransferHttpSession::TransferHttpSession() : _manager(std::make_unique<QNetworkAccessManager>())
+namespace {
+
+// One manager per thread serves every session: a manager of its own per file
+// would start and stop a network thread for each of thousands of small files.
+QNetworkAccessManager &sharedManager()
 {
-    _manager->setProxy(QNetworkProxy::NoProxy);
-    _manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    thread_local QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager;
+        manager->setProxy(QNetworkProxy::NoProxy);
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        // Gone with the application (or the thread) that used it.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            manager->setParent(QCoreApplication::instance());
+        else
+            QObject::connect(QThread::currentThread(), &QThread::finished, manager,
+                             &QObject::deleteLater);
+    }
+    return *manager;
 }
 
-TransferHttpSession::~TransferHttpSession() = default;
+} // namespace
+
+TransferHttpSession::TransferHttpSession() = default;
+
+TransferHttpSession::~TransferHttpSession()
+{
+    for (const QPointer<QNetworkReply> &reply : _replies) {
+        if (reply) {
+            reply->disconnect();
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+}
 
 QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, QUrl url,
                                                             Headers headers, QByteArray bytes,
@@ -66,8 +95,11 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, Q
                          QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    QNetworkReply *raw = body ? _manager->sendCustomRequest(request, method, body)
-                              : _manager->sendCustomRequest(request, method, bytes);
+    QNetworkAccessManager &manager = sharedManager();
+    QNetworkReply *raw = body ? manager.sendCustomRequest(request, method, body)
+                              : manager.sendCustomRequest(request, method, bytes);
+    std::erase_if(_replies, [](const QPointer<QNetworkReply> &reply) { return !reply; });
+    _replies.emplace_back(raw);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) {
         r->disconnect();
         r->abort();

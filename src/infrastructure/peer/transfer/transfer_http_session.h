@@ -10,15 +10,17 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QUrl>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class QIODevice;
-class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace vantrel {
 
@@ -97,7 +99,8 @@ public:
                                                  QByteArray bytes, Step step);
 
 private:
-    std::unique_ptr<QNetworkAccessManager> _manager;
+    // Requests still in flight, dropped with the session.
+    std::vector<QPointer<QNetworkReply>> _replies;
 };
 
 } // namespace vantrel

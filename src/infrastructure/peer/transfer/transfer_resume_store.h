@@ -44,6 +44,15 @@ public:
     void removeCompleted(const QString &taskId) const;
     void removeCancelled(const QString &taskId) const;
 
+    // Record files written by every store of this process so far: accepted
+    // upload records, and completion or cancellation receipts.
+    struct WriteCounts
+    {
+        quint64 records = 0;
+        quint64 receipts = 0;
+    };
+    static WriteCounts writesSoFar();
+
     // Whether `path` lies inside `folder` once links are resolved.
     static bool isInside(const QString &path, const QString &folder);
 
