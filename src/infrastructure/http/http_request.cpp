@@ -37,10 +37,16 @@ QCoro::Task<QByteArray> HttpRequest::readChunk()
 
 QCoro::Task<QByteArray> HttpRequest::readAll(qint64 maxBytes, QString tooLargeText)
 {
+    return readAll(maxBytes, std::move(tooLargeText), BodyArrived());
+}
+
+QCoro::Task<QByteArray> HttpRequest::readAll(qint64 maxBytes, QString tooLargeText,
+                                             BodyArrived onArrived)
+{
     if (_head.contentLength && *_head.contentLength > quint64(maxBytes))
         throw VantrelError(tooLargeText);
     if (_head.contentLength)
-        co_return co_await readDeclared(qsizetype(*_head.contentLength));
+        co_return co_await readDeclared(qsizetype(*_head.contentLength), std::move(onArrived));
     QByteArray body;
     while (true) {
         const QByteArray piece = co_await readChunk();
@@ -48,15 +54,15 @@ QCoro::Task<QByteArray> HttpRequest::readAll(qint64 maxBytes, QString tooLargeTe
             break;
         if (body.size() + piece.size() > maxBytes)
             throw VantrelError(tooLargeText);
-        if (body.isEmpty() && quint64(piece.size()) == _head.contentLength.value_or(0))
-            body = piece;
-        else
-            body.append(piece);
+        const qsizetype at = body.size();
+        body.append(piece);
+        if (onArrived)
+            onArrived(body.data() + at, piece.size());
     }
     co_return body;
 }
 
-QCoro::Task<QByteArray> HttpRequest::readDeclared(qsizetype length)
+QCoro::Task<QByteArray> HttpRequest::readDeclared(qsizetype length, BodyArrived onArrived)
 {
     // The declared length is within the limit and the connection delivers no
     // more than it: the array is made once and the connection reads into it.
@@ -67,6 +73,8 @@ QCoro::Task<QByteArray> HttpRequest::readDeclared(qsizetype length)
         _bufferedBytes -= piece.size();
         const qsizetype take = std::min(piece.size(), length - filled);
         std::memcpy(body.data() + filled, piece.constData(), size_t(take));
+        if (onArrived)
+            onArrived(body.data() + filled, take);
         filled += take;
     }
     _pieces.clear();
@@ -74,9 +82,11 @@ QCoro::Task<QByteArray> HttpRequest::readDeclared(qsizetype length)
     _sink = body.data();
     _sinkSize = length;
     _sinkFilled = filled;
+    _onArrived = std::move(onArrived);
     const auto detach = qScopeGuard([this] {
         _sink = nullptr;
         _sinkSize = _sinkFilled = 0;
+        _onArrived = {};
     });
     while (_sinkFilled < length) {
         if (_failure)
@@ -103,6 +113,8 @@ char *HttpRequest::bodyRoom(qsizetype &room)
 
 void HttpRequest::commitBody(qsizetype bytes)
 {
+    if (_onArrived)
+        _onArrived(_sink + _sinkFilled, bytes);
     _sinkFilled += bytes;
     if (_sinkFilled >= _sinkSize)
         wake();

@@ -34,10 +34,14 @@ public:
     // The next piece of the body; an empty array once the body has ended.
     // Throws VantrelError when the connection failed or the body is malformed.
     QCoro::Task<QByteArray> readChunk();
+    // Told of each run of body bytes as it lands in the array readAll returns
+    // (and may change them there), on the event loop; must not throw.
+    using BodyArrived = std::function<void(char *bytes, qsizetype length)>;
     // The whole body; throws VantrelError(tooLargeText) as soon as it is
     // known to exceed maxBytes (from its declared length or while reading).
     // A body of declared length is read straight into the array returned.
     QCoro::Task<QByteArray> readAll(qint64 maxBytes, QString tooLargeText);
+    QCoro::Task<QByteArray> readAll(qint64 maxBytes, QString tooLargeText, BodyArrived onArrived);
 
     // Connection side.
     void appendBody(QByteArray piece);
@@ -56,7 +60,7 @@ public:
 
 private:
     void wake();
-    QCoro::Task<QByteArray> readDeclared(qsizetype length);
+    QCoro::Task<QByteArray> readDeclared(qsizetype length, BodyArrived onArrived);
 
     HttpRequestHead _head;
     QHostAddress _remoteAddress;
@@ -69,6 +73,7 @@ private:
     char *_sink = nullptr;
     qsizetype _sinkSize = 0;
     qsizetype _sinkFilled = 0;
+    BodyArrived _onArrived;
     std::optional<Completer<void>> _waiter;
 };
 

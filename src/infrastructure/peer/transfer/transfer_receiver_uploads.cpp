@@ -306,10 +306,7 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         if (streamed) {
             newLength = co_await writePlainStream(request, upload, offset);
         } else {
-            QByteArray body = co_await request->readAll(
-                maxSealedChunkBytes, QStringLiteral("Request body is too large."));
-            const QByteArray plain =
-                co_await decodeUploadBytes(*request, upload, offset, std::move(body));
+            const QByteArray plain = co_await readChunkBody(request, upload, offset);
             if (!self)
                 co_return;
             if (plainLength && *plainLength != plain.size())
@@ -404,18 +401,18 @@ QCoro::Task<qint64> TransferReceiver::writePlainStream(RequestPtr request, Uploa
     co_return position;
 }
 
-QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &request,
-                                                            UploadPtr upload, qint64 offset,
-                                                            QByteArray bytes)
+QCoro::Task<QByteArray> TransferReceiver::readChunkBody(RequestPtr request, UploadPtr upload,
+                                                        qint64 offset)
 {
-    if (!saysEncrypted(request)) {
+    const QString tooLarge = QStringLiteral("Request body is too large.");
+    if (!saysEncrypted(*request)) {
         if (upload->encrypted)
             throw refusal(400, protocol::error::encryptionRequired);
-        co_return bytes;
+        co_return co_await request->readAll(maxSealedChunkBytes, tooLarge);
     }
-    const auto nonce = request.header(protocol::header::nonce);
-    const auto mac = request.header(protocol::header::mac);
-    const auto algorithm = request.header(protocol::header::algorithm);
+    const auto nonce = request->header(protocol::header::nonce);
+    const auto mac = request->header(protocol::header::mac);
+    const auto algorithm = request->header(protocol::header::algorithm);
     if (!nonce || !mac || !algorithm)
         throw refusal(400, protocol::error::encryptedUploadHeadersRequired);
     // The headers are checked as an envelope would be; the body is already
@@ -425,17 +422,18 @@ QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &r
                                         {"nonce", QString::fromLatin1(*nonce)},
                                         {"cipherText", "AA"},
                                         {"mac", QString::fromLatin1(*mac)}});
-    const DeviceIdentity identity = _services.identity();
-    const QString purpose = purpose::fileChunk(upload->task.id, offset);
-    const QString key = upload->senderPublicKey;
-    // Opened where it lies: a large chunk needs no second buffer.
-    auto open = [nonce = payload.nonce, mac = payload.mac, data = std::move(bytes), identity,
-                 purpose, key]() mutable {
-        const QByteArray secret = SecureTransferCodec::secretKey(identity, purpose, key);
-        crypto::aesGcmOpenInPlace(secret, nonce, data, mac);
-        return std::move(data);
+    const QByteArray secret = SecureTransferCodec::secretKey(
+        _services.identity(), purpose::fileChunk(upload->task.id, offset), upload->senderPublicKey);
+    // Opened where it lies, piece by piece while the rest is still on the
+    // wire: the chunk needs no second buffer and no pass of its own. Nothing
+    // of it counts until the tag has verified.
+    auto opener = std::make_shared<crypto::AesGcmInPlaceOpener>(secret, payload.nonce);
+    const HttpRequest::BodyArrived open = [opener](char *bytes, qsizetype length) {
+        opener->open(bytes, length);
     };
-    co_return co_await runInBackground(std::move(open));
+    QByteArray body = co_await request->readAll(maxSealedChunkBytes, tooLarge, open);
+    opener->finish(payload.mac);
+    co_return body;
 }
 
 QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPtr reply,
