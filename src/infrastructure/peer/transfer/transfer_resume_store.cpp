@@ -115,7 +115,7 @@ void TransferResumeStore::saveAccepted(const AcceptedUpload &upload) const
                 {"offerFileName", upload.offerFileName}};
     if (upload.saveDirectory)
         record["saveDirectory"] = *upload.saveDirectory;
-    writeFileAtomically(acceptedRecordFile(upload.task.id), compactJson(record));
+    replaceFileSoonSynced(acceptedRecordFile(upload.task.id), compactJson(record));
     ++recordWrites;
 }
 
@@ -125,7 +125,7 @@ void TransferResumeStore::saveCompleted(const CompletedUploadReceipt &receipt) c
                       {"destination", receipt.destination},
                       {"totalBytes", receipt.totalBytes},
                       {"completedAt", formatIso8601(QDateTime::currentDateTimeUtc())}};
-    writeFileAtomically(completedRecordFile(receipt.taskId), compactJson(record));
+    replaceFileSoonSynced(completedRecordFile(receipt.taskId), compactJson(record));
     ++receiptWrites;
 }
 
@@ -135,7 +135,7 @@ void TransferResumeStore::saveCancelled(const CancelledUploadReceipt &receipt) c
                       {"receivedBytes", receipt.receivedBytes},
                       {"totalBytes", receipt.totalBytes},
                       {"cancelledAt", formatIso8601(QDateTime::currentDateTimeUtc())}};
-    writeFileAtomically(cancelledRecordFile(receipt.taskId), compactJson(record));
+    replaceFileSoonSynced(cancelledRecordFile(receipt.taskId), compactJson(record));
     ++receiptWrites;
 }
 

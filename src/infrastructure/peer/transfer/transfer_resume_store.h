@@ -1,7 +1,8 @@
 // The record files of accepted, completed and cancelled uploads in the
 // ".vantrel-resume" folder of the receive folder, one compact JSON document
-// per task id and kind, replaced atomically. A record that cannot be read or
-// does not belong to its task id is deleted and counts as absent.
+// per task id and kind, replaced atomically and forced to disk just after,
+// never waited for. A record that cannot be read or does not belong to its
+// task id is deleted and counts as absent.
 #pragma once
 
 #include "infrastructure/peer/transfer/accepted_upload.h"
