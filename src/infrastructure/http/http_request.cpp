@@ -1,6 +1,7 @@
 #include "infrastructure/http/http_request.h"
 
 #include "platform/errors.h"
+#include "platform/reusable_buffers.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -66,7 +67,7 @@ QCoro::Task<QByteArray> HttpRequest::readDeclared(qsizetype length, BodyArrived 
 {
     // The declared length is within the limit and the connection delivers no
     // more than it: the array is made once and the connection reads into it.
-    QByteArray body(length, Qt::Uninitialized);
+    QByteArray body = takeBuffer(length);
     qsizetype filled = 0;
     while (!_pieces.isEmpty() && filled < length) {
         const QByteArray piece = _pieces.takeFirst();

@@ -13,6 +13,7 @@
 #include "platform/iso_time.h"
 #include "platform/json.h"
 #include "platform/lan_address.h"
+#include "platform/reusable_buffers.h"
 #include "platform/secure_random.h"
 
 #include <QFile>
@@ -90,8 +91,8 @@ QByteArray readRange(const QString &path, qint64 offset, qint64 length)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
         throw FileSystemError(QStringLiteral("Cannot read file: ") + file.errorString(), path);
-    QByteArray bytes = file.read(length);
-    if (bytes.size() != length)
+    QByteArray bytes = takeBuffer(length);
+    if (file.read(bytes.data(), length) != length)
         throw FileSystemError(
             QStringLiteral("Cannot read file: the file changed while it was sent."), path);
     return bytes;
@@ -374,10 +375,13 @@ FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt, Encrypted
         headers.append({protocol::header::nonce, base64UrlEncode(chunk.nonce).toLatin1()});
         headers.append({protocol::header::mac, base64UrlEncode(chunk.mac).toLatin1()});
     }
-    QByteArray bytes = std::move(chunk.cipherText);
+    // Shared with the request while it goes out, then kept for the next chunk.
+    QByteArray chunkBytes = std::move(chunk.cipherText);
     chunk = {};
+    QByteArray sent = chunkBytes;
     const TransferHttpResponse response = co_await _session->sendDirect(
-        QByteArrayLiteral("PUT"), url, std::move(headers), std::move(bytes), step(true));
+        QByteArrayLiteral("PUT"), url, std::move(headers), std::move(sent), step(true));
+    giveBackBuffer(std::move(chunkBytes));
     const Json body = parseObjectOrEmpty(response.body);
     if (isStatus(statusOf(body), protocol::status::paused))
         co_return ChunkResult{co_await waitForRemoteResume(), true};

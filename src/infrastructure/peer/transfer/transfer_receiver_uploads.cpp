@@ -12,6 +12,7 @@
 #include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/logging.h"
+#include "platform/reusable_buffers.h"
 #include "platform/sha256_hasher.h"
 #include "platform/text_format.h"
 
@@ -153,6 +154,7 @@ QCoro::Task<void> TransferReceiver::settleWrite(UploadPtr upload)
     bool hashed = false;
     if (pending.hash)
         hashed = co_await *pending.hash;
+    giveBackBuffer(std::move(pending.bytes));
     // The digest holds only if it covers exactly the bytes on disk.
     if (hashed && !failure && upload->receivedBytes() == pending.end)
         upload->hashedBytes = pending.end;
@@ -338,7 +340,7 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
             const QString path = upload->destination;
             const auto write = [path, plain] { return writeChunk(path, plain); };
             PendingChunkWrite pending{QtConcurrent::run(write), std::nullopt, offset,
-                                      offset + plain.size()};
+                                      offset + plain.size(), plain};
             if (const auto hasher = upload->hasher) {
                 const auto hash = [hasher, plain] { return hashChunk(hasher, plain); };
                 pending.hash = QtConcurrent::run(hash);
