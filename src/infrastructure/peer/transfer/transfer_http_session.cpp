@@ -62,8 +62,9 @@ QNetworkAccessManager &sharedManager()
         manager->setProxy(QNetworkProxy::NoProxy);
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         // Gone with the application (or the thread) that used it.
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            manager->setParent(QCoreApplication::instance());
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application && QThread::currentThread() == application->thread())
+            manager->setParent(application);
         else
             QObject::connect(QThread::currentThread(), &QThread::finished, manager,
                              &QObject::deleteLater);
