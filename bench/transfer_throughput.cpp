@@ -372,11 +372,11 @@ int rawBaseline(const QString &file, const QString &folder, qint64 bytes)
     return sender.process.exitCode();
 }
 
-int smallFiles(const QTemporaryDir &dir, int count, int kib)
+int smallFiles(const QTemporaryDir &dir, int count, int kb)
 {
     const QString source = dir.filePath(QStringLiteral("small"));
     QDir().mkpath(source);
-    QByteArray content = secureRandomBytes(kib * 1000);
+    QByteArray content = secureRandomBytes(kb * 1000);
     for (int i = 0; i < count; ++i) {
         std::memcpy(content.data(), &i, sizeof i);
         QFile out(source + QStringLiteral("/photo-%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
@@ -392,7 +392,7 @@ int smallFiles(const QTemporaryDir &dir, int count, int kib)
                                          QStringLiteral("--folder"), source,
                                          QStringLiteral("--parallel"), QString::number(parallel)} +
                                  receiver.target());
-        std::printf("%d x %d kB, %d at a time; files/s per thousand:", count, kib, parallel);
+        std::printf("%d x %d kB, %d at a time; files/s per thousand:", count, kb, parallel);
         Json sent;
         for (;;) {
             const Json line = readJsonLine(sender.process, 600000);
@@ -426,8 +426,7 @@ int orchestrate(const QStringList &args)
         argument(args, QStringLiteral("--size-mib"), QStringLiteral("1024")).toLongLong();
     const int smallCount =
         argument(args, QStringLiteral("--small-files"), QStringLiteral("10000")).toInt();
-    const int smallKiB =
-        argument(args, QStringLiteral("--small-kb"), QStringLiteral("100")).toInt();
+    const int smallKb = argument(args, QStringLiteral("--small-kb"), QStringLiteral("100")).toInt();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("payload.bin"));
     const qint64 bytes = sizeMiB * 1024 * 1024;
@@ -479,7 +478,7 @@ int orchestrate(const QStringList &args)
         }
     }
     if (smallCount > 0)
-        return smallFiles(dir, smallCount, smallKiB);
+        return smallFiles(dir, smallCount, smallKb);
     return 0;
 }
 
