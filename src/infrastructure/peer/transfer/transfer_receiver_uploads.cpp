@@ -410,6 +410,11 @@ QCoro::Task<QByteArray> TransferReceiver::readChunkBody(RequestPtr request, Uplo
     if (!saysEncrypted(*request)) {
         if (upload->encrypted)
             throw refusal(400, protocol::error::encryptionRequired);
+        // A plain body's limit is what the file still lacks: a longer one is
+        // refused before any of it is read.
+        const auto length = request->head().contentLength;
+        if (length && *length > quint64(upload->task.totalBytes - offset))
+            throw refusal(400, protocol::error::chunkExceedsTotal);
         co_return co_await request->readAll(maxSealedChunkBytes, tooLarge);
     }
     const auto nonce = request->header(protocol::header::nonce);

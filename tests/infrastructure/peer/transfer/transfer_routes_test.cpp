@@ -279,6 +279,13 @@ TEST_F(TransferRoutesTest, ChunksFollowTheReceiversLengthAndNeverPassTheTotal)
     EXPECT_EQ(tooLong.status, 400);
     EXPECT_TRUE(text(tooLong.body, "error").startsWith(u"chunk_exceeds_total"_s));
     EXPECT_EQ(QFileInfo(QDir(receiveFolder).filePath(u"c.bin"_s)).size(), 1000);
+    // Without a plain length, the declared body length alone is refused.
+    const Answer undeclared =
+        call("PUT", url(u"/transfer/upload/c"_s), QByteArray(2500, 'z'),
+             {{"Content-Type", "application/octet-stream"}, {"X-Vantrel-Offset", "1000"}});
+    EXPECT_EQ(undeclared.status, 400);
+    EXPECT_TRUE(text(undeclared.body, "error").startsWith(u"chunk_exceeds_total"_s));
+    EXPECT_EQ(QFileInfo(QDir(receiveFolder).filePath(u"c.bin"_s)).size(), 1000);
 
     const Answer incomplete = call("POST", url(u"/transfer/complete/c"_s), "{}");
     EXPECT_EQ(incomplete.status, 409);
