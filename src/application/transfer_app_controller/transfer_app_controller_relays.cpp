@@ -53,20 +53,6 @@ template void TransferAppController::enqueueSignal(
     const QString &, const LanGroupCallSignal &,
     QCoro::Task<void> (TransferAppController::*)(LanGroupCallSignal));
 
-QCoro::Task<void> TransferAppController::handleCallSignal(LanCallSignal signal)
-{
-    // The one-to-one call machine takes the signals from here, one at a time.
-    Q_UNUSED(signal)
-    co_return;
-}
-
-QCoro::Task<void> TransferAppController::handleGroupCallSignal(LanGroupCallSignal signal)
-{
-    // The group call machine takes the signals from here, one at a time.
-    Q_UNUSED(signal)
-    co_return;
-}
-
 void TransferAppController::relayGameFrame(LanGame game, const LanGameFrame &frame)
 {
     // The games' frame streams of the controller are fed from here.
