@@ -314,7 +314,9 @@ bool TransferAppController::matchesActiveCall(const LanCallSignal &signal) const
 
 bool TransferAppController::isSameActiveCall(const LanCallSession &call) const
 {
-    return _activeCall && sameCall(*_activeCall, call);
+    // A failed call has released its media: no later step may open it again.
+    return _activeCall && _activeCall->status != LanCallStatus::failed &&
+           sameCall(*_activeCall, call);
 }
 
 std::optional<RemoteDevice>
