@@ -22,26 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Side
-{
-    std::shared_ptr<ToneMeter> meter = std::make_shared<ToneMeter>();
-    std::shared_ptr<LanCallMediaSession> session;
-    QList<Json> candidates;
-    bool connected = false;
-
-    void open(int toneHz)
-    {
-        WebRtcLanCallMediaFactory factory(testCallDevices(toneHz, meter));
-        LanCallMediaCallbacks callbacks;
-        callbacks.onLocalCandidate = [this](Json candidate) { candidates.append(candidate); };
-        callbacks.onDiagnostic = [this](QString name, std::optional<QString>) {
-            if (name == QStringLiteral("media.peer_state.connected"))
-                connected = true;
-        };
-        session = await(factory.create(LanCallKind::audio, callbacks));
-    }
-};
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -62,28 +42,14 @@ int main(int argc, char **argv)
     QList<double> setups;
     QList<double> latencies;
     for (int run = 0; run < runs; ++run) {
-        Side caller;
-        Side callee;
-        caller.open(440);
-        callee.open(1000);
+        CallMediaPeer caller;
+        CallMediaPeer callee;
+        caller.open(LanCallKind::audio, 440);
+        callee.open(LanCallKind::audio, 1000);
         await(caller.session->setMuted(true));
         QElapsedTimer setup;
         setup.start();
-        const Json offer = await(caller.session->createOffer());
-        const Json answer = await(callee.session->createAnswer(offer));
-        await(caller.session->acceptAnswer(answer));
-        qsizetype fromCaller = 0;
-        qsizetype fromCallee = 0;
-        const bool up = waitUntil(
-            [&] {
-                for (; fromCaller < caller.candidates.size(); ++fromCaller)
-                    await(callee.session->addCandidate(caller.candidates[fromCaller]));
-                for (; fromCallee < callee.candidates.size(); ++fromCallee)
-                    await(caller.session->addCandidate(callee.candidates[fromCallee]));
-                return caller.connected && callee.connected;
-            },
-            20s);
-        if (!up) {
+        if (!negotiate(caller, callee)) {
             std::printf("run %d: no connection\n", run + 1);
             continue;
         }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "infrastructure/media/webrtc_lan_call_media_session.h"
+#include "platform/json.h"
+#include "support/await.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -80,6 +82,65 @@ inline LanCallMediaDevices testCallDevices(int toneHz, std::shared_ptr<ToneMeter
     if (meter)
         devices.remoteAudioTap = [meter](const QByteArray &samples) { meter->add(samples); };
     return devices;
+}
+
+// Waits until the meter hears `hz` (within 5 %).
+inline bool hearsTone(const ToneMeter &meter, double hz)
+{
+    return waitUntil(
+        [&] {
+            const auto heard = meter.frequency();
+            return heard && std::abs(*heard - hz) < hz * 0.05;
+        },
+        std::chrono::seconds(20));
+}
+
+// One side of a call made of a bare media session: what it reported, and the
+// local candidates it found for the other side.
+struct CallMediaPeer
+{
+    std::shared_ptr<ToneMeter> meter = std::make_shared<ToneMeter>();
+    std::shared_ptr<LanCallMediaSession> session;
+    QList<Json> localCandidates;
+    QStringList diagnostics;
+    QStringList failures;
+
+    void open(LanCallKind kind, int toneHz, bool camera = false)
+    {
+        WebRtcLanCallMediaFactory factory(testCallDevices(toneHz, meter, camera));
+        LanCallMediaCallbacks callbacks;
+        callbacks.onLocalCandidate = [this](Json candidate) { localCandidates.append(candidate); };
+        callbacks.onConnectionFailure = [this](QString failure) { failures.append(failure); };
+        callbacks.onDiagnostic = [this](QString name, std::optional<QString>) {
+            diagnostics.append(name);
+        };
+        session = await(factory.create(kind, callbacks));
+    }
+
+    bool isConnected() const
+    {
+        return diagnostics.contains(QStringLiteral("media.peer_state.connected"));
+    }
+};
+
+// Offer, answer, then the candidates each side finds, as the call machines
+// hand them over; whether both sides connected.
+inline bool negotiate(CallMediaPeer &caller, CallMediaPeer &callee)
+{
+    const Json offer = await(caller.session->createOffer());
+    const Json answer = await(callee.session->createAnswer(offer));
+    await(caller.session->acceptAnswer(answer));
+    qsizetype fromCaller = 0;
+    qsizetype fromCallee = 0;
+    return waitUntil(
+        [&] {
+            for (; fromCaller < caller.localCandidates.size(); ++fromCaller)
+                await(callee.session->addCandidate(caller.localCandidates[fromCaller]));
+            for (; fromCallee < callee.localCandidates.size(); ++fromCallee)
+                await(caller.session->addCandidate(callee.localCandidates[fromCallee]));
+            return caller.isConnected() && callee.isConnected();
+        },
+        std::chrono::seconds(20));
 }
 
 } // namespace vantrel::test

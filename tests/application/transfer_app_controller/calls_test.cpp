@@ -118,16 +118,6 @@ protected:
     CallSide carol;
 };
 
-bool hearsTone(const ToneMeter &meter, double hz)
-{
-    return waitUntil(
-        [&] {
-            const auto heard = meter.frequency();
-            return heard && std::abs(*heard - hz) < hz * 0.05;
-        },
-        20s);
-}
-
 } // namespace
 
 TEST_F(CallsTest, AnAudioCallReachesActiveOnBothSidesAndCarriesTheTone)

@@ -19,80 +19,16 @@ using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace {
-
-// One side of a call: its session, what it reported, and where its local
-// candidates go once the peer holds a remote description.
-struct MediaSide
-{
-    std::shared_ptr<ToneMeter> meter = std::make_shared<ToneMeter>();
-    std::shared_ptr<LanCallMediaSession> session;
-    QList<Json> localCandidates;
-    QStringList diagnostics;
-    QStringList failures;
-
-    void open(LanCallKind kind, int toneHz, bool camera = false)
-    {
-        WebRtcLanCallMediaFactory factory(testCallDevices(toneHz, meter, camera));
-        LanCallMediaCallbacks callbacks;
-        callbacks.onLocalCandidate = [this](Json candidate) { localCandidates.append(candidate); };
-        callbacks.onConnectionFailure = [this](QString failure) { failures.append(failure); };
-        callbacks.onDiagnostic = [this](QString name, std::optional<QString>) {
-            diagnostics.append(name);
-        };
-        session = await(factory.create(kind, callbacks));
-    }
-};
-
-// Offer, answer, then every candidate each side found, as the call machines do.
-void negotiate(MediaSide &caller, MediaSide &callee)
-{
-    const Json offer = await(caller.session->createOffer());
-    EXPECT_EQ(offer["type"], "offer");
-    const Json answer = await(callee.session->createAnswer(offer));
-    EXPECT_EQ(answer["type"], "answer");
-    await(caller.session->acceptAnswer(answer));
-    ASSERT_TRUE(waitUntil(
-        [&] { return !caller.localCandidates.isEmpty() && !callee.localCandidates.isEmpty(); }));
-    qsizetype sentByCaller = 0;
-    qsizetype sentByCallee = 0;
-    // Candidates keep coming for a while: hand over what has come.
-    waitUntil(
-        [&] {
-            for (; sentByCaller < caller.localCandidates.size(); ++sentByCaller)
-                await(callee.session->addCandidate(caller.localCandidates[sentByCaller]));
-            for (; sentByCallee < callee.localCandidates.size(); ++sentByCallee)
-                await(caller.session->addCandidate(callee.localCandidates[sentByCallee]));
-            return caller.diagnostics.contains(u"media.peer_state.connected"_s) &&
-                   callee.diagnostics.contains(u"media.peer_state.connected"_s);
-        },
-        20s);
-}
-
-bool hearsTone(const ToneMeter &meter, double hz)
-{
-    return waitUntil(
-        [&] {
-            const auto heard = meter.frequency();
-            return heard && std::abs(*heard - hz) < hz * 0.05;
-        },
-        20s);
-}
-
-} // namespace
-
 TEST(LanCallMedia, TwoAudioSessionsConnectAndHearEachOthersTone)
 {
     QString missing;
     if (!WebRtcLanCallMediaFactory::isAvailable(&missing))
         GTEST_SKIP() << "GStreamer element missing: " << missing.toStdString();
-    MediaSide caller;
-    MediaSide callee;
+    CallMediaPeer caller;
+    CallMediaPeer callee;
     caller.open(LanCallKind::audio, 440);
     callee.open(LanCallKind::audio, 1000);
-    negotiate(caller, callee);
-    ASSERT_TRUE(caller.diagnostics.contains(u"media.peer_state.connected"_s))
-        << caller.diagnostics.join(u", "_s).toStdString();
+    ASSERT_TRUE(negotiate(caller, callee)) << caller.diagnostics.join(u", "_s).toStdString();
 
     EXPECT_TRUE(hearsTone(*callee.meter, 440)) << callee.meter->frequency().value_or(-1);
     EXPECT_TRUE(hearsTone(*caller.meter, 1000)) << caller.meter->frequency().value_or(-1);
@@ -125,8 +61,8 @@ TEST(LanCallMedia, AVideoCallWithoutACameraSendsOneLaterWithoutANewOffer)
     QString missing;
     if (!WebRtcLanCallMediaFactory::isAvailable(&missing))
         GTEST_SKIP() << "GStreamer element missing: " << missing.toStdString();
-    MediaSide caller;
-    MediaSide callee;
+    CallMediaPeer caller;
+    CallMediaPeer callee;
     caller.open(LanCallKind::video, 440);
     callee.open(LanCallKind::video, 600, true);
     EXPECT_FALSE(caller.session->isCameraEnabled());
@@ -137,7 +73,7 @@ TEST(LanCallMedia, AVideoCallWithoutACameraSendsOneLaterWithoutANewOffer)
     ASSERT_NE(callee.session->localRenderer(), nullptr);
     EXPECT_FALSE(caller.session->canSwitchCamera());
 
-    negotiate(caller, callee);
+    ASSERT_TRUE(negotiate(caller, callee));
     ASSERT_TRUE(waitUntil([&] { return caller.session->remoteRenderer() != nullptr; }, 20s));
     LanCallVideoRenderer *remote = caller.session->remoteRenderer();
     ASSERT_TRUE(waitUntil([&] { return !remote->frame().isNull(); }, 20s));
@@ -162,7 +98,7 @@ TEST(LanCallMedia, OperationsTheCallKindDoesNotAllowFailWithTheirTexts)
     QString missing;
     if (!WebRtcLanCallMediaFactory::isAvailable(&missing))
         GTEST_SKIP() << "GStreamer element missing: " << missing.toStdString();
-    MediaSide side;
+    CallMediaPeer side;
     side.open(LanCallKind::audio, 440);
     const auto failure = [](QCoro::Task<void> task) {
         try {
