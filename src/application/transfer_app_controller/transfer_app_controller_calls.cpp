@@ -774,7 +774,8 @@ TransferAppController::ensureCallMediaSession(LanCallSession call)
     };
     callbacks.onConnectionFailure = [self, call](QString failure) {
         if (self && self->isSameActiveCall(call))
-            runGuarded("call media failure", [&] { self->markCallFailed(failure); });
+            runGuarded("call media failure",
+                       [&] { self->markCallFailed(StateError(failure).displayText()); });
     };
     callbacks.onDiagnostic = [self](QString name, std::optional<QString> detail) {
         if (self && self->_activeCall)
