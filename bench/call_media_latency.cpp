@@ -3,12 +3,16 @@
 // sides connected, with candidates handed over as the call machines do; the
 // latency runs from unmuting a test tone on one side to its first loud sample
 // decoded on the other (Opus frame, network, jitter buffer and decoding).
+// When network namespaces can be made (root), it also times whole calls
+// between two controller_peer processes in two namespaces: from the invite to
+// both sides active, with the callee accepting as soon as it rings.
 //
 //   call_media_latency [runs]
 #include "infrastructure/media/webrtc_lan_call_media_session.h"
 #include "platform/json.h"
 #include "support/await.h"
 #include "support/call_media_fixture.h"
+#include "support/controller_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,6 +30,52 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+bool callIs(ControllerProcess &peer, const char *status)
+{
+    return peer.process->waitForLine(
+        [&](const QByteArray &line) {
+            const auto event = eventOf(line);
+            return event && isEvent(*event, "call") && event->value("status", "") == status;
+        },
+        20s);
+}
+
+// Invite to active on both sides between two controllers in namespaces.
+QList<double> controllerCallSetups(int runs)
+{
+    QList<double> setups;
+    NetnsHarness net;
+    if (!net.isReady()) {
+        std::printf("controller calls skipped: %s\n", qPrintable(net.error()));
+        return setups;
+    }
+    ControllerProcess a;
+    ControllerProcess b;
+    if (!a.start(net, 0, net.peerFolder(0) + QStringLiteral("/app"),
+                 {QStringLiteral("--tone"), QStringLiteral("440")}) ||
+        !b.start(net, 1, net.peerFolder(1) + QStringLiteral("/app"),
+                 {QStringLiteral("--tone"), QStringLiteral("1000")}) ||
+        !a.seesDevice(b.id, net.address(1))) {
+        std::printf("controller calls skipped: the peers did not start\n");
+        return setups;
+    }
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer setup;
+        setup.start();
+        const Json placed = a.command(Json{{"cmd", "call"}, {"to", b.id}, {"kind", "audio"}});
+        if (placed["ok"] != true || !callIs(b, "ringing") ||
+            b.command(Json{{"cmd", "accept"}})["ok"] != true || !callIs(a, "active") ||
+            !callIs(b, "active")) {
+            std::printf("controller call %d did not become active\n", run + 1);
+            break;
+        }
+        setups.append(double(setup.elapsed()));
+        a.command(Json{{"cmd", "end"}});
+        callIs(b, "none");
+    }
+    return setups;
 }
 
 } // namespace
@@ -68,5 +118,10 @@ int main(int argc, char **argv)
                 static_cast<long long>(setups.size()), median(setups));
     std::printf("mouth-to-ear latency (unmute to first decoded sample), median of %lld: %.0f ms\n",
                 static_cast<long long>(latencies.size()), median(latencies));
+    const QList<double> calls = controllerCallSetups(runs);
+    if (!calls.isEmpty())
+        std::printf("call set-up between controllers (invite to active on both sides), median of "
+                    "%lld: %.0f ms\n",
+                    static_cast<long long>(calls.size()), median(calls));
     return 0;
 }

@@ -1,7 +1,7 @@
 // Calls between whole controllers in separate network namespaces: each is its
 // own process with a test tone for a microphone and a meter for a speaker,
 // and the link between them can be cut for real.
-#include "controller_process.h"
+#include "support/controller_process.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Whole controllers in separate network namespaces, each in its own process
 // with its own folder, finding each other by mDNS and talking over their
 // HTTP services.
-#include "controller_process.h"
+#include "support/controller_process.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@ using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString discoveryProgram = QStringLiteral(VANTREL_DISCOVERY_PEER);
 
 Json sendCommand(const QString &to, const QString &message)
 {

@@ -1,5 +1,6 @@
 // One controller_peer process inside a network namespace, driven by JSON
-// commands on its input and read through the JSON events it prints.
+// commands on its input and read through the JSON events it prints. The
+// including target defines VANTREL_CONTROLLER_PEER (the program's path).
 #pragma once
 
 #include "platform/json.h"
@@ -15,7 +16,6 @@ namespace vantrel::test {
 using namespace Qt::StringLiterals;
 
 inline const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
-inline const QString discoveryProgram = QStringLiteral(VANTREL_DISCOVERY_PEER);
 
 inline std::optional<Json> eventOf(const QByteArray &line)
 {
