@@ -76,7 +76,7 @@ QCoro::Task<void> TransferAppController::startLanGroupCall(QString callId, QStri
         peers.insert(device.id, peer);
     }
     if (peers.isEmpty())
-        throw StateError(u"At least one group call peer is required."_s);
+        throw ArgumentError(u"At least one group call peer is required."_s);
     if (_activeGroupCall)
         throw StateError(u"Another LAN group call is already in progress."_s);
 

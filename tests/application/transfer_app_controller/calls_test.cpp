@@ -327,3 +327,48 @@ TEST_F(CallsTest, StrangersCannotStartOrJoinAGroupCall)
     EXPECT_EQ(alice.controller->groupCallMedia(mallory.identity()->id), nullptr);
     await(alice.controller->leaveLanGroupCall());
 }
+
+// Signals that match no call change nothing, whatever they carry; the
+// diagnostics keep the newest hundred; a blocked device leaves no trace.
+TEST(CallSignals, StraySignalsChangeNothingAndTheDiagnosticsKeepTheNewestHundred)
+{
+    ControllerSide side;
+    TransferAppController &controller = side.started();
+    const DeviceIdentity stranger = DeviceIdentity::create(u"stranger"_s);
+    const auto signal = [&](LanCallAction action, const QString &callId) {
+        return LanCallSignal::fromIdentity(action, callId, LanCallKind::audio, stranger,
+                                           std::nullopt, QDateTime::currentDateTimeUtc());
+    };
+    LanCallSignal badCandidate = signal(LanCallAction::candidate, u"call-x"_s);
+    badCandidate.candidate = Json{{"candidate", 5}};
+    LanCallSignal badOffer = signal(LanCallAction::offer, u"call-x"_s);
+    badOffer.sessionDescription = Json{{"type", "offer"}, {"sdp", "not an sdp"}};
+    for (const LanCallSignal &stray :
+         {signal(LanCallAction::accept, u"call-x"_s), signal(LanCallAction::answer, u"call-x"_s),
+          signal(LanCallAction::end, u"call-x"_s), badCandidate, badOffer}) {
+        try {
+            await(Probe::handleCallSignal(controller, stray));
+        } catch (const std::exception &) {
+            // The chain drops a signal that fails; nothing else may change.
+        }
+    }
+    EXPECT_EQ(controller.activeCall(), std::nullopt);
+    EXPECT_EQ(controller.callStatusMessage(), std::nullopt);
+
+    for (int i = 0; i < 120; ++i)
+        await(Probe::handleCallSignal(controller,
+                                      signal(LanCallAction::end, u"call-"_s + QString::number(i))));
+    const QList<LanCallDiagnosticEvent> diagnostics = controller.callDiagnostics();
+    ASSERT_EQ(diagnostics.size(), 100);
+    EXPECT_EQ(diagnostics.first().callId, u"call-20");
+    EXPECT_EQ(diagnostics.last().callId, u"call-119");
+    EXPECT_EQ(diagnostics.last().name, u"signal.in.end");
+
+    RemoteDevice blocked;
+    blocked.id = stranger.id;
+    blocked.name = stranger.name;
+    await(controller.blockDevice(blocked));
+    await(Probe::handleCallSignal(controller, signal(LanCallAction::invite, u"call-b"_s)));
+    EXPECT_EQ(controller.activeCall(), std::nullopt);
+    EXPECT_EQ(controller.callDiagnostics().last().callId, u"call-119");
+}
