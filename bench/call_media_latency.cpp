@@ -32,16 +32,6 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
-bool callIs(ControllerProcess &peer, const char *status)
-{
-    return peer.process->waitForLine(
-        [&](const QByteArray &line) {
-            const auto event = eventOf(line);
-            return event && isEvent(*event, "call") && event->value("status", "") == status;
-        },
-        20s);
-}
-
 // Invite to active on both sides between two controllers in namespaces.
 QList<double> controllerCallSetups(int runs)
 {
@@ -65,15 +55,15 @@ QList<double> controllerCallSetups(int runs)
         QElapsedTimer setup;
         setup.start();
         const Json placed = a.command(Json{{"cmd", "call"}, {"to", b.id}, {"kind", "audio"}});
-        if (placed["ok"] != true || !callIs(b, "ringing") ||
-            b.command(Json{{"cmd", "accept"}})["ok"] != true || !callIs(a, "active") ||
-            !callIs(b, "active")) {
+        if (placed["ok"] != true || !b.waitForCall("ringing") ||
+            b.command(Json{{"cmd", "accept"}})["ok"] != true || !a.waitForCall("active") ||
+            !b.waitForCall("active")) {
             std::printf("controller call %d did not become active\n", run + 1);
             break;
         }
         setups.append(double(setup.elapsed()));
         a.command(Json{{"cmd", "end"}});
-        callIs(b, "none");
+        b.waitForCall("none");
     }
     return setups;
 }

@@ -116,6 +116,18 @@ struct ControllerProcess
         return result.value_or(Json{{"ok", false}, {"error", "no result"}});
     }
 
+    // Waits for a call event with this status ("ringing" ... "failed", "none").
+    bool waitForCall(const char *status,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
+        return process->waitForLine(
+            [&](const QByteArray &line) {
+                const auto event = eventOf(line);
+                return event && isEvent(*event, "call") && event->value("status", "") == status;
+            },
+            timeout);
+    }
+
     QString log() const
     {
         return QString::fromUtf8(process->lines().join('\n') +

@@ -401,6 +401,10 @@ private:
                                std::function<QCoro::Task<void>(RemoteDevice)> post);
 
     // --- One-to-one calls (transfer_app_controller_calls.cpp) --------------
+    // The registry's record of the device, reached over the LAN (an offline
+    // link's device is promoted to its LAN endpoint when one is known); fails
+    // for a blocked device and with `offlineError` when no LAN way is known.
+    QCoro::Task<RemoteDevice> lanDeviceForCall(RemoteDevice device, QString offlineError);
     bool matchesActiveCall(const LanCallSignal &signal) const;
     bool isSameActiveCall(const LanCallSession &call) const;
     std::optional<RemoteDevice> preferredCallReplyDevice(const LanCallSignal &signal) const;

@@ -114,6 +114,28 @@ QCoro::Task<RemoteDevice> TransferAppController::sendCallSignalWithEndpointRefre
     co_return co_await delivery;
 }
 
+QCoro::Task<RemoteDevice> TransferAppController::lanDeviceForCall(RemoteDevice device,
+                                                                  QString offlineError)
+{
+    QPointer<TransferAppController> self(this);
+    RemoteDevice target =
+        _visibleDevices.contains(device.id) ? *_visibleDevices.find(device.id) : device;
+    ensureNotBlocked(target.id);
+    if (!isOfflinePeerDevice(target))
+        co_return target;
+    const std::optional<RemoteDevice> promoted =
+        co_await tryPromoteOfflineLanEndpointCandidateFor(target.id);
+    if (!self)
+        throw StateError(offlineError);
+    if (promoted)
+        target = *promoted;
+    else if (const RemoteDevice *current = _visibleDevices.find(target.id))
+        target = *current;
+    if (isOfflinePeerDevice(target))
+        throw StateError(offlineError);
+    co_return target;
+}
+
 // --- Public operations ---------------------------------------------------------
 
 QCoro::Task<void> TransferAppController::startLanCall(RemoteDevice device, LanCallKind kind)
@@ -124,21 +146,11 @@ QCoro::Task<void> TransferAppController::startLanCall(RemoteDevice device, LanCa
     if (_activeCall)
         throw StateError(u"Another LAN call is already in progress."_s);
     const DeviceIdentity identity = requireIdentity();
-    RemoteDevice target =
-        _visibleDevices.contains(device.id) ? *_visibleDevices.find(device.id) : device;
-    ensureNotBlocked(target.id);
-    if (isOfflinePeerDevice(target)) {
-        const std::optional<RemoteDevice> promoted =
-            co_await tryPromoteOfflineLanEndpointCandidateFor(target.id);
-        if (!self)
-            co_return;
-        if (promoted)
-            target = *promoted;
-        else if (const RemoteDevice *current = _visibleDevices.find(target.id))
-            target = *current;
-        if (isOfflinePeerDevice(target))
-            throw StateError(u"Voice and video calls require a LAN device."_s);
-    }
+    auto reaching =
+        lanDeviceForCall(std::move(device), u"Voice and video calls require a LAN device."_s);
+    const RemoteDevice target = co_await reaching;
+    if (!self)
+        co_return;
     if (_activeCall)
         throw StateError(u"Another LAN call is already in progress."_s);
 

@@ -47,22 +47,10 @@ QCoro::Task<void> TransferAppController::startLanGroupCall(QString callId, QStri
     InsertionOrderedMap<RemoteDevice> devices;
     InsertionOrderedMap<LanGroupCallPeer> peers;
     for (const LanGroupCallInviteTarget &target : targets) {
-        RemoteDevice device = _visibleDevices.contains(target.device.id)
-                                  ? *_visibleDevices.find(target.device.id)
-                                  : target.device;
-        ensureNotBlocked(device.id);
-        if (isOfflinePeerDevice(device)) {
-            const std::optional<RemoteDevice> promoted =
-                co_await tryPromoteOfflineLanEndpointCandidateFor(device.id);
-            if (!self)
-                co_return;
-            if (promoted)
-                device = *promoted;
-            else if (const RemoteDevice *current = _visibleDevices.find(device.id))
-                device = *current;
-            if (isOfflinePeerDevice(device))
-                throw StateError(u"Group calls require LAN devices."_s);
-        }
+        auto reaching = lanDeviceForCall(target.device, u"Group calls require LAN devices."_s);
+        const RemoteDevice device = co_await reaching;
+        if (!self)
+            co_return;
         const QString peerParticipant = target.participantId.trimmed();
         if (peerParticipant.isEmpty())
             throw ArgumentError(u"Group call peer participant id is required."_s);

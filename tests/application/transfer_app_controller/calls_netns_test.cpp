@@ -14,16 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool callIs(ControllerProcess &peer, const char *status, std::chrono::milliseconds timeout = 20s)
-{
-    return peer.process->waitForLine(
-        [&](const QByteArray &line) {
-            const auto event = eventOf(line);
-            return event && isEvent(*event, "call") && event->value("status", "") == status;
-        },
-        timeout);
-}
-
 bool hears(ControllerProcess &peer, int hz)
 {
     return peer.process->waitForLine(
@@ -78,11 +68,11 @@ struct CallPair
     {
         if (a.command(Json{{"cmd", "call"}, {"to", b.id}, {"kind", "audio"}})["ok"] != true)
             return false;
-        if (!callIs(b, "ringing"))
+        if (!b.waitForCall("ringing"))
             return false;
         if (b.command(Json{{"cmd", "accept"}})["ok"] != true)
             return false;
-        return callIs(a, "active") && callIs(b, "active");
+        return a.waitForCall("active") && b.waitForCall("active");
     }
 };
 
@@ -109,7 +99,7 @@ TEST(CallsNetns, AnAudioCallCarriesEachSidesToneAndSurvivesAShortCut)
     EXPECT_TRUE(hears(pair.b, 440));
 
     EXPECT_EQ(pair.a.command(Json{{"cmd", "end"}})["ok"], true);
-    EXPECT_TRUE(callIs(pair.b, "none")) << pair.b.log().toStdString();
+    EXPECT_TRUE(pair.b.waitForCall("none")) << pair.b.log().toStdString();
 }
 
 TEST(CallsNetns, ALinkCutLongerThanSixSecondsFailsTheCall)
@@ -123,13 +113,13 @@ TEST(CallsNetns, ALinkCutLongerThanSixSecondsFailsTheCall)
     QElapsedTimer cut;
     cut.start();
     setLink(pair.net, 1, false);
-    EXPECT_TRUE(callIs(pair.a, "failed", 40s)) << pair.a.log().toStdString();
+    EXPECT_TRUE(pair.a.waitForCall("failed", 40s)) << pair.a.log().toStdString();
     // The link went quiet, was reported disconnected, and failed six seconds later.
     EXPECT_GE(cut.elapsed(), 6000);
     EXPECT_TRUE(QString::fromStdString(lastCall(pair.a).value("message", ""))
                     .startsWith(u"Bad state: WebRTC "_s))
         << lastCall(pair.a).dump();
-    EXPECT_TRUE(callIs(pair.b, "failed", 40s)) << pair.b.log().toStdString();
+    EXPECT_TRUE(pair.b.waitForCall("failed", 40s)) << pair.b.log().toStdString();
     setLink(pair.net, 1, true);
 }
 
