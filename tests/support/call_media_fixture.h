@@ -71,13 +71,15 @@ private:
 };
 
 inline LanCallMediaDevices testCallDevices(int toneHz, std::shared_ptr<ToneMeter> meter,
-                                           bool withCamera = false)
+                                           bool withCamera = false, bool withScreen = false)
 {
     LanCallMediaDevices devices;
     devices.microphone =
         QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.4 freq=%1").arg(toneHz);
     if (withCamera)
         devices.cameras = {QStringLiteral("videotestsrc is-live=true pattern=ball")};
+    if (withScreen)
+        devices.screen = QStringLiteral("videotestsrc is-live=true pattern=snow");
     devices.speaker = QStringLiteral("fakesink sync=false");
     if (meter)
         devices.remoteAudioTap = [meter](const QByteArray &samples) { meter->add(samples); };
@@ -105,9 +107,9 @@ struct CallMediaPeer
     QStringList diagnostics;
     QStringList failures;
 
-    void open(LanCallKind kind, int toneHz, bool camera = false)
+    void open(LanCallKind kind, int toneHz, bool camera = false, bool screen = false)
     {
-        WebRtcLanCallMediaFactory factory(testCallDevices(toneHz, meter, camera));
+        WebRtcLanCallMediaFactory factory(testCallDevices(toneHz, meter, camera, screen));
         LanCallMediaCallbacks callbacks;
         callbacks.onLocalCandidate = [this](Json candidate) { localCandidates.append(candidate); };
         callbacks.onConnectionFailure = [this](QString failure) { failures.append(failure); };

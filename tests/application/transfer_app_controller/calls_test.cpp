@@ -160,6 +160,37 @@ TEST_F(CallsTest, AnAudioCallReachesActiveOnBothSidesAndCarriesTheTone)
     EXPECT_EQ(bob.controller->activeCallMedia(), nullptr);
 }
 
+// A video call between devices without cameras: the video sender is there,
+// frames reach the other side's renderer, and controls answer for the media.
+TEST_F(CallsTest, AVideoCallWithoutCamerasShowsThePeersVideo)
+{
+    alice.media->gate.open();
+    bob.media->gate.open();
+    await(alice.controller->startLanCall(bob.asSeenFrom(address), LanCallKind::video));
+    ASSERT_TRUE(waitForStatus(bob, LanCallStatus::ringing));
+    await(bob.controller->acceptLanCall());
+    ASSERT_TRUE(waitForStatus(alice, LanCallStatus::active));
+    ASSERT_TRUE(waitForStatus(bob, LanCallStatus::active));
+    EXPECT_TRUE(alice.controller->canShareCallScreen());
+    EXPECT_FALSE(alice.controller->isCallCameraEnabled());
+    EXPECT_FALSE(alice.controller->canSwitchCallCamera());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            LanCallVideoRenderer *remote = bob.controller->activeCallMedia()->remoteRenderer();
+            return remote && !remote->frame().isNull();
+        },
+        20s));
+    try {
+        await(alice.controller->toggleLanCallScreenShare());
+        ADD_FAILURE() << "a screen was shared without one";
+    } catch (const StateError &error) {
+        EXPECT_EQ(error.text(), u"No screen video track was selected.");
+    }
+    EXPECT_FALSE(alice.controller->isCallScreenSharing());
+    await(bob.controller->endLanCall());
+    ASSERT_TRUE(waitForStatus(alice, std::nullopt));
+}
+
 // A second caller hears busy; the first call goes on untouched.
 TEST_F(CallsTest, AThirdDeviceIsToldTheDeviceIsBusy)
 {

@@ -54,9 +54,10 @@ TEST(LanCallMedia, TwoAudioSessionsConnectAndHearEachOthersTone)
     await(callee.session->close());
 }
 
-// Without a camera a video call still negotiates its video: the camera comes
-// later without a new offer, and the peer's remote renderer gets frames.
-TEST(LanCallMedia, AVideoCallWithoutACameraSendsOneLaterWithoutANewOffer)
+// Without a camera a video call still negotiates its video sender (the camera
+// or the screen can come later without a new offer), and the peer's remote
+// renderer gets its frames.
+TEST(LanCallMedia, AVideoCallWithoutACameraStillNegotiatesAndSendsVideo)
 {
     QString missing;
     if (!WebRtcLanCallMediaFactory::isAvailable(&missing))
@@ -91,6 +92,47 @@ TEST(LanCallMedia, AVideoCallWithoutACameraSendsOneLaterWithoutANewOffer)
     EXPECT_FALSE(callee.session->isCameraEnabled());
     await(caller.session->close());
     await(callee.session->close());
+}
+
+// The screen replaces the video sender's source in place; a camera-less call
+// goes back to an empty preview when sharing stops.
+TEST(LanCallMedia, ScreenSharingSwitchesTheSentVideoWithoutANewOffer)
+{
+    QString missing;
+    if (!WebRtcLanCallMediaFactory::isAvailable(&missing))
+        GTEST_SKIP() << "GStreamer element missing: " << missing.toStdString();
+    CallMediaPeer sharer;
+    CallMediaPeer viewer;
+    sharer.open(LanCallKind::video, 440, false, true);
+    viewer.open(LanCallKind::video, 600);
+    ASSERT_TRUE(negotiate(sharer, viewer));
+    ASSERT_TRUE(waitUntil([&] { return viewer.session->remoteRenderer() != nullptr; }, 20s));
+    LanCallVideoRenderer *remote = viewer.session->remoteRenderer();
+    // No camera: black frames go out.
+    ASSERT_TRUE(waitUntil([&] { return !remote->frame().isNull(); }, 20s));
+    EXPECT_EQ(remote->frame().pixel(480, 270), qRgb(0, 0, 0));
+
+    await(sharer.session->startScreenShare());
+    EXPECT_TRUE(sharer.session->isScreenSharing());
+    ASSERT_NE(sharer.session->localRenderer(), nullptr);
+    const qsizetype recorded = sharer.diagnostics.size();
+    await(sharer.session->startScreenShare());
+    EXPECT_EQ(sharer.diagnostics.size(), recorded);
+    // The snow pattern arrives: some pixel is no longer black.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QImage frame = remote->frame();
+            return !frame.isNull() && (frame.pixel(100, 100) != qRgb(0, 0, 0) ||
+                                       frame.pixel(500, 300) != qRgb(0, 0, 0));
+        },
+        20s));
+
+    await(sharer.session->stopScreenShare());
+    EXPECT_FALSE(sharer.session->isScreenSharing());
+    EXPECT_EQ(sharer.session->localRenderer(), nullptr);
+    EXPECT_TRUE(sharer.diagnostics.contains(u"media.screen_share.stopped"_s));
+    await(sharer.session->close());
+    await(viewer.session->close());
 }
 
 TEST(LanCallMedia, OperationsTheCallKindDoesNotAllowFailWithTheirTexts)
