@@ -76,7 +76,8 @@ QCoro::Task<RemoteDevice> TransferAppController::deliverWithEndpointRefresh(
             throw;
         firstFailure = std::current_exception();
     }
-    const std::optional<RemoteDevice> answer = co_await tryFetchIdentity(endpointFor(device));
+    auto lookup = tryFetchIdentity(endpointFor(device));
+    const std::optional<RemoteDevice> answer = co_await lookup;
     if (!self)
         std::rethrow_exception(firstFailure);
     const std::optional<QString> pinned = pinnedKeyFor(device.id);
@@ -377,7 +378,10 @@ QCoro::Task<void> TransferAppController::handleCallSignal(LanCallSignal signal)
             co_return;
         if (replyDevice)
             _activeCallDevice = replyDevice;
-        co_await beginOutgoingCallOffer(*_activeCall);
+        {
+            auto step = beginOutgoingCallOffer(*_activeCall);
+            co_await step;
+        }
         co_return;
     case LanCallAction::reject:
         if (matchesActiveCall(signal))
@@ -397,12 +401,18 @@ QCoro::Task<void> TransferAppController::handleCallSignal(LanCallSignal signal)
             co_return;
         if (replyDevice)
             _activeCallDevice = replyDevice;
-        co_await answerIncomingCallOffer(*_activeCall, *signal.sessionDescription);
+        {
+            auto step = answerIncomingCallOffer(*_activeCall, *signal.sessionDescription);
+            co_await step;
+        }
         co_return;
     case LanCallAction::answer:
         if (!matchesActiveCall(signal) || !_activeCallMedia || !signal.sessionDescription)
             co_return;
-        co_await acceptCallAnswer(*_activeCall, *signal.sessionDescription, replyDevice);
+        {
+            auto step = acceptCallAnswer(*_activeCall, *signal.sessionDescription, replyDevice);
+            co_await step;
+        }
         co_return;
     case LanCallAction::candidate: {
         if (!matchesActiveCall(signal))
@@ -412,7 +422,10 @@ QCoro::Task<void> TransferAppController::handleCallSignal(LanCallSignal signal)
             co_return;
         if (replyDevice)
             _activeCallDevice = replyDevice;
-        co_await handleRemoteCallCandidate(signal, *cleaned);
+        {
+            auto step = handleRemoteCallCandidate(signal, *cleaned);
+            co_await step;
+        }
         co_return;
     }
     }

@@ -181,7 +181,10 @@ QCoro::Task<void> TransferAppController::handleGroupCallSignal(LanGroupCallSigna
         signal.senderDeviceId, signal.senderDeviceName, signal.senderPlatform,
         signal.senderPublicKey, signal.senderAvatarEmoji, signal.senderEndpoint);
     if (signal.action == LanGroupCallAction::invite) {
-        co_await acceptIncomingGroupCallInvite(signal, sender);
+        {
+            auto step = acceptIncomingGroupCallInvite(signal, sender);
+            co_await step;
+        }
         co_return;
     }
     if (!matchesActiveGroupCall(signal))
@@ -195,26 +198,36 @@ QCoro::Task<void> TransferAppController::handleGroupCallSignal(LanGroupCallSigna
     switch (signal.action) {
     case LanGroupCallAction::invite:
         co_return;
-    case LanGroupCallAction::join:
+    case LanGroupCallAction::join: {
         updateGroupCallPeer(peer, {.status = LanGroupCallPeerStatus::connecting});
-        co_await beginGroupCallOffer(peer);
+        auto step = beginGroupCallOffer(peer);
+        co_await step;
         co_return;
+    }
     case LanGroupCallAction::leave:
-    case LanGroupCallAction::end:
-        co_await removeGroupCallPeer(peer);
+    case LanGroupCallAction::end: {
+        auto step = removeGroupCallPeer(peer);
+        co_await step;
         co_return;
+    }
     case LanGroupCallAction::offer:
-        if (signal.sessionDescription)
-            co_await answerIncomingGroupCallOffer(peer, *signal.sessionDescription);
+        if (signal.sessionDescription) {
+            auto step = answerIncomingGroupCallOffer(peer, *signal.sessionDescription);
+            co_await step;
+        }
         co_return;
     case LanGroupCallAction::answer:
-        if (signal.sessionDescription)
-            co_await acceptGroupCallAnswer(peer, *signal.sessionDescription);
+        if (signal.sessionDescription) {
+            auto step = acceptGroupCallAnswer(peer, *signal.sessionDescription);
+            co_await step;
+        }
         co_return;
     case LanGroupCallAction::candidate: {
         const std::optional<Json> cleaned = cleanCallCandidate(signal.candidate);
-        if (cleaned)
-            co_await handleRemoteGroupCallCandidate(peer, *cleaned);
+        if (cleaned) {
+            auto step = handleRemoteGroupCallCandidate(peer, *cleaned);
+            co_await step;
+        }
         co_return;
     }
     case LanGroupCallAction::mute:

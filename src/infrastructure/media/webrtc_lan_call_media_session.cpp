@@ -982,6 +982,9 @@ WebRtcLanCallMediaFactory::WebRtcLanCallMediaFactory(LanCallMediaDevices devices
 QCoro::Task<std::shared_ptr<LanCallMediaSession>>
 WebRtcLanCallMediaFactory::create(LanCallKind kind, LanCallMediaCallbacks callbacks)
 {
+    // The first start scans the plug-ins, which can take seconds: not on the UI thread.
+    auto starting = runInBackground([] { return initializeGstreamer(nullptr); });
+    co_await starting;
     auto session =
         std::make_shared<WebRtcLanCallMediaSession>(kind, std::move(callbacks), _devices, _clock);
     std::exception_ptr failure;
