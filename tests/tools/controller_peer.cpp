@@ -24,7 +24,8 @@
 //           for the diagnostics the controller writes; {"event":"call","callId",
 //           "status","message"} when the call changes, {"event":"groupCall",
 //           "peers":{ID:status}} when the group call changes, and
-//           {"event":"heard","hz"} when the tone heard from a call changes.
+//           {"event":"heard","hz"} when the tone heard from a call changes,
+//           {"event":"callDiagnostic","name","detail"} for each call diagnostic.
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "infrastructure/alerts/local_incoming_message_notifier.h"
@@ -135,6 +136,24 @@ public:
         static const char *const names[] = {"ringing", "connecting", "active", "failed"};
         event["status"] = call ? names[int(call->status)] : "none";
         event["message"] = _controller.callStatusMessage().value_or(QString());
+        // Call diagnostics newer than the last one printed.
+        const QList<LanCallDiagnosticEvent> diagnostics = _controller.callDiagnostics();
+        qsizetype first = 0;
+        for (qsizetype i = diagnostics.size() - 1; i >= 0; --i) {
+            if (_lastDiagnostic && diagnostics[i] == *_lastDiagnostic) {
+                first = i + 1;
+                break;
+            }
+        }
+        for (qsizetype i = first; i < diagnostics.size(); ++i) {
+            Json entry = Json::object();
+            entry["event"] = "callDiagnostic";
+            entry["name"] = diagnostics[i].name;
+            entry["detail"] = diagnostics[i].detail.value_or(QString());
+            printJson(entry);
+        }
+        if (!diagnostics.isEmpty())
+            _lastDiagnostic = diagnostics.last();
         const QByteArray shown = compactJson(event);
         if (shown != _lastCall) {
             _lastCall = shown;
@@ -249,6 +268,7 @@ private:
     QSet<QString> _messages;
     QHash<QString, QString> _groups;
     QByteArray _lastCall;
+    std::optional<LanCallDiagnosticEvent> _lastDiagnostic;
     QByteArray _lastGroupCall;
     int _heard = -1;
 };
@@ -295,7 +315,10 @@ int main(int argc, char **argv)
     Peer peer(controller);
     QObject::connect(&controller, &TransferAppController::changed, [&] { peer.report(); });
     QTimer toneReport;
-    QObject::connect(&toneReport, &QTimer::timeout, [&] { peer.reportTone(*meter); });
+    QObject::connect(&toneReport, &QTimer::timeout, [&] {
+        peer.reportTone(*meter);
+        peer.reportCalls();
+    });
     if (parser.isSet(toneOption))
         toneReport.start(100);
 

@@ -76,6 +76,9 @@ QCoro::Task<RemoteDevice> TransferAppController::deliverWithEndpointRefresh(
             throw;
         firstFailure = std::current_exception();
     }
+    // Deliveries run on after their sender is gone (spawned ends and replies).
+    if (!self)
+        std::rethrow_exception(firstFailure);
     auto lookup = tryFetchIdentity(endpointFor(device));
     const std::optional<RemoteDevice> answer = co_await lookup;
     if (!self)

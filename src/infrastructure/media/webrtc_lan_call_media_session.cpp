@@ -17,6 +17,7 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace vantrel {
@@ -29,6 +30,11 @@ constexpr int opusPayload = 111;
 constexpr int vp8Payload = 96;
 // Received media wait this long for late packets; a LAN needs little.
 constexpr int jitterLatencyMs = 60;
+// The peer sends audio all the time (silence too). libnice notices a lost
+// link only after tens of seconds, so a connection that received nothing for
+// this long counts as disconnected until media arrives again.
+constexpr std::chrono::milliseconds mediaSilenceLimit{2000};
+constexpr std::chrono::milliseconds mediaCheckInterval{500};
 
 const QString notInitialized = u"Call media session is not initialized."_s;
 
@@ -249,6 +255,8 @@ struct WebRtcPipeline
     QPointer<LanCallVideoRenderer> remoteRenderer;
     QString speaker;
     bool tapAudio = false;
+    // Media buffers received from the peer, counted on GStreamer's threads.
+    std::atomic<quint64> receivedBuffers{0};
 
     ~WebRtcPipeline()
     {
@@ -263,7 +271,7 @@ public:
     WebRtcLanCallMediaSession(LanCallKind kind, LanCallMediaCallbacks callbacks,
                               LanCallMediaDevices devices, std::shared_ptr<Clock> clock)
         : _kind(kind), _callbacks(std::move(callbacks)), _devices(std::move(devices)),
-          _watch(std::move(clock), _callbacks), _localRenderer(new LanCallVideoRenderer(this)),
+          _watch(clock, _callbacks), _clock(clock), _localRenderer(new LanCallVideoRenderer(this)),
           _remoteRenderer(new LanCallVideoRenderer(this))
     {
     }
@@ -307,6 +315,8 @@ public:
     void localCandidate(int mline, const QString &candidate);
     void remoteTrack(const QString &kind);
     void iceState(const QString &state) { _watch.iceConnectionState(state); }
+    // Turns a lasting silence of the peer's media into a disconnected state.
+    void checkMediaFlow();
     void peerState(const QString &state) { _watch.connectionState(state); }
     void remoteAudio(const QByteArray &samples)
     {
@@ -342,6 +352,11 @@ private:
     LanCallMediaCallbacks _callbacks;
     LanCallMediaDevices _devices;
     LanCallConnectionWatch _watch;
+    std::shared_ptr<Clock> _clock;
+    std::unique_ptr<ClockTimer> _mediaCheck;
+    quint64 _seenBuffers = 0;
+    QDateTime _lastMediaAt;
+    bool _mediaSilent = false;
     LanCallVideoRenderer *_localRenderer;
     LanCallVideoRenderer *_remoteRenderer;
     std::shared_ptr<WebRtcPipeline> _g;
@@ -509,6 +524,14 @@ void onIncomingStream(GstElement *webrtc, GstPad *pad, gpointer data)
     gst_bin_add(GST_BIN(parent), decodebin);
     gst_object_unref(parent);
     gst_element_sync_state_with_parent(decodebin);
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad *, GstPadProbeInfo *, gpointer data) {
+            static_cast<WebRtcPipeline *>(data)->receivedBuffers.fetch_add(
+                1, std::memory_order_relaxed);
+            return GST_PAD_PROBE_OK;
+        },
+        g, nullptr);
     GstPad *sinkPad = gst_element_get_static_pad(decodebin, "sink");
     gst_pad_link(pad, sinkPad);
     gst_object_unref(sinkPad);
@@ -675,6 +698,7 @@ void WebRtcLanCallMediaSession::initialize()
         }
         routeVideo();
     }
+    _mediaCheck = _clock->startTimer(mediaCheckInterval, true, [this] { checkMediaFlow(); });
     if (gst_element_set_state(_g->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw StateError(u"The microphone could not be opened."_s);
 }
@@ -830,6 +854,27 @@ void WebRtcLanCallMediaSession::localCandidate(int mline, const QString &candida
     _callbacks.onLocalCandidate(local.toJson());
 }
 
+void WebRtcLanCallMediaSession::checkMediaFlow()
+{
+    if (_closed || !_g)
+        return;
+    const quint64 received = _g->receivedBuffers.load(std::memory_order_relaxed);
+    const QDateTime now = _clock->now();
+    if (received != _seenBuffers) {
+        _seenBuffers = received;
+        _lastMediaAt = now;
+        if (_mediaSilent) {
+            _mediaSilent = false;
+            _watch.iceConnectionState(u"connected"_s);
+        }
+        return;
+    }
+    if (received == 0 || _mediaSilent || _lastMediaAt.msecsTo(now) < mediaSilenceLimit.count())
+        return;
+    _mediaSilent = true;
+    _watch.iceConnectionState(u"disconnected"_s);
+}
+
 void WebRtcLanCallMediaSession::remoteTrack(const QString &kind)
 {
     if (_closed)
@@ -942,6 +987,7 @@ QCoro::Task<void> WebRtcLanCallMediaSession::close()
         co_return;
     _closed = true;
     _watch.close();
+    _mediaCheck.reset();
     std::shared_ptr<WebRtcPipeline> pipeline = std::move(_g);
     _g.reset();
     _localRenderer->setHasSource(false);
@@ -961,6 +1007,7 @@ void WebRtcLanCallMediaSession::stopPipeline()
 {
     _closed = true;
     _watch.close();
+    _mediaCheck.reset();
     if (!_g)
         return;
     // A session dropped without close: stop it in the background anyway.

@@ -89,13 +89,25 @@ TEST(CallsNetns, AnAudioCallCarriesEachSidesToneAndSurvivesAShortCut)
     EXPECT_TRUE(hears(pair.b, 440)) << pair.b.log().toStdString();
     EXPECT_TRUE(hears(pair.a, 1000)) << pair.a.log().toStdString();
 
-    // Three seconds without a link, then the link is back: the call goes on.
+    // Four seconds without a link (long enough to be noticed, shorter than the
+    // six that fail a call), then the link is back: the call goes on.
     setLink(pair.net, 1, false);
-    hold(3s);
+    hold(4s);
     setLink(pair.net, 1, true);
     hold(8s);
     EXPECT_EQ(lastCall(pair.a).value("status", ""), "active") << pair.a.log().toStdString();
     EXPECT_EQ(lastCall(pair.b).value("status", ""), "active") << pair.b.log().toStdString();
+    // The cut was noticed, and so was the return.
+    QStringList states;
+    for (const QByteArray &line : pair.b.process->lines()) {
+        const auto event = eventOf(line);
+        if (event && isEvent(*event, "callDiagnostic") &&
+            text(*event, "name").startsWith(u"media.ice_state."_s))
+            states.append(text(*event, "name").mid(16));
+    }
+    const qsizetype cutAt = states.indexOf(u"disconnected"_s);
+    EXPECT_GE(cutAt, 0) << states.join(u' ').toStdString();
+    EXPECT_GT(states.indexOf(u"connected"_s, cutAt), cutAt) << states.join(u' ').toStdString();
     EXPECT_TRUE(hears(pair.b, 440));
 
     EXPECT_EQ(pair.a.command(Json{{"cmd", "end"}})["ok"], true);
@@ -110,6 +122,8 @@ TEST(CallsNetns, ALinkCutLongerThanSixSecondsFailsTheCall)
     ASSERT_TRUE(pair.start()) << pair.a.log().toStdString() << pair.b.log().toStdString();
     ASSERT_TRUE(pair.connect()) << pair.a.log().toStdString() << "\n---\n"
                                 << pair.b.log().toStdString();
+    // The media flows first: a cut while ICE still checks is not a disconnection.
+    ASSERT_TRUE(hears(pair.b, 440)) << pair.b.log().toStdString();
     QElapsedTimer cut;
     cut.start();
     setLink(pair.net, 1, false);
