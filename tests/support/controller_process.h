@@ -5,6 +5,7 @@
 
 #include "platform/json.h"
 #include "support/await.h"
+#include "support/json_lines.h"
 #include "support/netns_harness.h"
 
 #include <functional>
@@ -16,22 +17,6 @@ namespace vantrel::test {
 using namespace Qt::StringLiterals;
 
 inline const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
-
-inline std::optional<Json> eventOf(const QByteArray &line)
-{
-    if (!line.startsWith('{'))
-        return std::nullopt;
-    try {
-        return parseJson(line);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
-inline bool isEvent(const Json &event, const char *name)
-{
-    return event.value("event", std::string()) == name;
-}
 
 inline QString text(const Json &event, const char *key)
 {

@@ -3,14 +3,21 @@
 // on standard input and prints one JSON event a line; it ends when standard
 // input closes.
 //
-//   controller_peer --data FOLDER [--tone HZ]
+//   controller_peer --data FOLDER [--accept-all] [--no-lan-discovery] [--tone HZ]
 //
+// --accept-all takes every offered file without asking (first run only).
 // With --tone the microphone is a test tone of that frequency and received
 // call audio goes to a meter instead of the speaker.
 //
 // Commands: {"cmd":"send","to":ID,"text":T}
 //           {"cmd":"createGroup","name":N,"members":[ID...]}
 //           {"cmd":"sendGroup","group":ID,"text":T}
+//           {"cmd":"sendFolder","to":ID,"folder":PATH,"fastLan":BOOL}
+//           {"cmd":"stats"}: history writes of the transfer list and peak memory
+//           {"cmd":"link"}                (result "link": a link to this device)
+//           {"cmd":"connect","text":T}    (result "device": the id reached)
+//           {"cmd":"regenerateIdentity"}  (result "id": the new id)
+//           {"cmd":"faceToFace","name":N} (result "code": the session's join code)
 //           {"cmd":"call","to":ID,"kind":"audio"|"video"}, {"cmd":"accept"},
 //           {"cmd":"end"}
 //           {"cmd":"voiceRoom","room":R,"host":ID}
@@ -20,12 +27,15 @@
 //           {"event":"startFailed","status"}; then {"event":"device",...} when
 //           a shown device changes, {"event":"message",...} for every message
 //           recorded (the loaded history first), {"event":"group",...},
-//           {"event":"result","cmd","ok","error"} and {"event":"log","text"}
-//           for the diagnostics the controller writes; {"event":"call","callId",
-//           "status","message"} when the call changes, {"event":"groupCall",
-//           "peers":{ID:status}} when the group call changes, and
-//           {"event":"heard","hz"} when the tone heard from a call changes,
-//           {"event":"callDiagnostic","name","detail"} for each call diagnostic.
+//           {"event":"result","cmd","ok","error"}, {"event":"sent","completed",
+//           "failed","ms"} each time another thousand sent files settled (and
+//           when all did), and {"event":"log","text"} for the diagnostics the
+//           controller writes; {"event":"call","callId","status","message"}
+//           when the call changes, {"event":"groupCall","peers":{ID:status}}
+//           when the group call changes, {"event":"heard","hz"} when the tone
+//           heard from a call changes, and {"event":"callDiagnostic","name",
+//           "detail"} for each call diagnostic.
+#include "application/face_to_face/face_to_face_group_controller.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "infrastructure/alerts/local_incoming_message_notifier.h"
@@ -41,6 +51,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QSocketNotifier>
@@ -71,16 +82,48 @@ void printLog(QtMsgType, const QMessageLogContext &, const QString &message)
     printJson(event);
 }
 
+// Counts the writes of the transfer list.
+class CountingHistoryStore : public FileTransferHistoryStore
+{
+public:
+    using FileTransferHistoryStore::FileTransferHistoryStore;
+    int transferWrites = 0;
+
+    QCoro::Task<void> saveTransfers(QList<FileTransferTask> tasks) override
+    {
+        ++transferWrites;
+        co_await FileTransferHistoryStore::saveTransfers(std::move(tasks));
+    }
+};
+
+// The process's peak resident memory in KiB (VmHWM).
+qint64 peakMemoryKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
 class Peer
 {
 public:
-    Peer(TransferAppController &controller) : _controller(controller) {}
+    Peer(TransferAppController &controller, std::shared_ptr<CountingHistoryStore> history)
+        : _controller(controller), _history(std::move(history))
+    {
+    }
 
     void report()
     {
+        reportSent();
         for (const RemoteDevice &device : _controller.devices()) {
+            const QString code = device.faceToFaceGroupCode.value_or(QString());
             const QString shown = device.host + u':' + QString::number(device.port) + u':' +
-                                  device.publicKey + u':' + device.name;
+                                  device.publicKey + u':' + device.name + u':' + code;
             if (_devices.value(device.id) == shown)
                 continue;
             _devices.insert(device.id, shown);
@@ -92,6 +135,7 @@ public:
             event["port"] = device.port;
             event["publicKey"] = device.publicKey;
             event["transient"] = device.expiresWhenStale;
+            event["faceToFaceGroupCode"] = code;
             printJson(event);
         }
         const QList<IncomingMessage> messages = _controller.messages();
@@ -242,6 +286,36 @@ public:
                     readString(command, "room"), targets);
             } else if (name == u"leaveGroup") {
                 co_await _controller.leaveLanGroupCall();
+            } else if (name == u"sendFolder") {
+                const QString folder = readString(command, "folder");
+                const bool fastLan = command.value("fastLan", false);
+                TransferAppController::SendFilesTarget target;
+                target.device = device(readString(command, "to"));
+                target.rootDirectory = folder;
+                _sendClock.start();
+                _reportedThousands = 0;
+                QCoro::Task<void> send = _controller.sendFiles(
+                    TransferAppController::filesInFolder(folder), {},
+                    fastLan ? FileTransferSecurityMode::fastLan : FileTransferSecurityMode::secure,
+                    target);
+                co_await send;
+                result["ms"] = _sendClock.elapsed();
+                reportSent();
+            } else if (name == u"stats") {
+                result["historyWrites"] = _history->transferWrites;
+                result["peakMemoryKiB"] = peakMemoryKiB();
+            } else if (name == u"link") {
+                result["link"] = _controller.localConnectionPayload().value_or(QString());
+            } else if (name == u"connect") {
+                const RemoteDevice device =
+                    co_await _controller.connectManually(readString(command, "text"));
+                result["device"] = device.id;
+            } else if (name == u"regenerateIdentity") {
+                const DeviceIdentity identity = co_await _controller.regenerateIdentity();
+                result["id"] = identity.id;
+            } else if (name == u"faceToFace") {
+                _faceToFace = std::make_unique<FaceToFaceGroupController>(_controller);
+                result["code"] = _faceToFace->startSession(readString(command, "name")).joinCode;
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }
@@ -254,6 +328,38 @@ public:
     }
 
 private:
+    // One line per thousand settled sends, and one when none is left running.
+    void reportSent()
+    {
+        if (!_sendClock.isValid())
+            return;
+        int completed = 0;
+        int failed = 0;
+        int running = 0;
+        for (const FileTransferTask &task : _controller.transfers()) {
+            if (task.direction != FileTransferDirection::send)
+                continue;
+            if (task.status == FileTransferStatus::completed)
+                ++completed;
+            else if (isEnded(task.status))
+                ++failed;
+            else
+                ++running;
+        }
+        const int thousands = (completed + failed) / 1000;
+        if (thousands == _reportedThousands && running > 0)
+            return;
+        _reportedThousands = thousands;
+        Json event = Json::object();
+        event["event"] = "sent";
+        event["completed"] = completed;
+        event["failed"] = failed;
+        event["ms"] = _sendClock.elapsed();
+        printJson(event);
+        if (running == 0)
+            _sendClock.invalidate();
+    }
+
     RemoteDevice device(const QString &id) const
     {
         for (const RemoteDevice &device : _controller.devices()) {
@@ -264,6 +370,10 @@ private:
     }
 
     TransferAppController &_controller;
+    std::shared_ptr<CountingHistoryStore> _history;
+    QElapsedTimer _sendClock;
+    int _reportedThousands = 0;
+    std::unique_ptr<FaceToFaceGroupController> _faceToFace;
     QHash<QString, QString> _devices;
     QSet<QString> _messages;
     QHash<QString, QString> _groups;
@@ -284,6 +394,11 @@ int main(int argc, char **argv)
                                         u"hz"_s);
     parser.addOption(dataOption);
     parser.addOption(toneOption);
+    const QCommandLineOption acceptAllOption(u"accept-all"_s, u"take every offered file"_s);
+    parser.addOption(acceptAllOption);
+    const QCommandLineOption noLanDiscoveryOption(u"no-lan-discovery"_s,
+                                                  u"first run without LAN discovery"_s);
+    parser.addOption(noLanDiscoveryOption);
     parser.process(app);
     const QString data = parser.value(dataOption);
     QDir().mkpath(data);
@@ -294,6 +409,9 @@ int main(int argc, char **argv)
         AppSettings settings;
         settings.receiveDirectoryPath = QDir(data).filePath(u"received"_s);
         settings.bluetoothDiscoveryEnabled = false;
+        if (parser.isSet(acceptAllOption))
+            settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
+        settings.lanDiscoveryEnabled = !parser.isSet(noLanDiscoveryOption);
         const auto save = [](std::shared_ptr<FileAppSettingsStore> store,
                              AppSettings settings) -> QCoro::Task<void> {
             co_await store->save(settings);
@@ -307,12 +425,12 @@ int main(int argc, char **argv)
         environment.callMediaFactory = std::make_shared<WebRtcLanCallMediaFactory>(
             testCallDevices(parser.value(toneOption).toInt(), meter));
     }
-    TransferAppController controller(std::make_shared<PlatformVantrelAlertPresenter>(),
-                                     std::make_shared<FileTransferHistoryStore>(data),
+    auto history = std::make_shared<CountingHistoryStore>(data);
+    TransferAppController controller(std::make_shared<PlatformVantrelAlertPresenter>(), history,
                                      std::make_shared<FileDeviceIdentityStore>(data, u"default"_s),
                                      std::make_shared<LocalIncomingMessageNotifier>(),
                                      settingsStore, environment);
-    Peer peer(controller);
+    Peer peer(controller, history);
     QObject::connect(&controller, &TransferAppController::changed, [&] { peer.report(); });
     QTimer toneReport;
     QObject::connect(&toneReport, &QTimer::timeout, [&] {

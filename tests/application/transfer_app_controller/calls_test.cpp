@@ -210,10 +210,15 @@ TEST_F(CallsTest, AThirdDeviceIsToldTheDeviceIsBusy)
     } catch (const StateError &error) {
         EXPECT_EQ(error.text(), u"Another LAN call is already in progress.");
     }
-    // A failed call gives way to a new one.
-    await(carol.controller->startLanCall(alice.asSeenFrom(address), LanCallKind::audio));
-    EXPECT_EQ(carol.status(), LanCallStatus::ringing);
+    // A failed call gives way to a new one once Bob is free.
+    await(alice.controller->endLanCall());
+    ASSERT_TRUE(waitForStatus(bob, std::nullopt));
+    const QString failedCall = carol.controller->activeCall()->callId;
+    await(carol.controller->startLanCall(bob.asSeenFrom(address), LanCallKind::audio));
+    EXPECT_NE(carol.controller->activeCall()->callId, failedCall);
     EXPECT_EQ(carol.controller->callStatusMessage(), std::nullopt);
+    ASSERT_TRUE(waitForStatus(bob, LanCallStatus::ringing));
+    EXPECT_EQ(carol.status(), LanCallStatus::ringing);
 }
 
 TEST_F(CallsTest, NobodyAnsweringEndsTheCallOnBothSides)
