@@ -775,6 +775,8 @@ private:
                               const LanCallSignal *signal = nullptr,
                               std::optional<QString> detail = std::nullopt);
     static std::optional<Json> cleanCallCandidate(const std::optional<Json> &candidate);
+    // A local candidate cleaned; none when it has no usable candidate text.
+    static std::optional<Json> cleanLocalCallCandidate(const Json &candidate);
     static QString candidateDiagnosticDetail(const Json &candidate);
     void startIncomingCallRing(const LanCallSession &call);
     void stopIncomingCallRing();

@@ -609,6 +609,15 @@ std::optional<Json> TransferAppController::cleanCallCandidate(const std::optiona
     return cleaned;
 }
 
+std::optional<Json> TransferAppController::cleanLocalCallCandidate(const Json &candidate)
+{
+    try {
+        return cleanCallCandidate(candidate);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 QString TransferAppController::candidateDiagnosticDetail(const Json &candidate)
 {
     QStringList parts;
@@ -624,11 +633,7 @@ QString TransferAppController::candidateDiagnosticDetail(const Json &candidate)
 void TransferAppController::queueOrSendLocalCallCandidate(const LanCallSession &call,
                                                           const Json &candidate)
 {
-    std::optional<Json> cleaned;
-    try {
-        cleaned = cleanCallCandidate(candidate);
-    } catch (const std::exception &) {
-    }
+    const std::optional<Json> cleaned = cleanLocalCallCandidate(candidate);
     if (!cleaned || !isSameActiveCall(call))
         return;
     if (_canSendLocalCallCandidates) {

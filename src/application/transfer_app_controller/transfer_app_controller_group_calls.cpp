@@ -428,11 +428,7 @@ void TransferAppController::queueOrSendLocalGroupCallCandidate(const LanGroupCal
                                                                const QString &deviceId,
                                                                const Json &candidate)
 {
-    std::optional<Json> cleaned;
-    try {
-        cleaned = cleanCallCandidate(candidate);
-    } catch (const std::exception &) {
-    }
+    const std::optional<Json> cleaned = cleanLocalCallCandidate(candidate);
     if (!cleaned || !isSameActiveGroupCall(call))
         return;
     if (!_groupCallPeersReadyForCandidates.contains(deviceId)) {
