@@ -1,11 +1,8 @@
 // Whole controllers in separate network namespaces, each in its own process
 // with its own folder, finding each other by mDNS and talking over their
 // HTTP services.
-#include "support/json_line_peer.h"
+#include "support/controller_process.h"
 #include "support/netns_avahi.h"
-
-#include "platform/json.h"
-#include "support/await.h"
 
 #include <gtest/gtest.h>
 
@@ -22,41 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
 const QString discoveryProgram = QStringLiteral(VANTREL_DISCOVERY_PEER);
-
-QString text(const Json &event, const char *key)
-{
-    return eventText(event, key);
-}
-
-// One controller_peer process: its folder, its identity once it is ready.
-struct ControllerProcess : JsonLinePeer
-{
-    bool start(const NetnsHarness &net, int peer, const QString &folder,
-               const QStringList &options = {})
-    {
-        return JsonLinePeer::start(net, peer, controllerProgram, folder, options);
-    }
-
-    bool seesDevice(const QString &deviceId, const QString &host, int port = 0)
-    {
-        return waitFor([&](const Json &event) {
-            return isEvent(event, "device") && text(event, "id") == deviceId &&
-                   text(event, "host") == host && (port == 0 || event["port"] == port);
-        });
-    }
-
-    bool hasMessage(const QString &content, const QString &from, bool outbound,
-                    const QString &groupId = {})
-    {
-        return waitFor([&](const Json &event) {
-            return isEvent(event, "message") && text(event, "content") == content &&
-                   text(event, "deviceId") == from && event["outbound"] == outbound &&
-                   text(event, "groupId") == groupId;
-        });
-    }
-};
 
 Json sendCommand(const QString &to, const QString &message)
 {

@@ -1,7 +1,7 @@
 // The dashboard on a live controller in one network namespace and a peer
 // controller in another: what the peer sends shows in the open conversation,
 // and Accept on an offered file saves it.
-#include "support/json_line_peer.h"
+#include "support/controller_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +12,12 @@ using namespace Qt::StringLiterals;
 namespace vantrel {
 namespace {
 
-using test::eventText;
+using test::ControllerProcess;
 using test::isEvent;
-using test::JsonLinePeer;
 using test::NetnsHarness;
+using test::text;
 
 const QString dashboardProgram = QStringLiteral(VANTREL_DASHBOARD_PEER);
-const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
 
 bool timelineShows(const Json &event, const QString &text)
 {
@@ -36,18 +35,18 @@ TEST(DashboardNetns, APeersMessageAndFileShowAndAcceptSavesTheFile)
     NetnsHarness net;
     if (!net.isReady())
         GTEST_SKIP() << net.error().toStdString();
-    JsonLinePeer dashboard;
-    JsonLinePeer peer;
-    ASSERT_TRUE(dashboard.start(net, 0, dashboardProgram, net.peerFolder(0) + u"/app"_s))
+    ControllerProcess dashboard;
+    dashboard.program = dashboardProgram;
+    ControllerProcess peer;
+    ASSERT_TRUE(dashboard.start(net, 0, net.peerFolder(0) + u"/app"_s))
         << dashboard.error.toStdString();
-    ASSERT_TRUE(peer.start(net, 1, controllerProgram, net.peerFolder(1) + u"/app"_s))
-        << peer.error.toStdString();
+    ASSERT_TRUE(peer.start(net, 1, net.peerFolder(1) + u"/app"_s)) << peer.error.toStdString();
 
     ASSERT_TRUE(dashboard.waitFor([&](const Json &event) {
-        return isEvent(event, "device") && eventText(event, "id") == peer.id;
+        return isEvent(event, "device") && text(event, "id") == peer.id;
     })) << dashboard.log().toStdString();
     ASSERT_TRUE(peer.waitFor([&](const Json &event) {
-        return isEvent(event, "device") && eventText(event, "id") == dashboard.id;
+        return isEvent(event, "device") && text(event, "id") == dashboard.id;
     })) << peer.log().toStdString();
 
     const Json opened = dashboard.command(Json{{"cmd", "select"}, {"device", peer.id}});
@@ -57,7 +56,7 @@ TEST(DashboardNetns, APeersMessageAndFileShowAndAcceptSavesTheFile)
               true)
         << peer.log().toStdString();
     EXPECT_TRUE(dashboard.waitFor([&](const Json &event) {
-        return timelineShows(event, u"hello dashboard"_s) && !eventText(event, "title").isEmpty();
+        return timelineShows(event, u"hello dashboard"_s) && !text(event, "title").isEmpty();
     })) << dashboard.log().toStdString();
 
     // A file waits for the decision in the conversation; Accept saves it.
