@@ -3,68 +3,103 @@
 // on standard input and prints one JSON event a line; it ends when standard
 // input closes.
 //
-//   controller_peer --data FOLDER
+//   controller_peer --data FOLDER [--accept-all] [--no-lan-discovery] [--tone HZ]
+//
+// --accept-all takes every offered file without asking (first run only).
+// With --tone the microphone is a test tone of that frequency and received
+// call audio goes to a meter instead of the speaker.
 //
 // Commands: {"cmd":"send","to":ID,"text":T}
 //           {"cmd":"createGroup","name":N,"members":[ID...]}
 //           {"cmd":"sendGroup","group":ID,"text":T}
+//           {"cmd":"sendFolder","to":ID,"folder":PATH,"fastLan":BOOL}
+//           {"cmd":"stats"}: history writes of the transfer list and peak memory
+//           {"cmd":"link"}                (result "link": a link to this device)
+//           {"cmd":"connect","text":T}    (result "device": the id reached)
+//           {"cmd":"regenerateIdentity"}  (result "id": the new id)
+//           {"cmd":"faceToFace","name":N} (result "code": the session's join code)
+//           {"cmd":"call","to":ID,"kind":"audio"|"video"}, {"cmd":"accept"},
+//           {"cmd":"end"}
+//           {"cmd":"voiceRoom","room":R,"host":ID}
+//           {"cmd":"groupCall","callId":C,"room":R,"participant":P,
+//            "targets":[{"id":ID,"participant":P}...]}, {"cmd":"leaveGroup"}
 // Events:   {"event":"ready","id","publicKey","port","endpoint"} or
 //           {"event":"startFailed","status"}; then {"event":"device",...} when
 //           a shown device changes, {"event":"message",...} for every message
 //           recorded (the loaded history first), {"event":"group",...},
-//           {"event":"result","cmd","ok","error"} and {"event":"log","text"}
-//           for the diagnostics the controller writes.
-#include "application/transfer_app_controller/transfer_app_controller.h"
+//           {"event":"result","cmd","ok","error"}, {"event":"sent","completed",
+//           "failed","ms"} each time another thousand sent files settled (and
+//           when all did), and {"event":"log","text"} for the diagnostics the
+//           controller writes; {"event":"call","callId","status","message"}
+//           when the call changes, {"event":"groupCall","peers":{ID:status}}
+//           when the group call changes, {"event":"heard","hz"} when the tone
+//           heard from a call changes, and {"event":"callDiagnostic","name",
+//           "detail"} for each call diagnostic.
+#include "peer_process.h"
 
-#include "infrastructure/alerts/local_incoming_message_notifier.h"
-#include "infrastructure/alerts/platform_vantrel_alert_presenter.h"
-#include "infrastructure/storage/file_app_settings_store.h"
-#include "infrastructure/storage/file_device_identity_store.h"
+#include "application/face_to_face/face_to_face_group_controller.h"
+#include "infrastructure/media/webrtc_lan_call_media_session.h"
 #include "infrastructure/storage/file_transfer_history_store.h"
+
 #include "platform/async.h"
-#include "platform/json.h"
+#include "support/call_media_fixture.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
-#include <QSocketNotifier>
-
-#include <cstdio>
-#include <unistd.h>
+#include <QTimer>
 
 using namespace vantrel;
+using namespace vantrel::peer_process;
+using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-void printJson(const Json &event)
+// Counts the writes of the transfer list.
+class CountingHistoryStore : public FileTransferHistoryStore
 {
-    const QByteArray line = compactJson(event);
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+public:
+    using FileTransferHistoryStore::FileTransferHistoryStore;
+    int transferWrites = 0;
 
-void printLog(QtMsgType, const QMessageLogContext &, const QString &message)
+    QCoro::Task<void> saveTransfers(QList<FileTransferTask> tasks) override
+    {
+        ++transferWrites;
+        co_await FileTransferHistoryStore::saveTransfers(std::move(tasks));
+    }
+};
+
+// The process's peak resident memory in KiB (VmHWM).
+qint64 peakMemoryKiB()
 {
-    Json event = Json::object();
-    event["event"] = "log";
-    event["text"] = message;
-    printJson(event);
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
 }
 
 class Peer
 {
 public:
-    Peer(TransferAppController &controller) : _controller(controller) {}
+    Peer(TransferAppController &controller, std::shared_ptr<CountingHistoryStore> history)
+        : _controller(controller), _history(std::move(history))
+    {
+    }
 
     void report()
     {
+        reportSent();
         for (const RemoteDevice &device : _controller.devices()) {
+            const QString code = device.faceToFaceGroupCode.value_or(QString());
             const QString shown = device.host + u':' + QString::number(device.port) + u':' +
-                                  device.publicKey + u':' + device.name;
+                                  device.publicKey + u':' + device.name + u':' + code;
             if (_devices.value(device.id) == shown)
                 continue;
             _devices.insert(device.id, shown);
@@ -76,6 +111,7 @@ public:
             event["port"] = device.port;
             event["publicKey"] = device.publicKey;
             event["transient"] = device.expiresWhenStale;
+            event["faceToFaceGroupCode"] = code;
             printJson(event);
         }
         const QList<IncomingMessage> messages = _controller.messages();
@@ -93,6 +129,7 @@ public:
             event["groupId"] = it->groupId.value_or(QString());
             printJson(event);
         }
+        reportCalls();
         for (const GroupConversation &group : _controller.groups()) {
             QStringList members;
             for (const GroupMember &member : group.members)
@@ -108,6 +145,70 @@ public:
             event["members"] = members;
             printJson(event);
         }
+    }
+
+    void reportCalls()
+    {
+        const auto &call = _controller.activeCall();
+        Json event = Json::object();
+        event["event"] = "call";
+        event["callId"] = call ? call->callId : QString();
+        static const char *const names[] = {"ringing", "connecting", "active", "failed"};
+        event["status"] = call ? names[int(call->status)] : "none";
+        event["message"] = _controller.callStatusMessage().value_or(QString());
+        // Call diagnostics newer than the last one printed.
+        const QList<LanCallDiagnosticEvent> diagnostics = _controller.callDiagnostics();
+        qsizetype first = 0;
+        for (qsizetype i = diagnostics.size() - 1; i >= 0; --i) {
+            if (_lastDiagnostic && diagnostics[i] == *_lastDiagnostic) {
+                first = i + 1;
+                break;
+            }
+        }
+        for (qsizetype i = first; i < diagnostics.size(); ++i) {
+            Json entry = Json::object();
+            entry["event"] = "callDiagnostic";
+            entry["name"] = diagnostics[i].name;
+            entry["detail"] = diagnostics[i].detail.value_or(QString());
+            printJson(entry);
+        }
+        if (!diagnostics.isEmpty())
+            _lastDiagnostic = diagnostics.last();
+        const QByteArray shown = compactJson(event);
+        if (shown != _lastCall) {
+            _lastCall = shown;
+            printJson(event);
+        }
+        Json group = Json::object();
+        group["event"] = "groupCall";
+        group["active"] = _controller.activeGroupCall().has_value();
+        Json peers = Json::object();
+        static const char *const peerNames[] = {"invited", "connecting", "active", "left",
+                                                "failed"};
+        if (const auto &active = _controller.activeGroupCall()) {
+            for (const LanGroupCallPeer &peer : active->peers)
+                peers[toUtf8String(peer.deviceId)] = peerNames[int(peer.status)];
+        }
+        group["peers"] = peers;
+        const QByteArray groupShown = compactJson(group);
+        if (groupShown != _lastGroupCall) {
+            _lastGroupCall = groupShown;
+            printJson(group);
+        }
+    }
+
+    // The tone heard from a call, rounded to 10 Hz; silence is 0.
+    void reportTone(const ToneMeter &meter)
+    {
+        const auto heard = meter.frequency();
+        const int hz = heard ? int(std::lround(*heard / 10.0) * 10) : 0;
+        if (hz == _heard)
+            return;
+        _heard = hz;
+        Json event = Json::object();
+        event["event"] = "heard";
+        event["hz"] = hz;
+        printJson(event);
     }
 
     QCoro::Task<void> run(Json command)
@@ -140,6 +241,57 @@ public:
                     throw VantrelError(u"No such group."_s);
                 co_await _controller.sendGroupMessage(readString(command, "text"), *group,
                                                       MessageKind::text);
+            } else if (name == u"call") {
+                const QString kind = readOptionalString(command, "kind").value_or(u"audio"_s);
+                co_await _controller.startLanCall(device(readString(command, "to")),
+                                                  lanCallKindFromWire(kind));
+            } else if (name == u"accept") {
+                co_await _controller.acceptLanCall();
+            } else if (name == u"end") {
+                co_await _controller.endLanCall();
+            } else if (name == u"voiceRoom") {
+                _controller.setGroupCallVoiceRoom(TransferAppController::GroupCallVoiceRoom{
+                    readString(command, "room"), readString(command, "host")});
+            } else if (name == u"groupCall") {
+                QList<LanGroupCallInviteTarget> targets;
+                for (const Json &target : readArray(command, "targets"))
+                    targets.append({device(readString(target, "id")),
+                                    readString(target, "participant"), std::nullopt});
+                co_await _controller.startLanGroupCall(
+                    readString(command, "callId"), readString(command, "participant"), std::nullopt,
+                    readString(command, "room"), targets);
+            } else if (name == u"leaveGroup") {
+                co_await _controller.leaveLanGroupCall();
+            } else if (name == u"sendFolder") {
+                const QString folder = readString(command, "folder");
+                const bool fastLan = command.value("fastLan", false);
+                TransferAppController::SendFilesTarget target;
+                target.device = device(readString(command, "to"));
+                target.rootDirectory = folder;
+                _sendClock.start();
+                _reportedThousands = 0;
+                QCoro::Task<void> send = _controller.sendFiles(
+                    TransferAppController::filesInFolder(folder), {},
+                    fastLan ? FileTransferSecurityMode::fastLan : FileTransferSecurityMode::secure,
+                    target);
+                co_await send;
+                result["ms"] = _sendClock.elapsed();
+                reportSent();
+            } else if (name == u"stats") {
+                result["historyWrites"] = _history->transferWrites;
+                result["peakMemoryKiB"] = peakMemoryKiB();
+            } else if (name == u"link") {
+                result["link"] = _controller.localConnectionPayload().value_or(QString());
+            } else if (name == u"connect") {
+                const RemoteDevice device =
+                    co_await _controller.connectManually(readString(command, "text"));
+                result["device"] = device.id;
+            } else if (name == u"regenerateIdentity") {
+                const DeviceIdentity identity = co_await _controller.regenerateIdentity();
+                result["id"] = identity.id;
+            } else if (name == u"faceToFace") {
+                _faceToFace = std::make_unique<FaceToFaceGroupController>(_controller);
+                result["code"] = _faceToFace->startSession(readString(command, "name")).joinCode;
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }
@@ -152,6 +304,38 @@ public:
     }
 
 private:
+    // One line per thousand settled sends, and one when none is left running.
+    void reportSent()
+    {
+        if (!_sendClock.isValid())
+            return;
+        int completed = 0;
+        int failed = 0;
+        int running = 0;
+        for (const FileTransferTask &task : _controller.transfers()) {
+            if (task.direction != FileTransferDirection::send)
+                continue;
+            if (task.status == FileTransferStatus::completed)
+                ++completed;
+            else if (isEnded(task.status))
+                ++failed;
+            else
+                ++running;
+        }
+        const int thousands = (completed + failed) / 1000;
+        if (thousands == _reportedThousands && running > 0)
+            return;
+        _reportedThousands = thousands;
+        Json event = Json::object();
+        event["event"] = "sent";
+        event["completed"] = completed;
+        event["failed"] = failed;
+        event["ms"] = _sendClock.elapsed();
+        printJson(event);
+        if (running == 0)
+            _sendClock.invalidate();
+    }
+
     RemoteDevice device(const QString &id) const
     {
         for (const RemoteDevice &device : _controller.devices()) {
@@ -162,9 +346,17 @@ private:
     }
 
     TransferAppController &_controller;
+    std::shared_ptr<CountingHistoryStore> _history;
+    QElapsedTimer _sendClock;
+    int _reportedThousands = 0;
+    std::unique_ptr<FaceToFaceGroupController> _faceToFace;
     QHash<QString, QString> _devices;
     QSet<QString> _messages;
     QHash<QString, QString> _groups;
+    QByteArray _lastCall;
+    std::optional<LanCallDiagnosticEvent> _lastDiagnostic;
+    QByteArray _lastGroupCall;
+    int _heard = -1;
 };
 
 } // namespace
@@ -174,73 +366,47 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption dataOption(u"data"_s, u"data folder"_s, u"folder"_s);
+    const QCommandLineOption toneOption(u"tone"_s, u"test tone in place of the microphone"_s,
+                                        u"hz"_s);
     parser.addOption(dataOption);
+    parser.addOption(toneOption);
+    const QCommandLineOption acceptAllOption(u"accept-all"_s, u"take every offered file"_s);
+    parser.addOption(acceptAllOption);
+    const QCommandLineOption noLanDiscoveryOption(u"no-lan-discovery"_s,
+                                                  u"first run without LAN discovery"_s);
+    parser.addOption(noLanDiscoveryOption);
     parser.process(app);
+    printDiagnosticsAsEvents();
     const QString data = parser.value(dataOption);
-    QDir().mkpath(data);
-    qInstallMessageHandler(printLog);
-
-    auto settingsStore = std::make_shared<FileAppSettingsStore>(data);
-    if (!QFileInfo::exists(settingsStore->settingsFile())) {
-        AppSettings settings;
-        settings.receiveDirectoryPath = QDir(data).filePath(u"received"_s);
-        settings.bluetoothDiscoveryEnabled = false;
-        const auto save = [](std::shared_ptr<FileAppSettingsStore> store,
-                             AppSettings settings) -> QCoro::Task<void> {
-            co_await store->save(settings);
-        };
-        spawn(save(settingsStore, settings), u"settings"_s);
-    }
-    TransferAppController::Environment environment;
-    environment.appSupportDirectory = [data]() -> QCoro::Task<QString> { co_return data; };
-    TransferAppController controller(std::make_shared<PlatformVantrelAlertPresenter>(),
-                                     std::make_shared<FileTransferHistoryStore>(data),
-                                     std::make_shared<FileDeviceIdentityStore>(data, u"default"_s),
-                                     std::make_shared<LocalIncomingMessageNotifier>(),
-                                     settingsStore, environment);
-    Peer peer(controller);
-    QObject::connect(&controller, &TransferAppController::changed, [&] { peer.report(); });
-
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count <= 0) {
-            app.quit();
-            return;
-        }
-        pending.append(buffer, count);
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(end).trimmed();
-            pending.remove(0, end + 1);
-            if (line.isEmpty())
-                continue;
-            try {
-                spawn(peer.run(parseJson(line)), u"command"_s);
-            } catch (const std::exception &error) {
-                qWarning().noquote() << "bad command:" << errorText(error);
-            }
-        }
+    auto history = std::make_shared<CountingHistoryStore>(data);
+    const auto meter = std::make_shared<ToneMeter>();
+    const bool tone = parser.isSet(toneOption);
+    const int toneHz = parser.value(toneOption).toInt();
+    const std::unique_ptr<TransferAppController> controller = makeController(
+        data, {.lanDiscoveryEnabled = !parser.isSet(noLanDiscoveryOption),
+               .acceptAll = parser.isSet(acceptAllOption),
+               .historyStore = history,
+               .adjustEnvironment = [&](TransferAppController::Environment &environment) {
+                   if (tone)
+                       environment.callMediaFactory = std::make_shared<WebRtcLanCallMediaFactory>(
+                           testCallDevices(toneHz, meter));
+               }});
+    Peer peer(*controller, history);
+    QObject::connect(controller.get(), &TransferAppController::changed, [&] { peer.report(); });
+    QTimer toneReport;
+    QObject::connect(&toneReport, &QTimer::timeout, [&] {
+        peer.reportTone(*meter);
+        peer.reportCalls();
     });
+    if (tone)
+        toneReport.start(100);
+    readCommands(app, [&](const Json &command) { spawn(peer.run(command), u"command"_s); });
 
     const auto startUp = [](TransferAppController *controller, Peer *peer) -> QCoro::Task<void> {
         co_await controller->start();
-        Json event = Json::object();
-        if (controller->isStarted()) {
-            event["event"] = "ready";
-            event["id"] = controller->identity()->id;
-            event["publicKey"] = controller->identity()->publicKey;
-            event["port"] = controller->localPort().value_or(0);
-            event["endpoint"] = controller->localEndpoint().value_or(QString());
-        } else {
-            event["event"] = "startFailed";
-            event["status"] = controller->statusText().value_or(QString());
-        }
-        printJson(event);
+        printJson(startupEvent(*controller));
         peer->report();
     };
-    spawn(startUp(&controller, &peer), u"start"_s);
+    spawn(startUp(controller.get(), &peer), u"start"_s);
     return app.exec();
 }

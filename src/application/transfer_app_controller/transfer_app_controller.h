@@ -12,27 +12,46 @@
 //   transfer_app_controller_messages.cpp  sending and recording messages
 //   transfer_app_controller_history.cpp   groups, unread state and badge, history, annotations
 //   transfer_app_controller_relays.cpp    outputs whose handling later features add
+//   transfer_app_controller_transfers.cpp sending files and folders
+//   transfer_app_controller_transfer_records.cpp  the transfer list and its controls
+//   transfer_app_controller_media.cpp     images, voice notes and videos
+//   transfer_app_controller_game_relay.cpp game frames and snapshot providers
+//   transfer_app_controller_settings.cpp  settings, profile, identity and discovery switches
+//   transfer_app_controller_connections.cpp manual connection, links, rooms, face-to-face
+//   transfer_app_controller_calls.cpp     the one-to-one call machine
+//   transfer_app_controller_group_calls.cpp the audio group call (a mesh of sessions)
 //
 // Everything runs on the one event loop. No exception leaves a slot, a timer
 // or a spawned task: each logs one line and carries on.
 #pragma once
 
+#include "application/face_to_face/face_to_face_app_controller.h"
 #include "application/offline_link/offline_peer_lan_endpoint_candidate.h"
 #include "application/offline_link/offline_peer_lost_device.h"
+#include "application/transfer_app_controller/transfer_record_list.h"
 #include "domain/calls/lan_call_diagnostic_event.h"
 #include "domain/calls/lan_call_session.h"
+#include "domain/calls/lan_group_call_invite_target.h"
 #include "domain/calls/lan_group_call_session.h"
+#include "domain/colorclash/color_clash_lan_frame.h"
+#include "domain/connection/remote_connection_room.h"
 #include "domain/core/annotation_event.h"
 #include "domain/core/app_settings.h"
 #include "domain/core/device_identity.h"
 #include "domain/core/file_transfer_task.h"
 #include "domain/core/group_conversation.h"
 #include "domain/core/incoming_message.h"
+#include "domain/core/local_only_hotspot_session.h"
 #include "domain/core/remote_device.h"
 #include "domain/core/trusted_device.h"
+#include "domain/drawingtelephone/drawing_telephone_lan_frame.h"
 #include "domain/gamehub/lan_game_frame.h"
+#include "domain/guandan/guandan_lan_frame.h"
+#include "domain/holdem/texas_holdem_lan_frame.h"
+#include "domain/werewolf/werewolf_lan_frame.h"
 #include "infrastructure/discovery/mdns_discovery_service.h"
 #include "infrastructure/discovery/platform_network_preparation.h"
+#include "infrastructure/discovery/wifi_hotspot_join_control.h"
 #include "infrastructure/nearby/offline_peer_provider_diagnostic.h"
 #include "infrastructure/peer/lan_game_route.h"
 #include "infrastructure/peer/transfer_client.h"
@@ -49,6 +68,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -58,15 +78,20 @@
 namespace vantrel {
 
 class AppSettingsStore;
+class FileTransferControl;
+class LanGameLink;
 class AppleBonjourDiscoveryService;
 class BleNearbyDiscoveryService;
 class DeviceIdentityStore;
 class IncomingMessageNotifier;
+class LanCallMediaFactory;
+class LanCallMediaSession;
 class LocalHttpServer;
 class LocalOnlyHotspotControl;
 class OfflinePeerLinkController;
 class OfflinePeerTransport;
 class PlatformBleConnectionExchange;
+class RemoteRoomClient;
 class TransferHistoryStore;
 class VantrelAlertPresenter;
 class WifiHotspotJoinControl;
@@ -76,7 +101,9 @@ struct TransferAppControllerProbe;
 using LanFrameSnapshotProvider = std::function<std::optional<Json>(
     const std::optional<QString> &viewerDeviceId, const std::optional<QString> &viewerPublicKey)>;
 
-class TransferAppController : public QObject
+// Also what the face-to-face group controller uses of it (identity, endpoint,
+// devices, groups, trust and the published invitation).
+class TransferAppController : public QObject, public FaceToFaceAppController
 {
     Q_OBJECT
 
@@ -100,6 +127,18 @@ public:
         // The nearby transports of the offline peer link (the platform's: none
         // on the desktop). The link adopts them.
         std::optional<QList<OfflinePeerTransport *>> offlineTransports;
+        // Makes the media of calls (WebRtcLanCallMediaFactory on the system's
+        // devices).
+        std::shared_ptr<LanCallMediaFactory> callMediaFactory;
+    };
+
+    // The game table the user is seated at, whose host may start its voice
+    // room: only that host's group-call invitation for that room is joined
+    // without asking.
+    struct GroupCallVoiceRoom
+    {
+        QString roomId;
+        QString hostDeviceId;
     };
 
     static constexpr std::chrono::milliseconds startupStepLimit{8000};
@@ -110,6 +149,11 @@ public:
     static constexpr std::chrono::milliseconds staleDeviceAge{45000};
     static constexpr std::chrono::milliseconds probeLimit{4000};
     static constexpr qsizetype maxAnnotationEvents = 200;
+    // A face-to-face invitation rebuilt for a hotspot without its own expiry.
+    static constexpr std::chrono::seconds hotspotInviteLifetime{300};
+    static constexpr std::chrono::milliseconds callRingTimeout{45000};
+    static constexpr std::chrono::milliseconds callConnectTimeout{30000};
+    static constexpr qsizetype maxCallDiagnostics = 100;
 
     TransferAppController(std::shared_ptr<VantrelAlertPresenter> alertPresenter,
                           std::shared_ptr<TransferHistoryStore> historyStore,
@@ -179,15 +223,203 @@ public:
     // Oldest first, at most 200.
     QList<AnnotationEvent> annotationEvents() const { return _annotationEvents; }
 
-    // --- Calls (records) ----------------------------------------------------
+    // --- One-to-one calls (transfer_app_controller_calls.cpp) -------------
 
     const std::optional<LanCallSession> &activeCall() const { return _activeCall; }
-    const std::optional<LanGroupCallSession> &activeGroupCall() const { return _activeGroupCall; }
+    // The media of the current call once it reached the media step, else none.
+    LanCallMediaSession *activeCallMedia() const { return _activeCallMedia.get(); }
+    // The text of the last call failure; none once the call is cleared.
+    const std::optional<QString> &callStatusMessage() const { return _callStatusMessage; }
+    // Oldest first, at most 100.
     QList<LanCallDiagnosticEvent> callDiagnostics() const { return _callDiagnostics; }
+    QCoro::Task<void> startLanCall(RemoteDevice device, LanCallKind kind);
+    QCoro::Task<void> acceptLanCall();
+    QCoro::Task<void> rejectLanCall();
+    QCoro::Task<void> endLanCall();
+    QCoro::Task<void> setLanCallMuted(bool muted);
+    QCoro::Task<void> setLanCallSpeakerOn(bool on);
+    QCoro::Task<void> setLanCallCameraEnabled(bool enabled);
+    QCoro::Task<void> switchLanCallCamera();
+    QCoro::Task<void> toggleLanCallScreenShare();
+    bool isCallMuted() const;
+    bool isCallSpeakerOn() const;
+    bool isCallCameraEnabled() const;
+    bool isCallScreenSharing() const;
+    bool canSwitchCallCamera() const;
+    bool canShareCallScreen() const;
+
+    // --- Group calls (transfer_app_controller_group_calls.cpp) ------------
+
+    const std::optional<LanGroupCallSession> &activeGroupCall() const { return _activeGroupCall; }
+    QCoro::Task<void> startLanGroupCall(QString callId, QString participantId,
+                                        std::optional<QString> participantName, QString roomId,
+                                        QList<LanGroupCallInviteTarget> targets);
+    QCoro::Task<void> leaveLanGroupCall();
+    QCoro::Task<void> setLanGroupCallMuted(bool muted);
+    // Set by the game table the user sits at; none when not seated.
+    void setGroupCallVoiceRoom(std::optional<GroupCallVoiceRoom> room);
+    // The peer's media session, for the voice room's screens.
+    LanCallMediaSession *groupCallMedia(const QString &deviceId) const;
+
+    // --- File transfers -----------------------------------------------------
+
+    // Asks the user for the receiver's PIN; nothing when they gave up.
+    using ReceivePinResolver = std::function<QCoro::Task<std::optional<QString>>(
+        RemoteDevice device, bool invalidPreviousPin, bool locked)>;
+    // Exactly one of device, devices and group. `rootDirectory` is the folder
+    // the files were collected from (see filesInFolder).
+    struct SendFilesTarget
+    {
+        std::optional<RemoteDevice> device;
+        QList<RemoteDevice> devices;
+        std::optional<GroupConversation> group;
+        std::optional<QString> rootDirectory;
+    };
+    // Every file under the folder, in a stable order; linked folders are not
+    // entered, so a link loop ends.
+    static QStringList filesInFolder(const QString &folder);
+    // Completes once every item was tried; an item's failure goes into its record.
+    QCoro::Task<void> sendFiles(QStringList files, ReceivePinResolver resolver,
+                                std::optional<FileTransferSecurityMode> mode,
+                                SendFilesTarget target);
+    QCoro::Task<void> sendFile(RemoteDevice device, QString file);
+    QCoro::Task<void> sendLanCallFile(QString file);
+
+    // Newest first, one record per id.
+    QList<FileTransferTask> transfers() const { return _transfers.list(); }
+    QCoro::Task<void> retryTransfer(QString taskId, ReceivePinResolver resolver = {});
+    QCoro::Task<void> retryFailedTransfersInBatch(QString batchId, ReceivePinResolver resolver);
+    QCoro::Task<void> resumeTransfer(QString taskId);
+    QCoro::Task<void> resumeTransferBatch(QString batchId);
+    void pauseTransfer(const QString &taskId);
+    void pauseTransferBatch(const QString &batchId);
+    void cancelTransfer(const QString &taskId);
+    void cancelTransferBatch(const QString &batchId);
+    void acceptTransfer(const QString &taskId,
+                        const std::optional<QString> &saveAsFileName = std::nullopt,
+                        const std::optional<QString> &saveDirectoryPath = std::nullopt);
+    void acceptTransferBatch(const QString &batchId);
+    void rejectTransfer(const QString &taskId);
+    void rejectTransferBatch(const QString &batchId);
+    QCoro::Task<void> deleteTransferRecord(QString taskId);
+
+    // --- Media messages -----------------------------------------------------
+
+    QCoro::Task<void> sendImage(RemoteDevice device, QString file, QString imageNote = {});
+    QCoro::Task<void> sendGroupImage(QString file, GroupConversation group, QString imageNote);
+    QCoro::Task<void> sendAudio(RemoteDevice device, QString file);
+    QCoro::Task<void> sendVideo(RemoteDevice device, QString file);
+    QCoro::Task<void> sendGroupAudio(QString file, GroupConversation group);
+    QCoro::Task<void> sendGroupVideo(QString file, GroupConversation group);
+
+    // --- Game frames --------------------------------------------------------
+
+    QCoro::Task<void> sendGameFrame(LanGame game, RemoteDevice device, Json frame);
+    // The device's current frame for this device, or nothing.
+    QCoro::Task<std::optional<Json>> fetchGameFrame(LanGame game, RemoteDevice device);
+    QCoro::Task<void> sendGuandanFrame(RemoteDevice device, Json frame);
+    QCoro::Task<void> sendTexasHoldemFrame(RemoteDevice device, Json frame);
+    QCoro::Task<void> sendColorClashFrame(RemoteDevice device, Json frame);
+    QCoro::Task<void> sendWerewolfFrame(RemoteDevice device, Json frame);
+    QCoro::Task<void> sendDrawingTelephoneFrame(RemoteDevice device, Json frame);
+    QCoro::Task<std::optional<Json>> fetchGuandanFrame(RemoteDevice device);
+    QCoro::Task<std::optional<Json>> fetchTexasHoldemFrame(RemoteDevice device);
+    QCoro::Task<std::optional<Json>> fetchColorClashFrame(RemoteDevice device);
+    QCoro::Task<std::optional<Json>> fetchWerewolfFrame(RemoteDevice device);
+    QCoro::Task<std::optional<Json>> fetchDrawingTelephoneFrame(RemoteDevice device);
+    // The slot a hosting game screen fills; the local HTTP service always
+    // asks the current occupant. Setting replaces; an empty function empties it.
+    const LanFrameSnapshotProvider &snapshotProvider(LanGame game) const
+    {
+        return _snapshotProviders[std::size_t(game)];
+    }
+    void setSnapshotProvider(LanGame game, LanFrameSnapshotProvider provider)
+    {
+        _snapshotProviders[std::size_t(game)] = std::move(provider);
+    }
+    // The relay of one game as the game's rooms use it; owned by the controller.
+    LanGameLink &gameLink(LanGame game);
+    // --- Settings, identity and discovery controls -------------------------
+    // Each waits for the stored settings, saves the whole document when a
+    // value changed, hands the change to the running services and notifies.
+
+    QCoro::Task<void> updateDiscoverySettings(bool bluetoothDiscoveryEnabled,
+                                              bool lanDiscoveryEnabled);
+    // A digest or salt given as none keeps the stored one.
+    QCoro::Task<void> updateReceiveSettings(BatchReceivePolicy batchReceivePolicy,
+                                            QString receiveDirectoryPath,
+                                            std::optional<QString> receivePinHash,
+                                            std::optional<QString> receivePinSalt,
+                                            bool requirePinForUntrustedDevices);
+    // The limit is clamped to 10..500; the history files are written again.
+    QCoro::Task<void> updateHistorySettings(int historyLimit, bool saveHistory);
+    QCoro::Task<void> updateTransferSettings(FileTransferSecurityMode mode);
+    // Saved every time, changed or not.
+    QCoro::Task<void> updateRoomServerUrl(QString url);
+    QCoro::Task<void> updateLanguageCode(QString code);
+    QCoro::Task<void> updateGuandanVoicePackId(QString id);
+    // Blank texts keep the current name and emoji; StateError without an identity.
+    QCoro::Task<void> updateProfile(QString avatarEmoji, std::optional<QString> avatarImagePath,
+                                    bool clearAvatarImage, QString name);
+    // A new id and key pairs under the same name and avatar, announced at once.
+    QCoro::Task<DeviceIdentity> regenerateIdentity();
+
+    // --- Connection links, rooms and manual connection ----------------------
+
+    // A device from typed, pasted or scanned text: a four-digit face-to-face
+    // code, an invitation, a connection link or an address. The answering
+    // device must be the one the text names; rooms are joined only on the
+    // room server of the settings. The device is remembered, not trusted.
+    QCoro::Task<RemoteDevice> connectManually(QString text);
+    // Nothing without a hotspot; the outcome stands in statusText.
+    QCoro::Task<std::optional<WifiHotspotJoinResult>>
+    joinTemporaryHotspotPairing(std::optional<LocalOnlyHotspotSession> hotspot);
+    // A new link to this device, valid for 900 seconds; none before the
+    // identity and the endpoint are known.
+    std::optional<QString> localConnectionPayload() const;
+    // A link through a new room on the configured room server.
+    QCoro::Task<QString> createRemoteConnectionPayload();
+    // The trimmed room server address of the settings ("" when none).
+    QString roomServerUrl() const;
+    bool canCreateRemoteRoom() const { return !roomServerUrl().isEmpty(); }
+    // One-time browser links (900 seconds); StateError "Local HTTP service is
+    // not running." before the service and the endpoint are known.
+    QCoro::Task<QString> createWebDownloadLink(QString file, QString password = {});
+    QCoro::Task<QString>
+    createWebDownloadArchiveLink(QStringList files,
+                                 QString archiveName = QStringLiteral("Vantrel files.zip"),
+                                 QString password = {});
+    QCoro::Task<QString> createWebUploadLink();
+    // "http://<endpoint>/web", none without an endpoint.
+    std::optional<QString> localWebEndpoint() const;
+    bool localWebEndpointReachableFromPeers() const;
+    void publishFaceToFaceGroupInvite(const FaceToFaceGroupSession &session) override;
+    void clearFaceToFaceGroupInvite(const QString &sessionId) override;
+    QCoro::Task<void> startLocalOnlyHotspot();
+    // Runs once at a time and never fails; the outcome stands in statusText.
+    QCoro::Task<void> stopLocalOnlyHotspot();
+    const std::optional<LocalOnlyHotspotSession> &localOnlyHotspot() const
+    {
+        return _localOnlyHotspot;
+    }
+    bool isLocalOnlyHotspotBusy() const { return _isLocalOnlyHotspotBusy; }
+    const std::optional<QString> &localOnlyHotspotError() const { return _localOnlyHotspotError; }
+
+    // --- The face-to-face group controller's view --------------------------
+    std::optional<DeviceIdentity> localIdentity() const override { return _identity; }
+    QString instanceId() const override { return _runtimeInstanceId; }
+    QMetaObject::Connection onChanged(QObject *context, std::function<void()> listener) override;
 
 Q_SIGNALS:
     // At most once per turn of the event loop, after observable state changed.
     void changed();
+    // Every frame a peer delivered, for every game, then on the game's own stream.
+    void gameFrameReceived(vantrel::LanGame game, const vantrel::LanGameFrame &frame);
+    void guandanFrames(const vantrel::GuandanLanFrame &frame);
+    void texasHoldemFrames(const vantrel::TexasHoldemLanFrame &frame);
+    void colorClashFrames(const vantrel::ColorClashLanFrame &frame);
+    void werewolfFrames(const vantrel::WerewolfLanFrame &frame);
+    void drawingTelephoneFrames(const vantrel::DrawingTelephoneLanFrame &frame);
 
 private:
     friend struct TransferAppControllerProbe;
@@ -331,15 +563,254 @@ private:
     static QString conversationKeyOf(const std::optional<QString> &groupId,
                                      const QString &deviceId);
 
-    // --- Outputs handled by later features (transfer_app_controller_relays.cpp)
+    // --- Settings and identity (transfer_app_controller_settings.cpp) -------
+    // Waits for the stored settings; when `change` gives other values (or
+    // `saveUnchanged`), they replace the settings, are saved, and listeners
+    // are told.
+    QCoro::Task<void> changeSettings(std::function<AppSettings(const AppSettings &)> change,
+                                     bool saveUnchanged = false);
+    QCoro::Task<void> applyDiscoverySettings(bool sourceSwitchedOff);
+    QCoro::Task<void> stopLanDiscoveryServices();
+    QCoro::Task<void> stopBluetoothDiscoveryService();
+    void removeTransientDiscoveryDevices();
+    QCoro::Task<void> saveHistoryFiles();
+    QCoro::Task<void> saveAndPublishIdentity(DeviceIdentity identity);
+
+    // --- Connections (transfer_app_controller_connections.cpp) -------------
+    QString connectionPayloadForFaceToFaceGroupCode(const QString &code);
+    static QString connectionEndpointForDevice(const RemoteDevice &device);
+    QCoro::Task<RemoteDevice> joinRemoteRoom(RemoteConnectionRoom room);
+    RemoteRoomClient remoteRoomClient(const QString &address) const;
+    bool isConfiguredRoomServer(const QString &serverUrl) const;
+    // The endpoint browser links name; StateError while the service is not running.
+    QString runningWebEndpoint() const;
+    void handFaceToFaceGroupInviteToDiscovery();
+    std::optional<FaceToFaceGroupAdvertisement> currentFaceToFaceGroupAdvertisement() const;
+    std::optional<QString> currentFaceToFaceGroupInvitePayload() const;
+
+    // --- Sending files (transfer_app_controller_transfers.cpp) -------------
+    struct TransferFileItem
+    {
+        QString path;
+        FileTransferItemKind itemKind = FileTransferItemKind::file;
+        std::optional<MessageKind> messageKind;
+        std::optional<QString> rootName;
+        std::optional<QString> relativePath;
+    };
+    struct QueuedFileTransfer
+    {
+        RemoteDevice device;
+        FileTransferTask task;
+        QString path;
+    };
+    struct TransferQueue;
+    struct TransferProgressSample
+    {
+        qint64 bytes = 0;
+        QDateTime at;
+        qint64 speed = 0;
+    };
+    static QList<TransferFileItem> fileTransferItems(const QStringList &files,
+                                                     const std::optional<QString> &rootDirectory);
+    // A new outgoing record of the item for the device (no batch, no group).
+    FileTransferTask outgoingRecord(const RemoteDevice &device, const TransferFileItem &item,
+                                    FileTransferStatus status, FileTransferSecurityMode mode) const;
+    static void addGroupFields(FileTransferTask &task, const GroupConversation &group);
+    QCoro::Task<void> sendQueuedFileItemsToDevice(RemoteDevice device,
+                                                  QList<TransferFileItem> items,
+                                                  ReceivePinResolver resolver,
+                                                  FileTransferSecurityMode mode);
+    QCoro::Task<void> sendQueuedFileItemsToDevices(QList<RemoteDevice> devices,
+                                                   QList<TransferFileItem> items,
+                                                   ReceivePinResolver resolver,
+                                                   FileTransferSecurityMode mode,
+                                                   std::optional<GroupConversation> group);
+    QCoro::Task<void> sendQueuedFileTransfersWithLimit(QList<QueuedFileTransfer> queue,
+                                                       ReceivePinResolver resolver,
+                                                       std::optional<GroupConversation> group);
+    QCoro::Task<void> runTransferQueueWorker(std::shared_ptr<TransferQueue> queue,
+                                             ReceivePinResolver resolver,
+                                             std::optional<GroupConversation> group);
+    QCoro::Task<void> sendQueuedFileTransfer(QueuedFileTransfer entry, ReceivePinResolver resolver,
+                                             std::optional<GroupConversation> group);
+    // One LAN send of the record with its outcome written into the record.
+    QCoro::Task<void> sendFileTask(RemoteDevice device, FileTransferTask task, QString path,
+                                   ReceivePinResolver resolver,
+                                   std::optional<GroupConversation> group);
+    QCoro::Task<void> sendFileWithReceivePinRetry(std::shared_ptr<FileTransferControl> control,
+                                                  QString path,
+                                                  std::optional<GroupConversation> group,
+                                                  DeviceIdentity identity,
+                                                  ReceivePinResolver resolver, RemoteDevice device,
+                                                  FileTransferTask task);
+    // Records every progress report of the send of `task` (as it began).
+    std::function<void(qint64)> progressRecorder(const FileTransferTask &task,
+                                                 std::shared_ptr<FileTransferControl> control);
+    FileTransferTask taskWithProgress(const FileTransferTask &task, FileTransferStatus status,
+                                      qint64 bytes);
+    // The record of a send that ended with `error`: rejected, cancelled or failed.
+    static FileTransferTask outcomeOf(const FileTransferTask &task, const std::exception &error);
+    // The offline link's send; a record id given continues that record.
+    QCoro::Task<FileTransferTask> sendOfflineFile(RemoteDevice device, QString path,
+                                                  std::optional<MessageKind> messageKind,
+                                                  std::optional<FileTransferTask> record,
+                                                  QString imageNote);
+    QCoro::Task<void> sendOfflineFileWithReplyWait(RemoteDevice device, QString path,
+                                                   std::optional<MessageKind> messageKind,
+                                                   QString imageNote);
+    std::shared_ptr<FileTransferControl> controlForTransfer(const QString &taskId);
+    void releaseTransferControl(const QString &taskId,
+                                const std::shared_ptr<FileTransferControl> &control);
+    static FileTransferStatus runningStatusForControl(const FileTransferControl &control);
+    static FileTransferSecurityMode effectiveSecurityMode(const RemoteDevice &device,
+                                                          FileTransferSecurityMode mode);
+    static bool canUseFastLanTransfer(const RemoteDevice &device);
+    GroupConversation freshGroup(const GroupConversation &group) const;
+    QList<RemoteDevice> recipientDevicesFor(const GroupConversation &group) const;
+
+    // --- The transfer list and controls (transfer_app_controller_transfer_records.cpp)
     void rememberTransfer(const FileTransferTask &task);
+    // Saves and notifies at once when idle, else once the current window
+    // ends: progress never saves or notifies more than a few times a second.
+    void transfersChanged();
+    void flushTransferChanges();
+    const FileTransferTask &transferById(const QString &taskId) const;
+    void removeTransfer(const QString &taskId);
+    void dismissTransfer(const QString &taskId);
+    // Cancels a record that is still under way before it is hidden.
+    void stopUnsettledTransfer(const QString &taskId);
+    QList<FileTransferTask> tasksInTransferBatch(const QString &batchId) const;
+    static bool isMultiDeviceDistributionBatch(const QList<FileTransferTask> &tasks);
+    static bool isOfflinePeerTransfer(const FileTransferTask &task);
+    static bool canRetryTransfer(const FileTransferTask &task);
+    std::optional<RemoteDevice> retryDeviceFor(const FileTransferTask &task) const;
+    QCoro::Task<void> retryTransferOnce(QString taskId, ReceivePinResolver resolver);
     void autoRetryOfflineTransfersForDevice(const QString &deviceId);
+    bool transferWasCancelled(const QString &taskId, const FileTransferControl &control) const;
+    void rememberCancelledTransferIfNeeded(const FileTransferTask &task,
+                                           const FileTransferControl &control);
+    // One run per key: a caller that comes while one runs waits for it.
+    struct PendingRun
+    {
+        quint64 token = 0;
+        Completer<void> done;
+    };
+    using PendingRuns = QHash<QString, PendingRun>;
+    QCoro::Task<void> runOncePerKey(PendingRuns TransferAppController::*runs, QString key,
+                                    std::function<QCoro::Task<void>()> work);
+    // Takes the batch's records one after another, once per batch id.
+    using BatchStep =
+        std::function<QCoro::Task<void>(TransferAppController &controller, FileTransferTask task)>;
+    QCoro::Task<void> runOverBatchOnce(PendingRuns TransferAppController::*runs, QString batchId,
+                                       BatchStep step);
+
+    // --- Media messages (transfer_app_controller_media.cpp) ------------------
+    FileTransferTask mediaRecord(const RemoteDevice &device, const QString &path, MessageKind kind,
+                                 const QString &imageNote,
+                                 const std::optional<GroupConversation> &group) const;
+    QCoro::Task<void> sendMediaToDevice(RemoteDevice device, QString file, MessageKind kind,
+                                        QString imageNote);
+    // True when the image went over the offline link instead.
+    QCoro::Task<bool> sendImageWithWanFallback(RemoteDevice device, QString file,
+                                               FileTransferTask record, QString imageNote);
+    QCoro::Task<void> sendMediaViaTransferClient(RemoteDevice device, QString file,
+                                                 FileTransferTask record,
+                                                 std::optional<GroupConversation> group);
+    QCoro::Task<void> sendGroupMedia(QString file, GroupConversation group, MessageKind kind,
+                                     QString imageNote);
+
+    // --- Outputs handled by later features (transfer_app_controller_relays.cpp)
     // Hands the signal to its chain's handler once the signals before it are done.
     template<typename Signal>
     void enqueueSignal(const QString &chain, const Signal &signal,
                        QCoro::Task<void> (TransferAppController::*handle)(Signal));
     QCoro::Task<void> handleCallSignal(LanCallSignal signal);
     QCoro::Task<void> handleGroupCallSignal(LanGroupCallSignal signal);
+
+    // Posts with `post`; after a recoverable failure asks the device's address
+    // who answers there, and posts once more when it is the same device. The
+    // device that took the post.
+    QCoro::Task<RemoteDevice>
+    deliverWithEndpointRefresh(RemoteDevice device,
+                               std::function<QCoro::Task<void>(RemoteDevice)> post);
+
+    // --- One-to-one calls (transfer_app_controller_calls.cpp) --------------
+    // The registry's record of the device, reached over the LAN (an offline
+    // link's device is promoted to its LAN endpoint when one is known); fails
+    // for a blocked device and with `offlineError` when no LAN way is known.
+    QCoro::Task<RemoteDevice> lanDeviceForCall(RemoteDevice device, QString offlineError);
+    bool matchesActiveCall(const LanCallSignal &signal) const;
+    bool isSameActiveCall(const LanCallSession &call) const;
+    std::optional<RemoteDevice> preferredCallReplyDevice(const LanCallSignal &signal) const;
+    std::optional<RemoteDevice> targetForCall(const LanCallSession &call) const;
+    void startRinging(const LanCallSignal &signal, const std::optional<RemoteDevice> &replyDevice);
+    void beginCall(LanCallSession call, std::optional<RemoteDevice> device);
+    QCoro::Task<void> beginOutgoingCallOffer(LanCallSession call);
+    QCoro::Task<void> answerIncomingCallOffer(LanCallSession call, Json offer);
+    QCoro::Task<void> acceptCallAnswer(LanCallSession call, Json answer,
+                                       std::optional<RemoteDevice> replyDevice);
+    QCoro::Task<void> handleRemoteCallCandidate(LanCallSignal signal, Json candidate);
+    void queueOrSendLocalCallCandidate(const LanCallSession &call, const Json &candidate);
+    QCoro::Task<void> sendLocalCallCandidate(LanCallSession call, Json candidate);
+    QCoro::Task<void> flushLocalCallCandidates(LanCallSession call);
+    QCoro::Task<void> drainPendingRemoteCallCandidates(LanCallSession call);
+    void scheduleCallTimeout(const LanCallSession &call);
+    QCoro::Task<void> sendCallAction(LanCallSession call, LanCallAction action,
+                                     std::optional<Json> sessionDescription = std::nullopt,
+                                     std::optional<Json> candidate = std::nullopt,
+                                     std::optional<QString> reason = std::nullopt);
+    QCoro::Task<RemoteDevice> sendCallSignalWithEndpointRefresh(RemoteDevice device,
+                                                                DeviceIdentity identity,
+                                                                LanCallSignal signal);
+    QCoro::Task<void> rejectBusyIncomingCall(LanCallSignal invite,
+                                             std::optional<RemoteDevice> replyDevice);
+    QCoro::Task<std::shared_ptr<LanCallMediaSession>> ensureCallMediaSession(LanCallSession call);
+    void disposeActiveCallMedia();
+    // Sends "end" with the reason to the peer unless `notifyPeer` is false.
+    void markCallFailed(const QString &failure, bool notifyPeer = true,
+                        const QString &reason = QStringLiteral("failed"));
+    void failCallIfSame(const LanCallSession &call, const std::exception &error);
+    void clearActiveCall();
+    void recordCallDiagnostic(const QString &name, const std::optional<LanCallSession> &call = {},
+                              const LanCallSignal *signal = nullptr,
+                              std::optional<QString> detail = std::nullopt);
+    static std::optional<Json> cleanCallCandidate(const std::optional<Json> &candidate);
+    // A local candidate cleaned; none when it has no usable candidate text.
+    static std::optional<Json> cleanLocalCallCandidate(const Json &candidate);
+    static QString candidateDiagnosticDetail(const Json &candidate);
+    void startIncomingCallRing(const LanCallSession &call);
+    void stopIncomingCallRing();
+
+    // --- Group calls (transfer_app_controller_group_calls.cpp) -------------
+    bool matchesGroupCallEnvelope(const LanGroupCallSignal &signal) const;
+    bool matchesActiveGroupCall(const LanGroupCallSignal &signal) const;
+    bool isSameActiveGroupCall(const LanGroupCallSession &call) const;
+    QCoro::Task<void> acceptIncomingGroupCallInvite(LanGroupCallSignal signal,
+                                                    std::optional<RemoteDevice> senderDevice);
+    QCoro::Task<void> beginGroupCallOffer(QString deviceId);
+    QCoro::Task<void> answerIncomingGroupCallOffer(QString deviceId, Json offer);
+    QCoro::Task<void> acceptGroupCallAnswer(QString deviceId, Json answer);
+    QCoro::Task<void> handleRemoteGroupCallCandidate(QString deviceId, Json candidate);
+    QCoro::Task<void> drainPendingRemoteGroupCallCandidates(QString deviceId);
+    void queueOrSendLocalGroupCallCandidate(const LanGroupCallSession &call,
+                                            const QString &deviceId, const Json &candidate);
+    QCoro::Task<void> flushLocalGroupCallCandidates(QString deviceId);
+    struct GroupSignalOptions
+    {
+        std::optional<Json> candidate;
+        std::optional<bool> isMuted;
+        std::optional<Json> sessionDescription;
+        std::optional<QString> targetParticipantId;
+        std::optional<QString> targetParticipantName;
+    };
+    QCoro::Task<void> sendGroupCallActionToTarget(LanGroupCallAction action,
+                                                  LanGroupCallSession call, RemoteDevice device,
+                                                  GroupSignalOptions options = {});
+    void updateGroupCallPeer(const QString &deviceId, LanGroupCallPeer::Changes changes);
+    void markGroupCallPeerFailed(const LanGroupCallSession &call, const QString &deviceId);
+    QCoro::Task<void> removeGroupCallPeer(QString deviceId);
+    QCoro::Task<std::shared_ptr<LanCallMediaSession>> ensureGroupCallMediaSession(QString deviceId);
+    QCoro::Task<void> clearActiveGroupCall();
     void relayGameFrame(LanGame game, const LanGameFrame &frame);
     LanFrameSnapshotProvider snapshotForwarder(LanGame game);
 
@@ -405,20 +876,57 @@ private:
     QList<AnnotationEvent> _annotationEvents;
 
     // Transfers (4.104, 4.105): the list, newest first, one record per id.
-    QList<FileTransferTask> _transfers;
+    TransferRecordList _transfers;
     QSet<QString> _dismissedTransferIds;
+    QHash<QString, std::shared_ptr<FileTransferControl>> _transferControls;
+    QHash<QString, TransferProgressSample> _transferProgressSamples;
+    QSet<QString> _queuedPausedTransferIds;
+    PendingRuns _pendingTransferRetries;
+    PendingRuns _pendingBatchRetries;
+    PendingRuns _pendingBatchResumes;
+    quint64 _pendingRunTokens = 0;
+    // Bounds saves and notifications of the transfer list while it changes.
+    std::unique_ptr<QTimer> _transferChangeWindow;
+    bool _transferChangePending = false;
 
-    // One-to-one call (4.107, 4.108) and group call (4.110).
+    // One-to-one call (4.107, 4.108).
+    std::shared_ptr<LanCallMediaFactory> _callMediaFactory;
     std::optional<LanCallSession> _activeCall;
+    std::shared_ptr<LanCallMediaSession> _activeCallMedia;
+    std::optional<QString> _callStatusMessage;
     std::optional<RemoteDevice> _activeCallDevice;
+    QList<Json> _pendingLocalCallCandidates;
+    QList<Json> _pendingRemoteCallCandidates;
+    bool _canSendLocalCallCandidates = false;
+    bool _hasRemoteCallDescription = false;
+    std::unique_ptr<ClockTimer> _callTimeoutTimer;
+    std::optional<QString> _ringingCallId;
     QList<LanCallDiagnosticEvent> _callDiagnostics;
+
+    // Group call (4.110), every map keyed by the peer's device id.
     std::optional<LanGroupCallSession> _activeGroupCall;
+    QHash<QString, RemoteDevice> _groupCallDevices;
+    QHash<QString, std::shared_ptr<LanCallMediaSession>> _groupCallMediaSessions;
+    QHash<QString, QList<Json>> _pendingLocalGroupCallCandidates;
+    QHash<QString, QList<Json>> _pendingRemoteGroupCallCandidates;
+    QSet<QString> _groupCallPeersReadyForCandidates;
+    QSet<QString> _groupCallPeersWithRemoteDescription;
+    std::optional<QString> _groupCallParticipantName;
+    std::optional<GroupCallVoiceRoom> _groupCallVoiceRoom;
     // Incoming call signals, and group-call signals, each handled one after
     // another in arrival order (two keys of one queue).
     SerialQueue _signalChains;
 
+    // Face-to-face invitation and the local-only hotspot (4.113).
+    std::optional<FaceToFaceGroupAdvertisement> _faceToFaceGroupAdvertisement;
+    std::optional<QString> _faceToFaceGroupInvitePayload;
+    std::optional<LocalOnlyHotspotSession> _localOnlyHotspot;
+    bool _isLocalOnlyHotspotBusy = false;
+    std::optional<QString> _localOnlyHotspotError;
+
     // Snapshot providers of hosted game rooms, one slot per game (4.114).
     std::array<LanFrameSnapshotProvider, 5> _snapshotProviders;
+    std::array<std::shared_ptr<LanGameLink>, 5> _gameLinks;
 
     // Documents on disk: each writes the newest content, never a mix.
     LatestValueWriter<AppSettings> _settingsWriter;

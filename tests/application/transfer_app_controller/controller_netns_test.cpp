@@ -1,13 +1,14 @@
 // Whole controllers in separate network namespaces, each in its own process
 // with its own folder, finding each other by mDNS and talking over their
 // HTTP services.
-#include "support/netns_harness.h"
-
-#include "platform/json.h"
-#include "support/await.h"
+#include "support/controller_process.h"
+#include "support/netns_avahi.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -18,114 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
 const QString discoveryProgram = QStringLiteral(VANTREL_DISCOVERY_PEER);
-
-std::optional<Json> eventOf(const QByteArray &line)
-{
-    if (!line.startsWith('{'))
-        return std::nullopt;
-    try {
-        return parseJson(line);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
-bool isEvent(const Json &event, const char *name)
-{
-    return event.value("event", std::string()) == name;
-}
-
-QString text(const Json &event, const char *key)
-{
-    return event.contains(key) ? event[key].get<QString>() : QString();
-}
-
-// One controller_peer process: its folder, its identity once it is ready.
-struct ControllerProcess
-{
-    std::unique_ptr<NetnsProcess> process;
-    QString id;
-    QString publicKey;
-    int port = 0;
-    QString error;
-
-    bool start(const NetnsHarness &net, int peer, const QString &folder)
-    {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        // No desktop session inside the namespace: notifications stay quiet.
-        environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-        process = std::make_unique<NetnsProcess>(net, peer, controllerProgram,
-                                                 QStringList{u"--data"_s, folder}, environment);
-        std::optional<Json> ready;
-        const bool started = process->waitForLine([&](const QByteArray &line) {
-            const auto event = eventOf(line);
-            if (event && (isEvent(*event, "ready") || isEvent(*event, "startFailed")))
-                ready = event;
-            return ready.has_value();
-        });
-        if (!started || !isEvent(*ready, "ready")) {
-            error = QString::fromUtf8(process->lines().join('\n') + process->standardError());
-            return false;
-        }
-        id = text(*ready, "id");
-        publicKey = text(*ready, "publicKey");
-        port = (*ready)["port"].get<int>();
-        return true;
-    }
-
-    bool waitFor(const std::function<bool(const Json &)> &predicate)
-    {
-        return process->waitForLine([&](const QByteArray &line) {
-            const auto event = eventOf(line);
-            return event && predicate(*event);
-        });
-    }
-
-    bool seesDevice(const QString &deviceId, const QString &host, int port = 0)
-    {
-        return waitFor([&](const Json &event) {
-            return isEvent(event, "device") && text(event, "id") == deviceId &&
-                   text(event, "host") == host && (port == 0 || event["port"] == port);
-        });
-    }
-
-    bool hasMessage(const QString &content, const QString &from, bool outbound,
-                    const QString &groupId = {})
-    {
-        return waitFor([&](const Json &event) {
-            return isEvent(event, "message") && text(event, "content") == content &&
-                   text(event, "deviceId") == from && event["outbound"] == outbound &&
-                   text(event, "groupId") == groupId;
-        });
-    }
-
-    // Runs a command and waits for its result (a result printed before it
-    // was written belongs to an earlier command).
-    Json command(const Json &command)
-    {
-        const qsizetype earlier = process->lines().size();
-        process->writeLine(compactJson(command));
-        std::optional<Json> result;
-        qsizetype index = 0;
-        process->waitForLine([&](const QByteArray &line) {
-            const auto event = eventOf(line);
-            if (index++ >= earlier && event && isEvent(*event, "result") &&
-                text(*event, "cmd") == text(command, "cmd"))
-                result = event;
-            return result.has_value();
-        });
-        return result.value_or(Json{{"ok", false}, {"error", "no result"}});
-    }
-
-    QString log() const
-    {
-        return QString::fromUtf8(process->lines().join('\n') +
-                                 "\nstderr: " + process->standardError() +
-                                 (process->isRunning() ? "\n(running)" : "\n(ended)"));
-    }
-};
 
 Json sendCommand(const QString &to, const QString &message)
 {
@@ -242,4 +136,131 @@ TEST(ControllerNetns, AForgedAnnouncementOfAKnownDeviceChangesNothing)
     }
     EXPECT_EQ(a.command(sendCommand(b.id, u"still you?"_s))["ok"], true) << a.log().toStdString();
     EXPECT_TRUE(b.hasMessage(u"still you?"_s, a.id, false)) << b.log().toStdString();
+}
+
+// Without discovery, a link one copy made brings the other to it: the copy
+// that follows the link reaches the first, and the first answers.
+TEST(ControllerNetns, ALinkOneCopyMadeConnectsTheOther)
+{
+    NetnsHarness net;
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    const QStringList quiet{u"--no-lan-discovery"_s};
+    ControllerProcess a;
+    ControllerProcess b;
+    ASSERT_TRUE(a.start(net, 0, net.peerFolder(0) + u"/app"_s, quiet)) << a.error.toStdString();
+    ASSERT_TRUE(b.start(net, 1, net.peerFolder(1) + u"/app"_s, quiet)) << b.error.toStdString();
+
+    const Json link = a.command(Json{{"cmd", "link"}});
+    ASSERT_TRUE(text(link, "link").startsWith(u"vantrel://"_s)) << a.log().toStdString();
+    const Json connected = b.command(Json{{"cmd", "connect"}, {"text", link["link"]}});
+    ASSERT_EQ(connected["ok"], true) << b.log().toStdString();
+    EXPECT_EQ(text(connected, "device"), a.id);
+    EXPECT_TRUE(b.seesDevice(a.id, net.address(0), a.port)) << b.log().toStdString();
+
+    EXPECT_EQ(b.command(sendCommand(a.id, u"found you by link"_s))["ok"], true)
+        << b.log().toStdString();
+    EXPECT_TRUE(a.hasMessage(u"found you by link"_s, b.id, false)) << a.log().toStdString();
+    ASSERT_TRUE(a.seesDevice(b.id, net.address(1))) << a.log().toStdString();
+    EXPECT_EQ(a.command(sendCommand(b.id, u"hello, linked"_s))["ok"], true)
+        << a.log().toStdString();
+    EXPECT_TRUE(b.hasMessage(u"hello, linked"_s, a.id, false)) << b.log().toStdString();
+}
+
+// A system mDNS browser in the next namespace sees a regenerated identity
+// announced in place of the old one.
+TEST(ControllerNetns, ARegeneratedIdentityIsAnnouncedToOtherMdnsSoftware)
+{
+    if (const QString missing = NetnsAvahi::missingTools(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    NetnsHarness net;
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    NetnsAvahi avahi(net, 0);
+    ASSERT_TRUE(avahi.isReady()) << avahi.error().toStdString();
+    ControllerProcess device;
+    ASSERT_TRUE(device.start(net, 1, net.peerFolder(1) + u"/app"_s)) << device.error.toStdString();
+
+    const auto browse = avahi.browse(u"_vantrel._tcp"_s);
+    const auto resolvedWithId = [&](const QString &id) {
+        const QByteArray txt = "\"id=" + id.toUtf8() + '"';
+        return browse->waitForLine([&](const QByteArray &line) {
+            return line.startsWith("=;eth0;IPv4;") && line.contains(txt);
+        });
+    };
+    ASSERT_TRUE(resolvedWithId(device.id)) << browse->lines().join('\n').toStdString();
+
+    const Json regenerated = device.command(Json{{"cmd", "regenerateIdentity"}});
+    ASSERT_EQ(regenerated["ok"], true) << device.log().toStdString();
+    const QString fresh = text(regenerated, "id");
+    ASSERT_NE(fresh, device.id);
+    EXPECT_TRUE(resolvedWithId(fresh)) << browse->lines().join('\n').toStdString();
+}
+
+// A face-to-face session on one copy is advertised; the other, given only
+// the four-digit code, reaches it.
+TEST(ControllerNetns, AFaceToFaceCodeReachesTheCopyThatShowsIt)
+{
+    NetnsHarness net;
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    ControllerProcess host;
+    ControllerProcess guest;
+    ASSERT_TRUE(host.start(net, 0, net.peerFolder(0) + u"/app"_s)) << host.error.toStdString();
+    ASSERT_TRUE(guest.start(net, 1, net.peerFolder(1) + u"/app"_s)) << guest.error.toStdString();
+    ASSERT_TRUE(guest.seesDevice(host.id, net.address(0))) << guest.log().toStdString();
+
+    const Json started = host.command(Json{{"cmd", "faceToFace"}, {"name", "Table"}});
+    ASSERT_EQ(started["ok"], true) << host.log().toStdString();
+    const QString code = text(started, "code");
+    ASSERT_TRUE(guest.waitFor([&](const Json &event) {
+        return isEvent(event, "device") && text(event, "id") == host.id &&
+               text(event, "faceToFaceGroupCode") == code;
+    })) << guest.log().toStdString();
+
+    const Json connected =
+        guest.command(Json{{"cmd", "connect"}, {"text", " " + code.toStdString() + " "}});
+    ASSERT_EQ(connected["ok"], true) << guest.log().toStdString();
+    EXPECT_EQ(text(connected, "device"), host.id);
+}
+
+// A chosen folder with nested files goes from one copy to the other through
+// sendFiles; every file arrives in its folder with the same bytes.
+TEST(ControllerNetns, AFolderGoesFromOneCopyToTheOther)
+{
+    NetnsHarness net;
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    const QString root = net.peerFolder(0) + u"/Album"_s;
+    const QStringList names = {u"a.txt"_s, u"2024/b.jpg"_s, u"2024/Trip/c.bin"_s};
+    QHash<QString, QByteArray> digests;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString path = root + u'/' + names.at(i);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes(int(1000 + i * 700000), char('a' + i));
+        file.write(bytes);
+        digests.insert(QFileInfo(path).fileName(),
+                       QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    }
+    ControllerProcess a;
+    ControllerProcess b;
+    ASSERT_TRUE(a.start(net, 0, net.peerFolder(0) + u"/app"_s)) << a.error.toStdString();
+    ASSERT_TRUE(b.start(net, 1, net.peerFolder(1) + u"/app"_s, {u"--accept-all"_s}))
+        << b.error.toStdString();
+    ASSERT_TRUE(a.seesDevice(b.id, net.address(1))) << a.log().toStdString();
+
+    const Json sent = a.command(Json{{"cmd", "sendFolder"}, {"to", b.id}, {"folder", root}});
+    ASSERT_EQ(sent["ok"], true) << a.log().toStdString();
+    EXPECT_TRUE(a.waitFor([](const Json &event) {
+        return isEvent(event, "sent") && event["completed"] == 3 && event["failed"] == 0;
+    })) << a.log().toStdString();
+    const QString received = net.peerFolder(1) + u"/app/received/Album"_s;
+    for (const QString &name : names) {
+        QFile file(received + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256),
+                  digests.value(QFileInfo(name).fileName()));
+    }
 }
