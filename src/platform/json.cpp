@@ -10,6 +10,31 @@ namespace vantrel {
 
 namespace {
 
+// Whether arrays and objects nest deeper than `limit` anywhere in the text
+// (brackets inside strings do not count). Malformed text is left to the parser.
+bool nestsDeeperThan(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool hasUnpairedSurrogate(const QString &text)
 {
     const qsizetype size = text.size();
@@ -317,6 +342,9 @@ QString fromUtf8String(std::string_view text)
 
 Json parseJson(std::string_view text)
 {
+    if (nestsDeeperThan(text, maxJsonDepth))
+        throw FormatError(
+            QStringLiteral("Invalid JSON: nested deeper than %1 levels.").arg(maxJsonDepth));
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception &error) {

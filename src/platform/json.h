@@ -22,7 +22,13 @@ namespace vantrel {
 std::string toUtf8String(const QString &text);
 QString fromUtf8String(std::string_view text);
 
-// Reads JSON text strictly (UTF-8, syntax). Throws FormatError.
+// Arrays and objects nest at most this deep in text that is read: copying,
+// writing and reading a value recurse once per level, and a peer's document
+// must not be able to exhaust the stack. Nothing this system writes comes near.
+inline constexpr int maxJsonDepth = 512;
+
+// Reads JSON text strictly (UTF-8, syntax, nesting up to maxJsonDepth).
+// Throws FormatError.
 Json parseJson(std::string_view text);
 Json parseJson(const QByteArray &text);
 

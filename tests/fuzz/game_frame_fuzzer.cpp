@@ -3,19 +3,7 @@
 // Drawing Telephone game or drawing) must be read or refused without a crash,
 // a hang, unbounded memory or undefined behaviour. The input is one JSON
 // document; the bindings see it as a frame from their host.
-//
-// The g++ build runs it over the seed corpus as the ctest
-// "game_frame_fuzz_replay" (tests/fuzz/fuzz_replay_main.cpp). To fuzz, build
-// it with clang against a built tree (one command line each):
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fPIC
-//     -DQT_NO_KEYWORDS -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_USE_QSTRINGBUILDER
-//     -Isrc $(pkg-config --cflags Qt6Core) tests/fuzz/game_frame_fuzzer.cpp
-//     build/libapplication.a build/libinfrastructure.a build/libdomain.a build/libplatform.a
-//     $(pkg-config --libs Qt6Network Qt6DBus Qt6Concurrent Qt6Core)
-//     -lQCoro6Network -lQCoro6Core -lcrypto -o game_frame_fuzzer
-//   ./game_frame_fuzzer -max_len=8192 -max_total_time=300 -dict=tests/fuzz/game_frames.dict
-//     fuzz-corpus/ tests/fuzz/corpus/game_frames/
+// Built and run by cmake/VantrelFuzz.cmake and scripts/fuzz.
 #include "application/colorclash/color_clash_lan_client_binding.h"
 #include "application/colorclash/color_clash_lan_host_binding.h"
 #include "application/colorclash/color_clash_session_controller.h"
@@ -24,26 +12,17 @@
 #include "domain/drawingtelephone/drawing_telephone_game.h"
 #include "domain/drawingtelephone/sketch_stroke.h"
 #include "domain/gamehub/lan_game_protocol.h"
+#include "fuzz_support.h"
 #include "platform/json.h"
-
-#include <QCoreApplication>
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 
 using namespace vantrel;
+using fuzz::refusedOrRead;
 
 namespace {
-
-template<typename Read> void refusedOrRead(Read read)
-{
-    try {
-        read();
-    } catch (const std::exception &) {
-        // Refused: what every malformed input must come to.
-    }
-}
 
 LanGameFrame fromHost(const Json &frame)
 {
@@ -118,14 +97,8 @@ void drawingTelephone(const Json &json, const QString &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "game_frame_fuzzer";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    Q_UNUSED(app);
-
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    fuzz::ensureApplication();
+    const QByteArray bytes = fuzz::bytesOf(data, size);
     Json json;
     try {
         json = parseJson(bytes);

@@ -1,15 +1,7 @@
 // libFuzzer harness for the Guandan event readers: any bytes must be read or
 // refused with a FormatError, never crash, hang or overflow; whatever reads
-// must write, read back to the same JSON and cut for any viewer. Not part of
-// the CMake build (the project compiles with g++); build it by hand with
-// clang against a built tree:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fPIC \
-//     -DQT_NO_KEYWORDS -DQT_NO_CAST_FROM_ASCII -DQT_USE_QSTRINGBUILDER -Isrc \
-//     $(pkg-config --cflags Qt6Core) tests/fuzz/guandan_event_fuzzer.cpp \
-//     src/domain/guandan/*.cpp src/domain/core/record_json.cpp build/libplatform.a \
-//     $(pkg-config --libs Qt6Core) -lcrypto -o guandan_event_fuzzer
-//   ./guandan_event_fuzzer -max_len=4096 -max_total_time=60 corpus/
+// must write, read back to the same JSON and cut for any viewer.
+// Built and run by cmake/VantrelFuzz.cmake and scripts/fuzz.
 #include "domain/guandan/guandan_game_events.h"
 #include "domain/guandan/guandan_offline_room.h"
 #include "platform/errors.h"

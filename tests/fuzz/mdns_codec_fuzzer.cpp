@@ -1,13 +1,6 @@
 // libFuzzer harness for the mDNS readers: any packet must be answered without
-// a crash, a hang or undefined behaviour. Not part of the CMake build (the
-// project compiles with g++); build it by hand with clang against a built tree:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fPIC \
-//     -DQT_NO_KEYWORDS -DQT_NO_CAST_FROM_ASCII -DQT_USE_QSTRINGBUILDER -Isrc \
-//     $(pkg-config --cflags Qt6Core Qt6Network) tests/fuzz/mdns_codec_fuzzer.cpp \
-//     src/domain/discovery/mdns_codec.cpp build/libdomain.a build/libplatform.a \
-//     $(pkg-config --libs Qt6Core Qt6Network) -lcrypto -o mdns_codec_fuzzer
-//   ./mdns_codec_fuzzer -max_len=1500 -max_total_time=60 corpus/
+// a crash, a hang or undefined behaviour.
+// Built and run by cmake/VantrelFuzz.cmake and scripts/fuzz.
 #include "domain/discovery/mdns_codec.h"
 
 #include <QHostAddress>

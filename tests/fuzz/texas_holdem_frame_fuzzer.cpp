@@ -1,10 +1,7 @@
 // libFuzzer harness for the Hold'em frame readers: snapshots, rooms, intents
 // and the client binding's acceptance must refuse any peer frame with a
-// VantrelError or false, never crash or hang. The g++ build replays it over
-// tests/fuzz/corpus/texas_holdem_frames as the ctest "texas_holdem_frame_fuzz_replay".
-// To fuzz, build it with clang as tests/fuzz/werewolf_frame_fuzzer.cpp shows, with
-// src/domain/holdem, src/application/holdem and src/domain/gamehub sources
-// (and no moc file).
+// VantrelError or false, never crash or hang.
+// Built and run by cmake/VantrelFuzz.cmake and scripts/fuzz.
 #include "application/holdem/texas_holdem_lan_client_binding.h"
 #include "application/holdem/texas_holdem_lan_host_binding.h"
 #include "game_frame_fuzzing.h"

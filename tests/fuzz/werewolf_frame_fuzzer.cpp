@@ -1,19 +1,7 @@
 // libFuzzer harness for the Werewolf frame readers: any frame a peer sends must
 // be taken, refused or dropped with a VantrelError, never a crash, a hang or
-// undefined behaviour. The g++ build replays it over tests/fuzz/corpus/werewolf_frames
-// as the ctest "werewolf_frame_fuzz_replay". To fuzz, build it with clang
-// against a built tree:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fPIC \
-//     -DQT_NO_KEYWORDS -DQT_NO_CAST_FROM_ASCII -DQT_USE_QSTRINGBUILDER -Isrc \
-//     $(pkg-config --cflags Qt6Core) tests/fuzz/werewolf_frame_fuzzer.cpp \
-//     $(find src/domain/werewolf src/domain/gamehub src/application/werewolf -name '*.cpp') \
-//     build/application_autogen/*/moc_werewolf_session_controller.cpp \
-//     build/libdomain.a \
-//     build/libplatform.a $(pkg-config --libs Qt6Core Qt6Network) -lcrypto \
-//     -o werewolf_frame_fuzzer
-//   ./werewolf_frame_fuzzer -max_len=4096 -max_total_time=60 -dict=tests/fuzz/game_frames.dict \
-//     fuzz-corpus/ tests/fuzz/corpus/werewolf_frames/
+// undefined behaviour.
+// Built and run by cmake/VantrelFuzz.cmake and scripts/fuzz.
 #include "application/werewolf/werewolf_lan_client_binding.h"
 #include "application/werewolf/werewolf_lan_host_binding.h"
 #include "game_frame_fuzzing.h"

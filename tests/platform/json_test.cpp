@@ -121,6 +121,20 @@ TEST(JsonReaders, ParseRefusesMalformedTextAndUtf8)
     EXPECT_THROW(parseJson(QByteArrayLiteral("")), FormatError);
 }
 
+TEST(JsonReaders, ParseRefusesNestingPastTheLimit)
+{
+    const auto nested = [](int depth) -> QByteArray {
+        return QByteArray(depth, '[') + QByteArray(depth, ']');
+    };
+    EXPECT_NO_THROW(parseJson(nested(maxJsonDepth)));
+    EXPECT_THROW(parseJson(nested(maxJsonDepth + 1)), FormatError);
+    // Deep enough to exhaust the stack of a copy or a writer of the value.
+    EXPECT_THROW(parseJson(nested(1000000)), FormatError);
+    // Brackets inside texts are no nesting, escaped quotes included.
+    const Json text = parseJson("[\"\\\"" + QByteArray(2000, '{') + "\"]");
+    EXPECT_EQ(text[0].get<std::string>().size(), 2001u);
+}
+
 TEST(JsonSerializers, QStringRoundTripsUnpairedSurrogates)
 {
     const QString odd = QStringLiteral("x") + QChar(0xDBFF) + QStringLiteral("y");

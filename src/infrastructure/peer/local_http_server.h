@@ -75,6 +75,8 @@ public:
     QCoro::Task<void> start();
     // The IPv4 port; 0 before start finished.
     quint16 port() const;
+    // The route table, which serves requests without a socket as well.
+    const HttpRouter &router() const { return _router; }
 
     const DeviceIdentity &identity() const { return _identity; }
     // Every later request uses the new identity (after a profile change).

@@ -271,6 +271,19 @@ TEST_F(LocalHttpServerTest, PostRoutesRefuseWhatTheyCannotAccept)
              return sealedBody(a, b, purpose::colorClashFrame, Json{{"frame", Json::object()}});
          },
          400, Json(), false},
+        {"frame nested deep enough to exhaust the stack", QStringLiteral("/color-clash/frame"),
+         [&](auto &a, auto &b) {
+             const QByteArray depth(200000, '[');
+             const QByteArray clear =
+                 "{\"frame\":{\"x\":" + depth + QByteArray(depth.size(), ']') + "}}";
+             Json body = Json::object();
+             body["sender"] = a.toJson();
+             body["encryptedPayload"] =
+                 SecureTransferCodec::encryptBytes(a, clear, purpose::colorClashFrame, b.publicKey)
+                     .toJson();
+             return body;
+         },
+         400, Json(), false},
         {"sender of the wrong type", QStringLiteral("/message"),
          [&](auto &, auto &) {
              return Json{{"sender", "me"}, {"content", "x"}};

@@ -302,7 +302,9 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
     try {
         ensureDirectory(QFileInfo(upload->destination).absolutePath());
         const auto plainLength = headerInt(*request, protocol::header::plainLength);
-        if (plainLength && offset + *plainLength > total)
+        // Compared as a remainder: a declared length near the 64-bit limit
+        // must not overflow the sum.
+        if (plainLength && *plainLength > total - offset)
             throw refusal(400, protocol::error::chunkExceedsTotal);
         qint64 newLength = 0;
         if (streamed) {

@@ -279,6 +279,13 @@ TEST_F(TransferRoutesTest, ChunksFollowTheReceiversLengthAndNeverPassTheTotal)
     EXPECT_EQ(tooLong.status, 400);
     EXPECT_TRUE(text(tooLong.body, "error").startsWith(u"chunk_exceeds_total"_s));
     EXPECT_EQ(QFileInfo(QDir(receiveFolder).filePath(u"c.bin"_s)).size(), 1000);
+    // So is a declared length at the 64-bit limit, which must not wrap around.
+    const Answer huge = call("PUT", url(u"/transfer/upload/c"_s), content.mid(1000, 10),
+                             {{"Content-Type", "application/octet-stream"},
+                              {"X-Vantrel-Offset", "1000"},
+                              {"X-Vantrel-Plain-Length", "9223372036854775807"}});
+    EXPECT_EQ(huge.status, 400);
+    EXPECT_TRUE(text(huge.body, "error").startsWith(u"chunk_exceeds_total"_s));
     // Without a plain length, the declared body length alone is refused.
     const Answer undeclared =
         call("PUT", url(u"/transfer/upload/c"_s), QByteArray(2500, 'z'),
