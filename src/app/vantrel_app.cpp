@@ -1,0 +1,275 @@
+#include "app/vantrel_app.h"
+
+#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "infrastructure/call_window_control/platform_call_window_control.h"
+#include "infrastructure/storage/local_folders.h"
+#include "presentation/kit/theme.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QSet>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+// Until the chat dashboard is there, its place shows the controller's status.
+DashboardSlot statusDashboard(const DashboardInputs &, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(Theme::font(TextStyle::body));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondaryText());
+    label->setPalette(palette);
+    const QPointer<QLabel> guard(label);
+    return {label, [guard](const DashboardInputs &inputs) {
+                if (!guard || !inputs.controller)
+                    return;
+                guard->setText(inputs.controller->statusText().value_or(QString()));
+            }};
+}
+
+bool sameFilePaths(const QStringList &a, const QStringList &b)
+{
+    return a == b;
+}
+
+QCoro::Task<void> pushCallWindowState(std::shared_ptr<PlatformCallWindowControl> control,
+                                      bool active, bool video)
+{
+    co_await control->setCallWindowState(active, video);
+}
+
+QCoro::Task<void> requestFloatingCallWindow(std::shared_ptr<PlatformCallWindowControl> control)
+{
+    co_await control->enterFloatingCallWindow();
+}
+
+} // namespace
+
+VantrelApp::VantrelApp(Inputs inputs, DashboardBuilder dashboardBuilder, QWidget *parent)
+    : QWidget(parent), _inputs(std::move(inputs))
+{
+    if (!_inputs.callWindowControl)
+        _inputs.callWindowControl = std::make_shared<PlatformCallWindowControl>();
+    setWindowTitle(QString::fromUtf16(title));
+    // The toolkit's own dialogs speak English; the views choose their language.
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Theme::surface());
+    setPalette(background);
+
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                &VantrelApp::handleApplicationState);
+    }
+    _appVersion.reset();
+    _launchFiles = uniqueFiles(_inputs.launchFiles);
+    _launchText = _inputs.launchText.trimmed();
+    _launchConnectionPayload = _inputs.launchConnectionPayload.trimmed();
+    listenTo(_inputs.controller);
+    watchAppVersionFuture(_inputs.appVersion);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const DashboardBuilder builder = dashboardBuilder ? dashboardBuilder : statusDashboard;
+    _dashboard = builder(dashboardInputs(), this);
+    if (_dashboard.widget)
+        layout->addWidget(_dashboard.widget);
+    build();
+    syncCallWindowState();
+}
+
+VantrelApp::~VantrelApp()
+{
+    disconnect(_controllerConnection);
+    spawn(pushCallWindowState(_inputs.callWindowControl, false, false), u"call window"_s);
+}
+
+QStringList VantrelApp::uniqueFiles(const QStringList &files)
+{
+    QStringList unique;
+    QSet<QString> seen;
+    for (const QString &file : files) {
+        const auto identityPath = localFileIdentityPath(file);
+        if (!identityPath || seen.contains(*identityPath))
+            continue;
+        seen.insert(*identityPath);
+        unique.append(*identityPath);
+    }
+    return unique;
+}
+
+void VantrelApp::setInputs(Inputs inputs)
+{
+    Inputs old = std::exchange(_inputs, std::move(inputs));
+    if (!_inputs.callWindowControl)
+        _inputs.callWindowControl = old.callWindowControl;
+    if (!_inputs.appVersion.isSameAs(old.appVersion))
+        watchAppVersionFuture(_inputs.appVersion);
+    if (_inputs.launchFiles != old.launchFiles)
+        mergeLaunchFiles(_inputs.launchFiles);
+    if (_inputs.launchText != old.launchText)
+        mergeLaunchText(_inputs.launchText);
+    if (_inputs.launchConnectionPayload != old.launchConnectionPayload)
+        mergeLaunchConnectionPayload(_inputs.launchConnectionPayload);
+    if (_inputs.controller != old.controller) {
+        listenTo(_inputs.controller);
+        // The native side hears the state again even when it is the same.
+        _callCanFloat.reset();
+        _callIsVideo.reset();
+        syncCallWindowState();
+    }
+}
+
+void VantrelApp::listenTo(TransferAppController *controller)
+{
+    disconnect(_controllerConnection);
+    _controller = controller;
+    if (controller) {
+        _controllerConnection = connect(controller, &TransferAppController::changed, this,
+                                        &VantrelApp::handleControllerChanged);
+    }
+}
+
+void VantrelApp::handleControllerChanged()
+{
+    syncCallWindowState();
+    build();
+}
+
+void VantrelApp::watchAppVersionFuture(AppVersionFuture future)
+{
+    _appVersionFuture = future;
+    spawn(awaitAppVersion(std::move(future)), u"app version"_s);
+}
+
+QCoro::Task<void> VantrelApp::awaitAppVersion(AppVersionFuture future)
+{
+    const QPointer<VantrelApp> self(this);
+    std::optional<QString> version;
+    try {
+        version = co_await future;
+    } catch (const std::exception &) {
+        // A failed version read leaves the version unknown for good.
+        co_return;
+    }
+    if (!self || !self->_appVersionFuture || !self->_appVersionFuture->isSameAs(future))
+        co_return;
+    self->_appVersion = version;
+    self->build();
+}
+
+void VantrelApp::mergeLaunchFiles(const QStringList &files)
+{
+    const QStringList merged = uniqueFiles(_launchFiles + files);
+    if (sameFilePaths(merged, _launchFiles))
+        return;
+    _launchFiles = merged;
+    build();
+}
+
+void VantrelApp::mergeLaunchText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed == _launchText)
+        return;
+    _launchText = trimmed;
+    build();
+}
+
+void VantrelApp::mergeLaunchConnectionPayload(const QString &payload)
+{
+    const QString trimmed = payload.trimmed();
+    if (trimmed.isEmpty() || trimmed == _launchConnectionPayload)
+        return;
+    _launchConnectionPayload = trimmed;
+    build();
+}
+
+void VantrelApp::removeLaunchFiles(const QStringList &files)
+{
+    const QSet<QString> removed(files.cbegin(), files.cend());
+    if (removed.isEmpty())
+        return;
+    QStringList remaining;
+    for (const QString &file : std::as_const(_launchFiles)) {
+        if (!removed.contains(file))
+            remaining.append(file);
+    }
+    if (sameFilePaths(remaining, _launchFiles))
+        return;
+    _launchFiles = remaining;
+    build();
+}
+
+void VantrelApp::syncCallWindowState()
+{
+    bool canFloat = false;
+    bool isVideo = false;
+    if (_controller && _controller->activeCall()) {
+        const LanCallSession &call = *_controller->activeCall();
+        canFloat = call.status == LanCallStatus::connecting || call.status == LanCallStatus::active;
+        isVideo = canFloat && call.kind == LanCallKind::video;
+    }
+    if (_callCanFloat == canFloat && _callIsVideo == isVideo)
+        return;
+    _callCanFloat = canFloat;
+    _callIsVideo = isVideo;
+    spawn(pushCallWindowState(_inputs.callWindowControl, canFloat, isVideo), u"call window"_s);
+}
+
+void VantrelApp::enterFloatingCallWindowIfNeeded()
+{
+    // The value last pushed decides, not a fresh look at the call.
+    if (_callCanFloat.value_or(false))
+        spawn(requestFloatingCallWindow(_inputs.callWindowControl), u"call window"_s);
+}
+
+void VantrelApp::handleApplicationState(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationInactive:
+    case Qt::ApplicationSuspended:
+    case Qt::ApplicationHidden:
+        enterFloatingCallWindowIfNeeded();
+        break;
+    case Qt::ApplicationActive:
+        build();
+        break;
+    }
+}
+
+DashboardInputs VantrelApp::dashboardInputs()
+{
+    const QPointer<VantrelApp> self(this);
+    DashboardInputs inputs;
+    inputs.controller = _controller;
+    inputs.appVersion = _appVersion;
+    inputs.launchFiles = _launchFiles;
+    inputs.launchText = _launchText;
+    inputs.launchConnectionPayload = _launchConnectionPayload;
+    // The game hub comes with the games; until then there is nothing to open.
+    inputs.onGameEntry = [] {};
+    inputs.removeLaunchFiles = [self](const QStringList &files) {
+        if (self)
+            self->removeLaunchFiles(files);
+    };
+    return inputs;
+}
+
+void VantrelApp::build()
+{
+    ++_buildCount;
+    if (_dashboard.apply)
+        _dashboard.apply(dashboardInputs());
+}
+
+} // namespace vantrel
