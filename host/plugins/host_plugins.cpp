@@ -1,6 +1,21 @@
 #include "plugins/host_plugins.h"
 
+#include <QMimeData>
+#include <QUrl>
+
 namespace vantrel::host {
+
+QStringList localPathsOf(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
 
 PlatformPlugins registerHostPlugins(QWidget *window)
 {

@@ -5,11 +5,15 @@
 
 #include "platform/plugins/platform_plugins.h"
 
+class QMimeData;
 class QWidget;
 
 namespace vantrel::host {
 
 PlatformPlugins registerHostPlugins(QWidget *window);
+
+// The local files among dragged or copied data, in order.
+QStringList localPathsOf(const QMimeData *data);
 
 // One factory per plug-in (one file each).
 PlatformPlugins::AudioPlayerFactory qtAudioPlayerFactory();

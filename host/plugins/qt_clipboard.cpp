@@ -47,15 +47,7 @@ public:
 
     QStringList files() const override
     {
-        QStringList paths;
-        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        if (!data || !data->hasUrls())
-            return paths;
-        for (const QUrl &url : data->urls()) {
-            if (url.isLocalFile())
-                paths.append(url.toLocalFile());
-        }
-        return paths;
+        return localPathsOf(QGuiApplication::clipboard()->mimeData());
     }
 };
 

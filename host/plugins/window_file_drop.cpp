@@ -12,18 +12,6 @@ namespace vantrel::host {
 
 namespace {
 
-QStringList localPaths(const QMimeData *data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
-
 class WindowFileDrop : public QObject, public PlatformFileDrop
 {
 public:
@@ -42,14 +30,14 @@ protected:
             return false;
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDropEvent *>(event);
-            if (localPaths(drag->mimeData()).isEmpty())
+            if (localPathsOf(drag->mimeData()).isEmpty())
                 return false;
             drag->acceptProposedAction();
             return true;
         }
         if (event->type() == QEvent::Drop) {
             auto *drop = static_cast<QDropEvent *>(event);
-            const QStringList paths = localPaths(drop->mimeData());
+            const QStringList paths = localPathsOf(drop->mimeData());
             if (paths.isEmpty())
                 return false;
             drop->acceptProposedAction();

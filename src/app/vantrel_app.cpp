@@ -178,19 +178,21 @@ void VantrelApp::mergeLaunchFiles(const QStringList &files)
 
 void VantrelApp::mergeLaunchText(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed == _launchText)
-        return;
-    _launchText = trimmed;
-    build();
+    mergeLaunchValue(_launchText, text);
 }
 
 void VantrelApp::mergeLaunchConnectionPayload(const QString &payload)
 {
-    const QString trimmed = payload.trimmed();
-    if (trimmed.isEmpty() || trimmed == _launchConnectionPayload)
+    mergeLaunchValue(_launchConnectionPayload, payload);
+}
+
+// A new non-blank value replaces the current one; it is not appended.
+void VantrelApp::mergeLaunchValue(QString &current, const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty() || trimmed == current)
         return;
-    _launchConnectionPayload = trimmed;
+    current = trimmed;
     build();
 }
 

@@ -95,6 +95,7 @@ private:
     void mergeLaunchFiles(const QStringList &files);
     void mergeLaunchText(const QString &text);
     void mergeLaunchConnectionPayload(const QString &payload);
+    void mergeLaunchValue(QString &current, const QString &value);
     void syncCallWindowState();
     void enterFloatingCallWindowIfNeeded();
     DashboardInputs dashboardInputs();

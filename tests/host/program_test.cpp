@@ -4,6 +4,7 @@
 #include "infrastructure/storage/file_transfer_history_store.h"
 #include "platform/json.h"
 #include "support/await.h"
+#include "support/json_text.h"
 #include "support/netns_harness.h"
 #include "support/temp_folder.h"
 
@@ -36,20 +37,9 @@ QProcessEnvironment programEnvironment(const QString &home)
     return environment;
 }
 
-std::optional<Json> jsonLine(const QByteArray &line)
-{
-    if (!line.startsWith('{'))
-        return std::nullopt;
-    try {
-        return parseJson(line);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
 bool isEvent(const std::optional<Json> &line, const char *name)
 {
-    return line && line->value("event", std::string()) == name;
+    return line && test::isEvent(*line, name);
 }
 
 struct LaunchInputs
