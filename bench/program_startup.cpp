@@ -8,7 +8,9 @@
 //   program_startup [--runs N] [--program PATH]
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -100,6 +102,13 @@ int main(int argc, char **argv)
     const QString program = parser.value(programOption);
 
     QTemporaryDir home;
+    // Discovery stays off: the runs send nothing onto the network (start-up
+    // does not wait for discovery anyway).
+    QDir().mkpath(home.filePath(QStringLiteral(".local/share/vantrel")));
+    QFile settings(home.filePath(QStringLiteral(".local/share/vantrel/settings.json")));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write(R"({"lanDiscoveryEnabled": false, "bluetoothDiscoveryEnabled": false})");
+    settings.close();
     // The first start creates the identity and the settings; it is reported alone.
     const Run first = runOnce(program, home.path());
     std::printf("first start (new identity):  window %.1f ms, network ready %.1f ms\n",

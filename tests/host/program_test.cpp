@@ -37,6 +37,16 @@ QProcessEnvironment programEnvironment(const QString &home)
     return environment;
 }
 
+// A home whose settings keep discovery off, so that a program started outside a
+// network namespace sends nothing onto the machine's network.
+void writeQuietSettings(const QString &home)
+{
+    const QString folder = home + u"/.local/share/vantrel"_s;
+    QDir().mkpath(folder);
+    writeFile(folder + u"/settings.json"_s,
+              R"({"lanDiscoveryEnabled": false, "bluetoothDiscoveryEnabled": false})");
+}
+
 bool isEvent(const std::optional<Json> &line, const char *name)
 {
     return line && test::isEvent(*line, name);
@@ -162,6 +172,7 @@ TEST_F(ProgramLaunchInputs, ArgumentsThatAreNotUtf8AreIgnored)
 TEST(Program, StartsAndPaintsItsWindow)
 {
     QTemporaryDir home;
+    writeQuietSettings(home.path());
     QProcess process;
     auto environment = programEnvironment(home.path());
     environment.insert(u"VANTREL_TEST_REPORT"_s, u"1"_s);
