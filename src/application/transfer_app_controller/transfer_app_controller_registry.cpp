@@ -11,6 +11,7 @@
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "application/transfer_app_controller/controller_support.h"
+#include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/peer/peer_http_client.h"
 #include "platform/file_system.h"
 #include "platform/logging.h"
@@ -163,6 +164,8 @@ void TransferAppController::pinKeys(const RemoteDevice &device)
     // later vouch for a new key.
     if (pinned.signingPublicKey.isEmpty() && pinned.publicKey == key)
         pinned.signingPublicKey = device.signingPublicKey.trimmed();
+    if (_httpService)
+        _httpService->pinSeenDeviceKey(device.id, pinned.publicKey);
 }
 
 void TransferAppController::proveChangedKey(const RemoteDevice &device)
@@ -207,6 +210,8 @@ void TransferAppController::rememberProvenDevice(const RemoteDevice &device)
 {
     _pinnedKeys.insert(device.id,
                        PinnedKeys{device.publicKey.trimmed(), device.signingPublicKey.trimmed()});
+    if (_httpService)
+        _httpService->pinSeenDeviceKey(device.id, device.publicKey);
     rememberDevice(device);
 }
 

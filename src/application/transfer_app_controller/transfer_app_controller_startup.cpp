@@ -345,6 +345,8 @@ LocalHttpServer *TransferAppController::createHttpService(const DeviceIdentity &
 
 void TransferAppController::connectHttpService(LocalHttpServer *service)
 {
+    for (auto it = _pinnedKeys.cbegin(); it != _pinnedKeys.cend(); ++it)
+        service->pinSeenDeviceKey(it.key(), it->publicKey);
     // Queued: a handler runs after the request's handler went on.
     const auto queued = Qt::QueuedConnection;
     using C = TransferAppController;

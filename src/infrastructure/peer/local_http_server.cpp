@@ -334,14 +334,27 @@ std::optional<QString> LocalHttpServer::knownKeyFor(const Json &sender) const
     // Another copy of this very device holds its private key and can prove it.
     if (*id == _identity.id)
         return _identity.publicKey.trimmed();
-    const auto it = _trustedPublicKeys.constFind(*id);
-    return it == _trustedPublicKeys.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    if (const auto it = _trustedPublicKeys.constFind(*id); it != _trustedPublicKeys.constEnd())
+        return *it;
+    if (const auto it = _seenPublicKeys.constFind(*id); it != _seenPublicKeys.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+void LocalHttpServer::pinSeenDeviceKey(const QString &deviceId, const QString &publicKey)
+{
+    const QString id = deviceId.trimmed();
+    const QString key = publicKey.trimmed();
+    if (id.isEmpty() || key.isEmpty())
+        return;
+    _seenPublicKeys.insert(id, key);
 }
 
 bool LocalHttpServer::senderRequiresEncryption(const Json &sender,
                                                std::optional<int> protocolVersion) const
 {
-    // A device known by its key (one the user trusts, or this device itself):
+    // A device known by its key (one the user trusts, one this run has seen
+    // with a key, or this device itself):
     // only a sealed request proves that it comes from that device, whatever
     // version it claims.
     if (const auto known = knownKeyFor(sender);

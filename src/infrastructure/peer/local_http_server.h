@@ -103,6 +103,9 @@ public:
     const QString &receivePinSalt() const { return _receivePinSalt; }
     bool requirePinForUntrustedDevices() const { return _requirePinForUntrustedDevices; }
     const QHash<QString, QString> &trustedPublicKeys() const { return _trustedPublicKeys; }
+    // The key this run pinned to a seen, untrusted device: its requests must
+    // then prove that key like a trusted device's. Grants no trust.
+    void pinSeenDeviceKey(const QString &deviceId, const QString &publicKey);
     // The instance id given at construction, else the identity's (trimmed).
     QString currentLocalInstanceId() const;
 
@@ -199,6 +202,7 @@ private:
     QString _receivePinSalt;
     bool _requirePinForUntrustedDevices = false;
     QHash<QString, QString> _trustedPublicKeys;
+    QHash<QString, QString> _seenPublicKeys;
     QString _instanceId;
     // Hands completed received images to the platform's gallery.
     std::unique_ptr<ReceivedMediaSaver> _mediaSaver;

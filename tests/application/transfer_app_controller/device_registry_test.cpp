@@ -397,3 +397,23 @@ TEST_F(DeviceRegistryTest, OnlySocketErrorsTimeOutsAndDroppedConnectionsAreRecov
         }
     }
 }
+
+// Once this run has seen a device with a key, a request in that device's name
+// must prove the key, though the user never trusted it.
+TEST_F(DeviceRegistryTest, RequestsInASeenDevicesNameMustProveItsKey)
+{
+    const DeviceIdentity peer = DeviceIdentity::create(u"peer"_s);
+    const QUrl messageUrl(u"http://127.0.0.1:%1/message"_s.arg(*controller->localPort()));
+    auto plainMessageFrom = [&](const QString &id) {
+        Json sender{{"id", id}, {"name", "Peer"}, {"platform", "linux"}, {"version", 1}};
+        return postJsonTo(messageUrl, Json{{"sender", sender}, {"content", "hi"}});
+    };
+    // Unknown ids may still talk in plain.
+    EXPECT_EQ(plainMessageFrom(u"stranger"_s).status, 200);
+
+    remember(sighting(peer.id, u"10.1.1.20"_s, 4100, peer.publicKey));
+    const auto forged = plainMessageFrom(peer.id);
+    EXPECT_EQ(forged.status, 400);
+    EXPECT_EQ(forged.body, (Json{{"error", "encryption_required"}}));
+    EXPECT_TRUE(controller->trustedDevices().isEmpty());
+}

@@ -328,31 +328,39 @@ TEST_F(LocalHttpServerTest, AnnotationSenderFallsBackToTheRequestSender)
     EXPECT_EQ(bob.recorder->annotationEvents[1].senderDeviceId, u"unknown");
 }
 
-TEST_F(LocalHttpServerTest, TrustedDevicesMustProveTheirKey)
+// Bob knows Alice's id with her key, as trusted or as pinned by this run.
+TEST_F(LocalHttpServerTest, KnownDevicesMustProveTheirKey)
 {
-    // Bob trusts Alice's id with her key.
-    TrustedDevice trusted = TrustedDevice::fromRemoteDevice(alice.asRemoteDevice());
-    bob.server->updateTrustedDevices({trusted});
+    for (const bool trust : {true, false}) {
+        SCOPED_TRACE(trust ? "trusted" : "seen");
+        if (trust)
+            bob.server->updateTrustedDevices(
+                {TrustedDevice::fromRemoteDevice(alice.asRemoteDevice())});
+        else
+            bob.server->pinSeenDeviceKey(aliceIdentity.id, aliceIdentity.publicKey);
+        const auto before = bob.recorder->messages.size();
 
-    // Someone else claiming Alice's id: with his own key, in plain as version 1.
-    DeviceIdentity mallory = newIdentity(QStringLiteral("Mallory"));
-    mallory.id = aliceIdentity.id;
-    const auto forgedKey =
-        postJsonTo(bob.url(QStringLiteral("/message")),
-                   sealedBody(mallory, bobIdentity, purpose::message, Json{{"content", "hi"}}));
-    EXPECT_EQ(forgedKey.status, 400);
-    Json plainBody{{"sender", senderBlock(aliceIdentity, 1)}, {"content", "hi"}};
-    plainBody["sender"].erase("publicKey");
-    const auto plainClaim = postJsonTo(bob.url(QStringLiteral("/message")), plainBody);
-    EXPECT_EQ(plainClaim.body, (Json{{"error", "encryption_required"}}));
+        // Someone else claiming Alice's id: with his own key, in plain as version 1.
+        DeviceIdentity mallory = newIdentity(QStringLiteral("Mallory"));
+        mallory.id = aliceIdentity.id;
+        const auto forgedKey =
+            postJsonTo(bob.url(QStringLiteral("/message")),
+                       sealedBody(mallory, bobIdentity, purpose::message, Json{{"content", "hi"}}));
+        EXPECT_EQ(forgedKey.status, 400);
+        Json plainBody{{"sender", senderBlock(aliceIdentity, 1)}, {"content", "hi"}};
+        plainBody["sender"].erase("publicKey");
+        const auto plainClaim = postJsonTo(bob.url(QStringLiteral("/message")), plainBody);
+        EXPECT_EQ(plainClaim.body, (Json{{"error", "encryption_required"}}));
 
-    // Alice herself gets through.
-    const auto real = postJsonTo(
-        bob.url(QStringLiteral("/message")),
-        sealedBody(aliceIdentity, bobIdentity, purpose::message, Json{{"content", "hi"}}));
-    EXPECT_EQ(real.status, 200);
-    settle();
-    EXPECT_EQ(bob.recorder->messages.size(), 1);
+        // Alice herself gets through.
+        const auto real = postJsonTo(
+            bob.url(QStringLiteral("/message")),
+            sealedBody(aliceIdentity, bobIdentity, purpose::message, Json{{"content", "hi"}}));
+        EXPECT_EQ(real.status, 200);
+        settle();
+        EXPECT_EQ(bob.recorder->messages.size(), before + 1);
+        bob.server->updateTrustedDevices({});
+    }
 }
 
 TEST_F(LocalHttpServerTest, ASenderClaimingThisDeviceMustProveItsKey)
