@@ -37,8 +37,7 @@ void HostWindow::applyTheme()
 void HostWindow::showWhenReady(std::function<void()> painted)
 {
     _painted = std::move(painted);
-    if (_painted)
-        qApp->installEventFilter(this);
+    qApp->installEventFilter(this);
     show();
     _content->setFocus();
 }

@@ -2,9 +2,10 @@
 // starts the application library (data/app.so beside the program) with the
 // command line and runs the event loop until the window is closed.
 //
-// Test-only switch: VANTREL_TEST_REPORT=1 prints one JSON line each for the
-// plug-ins registered, the window shown and its first paint (the test suite
-// and the start-up benchmark read them).
+// Test-only switches (the test suite and the start-up benchmark use them):
+// VANTREL_TEST_REPORT=1 prints one JSON line each for the plug-ins registered,
+// the window shown and its first paint; VANTREL_TEST_CLOSE_AFTER_PAINT=1
+// closes the window as a user would once it has been painted.
 #include "host_platform.h"
 #include "host_rules.h"
 #include "host_window.h"
@@ -49,6 +50,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantrel/vantrel.svg")));
     const bool reporting = qEnvironmentVariableIntValue("VANTREL_TEST_REPORT") == 1;
+    const bool closeAfterPaint =
+        qEnvironmentVariableIntValue("VANTREL_TEST_CLOSE_AFTER_PAINT") == 1;
 
     // Qt has taken its own options out of argv by now.
     const std::vector<std::string> arguments = platform->entryArguments(argc, argv);
@@ -78,17 +81,19 @@ int main(int argc, char **argv)
     context.arguments = argumentPointers.data();
     context.content = window.content();
     context.plugins = &plugins;
-    context.rootViewReady = [&window, &clock, reporting] {
-        std::function<void()> painted;
+    context.rootViewReady = [&window, &clock, reporting, closeAfterPaint] {
         if (reporting) {
             report({{QStringLiteral("event"), QStringLiteral("windowShown")},
                     {QStringLiteral("ms"), double(clock.elapsed())}});
-            painted = [&clock] {
+        }
+        window.showWhenReady([&window, &clock, reporting, closeAfterPaint] {
+            if (reporting) {
                 report({{QStringLiteral("event"), QStringLiteral("firstPaint")},
                         {QStringLiteral("ms"), double(clock.elapsed())}});
-            };
-        }
-        window.showWhenReady(std::move(painted));
+            }
+            if (closeAfterPaint)
+                window.close();
+        });
     };
     const int entryResult = entry(&context);
     if (entryResult != appEntryRunLoop)

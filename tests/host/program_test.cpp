@@ -168,38 +168,34 @@ TEST_F(ProgramLaunchInputs, ArgumentsThatAreNotUtf8AreIgnored)
 }
 
 // Start-up under the offscreen platform: the plug-ins in their order, the
-// root view, then the window shown and painted.
-TEST(Program, StartsAndPaintsItsWindow)
+// root view, then the window shown and painted; closing it ends the program
+// with 0.
+TEST(Program, StartsPaintsItsWindowAndEndsWhenItCloses)
 {
     QTemporaryDir home;
     writeQuietSettings(home.path());
     QProcess process;
     auto environment = programEnvironment(home.path());
     environment.insert(u"VANTREL_TEST_REPORT"_s, u"1"_s);
+    environment.insert(u"VANTREL_TEST_CLOSE_AFTER_PAINT"_s, u"1"_s);
     process.setProcessEnvironment(environment);
     process.start(hostProgram, {});
+    const bool ended = process.waitForFinished(60000);
+    if (!ended)
+        process.kill();
+    ASSERT_TRUE(ended) << "the program did not end when its window closed";
     QStringList events;
     std::optional<Json> plugins;
-    QByteArray pending;
-    const bool painted = QTest::qWaitFor(
-        [&] {
-            pending += process.readAllStandardOutput();
-            qsizetype end;
-            while ((end = pending.indexOf('\n')) >= 0) {
-                const auto line = jsonLine(pending.left(end));
-                pending.remove(0, end + 1);
-                if (!line || isEvent(line, "status"))
-                    continue;
-                events.append(readString(*line, "event"));
-                if (isEvent(line, "plugins"))
-                    plugins = line;
-            }
-            return events.contains(u"firstPaint"_s) || process.state() == QProcess::NotRunning;
-        },
-        60000);
-    process.kill();
-    process.waitForFinished();
-    ASSERT_TRUE(painted);
+    for (const QByteArray &text : process.readAllStandardOutput().split('\n')) {
+        const auto line = jsonLine(text);
+        if (!line || isEvent(line, "status"))
+            continue;
+        events.append(readString(*line, "event"));
+        if (isEvent(line, "plugins"))
+            plugins = line;
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(events, (QStringList{u"plugins"_s, u"rootView"_s, u"windowShown"_s, u"firstPaint"_s}))
         << process.readAllStandardError().toStdString();
     ASSERT_TRUE(plugins);
