@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/async.h"
+#include "presentation/texts/transfer_language.h"
 
 #include <QPointer>
 #include <QString>
@@ -99,6 +100,9 @@ private:
     void syncCallWindowState();
     void enterFloatingCallWindowIfNeeded();
     DashboardInputs dashboardInputs();
+    // The fonts follow the interface language: the settings' language, else
+    // the system's.
+    void followInterfaceLanguage();
     void build();
 
     Inputs _inputs;
@@ -112,6 +116,7 @@ private:
     std::optional<bool> _callCanFloat;
     std::optional<bool> _callIsVideo;
     DashboardSlot _dashboard;
+    std::optional<TransferLanguage> _language;
     int _buildCount = 0;
 };
 
