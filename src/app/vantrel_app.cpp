@@ -1,7 +1,7 @@
 #include "app/vantrel_app.h"
 
 #include "application/transfer_app_controller/transfer_app_controller.h"
-#include "infrastructure/call_window_control/platform_call_window_control.h"
+#include "infrastructure/call_window/platform_call_window_control.h"
 #include "infrastructure/storage/local_folders.h"
 #include "presentation/kit/theme.h"
 

@@ -5,7 +5,7 @@
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "infrastructure/alerts/local_incoming_message_notifier.h"
 #include "infrastructure/alerts/platform_vantrel_alert_presenter.h"
-#include "infrastructure/call_window_control/platform_call_window_control.h"
+#include "infrastructure/call_window/platform_call_window_control.h"
 #include "infrastructure/storage/file_app_settings_store.h"
 #include "infrastructure/storage/file_device_identity_store.h"
 #include "infrastructure/storage/file_transfer_history_store.h"

@@ -3,7 +3,7 @@
 #include "app/vantrel_app.h"
 
 #include "application/transfer_app_controller/controller_fixture.h"
-#include "infrastructure/call_window_control/platform_call_window_control.h"
+#include "infrastructure/call_window/platform_call_window_control.h"
 #include "support/await.h"
 #include "support/platform_channel_fixture.h"
 #include "support/temp_folder.h"
@@ -25,7 +25,7 @@ struct RootViewFixture : ::testing::Test
     QTemporaryDir folder;
     ControllerSide side;
     TransferAppController *controller = &side.make();
-    PlatformChannelFixture callWindow{QString::fromUtf16(PlatformCallWindowControl::channelName)};
+    PlatformChannelFixture callWindow{u"vantrel/call_window"_s};
 
     void SetUp() override
     {
