@@ -46,8 +46,10 @@ public:
             co_return std::nullopt;
         QPointer<QMediaRecorder> recorder(_recorder.get());
         recorder->stop();
-        while (recorder && recorder->recorderState() != QMediaRecorder::StoppedState)
-            co_await qCoro(recorder.data(), &QMediaRecorder::recorderStateChanged);
+        while (recorder && recorder->recorderState() != QMediaRecorder::StoppedState) {
+            auto stateChanged = qCoro(recorder.data(), &QMediaRecorder::recorderStateChanged);
+            co_await stateChanged;
+        }
         if (!recorder || recorder->error() != QMediaRecorder::NoError)
             co_return std::nullopt;
         const QUrl location = recorder->actualLocation();

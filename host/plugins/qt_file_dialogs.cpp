@@ -10,7 +10,8 @@ namespace vantrel::host {
 namespace {
 
 QCoro::Task<QStringList> runDialog(QWidget *parent, QString title, QFileDialog::FileMode mode,
-                                   QFileDialog::AcceptMode accept, QString suggestedName)
+                                   QFileDialog::AcceptMode accept, QString suggestedName = {},
+                                   QString confirmText = {})
 {
     QPointer<QFileDialog> dialog = new QFileDialog(parent, title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -20,8 +21,11 @@ QCoro::Task<QStringList> runDialog(QWidget *parent, QString title, QFileDialog::
         dialog->setOption(QFileDialog::ShowDirsOnly);
     if (!suggestedName.isEmpty())
         dialog->selectFile(suggestedName);
+    if (!confirmText.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, confirmText);
     dialog->open();
-    const auto result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    auto finished = qCoro(dialog.data(), &QFileDialog::finished);
+    const auto result = co_await finished;
     if (!dialog || result != QDialog::Accepted)
         co_return QStringList();
     co_return dialog->selectedFiles();
@@ -34,27 +38,32 @@ std::optional<QString> firstOf(const QStringList &paths)
     return paths.front();
 }
 
+// Each dialog's task is named before it is awaited: g++ 12 destroys the
+// argument temporaries of a co_await expression twice.
 class QtFileDialogs : public PlatformFileDialogs
 {
 public:
     QCoro::Task<QStringList> chooseFiles(QWidget *parent, QString title) override
     {
-        co_return co_await runDialog(parent, title, QFileDialog::ExistingFiles,
-                                     QFileDialog::AcceptOpen, {});
+        auto dialog = runDialog(parent, title, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
+        const QStringList paths = co_await dialog;
+        co_return paths;
     }
 
     QCoro::Task<std::optional<QString>> chooseFolder(QWidget *parent, QString title) override
     {
-        const QStringList paths =
-            co_await runDialog(parent, title, QFileDialog::Directory, QFileDialog::AcceptOpen, {});
+        auto dialog = runDialog(parent, title, QFileDialog::Directory, QFileDialog::AcceptOpen);
+        const QStringList paths = co_await dialog;
         co_return firstOf(paths);
     }
 
     QCoro::Task<std::optional<QString>> chooseSaveLocation(QWidget *parent, QString title,
-                                                           QString suggestedName) override
+                                                           QString suggestedName,
+                                                           QString confirmText) override
     {
-        const QStringList paths = co_await runDialog(parent, title, QFileDialog::AnyFile,
-                                                     QFileDialog::AcceptSave, suggestedName);
+        auto dialog = runDialog(parent, title, QFileDialog::AnyFile, QFileDialog::AcceptSave,
+                                suggestedName, confirmText);
+        const QStringList paths = co_await dialog;
         co_return firstOf(paths);
     }
 };

@@ -30,7 +30,9 @@ QCoro::Task<void> completeAppVersion(VantrelApp::AppVersionFuture future)
 QCoro::Task<void> vantrelMain(VantrelMainOptions options)
 {
     const QPointer<QWidget> content(options.content);
-    const QString supportFolder = co_await resolveAppSupportDirectory();
+    // Named first: g++ 12 destroys the argument temporaries of a co_await twice.
+    auto resolving = resolveAppSupportDirectory();
+    const QString supportFolder = co_await resolving;
     if (!content)
         co_return;
 

@@ -80,7 +80,8 @@ void reportStatus(VantrelApp *root, QElapsedTimer clock)
 QCoro::Task<void> runMain(VantrelMainOptions options)
 {
     try {
-        co_await vantrelMain(std::move(options));
+        auto running = vantrelMain(std::move(options));
+        co_await running;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "vantrel: start-up failed: %s\n", error.what());
         QCoreApplication::exit(1);

@@ -116,9 +116,10 @@ TEST(HostPlugins, FileDialogsGiveTheChoiceOrNothing)
     dialog->reject();
     EXPECT_TRUE(test::await(std::move(closed)).isEmpty());
 
-    auto chosen = dialogs->chooseSaveLocation(nullptr, u"Save"_s, u"copy.txt"_s);
+    auto chosen = dialogs->chooseSaveLocation(nullptr, u"Save"_s, u"copy.txt"_s, u"Keep"_s);
     dialog = openDialog();
     ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), u"Keep"_s);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setDirectory(folder.path());
     dialog->selectFile(u"copy.txt"_s);

@@ -17,8 +17,10 @@ public:
     virtual ~PlatformFileDialogs() = default;
     virtual QCoro::Task<QStringList> chooseFiles(QWidget *parent, QString title) = 0;
     virtual QCoro::Task<std::optional<QString>> chooseFolder(QWidget *parent, QString title) = 0;
+    // `confirmText` labels the accepting button (the toolkit's own when empty).
     virtual QCoro::Task<std::optional<QString>> chooseSaveLocation(QWidget *parent, QString title,
-                                                                   QString suggestedName) = 0;
+                                                                   QString suggestedName,
+                                                                   QString confirmText) = 0;
 };
 
 } // namespace vantrel
