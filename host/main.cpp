@@ -82,10 +82,6 @@ int main(int argc, char **argv)
     context.content = window.content();
     context.plugins = &plugins;
     context.rootViewReady = [&window, &clock, reporting, closeAfterPaint] {
-        if (reporting) {
-            report({{QStringLiteral("event"), QStringLiteral("windowShown")},
-                    {QStringLiteral("ms"), double(clock.elapsed())}});
-        }
         window.showWhenReady([&window, &clock, reporting, closeAfterPaint] {
             if (reporting) {
                 report({{QStringLiteral("event"), QStringLiteral("firstPaint")},
@@ -94,6 +90,14 @@ int main(int argc, char **argv)
             if (closeAfterPaint)
                 window.close();
         });
+        if (reporting) {
+            // The size; where the window stands is the window manager's word.
+            const QJsonArray size{window.width(), window.height()};
+            report({{QStringLiteral("event"), QStringLiteral("windowShown")},
+                    {QStringLiteral("ms"), double(clock.elapsed())},
+                    {QStringLiteral("title"), window.windowTitle()},
+                    {QStringLiteral("size"), size}});
+        }
     };
     const int entryResult = entry(&context);
     if (entryResult != appEntryRunLoop)

@@ -186,6 +186,7 @@ TEST(Program, StartsPaintsItsWindowAndEndsWhenItCloses)
     ASSERT_TRUE(ended) << "the program did not end when its window closed";
     QStringList events;
     std::optional<Json> plugins;
+    std::optional<Json> shown;
     for (const QByteArray &text : process.readAllStandardOutput().split('\n')) {
         const auto line = jsonLine(text);
         if (!line || isEvent(line, "status"))
@@ -193,11 +194,16 @@ TEST(Program, StartsPaintsItsWindowAndEndsWhenItCloses)
         events.append(readString(*line, "event"));
         if (isEvent(line, "plugins"))
             plugins = line;
+        if (isEvent(line, "windowShown"))
+            shown = line;
     }
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(events, (QStringList{u"plugins"_s, u"rootView"_s, u"windowShown"_s, u"firstPaint"_s}))
         << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(readString(*shown, "title"), u"Vantrel"_s);
+    EXPECT_EQ((*shown)["size"], Json::parse("[1280, 720]"));
     ASSERT_TRUE(plugins);
     EXPECT_EQ(
         readOptionalStringList(*plugins, "order"),
