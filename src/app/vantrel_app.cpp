@@ -6,7 +6,6 @@
 #include "presentation/kit/theme.h"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -15,25 +14,6 @@ using namespace Qt::StringLiterals;
 namespace vantrel {
 
 namespace {
-
-// Until the chat dashboard is there, its place shows the controller's status.
-DashboardSlot statusDashboard(const DashboardInputs &, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(Theme::font(TextStyle::body));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryText());
-    label->setPalette(palette);
-    const QPointer<QLabel> guard(label);
-    return {label, [guard](const DashboardInputs &inputs) {
-                if (!guard || !inputs.controller)
-                    return;
-                guard->setText(inputs.controller->statusText().value_or(QString()));
-            }};
-}
 
 bool sameFilePaths(const QStringList &a, const QStringList &b)
 {
@@ -79,8 +59,8 @@ VantrelApp::VantrelApp(Inputs inputs, DashboardBuilder dashboardBuilder, QWidget
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const DashboardBuilder builder = dashboardBuilder ? dashboardBuilder : statusDashboard;
-    _dashboard = builder(dashboardInputs(), this);
+    if (dashboardBuilder)
+        _dashboard = dashboardBuilder(dashboardInputs(), this);
     if (_dashboard.widget)
         layout->addWidget(_dashboard.widget);
     build();

@@ -61,7 +61,7 @@ public:
 
     static constexpr char16_t title[] = u"Vantrel";
 
-    // Without a builder the dashboard's place shows the controller's status.
+    // Without a builder the dashboard's place stays empty.
     explicit VantrelApp(Inputs inputs, DashboardBuilder dashboardBuilder = {},
                         QWidget *parent = nullptr);
     ~VantrelApp() override;

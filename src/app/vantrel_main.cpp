@@ -1,6 +1,7 @@
 #include "app/vantrel_main.h"
 
 #include "app/app_version.h"
+#include "app/chat_dashboard_builder.h"
 #include "app/launch_share_payload.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "infrastructure/alerts/local_incoming_message_notifier.h"
@@ -59,7 +60,9 @@ QCoro::Task<void> vantrelMain(VantrelMainOptions options)
     inputs.launchText = payload.text;
     inputs.launchConnectionPayload = payload.connectionPayload;
     inputs.callWindowControl = std::make_shared<PlatformCallWindowControl>();
-    auto *root = new VantrelApp(std::move(inputs), options.dashboardBuilder, content);
+    const DashboardBuilder builder =
+        options.dashboardBuilder ? options.dashboardBuilder : chatDashboardBuilder();
+    auto *root = new VantrelApp(std::move(inputs), builder, content);
     auto *layout = content->layout();
     if (!layout) {
         layout = new QVBoxLayout(content);

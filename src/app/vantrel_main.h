@@ -20,6 +20,7 @@ struct VantrelMainOptions
     // The window's content: the root view goes inside it, and everything made
     // here lives as long as it does.
     QWidget *content = nullptr;
+    // The chat dashboard unless another builder is given.
     DashboardBuilder dashboardBuilder;
     // Called once the root view is in place.
     std::function<void(VantrelApp *)> rootViewReady;
