@@ -4,7 +4,6 @@
 #include "infrastructure/storage/file_transfer_history_store.h"
 #include "platform/json.h"
 #include "support/await.h"
-#include "support/json_text.h"
 #include "support/netns_harness.h"
 #include "support/temp_folder.h"
 
@@ -47,9 +46,21 @@ void writeQuietSettings(const QString &home)
               R"({"lanDiscoveryEnabled": false, "bluetoothDiscoveryEnabled": false})");
 }
 
+// One line a program printed, when it is a JSON object.
+std::optional<Json> jsonLine(const QByteArray &line)
+{
+    if (!line.startsWith('{'))
+        return std::nullopt;
+    try {
+        return parseJson(line);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 bool isEvent(const std::optional<Json> &line, const char *name)
 {
-    return line && test::isEvent(*line, name);
+    return line && line->value("event", std::string()) == name;
 }
 
 struct LaunchInputs

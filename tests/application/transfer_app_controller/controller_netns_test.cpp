@@ -5,7 +5,6 @@
 
 #include "platform/json.h"
 #include "support/await.h"
-#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,22 @@ namespace {
 
 const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
 const QString discoveryProgram = QStringLiteral(VANTREL_DISCOVERY_PEER);
+
+std::optional<Json> eventOf(const QByteArray &line)
+{
+    if (!line.startsWith('{'))
+        return std::nullopt;
+    try {
+        return parseJson(line);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+bool isEvent(const Json &event, const char *name)
+{
+    return event.value("event", std::string()) == name;
+}
 
 QString text(const Json &event, const char *key)
 {
@@ -45,7 +60,7 @@ struct ControllerProcess
                                                  QStringList{u"--data"_s, folder}, environment);
         std::optional<Json> ready;
         const bool started = process->waitForLine([&](const QByteArray &line) {
-            const auto event = jsonLine(line);
+            const auto event = eventOf(line);
             if (event && (isEvent(*event, "ready") || isEvent(*event, "startFailed")))
                 ready = event;
             return ready.has_value();
@@ -63,7 +78,7 @@ struct ControllerProcess
     bool waitFor(const std::function<bool(const Json &)> &predicate)
     {
         return process->waitForLine([&](const QByteArray &line) {
-            const auto event = jsonLine(line);
+            const auto event = eventOf(line);
             return event && predicate(*event);
         });
     }
@@ -95,7 +110,7 @@ struct ControllerProcess
         std::optional<Json> result;
         qsizetype index = 0;
         process->waitForLine([&](const QByteArray &line) {
-            const auto event = jsonLine(line);
+            const auto event = eventOf(line);
             if (index++ >= earlier && event && isEvent(*event, "result") &&
                 text(*event, "cmd") == text(command, "cmd"))
                 result = event;
@@ -218,7 +233,7 @@ TEST(ControllerNetns, AForgedAnnouncementOfAKnownDeviceChangesNothing)
     })) << a.log().toStdString();
 
     for (const QByteArray &line : a.process->lines()) {
-        const auto event = jsonLine(line);
+        const auto event = eventOf(line);
         if (event && isEvent(*event, "device") && text(*event, "id") == b.id) {
             EXPECT_EQ(text(*event, "host"), net.address(1));
             EXPECT_EQ(text(*event, "publicKey"), b.publicKey);
