@@ -5,6 +5,7 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -17,16 +18,16 @@ namespace vantrel::host {
 namespace {
 
 // A packaged sound: "data/assets/<source>" beside the program, else the
-// program's resources.
-QUrl assetUrl(const QString &source)
+// resources the application library registered (":/assets/<source>").
+QString assetFile(const QString &source)
 {
     const QString file =
         QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/") + source;
     if (QFileInfo(file).isFile())
-        return QUrl::fromLocalFile(file);
+        return file;
     const QString resource = QStringLiteral(":/assets/") + source;
     if (QFileInfo(resource).isFile())
-        return QUrl(QStringLiteral("qrc") + resource);
+        return resource;
     return {};
 }
 
@@ -50,11 +51,21 @@ public:
 
     QCoro::Task<void> playAsset(QString assetSource) override
     {
-        const QUrl url = assetUrl(assetSource);
-        if (url.isEmpty())
+        const QString file = assetFile(assetSource);
+        if (file.isEmpty())
             throw std::runtime_error("No such packaged sound.");
         ensurePlayer();
-        _player->setSource(url);
+        if (file.startsWith(u':')) {
+            // The media back end reads resources as a stream it is given.
+            auto sound = std::make_unique<QFile>(file);
+            if (!sound->open(QIODevice::ReadOnly))
+                throw std::runtime_error("The packaged sound cannot be read.");
+            _player->setSourceDevice(sound.get(), QUrl(assetSource));
+            _sound = std::move(sound);
+        } else {
+            _player->setSource(QUrl::fromLocalFile(file));
+            _sound.reset();
+        }
         _player->play();
         co_return;
     }
@@ -71,6 +82,9 @@ private:
     }
 
     double _volume = 1.0;
+    // The resource being played, kept open while the player reads it (and
+    // destroyed after the player).
+    std::unique_ptr<QFile> _sound;
     std::unique_ptr<QAudioOutput> _output;
     std::unique_ptr<QMediaPlayer> _player;
 };

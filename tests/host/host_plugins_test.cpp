@@ -2,6 +2,7 @@
 // them, on the offscreen platform.
 #include "plugins/host_plugins.h"
 
+#include "infrastructure/alerts/platform_vantrel_alert_presenter.h"
 #include "support/await.h"
 #include "support/temp_folder.h"
 
@@ -127,10 +128,14 @@ TEST(HostPlugins, FileDialogsGiveTheChoiceOrNothing)
     EXPECT_EQ(test::await(std::move(chosen)), folder.filePath(u"copy.txt"_s));
 }
 
-TEST(HostPlugins, AMissingSoundOrMicrophoneIsAnErrorTheCallerCanFallBackFrom)
+TEST(HostPlugins, PackagedSoundsPlayAndAMissingSoundOrMicrophoneIsAnError)
 {
     const auto player = qtAudioPlayerFactory()(u"message"_s);
     EXPECT_THROW(test::await(player->playAsset(u"audio/none/missing.mp3"_s)), std::exception);
+    // The library's alert presenter registers the message sound it asks for.
+    const PlatformVantrelAlertPresenter presenter;
+    test::await(player->setVolume(0.1));
+    EXPECT_NO_THROW(test::await(player->playAsset(u"audio/vantrel/message_in_soft.mp3"_s)));
     test::await(player->stop());
 
     const auto recorder = createQtAudioRecorder();
