@@ -50,7 +50,6 @@ VantrelApp::VantrelApp(Inputs inputs, DashboardBuilder dashboardBuilder, QWidget
         connect(application, &QGuiApplication::applicationStateChanged, this,
                 &VantrelApp::handleApplicationState);
     }
-    _appVersion.reset();
     _launchFiles = uniqueFiles(_inputs.launchFiles);
     _launchText = _inputs.launchText.trimmed();
     _launchConnectionPayload = _inputs.launchConnectionPayload.trimmed();
