@@ -3,17 +3,22 @@
 // on standard input and prints one JSON event a line; it ends when standard
 // input closes.
 //
-//   controller_peer --data FOLDER
+//   controller_peer --data FOLDER [--no-lan-discovery]
 //
 // Commands: {"cmd":"send","to":ID,"text":T}
 //           {"cmd":"createGroup","name":N,"members":[ID...]}
 //           {"cmd":"sendGroup","group":ID,"text":T}
+//           {"cmd":"link"}                (result "link": a link to this device)
+//           {"cmd":"connect","text":T}    (result "device": the id reached)
+//           {"cmd":"regenerateIdentity"}  (result "id": the new id)
+//           {"cmd":"faceToFace","name":N} (result "code": the session's join code)
 // Events:   {"event":"ready","id","publicKey","port","endpoint"} or
 //           {"event":"startFailed","status"}; then {"event":"device",...} when
 //           a shown device changes, {"event":"message",...} for every message
 //           recorded (the loaded history first), {"event":"group",...},
 //           {"event":"result","cmd","ok","error"} and {"event":"log","text"}
 //           for the diagnostics the controller writes.
+#include "application/face_to_face/face_to_face_group_controller.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "infrastructure/alerts/local_incoming_message_notifier.h"
@@ -63,8 +68,9 @@ public:
     void report()
     {
         for (const RemoteDevice &device : _controller.devices()) {
+            const QString code = device.faceToFaceGroupCode.value_or(QString());
             const QString shown = device.host + u':' + QString::number(device.port) + u':' +
-                                  device.publicKey + u':' + device.name;
+                                  device.publicKey + u':' + device.name + u':' + code;
             if (_devices.value(device.id) == shown)
                 continue;
             _devices.insert(device.id, shown);
@@ -76,6 +82,7 @@ public:
             event["port"] = device.port;
             event["publicKey"] = device.publicKey;
             event["transient"] = device.expiresWhenStale;
+            event["faceToFaceGroupCode"] = code;
             printJson(event);
         }
         const QList<IncomingMessage> messages = _controller.messages();
@@ -140,6 +147,18 @@ public:
                     throw VantrelError(u"No such group."_s);
                 co_await _controller.sendGroupMessage(readString(command, "text"), *group,
                                                       MessageKind::text);
+            } else if (name == u"link") {
+                result["link"] = _controller.localConnectionPayload().value_or(QString());
+            } else if (name == u"connect") {
+                const RemoteDevice device =
+                    co_await _controller.connectManually(readString(command, "text"));
+                result["device"] = device.id;
+            } else if (name == u"regenerateIdentity") {
+                const DeviceIdentity identity = co_await _controller.regenerateIdentity();
+                result["id"] = identity.id;
+            } else if (name == u"faceToFace") {
+                _faceToFace = std::make_unique<FaceToFaceGroupController>(_controller);
+                result["code"] = _faceToFace->startSession(readString(command, "name")).joinCode;
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }
@@ -162,6 +181,7 @@ private:
     }
 
     TransferAppController &_controller;
+    std::unique_ptr<FaceToFaceGroupController> _faceToFace;
     QHash<QString, QString> _devices;
     QSet<QString> _messages;
     QHash<QString, QString> _groups;
@@ -175,6 +195,9 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     const QCommandLineOption dataOption(u"data"_s, u"data folder"_s, u"folder"_s);
     parser.addOption(dataOption);
+    const QCommandLineOption noLanDiscoveryOption(u"no-lan-discovery"_s,
+                                                  u"first run without LAN discovery"_s);
+    parser.addOption(noLanDiscoveryOption);
     parser.process(app);
     const QString data = parser.value(dataOption);
     QDir().mkpath(data);
@@ -185,6 +208,7 @@ int main(int argc, char **argv)
         AppSettings settings;
         settings.receiveDirectoryPath = QDir(data).filePath(u"received"_s);
         settings.bluetoothDiscoveryEnabled = false;
+        settings.lanDiscoveryEnabled = !parser.isSet(noLanDiscoveryOption);
         const auto save = [](std::shared_ptr<FileAppSettingsStore> store,
                              AppSettings settings) -> QCoro::Task<void> {
             co_await store->save(settings);

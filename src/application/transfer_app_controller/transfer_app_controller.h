@@ -12,27 +12,33 @@
 //   transfer_app_controller_messages.cpp  sending and recording messages
 //   transfer_app_controller_history.cpp   groups, unread state and badge, history, annotations
 //   transfer_app_controller_relays.cpp    outputs whose handling later features add
+//   transfer_app_controller_settings.cpp  settings, profile, identity and discovery switches
+//   transfer_app_controller_connections.cpp manual connection, links, rooms, face-to-face
 //
 // Everything runs on the one event loop. No exception leaves a slot, a timer
 // or a spawned task: each logs one line and carries on.
 #pragma once
 
+#include "application/face_to_face/face_to_face_app_controller.h"
 #include "application/offline_link/offline_peer_lan_endpoint_candidate.h"
 #include "application/offline_link/offline_peer_lost_device.h"
 #include "domain/calls/lan_call_diagnostic_event.h"
 #include "domain/calls/lan_call_session.h"
 #include "domain/calls/lan_group_call_session.h"
+#include "domain/connection/remote_connection_room.h"
 #include "domain/core/annotation_event.h"
 #include "domain/core/app_settings.h"
 #include "domain/core/device_identity.h"
 #include "domain/core/file_transfer_task.h"
 #include "domain/core/group_conversation.h"
 #include "domain/core/incoming_message.h"
+#include "domain/core/local_only_hotspot_session.h"
 #include "domain/core/remote_device.h"
 #include "domain/core/trusted_device.h"
 #include "domain/gamehub/lan_game_frame.h"
 #include "infrastructure/discovery/mdns_discovery_service.h"
 #include "infrastructure/discovery/platform_network_preparation.h"
+#include "infrastructure/discovery/wifi_hotspot_join_control.h"
 #include "infrastructure/nearby/offline_peer_provider_diagnostic.h"
 #include "infrastructure/peer/lan_game_route.h"
 #include "infrastructure/peer/transfer_client.h"
@@ -67,6 +73,7 @@ class LocalOnlyHotspotControl;
 class OfflinePeerLinkController;
 class OfflinePeerTransport;
 class PlatformBleConnectionExchange;
+class RemoteRoomClient;
 class TransferHistoryStore;
 class VantrelAlertPresenter;
 class WifiHotspotJoinControl;
@@ -76,7 +83,9 @@ struct TransferAppControllerProbe;
 using LanFrameSnapshotProvider = std::function<std::optional<Json>(
     const std::optional<QString> &viewerDeviceId, const std::optional<QString> &viewerPublicKey)>;
 
-class TransferAppController : public QObject
+// Also what the face-to-face group controller uses of it (identity, endpoint,
+// devices, groups, trust and the published invitation).
+class TransferAppController : public QObject, public FaceToFaceAppController
 {
     Q_OBJECT
 
@@ -110,6 +119,8 @@ public:
     static constexpr std::chrono::milliseconds staleDeviceAge{45000};
     static constexpr std::chrono::milliseconds probeLimit{4000};
     static constexpr qsizetype maxAnnotationEvents = 200;
+    // A face-to-face invitation rebuilt for a hotspot without its own expiry.
+    static constexpr std::chrono::seconds hotspotInviteLifetime{300};
 
     TransferAppController(std::shared_ptr<VantrelAlertPresenter> alertPresenter,
                           std::shared_ptr<TransferHistoryStore> historyStore,
@@ -184,6 +195,77 @@ public:
     const std::optional<LanCallSession> &activeCall() const { return _activeCall; }
     const std::optional<LanGroupCallSession> &activeGroupCall() const { return _activeGroupCall; }
     QList<LanCallDiagnosticEvent> callDiagnostics() const { return _callDiagnostics; }
+
+    // --- Settings, identity and discovery controls -------------------------
+    // Each waits for the stored settings, saves the whole document when a
+    // value changed, hands the change to the running services and notifies.
+
+    QCoro::Task<void> updateDiscoverySettings(bool bluetoothDiscoveryEnabled,
+                                              bool lanDiscoveryEnabled);
+    // A digest or salt given as none keeps the stored one.
+    QCoro::Task<void> updateReceiveSettings(BatchReceivePolicy batchReceivePolicy,
+                                            QString receiveDirectoryPath,
+                                            std::optional<QString> receivePinHash,
+                                            std::optional<QString> receivePinSalt,
+                                            bool requirePinForUntrustedDevices);
+    // The limit is clamped to 10..500; the history files are written again.
+    QCoro::Task<void> updateHistorySettings(int historyLimit, bool saveHistory);
+    QCoro::Task<void> updateTransferSettings(FileTransferSecurityMode mode);
+    // Saved every time, changed or not.
+    QCoro::Task<void> updateRoomServerUrl(QString url);
+    QCoro::Task<void> updateLanguageCode(QString code);
+    QCoro::Task<void> updateGuandanVoicePackId(QString id);
+    // Blank texts keep the current name and emoji; StateError without an identity.
+    QCoro::Task<void> updateProfile(QString avatarEmoji, std::optional<QString> avatarImagePath,
+                                    bool clearAvatarImage, QString name);
+    // A new id and key pairs under the same name and avatar, announced at once.
+    QCoro::Task<DeviceIdentity> regenerateIdentity();
+
+    // --- Connection links, rooms and manual connection ----------------------
+
+    // A device from typed, pasted or scanned text: a four-digit face-to-face
+    // code, an invitation, a connection link or an address. The answering
+    // device must be the one the text names; rooms are joined only on the
+    // room server of the settings. The device is remembered, not trusted.
+    QCoro::Task<RemoteDevice> connectManually(QString text);
+    // Nothing without a hotspot; the outcome stands in statusText.
+    QCoro::Task<std::optional<WifiHotspotJoinResult>>
+    joinTemporaryHotspotPairing(std::optional<LocalOnlyHotspotSession> hotspot);
+    // A new link to this device, valid for 900 seconds; none before the
+    // identity and the endpoint are known.
+    std::optional<QString> localConnectionPayload() const;
+    // A link through a new room on the configured room server.
+    QCoro::Task<QString> createRemoteConnectionPayload();
+    // The trimmed room server address of the settings ("" when none).
+    QString roomServerUrl() const;
+    bool canCreateRemoteRoom() const { return !roomServerUrl().isEmpty(); }
+    // One-time browser links (900 seconds); StateError "Local HTTP service is
+    // not running." before the service and the endpoint are known.
+    QCoro::Task<QString> createWebDownloadLink(QString file, QString password = {});
+    QCoro::Task<QString>
+    createWebDownloadArchiveLink(QStringList files,
+                                 QString archiveName = QStringLiteral("Vantrel files.zip"),
+                                 QString password = {});
+    QCoro::Task<QString> createWebUploadLink();
+    // "http://<endpoint>/web", none without an endpoint.
+    std::optional<QString> localWebEndpoint() const;
+    bool localWebEndpointReachableFromPeers() const;
+    void publishFaceToFaceGroupInvite(const FaceToFaceGroupSession &session) override;
+    void clearFaceToFaceGroupInvite(const QString &sessionId) override;
+    QCoro::Task<void> startLocalOnlyHotspot();
+    // Runs once at a time and never fails; the outcome stands in statusText.
+    QCoro::Task<void> stopLocalOnlyHotspot();
+    const std::optional<LocalOnlyHotspotSession> &localOnlyHotspot() const
+    {
+        return _localOnlyHotspot;
+    }
+    bool isLocalOnlyHotspotBusy() const { return _isLocalOnlyHotspotBusy; }
+    const std::optional<QString> &localOnlyHotspotError() const { return _localOnlyHotspotError; }
+
+    // --- The face-to-face group controller's view --------------------------
+    std::optional<DeviceIdentity> localIdentity() const override { return _identity; }
+    QString instanceId() const override { return _runtimeInstanceId; }
+    QMetaObject::Connection onChanged(QObject *context, std::function<void()> listener) override;
 
 Q_SIGNALS:
     // At most once per turn of the event loop, after observable state changed.
@@ -331,6 +413,31 @@ private:
     static QString conversationKeyOf(const std::optional<QString> &groupId,
                                      const QString &deviceId);
 
+    // --- Settings and identity (transfer_app_controller_settings.cpp) -------
+    // Waits for the stored settings; when `change` gives other values (or
+    // `saveUnchanged`), they replace the settings, are saved, and listeners
+    // are told.
+    QCoro::Task<void> changeSettings(std::function<AppSettings(const AppSettings &)> change,
+                                     bool saveUnchanged = false);
+    QCoro::Task<void> applyDiscoverySettings(bool sourceSwitchedOff);
+    QCoro::Task<void> stopLanDiscoveryServices();
+    QCoro::Task<void> stopBluetoothDiscoveryService();
+    void removeTransientDiscoveryDevices();
+    QCoro::Task<void> saveHistoryFiles();
+    QCoro::Task<void> saveAndPublishIdentity(DeviceIdentity identity);
+
+    // --- Connections (transfer_app_controller_connections.cpp) -------------
+    QString connectionPayloadForFaceToFaceGroupCode(const QString &code);
+    static QString connectionEndpointForDevice(const RemoteDevice &device);
+    QCoro::Task<RemoteDevice> joinRemoteRoom(RemoteConnectionRoom room);
+    RemoteRoomClient remoteRoomClient(const QString &address) const;
+    bool isConfiguredRoomServer(const QString &serverUrl) const;
+    // The endpoint browser links name; StateError while the service is not running.
+    QString runningWebEndpoint() const;
+    void handFaceToFaceGroupInviteToDiscovery();
+    std::optional<FaceToFaceGroupAdvertisement> currentFaceToFaceGroupAdvertisement() const;
+    std::optional<QString> currentFaceToFaceGroupInvitePayload() const;
+
     // --- Outputs handled by later features (transfer_app_controller_relays.cpp)
     void rememberTransfer(const FileTransferTask &task);
     void autoRetryOfflineTransfersForDevice(const QString &deviceId);
@@ -416,6 +523,13 @@ private:
     // Incoming call signals, and group-call signals, each handled one after
     // another in arrival order (two keys of one queue).
     SerialQueue _signalChains;
+
+    // Face-to-face invitation and the local-only hotspot (4.113).
+    std::optional<FaceToFaceGroupAdvertisement> _faceToFaceGroupAdvertisement;
+    std::optional<QString> _faceToFaceGroupInvitePayload;
+    std::optional<LocalOnlyHotspotSession> _localOnlyHotspot;
+    bool _isLocalOnlyHotspotBusy = false;
+    std::optional<QString> _localOnlyHotspotError;
 
     // Snapshot providers of hosted game rooms, one slot per game (4.114).
     std::array<LanFrameSnapshotProvider, 5> _snapshotProviders;

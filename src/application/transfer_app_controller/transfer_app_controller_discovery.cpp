@@ -53,6 +53,7 @@ TransferAppController::startLanDiscoveryServices(std::optional<QHostAddress> add
         auto *service = new MdnsDiscoveryService(
             identity, port, _environment.mdnsChannels,
             [clock = _environment.clock] { return clock->now(); }, this);
+        service->updateFaceToFaceGroupAdvertisement(currentFaceToFaceGroupAdvertisement());
         listen(this, service, &MdnsDiscoveryService::devices, "mDNS device",
                &TransferAppController::rememberDevice);
         _mdnsService = service;
@@ -65,6 +66,8 @@ TransferAppController::startLanDiscoveryServices(std::optional<QHostAddress> add
     }
     if (!_bonjourService) {
         auto *service = new AppleBonjourDiscoveryService(this);
+        spawn(service->updateFaceToFaceGroupAdvertisement(currentFaceToFaceGroupAdvertisement()),
+              u"Bonjour invitation"_s);
         _bonjourService = service;
         listen(this, service, &AppleBonjourDiscoveryService::devices, "Bonjour device",
                &TransferAppController::rememberDevice);
@@ -124,6 +127,8 @@ void TransferAppController::startBluetoothDiscoveryService(const DeviceIdentity 
                                          std::move(senderEndpoint), std::move(senderInstanceId));
         },
         [clock = _environment.clock] { return clock->now(); }, this);
+    if (const std::optional<QString> invite = currentFaceToFaceGroupInvitePayload())
+        spawn(service->updateFaceToFaceGroupInvitePayload(invite), u"BLE invitation"_s);
     listen(this, service, &BleNearbyDiscoveryService::devices, "BLE device",
            &TransferAppController::rememberDevice);
     _bleService = service;

@@ -18,6 +18,11 @@ void writeIfPresent(Json &json, const char *key, const std::optional<QString> &v
         json[key] = *value;
 }
 
+bool namesOther(const std::optional<QString> &claimed, const QString &proven)
+{
+    return claimed && !claimed->trimmed().isEmpty() && claimed->trimmed() != proven.trimmed();
+}
+
 } // namespace
 
 Json ConnectionOffer::toJson() const
@@ -87,6 +92,30 @@ std::optional<RemoteDevice> ConnectionOffer::toRemoteDevice() const
     device.discoverySource = u"lan"_s;
     device.instanceId = instanceId;
     return device;
+}
+
+ConnectionOffer ConnectionOffer::ofIdentity(const DeviceIdentity &identity,
+                                            const std::optional<QString> &endpoint,
+                                            const QString &instanceId)
+{
+    ConnectionOffer offer;
+    offer.endpoint = endpoint;
+    offer.deviceId = identity.id;
+    offer.deviceName = identity.name;
+    offer.platform = identity.platform;
+    offer.publicKey = identity.publicKey;
+    offer.signingPublicKey = identity.signingPublicKey;
+    offer.avatarEmoji = identity.avatarEmoji;
+    offer.avatarImageVersion = identity.avatarImageVersion();
+    offer.instanceId = instanceId;
+    offer.version = 2;
+    return offer;
+}
+
+bool ConnectionOffer::isAnsweredBy(const RemoteDevice &device) const
+{
+    return !namesOther(deviceId, device.id) && !namesOther(publicKey, device.publicKey) &&
+           !namesOther(signingPublicKey, device.signingPublicKey);
 }
 
 std::optional<QDateTime> ConnectionOffer::effectiveExpiry() const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "domain/connection/remote_connection_room.h"
+#include "domain/core/device_identity.h"
 #include "domain/core/remote_device.h"
 #include "platform/json_fwd.h"
 #include "platform/link_uri.h"
@@ -38,11 +39,21 @@ struct ConnectionOffer
     // Throws FormatError when a field has the wrong JSON type or a present
     // room lacks its required fields. Texts are taken as they are.
     static ConnectionOffer fromJson(const Json &json);
+    // The offer of a device with this identity at `endpoint`, without expiry
+    // or room.
+    static ConnectionOffer ofIdentity(const DeviceIdentity &identity,
+                                      const std::optional<QString> &endpoint,
+                                      const QString &instanceId);
 
     // The offering device, reachable at the endpoint (a bare "host:port" is
     // http). Nothing without an endpoint with host and port, id, name,
     // platform and public key.
     std::optional<RemoteDevice> toRemoteDevice() const;
+
+    // Whether `device` (an identity proven at the offer's endpoint) is the
+    // device the offer names: every id, key and signing key the offer
+    // carries, trimmed and not blank, must be the device's own.
+    bool isAnsweredBy(const RemoteDevice &device) const;
 
     // The offer's expiry, else its room's; none when neither has one.
     std::optional<QDateTime> effectiveExpiry() const;

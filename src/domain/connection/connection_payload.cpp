@@ -212,20 +212,10 @@ QString ConnectionPayload::encodeLocalOffer(const QString &endpoint, const Devic
                                             const QString &instanceId,
                                             std::optional<QDateTime> expiresAt)
 {
-    ConnectionOffer offer;
-    offer.endpoint = endpoint;
+    ConnectionOffer offer = ConnectionOffer::ofIdentity(identity, endpoint, instanceId);
     offer.expiresAt = expiresAt
                           ? *expiresAt
                           : QDateTime::currentDateTimeUtc().addSecs(localOfferLifetime.count());
-    offer.deviceId = identity.id;
-    offer.deviceName = identity.name;
-    offer.platform = identity.platform;
-    offer.publicKey = identity.publicKey;
-    offer.signingPublicKey = identity.signingPublicKey;
-    offer.avatarEmoji = identity.avatarEmoji;
-    offer.avatarImageVersion = identity.avatarImageVersion();
-    offer.instanceId = instanceId;
-    offer.version = 2;
     return encodeOffer(offer);
 }
 

@@ -59,18 +59,8 @@ template<typename Step> QCoro::Task<void> BleNearbyDiscoveryService::quietly(Ste
 
 QString BleNearbyDiscoveryService::localOfferPayload() const
 {
-    ConnectionOffer offer;
-    offer.endpoint = _localEndpoint;
-    offer.deviceId = _identity.id;
-    offer.deviceName = _identity.name;
-    offer.platform = _identity.platform;
-    offer.publicKey = _identity.publicKey;
-    offer.signingPublicKey = _identity.signingPublicKey;
-    offer.avatarEmoji = _identity.avatarEmoji;
-    offer.avatarImageVersion = _identity.avatarImageVersion();
-    offer.instanceId = _instanceId;
-    offer.version = 2;
-    return ConnectionPayload::encodeOffer(offer);
+    return ConnectionPayload::encodeOffer(
+        ConnectionOffer::ofIdentity(_identity, _localEndpoint, _instanceId));
 }
 
 QString BleNearbyDiscoveryService::advertisingPayload() const

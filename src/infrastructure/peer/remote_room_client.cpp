@@ -74,18 +74,7 @@ Json roomKeyJson(const RemoteConnectionRoom &room)
 ConnectionOffer localOffer(const DeviceIdentity &identity,
                            const std::optional<QString> &localEndpoint)
 {
-    ConnectionOffer offer;
-    offer.endpoint = localEndpoint;
-    offer.deviceId = identity.id;
-    offer.deviceName = identity.name;
-    offer.platform = identity.platform;
-    offer.publicKey = identity.publicKey;
-    offer.signingPublicKey = identity.signingPublicKey;
-    offer.avatarEmoji = identity.avatarEmoji;
-    offer.avatarImageVersion = identity.avatarImageVersion();
-    offer.instanceId = identity.instanceId;
-    offer.version = 2;
-    return offer;
+    return ConnectionOffer::ofIdentity(identity, localEndpoint, identity.instanceId);
 }
 
 RemoteConnectionRoom readCreatedRoom(const Json &answer, const QString &baseAddress)
@@ -108,11 +97,6 @@ LinkUri roomUri(const RemoteConnectionRoom &room, const QString &suffix)
     const LinkUri server = parseAddress(room.serverUrl);
     return server.withPath(RemoteRoomClient::joinPath(
         server.path, u"rooms/"_s + encodePathComponent(room.roomId) + suffix));
-}
-
-bool nonEmptyDiffers(const std::optional<QString> &claimed, const QString &proven)
-{
-    return claimed && !claimed->trimmed().isEmpty() && claimed->trimmed() != proven.trimmed();
 }
 
 } // namespace
@@ -208,9 +192,7 @@ QCoro::Task<RemoteDevice> RemoteRoomClient::joinRoom(RemoteConnectionRoom room,
         if (!lookup)
             throw StateError(u"Remote room client has no identity lookup."_s);
         RemoteDevice device = co_await lookup(*peer.endpoint);
-        if (nonEmptyDiffers(peer.deviceId, device.id) ||
-            nonEmptyDiffers(peer.publicKey, device.publicKey) ||
-            nonEmptyDiffers(peer.signingPublicKey, device.signingPublicKey)) {
+        if (!peer.isAnsweredBy(device)) {
             qCWarning(lcVantrel).noquote()
                 << "room peer offer does not match its endpoint's identity:"
                 << "offerDevice=" << diagnosticFingerprint(peer.deviceId.value_or(QString()))

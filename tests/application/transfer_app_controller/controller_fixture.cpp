@@ -3,6 +3,8 @@
 #include "infrastructure/discovery/mdns_discovery_service.h"
 #include "platform/errors.h"
 
+#include <QTcpServer>
+
 namespace vantrel::test {
 
 QCoro::Task<void> RecordingAlertPresenter::initialize()
@@ -83,6 +85,15 @@ QString machineAddress()
             return text;
     }
     return QString();
+}
+
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::AnyIPv4);
+    const int port = server.serverPort();
+    server.close();
+    return port;
 }
 
 ControllerSide::ControllerSide()

@@ -8,6 +8,8 @@
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "infrastructure/alerts/incoming_message_notifier.h"
 #include "infrastructure/alerts/vantrel_alert_presenter.h"
+#include "infrastructure/discovery/local_only_hotspot_control.h"
+#include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/storage/file_app_settings_store.h"
 #include "infrastructure/storage/file_device_identity_store.h"
 #include "infrastructure/storage/file_transfer_history_store.h"
@@ -81,6 +83,21 @@ struct TransferAppControllerProbe
     static bool isRecoverableEndpointFailure(const std::exception &error)
     {
         return TransferAppController::isRecoverableEndpointFailure(error);
+    }
+    // The running services (settings reach them; switches make and drop them).
+    static LocalHttpServer *httpService(const TransferAppController &c) { return c._httpService; }
+    static MdnsDiscoveryService *mdnsService(const TransferAppController &c)
+    {
+        return c._mdnsService;
+    }
+    static bool hasBonjourService(const TransferAppController &c)
+    {
+        return !c._bonjourService.isNull();
+    }
+    static void setLocalOnlyHotspotControl(TransferAppController &c,
+                                           std::unique_ptr<LocalOnlyHotspotControl> control)
+    {
+        c._localOnlyHotspotControl = std::move(control);
     }
 };
 
@@ -156,6 +173,9 @@ inline const QString fixtureHostAddress = QStringLiteral("198.51.100.7");
 // listen on and that the fixture controller does not count as its own; empty
 // when the machine has none.
 QString machineAddress();
+
+// A port on which nothing listens (it did a moment ago).
+int closedPort();
 
 struct ControllerSide
 {

@@ -1,6 +1,7 @@
 // Whole controllers in separate network namespaces, each in its own process
 // with its own folder, finding each other by mDNS and talking over their
 // HTTP services.
+#include "support/netns_avahi.h"
 #include "support/netns_harness.h"
 
 #include "platform/json.h"
@@ -51,13 +52,14 @@ struct ControllerProcess
     int port = 0;
     QString error;
 
-    bool start(const NetnsHarness &net, int peer, const QString &folder)
+    bool start(const NetnsHarness &net, int peer, const QString &folder,
+               const QStringList &options = {})
     {
         auto environment = QProcessEnvironment::systemEnvironment();
         // No desktop session inside the namespace: notifications stay quiet.
         environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-        process = std::make_unique<NetnsProcess>(net, peer, controllerProgram,
-                                                 QStringList{u"--data"_s, folder}, environment);
+        process = std::make_unique<NetnsProcess>(
+            net, peer, controllerProgram, QStringList{u"--data"_s, folder} + options, environment);
         std::optional<Json> ready;
         const bool started = process->waitForLine([&](const QByteArray &line) {
             const auto event = eventOf(line);
@@ -242,4 +244,90 @@ TEST(ControllerNetns, AForgedAnnouncementOfAKnownDeviceChangesNothing)
     }
     EXPECT_EQ(a.command(sendCommand(b.id, u"still you?"_s))["ok"], true) << a.log().toStdString();
     EXPECT_TRUE(b.hasMessage(u"still you?"_s, a.id, false)) << b.log().toStdString();
+}
+
+// Without discovery, a link one copy made brings the other to it: the copy
+// that follows the link reaches the first, and the first answers.
+TEST(ControllerNetns, ALinkOneCopyMadeConnectsTheOther)
+{
+    NetnsHarness net;
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    const QStringList quiet{u"--no-lan-discovery"_s};
+    ControllerProcess a;
+    ControllerProcess b;
+    ASSERT_TRUE(a.start(net, 0, net.peerFolder(0) + u"/app"_s, quiet)) << a.error.toStdString();
+    ASSERT_TRUE(b.start(net, 1, net.peerFolder(1) + u"/app"_s, quiet)) << b.error.toStdString();
+
+    const Json link = a.command(Json{{"cmd", "link"}});
+    ASSERT_TRUE(text(link, "link").startsWith(u"vantrel://"_s)) << a.log().toStdString();
+    const Json connected = b.command(Json{{"cmd", "connect"}, {"text", link["link"]}});
+    ASSERT_EQ(connected["ok"], true) << b.log().toStdString();
+    EXPECT_EQ(text(connected, "device"), a.id);
+    EXPECT_TRUE(b.seesDevice(a.id, net.address(0), a.port)) << b.log().toStdString();
+
+    EXPECT_EQ(b.command(sendCommand(a.id, u"found you by link"_s))["ok"], true)
+        << b.log().toStdString();
+    EXPECT_TRUE(a.hasMessage(u"found you by link"_s, b.id, false)) << a.log().toStdString();
+    ASSERT_TRUE(a.seesDevice(b.id, net.address(1))) << a.log().toStdString();
+    EXPECT_EQ(a.command(sendCommand(b.id, u"hello, linked"_s))["ok"], true)
+        << a.log().toStdString();
+    EXPECT_TRUE(b.hasMessage(u"hello, linked"_s, a.id, false)) << b.log().toStdString();
+}
+
+// A system mDNS browser in the next namespace sees a regenerated identity
+// announced in place of the old one.
+TEST(ControllerNetns, ARegeneratedIdentityIsAnnouncedToOtherMdnsSoftware)
+{
+    if (const QString missing = NetnsAvahi::missingTools(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    NetnsHarness net;
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    NetnsAvahi avahi(net, 0);
+    ASSERT_TRUE(avahi.isReady()) << avahi.error().toStdString();
+    ControllerProcess device;
+    ASSERT_TRUE(device.start(net, 1, net.peerFolder(1) + u"/app"_s)) << device.error.toStdString();
+
+    const auto browse = avahi.browse(u"_vantrel._tcp"_s);
+    const auto resolvedWithId = [&](const QString &id) {
+        const QByteArray txt = "\"id=" + id.toUtf8() + '"';
+        return browse->waitForLine([&](const QByteArray &line) {
+            return line.startsWith("=;eth0;IPv4;") && line.contains(txt);
+        });
+    };
+    ASSERT_TRUE(resolvedWithId(device.id)) << browse->lines().join('\n').toStdString();
+
+    const Json regenerated = device.command(Json{{"cmd", "regenerateIdentity"}});
+    ASSERT_EQ(regenerated["ok"], true) << device.log().toStdString();
+    const QString fresh = text(regenerated, "id");
+    ASSERT_NE(fresh, device.id);
+    EXPECT_TRUE(resolvedWithId(fresh)) << browse->lines().join('\n').toStdString();
+}
+
+// A face-to-face session on one copy is advertised; the other, given only
+// the four-digit code, reaches it.
+TEST(ControllerNetns, AFaceToFaceCodeReachesTheCopyThatShowsIt)
+{
+    NetnsHarness net;
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    ControllerProcess host;
+    ControllerProcess guest;
+    ASSERT_TRUE(host.start(net, 0, net.peerFolder(0) + u"/app"_s)) << host.error.toStdString();
+    ASSERT_TRUE(guest.start(net, 1, net.peerFolder(1) + u"/app"_s)) << guest.error.toStdString();
+    ASSERT_TRUE(guest.seesDevice(host.id, net.address(0))) << guest.log().toStdString();
+
+    const Json started = host.command(Json{{"cmd", "faceToFace"}, {"name", "Table"}});
+    ASSERT_EQ(started["ok"], true) << host.log().toStdString();
+    const QString code = text(started, "code");
+    ASSERT_TRUE(guest.waitFor([&](const Json &event) {
+        return isEvent(event, "device") && text(event, "id") == host.id &&
+               text(event, "faceToFaceGroupCode") == code;
+    })) << guest.log().toStdString();
+
+    const Json connected =
+        guest.command(Json{{"cmd", "connect"}, {"text", " " + code.toStdString() + " "}});
+    ASSERT_EQ(connected["ok"], true) << guest.log().toStdString();
+    EXPECT_EQ(text(connected, "device"), host.id);
 }

@@ -44,15 +44,6 @@ GroupMember member(const QString &id, const QString &host, int port, const QStri
     return entry;
 }
 
-int closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::AnyIPv4);
-    const int port = server.serverPort();
-    server.close();
-    return port;
-}
-
 QStringList contents(const QList<IncomingMessage> &messages)
 {
     QStringList result;

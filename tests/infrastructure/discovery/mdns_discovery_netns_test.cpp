@@ -1,5 +1,6 @@
 // Discovery services in separate network namespaces, each in its own process,
 // finding each other over a veth pair.
+#include "support/netns_avahi.h"
 #include "support/netns_harness.h"
 
 #include "platform/json.h"
@@ -7,10 +8,6 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -139,70 +136,25 @@ TEST(MdnsDiscoveryNetns, FloodOfMalformedDatagramsIsDropped)
 // resolves the service announced from the other namespace.
 TEST(MdnsDiscoveryNetns, AvahiBrowseResolvesOurService)
 {
-    for (const char *tool : {"avahi-daemon", "avahi-browse", "dbus-daemon"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty() &&
-            QStandardPaths::findExecutable(QString::fromLatin1(tool), {u"/usr/sbin"_s}).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    }
+    if (const QString missing = NetnsAvahi::missingTools(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     NetnsHarness net;
     if (!net.isReady())
         GTEST_SKIP() << net.error().toStdString();
-
-    const QString folder = net.peerFolder(0);
-    const QString busSocket = folder + u"/bus.sock"_s;
-    test::writeFile(folder + u"/bus.conf"_s, QString(uR"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=)"_s + busSocket + uR"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/><allow own="*"/>
-    <allow send_destination="*"/><allow receive_sender="*"/>
-  </policy>
-</busconfig>
-)"_s)
-                                                 .toUtf8());
-    test::writeFile(folder + u"/avahi.conf"_s,
-                    "[server]\nuse-ipv6=no\nallow-interfaces=eth0\nenable-dbus=yes\n"
-                    "[publish]\npublish-addresses=no\npublish-hinfo=no\npublish-workstation=no\n");
-
-    QProcess bus;
-    bus.start(u"dbus-daemon"_s, {u"--nofork"_s, u"--nopidfile"_s,
-                                 QString(u"--config-file="_s + folder + u"/bus.conf"_s)});
-    ASSERT_TRUE(bus.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(busSocket); }));
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, QString(u"unix:path="_s + busSocket));
-
-    // The daemon's pid file goes to a private /run/avahi-daemon (ip netns exec
-    // gives each command its own mount namespace).
-    NetnsProcess avahi(
-        net, 0, u"sh"_s,
-        {u"-c"_s,
-         u"mkdir -p /run/avahi-daemon && mount -t tmpfs none /run/avahi-daemon && "
-         "exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f \"$1\" 2>&1"_s,
-         u"sh"_s, QString(folder + u"/avahi.conf"_s)},
-        environment);
-    ASSERT_TRUE(avahi.waitForLine([](const QByteArray &line) {
-        return line.contains("Server startup complete");
-    })) << avahi.lines().join('\n').toStdString();
+    NetnsAvahi avahi(net, 0);
+    ASSERT_TRUE(avahi.isReady()) << avahi.error().toStdString();
 
     NetnsProcess peer(net, 1, peerProgram,
                       {u"--id"_s, u"0123456789abcdef"_s, u"--instance"_s, u"run-b"_s, u"--name"_s,
                        u"Peer B"_s, u"--port"_s, u"41002"_s});
     ASSERT_TRUE(peer.waitForLine(isReady)) << peer.standardError().toStdString();
 
-    NetnsProcess browse(net, 0, u"avahi-browse"_s,
-                        {u"--resolve"_s, u"--parsable"_s, u"_vantrel._tcp"_s}, environment);
+    const auto browse = avahi.browse(u"_vantrel._tcp"_s);
     const QByteArray expected = "Vantrel-01234567;_vantrel._tcp;local;vantrel-0123456789ab.local;" +
                                 net.address(1).toUtf8() + ";41002;";
-    EXPECT_TRUE(browse.waitForLine([&](const QByteArray &line) {
+    EXPECT_TRUE(browse->waitForLine([&](const QByteArray &line) {
         return line.startsWith("=;eth0;IPv4;") && line.contains(expected) &&
                line.contains("\"name=Peer B\"") && line.contains("\"instanceId=run-b\"");
-    })) << browse.lines().join('\n').toStdString()
-        << browse.standardError().toStdString();
-    bus.kill();
-    bus.waitForFinished();
+    })) << browse->lines().join('\n').toStdString()
+        << browse->standardError().toStdString();
 }

@@ -53,15 +53,7 @@ struct Endpoints
 
 Json offerOf(const DeviceIdentity &identity, const QString &endpoint)
 {
-    ConnectionOffer offer;
-    offer.endpoint = endpoint;
-    offer.deviceId = identity.id;
-    offer.deviceName = identity.name;
-    offer.platform = identity.platform;
-    offer.publicKey = identity.publicKey;
-    offer.signingPublicKey = identity.signingPublicKey;
-    offer.instanceId = identity.instanceId;
-    return offer.toJson();
+    return ConnectionOffer::ofIdentity(identity, endpoint, identity.instanceId).toJson();
 }
 
 template<typename Error, typename T> QString failureOf(QCoro::Task<T> task)
