@@ -3,11 +3,15 @@
 // on standard input and prints one JSON event a line; it ends when standard
 // input closes.
 //
-//   controller_peer --data FOLDER [--no-lan-discovery]
+//   controller_peer --data FOLDER [--accept-all] [--no-lan-discovery]
+//
+// --accept-all takes every offered file without asking (first run only).
 //
 // Commands: {"cmd":"send","to":ID,"text":T}
 //           {"cmd":"createGroup","name":N,"members":[ID...]}
 //           {"cmd":"sendGroup","group":ID,"text":T}
+//           {"cmd":"sendFolder","to":ID,"folder":PATH,"fastLan":BOOL}
+//           {"cmd":"stats"}: history writes of the transfer list and peak memory
 //           {"cmd":"link"}                (result "link": a link to this device)
 //           {"cmd":"connect","text":T}    (result "device": the id reached)
 //           {"cmd":"regenerateIdentity"}  (result "id": the new id)
@@ -16,8 +20,10 @@
 //           {"event":"startFailed","status"}; then {"event":"device",...} when
 //           a shown device changes, {"event":"message",...} for every message
 //           recorded (the loaded history first), {"event":"group",...},
-//           {"event":"result","cmd","ok","error"} and {"event":"log","text"}
-//           for the diagnostics the controller writes.
+//           {"event":"result","cmd","ok","error"}, {"event":"sent","completed",
+//           "failed","ms"} each time another thousand sent files settled (and
+//           when all did), and {"event":"log","text"} for the diagnostics the
+//           controller writes.
 #include "application/face_to_face/face_to_face_group_controller.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
@@ -32,6 +38,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QSocketNotifier>
@@ -60,13 +67,44 @@ void printLog(QtMsgType, const QMessageLogContext &, const QString &message)
     printJson(event);
 }
 
+// Counts the writes of the transfer list.
+class CountingHistoryStore : public FileTransferHistoryStore
+{
+public:
+    using FileTransferHistoryStore::FileTransferHistoryStore;
+    int transferWrites = 0;
+
+    QCoro::Task<void> saveTransfers(QList<FileTransferTask> tasks) override
+    {
+        ++transferWrites;
+        co_await FileTransferHistoryStore::saveTransfers(std::move(tasks));
+    }
+};
+
+// The process's peak resident memory in KiB (VmHWM).
+qint64 peakMemoryKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
 class Peer
 {
 public:
-    Peer(TransferAppController &controller) : _controller(controller) {}
+    Peer(TransferAppController &controller, std::shared_ptr<CountingHistoryStore> history)
+        : _controller(controller), _history(std::move(history))
+    {
+    }
 
     void report()
     {
+        reportSent();
         for (const RemoteDevice &device : _controller.devices()) {
             const QString code = device.faceToFaceGroupCode.value_or(QString());
             const QString shown = device.host + u':' + QString::number(device.port) + u':' +
@@ -147,6 +185,24 @@ public:
                     throw VantrelError(u"No such group."_s);
                 co_await _controller.sendGroupMessage(readString(command, "text"), *group,
                                                       MessageKind::text);
+            } else if (name == u"sendFolder") {
+                const QString folder = readString(command, "folder");
+                const bool fastLan = command.value("fastLan", false);
+                TransferAppController::SendFilesTarget target;
+                target.device = device(readString(command, "to"));
+                target.rootDirectory = folder;
+                _sendClock.start();
+                _reportedThousands = 0;
+                QCoro::Task<void> send = _controller.sendFiles(
+                    TransferAppController::filesInFolder(folder), {},
+                    fastLan ? FileTransferSecurityMode::fastLan : FileTransferSecurityMode::secure,
+                    target);
+                co_await send;
+                result["ms"] = _sendClock.elapsed();
+                reportSent();
+            } else if (name == u"stats") {
+                result["historyWrites"] = _history->transferWrites;
+                result["peakMemoryKiB"] = peakMemoryKiB();
             } else if (name == u"link") {
                 result["link"] = _controller.localConnectionPayload().value_or(QString());
             } else if (name == u"connect") {
@@ -171,6 +227,38 @@ public:
     }
 
 private:
+    // One line per thousand settled sends, and one when none is left running.
+    void reportSent()
+    {
+        if (!_sendClock.isValid())
+            return;
+        int completed = 0;
+        int failed = 0;
+        int running = 0;
+        for (const FileTransferTask &task : _controller.transfers()) {
+            if (task.direction != FileTransferDirection::send)
+                continue;
+            if (task.status == FileTransferStatus::completed)
+                ++completed;
+            else if (isEnded(task.status))
+                ++failed;
+            else
+                ++running;
+        }
+        const int thousands = (completed + failed) / 1000;
+        if (thousands == _reportedThousands && running > 0)
+            return;
+        _reportedThousands = thousands;
+        Json event = Json::object();
+        event["event"] = "sent";
+        event["completed"] = completed;
+        event["failed"] = failed;
+        event["ms"] = _sendClock.elapsed();
+        printJson(event);
+        if (running == 0)
+            _sendClock.invalidate();
+    }
+
     RemoteDevice device(const QString &id) const
     {
         for (const RemoteDevice &device : _controller.devices()) {
@@ -181,6 +269,9 @@ private:
     }
 
     TransferAppController &_controller;
+    std::shared_ptr<CountingHistoryStore> _history;
+    QElapsedTimer _sendClock;
+    int _reportedThousands = 0;
     std::unique_ptr<FaceToFaceGroupController> _faceToFace;
     QHash<QString, QString> _devices;
     QSet<QString> _messages;
@@ -195,6 +286,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     const QCommandLineOption dataOption(u"data"_s, u"data folder"_s, u"folder"_s);
     parser.addOption(dataOption);
+    const QCommandLineOption acceptAllOption(u"accept-all"_s, u"take every offered file"_s);
+    parser.addOption(acceptAllOption);
     const QCommandLineOption noLanDiscoveryOption(u"no-lan-discovery"_s,
                                                   u"first run without LAN discovery"_s);
     parser.addOption(noLanDiscoveryOption);
@@ -208,6 +301,8 @@ int main(int argc, char **argv)
         AppSettings settings;
         settings.receiveDirectoryPath = QDir(data).filePath(u"received"_s);
         settings.bluetoothDiscoveryEnabled = false;
+        if (parser.isSet(acceptAllOption))
+            settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
         settings.lanDiscoveryEnabled = !parser.isSet(noLanDiscoveryOption);
         const auto save = [](std::shared_ptr<FileAppSettingsStore> store,
                              AppSettings settings) -> QCoro::Task<void> {
@@ -217,12 +312,12 @@ int main(int argc, char **argv)
     }
     TransferAppController::Environment environment;
     environment.appSupportDirectory = [data]() -> QCoro::Task<QString> { co_return data; };
-    TransferAppController controller(std::make_shared<PlatformVantrelAlertPresenter>(),
-                                     std::make_shared<FileTransferHistoryStore>(data),
+    auto history = std::make_shared<CountingHistoryStore>(data);
+    TransferAppController controller(std::make_shared<PlatformVantrelAlertPresenter>(), history,
                                      std::make_shared<FileDeviceIdentityStore>(data, u"default"_s),
                                      std::make_shared<LocalIncomingMessageNotifier>(),
                                      settingsStore, environment);
-    Peer peer(controller);
+    Peer peer(controller, history);
     QObject::connect(&controller, &TransferAppController::changed, [&] { peer.report(); });
 
     QByteArray pending;

@@ -12,6 +12,10 @@
 //   transfer_app_controller_messages.cpp  sending and recording messages
 //   transfer_app_controller_history.cpp   groups, unread state and badge, history, annotations
 //   transfer_app_controller_relays.cpp    outputs whose handling later features add
+//   transfer_app_controller_transfers.cpp sending files and folders
+//   transfer_app_controller_transfer_records.cpp  the transfer list and its controls
+//   transfer_app_controller_media.cpp     images, voice notes and videos
+//   transfer_app_controller_game_relay.cpp game frames and snapshot providers
 //   transfer_app_controller_settings.cpp  settings, profile, identity and discovery switches
 //   transfer_app_controller_connections.cpp manual connection, links, rooms, face-to-face
 //
@@ -22,9 +26,11 @@
 #include "application/face_to_face/face_to_face_app_controller.h"
 #include "application/offline_link/offline_peer_lan_endpoint_candidate.h"
 #include "application/offline_link/offline_peer_lost_device.h"
+#include "application/transfer_app_controller/transfer_record_list.h"
 #include "domain/calls/lan_call_diagnostic_event.h"
 #include "domain/calls/lan_call_session.h"
 #include "domain/calls/lan_group_call_session.h"
+#include "domain/colorclash/color_clash_lan_frame.h"
 #include "domain/connection/remote_connection_room.h"
 #include "domain/core/annotation_event.h"
 #include "domain/core/app_settings.h"
@@ -35,7 +41,11 @@
 #include "domain/core/local_only_hotspot_session.h"
 #include "domain/core/remote_device.h"
 #include "domain/core/trusted_device.h"
+#include "domain/drawingtelephone/drawing_telephone_lan_frame.h"
 #include "domain/gamehub/lan_game_frame.h"
+#include "domain/guandan/guandan_lan_frame.h"
+#include "domain/holdem/texas_holdem_lan_frame.h"
+#include "domain/werewolf/werewolf_lan_frame.h"
 #include "infrastructure/discovery/mdns_discovery_service.h"
 #include "infrastructure/discovery/platform_network_preparation.h"
 #include "infrastructure/discovery/wifi_hotspot_join_control.h"
@@ -55,6 +65,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -64,6 +75,8 @@
 namespace vantrel {
 
 class AppSettingsStore;
+class FileTransferControl;
+class LanGameLink;
 class AppleBonjourDiscoveryService;
 class BleNearbyDiscoveryService;
 class DeviceIdentityStore;
@@ -196,6 +209,84 @@ public:
     const std::optional<LanGroupCallSession> &activeGroupCall() const { return _activeGroupCall; }
     QList<LanCallDiagnosticEvent> callDiagnostics() const { return _callDiagnostics; }
 
+    // --- File transfers -----------------------------------------------------
+
+    // Asks the user for the receiver's PIN; nothing when they gave up.
+    using ReceivePinResolver = std::function<QCoro::Task<std::optional<QString>>(
+        RemoteDevice device, bool invalidPreviousPin, bool locked)>;
+    // Exactly one of device, devices and group. `rootDirectory` is the folder
+    // the files were collected from (see filesInFolder).
+    struct SendFilesTarget
+    {
+        std::optional<RemoteDevice> device;
+        QList<RemoteDevice> devices;
+        std::optional<GroupConversation> group;
+        std::optional<QString> rootDirectory;
+    };
+    // Every file under the folder, in a stable order; linked folders are not
+    // entered, so a link loop ends.
+    static QStringList filesInFolder(const QString &folder);
+    // Completes once every item was tried; an item's failure goes into its record.
+    QCoro::Task<void> sendFiles(QStringList files, ReceivePinResolver resolver,
+                                std::optional<FileTransferSecurityMode> mode,
+                                SendFilesTarget target);
+    QCoro::Task<void> sendFile(RemoteDevice device, QString file);
+    QCoro::Task<void> sendLanCallFile(QString file);
+
+    // Newest first, one record per id.
+    QList<FileTransferTask> transfers() const { return _transfers.list(); }
+    QCoro::Task<void> retryTransfer(QString taskId, ReceivePinResolver resolver = {});
+    QCoro::Task<void> retryFailedTransfersInBatch(QString batchId, ReceivePinResolver resolver);
+    QCoro::Task<void> resumeTransfer(QString taskId);
+    QCoro::Task<void> resumeTransferBatch(QString batchId);
+    void pauseTransfer(const QString &taskId);
+    void pauseTransferBatch(const QString &batchId);
+    void cancelTransfer(const QString &taskId);
+    void cancelTransferBatch(const QString &batchId);
+    void acceptTransfer(const QString &taskId,
+                        const std::optional<QString> &saveAsFileName = std::nullopt,
+                        const std::optional<QString> &saveDirectoryPath = std::nullopt);
+    void acceptTransferBatch(const QString &batchId);
+    void rejectTransfer(const QString &taskId);
+    void rejectTransferBatch(const QString &batchId);
+    QCoro::Task<void> deleteTransferRecord(QString taskId);
+
+    // --- Media messages -----------------------------------------------------
+
+    QCoro::Task<void> sendImage(RemoteDevice device, QString file, QString imageNote = {});
+    QCoro::Task<void> sendGroupImage(QString file, GroupConversation group, QString imageNote);
+    QCoro::Task<void> sendAudio(RemoteDevice device, QString file);
+    QCoro::Task<void> sendVideo(RemoteDevice device, QString file);
+    QCoro::Task<void> sendGroupAudio(QString file, GroupConversation group);
+    QCoro::Task<void> sendGroupVideo(QString file, GroupConversation group);
+
+    // --- Game frames --------------------------------------------------------
+
+    QCoro::Task<void> sendGameFrame(LanGame game, RemoteDevice device, Json frame);
+    // The device's current frame for this device, or nothing.
+    QCoro::Task<std::optional<Json>> fetchGameFrame(LanGame game, RemoteDevice device);
+    QCoro::Task<void> sendGuandanFrame(RemoteDevice device, Json frame);
+    QCoro::Task<void> sendTexasHoldemFrame(RemoteDevice device, Json frame);
+    QCoro::Task<void> sendColorClashFrame(RemoteDevice device, Json frame);
+    QCoro::Task<void> sendWerewolfFrame(RemoteDevice device, Json frame);
+    QCoro::Task<void> sendDrawingTelephoneFrame(RemoteDevice device, Json frame);
+    QCoro::Task<std::optional<Json>> fetchGuandanFrame(RemoteDevice device);
+    QCoro::Task<std::optional<Json>> fetchTexasHoldemFrame(RemoteDevice device);
+    QCoro::Task<std::optional<Json>> fetchColorClashFrame(RemoteDevice device);
+    QCoro::Task<std::optional<Json>> fetchWerewolfFrame(RemoteDevice device);
+    QCoro::Task<std::optional<Json>> fetchDrawingTelephoneFrame(RemoteDevice device);
+    // The slot a hosting game screen fills; the local HTTP service always
+    // asks the current occupant. Setting replaces; an empty function empties it.
+    const LanFrameSnapshotProvider &snapshotProvider(LanGame game) const
+    {
+        return _snapshotProviders[std::size_t(game)];
+    }
+    void setSnapshotProvider(LanGame game, LanFrameSnapshotProvider provider)
+    {
+        _snapshotProviders[std::size_t(game)] = std::move(provider);
+    }
+    // The relay of one game as the game's rooms use it; owned by the controller.
+    LanGameLink &gameLink(LanGame game);
     // --- Settings, identity and discovery controls -------------------------
     // Each waits for the stored settings, saves the whole document when a
     // value changed, hands the change to the running services and notifies.
@@ -270,6 +361,13 @@ public:
 Q_SIGNALS:
     // At most once per turn of the event loop, after observable state changed.
     void changed();
+    // Every frame a peer delivered, for every game, then on the game's own stream.
+    void gameFrameReceived(vantrel::LanGame game, const vantrel::LanGameFrame &frame);
+    void guandanFrames(const vantrel::GuandanLanFrame &frame);
+    void texasHoldemFrames(const vantrel::TexasHoldemLanFrame &frame);
+    void colorClashFrames(const vantrel::ColorClashLanFrame &frame);
+    void werewolfFrames(const vantrel::WerewolfLanFrame &frame);
+    void drawingTelephoneFrames(const vantrel::DrawingTelephoneLanFrame &frame);
 
 private:
     friend struct TransferAppControllerProbe;
@@ -438,9 +536,138 @@ private:
     std::optional<FaceToFaceGroupAdvertisement> currentFaceToFaceGroupAdvertisement() const;
     std::optional<QString> currentFaceToFaceGroupInvitePayload() const;
 
-    // --- Outputs handled by later features (transfer_app_controller_relays.cpp)
+    // --- Sending files (transfer_app_controller_transfers.cpp) -------------
+    struct TransferFileItem
+    {
+        QString path;
+        FileTransferItemKind itemKind = FileTransferItemKind::file;
+        std::optional<MessageKind> messageKind;
+        std::optional<QString> rootName;
+        std::optional<QString> relativePath;
+    };
+    struct QueuedFileTransfer
+    {
+        RemoteDevice device;
+        FileTransferTask task;
+        QString path;
+    };
+    struct TransferQueue;
+    struct TransferProgressSample
+    {
+        qint64 bytes = 0;
+        QDateTime at;
+        qint64 speed = 0;
+    };
+    static QList<TransferFileItem> fileTransferItems(const QStringList &files,
+                                                     const std::optional<QString> &rootDirectory);
+    // A new outgoing record of the item for the device (no batch, no group).
+    FileTransferTask outgoingRecord(const RemoteDevice &device, const TransferFileItem &item,
+                                    FileTransferStatus status, FileTransferSecurityMode mode) const;
+    static void addGroupFields(FileTransferTask &task, const GroupConversation &group);
+    QCoro::Task<void> sendQueuedFileItemsToDevice(RemoteDevice device,
+                                                  QList<TransferFileItem> items,
+                                                  ReceivePinResolver resolver,
+                                                  FileTransferSecurityMode mode);
+    QCoro::Task<void> sendQueuedFileItemsToDevices(QList<RemoteDevice> devices,
+                                                   QList<TransferFileItem> items,
+                                                   ReceivePinResolver resolver,
+                                                   FileTransferSecurityMode mode,
+                                                   std::optional<GroupConversation> group);
+    QCoro::Task<void> sendQueuedFileTransfersWithLimit(QList<QueuedFileTransfer> queue,
+                                                       ReceivePinResolver resolver,
+                                                       std::optional<GroupConversation> group);
+    QCoro::Task<void> runTransferQueueWorker(std::shared_ptr<TransferQueue> queue,
+                                             ReceivePinResolver resolver,
+                                             std::optional<GroupConversation> group);
+    QCoro::Task<void> sendQueuedFileTransfer(QueuedFileTransfer entry, ReceivePinResolver resolver,
+                                             std::optional<GroupConversation> group);
+    // One LAN send of the record with its outcome written into the record.
+    QCoro::Task<void> sendFileTask(RemoteDevice device, FileTransferTask task, QString path,
+                                   ReceivePinResolver resolver,
+                                   std::optional<GroupConversation> group);
+    QCoro::Task<void> sendFileWithReceivePinRetry(std::shared_ptr<FileTransferControl> control,
+                                                  QString path,
+                                                  std::optional<GroupConversation> group,
+                                                  DeviceIdentity identity,
+                                                  ReceivePinResolver resolver, RemoteDevice device,
+                                                  FileTransferTask task);
+    // Records every progress report of the send of `task` (as it began).
+    std::function<void(qint64)> progressRecorder(const FileTransferTask &task,
+                                                 std::shared_ptr<FileTransferControl> control);
+    FileTransferTask taskWithProgress(const FileTransferTask &task, FileTransferStatus status,
+                                      qint64 bytes);
+    // The record of a send that ended with `error`: rejected, cancelled or failed.
+    static FileTransferTask outcomeOf(const FileTransferTask &task, const std::exception &error);
+    // The offline link's send; a record id given continues that record.
+    QCoro::Task<FileTransferTask> sendOfflineFile(RemoteDevice device, QString path,
+                                                  std::optional<MessageKind> messageKind,
+                                                  std::optional<FileTransferTask> record,
+                                                  QString imageNote);
+    QCoro::Task<void> sendOfflineFileWithReplyWait(RemoteDevice device, QString path,
+                                                   std::optional<MessageKind> messageKind,
+                                                   QString imageNote);
+    std::shared_ptr<FileTransferControl> controlForTransfer(const QString &taskId);
+    void releaseTransferControl(const QString &taskId,
+                                const std::shared_ptr<FileTransferControl> &control);
+    static FileTransferStatus runningStatusForControl(const FileTransferControl &control);
+    static FileTransferSecurityMode effectiveSecurityMode(const RemoteDevice &device,
+                                                          FileTransferSecurityMode mode);
+    static bool canUseFastLanTransfer(const RemoteDevice &device);
+    GroupConversation freshGroup(const GroupConversation &group) const;
+    QList<RemoteDevice> recipientDevicesFor(const GroupConversation &group) const;
+
+    // --- The transfer list and controls (transfer_app_controller_transfer_records.cpp)
     void rememberTransfer(const FileTransferTask &task);
+    // Saves and notifies at once when idle, else once the current window
+    // ends: progress never saves or notifies more than a few times a second.
+    void transfersChanged();
+    void flushTransferChanges();
+    const FileTransferTask &transferById(const QString &taskId) const;
+    void removeTransfer(const QString &taskId);
+    void dismissTransfer(const QString &taskId);
+    // Cancels a record that is still under way before it is hidden.
+    void stopUnsettledTransfer(const QString &taskId);
+    QList<FileTransferTask> tasksInTransferBatch(const QString &batchId) const;
+    static bool isMultiDeviceDistributionBatch(const QList<FileTransferTask> &tasks);
+    static bool isOfflinePeerTransfer(const FileTransferTask &task);
+    static bool canRetryTransfer(const FileTransferTask &task);
+    std::optional<RemoteDevice> retryDeviceFor(const FileTransferTask &task) const;
+    QCoro::Task<void> retryTransferOnce(QString taskId, ReceivePinResolver resolver);
     void autoRetryOfflineTransfersForDevice(const QString &deviceId);
+    bool transferWasCancelled(const QString &taskId, const FileTransferControl &control) const;
+    void rememberCancelledTransferIfNeeded(const FileTransferTask &task,
+                                           const FileTransferControl &control);
+    // One run per key: a caller that comes while one runs waits for it.
+    struct PendingRun
+    {
+        quint64 token = 0;
+        Completer<void> done;
+    };
+    using PendingRuns = QHash<QString, PendingRun>;
+    QCoro::Task<void> runOncePerKey(PendingRuns TransferAppController::*runs, QString key,
+                                    std::function<QCoro::Task<void>()> work);
+    // Takes the batch's records one after another, once per batch id.
+    using BatchStep =
+        std::function<QCoro::Task<void>(TransferAppController &controller, FileTransferTask task)>;
+    QCoro::Task<void> runOverBatchOnce(PendingRuns TransferAppController::*runs, QString batchId,
+                                       BatchStep step);
+
+    // --- Media messages (transfer_app_controller_media.cpp) ------------------
+    FileTransferTask mediaRecord(const RemoteDevice &device, const QString &path, MessageKind kind,
+                                 const QString &imageNote,
+                                 const std::optional<GroupConversation> &group) const;
+    QCoro::Task<void> sendMediaToDevice(RemoteDevice device, QString file, MessageKind kind,
+                                        QString imageNote);
+    // True when the image went over the offline link instead.
+    QCoro::Task<bool> sendImageWithWanFallback(RemoteDevice device, QString file,
+                                               FileTransferTask record, QString imageNote);
+    QCoro::Task<void> sendMediaViaTransferClient(RemoteDevice device, QString file,
+                                                 FileTransferTask record,
+                                                 std::optional<GroupConversation> group);
+    QCoro::Task<void> sendGroupMedia(QString file, GroupConversation group, MessageKind kind,
+                                     QString imageNote);
+
+    // --- Outputs handled by later features (transfer_app_controller_relays.cpp)
     // Hands the signal to its chain's handler once the signals before it are done.
     template<typename Signal>
     void enqueueSignal(const QString &chain, const Signal &signal,
@@ -512,8 +739,18 @@ private:
     QList<AnnotationEvent> _annotationEvents;
 
     // Transfers (4.104, 4.105): the list, newest first, one record per id.
-    QList<FileTransferTask> _transfers;
+    TransferRecordList _transfers;
     QSet<QString> _dismissedTransferIds;
+    QHash<QString, std::shared_ptr<FileTransferControl>> _transferControls;
+    QHash<QString, TransferProgressSample> _transferProgressSamples;
+    QSet<QString> _queuedPausedTransferIds;
+    PendingRuns _pendingTransferRetries;
+    PendingRuns _pendingBatchRetries;
+    PendingRuns _pendingBatchResumes;
+    quint64 _pendingRunTokens = 0;
+    // Bounds saves and notifications of the transfer list while it changes.
+    std::unique_ptr<QTimer> _transferChangeWindow;
+    bool _transferChangePending = false;
 
     // One-to-one call (4.107, 4.108) and group call (4.110).
     std::optional<LanCallSession> _activeCall;
@@ -533,6 +770,7 @@ private:
 
     // Snapshot providers of hosted game rooms, one slot per game (4.114).
     std::array<LanFrameSnapshotProvider, 5> _snapshotProviders;
+    std::array<std::shared_ptr<LanGameLink>, 5> _gameLinks;
 
     // Documents on disk: each writes the newest content, never a mix.
     LatestValueWriter<AppSettings> _settingsWriter;

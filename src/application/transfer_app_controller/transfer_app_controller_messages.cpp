@@ -209,13 +209,7 @@ QCoro::Task<void> TransferAppController::sendGroupMessage(QString text, GroupCon
     const DeviceIdentity identity = requireIdentity();
     QPointer<TransferAppController> self(this);
     const GroupConversation stored = _groups.value(group.id, group);
-    QList<RemoteDevice> recipients;
-    for (const GroupMember &member : group.members) {
-        if (member.id == identity.id || isBlocked(member.id) || member.host.trimmed().isEmpty() ||
-            member.port <= 0)
-            continue;
-        recipients.append(_visibleDevices.value(member.id).value_or(member.toRemoteDevice()));
-    }
+    const QList<RemoteDevice> recipients = recipientDevicesFor(group);
     QStringList failures;
     for (const RemoteDevice &recipient : std::as_const(recipients)) {
         std::optional<RemoteDevice> used;

@@ -13,6 +13,7 @@
 #include "application/transfer_app_controller/controller_support.h"
 #include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/peer/peer_http_client.h"
+#include "infrastructure/peer/transfer/transfer_http_session.h"
 #include "platform/file_system.h"
 #include "platform/logging.h"
 #include "platform/text_format.h"
@@ -380,7 +381,9 @@ bool TransferAppController::isRecoverableEndpointFailure(const std::exception &e
 {
     if (const auto *connection = dynamic_cast<const PeerConnectionError *>(&error))
         return connection->reason() != PeerConnectionError::Reason::tooLarge;
-    if (dynamic_cast<const TimeoutError *>(&error))
+    // A file send's socket failures carry their own type.
+    if (dynamic_cast<const TimeoutError *>(&error) ||
+        dynamic_cast<const TransferConnectionError *>(&error))
         return true;
     if (dynamic_cast<const HttpStatusError *>(&error)) {
         const QString text = errorText(error).toLower();

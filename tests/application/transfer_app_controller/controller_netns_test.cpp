@@ -1,6 +1,7 @@
 // Whole controllers in separate network namespaces, each in its own process
 // with its own folder, finding each other by mDNS and talking over their
 // HTTP services.
+#include "support/json_lines.h"
 #include "support/netns_avahi.h"
 #include "support/netns_harness.h"
 
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -21,22 +25,6 @@ namespace {
 
 const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
 const QString discoveryProgram = QStringLiteral(VANTREL_DISCOVERY_PEER);
-
-std::optional<Json> eventOf(const QByteArray &line)
-{
-    if (!line.startsWith('{'))
-        return std::nullopt;
-    try {
-        return parseJson(line);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
-bool isEvent(const Json &event, const char *name)
-{
-    return event.value("event", std::string()) == name;
-}
 
 QString text(const Json &event, const char *key)
 {
@@ -330,4 +318,45 @@ TEST(ControllerNetns, AFaceToFaceCodeReachesTheCopyThatShowsIt)
         guest.command(Json{{"cmd", "connect"}, {"text", " " + code.toStdString() + " "}});
     ASSERT_EQ(connected["ok"], true) << guest.log().toStdString();
     EXPECT_EQ(text(connected, "device"), host.id);
+}
+
+// A chosen folder with nested files goes from one copy to the other through
+// sendFiles; every file arrives in its folder with the same bytes.
+TEST(ControllerNetns, AFolderGoesFromOneCopyToTheOther)
+{
+    NetnsHarness net;
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    const QString root = net.peerFolder(0) + u"/Album"_s;
+    const QStringList names = {u"a.txt"_s, u"2024/b.jpg"_s, u"2024/Trip/c.bin"_s};
+    QHash<QString, QByteArray> digests;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString path = root + u'/' + names.at(i);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes(int(1000 + i * 700000), char('a' + i));
+        file.write(bytes);
+        digests.insert(QFileInfo(path).fileName(),
+                       QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    }
+    ControllerProcess a;
+    ControllerProcess b;
+    ASSERT_TRUE(a.start(net, 0, net.peerFolder(0) + u"/app"_s)) << a.error.toStdString();
+    ASSERT_TRUE(b.start(net, 1, net.peerFolder(1) + u"/app"_s, {u"--accept-all"_s}))
+        << b.error.toStdString();
+    ASSERT_TRUE(a.seesDevice(b.id, net.address(1))) << a.log().toStdString();
+
+    const Json sent = a.command(Json{{"cmd", "sendFolder"}, {"to", b.id}, {"folder", root}});
+    ASSERT_EQ(sent["ok"], true) << a.log().toStdString();
+    EXPECT_TRUE(a.waitFor([](const Json &event) {
+        return isEvent(event, "sent") && event["completed"] == 3 && event["failed"] == 0;
+    })) << a.log().toStdString();
+    const QString received = net.peerFolder(1) + u"/app/received/Album"_s;
+    for (const QString &name : names) {
+        QFile file(received + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256),
+                  digests.value(QFileInfo(name).fileName()));
+    }
 }

@@ -1,0 +1,174 @@
+// One folder of many small files sent through the application controller from
+// one copy to another, each in its own network namespace (two controller_peer
+// processes that find each other by mDNS): files per second for each
+// thousand, the sender's transfer-list writes per second, and peak memory of
+// both sides.
+//
+//   controller_folder_transfer [--files N] [--size-kib K] [--fast-lan]
+//
+// Defaults: 10,000 files of 100 KiB in secure mode. Needs root (namespaces).
+#include "platform/json.h"
+#include "support/json_lines.h"
+#include "support/netns_harness.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
+
+// Waits for the next line that is this event and satisfies `accept`.
+std::optional<Json> nextEvent(NetnsProcess &process, const char *name,
+                              std::chrono::milliseconds timeout,
+                              const std::function<bool(const Json &)> &accept = {})
+{
+    std::optional<Json> found;
+    process.waitForLine(
+        [&](const QByteArray &line) {
+            const auto event = eventOf(line);
+            if (event && isEvent(*event, name) && (!accept || accept(*event)))
+                found = event;
+            return found.has_value();
+        },
+        timeout);
+    return found;
+}
+
+bool makeFiles(const QString &root, int count, qint64 size)
+{
+    QByteArray block(int(size), '\0');
+    for (int i = 0; i < count; ++i) {
+        const QString folder = root + u"/part%1"_s.arg(i / 100, 3, 10, QChar(u'0'));
+        if (i % 100 == 0 && !QDir().mkpath(folder))
+            return false;
+        for (qsizetype b = 0; b < block.size(); ++b)
+            block[b] = char(i * 131 + b * 7 + b / 251);
+        QFile file(folder + u"/file%1.bin"_s.arg(i, 5, 10, QChar(u'0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption filesOption(u"files"_s, u"number of files"_s, u"n"_s, u"10000"_s);
+    const QCommandLineOption sizeOption(u"size-kib"_s, u"size of each file"_s, u"k"_s, u"100"_s);
+    const QCommandLineOption fastOption(u"fast-lan"_s, u"send in fast LAN mode"_s);
+    parser.addOptions({filesOption, sizeOption, fastOption});
+    parser.process(app);
+    const int files = parser.value(filesOption).toInt();
+    const qint64 size = parser.value(sizeOption).toLongLong() * 1024;
+
+    NetnsHarness net;
+    if (!net.isReady()) {
+        std::fprintf(stderr, "network namespaces unavailable: %s\n", qPrintable(net.error()));
+        return 2;
+    }
+    const QString root = net.peerFolder(0) + u"/Bench"_s;
+    if (!makeFiles(root, files, size)) {
+        std::fprintf(stderr, "could not write the files\n");
+        return 1;
+    }
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    NetnsProcess sender(net, 0, controllerProgram, {u"--data"_s, net.peerFolder(0) + u"/app"_s},
+                        environment);
+    NetnsProcess receiver(net, 1, controllerProgram,
+                          {u"--data"_s, net.peerFolder(1) + u"/app"_s, u"--accept-all"_s},
+                          environment);
+    const auto senderReady = nextEvent(sender, "ready", std::chrono::seconds(30));
+    const auto receiverReady = nextEvent(receiver, "ready", std::chrono::seconds(30));
+    if (!senderReady || !receiverReady) {
+        std::fprintf(stderr, "a controller did not start\n");
+        return 1;
+    }
+    const std::string receiverId = (*receiverReady)["id"].get<std::string>();
+    if (!nextEvent(sender, "device", std::chrono::seconds(30),
+                   [&](const Json &event) { return event["id"] == receiverId; })) {
+        std::fprintf(stderr, "the sender never saw the receiver\n");
+        return 1;
+    }
+
+    Json command = Json::object();
+    command["cmd"] = "sendFolder";
+    command["to"] = receiverId;
+    command["folder"] = root;
+    command["fastLan"] = parser.isSet(fastOption);
+    sender.writeLine(compactJson(command));
+    QList<Json> marks;
+    std::optional<Json> result;
+    sender.waitForLine(
+        [&](const QByteArray &line) {
+            const auto event = eventOf(line);
+            if (event && isEvent(*event, "sent"))
+                marks.append(*event);
+            if (event && isEvent(*event, "result"))
+                result = event;
+            return result.has_value() && !marks.isEmpty() &&
+                   marks.last()["completed"].get<int>() + marks.last()["failed"].get<int>() >=
+                       files;
+        },
+        std::chrono::minutes(30));
+    if (!result || !(*result)["ok"].get<bool>()) {
+        std::fprintf(stderr, "the send did not finish: %s\n",
+                     result ? compactJson(*result).constData() : "no result");
+        return 1;
+    }
+    const qint64 totalMs = (*result)["ms"].get<qint64>();
+
+    std::printf("%d files of %lld KiB as one folder, %s mode, sender and receiver in two "
+                "namespaces\n",
+                files, static_cast<long long>(size / 1024),
+                parser.isSet(fastOption) ? "fast LAN" : "secure");
+    int previousCount = 0;
+    qint64 previousMs = 0;
+    for (const Json &mark : std::as_const(marks)) {
+        const int count = mark["completed"].get<int>() + mark["failed"].get<int>();
+        const qint64 ms = mark["ms"].get<qint64>();
+        if (count == previousCount)
+            continue;
+        const double rate =
+            ms > previousMs ? (count - previousCount) * 1000.0 / double(ms - previousMs) : 0.0;
+        std::printf("  files %5d-%5d: %8.1f files/s\n", previousCount + 1, count, rate);
+        previousCount = count;
+        previousMs = ms;
+    }
+    const Json &last = marks.last();
+    std::printf("  completed %d, failed %d in %.2f s: %.1f files/s overall\n",
+                last["completed"].get<int>(), last["failed"].get<int>(), double(totalMs) / 1000.0,
+                files * 1000.0 / double(std::max<qint64>(1, totalMs)));
+
+    Json stats = Json::object();
+    stats["cmd"] = "stats";
+    for (NetnsProcess *side : {&sender, &receiver}) {
+        side->writeLine(compactJson(stats));
+        const auto answer = nextEvent(*side, "result", std::chrono::seconds(30),
+                                      [](const Json &event) { return event["cmd"] == "stats"; });
+        if (!answer)
+            continue;
+        const int writes = (*answer)["historyWrites"].get<int>();
+        std::printf("  %s: %d transfer-list writes (%.1f per second of sending), peak memory "
+                    "%.1f MiB\n",
+                    side == &sender ? "sender  " : "receiver", writes,
+                    writes * 1000.0 / double(std::max<qint64>(1, totalMs)),
+                    double((*answer)["peakMemoryKiB"].get<qint64>()) / 1024.0);
+    }
+    sender.finish();
+    receiver.finish();
+    return 0;
+}
