@@ -3,6 +3,8 @@
 #include "platform/crypto.h"
 #include "platform/openssl_handles.h"
 
+#include <algorithm>
+
 namespace vantrel::crypto {
 
 namespace {
@@ -53,6 +55,52 @@ void aesGcmOpenInPlace(const QByteArray &key, const QByteArray &nonce, QByteArra
         EVP_DecryptUpdate(ctx.get(), buffer, &length, buffer, int(data.size())) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, tagCopy.data()) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), buffer + length, &finalLength) != 1) {
+        throw CryptoError(QStringLiteral("The encrypted payload could not be authenticated."));
+    }
+}
+
+struct AesGcmInPlaceOpener::Impl
+{
+    CipherCtx ctx{EVP_CIPHER_CTX_new()};
+    bool failed = false;
+};
+
+AesGcmInPlaceOpener::AesGcmInPlaceOpener(const QByteArray &key, const QByteArray &nonce)
+    : _impl(std::make_unique<Impl>())
+{
+    requireSizes(key, nonce);
+    EVP_CIPHER_CTX *ctx = _impl->ctx.get();
+    _impl->failed = !ctx ||
+                    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
+                    EVP_DecryptInit_ex(ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1;
+}
+
+AesGcmInPlaceOpener::~AesGcmInPlaceOpener() = default;
+
+void AesGcmInPlaceOpener::open(char *data, qsizetype length) noexcept
+{
+    auto *buffer = reinterpret_cast<unsigned char *>(data);
+    int written = 0;
+    // In pieces an int can count.
+    constexpr qsizetype step = 1 << 30;
+    for (qsizetype at = 0; at < length && !_impl->failed; at += step) {
+        const int piece = int(std::min(step, length - at));
+        _impl->failed =
+            EVP_DecryptUpdate(_impl->ctx.get(), buffer + at, &written, buffer + at, piece) != 1 ||
+            written != piece;
+    }
+}
+
+void AesGcmInPlaceOpener::finish(const QByteArray &tag)
+{
+    QByteArray tagCopy = tag;
+    unsigned char rest[16];
+    int restLength = 0;
+    if (_impl->failed || tag.size() != 16 ||
+        EVP_CIPHER_CTX_ctrl(_impl->ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, tagCopy.data()) != 1 ||
+        EVP_DecryptFinal_ex(_impl->ctx.get(), rest, &restLength) != 1) {
+        _impl->failed = true;
         throw CryptoError(QStringLiteral("The encrypted payload could not be authenticated."));
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <memory>
 
 namespace vantrel::crypto {
 
@@ -12,5 +13,27 @@ QByteArray aesGcmSealInPlace(const QByteArray &key, const QByteArray &nonce, QBy
 // and `data` is then to be thrown away.
 void aesGcmOpenInPlace(const QByteArray &key, const QByteArray &nonce, QByteArray &data,
                        const QByteArray &tag);
+
+// Opens a buffer in place piece by piece, as its bytes arrive; nothing it
+// opened may be trusted until finish() has checked the tag.
+class AesGcmInPlaceOpener
+{
+public:
+    // Throws CryptoError for a key or nonce of the wrong size.
+    AesGcmInPlaceOpener(const QByteArray &key, const QByteArray &nonce);
+    ~AesGcmInPlaceOpener();
+    AesGcmInPlaceOpener(const AesGcmInPlaceOpener &) = delete;
+    AesGcmInPlaceOpener &operator=(const AesGcmInPlaceOpener &) = delete;
+
+    // The next `length` bytes of the cipher text, turned into clear text.
+    // Never throws: a failure is kept for finish().
+    void open(char *bytes, qsizetype length) noexcept;
+    // Throws CryptoError unless every piece opened and the tag verifies.
+    void finish(const QByteArray &tag);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
 
 } // namespace vantrel::crypto

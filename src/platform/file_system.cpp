@@ -4,6 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <QThreadPool>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace vantrel {
 
@@ -31,6 +41,37 @@ void writeFileAtomically(const QString &path, const QByteArray &contents)
     }
     if (!file.commit())
         throw FileSystemError(QStringLiteral("Cannot write file: ") + file.errorString(), path);
+}
+
+void replaceFileSoonSynced(const QString &path, const QByteArray &contents)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    ensureDirectory(folder);
+    // Named apart from the record: its own name may already be as long as a
+    // name can be.
+    QTemporaryFile file(folder + QStringLiteral("/.replacing-XXXXXX"));
+    if (!file.open())
+        throw FileSystemError(QStringLiteral("Cannot write file: ") + file.errorString(), path);
+    if (file.write(contents) != contents.size() || !file.flush())
+        throw FileSystemError(QStringLiteral("Cannot write file: ") + file.errorString(), path);
+    std::error_code error;
+    std::filesystem::rename(file.fileName().toStdU16String(), path.toStdU16String(), error);
+    if (error)
+        throw FileSystemError(QStringLiteral("Cannot write file: ") +
+                                  QString::fromLocal8Bit(error.message().c_str()),
+                              path);
+    file.setAutoRemove(false);
+    QThreadPool::globalInstance()->start([path] {
+        // Whatever replaced or removed the record meanwhile is synced instead, or nothing.
+        QFile written(path);
+        if (!written.open(QIODevice::ReadOnly))
+            return;
+#ifdef Q_OS_WIN
+        _commit(written.handle());
+#else
+        ::fdatasync(written.handle());
+#endif
+    });
 }
 
 QByteArray readWholeFile(const QString &path)

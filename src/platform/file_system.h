@@ -25,6 +25,14 @@ private:
 // A crash or a full disk leaves either the old file or the new one, never half.
 void writeFileAtomically(const QString &path, const QByteArray &contents);
 
+// The same replacement for small records written for every one of many
+// files: the new contents are in place (renamed over the old) when it
+// returns, and are forced to disk on the thread pool afterwards instead of
+// before, so the caller never waits for the disk. A power cut in between can
+// leave the record unreadable (readers treat that as absent); a process that
+// dies loses nothing.
+void replaceFileSoonSynced(const QString &path, const QByteArray &contents);
+
 // The whole contents of a file; throws FileSystemError.
 QByteArray readWholeFile(const QString &path);
 

@@ -3,9 +3,11 @@
 // on standard input and prints one JSON event a line; it ends when standard
 // input closes.
 //
-//   controller_peer --data FOLDER [--accept-all] [--no-lan-discovery]
+//   controller_peer --data FOLDER [--accept-all] [--no-lan-discovery] [--tone HZ]
 //
 // --accept-all takes every offered file without asking (first run only).
+// With --tone the microphone is a test tone of that frequency and received
+// call audio goes to a meter instead of the speaker.
 //
 // Commands: {"cmd":"send","to":ID,"text":T}
 //           {"cmd":"createGroup","name":N,"members":[ID...]}
@@ -16,6 +18,11 @@
 //           {"cmd":"connect","text":T}    (result "device": the id reached)
 //           {"cmd":"regenerateIdentity"}  (result "id": the new id)
 //           {"cmd":"faceToFace","name":N} (result "code": the session's join code)
+//           {"cmd":"call","to":ID,"kind":"audio"|"video"}, {"cmd":"accept"},
+//           {"cmd":"end"}
+//           {"cmd":"voiceRoom","room":R,"host":ID}
+//           {"cmd":"groupCall","callId":C,"room":R,"participant":P,
+//            "targets":[{"id":ID,"participant":P}...]}, {"cmd":"leaveGroup"}
 // Events:   {"event":"ready","id","publicKey","port","endpoint"} or
 //           {"event":"startFailed","status"}; then {"event":"device",...} when
 //           a shown device changes, {"event":"message",...} for every message
@@ -23,17 +30,23 @@
 //           {"event":"result","cmd","ok","error"}, {"event":"sent","completed",
 //           "failed","ms"} each time another thousand sent files settled (and
 //           when all did), and {"event":"log","text"} for the diagnostics the
-//           controller writes.
+//           controller writes; {"event":"call","callId","status","message"}
+//           when the call changes, {"event":"groupCall","peers":{ID:status}}
+//           when the group call changes, {"event":"heard","hz"} when the tone
+//           heard from a call changes, and {"event":"callDiagnostic","name",
+//           "detail"} for each call diagnostic.
 #include "application/face_to_face/face_to_face_group_controller.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "infrastructure/alerts/local_incoming_message_notifier.h"
 #include "infrastructure/alerts/platform_vantrel_alert_presenter.h"
+#include "infrastructure/media/webrtc_lan_call_media_session.h"
 #include "infrastructure/storage/file_app_settings_store.h"
 #include "infrastructure/storage/file_device_identity_store.h"
 #include "infrastructure/storage/file_transfer_history_store.h"
 #include "platform/async.h"
 #include "platform/json.h"
+#include "support/call_media_fixture.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,11 +55,13 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
 
 using namespace vantrel;
+using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -138,6 +153,7 @@ public:
             event["groupId"] = it->groupId.value_or(QString());
             printJson(event);
         }
+        reportCalls();
         for (const GroupConversation &group : _controller.groups()) {
             QStringList members;
             for (const GroupMember &member : group.members)
@@ -153,6 +169,70 @@ public:
             event["members"] = members;
             printJson(event);
         }
+    }
+
+    void reportCalls()
+    {
+        const auto &call = _controller.activeCall();
+        Json event = Json::object();
+        event["event"] = "call";
+        event["callId"] = call ? call->callId : QString();
+        static const char *const names[] = {"ringing", "connecting", "active", "failed"};
+        event["status"] = call ? names[int(call->status)] : "none";
+        event["message"] = _controller.callStatusMessage().value_or(QString());
+        // Call diagnostics newer than the last one printed.
+        const QList<LanCallDiagnosticEvent> diagnostics = _controller.callDiagnostics();
+        qsizetype first = 0;
+        for (qsizetype i = diagnostics.size() - 1; i >= 0; --i) {
+            if (_lastDiagnostic && diagnostics[i] == *_lastDiagnostic) {
+                first = i + 1;
+                break;
+            }
+        }
+        for (qsizetype i = first; i < diagnostics.size(); ++i) {
+            Json entry = Json::object();
+            entry["event"] = "callDiagnostic";
+            entry["name"] = diagnostics[i].name;
+            entry["detail"] = diagnostics[i].detail.value_or(QString());
+            printJson(entry);
+        }
+        if (!diagnostics.isEmpty())
+            _lastDiagnostic = diagnostics.last();
+        const QByteArray shown = compactJson(event);
+        if (shown != _lastCall) {
+            _lastCall = shown;
+            printJson(event);
+        }
+        Json group = Json::object();
+        group["event"] = "groupCall";
+        group["active"] = _controller.activeGroupCall().has_value();
+        Json peers = Json::object();
+        static const char *const peerNames[] = {"invited", "connecting", "active", "left",
+                                                "failed"};
+        if (const auto &active = _controller.activeGroupCall()) {
+            for (const LanGroupCallPeer &peer : active->peers)
+                peers[toUtf8String(peer.deviceId)] = peerNames[int(peer.status)];
+        }
+        group["peers"] = peers;
+        const QByteArray groupShown = compactJson(group);
+        if (groupShown != _lastGroupCall) {
+            _lastGroupCall = groupShown;
+            printJson(group);
+        }
+    }
+
+    // The tone heard from a call, rounded to 10 Hz; silence is 0.
+    void reportTone(const ToneMeter &meter)
+    {
+        const auto heard = meter.frequency();
+        const int hz = heard ? int(std::lround(*heard / 10.0) * 10) : 0;
+        if (hz == _heard)
+            return;
+        _heard = hz;
+        Json event = Json::object();
+        event["event"] = "heard";
+        event["hz"] = hz;
+        printJson(event);
     }
 
     QCoro::Task<void> run(Json command)
@@ -185,6 +265,27 @@ public:
                     throw VantrelError(u"No such group."_s);
                 co_await _controller.sendGroupMessage(readString(command, "text"), *group,
                                                       MessageKind::text);
+            } else if (name == u"call") {
+                const QString kind = readOptionalString(command, "kind").value_or(u"audio"_s);
+                co_await _controller.startLanCall(device(readString(command, "to")),
+                                                  lanCallKindFromWire(kind));
+            } else if (name == u"accept") {
+                co_await _controller.acceptLanCall();
+            } else if (name == u"end") {
+                co_await _controller.endLanCall();
+            } else if (name == u"voiceRoom") {
+                _controller.setGroupCallVoiceRoom(TransferAppController::GroupCallVoiceRoom{
+                    readString(command, "room"), readString(command, "host")});
+            } else if (name == u"groupCall") {
+                QList<LanGroupCallInviteTarget> targets;
+                for (const Json &target : readArray(command, "targets"))
+                    targets.append({device(readString(target, "id")),
+                                    readString(target, "participant"), std::nullopt});
+                co_await _controller.startLanGroupCall(
+                    readString(command, "callId"), readString(command, "participant"), std::nullopt,
+                    readString(command, "room"), targets);
+            } else if (name == u"leaveGroup") {
+                co_await _controller.leaveLanGroupCall();
             } else if (name == u"sendFolder") {
                 const QString folder = readString(command, "folder");
                 const bool fastLan = command.value("fastLan", false);
@@ -276,6 +377,10 @@ private:
     QHash<QString, QString> _devices;
     QSet<QString> _messages;
     QHash<QString, QString> _groups;
+    QByteArray _lastCall;
+    std::optional<LanCallDiagnosticEvent> _lastDiagnostic;
+    QByteArray _lastGroupCall;
+    int _heard = -1;
 };
 
 } // namespace
@@ -285,7 +390,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption dataOption(u"data"_s, u"data folder"_s, u"folder"_s);
+    const QCommandLineOption toneOption(u"tone"_s, u"test tone in place of the microphone"_s,
+                                        u"hz"_s);
     parser.addOption(dataOption);
+    parser.addOption(toneOption);
     const QCommandLineOption acceptAllOption(u"accept-all"_s, u"take every offered file"_s);
     parser.addOption(acceptAllOption);
     const QCommandLineOption noLanDiscoveryOption(u"no-lan-discovery"_s,
@@ -312,6 +420,11 @@ int main(int argc, char **argv)
     }
     TransferAppController::Environment environment;
     environment.appSupportDirectory = [data]() -> QCoro::Task<QString> { co_return data; };
+    const auto meter = std::make_shared<ToneMeter>();
+    if (parser.isSet(toneOption)) {
+        environment.callMediaFactory = std::make_shared<WebRtcLanCallMediaFactory>(
+            testCallDevices(parser.value(toneOption).toInt(), meter));
+    }
     auto history = std::make_shared<CountingHistoryStore>(data);
     TransferAppController controller(std::make_shared<PlatformVantrelAlertPresenter>(), history,
                                      std::make_shared<FileDeviceIdentityStore>(data, u"default"_s),
@@ -319,6 +432,13 @@ int main(int argc, char **argv)
                                      settingsStore, environment);
     Peer peer(controller, history);
     QObject::connect(&controller, &TransferAppController::changed, [&] { peer.report(); });
+    QTimer toneReport;
+    QObject::connect(&toneReport, &QTimer::timeout, [&] {
+        peer.reportTone(*meter);
+        peer.reportCalls();
+    });
+    if (parser.isSet(toneOption))
+        toneReport.start(100);
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

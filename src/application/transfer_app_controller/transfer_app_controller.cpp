@@ -8,6 +8,7 @@
 #include "infrastructure/discovery/local_only_hotspot_control.h"
 #include "infrastructure/discovery/platform_ble_connection_exchange.h"
 #include "infrastructure/discovery/wifi_hotspot_join_control.h"
+#include "infrastructure/media/webrtc_lan_call_media_session.h"
 #include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/storage/app_settings_store.h"
 #include "infrastructure/storage/device_identity_store.h"
@@ -38,6 +39,10 @@ TransferAppController::Environment withDefaults(TransferAppController::Environme
             co_return co_await preparation.prepare();
         };
     }
+    if (!environment.callMediaFactory) {
+        environment.callMediaFactory = std::make_shared<WebRtcLanCallMediaFactory>(
+            LanCallMediaDevices::system(), environment.clock);
+    }
     return environment;
 }
 
@@ -55,7 +60,7 @@ TransferAppController::TransferAppController(
       _settingsStore(std::move(settingsStore)), _environment(withDefaults(std::move(environment))),
       _localOnlyHotspotControl(std::make_unique<PlatformLocalOnlyHotspotControl>()),
       _wifiHotspotJoinControl(std::make_unique<PlatformWifiHotspotJoinControl>()),
-      _runtimeInstanceId(randomHex(16)),
+      _runtimeInstanceId(randomHex(16)), _callMediaFactory(_environment.callMediaFactory),
       _settingsWriter([store = _settingsStore](AppSettings settings) {
           return store->save(std::move(settings));
       }),

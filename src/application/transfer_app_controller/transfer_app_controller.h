@@ -18,6 +18,8 @@
 //   transfer_app_controller_game_relay.cpp game frames and snapshot providers
 //   transfer_app_controller_settings.cpp  settings, profile, identity and discovery switches
 //   transfer_app_controller_connections.cpp manual connection, links, rooms, face-to-face
+//   transfer_app_controller_calls.cpp     the one-to-one call machine
+//   transfer_app_controller_group_calls.cpp the audio group call (a mesh of sessions)
 //
 // Everything runs on the one event loop. No exception leaves a slot, a timer
 // or a spawned task: each logs one line and carries on.
@@ -29,6 +31,7 @@
 #include "application/transfer_app_controller/transfer_record_list.h"
 #include "domain/calls/lan_call_diagnostic_event.h"
 #include "domain/calls/lan_call_session.h"
+#include "domain/calls/lan_group_call_invite_target.h"
 #include "domain/calls/lan_group_call_session.h"
 #include "domain/colorclash/color_clash_lan_frame.h"
 #include "domain/connection/remote_connection_room.h"
@@ -81,6 +84,8 @@ class AppleBonjourDiscoveryService;
 class BleNearbyDiscoveryService;
 class DeviceIdentityStore;
 class IncomingMessageNotifier;
+class LanCallMediaFactory;
+class LanCallMediaSession;
 class LocalHttpServer;
 class LocalOnlyHotspotControl;
 class OfflinePeerLinkController;
@@ -122,6 +127,18 @@ public:
         // The nearby transports of the offline peer link (the platform's: none
         // on the desktop). The link adopts them.
         std::optional<QList<OfflinePeerTransport *>> offlineTransports;
+        // Makes the media of calls (WebRtcLanCallMediaFactory on the system's
+        // devices).
+        std::shared_ptr<LanCallMediaFactory> callMediaFactory;
+    };
+
+    // The game table the user is seated at, whose host may start its voice
+    // room: only that host's group-call invitation for that room is joined
+    // without asking.
+    struct GroupCallVoiceRoom
+    {
+        QString roomId;
+        QString hostDeviceId;
     };
 
     static constexpr std::chrono::milliseconds startupStepLimit{8000};
@@ -134,6 +151,9 @@ public:
     static constexpr qsizetype maxAnnotationEvents = 200;
     // A face-to-face invitation rebuilt for a hotspot without its own expiry.
     static constexpr std::chrono::seconds hotspotInviteLifetime{300};
+    static constexpr std::chrono::milliseconds callRingTimeout{45000};
+    static constexpr std::chrono::milliseconds callConnectTimeout{30000};
+    static constexpr qsizetype maxCallDiagnostics = 100;
 
     TransferAppController(std::shared_ptr<VantrelAlertPresenter> alertPresenter,
                           std::shared_ptr<TransferHistoryStore> historyStore,
@@ -203,11 +223,43 @@ public:
     // Oldest first, at most 200.
     QList<AnnotationEvent> annotationEvents() const { return _annotationEvents; }
 
-    // --- Calls (records) ----------------------------------------------------
+    // --- One-to-one calls (transfer_app_controller_calls.cpp) -------------
 
     const std::optional<LanCallSession> &activeCall() const { return _activeCall; }
-    const std::optional<LanGroupCallSession> &activeGroupCall() const { return _activeGroupCall; }
+    // The media of the current call once it reached the media step, else none.
+    LanCallMediaSession *activeCallMedia() const { return _activeCallMedia.get(); }
+    // The text of the last call failure; none once the call is cleared.
+    const std::optional<QString> &callStatusMessage() const { return _callStatusMessage; }
+    // Oldest first, at most 100.
     QList<LanCallDiagnosticEvent> callDiagnostics() const { return _callDiagnostics; }
+    QCoro::Task<void> startLanCall(RemoteDevice device, LanCallKind kind);
+    QCoro::Task<void> acceptLanCall();
+    QCoro::Task<void> rejectLanCall();
+    QCoro::Task<void> endLanCall();
+    QCoro::Task<void> setLanCallMuted(bool muted);
+    QCoro::Task<void> setLanCallSpeakerOn(bool on);
+    QCoro::Task<void> setLanCallCameraEnabled(bool enabled);
+    QCoro::Task<void> switchLanCallCamera();
+    QCoro::Task<void> toggleLanCallScreenShare();
+    bool isCallMuted() const;
+    bool isCallSpeakerOn() const;
+    bool isCallCameraEnabled() const;
+    bool isCallScreenSharing() const;
+    bool canSwitchCallCamera() const;
+    bool canShareCallScreen() const;
+
+    // --- Group calls (transfer_app_controller_group_calls.cpp) ------------
+
+    const std::optional<LanGroupCallSession> &activeGroupCall() const { return _activeGroupCall; }
+    QCoro::Task<void> startLanGroupCall(QString callId, QString participantId,
+                                        std::optional<QString> participantName, QString roomId,
+                                        QList<LanGroupCallInviteTarget> targets);
+    QCoro::Task<void> leaveLanGroupCall();
+    QCoro::Task<void> setLanGroupCallMuted(bool muted);
+    // Set by the game table the user sits at; none when not seated.
+    void setGroupCallVoiceRoom(std::optional<GroupCallVoiceRoom> room);
+    // The peer's media session, for the voice room's screens.
+    LanCallMediaSession *groupCallMedia(const QString &deviceId) const;
 
     // --- File transfers -----------------------------------------------------
 
@@ -674,6 +726,91 @@ private:
                        QCoro::Task<void> (TransferAppController::*handle)(Signal));
     QCoro::Task<void> handleCallSignal(LanCallSignal signal);
     QCoro::Task<void> handleGroupCallSignal(LanGroupCallSignal signal);
+
+    // Posts with `post`; after a recoverable failure asks the device's address
+    // who answers there, and posts once more when it is the same device. The
+    // device that took the post.
+    QCoro::Task<RemoteDevice>
+    deliverWithEndpointRefresh(RemoteDevice device,
+                               std::function<QCoro::Task<void>(RemoteDevice)> post);
+
+    // --- One-to-one calls (transfer_app_controller_calls.cpp) --------------
+    // The registry's record of the device, reached over the LAN (an offline
+    // link's device is promoted to its LAN endpoint when one is known); fails
+    // for a blocked device and with `offlineError` when no LAN way is known.
+    QCoro::Task<RemoteDevice> lanDeviceForCall(RemoteDevice device, QString offlineError);
+    bool matchesActiveCall(const LanCallSignal &signal) const;
+    bool isSameActiveCall(const LanCallSession &call) const;
+    std::optional<RemoteDevice> preferredCallReplyDevice(const LanCallSignal &signal) const;
+    std::optional<RemoteDevice> targetForCall(const LanCallSession &call) const;
+    void startRinging(const LanCallSignal &signal, const std::optional<RemoteDevice> &replyDevice);
+    void beginCall(LanCallSession call, std::optional<RemoteDevice> device);
+    QCoro::Task<void> beginOutgoingCallOffer(LanCallSession call);
+    QCoro::Task<void> answerIncomingCallOffer(LanCallSession call, Json offer);
+    QCoro::Task<void> acceptCallAnswer(LanCallSession call, Json answer,
+                                       std::optional<RemoteDevice> replyDevice);
+    QCoro::Task<void> handleRemoteCallCandidate(LanCallSignal signal, Json candidate);
+    void queueOrSendLocalCallCandidate(const LanCallSession &call, const Json &candidate);
+    QCoro::Task<void> sendLocalCallCandidate(LanCallSession call, Json candidate);
+    QCoro::Task<void> flushLocalCallCandidates(LanCallSession call);
+    QCoro::Task<void> drainPendingRemoteCallCandidates(LanCallSession call);
+    void scheduleCallTimeout(const LanCallSession &call);
+    QCoro::Task<void> sendCallAction(LanCallSession call, LanCallAction action,
+                                     std::optional<Json> sessionDescription = std::nullopt,
+                                     std::optional<Json> candidate = std::nullopt,
+                                     std::optional<QString> reason = std::nullopt);
+    QCoro::Task<RemoteDevice> sendCallSignalWithEndpointRefresh(RemoteDevice device,
+                                                                DeviceIdentity identity,
+                                                                LanCallSignal signal);
+    QCoro::Task<void> rejectBusyIncomingCall(LanCallSignal invite,
+                                             std::optional<RemoteDevice> replyDevice);
+    QCoro::Task<std::shared_ptr<LanCallMediaSession>> ensureCallMediaSession(LanCallSession call);
+    void disposeActiveCallMedia();
+    // Sends "end" with the reason to the peer unless `notifyPeer` is false.
+    void markCallFailed(const QString &failure, bool notifyPeer = true,
+                        const QString &reason = QStringLiteral("failed"));
+    void failCallIfSame(const LanCallSession &call, const std::exception &error);
+    void clearActiveCall();
+    void recordCallDiagnostic(const QString &name, const std::optional<LanCallSession> &call = {},
+                              const LanCallSignal *signal = nullptr,
+                              std::optional<QString> detail = std::nullopt);
+    static std::optional<Json> cleanCallCandidate(const std::optional<Json> &candidate);
+    // A local candidate cleaned; none when it has no usable candidate text.
+    static std::optional<Json> cleanLocalCallCandidate(const Json &candidate);
+    static QString candidateDiagnosticDetail(const Json &candidate);
+    void startIncomingCallRing(const LanCallSession &call);
+    void stopIncomingCallRing();
+
+    // --- Group calls (transfer_app_controller_group_calls.cpp) -------------
+    bool matchesGroupCallEnvelope(const LanGroupCallSignal &signal) const;
+    bool matchesActiveGroupCall(const LanGroupCallSignal &signal) const;
+    bool isSameActiveGroupCall(const LanGroupCallSession &call) const;
+    QCoro::Task<void> acceptIncomingGroupCallInvite(LanGroupCallSignal signal,
+                                                    std::optional<RemoteDevice> senderDevice);
+    QCoro::Task<void> beginGroupCallOffer(QString deviceId);
+    QCoro::Task<void> answerIncomingGroupCallOffer(QString deviceId, Json offer);
+    QCoro::Task<void> acceptGroupCallAnswer(QString deviceId, Json answer);
+    QCoro::Task<void> handleRemoteGroupCallCandidate(QString deviceId, Json candidate);
+    QCoro::Task<void> drainPendingRemoteGroupCallCandidates(QString deviceId);
+    void queueOrSendLocalGroupCallCandidate(const LanGroupCallSession &call,
+                                            const QString &deviceId, const Json &candidate);
+    QCoro::Task<void> flushLocalGroupCallCandidates(QString deviceId);
+    struct GroupSignalOptions
+    {
+        std::optional<Json> candidate;
+        std::optional<bool> isMuted;
+        std::optional<Json> sessionDescription;
+        std::optional<QString> targetParticipantId;
+        std::optional<QString> targetParticipantName;
+    };
+    QCoro::Task<void> sendGroupCallActionToTarget(LanGroupCallAction action,
+                                                  LanGroupCallSession call, RemoteDevice device,
+                                                  GroupSignalOptions options = {});
+    void updateGroupCallPeer(const QString &deviceId, LanGroupCallPeer::Changes changes);
+    void markGroupCallPeerFailed(const LanGroupCallSession &call, const QString &deviceId);
+    QCoro::Task<void> removeGroupCallPeer(QString deviceId);
+    QCoro::Task<std::shared_ptr<LanCallMediaSession>> ensureGroupCallMediaSession(QString deviceId);
+    QCoro::Task<void> clearActiveGroupCall();
     void relayGameFrame(LanGame game, const LanGameFrame &frame);
     LanFrameSnapshotProvider snapshotForwarder(LanGame game);
 
@@ -752,11 +889,30 @@ private:
     std::unique_ptr<QTimer> _transferChangeWindow;
     bool _transferChangePending = false;
 
-    // One-to-one call (4.107, 4.108) and group call (4.110).
+    // One-to-one call (4.107, 4.108).
+    std::shared_ptr<LanCallMediaFactory> _callMediaFactory;
     std::optional<LanCallSession> _activeCall;
+    std::shared_ptr<LanCallMediaSession> _activeCallMedia;
+    std::optional<QString> _callStatusMessage;
     std::optional<RemoteDevice> _activeCallDevice;
+    QList<Json> _pendingLocalCallCandidates;
+    QList<Json> _pendingRemoteCallCandidates;
+    bool _canSendLocalCallCandidates = false;
+    bool _hasRemoteCallDescription = false;
+    std::unique_ptr<ClockTimer> _callTimeoutTimer;
+    std::optional<QString> _ringingCallId;
     QList<LanCallDiagnosticEvent> _callDiagnostics;
+
+    // Group call (4.110), every map keyed by the peer's device id.
     std::optional<LanGroupCallSession> _activeGroupCall;
+    QHash<QString, RemoteDevice> _groupCallDevices;
+    QHash<QString, std::shared_ptr<LanCallMediaSession>> _groupCallMediaSessions;
+    QHash<QString, QList<Json>> _pendingLocalGroupCallCandidates;
+    QHash<QString, QList<Json>> _pendingRemoteGroupCallCandidates;
+    QSet<QString> _groupCallPeersReadyForCandidates;
+    QSet<QString> _groupCallPeersWithRemoteDescription;
+    std::optional<QString> _groupCallParticipantName;
+    std::optional<GroupCallVoiceRoom> _groupCallVoiceRoom;
     // Incoming call signals, and group-call signals, each handled one after
     // another in arrival order (two keys of one queue).
     SerialQueue _signalChains;

@@ -144,39 +144,13 @@ QCoro::Task<RemoteDevice> TransferAppController::sendMessageWithEndpointRefresh(
     QString text, RemoteDevice device, MessageKind kind, DeviceIdentity identity,
     std::optional<QString> senderEndpoint, std::optional<GroupConversation> group)
 {
-    QPointer<TransferAppController> self(this);
-    std::exception_ptr firstFailure;
-    try {
-        co_await _transferClient.sendMessage(device, text, group, kind, identity, senderEndpoint);
-        co_return device;
-    } catch (const std::exception &error) {
-        if (!isRecoverableEndpointFailure(error))
-            throw;
-        firstFailure = std::current_exception();
-    }
-    const std::optional<RemoteDevice> answer = co_await tryFetchIdentity(endpointFor(device));
-    if (!self)
-        std::rethrow_exception(firstFailure);
-    const std::optional<QString> pinned = pinnedKeyFor(device.id);
-    const bool sameDevice =
-        answer && answer->id == device.id && (!pinned || answer->publicKey.trimmed() == *pinned);
-    if (!sameDevice) {
-        forgetDevice(device);
-        std::rethrow_exception(firstFailure);
-    }
-    rememberDevice(*answer);
-    std::exception_ptr secondFailure;
-    bool secondRecoverable = false;
-    try {
-        co_await _transferClient.sendMessage(*answer, text, group, kind, identity, senderEndpoint);
-        co_return *answer;
-    } catch (const std::exception &error) {
-        secondRecoverable = isRecoverableEndpointFailure(error);
-        secondFailure = std::current_exception();
-    }
-    if (self && secondRecoverable)
-        forgetDevice(*answer);
-    std::rethrow_exception(secondFailure);
+    const TransferClient *client = &_transferClient;
+    std::function<QCoro::Task<void>(RemoteDevice)> post = [client, text, group, kind, identity,
+                                                           senderEndpoint](RemoteDevice target) {
+        return client->sendMessage(std::move(target), text, group, kind, identity, senderEndpoint);
+    };
+    auto delivery = deliverWithEndpointRefresh(std::move(device), std::move(post));
+    co_return co_await delivery;
 }
 
 QCoro::Task<void> TransferAppController::sendOfflineMessage(QString text, RemoteDevice device,

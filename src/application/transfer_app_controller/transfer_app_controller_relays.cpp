@@ -29,18 +29,4 @@ template void TransferAppController::enqueueSignal(
     const QString &, const LanGroupCallSignal &,
     QCoro::Task<void> (TransferAppController::*)(LanGroupCallSignal));
 
-QCoro::Task<void> TransferAppController::handleCallSignal(LanCallSignal signal)
-{
-    // The one-to-one call machine takes the signals from here, one at a time.
-    Q_UNUSED(signal)
-    co_return;
-}
-
-QCoro::Task<void> TransferAppController::handleGroupCallSignal(LanGroupCallSignal signal)
-{
-    // The group call machine takes the signals from here, one at a time.
-    Q_UNUSED(signal)
-    co_return;
-}
-
 } // namespace vantrel

@@ -78,7 +78,8 @@ void HttpConnection::process()
     }
     if (_paused)
         return;
-    _inbox.append(_socket->readAll());
+    if (_bodyRemaining < 0)
+        _inbox.append(_socket->readAll());
 
     while (_state == State::ReadingHead || _state == State::ReadingBody) {
         if (_state == State::ReadingHead) {
@@ -94,12 +95,20 @@ void HttpConnection::process()
                 break;
             _headTimer.stop();
             _state = _parser.isDone() ? State::BodyDone : State::ReadingBody;
-            if (_state == State::ReadingBody)
+            if (_state == State::ReadingBody) {
                 restartIdleTimer();
+                if (const auto length = _parser.head().contentLength;
+                    length && !_parser.head().chunked)
+                    _bodyRemaining = qint64(*length);
+            }
             startRequest();
             if (_state == State::Closing)
                 return;
             continue;
+        }
+        if (_bodyRemaining >= 0) {
+            readDeclaredBody();
+            break;
         }
         if (_request->bufferedBytes() >= bodyHighWaterBytes) {
             _paused = true;
@@ -129,6 +138,44 @@ void HttpConnection::process()
     if (_state == State::BodyDone)
         _inbox.clear();
     updateIdleTimer();
+}
+
+void HttpConnection::readDeclaredBody()
+{
+    // The body's length is known, so its bytes need no parsing: they go from
+    // the socket to the reader's array when it has one, else in large pieces.
+    while (_bodyRemaining > 0) {
+        qsizetype room = 0;
+        char *direct = _request->bodyRoom(room);
+        qint64 moved = 0;
+        if (!_inbox.isEmpty()) {
+            moved = std::min<qint64>(_inbox.size(), _bodyRemaining);
+            _request->appendBody(_inbox.left(qsizetype(moved)));
+            _inbox.remove(0, qsizetype(moved));
+        } else if (direct) {
+            moved = _socket->read(direct, std::min<qint64>(room, _bodyRemaining));
+            if (moved <= 0)
+                break;
+            _request->commitBody(qsizetype(moved));
+        } else {
+            if (_request->bufferedBytes() >= bodyHighWaterBytes) {
+                _paused = true;
+                break;
+            }
+            const qint64 available = _socket->bytesAvailable();
+            if (available <= 0)
+                break;
+            moved = std::min({available, _bodyRemaining, qint64(bodyHighWaterBytes)});
+            _request->appendBody(_socket->read(moved));
+        }
+        _bodyRemaining -= moved;
+        _bodyBytesInWindow += moved;
+    }
+    if (_bodyRemaining == 0) {
+        _bodyRemaining = -1;
+        _state = State::BodyDone;
+        _request->finishBody();
+    }
 }
 
 void HttpConnection::startRequest()

@@ -66,6 +66,7 @@ private:
 
     void onReadyRead();
     void process();
+    void readDeclaredBody();
     void startRequest();
     void failBeforeHandler(int status, const QString &text);
     void onBytesWritten();
@@ -91,6 +92,9 @@ private:
     bool _writeShutDown = false;
     // Body bytes read since the idle timer last started.
     qint64 _bodyBytesInWindow = 0;
+    // Body bytes still to come of a body of declared length; those are read
+    // from the socket without the parser. -1 for other bodies.
+    qint64 _bodyRemaining = -1;
     std::shared_ptr<HttpRequest> _request;
     std::shared_ptr<HttpReply> _reply;
     QTimer _idleTimer;

@@ -34,15 +34,25 @@ public:
     // The next piece of the body; an empty array once the body has ended.
     // Throws VantrelError when the connection failed or the body is malformed.
     QCoro::Task<QByteArray> readChunk();
+    // Told of each run of body bytes as it lands in the array readAll returns
+    // (and may change them there), on the event loop; must not throw.
+    using BodyArrived = std::function<void(char *bytes, qsizetype length)>;
     // The whole body; throws VantrelError(tooLargeText) as soon as it is
     // known to exceed maxBytes (from its declared length or while reading).
+    // A body of declared length is read straight into the array returned.
     QCoro::Task<QByteArray> readAll(qint64 maxBytes, QString tooLargeText);
+    QCoro::Task<QByteArray> readAll(qint64 maxBytes, QString tooLargeText, BodyArrived onArrived);
 
     // Connection side.
     void appendBody(QByteArray piece);
     void finishBody();
     void abort(const QString &reason);
     qsizetype bufferedBytes() const { return _bufferedBytes; }
+    // Where the next body bytes may go directly (a reader waits for the whole
+    // body in one array), with `room` bytes left there; null otherwise.
+    char *bodyRoom(qsizetype &room);
+    // `bytes` were placed at bodyRoom().
+    void commitBody(qsizetype bytes);
     bool isBodyFinished() const { return _finished; }
     // Called whenever a reader waits for more of the body (to send
     // "100 Continue" and to resume reading the socket).
@@ -50,6 +60,7 @@ public:
 
 private:
     void wake();
+    QCoro::Task<QByteArray> readDeclared(qsizetype length, BodyArrived onArrived);
 
     HttpRequestHead _head;
     QHostAddress _remoteAddress;
@@ -58,6 +69,11 @@ private:
     qsizetype _bufferedBytes = 0;
     bool _finished = false;
     std::optional<QString> _failure;
+    // The array readAll fills in place, and how far.
+    char *_sink = nullptr;
+    qsizetype _sinkSize = 0;
+    qsizetype _sinkFilled = 0;
+    BodyArrived _onArrived;
     std::optional<Completer<void>> _waiter;
 };
 

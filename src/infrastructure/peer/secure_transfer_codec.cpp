@@ -1,13 +1,45 @@
 #include "infrastructure/peer/secure_transfer_codec.h"
 
 #include "platform/base64url.h"
+#include "platform/crypto.h"
 #include "platform/errors.h"
 #include "platform/json.h"
 #include "platform/secure_random.h"
 
+#include <QMutex>
+#include <deque>
+
 namespace vantrel {
 
 namespace {
+
+// An agreement costs two scalar multiplications, and a transfer of thousands
+// of small files asks for one per chunk on each side: the last few are kept
+// in memory, beside the private keys they come from.
+QByteArray agreedSecret(const QByteArray &privateKey, const QByteArray &peerKey)
+{
+    struct Agreement
+    {
+        QByteArray privateKey;
+        QByteArray peerKey;
+        QByteArray secret;
+    };
+    static QMutex lock;
+    static std::deque<Agreement> kept;
+    {
+        const QMutexLocker locker(&lock);
+        for (const Agreement &agreement : kept) {
+            if (agreement.privateKey == privateKey && agreement.peerKey == peerKey)
+                return agreement.secret;
+        }
+    }
+    QByteArray secret = crypto::x25519SharedSecret(privateKey, peerKey);
+    const QMutexLocker locker(&lock);
+    kept.push_front({privateKey, peerKey, secret});
+    if (kept.size() > 8)
+        kept.pop_back();
+    return secret;
+}
 
 QByteArray decodeField(const Json &json, const char *key)
 {
@@ -67,7 +99,7 @@ QByteArray SecureTransferCodec::secretKey(const DeviceIdentity &identity, const 
     const auto peerKey = DeviceIdentity::encryptionPublicKeyFromWire(peerPublicKey);
     if (!pair || !peerKey)
         throw VantrelError(QStringLiteral("Encryption key material is unavailable."));
-    const QByteArray shared = crypto::x25519SharedSecret(pair->privateKey, *peerKey);
+    const QByteArray shared = agreedSecret(pair->privateKey, *peerKey);
 
     QString first = identity.publicKey;
     QString second = peerPublicKey;

@@ -67,6 +67,10 @@ struct TransferAppControllerProbe
         c._activeCall = std::move(call);
     }
     static int appBadgeCount(const TransferAppController &c) { return c.appBadgeCount(); }
+    static QCoro::Task<void> handleCallSignal(TransferAppController &c, LanCallSignal s)
+    {
+        return c.handleCallSignal(std::move(s));
+    }
     static void awaitOfflineReply(TransferAppController &c, const QString &deviceId)
     {
         c._devicesAwaitingOfflineReply.insert(deviceId);

@@ -25,6 +25,14 @@ QByteArray pattern(qsizetype size)
     return bytes;
 }
 
+quint32 checksum(const QByteArray &bytes)
+{
+    quint32 sum = 0;
+    for (const char c : bytes)
+        sum = sum * 31 + quint8(c);
+    return sum;
+}
+
 class HttpServerTest : public ::testing::Test
 {
 protected:
@@ -62,6 +70,14 @@ protected:
                                sum = sum * 31 + quint8(c);
                        }
                        reply->sendJson(Json{{"bytes", total}, {"sum", sum}});
+                   });
+        // Takes the whole body at once, as a chunk upload does.
+        router.add(QStringLiteral("POST"), QStringLiteral("/whole"),
+                   [](std::shared_ptr<HttpRequest> request,
+                      std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
+                       const QByteArray body =
+                           co_await request->readAll(8 * 1024 * 1024, QStringLiteral("Too large."));
+                       reply->sendJson(Json{{"bytes", body.size()}, {"sum", checksum(body)}});
                    });
         router.add(QStringLiteral("GET"), HttpRouter::segments({QStringLiteral("files")}, 2),
                    [this](std::shared_ptr<HttpRequest> request,
@@ -187,9 +203,7 @@ TEST_F(HttpServerTest, ReadsLengthAndChunkedBodiesAndHonoursExpectContinue)
     // A large body streamed through a route that reads slowly, announced with
     // "Expect: 100-continue" (curl waits for the interim answer).
     const QByteArray large = pattern(5 * 1024 * 1024 + 3);
-    quint32 sum = 0;
-    for (const char c : large)
-        sum = sum * 31 + quint8(c);
+    const quint32 sum = checksum(large);
     const auto counted = runCurl({QStringLiteral("-H"), QStringLiteral("Expect: 100-continue"),
                                   QStringLiteral("--expect100-timeout"), QStringLiteral("20"),
                                   QStringLiteral("--data-binary"), QStringLiteral("@-"),
@@ -197,6 +211,15 @@ TEST_F(HttpServerTest, ReadsLengthAndChunkedBodiesAndHonoursExpectContinue)
                                  large);
     EXPECT_EQ(parseJson(counted.out), (Json{{"bytes", large.size()}, {"sum", sum}}))
         << counted.err.constData();
+    // The same body of declared length, read whole by the route: it goes
+    // straight into the route's array, and only after the interim answer.
+    const auto whole = runCurl({QStringLiteral("-H"), QStringLiteral("Expect: 100-continue"),
+                                QStringLiteral("--expect100-timeout"), QStringLiteral("20"),
+                                QStringLiteral("--data-binary"), QStringLiteral("@-"),
+                                url(QStringLiteral("/whole"))},
+                               large);
+    EXPECT_EQ(parseJson(whole.out), (Json{{"bytes", large.size()}, {"sum", sum}}))
+        << whole.err.constData();
 }
 
 TEST_F(HttpServerTest, OverLongBodyIsRefusedAndTheReplyArrives)

@@ -30,6 +30,8 @@ struct PendingChunkWrite
     qint64 offset = 0;
     // The destination's length once the write is done.
     qint64 end = 0;
+    // The chunk's bytes, given back for reuse once the write settled.
+    QByteArray bytes;
 };
 
 struct AcceptedUpload

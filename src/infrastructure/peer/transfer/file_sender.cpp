@@ -2,7 +2,6 @@
 
 #include "domain/core/record_json.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
-#include "infrastructure/peer/transfer/file_range_device.h"
 #include "infrastructure/peer/transfer/file_transfer_errors.h"
 #include "infrastructure/peer/transfer/transfer_protocol.h"
 #include "platform/aes_gcm_in_place.h"
@@ -14,6 +13,7 @@
 #include "platform/iso_time.h"
 #include "platform/json.h"
 #include "platform/lan_address.h"
+#include "platform/reusable_buffers.h"
 #include "platform/secure_random.h"
 
 #include <QFile>
@@ -91,8 +91,8 @@ QByteArray readRange(const QString &path, qint64 offset, qint64 length)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
         throw FileSystemError(QStringLiteral("Cannot read file: ") + file.errorString(), path);
-    QByteArray bytes = file.read(length);
-    if (bytes.size() != length)
+    QByteArray bytes = takeBuffer(length);
+    if (file.read(bytes.data(), length) != length)
         throw FileSystemError(
             QStringLiteral("Cannot read file: the file changed while it was sent."), path);
     return bytes;
@@ -275,14 +275,18 @@ QCoro::Task<void> FileSender::uploadAll(qint64 offset)
     }
 }
 
-// Reads one range and seals it where it lies, as one envelope for the peer.
-// Runs on the thread pool.
+// Reads one range and, for a sealed transfer, seals it where it lies as one
+// envelope for the peer (otherwise the payload holds the plain bytes). Runs
+// on the thread pool.
 FileSender::SealedChunk FileSender::sealRange(const DeviceIdentity &identity,
                                               const QString &peerKey, const QString &purpose,
-                                              const QString &path, qint64 offset, qint64 length)
+                                              const QString &path, qint64 offset, qint64 length,
+                                              bool seal)
 {
     try {
         QByteArray data = readRange(path, offset, length);
+        if (!seal)
+            return {EncryptedPayload{{}, std::move(data), {}}, nullptr};
         const QByteArray key = SecureTransferCodec::secretKey(identity, purpose, peerKey);
         const QByteArray nonce = secureRandomBytes(12);
         const QByteArray tag = crypto::aesGcmSealInPlace(key, nonce, data);
@@ -303,9 +307,9 @@ QFuture<FileSender::SealedChunk> FileSender::sealedRange(qint64 offset, qint64 e
     // copies and finishes on its own.
     _prepared.reset();
     const auto seal = [identity = _identity, peerKey = _device.publicKey,
-                       purpose = purpose::fileChunk(_taskId, offset), path = _filePath, offset,
-                       end] {
-        return sealRange(identity, peerKey, purpose, path, offset, end - offset);
+                       purpose = purpose::fileChunk(_taskId, offset), path = _filePath, offset, end,
+                       seal = _seal] {
+        return sealRange(identity, peerKey, purpose, path, offset, end - offset, seal);
     };
     return QtConcurrent::run(seal);
 }
@@ -316,22 +320,18 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint
     co_await checkpoint();
     const qint64 end = qMin(offset + chunkSize, _fileSize);
     for (int attempt = 1;; ++attempt) {
-        std::optional<EncryptedPayload> sealed;
-        if (_seal) {
-            // Every attempt seals anew, so no nonce goes out twice.
-            QFuture<SealedChunk> current = sealedRange(offset, end);
-            if (attempt == 1 && end < _fileSize) {
-                const qint64 nextEnd = qMin(end + nextChunkSize, _fileSize);
-                _prepared = PreparedChunk{end, nextEnd, sealedRange(end, nextEnd)};
-            }
-            SealedChunk chunk = co_await current;
-            if (chunk.error)
-                std::rethrow_exception(chunk.error);
-            sealed = std::move(chunk.payload);
+        // Every attempt reads (and seals) anew, so no nonce goes out twice.
+        QFuture<SealedChunk> current = sealedRange(offset, end);
+        if (attempt == 1 && end < _fileSize) {
+            const qint64 nextEnd = qMin(end + nextChunkSize, _fileSize);
+            _prepared = PreparedChunk{end, nextEnd, sealedRange(end, nextEnd)};
         }
+        SealedChunk chunk = co_await current;
+        if (chunk.error)
+            std::rethrow_exception(chunk.error);
         std::exception_ptr failure;
         try {
-            co_return co_await uploadChunkAttempt(offset, end, attempt, std::move(sealed));
+            co_return co_await uploadChunkAttempt(offset, end, attempt, std::move(chunk.payload));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -356,8 +356,7 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint
 }
 
 QCoro::Task<FileSender::ChunkResult>
-FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
-                               std::optional<EncryptedPayload> sealed)
+FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt, EncryptedPayload chunk)
 {
     const QUrl url = taskUrl(_device, protocol::action::upload, _taskId);
     TransferHttpSession::Headers headers{
@@ -368,24 +367,21 @@ FileSender::uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
     };
     if (_checksum)
         headers.append({protocol::header::checksumSha256, _checksum->toLatin1()});
-    QByteArray sealedBody;
-    std::unique_ptr<FileRangeDevice> range;
-    if (sealed) {
+    if (_seal) {
         // The envelope's small fields travel as headers and its cipher text
         // as the raw body, so the chunk is never base64-encoded here.
         headers.append({protocol::header::encrypted, QByteArrayLiteral("1")});
         headers.append({protocol::header::algorithm, QByteArray(transferEnvelopeAlgorithm)});
-        headers.append({protocol::header::nonce, base64UrlEncode(sealed->nonce).toLatin1()});
-        headers.append({protocol::header::mac, base64UrlEncode(sealed->mac).toLatin1()});
-        sealedBody = std::move(sealed->cipherText);
-        sealed.reset();
-    } else {
-        range = std::make_unique<FileRangeDevice>(_filePath, offset, end - offset);
-        if (!range->open(QIODevice::ReadOnly))
-            throw FileSystemError(QStringLiteral("Cannot read file."), _filePath);
+        headers.append({protocol::header::nonce, base64UrlEncode(chunk.nonce).toLatin1()});
+        headers.append({protocol::header::mac, base64UrlEncode(chunk.mac).toLatin1()});
     }
-    const TransferHttpResponse response = co_await _session->send(
-        QByteArrayLiteral("PUT"), url, headers, sealedBody, range.get(), step(true));
+    // Shared with the request while it goes out, then kept for the next chunk.
+    QByteArray chunkBytes = std::move(chunk.cipherText);
+    chunk = {};
+    QByteArray sent = chunkBytes;
+    const TransferHttpResponse response = co_await _session->sendDirect(
+        QByteArrayLiteral("PUT"), url, std::move(headers), std::move(sent), step(true));
+    giveBackBuffer(std::move(chunkBytes));
     const Json body = parseObjectOrEmpty(response.body);
     if (isStatus(statusOf(body), protocol::status::paused))
         co_return ChunkResult{co_await waitForRemoteResume(), true};

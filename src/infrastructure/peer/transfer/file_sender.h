@@ -100,11 +100,12 @@ private:
                    const FileSendOptions &options, bool fastLan) const;
     QCoro::Task<void> uploadAll(qint64 offset);
     QCoro::Task<ChunkResult> uploadChunk(qint64 offset, qint64 chunkSize, qint64 nextChunkSize);
+    // `chunk` holds the sealed envelope, or the plain bytes when not sealing.
     QCoro::Task<ChunkResult> uploadChunkAttempt(qint64 offset, qint64 end, int attempt,
-                                                std::optional<EncryptedPayload> sealed);
+                                                EncryptedPayload chunk);
     static SealedChunk sealRange(const DeviceIdentity &identity, const QString &peerKey,
                                  const QString &purpose, const QString &path, qint64 offset,
-                                 qint64 length);
+                                 qint64 length, bool seal);
     // The sealed range, from the one prepared ahead when it matches.
     QFuture<SealedChunk> sealedRange(qint64 offset, qint64 end);
     QCoro::Task<qint64> waitForRemoteResume();

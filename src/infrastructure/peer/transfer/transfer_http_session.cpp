@@ -1,5 +1,6 @@
 #include "infrastructure/peer/transfer/transfer_http_session.h"
 
+#include "infrastructure/http/http_response_parser.h"
 #include "platform/async.h"
 
 #include <QNetworkAccessManager>
@@ -7,17 +8,84 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 namespace vantrel {
 
-TransferHttpSession::TransferHttpSession() : _manager(std::make_unique<QNetworkAccessManager>())
+namespace {
+
+bool isHeaderSafe(const QByteArray &text)
 {
-    _manager->setProxy(QNetworkProxy::NoProxy);
-    _manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    return !text.contains('\r') && !text.contains('\n');
 }
 
-TransferHttpSession::~TransferHttpSession() = default;
+QByteArray requestHead(const QByteArray &method, const QUrl &url,
+                       const TransferHttpSession::Headers &headers, qint64 bodyBytes)
+{
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() >= 0)
+        host += ':' + QByteArray::number(url.port());
+    QByteArray head;
+    head.reserve(512);
+    head += method + ' ' + target + " HTTP/1.1\r\nHost: " + host +
+            "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(bodyBytes) + "\r\n";
+    for (const auto &[name, value] : headers) {
+        if (!isHeaderSafe(name) || !isHeaderSafe(value) || name.contains(':'))
+            throw VantrelError(QStringLiteral("Invalid request header."));
+        head += name + ": " + value + "\r\n";
+    }
+    head += "\r\n";
+    return head;
+}
+
+} // namespace
+
+namespace {
+
+// One manager per thread serves every session: a manager of its own per file
+// would start and stop a network thread for each of thousands of small files.
+QNetworkAccessManager &sharedManager()
+{
+    thread_local QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager;
+        manager->setProxy(QNetworkProxy::NoProxy);
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        // Gone with the application (or the thread) that used it.
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application && QThread::currentThread() == application->thread())
+            manager->setParent(application);
+        else
+            QObject::connect(QThread::currentThread(), &QThread::finished, manager,
+                             &QObject::deleteLater);
+    }
+    return *manager;
+}
+
+} // namespace
+
+TransferHttpSession::TransferHttpSession() = default;
+
+TransferHttpSession::~TransferHttpSession()
+{
+    for (const QPointer<QNetworkReply> &reply : _replies) {
+        if (reply) {
+            reply->disconnect();
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+}
 
 QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, QUrl url,
                                                             Headers headers, QByteArray bytes,
@@ -28,8 +96,11 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, Q
                          QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    QNetworkReply *raw = body ? _manager->sendCustomRequest(request, method, body)
-                              : _manager->sendCustomRequest(request, method, bytes);
+    QNetworkAccessManager &manager = sharedManager();
+    QNetworkReply *raw = body ? manager.sendCustomRequest(request, method, body)
+                              : manager.sendCustomRequest(request, method, bytes);
+    std::erase_if(_replies, [](const QPointer<QNetworkReply> &reply) { return !reply; });
+    _replies.emplace_back(raw);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) {
         r->disconnect();
         r->abort();
@@ -103,6 +174,128 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, Q
     if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
         throw TransferConnectionError(QStringLiteral("Connection to the peer failed: ") +
                                       raw->errorString());
+    co_return response;
+}
+
+QCoro::Task<TransferHttpResponse> TransferHttpSession::sendDirect(QByteArray method, QUrl url,
+                                                                  Headers headers, QByteArray bytes,
+                                                                  Step step)
+{
+    if (url.scheme() != u"http") {
+        const TransferHttpResponse response =
+            co_await send(std::move(method), std::move(url), std::move(headers), std::move(bytes),
+                          nullptr, std::move(step));
+        co_return response;
+    }
+    const QByteArray head = requestHead(method, url, headers, bytes.size());
+    HttpResponseParser parser(maxReplyBytes);
+    HttpResponseParser::Status state = HttpResponseParser::Status::NeedMore;
+    Completer<void> headArrived;
+    Completer<void> finished;
+    bool connected = false;
+    QString timeoutText;
+    QString failureText;
+    QTimer connectTimer;
+    QTimer stepTimer;
+    QTcpSocket socket;
+    // Signals stop before anything they touch goes away.
+    const auto cleanup = qScopeGuard([&] {
+        socket.disconnect();
+        connectTimer.disconnect();
+        stepTimer.disconnect();
+        socket.abort();
+    });
+    socket.setProxy(QNetworkProxy::NoProxy);
+
+    const auto settle = [&] {
+        using Status = HttpResponseParser::Status;
+        if (state == Status::HeadReady || state == Status::Done)
+            headArrived.complete();
+        if (state != Status::NeedMore && state != Status::HeadReady) {
+            headArrived.complete();
+            finished.complete();
+        }
+    };
+    const auto stop = [&](const QString &text, bool timedOut) {
+        if (finished.isCompleted())
+            return;
+        (timedOut ? timeoutText : failureText) = text;
+        headArrived.complete();
+        finished.complete();
+        socket.abort();
+    };
+    const auto readReply = [&] {
+        if (socket.bytesAvailable() > 0 && !finished.isCompleted()) {
+            state = parser.feed(socket.readAll());
+            settle();
+        }
+    };
+    QObject::connect(&socket, &QTcpSocket::connected, &socket, [&] {
+        connected = true;
+        connectTimer.stop();
+        socket.write(head);
+        socket.write(bytes);
+    });
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, readReply);
+    const auto ended = [&] {
+        readReply();
+        if (finished.isCompleted())
+            return;
+        if (state == HttpResponseParser::Status::HeadReady) {
+            state = parser.finish();
+            settle();
+            if (finished.isCompleted())
+                return;
+        }
+        stop(QStringLiteral("Connection to the peer failed: ") + socket.errorString(), false);
+    };
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &socket, ended);
+    QObject::connect(&socket, &QTcpSocket::disconnected, &socket, ended);
+
+    connectTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, &socket, [&] {
+        if (!connected)
+            stop(QStringLiteral("Connection to the peer timed out."), true);
+    });
+    connectTimer.start(connectTimeout);
+    stepTimer.setSingleShot(true);
+    QObject::connect(&stepTimer, &QTimer::timeout, &socket,
+                     [&] { stop(QStringLiteral("The peer did not answer in time."), true); });
+    if (step.headTimeout)
+        stepTimer.start(*step.headTimeout);
+    socket.connectToHost(url.host(), quint16(url.port(80)));
+
+    co_await headArrived;
+    stepTimer.stop();
+    connectTimer.stop();
+    if (!timeoutText.isEmpty())
+        throw TimeoutError(timeoutText);
+    if (state == HttpResponseParser::Status::TooLarge)
+        throw TransferConnectionError(parser.errorText());
+    if (state == HttpResponseParser::Status::Bad)
+        throw TransferConnectionError(QStringLiteral("Connection to the peer failed: ") +
+                                      parser.errorText());
+    if (!failureText.isEmpty() && parser.status() == 0)
+        throw TransferConnectionError(failureText);
+
+    TransferHttpResponse response;
+    response.status = parser.status();
+    if (step.afterHead)
+        co_await step.afterHead();
+    if (step.bodyTimeout && !finished.isCompleted())
+        stepTimer.start(*step.bodyTimeout);
+    co_await finished;
+    stepTimer.stop();
+    if (!timeoutText.isEmpty())
+        throw TimeoutError(timeoutText);
+    if (state == HttpResponseParser::Status::TooLarge)
+        throw TransferConnectionError(parser.errorText());
+    if (state != HttpResponseParser::Status::Done)
+        throw TransferConnectionError(failureText.isEmpty()
+                                          ? QStringLiteral("Connection to the peer failed: ") +
+                                                parser.errorText()
+                                          : failureText);
+    response.body = parser.body();
     co_return response;
 }
 

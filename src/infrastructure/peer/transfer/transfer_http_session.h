@@ -10,15 +10,17 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QUrl>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class QIODevice;
-class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace vantrel {
 
@@ -90,9 +92,15 @@ public:
     // alive until the task ends.
     QCoro::Task<TransferHttpResponse> send(QByteArray method, QUrl url, Headers headers,
                                            QByteArray bytes, QIODevice *body, Step step);
+    // The same request with its whole body in memory, on a connection of its
+    // own (the chunk uploads): the body goes out in large writes straight
+    // from `bytes`. Same time-outs, no proxy, no redirects.
+    QCoro::Task<TransferHttpResponse> sendDirect(QByteArray method, QUrl url, Headers headers,
+                                                 QByteArray bytes, Step step);
 
 private:
-    std::unique_ptr<QNetworkAccessManager> _manager;
+    // Requests still in flight, dropped with the session.
+    std::vector<QPointer<QNetworkReply>> _replies;
 };
 
 } // namespace vantrel

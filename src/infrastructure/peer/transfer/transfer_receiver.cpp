@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <limits>
 
 namespace vantrel {
 
@@ -384,7 +385,9 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
         offer->webUploadToken.reset();
 
     // A task id whose records no file system would hold names no transfer.
+    // A size that saturated while it was read is no size a file can have.
     if (offer->taskId.isEmpty() || offer->fileName.isEmpty() || offer->size < 0 ||
+        offer->size == std::numeric_limits<qint64>::max() ||
         !TransferResumeStore::canKeepRecordsOf(offer->taskId))
         throw HttpRouteError(400, QLatin1String(protocol::error::invalidTransferOffer));
     if (offer->protocolVersion >= 2 && !validSha256(offer->checksum))

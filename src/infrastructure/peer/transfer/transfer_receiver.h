@@ -174,8 +174,8 @@ private:
     QCoro::Task<void> receiveChunk(RequestPtr request, ReplyPtr reply, QString taskId);
     QCoro::Task<void> receiveWholeFile(RequestPtr request, ReplyPtr reply, QString taskId);
     QCoro::Task<qint64> writePlainStream(RequestPtr request, UploadPtr upload, qint64 offset);
-    QCoro::Task<QByteArray> decodeUploadBytes(const HttpRequest &request, UploadPtr upload,
-                                              qint64 offset, QByteArray bytes);
+    // The whole chunk, opened in place as it arrives when sealed.
+    QCoro::Task<QByteArray> readChunkBody(RequestPtr request, UploadPtr upload, qint64 offset);
     // The answer of the action; an unknown task throws the route's refusal.
     QCoro::Task<Json> pauseOrResume(QString taskId, bool pause);
     QCoro::Task<Json> cancel(QString taskId);

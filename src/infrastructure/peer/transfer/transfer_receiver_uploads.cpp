@@ -12,6 +12,7 @@
 #include "platform/crypto.h"
 #include "platform/file_system.h"
 #include "platform/logging.h"
+#include "platform/reusable_buffers.h"
 #include "platform/sha256_hasher.h"
 #include "platform/text_format.h"
 
@@ -43,6 +44,16 @@ bool saysEncrypted(const HttpRequest &request)
     return value && value->trimmed() == "1";
 }
 
+// A plain chunk without a length that fits one buffer is written as it
+// arrives; every other chunk is read whole and written off the event loop.
+bool streamsPlainChunk(const HttpRequest &request, const AcceptedUpload &upload,
+                       qint64 maxBufferedBytes)
+{
+    const auto length = request.head().contentLength;
+    return !saysEncrypted(request) && !upload.encrypted &&
+           (!length || *length > quint64(maxBufferedBytes));
+}
+
 bool usesChunkUploadProtocol(const HttpRequest &request)
 {
     return request.header(protocol::header::offset) ||
@@ -71,14 +82,13 @@ HttpRouteError unknownTransfer()
     return refusal(404, protocol::error::unknownTransfer);
 }
 
-HttpRouteError offsetMismatch(qint64 received, qint64 offset, bool withMessage)
+HttpRouteError offsetMismatch(qint64 received, qint64 offset)
 {
     Json fields = Json::object();
-    if (withMessage)
-        fields["message"] =
-            QStringLiteral("Upload offset mismatch: sender offset %1 but receiver has %2 bytes.")
-                .arg(offset)
-                .arg(received);
+    fields["message"] =
+        QStringLiteral("Upload offset mismatch: sender offset %1 but receiver has %2 bytes.")
+            .arg(offset)
+            .arg(received);
     fields["expectedOffset"] = received;
     fields["actualOffset"] = offset;
     fields["receivedBytes"] = received;
@@ -144,6 +154,7 @@ QCoro::Task<void> TransferReceiver::settleWrite(UploadPtr upload)
     bool hashed = false;
     if (pending.hash)
         hashed = co_await *pending.hash;
+    giveBackBuffer(std::move(pending.bytes));
     // The digest holds only if it covers exactly the bytes on disk.
     if (hashed && !failure && upload->receivedBytes() == pending.end)
         upload->hashedBytes = pending.end;
@@ -252,7 +263,8 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
     const UploadPtr upload = co_await acceptedUploadFor(taskId, false);
     if (!upload || !isFromOfferAddress(*upload, *request))
         throw unknownTransfer();
-    if (upload->pendingWrite && !saysEncrypted(*request))
+    const bool streamed = streamsPlainChunk(*request, *upload, maxSealedChunkBytes);
+    if (upload->pendingWrite && streamed)
         co_await settleWrite(upload);
     const qint64 received =
         upload->pendingWrite ? upload->pendingWrite->end : upload->receivedBytes();
@@ -276,7 +288,7 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         co_return;
     }
     if (offset > received)
-        throw offsetMismatch(received, offset, true);
+        throw offsetMismatch(received, offset);
     upload->task = upload->task.copyWith({.status = FileTransferStatus::transferring,
                                           .transferredBytes = received,
                                           .clearError = true});
@@ -293,13 +305,10 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         if (plainLength && offset + *plainLength > total)
             throw refusal(400, protocol::error::chunkExceedsTotal);
         qint64 newLength = 0;
-        if (!saysEncrypted(*request) && !upload->encrypted) {
+        if (streamed) {
             newLength = co_await writePlainStream(request, upload, offset);
         } else {
-            QByteArray body = co_await request->readAll(
-                maxSealedChunkBytes, QStringLiteral("Request body is too large."));
-            const QByteArray plain =
-                co_await decodeUploadBytes(*request, upload, offset, std::move(body));
+            const QByteArray plain = co_await readChunkBody(request, upload, offset);
             if (!self)
                 co_return;
             if (plainLength && *plainLength != plain.size())
@@ -316,13 +325,13 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
             }
             if (const qint64 length = upload->receivedBytes(); length != offset) {
                 moved = true;
-                throw offsetMismatch(length, offset, false);
+                throw offsetMismatch(length, offset);
             }
             // The write and the digest run on while the answer goes out and
             // the next chunk arrives; anything that looks at this upload
             // settles them first. A write that fails leaves the file short and
             // is answered to the next request that carries a chunk.
-            if (offset == 0) {
+            if (offset == 0 && upload->checksum) {
                 upload->hasher = std::make_shared<crypto::Sha256Hasher>();
                 upload->hashedBytes = 0;
             } else if (upload->hashedBytes != offset) {
@@ -331,7 +340,7 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
             const QString path = upload->destination;
             const auto write = [path, plain] { return writeChunk(path, plain); };
             PendingChunkWrite pending{QtConcurrent::run(write), std::nullopt, offset,
-                                      offset + plain.size()};
+                                      offset + plain.size(), plain};
             if (const auto hasher = upload->hasher) {
                 const auto hash = [hasher, plain] { return hashChunk(hasher, plain); };
                 pending.hash = QtConcurrent::run(hash);
@@ -394,18 +403,23 @@ QCoro::Task<qint64> TransferReceiver::writePlainStream(RequestPtr request, Uploa
     co_return position;
 }
 
-QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &request,
-                                                            UploadPtr upload, qint64 offset,
-                                                            QByteArray bytes)
+QCoro::Task<QByteArray> TransferReceiver::readChunkBody(RequestPtr request, UploadPtr upload,
+                                                        qint64 offset)
 {
-    if (!saysEncrypted(request)) {
+    const QString tooLarge = QStringLiteral("Request body is too large.");
+    if (!saysEncrypted(*request)) {
         if (upload->encrypted)
             throw refusal(400, protocol::error::encryptionRequired);
-        co_return bytes;
+        // A plain body's limit is what the file still lacks: a longer one is
+        // refused before any of it is read.
+        const auto length = request->head().contentLength;
+        if (length && *length > quint64(upload->task.totalBytes - offset))
+            throw refusal(400, protocol::error::chunkExceedsTotal);
+        co_return co_await request->readAll(maxSealedChunkBytes, tooLarge);
     }
-    const auto nonce = request.header(protocol::header::nonce);
-    const auto mac = request.header(protocol::header::mac);
-    const auto algorithm = request.header(protocol::header::algorithm);
+    const auto nonce = request->header(protocol::header::nonce);
+    const auto mac = request->header(protocol::header::mac);
+    const auto algorithm = request->header(protocol::header::algorithm);
     if (!nonce || !mac || !algorithm)
         throw refusal(400, protocol::error::encryptedUploadHeadersRequired);
     // The headers are checked as an envelope would be; the body is already
@@ -415,17 +429,18 @@ QCoro::Task<QByteArray> TransferReceiver::decodeUploadBytes(const HttpRequest &r
                                         {"nonce", QString::fromLatin1(*nonce)},
                                         {"cipherText", "AA"},
                                         {"mac", QString::fromLatin1(*mac)}});
-    const DeviceIdentity identity = _services.identity();
-    const QString purpose = purpose::fileChunk(upload->task.id, offset);
-    const QString key = upload->senderPublicKey;
-    // Opened where it lies: a large chunk needs no second buffer.
-    auto open = [nonce = payload.nonce, mac = payload.mac, data = std::move(bytes), identity,
-                 purpose, key]() mutable {
-        const QByteArray secret = SecureTransferCodec::secretKey(identity, purpose, key);
-        crypto::aesGcmOpenInPlace(secret, nonce, data, mac);
-        return std::move(data);
+    const QByteArray secret = SecureTransferCodec::secretKey(
+        _services.identity(), purpose::fileChunk(upload->task.id, offset), upload->senderPublicKey);
+    // Opened where it lies, piece by piece while the rest is still on the
+    // wire: the chunk needs no second buffer and no pass of its own. Nothing
+    // of it counts until the tag has verified.
+    auto opener = std::make_shared<crypto::AesGcmInPlaceOpener>(secret, payload.nonce);
+    const HttpRequest::BodyArrived open = [opener](char *bytes, qsizetype length) {
+        opener->open(bytes, length);
     };
-    co_return co_await runInBackground(std::move(open));
+    QByteArray body = co_await request->readAll(maxSealedChunkBytes, tooLarge, open);
+    opener->finish(payload.mac);
+    co_return body;
 }
 
 QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPtr reply,

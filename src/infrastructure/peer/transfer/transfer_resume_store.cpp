@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <atomic>
 
 namespace vantrel {
 
@@ -19,6 +20,9 @@ namespace {
 
 const QString completedEnding = QStringLiteral(".done");
 const QString cancelledEnding = QStringLiteral(".cancelled");
+std::atomic<quint64> recordWrites{0};
+std::atomic<quint64> receiptWrites{0};
+
 // The longest name a file system commonly takes.
 constexpr qsizetype maxFileNameLength = 255;
 
@@ -111,7 +115,8 @@ void TransferResumeStore::saveAccepted(const AcceptedUpload &upload) const
                 {"offerFileName", upload.offerFileName}};
     if (upload.saveDirectory)
         record["saveDirectory"] = *upload.saveDirectory;
-    writeFileAtomically(acceptedRecordFile(upload.task.id), compactJson(record));
+    replaceFileSoonSynced(acceptedRecordFile(upload.task.id), compactJson(record));
+    ++recordWrites;
 }
 
 void TransferResumeStore::saveCompleted(const CompletedUploadReceipt &receipt) const
@@ -120,7 +125,8 @@ void TransferResumeStore::saveCompleted(const CompletedUploadReceipt &receipt) c
                       {"destination", receipt.destination},
                       {"totalBytes", receipt.totalBytes},
                       {"completedAt", formatIso8601(QDateTime::currentDateTimeUtc())}};
-    writeFileAtomically(completedRecordFile(receipt.taskId), compactJson(record));
+    replaceFileSoonSynced(completedRecordFile(receipt.taskId), compactJson(record));
+    ++receiptWrites;
 }
 
 void TransferResumeStore::saveCancelled(const CancelledUploadReceipt &receipt) const
@@ -129,7 +135,13 @@ void TransferResumeStore::saveCancelled(const CancelledUploadReceipt &receipt) c
                       {"receivedBytes", receipt.receivedBytes},
                       {"totalBytes", receipt.totalBytes},
                       {"cancelledAt", formatIso8601(QDateTime::currentDateTimeUtc())}};
-    writeFileAtomically(cancelledRecordFile(receipt.taskId), compactJson(record));
+    replaceFileSoonSynced(cancelledRecordFile(receipt.taskId), compactJson(record));
+    ++receiptWrites;
+}
+
+TransferResumeStore::WriteCounts TransferResumeStore::writesSoFar()
+{
+    return {recordWrites.load(), receiptWrites.load()};
 }
 
 bool TransferResumeStore::isInside(const QString &path, const QString &folder)

@@ -1,7 +1,8 @@
 // The record files of accepted, completed and cancelled uploads in the
 // ".vantrel-resume" folder of the receive folder, one compact JSON document
-// per task id and kind, replaced atomically. A record that cannot be read or
-// does not belong to its task id is deleted and counts as absent.
+// per task id and kind, replaced atomically and forced to disk just after,
+// never waited for. A record that cannot be read or does not belong to its
+// task id is deleted and counts as absent.
 #pragma once
 
 #include "infrastructure/peer/transfer/accepted_upload.h"
@@ -43,6 +44,15 @@ public:
     void removeAccepted(const QString &taskId) const;
     void removeCompleted(const QString &taskId) const;
     void removeCancelled(const QString &taskId) const;
+
+    // Record files written by every store of this process so far: accepted
+    // upload records, and completion or cancellation receipts.
+    struct WriteCounts
+    {
+        quint64 records = 0;
+        quint64 receipts = 0;
+    };
+    static WriteCounts writesSoFar();
 
     // Whether `path` lies inside `folder` once links are resolved.
     static bool isInside(const QString &path, const QString &folder);

@@ -155,6 +155,14 @@ TEST_F(TransferRoutesTest, InvalidOffersAreRefusedWithTheirCodes)
     } cases[] = {
         {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", 12.5}}), 400, "invalid_transfer_offer"},
         {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", "12.5"}}), 400, "invalid_transfer_offer"},
+        {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", -1}}), 400, "invalid_transfer_offer"},
+        // Above 2^63: no file has such a size, whatever it saturates to.
+        {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", 9223372036854775808ull}}), 400,
+         "invalid_transfer_offer"},
+        {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", 18446744073709551615ull}}), 400,
+         "invalid_transfer_offer"},
+        {with(offer(u"t"_s, u"a.txt"_s, 0), Json{{"size", "9223372036854775807"}}), 400,
+         "invalid_transfer_offer"},
         {offer(u""_s, u"a.txt"_s, 5), 400, "invalid_transfer_offer"},
         {offer(u"t"_s, u" "_s, 5), 400, "invalid_transfer_offer"},
         {with(offer(u"t"_s, u"a.txt"_s, 5), Json{{"protocolVersion", 2}}), 400,
@@ -270,6 +278,13 @@ TEST_F(TransferRoutesTest, ChunksFollowTheReceiversLengthAndNeverPassTheTotal)
     const Answer tooLong = putChunk(u"c"_s, 1000, QByteArray(2500, 'y'));
     EXPECT_EQ(tooLong.status, 400);
     EXPECT_TRUE(text(tooLong.body, "error").startsWith(u"chunk_exceeds_total"_s));
+    EXPECT_EQ(QFileInfo(QDir(receiveFolder).filePath(u"c.bin"_s)).size(), 1000);
+    // Without a plain length, the declared body length alone is refused.
+    const Answer undeclared =
+        call("PUT", url(u"/transfer/upload/c"_s), QByteArray(2500, 'z'),
+             {{"Content-Type", "application/octet-stream"}, {"X-Vantrel-Offset", "1000"}});
+    EXPECT_EQ(undeclared.status, 400);
+    EXPECT_TRUE(text(undeclared.body, "error").startsWith(u"chunk_exceeds_total"_s));
     EXPECT_EQ(QFileInfo(QDir(receiveFolder).filePath(u"c.bin"_s)).size(), 1000);
 
     const Answer incomplete = call("POST", url(u"/transfer/complete/c"_s), "{}");

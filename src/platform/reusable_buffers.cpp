@@ -1,0 +1,47 @@
+#include "platform/reusable_buffers.h"
+
+#include <QMutex>
+#include <algorithm>
+#include <vector>
+
+namespace vantrel {
+
+namespace {
+
+// Smaller arrays come from the allocator's own free lists.
+constexpr qsizetype smallestKept = 1024 * 1024;
+// Two cover a chunk in flight beside the one being prepared.
+constexpr std::size_t mostKept = 2;
+
+QMutex keptLock;
+std::vector<QByteArray> kept;
+
+} // namespace
+
+QByteArray takeBuffer(qsizetype size)
+{
+    if (size >= smallestKept) {
+        const QMutexLocker locker(&keptLock);
+        const auto fits = std::find_if(kept.begin(), kept.end(), [size](const QByteArray &buffer) {
+            return buffer.capacity() >= size;
+        });
+        if (fits != kept.end()) {
+            QByteArray buffer = std::move(*fits);
+            kept.erase(fits);
+            buffer.resize(size);
+            return buffer;
+        }
+    }
+    return QByteArray(size, Qt::Uninitialized);
+}
+
+void giveBackBuffer(QByteArray buffer)
+{
+    if (buffer.capacity() < smallestKept || !buffer.isDetached())
+        return;
+    const QMutexLocker locker(&keptLock);
+    if (kept.size() < mostKept)
+        kept.push_back(std::move(buffer));
+}
+
+} // namespace vantrel

@@ -1,0 +1,17 @@
+// Large byte arrays kept for reuse. A fresh allocation of many megabytes is
+// mapped and zeroed by the kernel page by page, and unmapped again when
+// freed, which costs about as much as moving its bytes once more: chunk
+// buffers are taken from here and given back. Any thread.
+#pragma once
+
+#include <QByteArray>
+
+namespace vantrel {
+
+// An array of `size` bytes whose contents are undefined.
+QByteArray takeBuffer(qsizetype size);
+// Keeps the array for a later takeBuffer when nothing else shares it and it
+// is worth keeping; otherwise it is simply freed.
+void giveBackBuffer(QByteArray buffer);
+
+} // namespace vantrel

@@ -1,0 +1,33 @@
+#include "platform/reusable_buffers.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+
+TEST(ReusableBuffers, OnlyUnsharedLargeArraysComeBack)
+{
+    constexpr qsizetype large = 4 * 1024 * 1024;
+    // Three takes empty whatever earlier users left.
+    QByteArray first = takeBuffer(large);
+    QByteArray second = takeBuffer(large);
+    QByteArray third = takeBuffer(large);
+    EXPECT_EQ(first.size(), large);
+    const char *firstData = first.constData();
+    const char *thirdData = third.constData();
+
+    // Still shared elsewhere: never handed out under its other owner.
+    const QByteArray shared = second;
+    giveBackBuffer(std::move(second));
+    giveBackBuffer(std::move(first));
+    giveBackBuffer(std::move(third));
+    const QByteArray a = takeBuffer(large - 5);
+    const QByteArray b = takeBuffer(large);
+    EXPECT_EQ(a.size(), large - 5);
+    for (const char *data : {a.constData(), b.constData()}) {
+        EXPECT_NE(data, shared.constData());
+        EXPECT_TRUE(data == firstData || data == thirdData);
+    }
+    // Nothing kept fits a larger request, nor is a small one taken from the kept.
+    EXPECT_EQ(takeBuffer(2 * large).size(), 2 * large);
+    EXPECT_EQ(takeBuffer(10).size(), 10);
+}
