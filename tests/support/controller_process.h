@@ -23,9 +23,11 @@ inline QString text(const Json &event, const char *key)
     return event.contains(key) ? event[key].get<QString>() : QString();
 }
 
-// One controller_peer process: its folder, its identity once it is ready.
+// One controller_peer process (or another program that speaks the same
+// lines, such as dashboard_peer): its folder, its identity once it is ready.
 struct ControllerProcess
 {
+    QString program = controllerProgram;
     std::unique_ptr<NetnsProcess> process;
     QString id;
     QString publicKey;
@@ -39,7 +41,7 @@ struct ControllerProcess
         // No desktop session inside the namespace: notifications stay quiet.
         environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
         process = std::make_unique<NetnsProcess>(
-            net, peer, controllerProgram, QStringList{u"--data"_s, folder} + options, environment);
+            net, peer, program, QStringList{u"--data"_s, folder} + options, environment);
         std::optional<Json> ready;
         const bool started = process->waitForLine([&](const QByteArray &line) {
             const auto event = eventOf(line);

@@ -35,52 +35,28 @@
 //           when the group call changes, {"event":"heard","hz"} when the tone
 //           heard from a call changes, and {"event":"callDiagnostic","name",
 //           "detail"} for each call diagnostic.
-#include "application/face_to_face/face_to_face_group_controller.h"
-#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "peer_process.h"
 
-#include "infrastructure/alerts/local_incoming_message_notifier.h"
-#include "infrastructure/alerts/platform_vantrel_alert_presenter.h"
+#include "application/face_to_face/face_to_face_group_controller.h"
 #include "infrastructure/media/webrtc_lan_call_media_session.h"
-#include "infrastructure/storage/file_app_settings_store.h"
-#include "infrastructure/storage/file_device_identity_store.h"
 #include "infrastructure/storage/file_transfer_history_store.h"
+
 #include "platform/async.h"
-#include "platform/json.h"
 #include "support/call_media_fixture.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QSet>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <cstdio>
-#include <unistd.h>
-
 using namespace vantrel;
+using namespace vantrel::peer_process;
 using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void printJson(const Json &event)
-{
-    const QByteArray line = compactJson(event);
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-void printLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    Json event = Json::object();
-    event["event"] = "log";
-    event["text"] = message;
-    printJson(event);
-}
 
 // Counts the writes of the transfer list.
 class CountingHistoryStore : public FileTransferHistoryStore
@@ -400,86 +376,37 @@ int main(int argc, char **argv)
                                                   u"first run without LAN discovery"_s);
     parser.addOption(noLanDiscoveryOption);
     parser.process(app);
+    printDiagnosticsAsEvents();
     const QString data = parser.value(dataOption);
-    QDir().mkpath(data);
-    qInstallMessageHandler(printLog);
-
-    auto settingsStore = std::make_shared<FileAppSettingsStore>(data);
-    if (!QFileInfo::exists(settingsStore->settingsFile())) {
-        AppSettings settings;
-        settings.receiveDirectoryPath = QDir(data).filePath(u"received"_s);
-        settings.bluetoothDiscoveryEnabled = false;
-        if (parser.isSet(acceptAllOption))
-            settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
-        settings.lanDiscoveryEnabled = !parser.isSet(noLanDiscoveryOption);
-        const auto save = [](std::shared_ptr<FileAppSettingsStore> store,
-                             AppSettings settings) -> QCoro::Task<void> {
-            co_await store->save(settings);
-        };
-        spawn(save(settingsStore, settings), u"settings"_s);
-    }
-    TransferAppController::Environment environment;
-    environment.appSupportDirectory = [data]() -> QCoro::Task<QString> { co_return data; };
-    const auto meter = std::make_shared<ToneMeter>();
-    if (parser.isSet(toneOption)) {
-        environment.callMediaFactory = std::make_shared<WebRtcLanCallMediaFactory>(
-            testCallDevices(parser.value(toneOption).toInt(), meter));
-    }
     auto history = std::make_shared<CountingHistoryStore>(data);
-    TransferAppController controller(std::make_shared<PlatformVantrelAlertPresenter>(), history,
-                                     std::make_shared<FileDeviceIdentityStore>(data, u"default"_s),
-                                     std::make_shared<LocalIncomingMessageNotifier>(),
-                                     settingsStore, environment);
-    Peer peer(controller, history);
-    QObject::connect(&controller, &TransferAppController::changed, [&] { peer.report(); });
+    const auto meter = std::make_shared<ToneMeter>();
+    const bool tone = parser.isSet(toneOption);
+    const int toneHz = parser.value(toneOption).toInt();
+    const std::unique_ptr<TransferAppController> controller = makeController(
+        data, {.lanDiscoveryEnabled = !parser.isSet(noLanDiscoveryOption),
+               .acceptAll = parser.isSet(acceptAllOption),
+               .historyStore = history,
+               .adjustEnvironment = [&](TransferAppController::Environment &environment) {
+                   if (tone)
+                       environment.callMediaFactory = std::make_shared<WebRtcLanCallMediaFactory>(
+                           testCallDevices(toneHz, meter));
+               }});
+    Peer peer(*controller, history);
+    QObject::connect(controller.get(), &TransferAppController::changed, [&] { peer.report(); });
     QTimer toneReport;
     QObject::connect(&toneReport, &QTimer::timeout, [&] {
         peer.reportTone(*meter);
         peer.reportCalls();
     });
-    if (parser.isSet(toneOption))
+    if (tone)
         toneReport.start(100);
-
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count <= 0) {
-            app.quit();
-            return;
-        }
-        pending.append(buffer, count);
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(end).trimmed();
-            pending.remove(0, end + 1);
-            if (line.isEmpty())
-                continue;
-            try {
-                spawn(peer.run(parseJson(line)), u"command"_s);
-            } catch (const std::exception &error) {
-                qWarning().noquote() << "bad command:" << errorText(error);
-            }
-        }
-    });
+    readCommands(app, [&](const Json &command) { spawn(peer.run(command), u"command"_s); });
 
     const auto startUp = [](TransferAppController *controller, Peer *peer) -> QCoro::Task<void> {
         co_await controller->start();
-        Json event = Json::object();
-        if (controller->isStarted()) {
-            event["event"] = "ready";
-            event["id"] = controller->identity()->id;
-            event["publicKey"] = controller->identity()->publicKey;
-            event["port"] = controller->localPort().value_or(0);
-            event["endpoint"] = controller->localEndpoint().value_or(QString());
-        } else {
-            event["event"] = "startFailed";
-            event["status"] = controller->statusText().value_or(QString());
-        }
-        printJson(event);
+        printJson(startupEvent(*controller));
         peer->report();
     };
-    spawn(startUp(&controller, &peer), u"start"_s);
+    spawn(startUp(controller.get(), &peer), u"start"_s);
     return app.exec();
 }

@@ -538,6 +538,98 @@ void drawIcon(Pen &pen, IconKind kind)
         pen.circle(12, 12, 9);
         pen.poly({{12, 7}, {12, 12}, {15.5, 14}});
         return;
+    case IconKind::settings:
+        pen.circle(12, 12, 3);
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = i * M_PI / 4;
+            pen.line(12 + 6 * std::cos(a), 12 + 6 * std::sin(a), 12 + 9 * std::cos(a),
+                     12 + 9 * std::sin(a));
+        }
+        pen.circle(12, 12, 6.5);
+        return;
+    case IconKind::download:
+        pen.line(12, 4, 12, 15);
+        drawArrowHead(pen, 12, 15, 0, 1);
+        pen.poly({{5, 16}, {5, 20}, {19, 20}, {19, 16}});
+        return;
+    case IconKind::call: {
+        QPainterPath path;
+        path.moveTo(6, 3.5);
+        path.lineTo(9.5, 3.5);
+        path.lineTo(11, 8);
+        path.lineTo(8.5, 10);
+        path.cubicTo(10, 13, 11, 14, 14, 15.5);
+        path.lineTo(16, 13);
+        path.lineTo(20.5, 14.5);
+        path.lineTo(20.5, 18);
+        path.cubicTo(20.5, 19.5, 19.5, 20.5, 18, 20.5);
+        path.cubicTo(10, 20, 4, 14, 3.5, 6);
+        path.cubicTo(3.5, 4.5, 4.5, 3.5, 6, 3.5);
+        pen.path(path);
+        return;
+    }
+    case IconKind::person:
+        pen.circle(12, 8, 4);
+        pen.arc(12, 21, 7.5, 0, 180);
+        return;
+    case IconKind::personRemove:
+        pen.circle(9, 8, 4);
+        pen.arc(9, 21, 6.5, 0, 180);
+        pen.line(15.5, 11, 21.5, 11);
+        return;
+    case IconKind::arrowBack:
+        pen.line(20, 12, 5, 12);
+        drawArrowHead(pen, 5, 12, -1, 0);
+        return;
+    case IconKind::search:
+        pen.circle(10, 10, 6);
+        pen.line(14.5, 14.5, 20, 20);
+        return;
+    case IconKind::searchOff:
+        pen.circle(10, 10, 6);
+        pen.line(14.5, 14.5, 20, 20);
+        pen.line(7.5, 7.5, 12.5, 12.5);
+        pen.line(12.5, 7.5, 7.5, 12.5);
+        return;
+    case IconKind::moreHoriz:
+        pen.fill();
+        pen.circle(5, 12, 2);
+        pen.circle(12, 12, 2);
+        pen.circle(19, 12, 2);
+        return;
+    case IconKind::expandMore:
+        pen.poly({{6, 9}, {12, 15}, {18, 9}});
+        return;
+    case IconKind::expandLess:
+        pen.poly({{6, 15}, {12, 9}, {18, 15}});
+        return;
+    case IconKind::tune:
+        pen.line(4, 7, 20, 7);
+        pen.line(4, 17, 20, 17);
+        pen.fill();
+        pen.circle(9, 7, 2.5);
+        pen.circle(15, 17, 2.5);
+        return;
+    case IconKind::archive:
+        pen.rect(3, 4, 18, 5, 1);
+        pen.poly({{5, 9}, {5, 20}, {19, 20}, {19, 9}});
+        pen.line(10, 13, 14, 13);
+        return;
+    case IconKind::pdf:
+        drawFile(pen);
+        pen.line(9, 12, 15, 12);
+        pen.line(9, 16, 15, 16);
+        return;
+    case IconKind::audioFile:
+        pen.line(10, 17, 10, 5);
+        pen.line(10, 5, 17, 7);
+        pen.circle(7.5, 17, 2.5);
+        return;
+    case IconKind::warning:
+        pen.poly({{12, 3}, {22, 20}, {2, 20}}, true);
+        pen.line(12, 9, 12, 14);
+        pen.line(12, 17, 12, 17.2);
+        return;
     }
 }
 

@@ -92,6 +92,22 @@ enum class IconKind
     groupAdd,
     cloudOff,
     schedule,
+    settings,
+    download,
+    call,
+    person,
+    personRemove,
+    arrowBack,
+    search,
+    searchOff,
+    moreHoriz,
+    expandMore,
+    expandLess,
+    tune,
+    archive,
+    pdf,
+    audioFile,
+    warning,
 };
 
 // Paints the icon into `rect` (kept square and centred) in `color`.

@@ -61,6 +61,9 @@ public:
 
     static QColor online() { return QColor::fromRgba(0xFF22C55E); }
     static QColor unread() { return QColor::fromRgba(0xFFFA5151); }
+    // The service's status dots while it starts, and the rail's while it is off.
+    static QColor starting() { return QColor::fromRgba(0xFFF59E0B); }
+    static QColor stopped() { return QColor::fromRgba(0xFFEF4444); }
     static QColor selectedFill() { return QColor::fromRgba(0xFFEAF2FF); }
     static QColor selectedBorder() { return QColor::fromRgba(0xFF5B8DEF); }
 

@@ -288,14 +288,9 @@ QCoro::Task<void> ChatMessageList::followDiagnostics(OfflinePeerDiagnosticsFutur
                                                      quint64 generation)
 {
     QPointer<ChatMessageList> self(this);
-    OfflinePeerDiagnostics diagnostics;
-    try {
-        diagnostics = co_await future;
-    } catch (const std::exception &) {
-        // A failed request leaves the panels checking.
-        co_return;
-    }
-    if (!self || generation != _diagnosticsGeneration)
+    auto wait = awaitOfflinePeerDiagnostics(std::move(future));
+    std::optional<OfflinePeerDiagnostics> diagnostics = co_await std::move(wait);
+    if (!self || !diagnostics || generation != _diagnosticsGeneration)
         co_return;
     _environment.offlinePeerDiagnostics = std::move(diagnostics);
     for (const ChatTimelineItem &item : _model->items()) {

@@ -6,40 +6,13 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-class DeviceTileList::Delegate : public SceneItemDelegate
-{
-public:
-    Delegate(DeviceTileList *list) : SceneItemDelegate(list), _list(list) {}
-
-    std::shared_ptr<const Scene> scene(const QModelIndex &index, int width) const override
-    {
-        if (!index.isValid() || index.row() >= _list->_model->rowCount())
-            return std::make_shared<const Scene>();
-        const DeviceRow &row = _list->_model->rowAt(index.row());
-        const auto it = _cache.constFind(row.key());
-        if (it != _cache.constEnd() && it->revision == row.revision && it->width == width)
-            return it->scene;
-        auto built = std::make_shared<const Scene>(
-            buildDeviceTile(row, width, _list->_strings, _list->avatarFor(row)));
-        _cache.insert(row.key(), Cached{row.revision, width, built});
-        return built;
-    }
-
-    void clear() { _cache.clear(); }
-
-private:
-    struct Cached
-    {
-        quint64 revision;
-        int width;
-        std::shared_ptr<const Scene> scene;
-    };
-    DeviceTileList *_list;
-    mutable QHash<QString, Cached> _cache;
-};
-
 DeviceTileList::DeviceTileList(QWidget *parent)
-    : SceneListView(parent), _model(new DeviceTileModel(this)), _delegate(new Delegate(this)),
+    : SceneListView(parent), _model(new DeviceTileModel(this)),
+      _delegate(new KeyedSceneDelegate<DeviceRow>(this, _model,
+                                                  [this](const DeviceRow &row, int width) {
+                                                      return buildDeviceTile(row, width, _strings,
+                                                                             avatarFor(row));
+                                                  })),
       _avatars(new ImageThumbnails(this))
 {
     setModel(_model);

@@ -2,7 +2,7 @@
 // device, with the avatars read in the background.
 #pragma once
 
-#include "presentation/kit/keyed_list_model.h"
+#include "presentation/kit/keyed_scene_delegate.h"
 #include "presentation/kit/scene_list_view.h"
 #include "presentation/widgets/device_tiles.h"
 
@@ -37,12 +37,11 @@ Q_SIGNALS:
     void unblockRequested(const QString &deviceId);
 
 private:
-    class Delegate;
     QPixmap avatarFor(const DeviceRow &row) const;
     void onAction(const QModelIndex &index, int action);
 
     DeviceTileModel *_model;
-    Delegate *_delegate;
+    KeyedSceneDelegate<DeviceRow> *_delegate;
     ImageThumbnails *_avatars;
     TransferStrings _strings{TransferLanguage::english};
 };

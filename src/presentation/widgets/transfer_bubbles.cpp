@@ -28,17 +28,6 @@ bool isMoving(FileTransferStatus status)
            status == FileTransferStatus::waitingForReceiver;
 }
 
-SceneButton compactButton(int action, const QString &label, IconKind icon, SceneButtonStyle style)
-{
-    SceneButton button;
-    button.action = action;
-    button.label = label;
-    button.icon = icon;
-    button.style = style;
-    button.compact = true;
-    return button;
-}
-
 // Places the buttons in a wrapping row at `y`; gives the height used.
 qreal addButtonRow(Scene &scene, qreal y, qreal width, const std::vector<SceneButton> &buttons)
 {
@@ -131,6 +120,36 @@ BatchActions batchActionsFor(const FileTransferBatchSummary &summary)
     actions.retryFailed = summary.continuableCount > 0;
     actions.cancel = summary.queuedCount > 0 || actions.pause || summary.pausedCount > 0;
     return actions;
+}
+
+SceneButton compactButton(int action, const QString &label, IconKind icon, SceneButtonStyle style)
+{
+    SceneButton button;
+    button.action = action;
+    button.label = label;
+    button.icon = icon;
+    button.style = style;
+    button.compact = true;
+    return button;
+}
+
+std::vector<SceneButton> batchActionButtons(const BatchActions &actions,
+                                            const TransferStrings &strings, int firstAction)
+{
+    std::vector<SceneButton> buttons;
+    const auto add = [&](bool applies, int offset, const QString &label, IconKind icon,
+                         SceneButtonStyle style) {
+        if (applies)
+            buttons.push_back(compactButton(firstAction + offset, label, icon, style));
+    };
+    add(actions.accept, 0, strings.accept(), IconKind::check, SceneButtonStyle::filled);
+    add(actions.reject, 1, strings.reject(), IconKind::close, SceneButtonStyle::outlined);
+    add(actions.pause, 2, strings.pauseTransfer(), IconKind::pause, SceneButtonStyle::outlined);
+    add(actions.resume, 3, strings.retryTransfer(), IconKind::play, SceneButtonStyle::filled);
+    add(actions.retryFailed, 4, strings.retryFailedTransfers(), IconKind::replay,
+        SceneButtonStyle::filled);
+    add(actions.cancel, 5, strings.cancelTransfer(), IconKind::close, SceneButtonStyle::outlined);
+    return buttons;
 }
 
 Scene buildTransferBubble(const ChatTimelineRow &row, qreal width, const TimelineEnvironment &env)
@@ -267,26 +286,8 @@ Scene buildBatchBubble(const ChatTimelineRow &row, qreal width, const TimelineEn
     content.text(QPointF(0, y), bytes, Theme::secondaryText());
     y += bytes.size.height();
 
-    const BatchActions actions = batchActionsFor(summary);
-    std::vector<SceneButton> buttons;
-    if (actions.accept)
-        buttons.push_back(compactButton(batchAccept, strings.accept(), IconKind::check,
-                                        SceneButtonStyle::filled));
-    if (actions.reject)
-        buttons.push_back(compactButton(batchReject, strings.reject(), IconKind::close,
-                                        SceneButtonStyle::outlined));
-    if (actions.pause)
-        buttons.push_back(compactButton(batchPause, strings.pauseTransfer(), IconKind::pause,
-                                        SceneButtonStyle::outlined));
-    if (actions.resume)
-        buttons.push_back(compactButton(batchResume, strings.retryTransfer(), IconKind::play,
-                                        SceneButtonStyle::filled));
-    if (actions.retryFailed)
-        buttons.push_back(compactButton(batchRetryFailed, strings.retryFailedTransfers(),
-                                        IconKind::replay, SceneButtonStyle::filled));
-    if (actions.cancel)
-        buttons.push_back(compactButton(batchCancel, strings.cancelTransfer(), IconKind::close,
-                                        SceneButtonStyle::outlined));
+    const std::vector<SceneButton> buttons =
+        batchActionButtons(batchActionsFor(summary), strings, batchAccept);
     if (!buttons.empty()) {
         y += kRowGap + 2;
         y += addButtonRow(content, y, inner, buttons);

@@ -34,5 +34,12 @@ struct BatchActions
     bool cancel = false;
 };
 BatchActions batchActionsFor(const FileTransferBatchSummary &summary);
+// A compact button of a transfer's or batch's actions.
+SceneButton compactButton(int action, const QString &label, IconKind icon, SceneButtonStyle style);
+// The buttons of the actions that apply, in order; their actions are
+// `firstAction` (accept) and the five after it (reject, pause, resume,
+// retry failed, cancel).
+std::vector<SceneButton> batchActionButtons(const BatchActions &actions,
+                                            const TransferStrings &strings, int firstAction);
 
 } // namespace vantrel

@@ -305,17 +305,22 @@ OfflineTransferRecoveryPanel::OfflineTransferRecoveryPanel(
         spawn(follow(*offlinePeerDiagnostics), u"offline peer diagnostics"_s);
 }
 
+QCoro::Task<std::optional<OfflinePeerDiagnostics>>
+awaitOfflinePeerDiagnostics(OfflinePeerDiagnosticsFuture future)
+{
+    try {
+        co_return co_await future;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<void> OfflineTransferRecoveryPanel::follow(OfflinePeerDiagnosticsFuture future)
 {
     QPointer<OfflineTransferRecoveryPanel> self(this);
-    OfflinePeerDiagnostics diagnostics;
-    try {
-        diagnostics = co_await future;
-    } catch (const std::exception &) {
-        // A failed request leaves the panel checking.
-        co_return;
-    }
-    if (!self)
+    auto wait = awaitOfflinePeerDiagnostics(std::move(future));
+    std::optional<OfflinePeerDiagnostics> diagnostics = co_await std::move(wait);
+    if (!self || !diagnostics)
         co_return;
     _diagnostics = std::move(diagnostics);
     refresh();

@@ -18,6 +18,10 @@ namespace vantrel {
 using OfflinePeerDiagnostics = QList<OfflinePeerProviderDiagnostic>;
 // The providers' state, delivered once the controller has asked them.
 using OfflinePeerDiagnosticsFuture = Completer<OfflinePeerDiagnostics>;
+// The providers' state once it arrives; nothing when the request failed (the
+// panels then stay "checking").
+QCoro::Task<std::optional<OfflinePeerDiagnostics>>
+awaitOfflinePeerDiagnostics(OfflinePeerDiagnosticsFuture future);
 // An action a panel starts without waiting for it.
 using PanelAction = std::function<QCoro::Task<void>()>;
 

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -508,10 +509,13 @@ public:
         const RemoteDevice device = other.service.asRemoteDevice();
         s.send = [this, device](AnnotationEvent event) -> QCoro::Task<void> {
             event.senderDeviceId = service.identity.id;
+            // A send can still be on its way when the test ends.
+            const QPointer<QObject> alive(&notifier);
             const TransferClient client;
             co_await client.sendAnnotationEvent(device, event, service.identity,
                                                 service.endpoint());
-            record(event);
+            if (alive)
+                record(event);
         };
         return s;
     }

@@ -1,0 +1,98 @@
+#include "presentation/dashboard/dashboard_painting.h"
+
+#include "presentation/dashboard/dashboard_rules.h"
+#include "presentation/kit/theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+void addCountBadge(Scene &scene, const QPointF &topRight, qint64 count)
+{
+    const QString text = countBadgeText(count);
+    if (text.isEmpty())
+        return;
+    const QFont font = Theme::font(TextStyle::caption, QFont::Bold);
+    const qreal width = std::max<qreal>(18, QFontMetricsF(font).horizontalAdvance(text) + 10);
+    const QRectF rect(topRight.x() - width, topRight.y(), width, 18);
+    scene.box(rect, Theme::brand(), Qt::white, 9);
+    scene.label(rect, text, font, Theme::onBrand(), Qt::AlignCenter);
+}
+
+void addAppLogo(Scene &scene, const QRectF &rect, qreal radius)
+{
+    scene.custom(rect, [radius](QPainter &painter, const QRectF &r) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::brand());
+        painter.drawRoundedRect(r, radius, radius);
+        // Two crossing arrows: files going both ways.
+        const qreal s = r.width() / 24;
+        QPen pen(QColor::fromRgba(0xFFFFC94A), 2.2 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        const QPointF o = r.topLeft();
+        painter.drawPolyline(QPolygonF(
+            {o + QPointF(6 * s, 9 * s), o + QPointF(17 * s, 9 * s), o + QPointF(14 * s, 6 * s)}));
+        pen.setColor(Qt::white);
+        painter.setPen(pen);
+        painter.drawPolyline(QPolygonF({o + QPointF(18 * s, 15 * s), o + QPointF(7 * s, 15 * s),
+                                        o + QPointF(10 * s, 18 * s)}));
+        painter.restore();
+    });
+}
+
+qreal addLine(Scene &scene, const QPointF &topLeft, qreal width, const QString &text,
+              const QFont &font, const QColor &color)
+{
+    const TextBlock block = TextBlock::elided(text, font, std::max<qreal>(width, 1));
+    scene.text(topLeft, block, color);
+    return block.size.height();
+}
+
+qreal addWrapped(Scene &scene, const QPointF &topLeft, qreal width, const QString &text,
+                 const QFont &font, const QColor &color)
+{
+    const TextBlock block = TextBlock::wrapped(text, font, std::max<qreal>(width, 1));
+    scene.text(topLeft, block, color);
+    return block.size.height();
+}
+
+SceneButton iconButton(int action, IconKind icon, const QString &tooltip, bool enabled,
+                       const QColor &color)
+{
+    SceneButton button;
+    button.action = action;
+    button.icon = icon;
+    button.style = SceneButtonStyle::icon;
+    button.tooltip = tooltip;
+    button.enabled = enabled;
+    button.color = color;
+    return button;
+}
+
+void callForAction(int action,
+                   std::initializer_list<std::pair<int, const std::function<void()> *>> table)
+{
+    for (const auto &[key, callback] : table) {
+        if (key == action && callback && *callback)
+            return (*callback)();
+    }
+}
+
+void addRowHotspot(Scene &scene, int action, const QRectF &rect, const QString &tooltip,
+                   bool enabled)
+{
+    SceneHotspot spot;
+    spot.action = action;
+    spot.rect = rect;
+    spot.tooltip = tooltip;
+    spot.enabled = enabled;
+    spot.link = true;
+    scene.hotspot(spot);
+}
+
+} // namespace vantrel

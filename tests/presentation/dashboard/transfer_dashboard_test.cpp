@@ -1,0 +1,367 @@
+// The dashboard's frame and state: the layout at the breakpoint, the
+// selection looked up again on every change, unread marking after the frame,
+// the language, errors, the group game and files dropped on the window.
+#include "../widgets/view_fixtures.h"
+#include "presentation/dashboard/conversation_header.h"
+#include "presentation/dashboard/dashboard_title_bar.h"
+#include "presentation/dashboard/local_summary.h"
+#include "presentation/dashboard/pending_launch_files_banner.h"
+#include "presentation/dashboard/transfer_dashboard.h"
+#include "presentation/kit/round_button.h"
+#include "presentation/widgets/chat_composer.h"
+#include "presentation/widgets/chat_message_list.h"
+#include "presentation/widgets/chat_timeline_model.h"
+#include "support/recording_dashboard_source.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+namespace {
+
+RemoteDevice device(const QString &id, const QString &name)
+{
+    RemoteDevice d;
+    d.id = id;
+    d.name = name;
+    d.host = u"192.168.1.9"_s;
+    d.port = 5000;
+    return d;
+}
+
+struct DashboardFixture : ::testing::Test
+{
+    test::Platform platform;
+    std::shared_ptr<test::RecordingDashboardSource> source =
+        std::make_shared<test::RecordingDashboardSource>();
+    std::unique_ptr<TransferDashboard> dashboard;
+    TransferDashboard::Config config;
+
+    DashboardFixture()
+    {
+        source->state.languageCode = u"en"_s;
+        source->state.devices = {device(u"a"_s, u"Mia"_s), device(u"b"_s, u"Noah"_s)};
+        GroupConversation group;
+        group.id = u"g1"_s;
+        group.name = u"Family"_s;
+        source->state.groups = {group};
+        config.onGameEntry = [] {};
+    }
+
+    TransferDashboard &make(int width = 1100)
+    {
+        dashboard = std::make_unique<TransferDashboard>(source, config, nullptr, platform.actions,
+                                                        createQtMediaPlayback);
+        dashboard->resize(width, 760);
+        dashboard->show();
+        test::settleViews();
+        return *dashboard;
+    }
+
+    const TransferDashboard::State &state() const { return dashboard->state(); }
+};
+
+TEST_F(DashboardFixture, LayoutSwitchesAt820)
+{
+    auto &view = make(820);
+    EXPECT_TRUE(view.isWideFrame());
+    EXPECT_TRUE(view.isWideLayout());
+    EXPECT_TRUE(view.rail()->isVisible());
+    EXPECT_TRUE(view.conversationHeader()->isVisible());
+    EXPECT_TRUE(view.titleBar()->model().wide);
+
+    view.resize(819, 760);
+    test::settleViews();
+    EXPECT_FALSE(view.isWideLayout());
+    EXPECT_FALSE(view.rail()->isVisible());
+    EXPECT_TRUE(view.bottomNavigation()->isVisible());
+    EXPECT_FALSE(view.titleBar()->model().wide);
+    // The shared views moved with the layout.
+    EXPECT_TRUE(view.localSummary()->isVisible());
+
+    view.resize(1000, 760);
+    test::settleViews();
+    EXPECT_TRUE(view.isWideLayout());
+    EXPECT_TRUE(view.messageList()->isVisible());
+}
+
+TEST_F(DashboardFixture, SelectionFollowsTheSourceAndNarrowReturnsToTheTabs)
+{
+    auto &view = make(600);
+    view.selectDevice(source->state.devices.first());
+    EXPECT_EQ(source->calls, QStringList{u"markRead a"_s});
+    EXPECT_EQ(view.currentWorkspace()->objectName(), QString());
+    EXPECT_TRUE(view.mobileChatHeader()->isVisible());
+    EXPECT_FALSE(view.titleBar()->isVisible());
+
+    // Renamed: the open conversation shows the new record.
+    source->state.devices[0].name = u"Mia's laptop"_s;
+    source->publish();
+    test::settleViews();
+    ASSERT_TRUE(state().selection.device);
+    EXPECT_EQ(state().selection.device->name, u"Mia's laptop"_s);
+    EXPECT_EQ(view.composer()->model().targetName, u"Mia's laptop"_s);
+
+    // Blocked (gone from the list): back to the tabs without a tap.
+    source->state.devices.removeFirst();
+    source->state.blockedDeviceIds = {u"a"_s};
+    source->publish();
+    test::settleViews();
+    EXPECT_TRUE(state().selection.isEmpty());
+    EXPECT_FALSE(view.mobileChatHeader()->isVisible());
+    EXPECT_TRUE(view.bottomNavigation()->isVisible());
+    EXPECT_TRUE(view.titleBar()->isVisible());
+}
+
+TEST_F(DashboardFixture, WideHeaderEmptiesWhenTheGroupGoes)
+{
+    auto &view = make();
+    view.selectGroup(source->state.groups.first());
+    EXPECT_TRUE(view.conversationHeader()->scene().texts().contains(u"Family"_s));
+    source->state.groups.clear();
+    source->publish();
+    test::settleViews();
+    EXPECT_TRUE(view.conversationHeader()->scene().texts().contains(u"Choose a recipient"_s));
+}
+
+TEST_F(DashboardFixture, OpenConversationIsMarkedReadAfterTheFrame)
+{
+    auto &view = make();
+    view.selectDevice(source->state.devices.first());
+    source->calls.clear();
+    // A message arrives in the open conversation.
+    source->state.messages = {test::textMessage(u"m1"_s, u"hello"_s, false, u"a"_s)};
+    source->state.unreadConversationIds = {u"a"_s};
+    source->state.anyUnread = true;
+    source->publish();
+    EXPECT_TRUE(source->calls.isEmpty());
+    test::settleViews();
+    EXPECT_EQ(source->calls, QStringList{u"markRead a"_s});
+    EXPECT_EQ(view.messageList()->timelineModel()->rowCount(), 1);
+    // Another conversation's message stays unread.
+    source->calls.clear();
+    source->state.unreadConversationIds = {u"b"_s};
+    source->state.anyUnread = true;
+    source->publish();
+    test::settleViews();
+    EXPECT_TRUE(source->calls.isEmpty());
+}
+
+TEST_F(DashboardFixture, LanguageFollowsTheSettingsUnlessBlank)
+{
+    source->state.languageCode = u"zh_CN"_s;
+    auto &view = make();
+    EXPECT_EQ(state().language, TransferLanguage::chinese);
+    source->state.languageCode = u"  "_s;
+    source->publish();
+    test::settleViews();
+    EXPECT_EQ(state().language, TransferLanguage::chinese);
+    source->state.languageCode = u"es"_s;
+    source->publish();
+    test::settleViews();
+    EXPECT_EQ(view.composer()->model().language, TransferLanguage::spanish);
+}
+
+TEST_F(DashboardFixture, BackClearsBothErrorsAndSwitchingClearsOnlyTheMessageError)
+{
+    auto &view = make(600);
+    view.selectDevice(source->state.devices[0]);
+    view.updateState([](TransferDashboard::State &s) {
+        s.messageError = u"Bad state: offline"_s;
+        s.fileError = u"Bad state: no file"_s;
+    });
+    view.selectDevice(source->state.devices[1]);
+    EXPECT_FALSE(state().messageError);
+    EXPECT_TRUE(state().fileError);
+    view.mobileChatHeader()->triggerAction(ConversationHeader::back);
+    EXPECT_TRUE(state().selection.isEmpty());
+    EXPECT_FALSE(state().fileError);
+}
+
+TEST_F(DashboardFixture, GroupGameIsOfferedOnlyInAGroupAndReportsFailures)
+{
+    auto &without = make();
+    without.selectGroup(source->state.groups.first());
+    EXPECT_FALSE(without.composer()->gameButton()->isVisible());
+
+    int starts = 0;
+    config.onStartGroupGame = [&starts](GroupConversation) -> QCoro::Task<void> {
+        ++starts;
+        throw StateError(u"No game room."_s);
+        co_return;
+    };
+    auto &view = make();
+    view.selectDevice(source->state.devices.first());
+    EXPECT_FALSE(view.composer()->gameButton()->isVisible());
+    view.selectGroup(source->state.groups.first());
+    EXPECT_TRUE(view.composer()->gameButton()->isVisible());
+    test::await(view.startGroupGame());
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(state().messageError, u"Bad state: No game room."_s);
+    EXPECT_FALSE(state().isSendingMessage);
+}
+
+TEST_F(DashboardFixture, DroppedFilesAndFoldersGoToTheDropHandler)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"notes.txt"_s);
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString folder = dir.filePath(u"album"_s);
+    QDir().mkpath(folder);
+    QList<DroppedItem> dropped;
+    TransferDashboard::EntryPoints entry;
+    entry.sendDroppedFiles = [&](QList<DroppedItem> items) { dropped = items; };
+    auto &view = make();
+    view.setEntryPoints(entry);
+    view.selectDevice(source->state.devices.first());
+
+    QMimeData data;
+    data.setUrls(
+        {QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder), QUrl(u"https://example.com/x"_s)});
+    QDragEnterEvent enter(QPoint(500, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(state().isDraggingFiles);
+    EXPECT_TRUE(view.dropHint()->isVisible());
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_FALSE(view.dropHint()->isVisible());
+
+    QApplication::sendEvent(&view, &enter);
+    QDropEvent drop(QPointF(500, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &drop);
+    EXPECT_FALSE(state().isDraggingFiles);
+    EXPECT_FALSE(view.dropHint()->isVisible());
+    EXPECT_EQ(dropped, (QList<DroppedItem>{{file, false}, {folder, true}}));
+
+    // Over the received files the drop works, but no layer shows.
+    view.updateState(
+        [](TransferDashboard::State &s) { s.desktopSection = DesktopSection::receivedFiles; });
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(state().isDraggingFiles);
+    EXPECT_FALSE(view.dropHint()->isVisible());
+
+    // Text without files is not taken.
+    QMimeData text;
+    text.setText(u"hello"_s);
+    QDragEnterEvent words(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &words);
+    EXPECT_FALSE(words.isAccepted());
+}
+
+TEST_F(DashboardFixture, NewLaunchInputsAreTakenOverOnlyWhenTheyChange)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (const QString &name : {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}) {
+        files.append(dir.filePath(name));
+        QFile(files.last()).open(QIODevice::WriteOnly);
+    }
+    config.launchFiles = std::make_shared<const QStringList>(QStringList{files[0], files[1]});
+    config.launchText = u"hello"_s;
+    QStringList prompts;
+    QStringList texts;
+    TransferDashboard::EntryPoints entry;
+    entry.queueLaunchFilesActionPrompt = [&](bool force) {
+        prompts.append(force ? u"forced"_s : u"auto"_s);
+    };
+    entry.applyLaunchText = [&](QString text) { texts.append(text); };
+    auto &view = make();
+    view.setEntryPoints(entry);
+    test::settleViews();
+    EXPECT_EQ(prompts, QStringList{u"auto"_s});
+    EXPECT_EQ(texts, QStringList{u"hello"_s});
+    EXPECT_EQ(state().pendingLaunchFiles.size(), 2);
+    EXPECT_TRUE(view.pendingLaunchFilesBanner()->isVisible());
+
+    // The same paths in another order, the same text: nothing new.
+    TransferDashboard::Config same = config;
+    same.launchFiles = std::make_shared<const QStringList>(QStringList{files[1], files[0]});
+    view.updateConfig(same);
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(texts.size(), 1);
+    EXPECT_EQ(state().pendingLaunchFiles.size(), 2);
+
+    // One new path is appended and prompts again.
+    TransferDashboard::Config more = same;
+    more.launchFiles = std::make_shared<const QStringList>(QStringList{files[2]});
+    more.launchText = u"again"_s;
+    view.updateConfig(more);
+    EXPECT_EQ(prompts.size(), 2);
+    EXPECT_EQ(texts.last(), u"again"_s);
+    ASSERT_EQ(state().pendingLaunchFiles.size(), 3);
+    EXPECT_TRUE(state().pendingLaunchFiles.last().endsWith(u"c.txt"_s));
+}
+
+TEST_F(DashboardFixture, ActionsNeedTheirPreconditions)
+{
+    TransferDashboard::EntryPoints entry;
+    entry.showCreateGroupDialog = [] {};
+    entry.showFaceToFaceGroupDialog = [] {};
+    entry.copyLocalConnectionLink = [] {};
+    entry.showLocalQr = [] {};
+    entry.showWebQr = [] {};
+    entry.startLanCall = [](LanCallKind) {};
+    entry.toggleDeviceBlock = [] {};
+    source->state.devices.clear();
+    auto &view = make();
+    view.setEntryPoints(entry);
+    // No device, no endpoint: no create-group, face-to-face, copy-link or QR action.
+    const auto rail = view.rail()->scene();
+    EXPECT_FALSE(rail.hotspot(WorkspaceRail::copyConnectionLink));
+    EXPECT_FALSE(rail.hotspot(WorkspaceRail::showQr));
+    EXPECT_FALSE(rail.hotspot(WorkspaceRail::showWebQr));
+    EXPECT_TRUE(rail.hotspot(WorkspaceRail::gameEntry));
+
+    source->state.devices = {device(u"a"_s, u"Mia"_s)};
+    source->state.localEndpoint = u"192.168.1.2:5000"_s;
+    source->publish();
+    test::settleViews();
+    EXPECT_TRUE(view.rail()->scene().hotspot(WorkspaceRail::copyConnectionLink));
+    EXPECT_FALSE(view.rail()->scene().hotspot(WorkspaceRail::showWebQr));
+    // Calls and the block toggle only with a device open.
+    EXPECT_FALSE(view.conversationHeader()->scene().hotspot(ConversationHeader::toggleBlock));
+    view.selectDevice(source->state.devices.first());
+    const auto header = view.conversationHeader()->scene();
+    EXPECT_TRUE(header.hotspot(ConversationHeader::toggleBlock));
+    EXPECT_TRUE(header.hotspot(ConversationHeader::voiceCall)->enabled);
+}
+
+TEST_F(DashboardFixture, TheCallLayerCoversTheLayoutBelowTheTitleBar)
+{
+    auto &view = make(600);
+    auto *layer = new QWidget;
+    view.setCallLayer(layer);
+    test::settleViews();
+    EXPECT_EQ(layer->geometry().top(), view.titleBar()->geometry().bottom() + 1);
+    // A narrow conversation has no title bar: the layer takes its place too.
+    view.selectDevice(source->state.devices.first());
+    test::settleViews();
+    EXPECT_EQ(layer->geometry(), view.rect());
+}
+
+TEST_F(DashboardFixture, TransferActionsReachTheSource)
+{
+    FileTransferTask offer = test::transferTask(u"t1"_s, FileTransferDirection::receive,
+                                                FileTransferStatus::awaitingDecision);
+    offer.deviceId = u"a"_s;
+    source->state.transfers = {offer};
+    auto &view = make();
+    view.selectDevice(source->state.devices.first());
+    const ChatTimelineModel *timeline = view.messageList()->timelineModel();
+    ASSERT_EQ(timeline->rowCount(), 1);
+    view.messageList()->triggerAction(0, transferAccept);
+    test::settleViews();
+    EXPECT_TRUE(source->calls.contains(u"accept t1 - -"_s))
+        << source->calls.join(u',').toStdString();
+}
+
+} // namespace
+} // namespace vantrel
