@@ -246,21 +246,9 @@ DashboardInputs VantrelApp::dashboardInputs()
     return inputs;
 }
 
-void VantrelApp::followInterfaceLanguage()
-{
-    const QString code = _controller ? _controller->settings().languageCode.trimmed() : QString();
-    const TransferLanguage language =
-        TransferLanguageCode::fromCode(code.isEmpty() ? QLocale::system().name() : code);
-    if (_language == language)
-        return;
-    _language = language;
-    Theme::setLanguage(language);
-}
-
 void VantrelApp::build()
 {
     ++_buildCount;
-    followInterfaceLanguage();
     if (_dashboard.apply)
         _dashboard.apply(dashboardInputs());
 }

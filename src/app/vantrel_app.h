@@ -5,7 +5,6 @@
 #pragma once
 
 #include "platform/async.h"
-#include "presentation/texts/transfer_language.h"
 
 #include <QPointer>
 #include <QString>
@@ -100,9 +99,6 @@ private:
     void syncCallWindowState();
     void enterFloatingCallWindowIfNeeded();
     DashboardInputs dashboardInputs();
-    // The fonts follow the interface language: the settings' language, else
-    // the system's.
-    void followInterfaceLanguage();
     void build();
 
     Inputs _inputs;
@@ -116,7 +112,6 @@ private:
     std::optional<bool> _callCanFloat;
     std::optional<bool> _callIsVideo;
     DashboardSlot _dashboard;
-    std::optional<TransferLanguage> _language;
     int _buildCount = 0;
 };
 

@@ -202,17 +202,3 @@ TEST_F(RootViewFixture, OnlyTheWatchedVersionFutureCountsAndOnlyWhileTheViewExis
     late.appVersion.complete(u"2.0"_s); // must not touch the removed view
     settle();
 }
-
-TEST_F(RootViewFixture, TheFontsFollowTheInterfaceLanguageOfTheSettings)
-{
-    ControllerSide japanese;
-    AppSettings settings = japanese.quietSettings();
-    settings.languageCode = u"ja"_s;
-    japanese.writeSettings(settings);
-    VantrelApp::Inputs next = inputs();
-    next.controller = &japanese.started();
-    VantrelApp app(next);
-    const QStringList families = QApplication::font().families();
-    ASSERT_GE(families.size(), 2);
-    EXPECT_EQ(families.at(1), u"Noto Sans CJK JP"_s) << families.join(u',').toStdString();
-}
