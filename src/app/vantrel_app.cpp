@@ -3,10 +3,10 @@
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "infrastructure/call_window/platform_call_window_control.h"
 #include "infrastructure/storage/local_folders.h"
+#include "presentation/dashboard/dashboard_rules.h"
 #include "presentation/kit/theme.h"
 
 #include <QGuiApplication>
-#include <QSet>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -14,11 +14,6 @@ using namespace Qt::StringLiterals;
 namespace vantrel {
 
 namespace {
-
-bool sameFilePaths(const QStringList &a, const QStringList &b)
-{
-    return a == b;
-}
 
 QCoro::Task<void> pushCallWindowState(std::shared_ptr<PlatformCallWindowControl> control,
                                       bool active, bool video)
@@ -50,7 +45,7 @@ VantrelApp::VantrelApp(Inputs inputs, DashboardBuilder dashboardBuilder, QWidget
         connect(application, &QGuiApplication::applicationStateChanged, this,
                 &VantrelApp::handleApplicationState);
     }
-    _launchFiles = uniqueFiles(_inputs.launchFiles);
+    _launchFiles = sendableUniqueFiles(_inputs.launchFiles);
     _launchText = _inputs.launchText.trimmed();
     _launchConnectionPayload = _inputs.launchConnectionPayload.trimmed();
     listenTo(_inputs.controller);
@@ -70,20 +65,6 @@ VantrelApp::~VantrelApp()
 {
     disconnect(_controllerConnection);
     spawn(pushCallWindowState(_inputs.callWindowControl, false, false), u"call window"_s);
-}
-
-QStringList VantrelApp::uniqueFiles(const QStringList &files)
-{
-    QStringList unique;
-    QSet<QString> seen;
-    for (const QString &file : files) {
-        const auto identityPath = localFileIdentityPath(file);
-        if (!identityPath || seen.contains(*identityPath))
-            continue;
-        seen.insert(*identityPath);
-        unique.append(*identityPath);
-    }
-    return unique;
 }
 
 void VantrelApp::setInputs(Inputs inputs)
@@ -148,7 +129,7 @@ QCoro::Task<void> VantrelApp::awaitAppVersion(AppVersionFuture future)
 
 void VantrelApp::mergeLaunchFiles(const QStringList &files)
 {
-    const QStringList merged = uniqueFiles(_launchFiles + files);
+    const QStringList merged = sendableUniqueFiles(_launchFiles + files);
     if (sameFilePaths(merged, _launchFiles))
         return;
     _launchFiles = merged;

@@ -83,10 +83,6 @@ public:
     // How many times the view has been built (the first build counts).
     int buildCount() const { return _buildCount; }
 
-    // Each file's identity path, without files that no longer exist and
-    // without repeats.
-    static QStringList uniqueFiles(const QStringList &files);
-
 private:
     void listenTo(TransferAppController *controller);
     void handleControllerChanged();
