@@ -67,6 +67,8 @@ public:
     Completer() : _state(std::make_shared<State>()) {}
 
     bool isCompleted() const { return _state->completed; }
+    // Whether both deliver the same value (copies of one completer).
+    bool isSameAs(const Completer &other) const { return _state == other._state; }
 
     // Each completes at most once; later calls are ignored and answer false.
     template<typename U = T>

@@ -8,6 +8,13 @@
 #include <QPointer>
 #include <algorithm>
 
+// Resources of a static library are registered by hand. The packaged sounds
+// are found by the host's audio playback plug-in under ":/assets/".
+static void initAlertResources()
+{
+    Q_INIT_RESOURCE(alerts);
+}
+
 namespace vantrel {
 
 PlatformVantrelAlertPresenter::PlatformVantrelAlertPresenter(QObject *parent)
@@ -22,6 +29,7 @@ PlatformVantrelAlertPresenter::PlatformVantrelAlertPresenter(Dependencies depend
       _systemAlertSound(std::move(dependencies.systemAlertSound)),
       _messageSoundVolume(std::clamp(messageSoundVolume, 0.0, 1.0))
 {
+    initAlertResources();
     if (!_messageSoundPlayer) {
         _messageSoundPlayer = std::make_unique<AssetVantrelAudioPlayer>(
             PlatformPluginRegistry::instance().createAudioPlayer(

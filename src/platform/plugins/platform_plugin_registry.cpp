@@ -29,16 +29,21 @@ PlatformPluginRegistry &PlatformPluginRegistry::instance()
     return registry;
 }
 
+void PlatformPluginRegistry::install(const PlatformPlugins &plugins)
+{
+    _plugins = plugins;
+}
+
 void PlatformPluginRegistry::setAudioPlayerFactory(AudioPlayerFactory factory)
 {
-    _audioPlayerFactory = std::move(factory);
+    _plugins.audioPlayback = std::move(factory);
 }
 
 std::unique_ptr<PlatformAudioPlayer>
 PlatformPluginRegistry::createAudioPlayer(const QString &playerId) const
 {
-    if (_audioPlayerFactory) {
-        if (auto player = _audioPlayerFactory(playerId))
+    if (_plugins.audioPlayback) {
+        if (auto player = _plugins.audioPlayback(playerId))
             return player;
     }
     return std::make_unique<MissingAudioPlayer>();

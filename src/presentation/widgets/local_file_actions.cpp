@@ -4,6 +4,7 @@
 #include "platform/async.h"
 #include "platform/background.h"
 #include "platform/errors.h"
+#include "platform/plugins/platform_plugin_registry.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/snack_bar.h"
 
@@ -72,6 +73,48 @@ QCoro::Task<std::optional<QString>> chooseFolderWithDialog(QWidget *context)
     co_return dialog->selectedFiles().constFirst();
 }
 
+// Pictures and files through the host's clipboard plug-in; text stays on the
+// ordinary clipboard.
+class PluginFileClipboard : public FileClipboard
+{
+public:
+    explicit PluginFileClipboard(std::shared_ptr<PlatformClipboard> plugin)
+        : _plugin(std::move(plugin))
+    {
+    }
+    bool putImage(const QByteArray &bytes) override { return _plugin->putImage(bytes); }
+    bool putFiles(const QStringList &paths) override { return _plugin->putFiles(paths); }
+
+private:
+    std::shared_ptr<PlatformClipboard> _plugin;
+};
+
+// Links and files open through the host's URL launcher plug-in; programs and
+// the file manager are still asked directly.
+class PluginDesktopLauncher : public DesktopLauncher
+{
+public:
+    PluginDesktopLauncher(std::shared_ptr<DesktopLauncher> desktop,
+                          std::shared_ptr<PlatformUrlLauncher> urls)
+        : _desktop(std::move(desktop)), _urls(std::move(urls))
+    {
+    }
+    FileManager fileManager() const override { return _desktop->fileManager(); }
+    QCoro::Task<bool> openUrl(QUrl url) override { return _urls->launch(std::move(url)); }
+    QCoro::Task<int> runProgram(QString program, QStringList arguments) override
+    {
+        return _desktop->runProgram(std::move(program), std::move(arguments));
+    }
+    QCoro::Task<bool> showItemsInFileManager(QStringList fileUris) override
+    {
+        return _desktop->showItemsInFileManager(std::move(fileUris));
+    }
+
+private:
+    std::shared_ptr<DesktopLauncher> _desktop;
+    std::shared_ptr<PlatformUrlLauncher> _urls;
+};
+
 } // namespace
 
 bool FileClipboard::putImage(const QByteArray &bytes)
@@ -117,6 +160,23 @@ std::shared_ptr<LocalFileActions> LocalFileActions::platform()
     actions->clipboard = std::make_shared<FileClipboard>();
     actions->chooseSaveLocation = chooseSaveLocationWithDialog;
     actions->chooseFolder = chooseFolderWithDialog;
+
+    // The host's plug-ins where it registered them.
+    const PlatformPluginRegistry &plugins = PlatformPluginRegistry::instance();
+    if (auto urls = plugins.urlLauncher())
+        actions->launcher = std::make_shared<PluginDesktopLauncher>(actions->launcher, urls);
+    if (auto clipboard = plugins.clipboard())
+        actions->clipboard = std::make_shared<PluginFileClipboard>(clipboard);
+    if (auto dialogs = plugins.fileDialogs()) {
+        actions->chooseSaveLocation = [dialogs](QWidget *context, QString suggestedName,
+                                                QString confirmText) {
+            return dialogs->chooseSaveLocation(context, QString(), std::move(suggestedName),
+                                               std::move(confirmText));
+        };
+        actions->chooseFolder = [dialogs](QWidget *context) {
+            return dialogs->chooseFolder(context, QString());
+        };
+    }
     return actions;
 }
 

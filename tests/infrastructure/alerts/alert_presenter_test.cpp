@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 using namespace vantrel;
 using namespace vantrel::test;
 using namespace Qt::StringLiterals;
@@ -159,4 +161,15 @@ TEST(PlatformVantrelAlertPresenter, WithoutANativeSideTheQuietMethodsDoNothing)
     await(alerts.presenter->setBadgeCount(2));
     await(alerts.presenter->stopIncomingCallAlert());
     EXPECT_EQ(alerts.beeps, 0);
+}
+
+TEST(PlatformVantrelAlertPresenter, ItsMessageSoundIsPackagedWhereThePlayerLooks)
+{
+    const PlatformVantrelAlertPresenter presenter;
+    const QString source =
+        AssetVantrelAudioPlayer::assetSourcePath(QString::fromUtf16(presenter.messageSoundAsset));
+    QFile sound(u":/assets/"_s + source);
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly)) << source.toStdString();
+    const QByteArray head = sound.read(3);
+    EXPECT_EQ(head, QByteArray("ID3")) << "an MP3 file with its tag";
 }

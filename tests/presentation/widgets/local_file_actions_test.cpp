@@ -1,3 +1,4 @@
+#include "platform/plugins/platform_plugin_registry.h"
 #include "presentation/widgets/file_type_icon.h"
 #include "presentation/widgets/local_file_actions.h"
 #include "support/await.h"
@@ -124,4 +125,84 @@ TEST(LocalFileActions, FileNamesAndTheirTiles)
         EXPECT_EQ(FileTypeIcon::caption(QString::fromUtf16(c.name)), QString::fromUtf16(c.caption));
         EXPECT_EQ(FileTypeIcon::color(QString::fromUtf16(c.name)), QColor::fromRgba(c.color));
     }
+}
+
+namespace {
+
+// What the host's plug-ins were asked, recorded.
+struct RecordedPlugins
+{
+    QStringList calls;
+
+    struct Clipboard : PlatformClipboard
+    {
+        QStringList *calls;
+        bool putImage(const QByteArray &) override { return calls->append(u"image"_s), true; }
+        bool putFiles(const QStringList &paths) override
+        {
+            return calls->append(u"files "_s + paths.join(u',')), true;
+        }
+        QStringList files() const override { return {}; }
+    };
+    struct Urls : PlatformUrlLauncher
+    {
+        QStringList *calls;
+        QCoro::Task<bool> launch(QUrl url) override
+        {
+            calls->append(u"open "_s + url.toString());
+            co_return true;
+        }
+    };
+    struct Dialogs : PlatformFileDialogs
+    {
+        QStringList *calls;
+        QCoro::Task<QStringList> chooseFiles(QWidget *, QString) override { co_return {}; }
+        QCoro::Task<std::optional<QString>> chooseFolder(QWidget *, QString) override
+        {
+            calls->append(u"folder"_s);
+            co_return u"/chosen"_s;
+        }
+        QCoro::Task<std::optional<QString>>
+        chooseSaveLocation(QWidget *, QString, QString suggestedName, QString confirmText) override
+        {
+            calls->append(u"save "_s + suggestedName + u' ' + confirmText);
+            co_return std::nullopt;
+        }
+    };
+
+    PlatformPlugins plugins()
+    {
+        PlatformPlugins plugins;
+        auto clipboard = std::make_shared<Clipboard>();
+        clipboard->calls = &calls;
+        auto urls = std::make_shared<Urls>();
+        urls->calls = &calls;
+        auto dialogs = std::make_shared<Dialogs>();
+        dialogs->calls = &calls;
+        plugins.clipboard = clipboard;
+        plugins.urlLauncher = urls;
+        plugins.fileDialogs = dialogs;
+        return plugins;
+    }
+};
+
+} // namespace
+
+TEST(LocalFileActions, TheHostsPluginsServeWhereItRegisteredThem)
+{
+    RecordedPlugins recorded;
+    PlatformPluginRegistry::instance().install(recorded.plugins());
+    const auto actions = LocalFileActions::platform();
+    PlatformPluginRegistry::instance().install({});
+
+    EXPECT_TRUE(actions->clipboard->putFiles({u"/a"_s, u"/b"_s}));
+    EXPECT_TRUE(actions->clipboard->putImage("png"));
+    EXPECT_TRUE(test::await(actions->launcher->openUrl(QUrl(u"https://example.test/"_s))));
+    EXPECT_EQ(test::await(actions->chooseFolder(nullptr)), u"/chosen"_s);
+    EXPECT_EQ(test::await(actions->chooseSaveLocation(nullptr, u"copy.jpg"_s, u"Save"_s)),
+              std::nullopt);
+    EXPECT_EQ(recorded.calls,
+              (QStringList{u"files /a,/b"_s, u"image"_s, u"open https://example.test/"_s,
+                           u"folder"_s, u"save copy.jpg Save"_s}));
+    EXPECT_EQ(actions->launcher->fileManager(), DesktopLauncher::FileManager::freedesktop);
 }

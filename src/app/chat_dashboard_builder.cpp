@@ -1,0 +1,87 @@
+#include "app/chat_dashboard_builder.h"
+
+#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "presentation/kit/theme.h"
+
+// The chat dashboard is built in its own part of the tree; until it is there,
+// its place shows the controller's status line, so the window is never empty.
+#if __has_include("presentation/dashboard/transfer_dashboard.h")
+#include "presentation/dashboard/transfer_dashboard.h"
+#define VANTREL_HAS_CHAT_DASHBOARD 1
+#else
+#include <QLabel>
+#endif
+
+#include <QPointer>
+
+namespace vantrel {
+
+#ifdef VANTREL_HAS_CHAT_DASHBOARD
+
+namespace {
+
+// The dashboard tells a changed file list by a new list object.
+struct LaunchFilesHolder
+{
+    TransferDashboard::LaunchFiles files;
+
+    TransferDashboard::LaunchFiles filesFor(const QStringList &list)
+    {
+        if (!files || *files != list)
+            files = std::make_shared<const QStringList>(list);
+        return files;
+    }
+};
+
+TransferDashboard::Config configFor(const DashboardInputs &inputs, LaunchFilesHolder &holder)
+{
+    TransferDashboard::Config config;
+    config.appVersion = inputs.appVersion;
+    config.launchFiles = holder.filesFor(inputs.launchFiles);
+    config.launchText = inputs.launchText;
+    config.launchConnectionPayload = inputs.launchConnectionPayload;
+    config.onGameEntry = inputs.onGameEntry;
+    config.onLaunchFilesConsumed = inputs.removeLaunchFiles;
+    return config;
+}
+
+} // namespace
+
+DashboardBuilder chatDashboardBuilder()
+{
+    return [](const DashboardInputs &inputs, QWidget *parent) -> DashboardSlot {
+        auto holder = std::make_shared<LaunchFilesHolder>();
+        auto *dashboard =
+            new TransferDashboard(inputs.controller, configFor(inputs, *holder), parent);
+        const QPointer<TransferDashboard> guard(dashboard);
+        return {dashboard, [guard, holder](const DashboardInputs &next) {
+                    if (guard)
+                        guard->updateConfig(configFor(next, *holder));
+                }};
+    };
+}
+
+#else
+
+DashboardBuilder chatDashboardBuilder()
+{
+    return [](const DashboardInputs &, QWidget *parent) -> DashboardSlot {
+        auto *label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setFont(Theme::font(TextStyle::body));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::secondaryText());
+        label->setPalette(palette);
+        const QPointer<QLabel> guard(label);
+        return {label, [guard](const DashboardInputs &inputs) {
+                    if (guard && inputs.controller)
+                        guard->setText(inputs.controller->statusText().value_or(QString()));
+                }};
+    };
+}
+
+#endif
+
+} // namespace vantrel

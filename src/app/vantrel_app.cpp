@@ -1,0 +1,237 @@
+#include "app/vantrel_app.h"
+
+#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "infrastructure/call_window/platform_call_window_control.h"
+#include "infrastructure/storage/local_folders.h"
+#include "presentation/dashboard/dashboard_rules.h"
+#include "presentation/kit/theme.h"
+
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+QCoro::Task<void> pushCallWindowState(std::shared_ptr<PlatformCallWindowControl> control,
+                                      bool active, bool video)
+{
+    co_await control->setCallWindowState(active, video);
+}
+
+QCoro::Task<void> requestFloatingCallWindow(std::shared_ptr<PlatformCallWindowControl> control)
+{
+    co_await control->enterFloatingCallWindow();
+}
+
+} // namespace
+
+VantrelApp::VantrelApp(Inputs inputs, DashboardBuilder dashboardBuilder, QWidget *parent)
+    : QWidget(parent), _inputs(std::move(inputs))
+{
+    if (!_inputs.callWindowControl)
+        _inputs.callWindowControl = std::make_shared<PlatformCallWindowControl>();
+    setWindowTitle(QString::fromUtf16(title));
+    // The toolkit's own dialogs speak English; the views choose their language.
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Theme::surface());
+    setPalette(background);
+
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                &VantrelApp::handleApplicationState);
+    }
+    _launchFiles = sendableUniqueFiles(_inputs.launchFiles);
+    _launchText = _inputs.launchText.trimmed();
+    _launchConnectionPayload = _inputs.launchConnectionPayload.trimmed();
+    listenTo(_inputs.controller);
+    watchAppVersionFuture(_inputs.appVersion);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (dashboardBuilder)
+        _dashboard = dashboardBuilder(dashboardInputs(), this);
+    if (_dashboard.widget)
+        layout->addWidget(_dashboard.widget);
+    build();
+    syncCallWindowState();
+}
+
+VantrelApp::~VantrelApp()
+{
+    disconnect(_controllerConnection);
+    spawn(pushCallWindowState(_inputs.callWindowControl, false, false), u"call window"_s);
+}
+
+void VantrelApp::setInputs(Inputs inputs)
+{
+    Inputs old = std::exchange(_inputs, std::move(inputs));
+    if (!_inputs.callWindowControl)
+        _inputs.callWindowControl = old.callWindowControl;
+    if (!_inputs.appVersion.isSameAs(old.appVersion))
+        watchAppVersionFuture(_inputs.appVersion);
+    if (_inputs.launchFiles != old.launchFiles)
+        mergeLaunchFiles(_inputs.launchFiles);
+    if (_inputs.launchText != old.launchText)
+        mergeLaunchText(_inputs.launchText);
+    if (_inputs.launchConnectionPayload != old.launchConnectionPayload)
+        mergeLaunchConnectionPayload(_inputs.launchConnectionPayload);
+    if (_inputs.controller != old.controller) {
+        listenTo(_inputs.controller);
+        // The native side hears the state again even when it is the same.
+        _callCanFloat.reset();
+        _callIsVideo.reset();
+        syncCallWindowState();
+    }
+}
+
+void VantrelApp::listenTo(TransferAppController *controller)
+{
+    disconnect(_controllerConnection);
+    _controller = controller;
+    if (controller) {
+        _controllerConnection = connect(controller, &TransferAppController::changed, this,
+                                        &VantrelApp::handleControllerChanged);
+    }
+}
+
+void VantrelApp::handleControllerChanged()
+{
+    syncCallWindowState();
+    build();
+}
+
+void VantrelApp::watchAppVersionFuture(AppVersionFuture future)
+{
+    _appVersionFuture = future;
+    spawn(awaitAppVersion(std::move(future)), u"app version"_s);
+}
+
+QCoro::Task<void> VantrelApp::awaitAppVersion(AppVersionFuture future)
+{
+    const QPointer<VantrelApp> self(this);
+    std::optional<QString> version;
+    try {
+        version = co_await future;
+    } catch (const std::exception &) {
+        // A failed version read leaves the version unknown for good.
+        co_return;
+    }
+    if (!self || !self->_appVersionFuture || !self->_appVersionFuture->isSameAs(future))
+        co_return;
+    self->_appVersion = version;
+    self->build();
+}
+
+void VantrelApp::mergeLaunchFiles(const QStringList &files)
+{
+    const QStringList merged = sendableUniqueFiles(_launchFiles + files);
+    if (sameFilePaths(merged, _launchFiles))
+        return;
+    _launchFiles = merged;
+    build();
+}
+
+void VantrelApp::mergeLaunchText(const QString &text)
+{
+    mergeLaunchValue(_launchText, text);
+}
+
+void VantrelApp::mergeLaunchConnectionPayload(const QString &payload)
+{
+    mergeLaunchValue(_launchConnectionPayload, payload);
+}
+
+// A new non-blank value replaces the current one; it is not appended.
+void VantrelApp::mergeLaunchValue(QString &current, const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty() || trimmed == current)
+        return;
+    current = trimmed;
+    build();
+}
+
+void VantrelApp::removeLaunchFiles(const QStringList &files)
+{
+    const QSet<QString> removed(files.cbegin(), files.cend());
+    if (removed.isEmpty())
+        return;
+    QStringList remaining;
+    for (const QString &file : std::as_const(_launchFiles)) {
+        if (!removed.contains(file))
+            remaining.append(file);
+    }
+    if (sameFilePaths(remaining, _launchFiles))
+        return;
+    _launchFiles = remaining;
+    build();
+}
+
+void VantrelApp::syncCallWindowState()
+{
+    bool canFloat = false;
+    bool isVideo = false;
+    if (_controller && _controller->activeCall()) {
+        const LanCallSession &call = *_controller->activeCall();
+        canFloat = call.status == LanCallStatus::connecting || call.status == LanCallStatus::active;
+        isVideo = canFloat && call.kind == LanCallKind::video;
+    }
+    if (_callCanFloat == canFloat && _callIsVideo == isVideo)
+        return;
+    _callCanFloat = canFloat;
+    _callIsVideo = isVideo;
+    spawn(pushCallWindowState(_inputs.callWindowControl, canFloat, isVideo), u"call window"_s);
+}
+
+void VantrelApp::enterFloatingCallWindowIfNeeded()
+{
+    // The value last pushed decides, not a fresh look at the call.
+    if (_callCanFloat.value_or(false))
+        spawn(requestFloatingCallWindow(_inputs.callWindowControl), u"call window"_s);
+}
+
+void VantrelApp::handleApplicationState(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationInactive:
+    case Qt::ApplicationSuspended:
+    case Qt::ApplicationHidden:
+        enterFloatingCallWindowIfNeeded();
+        break;
+    case Qt::ApplicationActive:
+        build();
+        break;
+    }
+}
+
+DashboardInputs VantrelApp::dashboardInputs()
+{
+    const QPointer<VantrelApp> self(this);
+    DashboardInputs inputs;
+    inputs.controller = _controller;
+    inputs.appVersion = _appVersion;
+    inputs.launchFiles = _launchFiles;
+    inputs.launchText = _launchText;
+    inputs.launchConnectionPayload = _launchConnectionPayload;
+    // The game hub comes with the games; until then there is nothing to open.
+    inputs.onGameEntry = [] {};
+    inputs.removeLaunchFiles = [self](const QStringList &files) {
+        if (self)
+            self->removeLaunchFiles(files);
+    };
+    return inputs;
+}
+
+void VantrelApp::build()
+{
+    ++_buildCount;
+    if (_dashboard.apply)
+        _dashboard.apply(dashboardInputs());
+}
+
+} // namespace vantrel
