@@ -79,7 +79,8 @@ TEST(LanCallMedia, AVideoCallWithoutACameraStillNegotiatesAndSendsVideo)
     LanCallVideoRenderer *remote = caller.session->remoteRenderer();
     ASSERT_TRUE(waitUntil([&] { return !remote->frame().isNull(); }, 20s));
     EXPECT_EQ(remote->frame().size(), QSize(960, 540));
-    EXPECT_TRUE(callee.session->hasRemoteVideo());
+    // Each side hears the other on its own schedule.
+    EXPECT_TRUE(waitUntil([&] { return callee.session->hasRemoteVideo(); }, 20s));
 
     try {
         await(caller.session->setCameraEnabled(true));
