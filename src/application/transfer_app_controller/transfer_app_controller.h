@@ -816,7 +816,7 @@ private:
 
     // === State ==============================================================
 
-    // Collaborators and services (4.101).
+    // Collaborators and services.
     std::shared_ptr<VantrelAlertPresenter> _alertPresenter;
     std::shared_ptr<TransferHistoryStore> _historyStore;
     std::shared_ptr<DeviceIdentityStore> _identityStore;
@@ -835,7 +835,7 @@ private:
     std::unique_ptr<ClockTimer> _pruneTimer;
     bool _offlineLinkConnected = false;
 
-    // Observable state (4.101).
+    // Observable state.
     std::optional<QString> _statusText;
     bool _isStarting = false;
     bool _isStarted = false;
@@ -849,7 +849,7 @@ private:
     std::optional<Completer<void>> _historyLoad;
     bool _changePending = false;
 
-    // Device registry (4.102).
+    // Device registry.
     InsertionOrderedMap<RemoteDevice> _visibleDevices;
     QHash<QString, RemoteDevice> _knownDevices;
     QHash<QString, RemoteDevice> _offlinePeerDevices;
@@ -868,14 +868,14 @@ private:
     QSet<QString> _keyProofsInFlight;
     std::optional<QString> _duplicateIdentityWarningKey;
 
-    // Conversations (4.103).
+    // Conversations.
     QList<IncomingMessage> _messages;
     QHash<QString, GroupConversation> _groups;
     QSet<QString> _unreadConversationIds;
     QSet<QString> _devicesAwaitingOfflineReply;
     QList<AnnotationEvent> _annotationEvents;
 
-    // Transfers (4.104, 4.105): the list, newest first, one record per id.
+    // Transfers: the list, newest first, one record per id.
     TransferRecordList _transfers;
     QSet<QString> _dismissedTransferIds;
     QHash<QString, std::shared_ptr<FileTransferControl>> _transferControls;
@@ -889,7 +889,7 @@ private:
     std::unique_ptr<QTimer> _transferChangeWindow;
     bool _transferChangePending = false;
 
-    // One-to-one call (4.107, 4.108).
+    // One-to-one call.
     std::shared_ptr<LanCallMediaFactory> _callMediaFactory;
     std::optional<LanCallSession> _activeCall;
     std::shared_ptr<LanCallMediaSession> _activeCallMedia;
@@ -903,7 +903,7 @@ private:
     std::optional<QString> _ringingCallId;
     QList<LanCallDiagnosticEvent> _callDiagnostics;
 
-    // Group call (4.110), every map keyed by the peer's device id.
+    // Group call, every map keyed by the peer's device id.
     std::optional<LanGroupCallSession> _activeGroupCall;
     QHash<QString, RemoteDevice> _groupCallDevices;
     QHash<QString, std::shared_ptr<LanCallMediaSession>> _groupCallMediaSessions;
@@ -917,14 +917,14 @@ private:
     // another in arrival order (two keys of one queue).
     SerialQueue _signalChains;
 
-    // Face-to-face invitation and the local-only hotspot (4.113).
+    // Face-to-face invitation and the local-only hotspot.
     std::optional<FaceToFaceGroupAdvertisement> _faceToFaceGroupAdvertisement;
     std::optional<QString> _faceToFaceGroupInvitePayload;
     std::optional<LocalOnlyHotspotSession> _localOnlyHotspot;
     bool _isLocalOnlyHotspotBusy = false;
     std::optional<QString> _localOnlyHotspotError;
 
-    // Snapshot providers of hosted game rooms, one slot per game (4.114).
+    // Snapshot providers of hosted game rooms, one slot per game.
     std::array<LanFrameSnapshotProvider, 5> _snapshotProviders;
     std::array<std::shared_ptr<LanGameLink>, 5> _gameLinks;
 

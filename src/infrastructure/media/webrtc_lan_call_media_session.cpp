@@ -633,7 +633,16 @@ GstPad *WebRtcLanCallMediaSession::addVideoSource(const QString &description, Gs
     GstPad *sourcePad = gst_element_get_static_pad(source, "src");
     const bool linked = gst_pad_link(sourcePad, pad) == GST_PAD_LINK_OK;
     gst_object_unref(sourcePad);
-    if (!linked || gst_element_set_state(source, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    // READY opens the device without streaming. A source added before the
+    // pipeline plays is carried up with it: streaming into a selector that is
+    // still being activated deadlocks.
+    GstState pipelineState = GST_STATE_NULL;
+    gst_element_get_state(_g->pipeline, &pipelineState, nullptr, 0);
+    const bool opened =
+        linked && gst_element_set_state(source, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE &&
+        (pipelineState != GST_STATE_PLAYING ||
+         gst_element_set_state(source, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
+    if (!opened) {
         gst_element_set_state(source, GST_STATE_NULL);
         gst_bin_remove(GST_BIN(_g->pipeline), source);
         gst_element_release_request_pad(_g->videoSelector, pad);
