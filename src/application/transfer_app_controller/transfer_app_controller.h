@@ -765,6 +765,9 @@ private:
     QCoro::Task<void> rejectBusyIncomingCall(LanCallSignal invite,
                                              std::optional<RemoteDevice> replyDevice);
     QCoro::Task<std::shared_ptr<LanCallMediaSession>> ensureCallMediaSession(LanCallSession call);
+    // Runs one step on the current call's media, then announces the change.
+    QCoro::Task<void>
+    onActiveCallMedia(std::function<QCoro::Task<void>(LanCallMediaSession &)> step);
     void disposeActiveCallMedia();
     // Sends "end" with the reason to the peer unless `notifyPeer` is false.
     void markCallFailed(const QString &failure, bool notifyPeer = true,

@@ -240,54 +240,45 @@ QCoro::Task<void> TransferAppController::endLanCall()
     spawn(ignoringErrors(std::move(send)), u"call end"_s);
 }
 
-QCoro::Task<void> TransferAppController::setLanCallMuted(bool muted)
+QCoro::Task<void> TransferAppController::onActiveCallMedia(
+    std::function<QCoro::Task<void>(LanCallMediaSession &)> step)
 {
     QPointer<TransferAppController> self(this);
-    if (const std::shared_ptr<LanCallMediaSession> media = _activeCallMedia)
-        co_await media->setMuted(muted);
+    // Held here: the call may end while the step runs.
+    if (const std::shared_ptr<LanCallMediaSession> media = _activeCallMedia) {
+        auto stepping = step(*media);
+        co_await stepping;
+    }
     if (self)
         notifyListeners();
+}
+
+QCoro::Task<void> TransferAppController::setLanCallMuted(bool muted)
+{
+    return onActiveCallMedia([muted](LanCallMediaSession &media) { return media.setMuted(muted); });
 }
 
 QCoro::Task<void> TransferAppController::setLanCallSpeakerOn(bool on)
 {
-    QPointer<TransferAppController> self(this);
-    if (const std::shared_ptr<LanCallMediaSession> media = _activeCallMedia)
-        co_await media->setSpeakerOn(on);
-    if (self)
-        notifyListeners();
+    return onActiveCallMedia([on](LanCallMediaSession &media) { return media.setSpeakerOn(on); });
 }
 
 QCoro::Task<void> TransferAppController::setLanCallCameraEnabled(bool enabled)
 {
-    QPointer<TransferAppController> self(this);
-    if (const std::shared_ptr<LanCallMediaSession> media = _activeCallMedia)
-        co_await media->setCameraEnabled(enabled);
-    if (self)
-        notifyListeners();
+    return onActiveCallMedia(
+        [enabled](LanCallMediaSession &media) { return media.setCameraEnabled(enabled); });
 }
 
 QCoro::Task<void> TransferAppController::switchLanCallCamera()
 {
-    QPointer<TransferAppController> self(this);
-    if (const std::shared_ptr<LanCallMediaSession> media = _activeCallMedia)
-        co_await media->switchCamera();
-    if (self)
-        notifyListeners();
+    return onActiveCallMedia([](LanCallMediaSession &media) { return media.switchCamera(); });
 }
 
 QCoro::Task<void> TransferAppController::toggleLanCallScreenShare()
 {
-    QPointer<TransferAppController> self(this);
-    const std::shared_ptr<LanCallMediaSession> media = _activeCallMedia;
-    if (!media)
-        co_return;
-    if (media->isScreenSharing())
-        co_await media->stopScreenShare();
-    else
-        co_await media->startScreenShare();
-    if (self)
-        notifyListeners();
+    return onActiveCallMedia([](LanCallMediaSession &media) {
+        return media.isScreenSharing() ? media.stopScreenShare() : media.startScreenShare();
+    });
 }
 
 bool TransferAppController::isCallMuted() const
