@@ -45,6 +45,17 @@ TransferDashboard::Config configFor(const DashboardInputs &inputs, LaunchFilesHo
     return config;
 }
 
+// The screen's operations (composer, prompts, links, dialogs, calls), each
+// area filling its own entry points; the objects behind them live as
+// children of the dashboard.
+void bindEntryPoints(TransferDashboard *dashboard, TransferAppController *controller)
+{
+    if (!controller)
+        return;
+    TransferDashboard::EntryPoints points;
+    dashboard->setEntryPoints(std::move(points));
+}
+
 } // namespace
 
 DashboardBuilder chatDashboardBuilder()
@@ -53,6 +64,7 @@ DashboardBuilder chatDashboardBuilder()
         auto holder = std::make_shared<LaunchFilesHolder>();
         auto *dashboard =
             new TransferDashboard(inputs.controller, configFor(inputs, *holder), parent);
+        bindEntryPoints(dashboard, inputs.controller);
         const QPointer<TransferDashboard> guard(dashboard);
         return {dashboard, [guard, holder](const DashboardInputs &next) {
                     if (guard)
