@@ -4,8 +4,10 @@
 
 #include <QAudioDevice>
 #include <QAudioInput>
+#include <QFile>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QMediaFormat>
 #include <QMediaRecorder>
 #include <QPointer>
 #include <qcoro/qcorosignal.h>
@@ -16,6 +18,18 @@
 namespace vantrel::host {
 
 namespace {
+
+// Voice messages: AAC-LC, 64 kbit/s, 44.1 kHz, mono, in an MPEG-4 audio file.
+void useVoiceFormat(QMediaRecorder &recorder)
+{
+    QMediaFormat format(QMediaFormat::Mpeg4Audio);
+    format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+    recorder.setMediaFormat(format);
+    recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
+    recorder.setAudioBitRate(64000);
+    recorder.setAudioSampleRate(44100);
+    recorder.setAudioChannelCount(1);
+}
 
 class QtAudioRecorder : public PlatformAudioRecorder
 {
@@ -33,6 +47,8 @@ public:
         _session = std::make_unique<QMediaCaptureSession>();
         _session->setAudioInput(_input.get());
         _session->setRecorder(_recorder.get());
+        if (path.endsWith(QStringLiteral(".m4a"), Qt::CaseInsensitive))
+            useVoiceFormat(*_recorder);
         _recorder->setOutputLocation(QUrl::fromLocalFile(path));
         _recorder->record();
         if (_recorder->error() != QMediaRecorder::NoError)
@@ -56,6 +72,14 @@ public:
         if (!location.isLocalFile())
             co_return std::nullopt;
         co_return location.toLocalFile();
+    }
+
+    QCoro::Task<void> cancel() override
+    {
+        QCoro::Task<std::optional<QString>> stopping = stop();
+        const std::optional<QString> written = co_await stopping;
+        if (written)
+            QFile::remove(*written);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QImage>
+#include <QMediaFormat>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +145,17 @@ TEST(HostPlugins, PackagedSoundsPlayAndAMissingSoundOrMicrophoneIsAnError)
         QTemporaryDir folder;
         EXPECT_THROW(test::await(recorder->start(folder.filePath(u"voice.m4a"_s))), std::exception);
     }
+}
+
+TEST(HostPlugins, VoiceMessagesCanBeEncodedAsAacInMpeg4Audio)
+{
+    // GStreamer needs an AAC encoder (avenc_aac of gstreamer1.0-libav) for this.
+    QMediaFormat format(QMediaFormat::Mpeg4Audio);
+    format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+    EXPECT_TRUE(format.isSupported(QMediaFormat::Encode));
+    // Cancelling with nothing recording is harmless.
+    const auto recorder = createQtAudioRecorder();
+    EXPECT_NO_THROW(test::await(recorder->cancel()));
 }
 
 TEST(HostPlugins, WebRtcMediaIsCarriedByWebrtcbin)
