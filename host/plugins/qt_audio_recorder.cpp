@@ -71,7 +71,9 @@ public:
         const QUrl location = recorder->actualLocation();
         if (!location.isLocalFile())
             co_return std::nullopt;
-        co_return location.toLocalFile();
+        // Named: g++ 12 destroys the converted temporary of a co_return twice.
+        std::optional<QString> written = location.toLocalFile();
+        co_return written;
     }
 
     QCoro::Task<void> cancel() override

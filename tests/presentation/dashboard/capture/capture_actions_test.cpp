@@ -4,11 +4,11 @@
 #include "../../widgets/view_fixtures.h"
 #include "infrastructure/capture/screen_capturer.h"
 #include "platform/async.h"
-#include "platform/plugins/platform_audio_recorder.h"
 #include "presentation/dashboard/capture/capture_actions.h"
 #include "presentation/dashboard/capture/capture_files.h"
 #include "support/fake_clock.h"
 #include "support/recording_dashboard_source.h"
+#include "support/scripted_audio_recorder.h"
 #include "support/temp_folder.h"
 #include "support/workspace_temp_root.h"
 
@@ -91,44 +91,6 @@ public:
     }
 };
 
-class FakeRecorder : public PlatformAudioRecorder
-{
-public:
-    bool permission = true;
-    std::optional<QString> startFailure;
-    std::optional<Completer<void>> startGate;
-    int starts = 0;
-    int stops = 0;
-    int cancels = 0;
-    QString path;
-
-    bool hasInput() const override { return true; }
-    QCoro::Task<bool> requestPermission() override { co_return permission; }
-    QCoro::Task<void> start(QString file) override
-    {
-        ++starts;
-        if (startFailure)
-            throw VantrelError(*startFailure);
-        if (startGate) {
-            Completer<void> gate = *startGate;
-            co_await gate;
-        }
-        path = file;
-        test::writeFile(path, "m4a audio");
-    }
-    QCoro::Task<std::optional<QString>> stop() override
-    {
-        ++stops;
-        co_return path;
-    }
-    QCoro::Task<void> cancel() override
-    {
-        ++cancels;
-        QFile::remove(path);
-        co_return;
-    }
-};
-
 RemoteDevice device(const QString &id, const QString &name)
 {
     RemoteDevice d;
@@ -158,7 +120,8 @@ struct CaptureFixture : ::testing::Test
     std::unique_ptr<TransferDashboard> dashboard;
     std::shared_ptr<RecordingSends> sends = std::make_shared<RecordingSends>();
     std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
-    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
+    std::shared_ptr<test::ScriptedAudioRecorder> recorder =
+        std::make_shared<test::ScriptedAudioRecorder>();
     std::shared_ptr<test::FakeClock> clock = std::make_shared<test::FakeClock>();
     CaptureActions *actions = nullptr;
 
@@ -232,7 +195,7 @@ TEST_F(CaptureFixture, AReleaseWhileTheRecorderStartsEndsTheRecording)
 {
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancel" : "stop");
-        *recorder = FakeRecorder();
+        *recorder = test::ScriptedAudioRecorder();
         recorder->startGate = Completer<void>();
         QCoro::Task<void> starting = actions->startVoiceRecording();
         // A second press meanwhile starts nothing.
