@@ -26,19 +26,6 @@ struct CaptureEndToEnd : ::testing::Test
     QString address = machineAddress();
     ControllerSide senderSide;
     ControllerSide receiverSide;
-
-    RemoteDevice deviceOf(const TransferAppController &c) const
-    {
-        RemoteDevice device;
-        device.id = c.identity()->id;
-        device.name = c.identity()->name;
-        device.platform = u"linux"_s;
-        device.host = address;
-        device.port = *c.localPort();
-        device.publicKey = c.identity()->publicKey;
-        device.version = 2;
-        return device;
-    }
 };
 
 QList<IncomingMessage> messagesOfKind(const TransferAppController &c, MessageKind kind)
@@ -60,7 +47,7 @@ TEST_F(CaptureEndToEnd, AVoiceMessageAndTwoPastedPicturesReachThePeer)
     receiverSide.writeSettings(settings);
     TransferAppController &receiver = receiverSide.started();
     TransferAppController &sender = senderSide.started();
-    const RemoteDevice peer = deviceOf(receiver);
+    const RemoteDevice peer = deviceOf(receiver, address);
     TransferAppControllerProbe::rememberDevice(sender, peer);
 
     TransferDashboard dashboard(&sender, TransferDashboard::Config{});

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -84,11 +83,7 @@ TEST(HostPlugins, TheClipboardTakesPicturesAndExistingFiles)
     EXPECT_FALSE(clipboard->putImage("not an image"));
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    EXPECT_TRUE(clipboard->putImage(png));
+    EXPECT_TRUE(clipboard->putImage(test::pngBytes(image)));
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(4, 3));
     EXPECT_TRUE(clipboard->files().isEmpty());
 }

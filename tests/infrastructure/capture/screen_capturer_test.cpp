@@ -6,7 +6,6 @@
 #include "support/private_session_bus.h"
 #include "support/temp_folder.h"
 
-#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -74,17 +73,6 @@ private:
     QDBusConnection _bus;
 };
 
-QByteArray pngBytes()
-{
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 enum class Expect
 {
     saved,
@@ -120,7 +108,9 @@ TEST_P(PortalFixture, TheResponseDecidesTheCapture)
     ASSERT_TRUE(bus.connect(u"portal-client"_s).isConnected());
 
     QTemporaryDir folder;
-    const QByteArray png = pngBytes();
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QByteArray png = test::pngBytes(image);
     QString uri = c.picture;
     if (c.picture == u"png"_s || c.picture == u"empty"_s) {
         const QString source = folder.filePath(u"portal-picture.png"_s);

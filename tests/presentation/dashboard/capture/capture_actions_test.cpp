@@ -12,7 +12,6 @@
 #include "support/temp_folder.h"
 #include "support/workspace_temp_root.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -99,15 +98,6 @@ RemoteDevice device(const QString &id, const QString &name)
     d.host = u"192.168.1.9"_s;
     d.port = 5000;
     return d;
-}
-
-QByteArray pngOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 struct CaptureFixture : ::testing::Test
@@ -383,7 +373,7 @@ TEST_F(CaptureFixture, PastedPicturesAreTheClipboardsImageFilesFirstThenItsImage
     const QString missing = files.filePath(u"missing.webp"_s);
     QImage picture(5, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    const QByteArray png = pngOf(picture);
+    const QByteArray png = test::pngBytes(picture);
 
     enum class Data
     {
