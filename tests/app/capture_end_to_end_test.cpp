@@ -1,16 +1,21 @@
 // The composer's voice messages and pasted pictures from a dashboard over a
 // real controller to a real receiver on this machine's address.
 #include "application/transfer_app_controller/controller_fixture.h"
+#include "infrastructure/capture/screen_capturer.h"
 #include "presentation/dashboard/capture/capture_actions.h"
+#include "presentation/widgets/annotation_bottom_bar.h"
+#include "presentation/widgets/image_annotation_editor.h"
 #include "support/await.h"
 #include "support/scripted_audio_recorder.h"
 #include "support/temp_folder.h"
+#include "support/workspace_temp_root.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -21,8 +26,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A screen of 32 x 18 grey pixels.
+class PictureScreen : public ScreenCapturer
+{
+public:
+    QCoro::Task<void> capture(QString path) override
+    {
+        QImage picture(32, 18, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        writeFile(path, pngBytes(picture));
+        co_return;
+    }
+};
+
 struct CaptureEndToEnd : ::testing::Test
 {
+    // First, so the capture folders can be counted.
+    WorkspaceTempRoot temp;
     QString address = machineAddress();
     ControllerSide senderSide;
     ControllerSide receiverSide;
@@ -59,7 +79,7 @@ TEST_F(CaptureEndToEnd, AVoiceMessageAndTwoPastedPicturesReachThePeer)
     auto clock = std::make_shared<FakeClock>();
     auto *actions = new CaptureActions(
         &dashboard, std::make_shared<ControllerCaptureSends>(&sender, &dashboard),
-        {nullptr, recorder, clock});
+        {std::make_shared<PictureScreen>(), recorder, clock});
 
     // Held for a second and a half: sent as an audio message, and kept on
     // disk because the conversation plays it from there.
@@ -109,6 +129,56 @@ TEST_F(CaptureEndToEnd, AVoiceMessageAndTwoPastedPicturesReachThePeer)
         }
         return completed == 2;
     }));
+}
+
+// A screen capture opens the editor over the dashboard: closed, nothing goes
+// and the capture is removed; sent, the peer gets it as an image message.
+TEST_F(CaptureEndToEnd, AScreenCaptureIsSentThroughTheEditor)
+{
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    AppSettings settings = receiverSide.quietSettings();
+    settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
+    receiverSide.writeSettings(settings);
+    TransferAppController &receiver = receiverSide.started();
+    TransferAppController &sender = senderSide.started();
+    const RemoteDevice peer = deviceOf(receiver, address);
+    TransferAppControllerProbe::rememberDevice(sender, peer);
+    TransferDashboard dashboard(&sender, TransferDashboard::Config{});
+    dashboard.resize(1100, 760);
+    dashboard.show();
+    dashboard.selectDevice(peer);
+    auto *actions = new CaptureActions(
+        &dashboard, std::make_shared<ControllerCaptureSends>(&sender, &dashboard),
+        {std::make_shared<PictureScreen>(), nullptr, std::make_shared<FakeClock>()});
+
+    for (const bool send : {false, true}) {
+        SCOPED_TRACE(send ? "sent" : "closed");
+        QCoro::Task<void> capture = actions->sendScreenshot();
+        // The editor of this capture (a closed one may not be deleted yet).
+        ImageAnnotationDialog *editor = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (ImageAnnotationDialog *shown : dashboard.findChildren<ImageAnnotationDialog *>()) {
+                if (shown->isVisible())
+                    editor = shown;
+            }
+            return editor != nullptr;
+        }));
+        if (send)
+            await(editor->exportImage(), std::chrono::seconds(10));
+        else
+            editor->bottomBar()->closeButton()->click();
+        await(std::move(capture), std::chrono::seconds(60));
+        EXPECT_EQ(dashboard.state().fileError, std::nullopt);
+        EXPECT_FALSE(dashboard.state().isSendingFiles);
+        EXPECT_EQ(temp.leftovers(u"vantrel_screenshot_*"_s).size(), send ? 1 : 0);
+        EXPECT_EQ(messagesOfKind(sender, MessageKind::image).size(), send ? 1 : 0);
+    }
+    const IncomingMessage sent = messagesOfKind(sender, MessageKind::image).first();
+    EXPECT_TRUE(QFileInfo(sent.content).fileName().startsWith(u"screen-"_s));
+    EXPECT_EQ(sent.imageNote, u"Capture screen"_s);
+    ASSERT_TRUE(waitUntil([&] { return !messagesOfKind(receiver, MessageKind::image).isEmpty(); }));
+    EXPECT_EQ(messagesOfKind(receiver, MessageKind::image).first().imageNote, u"Capture screen"_s);
 }
 
 } // namespace
