@@ -176,6 +176,7 @@ public:
     QWidget *callLayer() const { return _callLayer; }
 
     const State &state() const { return _state; }
+    const Config &config() const { return _config; }
     // Changes the state and shows the result.
     void updateState(const std::function<void(State &state)> &change);
     const DashboardSnapshot &snapshot() const { return _snapshot; }
