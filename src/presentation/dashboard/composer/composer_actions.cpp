@@ -200,6 +200,13 @@ QCoro::Task<bool> ComposerActions::runFileFrame(Steps steps)
     co_return true;
 }
 
+QCoro::Task<void> ComposerActions::runPickerFrame(PickedSteps steps)
+{
+    auto frame = runFileFrame(
+        [this, steps](ConversationSelection target) { return (this->*steps)(std::move(target)); });
+    co_await std::move(frame);
+}
+
 // --- Text and stickers ---------------------------------------------------------
 
 QCoro::Task<void> ComposerActions::sendMessage()
@@ -284,6 +291,16 @@ QCoro::Task<void> ComposerActions::sendFilesToTarget(QStringList files, ReceiveP
     co_await std::move(send);
 }
 
+QCoro::Task<void> ComposerActions::sendFilesAskingForPin(QStringList files,
+                                                         ConversationSelection target,
+                                                         std::optional<QString> rootDirectory)
+{
+    const auto mode = consumeOneShotTransferSecurityMode();
+    auto send = sendFilesToTarget(std::move(files), promptResolver(), mode, std::move(target),
+                                  std::move(rootDirectory));
+    co_await std::move(send);
+}
+
 QCoro::Task<void> ComposerActions::sendImagesToTarget(QStringList files,
                                                       ConversationSelection target)
 {
@@ -295,9 +312,7 @@ QCoro::Task<void> ComposerActions::sendImagesToTarget(QStringList files,
 
 QCoro::Task<void> ComposerActions::sendFile()
 {
-    auto frame = runFileFrame(
-        [this](ConversationSelection target) { return sendPickedFiles(std::move(target)); });
-    co_await std::move(frame);
+    return runPickerFrame(&ComposerActions::sendPickedFiles);
 }
 
 QCoro::Task<void> ComposerActions::sendPickedFiles(ConversationSelection target)
@@ -306,16 +321,13 @@ QCoro::Task<void> ComposerActions::sendPickedFiles(ConversationSelection target)
     const QStringList files = co_await std::move(picking);
     if (files.isEmpty() || !_dashboard)
         co_return;
-    const auto mode = consumeOneShotTransferSecurityMode();
-    auto send = sendFilesToTarget(files, promptResolver(), mode, std::move(target));
+    auto send = sendFilesAskingForPin(files, std::move(target));
     co_await std::move(send);
 }
 
 QCoro::Task<void> ComposerActions::sendFolder()
 {
-    auto frame = runFileFrame(
-        [this](ConversationSelection target) { return sendPickedFolder(std::move(target)); });
-    co_await std::move(frame);
+    return runPickerFrame(&ComposerActions::sendPickedFolder);
 }
 
 QCoro::Task<void> ComposerActions::sendPickedFolder(ConversationSelection target)
@@ -336,16 +348,13 @@ QCoro::Task<void> ComposerActions::sendPickedFolder(ConversationSelection target
         showSnack(strings().noDroppedFiles());
         co_return;
     }
-    const auto mode = consumeOneShotTransferSecurityMode();
-    auto send = sendFilesToTarget(files, promptResolver(), mode, std::move(target), *folder);
+    auto send = sendFilesAskingForPin(files, std::move(target), *folder);
     co_await std::move(send);
 }
 
 QCoro::Task<void> ComposerActions::sendImage()
 {
-    auto frame = runFileFrame(
-        [this](ConversationSelection target) { return sendPickedImages(std::move(target)); });
-    co_await std::move(frame);
+    return runPickerFrame(&ComposerActions::sendPickedImages);
 }
 
 QCoro::Task<void> ComposerActions::sendPickedImages(ConversationSelection target)
@@ -365,9 +374,7 @@ QCoro::Task<void> ComposerActions::sendPickedImages(ConversationSelection target
 
 QCoro::Task<void> ComposerActions::takePhoto()
 {
-    auto frame = runFileFrame(
-        [this](ConversationSelection target) { return sendTakenPhoto(std::move(target)); });
-    co_await std::move(frame);
+    return runPickerFrame(&ComposerActions::sendTakenPhoto);
 }
 
 QCoro::Task<void> ComposerActions::sendTakenPhoto(ConversationSelection target)
@@ -382,9 +389,7 @@ QCoro::Task<void> ComposerActions::sendTakenPhoto(ConversationSelection target)
 
 QCoro::Task<void> ComposerActions::sendVideo()
 {
-    auto frame = runFileFrame(
-        [this](ConversationSelection target) { return sendPickedVideos(std::move(target)); });
-    co_await std::move(frame);
+    return runPickerFrame(&ComposerActions::sendPickedVideos);
 }
 
 QCoro::Task<void> ComposerActions::sendPickedVideos(ConversationSelection target)
@@ -432,8 +437,7 @@ QCoro::Task<void> ComposerActions::sendDroppedItems(QList<DroppedItem> items,
         showSnack(strings().noDroppedFiles());
         co_return;
     }
-    const auto mode = consumeOneShotTransferSecurityMode();
-    auto send = sendFilesToTarget(files, promptResolver(), mode, std::move(target));
+    auto send = sendFilesAskingForPin(files, std::move(target));
     co_await std::move(send);
 }
 

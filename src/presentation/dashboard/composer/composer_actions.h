@@ -78,6 +78,9 @@ public:
                                         std::optional<FileTransferSecurityMode> mode,
                                         ConversationSelection target,
                                         std::optional<QString> rootDirectory = std::nullopt);
+    // The one-shot fast LAN choice used up, then a send that asks for PINs.
+    QCoro::Task<void> sendFilesAskingForPin(QStringList files, ConversationSelection target,
+                                            std::optional<QString> rootDirectory = std::nullopt);
     // One transfer that never asks for a PIN, consuming the one-shot choice.
     QCoro::Task<void> sendImagesToTarget(QStringList files, ConversationSelection target);
     // The annotation editor, then an image message to the group or device.
@@ -120,6 +123,9 @@ private:
     TransferStrings strings() const;
     void showSnack(const QString &text) const;
     void start(QCoro::Task<void> task, const QString &what);
+    using PickedSteps = QCoro::Task<void> (ComposerActions::*)(ConversationSelection target);
+    // The file frame around one of the picker steps below.
+    QCoro::Task<void> runPickerFrame(PickedSteps steps);
     QCoro::Task<void> sendPickedFiles(ConversationSelection target);
     QCoro::Task<void> sendPickedFolder(ConversationSelection target);
     QCoro::Task<void> sendPickedImages(ConversationSelection target);

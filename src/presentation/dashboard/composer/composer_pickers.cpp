@@ -2,6 +2,7 @@
 
 #include "platform/async.h"
 #include "presentation/kit/dialogs.h"
+#include "presentation/widgets/local_file_actions.h"
 
 #include <QCamera>
 #include <QDateTime>
@@ -51,15 +52,12 @@ public:
     }
     QCoro::Task<std::optional<QString>> pickFolder(QWidget *context) override
     {
-        QPointer<QFileDialog> dialog = new QFileDialog(context);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-        const int result = co_await runDialog(dialog);
-        if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
-            co_return std::nullopt;
-        co_return dialog->selectedFiles().constFirst();
+        return _folders->chooseFolder(context);
     }
+
+private:
+    // The file actions' folder dialog.
+    std::shared_ptr<LocalFileActions> _folders = LocalFileActions::platform();
 };
 
 constexpr auto kCameraTimeout = std::chrono::seconds(20);

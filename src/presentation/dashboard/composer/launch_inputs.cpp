@@ -2,6 +2,7 @@
 
 #include "domain/connection/connection_payload.h"
 #include "platform/async.h"
+#include "presentation/dashboard/composer/dialog_lines.h"
 #include "presentation/dashboard/dashboard_action_card.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/snack_bar.h"
@@ -58,14 +59,8 @@ LaunchFilesActionDialog::LaunchFilesActionDialog(const QStringList &files, qsize
     auto *count = new QLabel(strings.selectedFiles(files.size()), this);
     count->setFont(Theme::font(TextStyle::body));
     layout->addWidget(count);
-    auto *names = new QLabel(selectedFileSummary(files), this);
-    names->setTextFormat(Qt::PlainText);
-    names->setWordWrap(true);
-    names->setFont(Theme::font(TextStyle::small));
+    QLabel *names = dialogLine(selectedFileSummary(files), Theme::mutedText(), this);
     names->setMaximumHeight(2 * names->fontMetrics().lineSpacing() + 2);
-    QPalette palette = names->palette();
-    palette.setColor(QPalette::WindowText, Theme::mutedText());
-    names->setPalette(palette);
     layout->addWidget(names);
     auto choose = [this](Choice choice) {
         return [this, choice] {
@@ -281,11 +276,7 @@ QCoro::Task<std::optional<RemoteDevice>> LaunchInputs::showPendingLaunchDevicePi
                      dashboardRouteLabel(device)});
         icons.append(platformIcon(device.platform));
     }
-    const TransferStrings texts = strings();
-    auto *picker =
-        new LaunchTargetPicker(texts.selectDevice(), rows, IconKind::devices, icons, texts, view);
-    auto picking =
-        runDialogAndRead(picker, [](LaunchTargetPicker &closed) { return closed.picked(); });
+    auto picking = pickRow(strings().selectDevice(), rows, IconKind::devices, icons);
     const std::optional<qsizetype> picked = co_await std::move(picking);
     if (!picked || *picked >= devices.size())
         co_return std::nullopt;
@@ -302,14 +293,25 @@ QCoro::Task<std::optional<GroupConversation>> LaunchInputs::showPendingLaunchGro
     QList<std::pair<QString, QString>> rows;
     for (const GroupConversation &group : groups)
         rows.append({group.name, texts.selectedGroupMembers(group.members.size())});
-    auto *picker =
-        new LaunchTargetPicker(texts.selectGroup(), rows, IconKind::group, {}, texts, view);
-    auto picking =
-        runDialogAndRead(picker, [](LaunchTargetPicker &closed) { return closed.picked(); });
+    auto picking = pickRow(texts.selectGroup(), rows, IconKind::group, {});
     const std::optional<qsizetype> picked = co_await std::move(picking);
     if (!picked || *picked >= groups.size())
         co_return std::nullopt;
     co_return groups[*picked];
+}
+
+QCoro::Task<std::optional<qsizetype>> LaunchInputs::pickRow(QString title,
+                                                            QList<std::pair<QString, QString>> rows,
+                                                            IconKind icon, QList<IconKind> icons)
+{
+    TransferDashboard *view = dashboard();
+    if (!view)
+        co_return std::nullopt;
+    auto *picker = new LaunchTargetPicker(title, rows, icon, icons, strings(), view);
+    auto picking =
+        runDialogAndRead(picker, [](LaunchTargetPicker &closed) { return closed.picked(); });
+    const std::optional<qsizetype> picked = co_await std::move(picking);
+    co_return picked;
 }
 
 // --- Sending ----------------------------------------------------------------------
@@ -376,8 +378,7 @@ QCoro::Task<void> LaunchInputs::sendPendingTo(std::optional<ConversationSelectio
     view->updateState([&](TransferDashboard::State &s) { s.pendingLaunchFiles = files; });
     std::optional<QString> error;
     try {
-        const auto mode = actions->consumeOneShotTransferSecurityMode();
-        auto send = actions->sendFilesToTarget(files, actions->promptResolver(), mode, target);
+        auto send = actions->sendFilesAskingForPin(files, target);
         co_await std::move(send);
     } catch (const std::exception &failure) {
         error = failureDisplayText(failure);

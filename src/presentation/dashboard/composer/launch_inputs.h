@@ -105,6 +105,10 @@ private:
     QStringList sendableOrHandBack();
     QCoro::Task<void> sendPendingTo(std::optional<ConversationSelection> opened);
     void runAfterDialog(std::function<QCoro::Task<void>()> action);
+    // The picker's row the user tapped; nothing when it was closed.
+    QCoro::Task<std::optional<qsizetype>> pickRow(QString title,
+                                                  QList<std::pair<QString, QString>> rows,
+                                                  IconKind icon, QList<IconKind> icons);
 
     QPointer<ComposerActions> _actions;
     Services _services;

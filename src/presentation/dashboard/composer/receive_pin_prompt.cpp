@@ -1,5 +1,6 @@
 #include "presentation/dashboard/composer/receive_pin_prompt.h"
 
+#include "presentation/dashboard/composer/dialog_lines.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/theme.h"
 #include "presentation/widgets/local_file_actions.h"
@@ -14,27 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-namespace {
-
-QLabel *lineLabel(const QString &text, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(Theme::font(TextStyle::small));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-} // namespace
-
 ReceivePinDialog::ReceivePinDialog(const QString &deviceName, bool invalidPreviousPin,
                                    const TransferStrings &strings, QWidget *parent)
     : QDialog(parent), _field(new QLineEdit(this)),
-      _hint(lineLabel(strings.receiverPinHint(deviceName), Theme::secondaryText(), this)),
-      _error(lineLabel(strings.receiverPinIncorrect(), Theme::error(), this)),
+      _hint(dialogLine(strings.receiverPinHint(deviceName), Theme::secondaryText(), this)),
+      _error(dialogLine(strings.receiverPinIncorrect(), Theme::error(), this)),
       _cancel(makePushButton(strings.cancel(), IconKind::none, SceneButtonStyle::text, this)),
       _send(makePushButton(strings.send(), IconKind::none, SceneButtonStyle::filled, this))
 {

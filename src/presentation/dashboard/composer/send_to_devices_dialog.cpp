@@ -1,6 +1,7 @@
 #include "presentation/dashboard/composer/send_to_devices_dialog.h"
 
 #include "platform/async.h"
+#include "presentation/dashboard/composer/dialog_lines.h"
 #include "presentation/dashboard/dashboard_rules.h"
 #include "presentation/dashboard/people_lists.h"
 #include "presentation/kit/dialogs.h"
@@ -33,18 +34,6 @@ protected:
     void nextCheckState() override {}
 };
 
-QLabel *mutedLine(QWidget *parent, const QColor &color)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(Theme::font(TextStyle::small));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 constexpr int kContentWidth = 420;
 
 } // namespace
@@ -56,9 +45,11 @@ SendToDevicesDialog::SendToDevicesDialog(QList<RemoteDevice> devices,
       _usesPresetFiles(presetFiles.has_value()), _strings(std::move(strings)),
       _choose(
           makePushButton(_strings.chooseFiles(), IconKind::file, SceneButtonStyle::tonal, this)),
-      _count(mutedLine(this, Theme::text())), _summary(mutedLine(this, Theme::mutedText())),
-      _selectAll(new QWidget(this)), _selectAllBox(new SelectAllBox(_selectAll)),
-      _hint(mutedLine(this, Theme::mutedText())), _errorLine(mutedLine(this, Theme::error())),
+      _count(dialogLine(QString(), Theme::text(), this)),
+      _summary(dialogLine(QString(), Theme::mutedText(), this)), _selectAll(new QWidget(this)),
+      _selectAllBox(new SelectAllBox(_selectAll)),
+      _hint(dialogLine(QString(), Theme::mutedText(), this)),
+      _errorLine(dialogLine(QString(), Theme::error(), this)),
       _close(makePushButton(_strings.close(), IconKind::none, SceneButtonStyle::text, this)),
       _send(makePushButton(_strings.sendFiles(), IconKind::upload, SceneButtonStyle::filled, this))
 {
