@@ -214,15 +214,19 @@ QCoro::Task<void> LaunchInputs::showLaunchFilesActionDialog(QStringList files)
     if (!self || !choice)
         co_return;
     switch (*choice) {
-    case LaunchFilesActionDialog::Choice::shareLink:
-        if (_services.createPendingLaunchShareLink) {
-            const auto share = _services.createPendingLaunchShareLink;
+    case LaunchFilesActionDialog::Choice::shareLink: {
+        // The links area's own entry point unless one was given here.
+        const auto share = _services.createPendingLaunchShareLink
+                               ? _services.createPendingLaunchShareLink
+                               : dashboard()->entryPoints().createPendingLaunchShareLink;
+        if (share) {
             QTimer::singleShot(0, this, [this, share] {
                 if (isShown())
                     share();
             });
         }
         break;
+    }
     case LaunchFilesActionDialog::Choice::toDevice:
         runAfterDialog([this]() -> QCoro::Task<void> {
             return [](QPointer<LaunchInputs> self) -> QCoro::Task<void> {

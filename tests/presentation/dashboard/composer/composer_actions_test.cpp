@@ -5,8 +5,11 @@
 
 #include "presentation/widgets/chat_composer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QCameraDevice>
+#include <QMediaDevices>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -372,6 +375,27 @@ TEST_F(ComposerActionsTest, TheFastLanToggleFlipsWithoutAGuard)
     EXPECT_TRUE(state().nextFileTransferFastLan);
     EXPECT_EQ(actions->consumeOneShotTransferSecurityMode(), FileTransferSecurityMode::fastLan);
     EXPECT_EQ(actions->consumeOneShotTransferSecurityMode(), std::nullopt);
+}
+
+} // namespace
+} // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Without a camera the photo action ends with the camera's failure as the
+// file error; the one-shot choice is not touched.
+TEST_F(ComposerActionsTest, APhotoWithoutACameraShowsWhy)
+{
+    if (!QMediaDevices::videoInputs().isEmpty())
+        GTEST_SKIP() << "this machine has a camera";
+    make();
+    selectDevice();
+    auto *real = new ComposerActions(dashboard.get(), {seam, picker, CameraPicker::platform()});
+    await(real->takePhoto());
+    EXPECT_EQ(state().fileError, u"No camera is available on this device."_s);
+    EXPECT_FALSE(state().isSendingFiles);
+    EXPECT_TRUE(seam->calls.isEmpty());
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 
 #include "presentation/dashboard/composer/send_to_devices_dialog.h"
 #include "presentation/dashboard/dashboard_action_card.h"
+#include "presentation/dashboard/pending_launch_files_banner.h"
 #include "presentation/widgets/chat_composer.h"
+#include "presentation/widgets/device_registry_panel.h"
+
+#include <QToolButton>
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -221,18 +225,61 @@ TEST_F(LaunchInputsTest, TextFillsOnlyAnEmptyComposerAndAPayloadConnectsOnce)
     launch->applyLaunchText(u"   "_s);
     EXPECT_EQ(dashboard->composer()->text(), u"typed"_s);
 
+    const QString link = u"vantrel://connect?host=10.0.0.2&port=5000"_s;
     const struct
     {
         QString payload;
         int connects;
-    } steps[] = {{u"192.168.1.20:5000"_s, 1},
-                 {u" "_s, 1},
-                 {u"10.0.0.2:7000"_s, 2},
-                 {u"192.168.1.20:5000"_s, 3}};
+        QString shown;
+    } steps[] = {{u"192.168.1.20:5000"_s, 1, u"192.168.1.20:5000"_s},
+                 {u" "_s, 1, u"192.168.1.20:5000"_s},
+                 {link, 2, u"10.0.0.2:5000"_s},
+                 {u" "_s + link, 2, u"10.0.0.2:5000"_s},
+                 {u"192.168.1.20:5000"_s, 3, u"192.168.1.20:5000"_s}};
     for (const auto &step : steps) {
+        SCOPED_TRACE(step.payload.toStdString());
         launch->queueLaunchConnectionPayload(step.payload);
         settleViews();
-        EXPECT_EQ(connected.size(), step.connects) << step.payload.toStdString();
+        EXPECT_EQ(connected.size(), step.connects);
+        EXPECT_EQ(manualTexts.last(), step.shown) << "the field shows the decoded endpoint";
+    }
+    EXPECT_EQ(connected[1], link) << "the link itself is what connects";
+}
+
+// The share choice reaches the links area's entry point when none was given here.
+TEST_F(LaunchInputsTest, TheShareChoiceUsesTheLinksEntryPoint)
+{
+    launchWith({a});
+    openDialog()->reject();
+    settleViews();
+    int shared = 0;
+    TransferDashboard::EntryPoints points = dashboard->entryPoints();
+    points.createPendingLaunchShareLink = [&] { ++shared; };
+    dashboard->setEntryPoints(points);
+    launch->setServices({});
+    launch->queueLaunchFilesActionPrompt(true);
+    LaunchFilesActionDialog *dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    dialog->choices()->triggerAction(1);
+    ASSERT_TRUE(waitUntil([&] { return shared == 1; }));
+}
+
+// Sending to several devices is offered, in the device list and the banner,
+// only from two devices on.
+TEST_F(LaunchInputsTest, SeveralDevicesAreOfferedFromTwoDevicesOn)
+{
+    launchWith({a});
+    openDialog()->reject();
+    settleViews();
+    const QList<RemoteDevice> all = source->state.devices;
+    for (const qsizetype count : {qsizetype(1), qsizetype(2)}) {
+        SCOPED_TRACE(count);
+        source->state.devices = all.mid(0, count);
+        source->publish();
+        settleViews();
+        EXPECT_EQ(dashboard->registryPanel()->sendToMultipleButton()->isVisible(), count >= 2);
+        EXPECT_EQ(dashboard->pendingLaunchFilesBanner()->model().canSendToMultipleDevices,
+                  count >= 2);
     }
 }
 
