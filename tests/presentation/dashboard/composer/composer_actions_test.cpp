@@ -5,10 +5,10 @@
 
 #include "presentation/widgets/chat_composer.h"
 
+#include <QCameraDevice>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QCameraDevice>
 #include <QMediaDevices>
 #include <gtest/gtest.h>
 
