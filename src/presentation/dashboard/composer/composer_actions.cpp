@@ -111,6 +111,7 @@ void ComposerActions::bind(TransferDashboard::EntryPoints &points)
     };
 }
 
+// Dialogs and notices need the dashboard on screen; state changes need it alive.
 bool ComposerActions::isShown() const
 {
     return isStillShown(QPointer<QWidget>(_dashboard.data()));
@@ -171,7 +172,7 @@ void ComposerActions::beginFileWork()
 void ComposerActions::endFileWork()
 {
     _fileWork = std::max(0, _fileWork - 1);
-    if (_fileWork == 0 && isShown())
+    if (_fileWork == 0 && _dashboard)
         _dashboard->updateState([](TransferDashboard::State &s) { s.isSendingFiles = false; });
 }
 
@@ -194,7 +195,7 @@ QCoro::Task<bool> ComposerActions::runFileFrame(Steps steps)
     }
     if (!self)
         co_return true;
-    if (error && isShown())
+    if (error && _dashboard)
         _dashboard->updateState([&](TransferDashboard::State &s) { s.fileError = error; });
     endFileWork();
     co_return true;
@@ -235,7 +236,7 @@ QCoro::Task<void> ComposerActions::sendMessage()
         error = failureDisplayText(failure);
         sent = isPartialGroupDelivery(failure);
     }
-    if (!self || !isShown())
+    if (!self || !_dashboard)
         co_return;
     if (sent)
         _dashboard->composer()->setText(QString());
@@ -267,7 +268,7 @@ QCoro::Task<void> ComposerActions::sendSticker(QString sticker)
     } catch (const std::exception &failure) {
         error = failureDisplayText(failure);
     }
-    if (!self || !isShown())
+    if (!self || !_dashboard)
         co_return;
     _dashboard->updateState([&](TransferDashboard::State &s) {
         if (error)

@@ -389,7 +389,7 @@ QCoro::Task<void> LaunchInputs::sendPendingTo(std::optional<ConversationSelectio
     }
     if (!self || !actions)
         co_return;
-    if (isShown()) {
+    if (dashboard()) {
         if (!error)
             handBack(files);
         dashboard()->updateState([&](TransferDashboard::State &s) {
@@ -418,7 +418,7 @@ QCoro::Task<void> LaunchInputs::sendPendingLaunchFilesToMultipleDevices(QList<Re
     QPointer<LaunchInputs> self(this);
     auto showing = _actions->showSendToDevicesDialog(std::move(devices), files);
     const bool sent = co_await std::move(showing);
-    if (!self || !sent || !isShown())
+    if (!self || !sent || !dashboard())
         co_return;
     handBack(files);
     dashboard()->updateState([](TransferDashboard::State &s) {
