@@ -18,6 +18,7 @@ namespace vantrel {
 namespace {
 
 using namespace test;
+using namespace composer_test;
 
 struct ComposerActionsTest : ::testing::Test, ComposerFixture
 {

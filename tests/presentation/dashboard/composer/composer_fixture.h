@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-namespace vantrel::test {
+// Its own namespace: helpers of other test folders share the test binary.
+namespace vantrel::composer_test {
 
 using namespace Qt::StringLiterals;
+using namespace vantrel::test;
 
 inline RemoteDevice composerDevice(const QString &id, const QString &name)
 {
@@ -327,4 +329,4 @@ inline QString makeFile(const QString &path, const QByteArray &bytes = "x")
     return path;
 }
 
-} // namespace vantrel::test
+} // namespace vantrel::composer_test

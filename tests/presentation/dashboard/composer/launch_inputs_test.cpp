@@ -20,6 +20,7 @@ namespace vantrel {
 namespace {
 
 using namespace test;
+using namespace composer_test;
 
 struct LaunchInputsTest : ::testing::Test, ComposerFixture
 {

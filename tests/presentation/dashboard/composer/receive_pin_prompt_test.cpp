@@ -14,6 +14,7 @@ namespace vantrel {
 namespace {
 
 using namespace test;
+using namespace composer_test;
 
 ReceivePinDialog *openPrompt(QWidget *context)
 {

@@ -16,6 +16,7 @@ namespace vantrel {
 namespace {
 
 using namespace test;
+using namespace composer_test;
 
 QList<RemoteDevice> threeDevices()
 {
