@@ -80,6 +80,7 @@ LaunchFilesActionDialog::LaunchFilesActionDialog(const QStringList &files, qsize
          deviceCount >= 2 ? strings.selectAllDevices() : strings.selectAtLeastTwoDevices(),
          deviceCount >= 2},
     });
+    layout->addSpacing(Theme::spaceS);
     layout->addWidget(_choices);
     addCloseButton(this, layout, strings);
     setFixedWidth(440 + 48);
