@@ -160,5 +160,35 @@ TEST_F(SendToDevicesFlow, TheDialogsSendLeavesAnotherActionBusy)
     EXPECT_FALSE(state().isSendingFiles);
 }
 
+// While its send runs every control waits; closing the dialog then answers
+// false, and the send still ends and clears the busy flag without a tab change.
+TEST_F(SendToDevicesFlow, ClosingDuringASendLetsItFinish)
+{
+    make();
+    seam->gate = Completer<void>();
+    auto showing = actions->showSendToDevicesDialog(source->state.devices,
+                                                    QStringList{makeFile(dir.filePath(u"a"_s))});
+    SendToDevicesDialog *dialog = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (dialog = dashboard->findChild<SendToDevicesDialog *>()); }));
+    spawn(dialog->sendFiles());
+    ASSERT_TRUE(dialog->isSending());
+    for (QWidget *control :
+         {static_cast<QWidget *>(dialog->chooseFilesButton()), dialog->selectAllControl(),
+          static_cast<QWidget *>(dialog->closeButton()),
+          static_cast<QWidget *>(dialog->sendButton())})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    dialog->tapSelectAll();
+    EXPECT_EQ(dialog->selectedIds().size(), 3) << "the selection cannot change";
+    EXPECT_TRUE(state().isSendingFiles);
+
+    dialog->reject();
+    EXPECT_FALSE(await(std::move(showing)));
+    seam->gate->complete();
+    ASSERT_TRUE(waitUntil([&] { return !state().isSendingFiles; }));
+    EXPECT_EQ(state().mobileTab, MobileTab::conversations);
+    EXPECT_EQ(seam->calls.size(), 1);
+}
+
 } // namespace
 } // namespace vantrel
