@@ -102,6 +102,16 @@ TEST_F(LaunchInputsTest, TheActionDialogShowsOncePerSetOfFiles)
     EXPECT_TRUE(openDialog());
 }
 
+// Missing files and folders are no pending files: no banner, no dialog.
+TEST_F(LaunchInputsTest, LaunchArgumentsThatAreNoFilesBringNothingUp)
+{
+    launchWith({dir.filePath(u"missing.txt"_s), dir.path()});
+    settleViews();
+    EXPECT_EQ(openDialogs(), 0);
+    EXPECT_TRUE(state().pendingLaunchFiles.isEmpty());
+    EXPECT_FALSE(dashboard->pendingLaunchFilesBanner()->isVisible());
+}
+
 TEST_F(LaunchInputsTest, ChoicesFollowTheDevicesAndGroups)
 {
     struct Case
