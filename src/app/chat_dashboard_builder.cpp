@@ -7,6 +7,7 @@
 // its place shows the controller's status line, so the window is never empty.
 #if __has_include("presentation/dashboard/transfer_dashboard.h")
 #include "presentation/dashboard/capture/capture_actions.h"
+#include "presentation/dashboard/composer/composer_bindings.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #define VANTREL_HAS_CHAT_DASHBOARD 1
 #else
@@ -54,7 +55,8 @@ void bindEntryPoints(TransferDashboard *dashboard, TransferAppController *contro
     if (!controller)
         return;
     TransferDashboard::EntryPoints points;
-    bindCaptureActions(points, dashboard, controller);
+    const ComposerBindings composer = bindComposerActions(points, dashboard, controller);
+    bindCaptureActions(points, dashboard, controller, composer.actions);
     dashboard->setEntryPoints(std::move(points));
 }
 

@@ -3,6 +3,7 @@
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "infrastructure/capture/screen_capturer.h"
 #include "presentation/dashboard/capture/capture_actions.h"
+#include "presentation/dashboard/composer/composer_actions.h"
 #include "presentation/widgets/annotation_bottom_bar.h"
 #include "presentation/widgets/image_annotation_editor.h"
 #include "support/await.h"
@@ -38,6 +39,16 @@ public:
         co_return;
     }
 };
+
+// The composer's actions over the controller, which the capture actions send through.
+std::shared_ptr<CaptureSends> composerSends(TransferDashboard &dashboard,
+                                            TransferAppController &controller)
+{
+    ComposerActions::Services services;
+    services.seam = controllerComposerSeam(&controller);
+    auto *composer = new ComposerActions(&dashboard, std::move(services));
+    return std::make_shared<ComposerCaptureSends>(composer, &controller);
+}
 
 struct CaptureEndToEnd : ::testing::Test
 {
@@ -77,9 +88,8 @@ TEST_F(CaptureEndToEnd, AVoiceMessageAndTwoPastedPicturesReachThePeer)
     ASSERT_TRUE(dashboard.state().selection.device);
     auto recorder = std::make_shared<ScriptedAudioRecorder>();
     auto clock = std::make_shared<FakeClock>();
-    auto *actions = new CaptureActions(
-        &dashboard, std::make_shared<ControllerCaptureSends>(&sender, &dashboard),
-        {std::make_shared<PictureScreen>(), recorder, clock});
+    auto *actions = new CaptureActions(&dashboard, composerSends(dashboard, sender),
+                                       {std::make_shared<PictureScreen>(), recorder, clock});
 
     // Held for a second and a half: sent as an audio message, and kept on
     // disk because the conversation plays it from there.
@@ -149,7 +159,7 @@ TEST_F(CaptureEndToEnd, AScreenCaptureIsSentThroughTheEditor)
     dashboard.show();
     dashboard.selectDevice(peer);
     auto *actions = new CaptureActions(
-        &dashboard, std::make_shared<ControllerCaptureSends>(&sender, &dashboard),
+        &dashboard, composerSends(dashboard, sender),
         {std::make_shared<PictureScreen>(), nullptr, std::make_shared<FakeClock>()});
 
     for (const bool send : {false, true}) {

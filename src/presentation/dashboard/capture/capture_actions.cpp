@@ -71,18 +71,8 @@ std::optional<ConversationSelection> CaptureActions::enterFileFrame()
     if (state.selection.isEmpty() || state.isSendingFiles)
         return std::nullopt;
     ConversationSelection target = state.selection;
-    _dashboard->updateState([](TransferDashboard::State &next) {
-        next.isSendingFiles = true;
-        next.fileError.reset();
-    });
+    _sends->beginFileWork();
     return target;
-}
-
-void CaptureActions::leaveFileFrame()
-{
-    if (_dashboard)
-        _dashboard->updateState(
-            [](TransferDashboard::State &next) { next.isSendingFiles = false; });
 }
 
 void CaptureActions::setFileError(const QString &text)
@@ -135,11 +125,9 @@ QCoro::Task<void> CaptureActions::sendScreenshot()
     }
     // The editor's export, when one was sent, is a file of its own.
     removeUnlessUsed(*sends, path);
-    if (!self)
-        co_return;
-    if (error)
+    if (self && error)
         self->setFileError(*error);
-    self->leaveFileFrame();
+    sends->endFileWork();
 }
 
 QCoro::Task<void> CaptureActions::startVoiceRecording()
@@ -263,15 +251,9 @@ QCoro::Task<void> CaptureActions::sendVoiceFile(QString file)
         co_return;
     }
     const ConversationSelection target = state.selection;
-    // A recording stopped while another file action runs is still sent; the
-    // busy flag stays that action's to clear.
-    const bool ownsFrame = !state.isSendingFiles;
-    if (ownsFrame) {
-        _dashboard->updateState([](TransferDashboard::State &next) {
-            next.isSendingFiles = true;
-            next.fileError.reset();
-        });
-    }
+    // A recording stopped while another file action runs is still sent: the
+    // busy flag then stays on until both have ended.
+    _sends->beginFileWork();
     const QPointer<CaptureActions> self(this);
     const std::shared_ptr<CaptureSends> sends = _sends;
     std::optional<QString> error;
@@ -282,12 +264,9 @@ QCoro::Task<void> CaptureActions::sendVoiceFile(QString file)
         error = failureDisplayText(failure);
     }
     removeUnlessUsed(*sends, file);
-    if (!self)
-        co_return;
-    if (error)
+    if (self && error)
         self->setFileError(*error);
-    if (ownsFrame)
-        self->leaveFileFrame();
+    sends->endFileWork();
 }
 
 QCoro::Task<void> CaptureActions::cancelVoiceRecording()
@@ -314,11 +293,11 @@ QCoro::Task<bool> CaptureActions::pasteImageFromClipboard()
         images = clipboardImageFiles(QGuiApplication::clipboard()->mimeData());
     } catch (const std::exception &failure) {
         setFileError(failureDisplayText(failure));
-        leaveFileFrame();
+        _sends->endFileWork();
         co_return false;
     }
     if (images.files.isEmpty()) {
-        leaveFileFrame();
+        _sends->endFileWork();
         co_return false;
     }
     const QPointer<CaptureActions> self(this);
@@ -337,11 +316,9 @@ QCoro::Task<bool> CaptureActions::pasteImageFromClipboard()
         error = failureDisplayText(failure);
     }
     removeUnlessUsed(*sends, images.written);
-    if (self) {
-        if (error)
-            self->setFileError(*error);
-        self->leaveFileFrame();
-    }
+    if (self && error)
+        self->setFileError(*error);
+    sends->endFileWork();
     // Pictures were found, so the clipboard's text is not pasted as well.
     co_return true;
 }
@@ -375,15 +352,13 @@ void CaptureActions::bind(TransferDashboard::EntryPoints &points)
 }
 
 void bindCaptureActions(TransferDashboard::EntryPoints &points, TransferDashboard *dashboard,
-                        TransferAppController *controller,
-                        ControllerCaptureSends::ComposerSends composer)
+                        TransferAppController *controller, ComposerActions *composer)
 {
     CaptureActions::Facilities facilities;
     facilities.screen = std::make_shared<DesktopScreenCapturer>();
     facilities.recorder = PlatformPluginRegistry::instance().audioRecording();
     facilities.clock = Clock::system();
-    auto sends =
-        std::make_shared<ControllerCaptureSends>(controller, dashboard, std::move(composer));
+    auto sends = std::make_shared<ComposerCaptureSends>(composer, controller);
     auto *actions = new CaptureActions(dashboard, std::move(sends), std::move(facilities));
     actions->bind(points);
 }

@@ -1,8 +1,8 @@
 // The composer actions that make their file on the spot: a capture of the
 // primary screen, a voice message recorded while the voice control is held,
 // and the pictures pasted from the clipboard. They run on the dashboard's
-// file frame (selection, busy flag, error line) and hand the file to the
-// composer's sends.
+// file frame (selection, the busy flag shared with the composer, error line)
+// and hand the file to the composer's sends.
 #pragma once
 
 #include "presentation/dashboard/capture/capture_sends.h"
@@ -18,6 +18,7 @@ namespace vantrel {
 class Clock;
 class PlatformAudioRecorder;
 class ScreenCapturer;
+class ComposerActions;
 
 class CaptureActions : public QObject
 {
@@ -68,7 +69,6 @@ private:
     bool isShown() const;
     // The file frame's guard and start: the target, or none when it does not run.
     std::optional<ConversationSelection> enterFileFrame();
-    void leaveFileFrame();
     void setFileError(const QString &text);
     QCoro::Task<void> sendVoiceFile(QString file);
     void endVoiceState();
@@ -82,11 +82,9 @@ private:
     QDateTime _voiceStartedAt;
 };
 
-// The capture actions over the application controller and the host's
-// facilities, as a child of the dashboard; `composer` gives the composer's
-// own sends where they exist.
+// The capture actions over the composer's sends and the host's facilities,
+// as a child of the dashboard.
 void bindCaptureActions(TransferDashboard::EntryPoints &points, TransferDashboard *dashboard,
-                        TransferAppController *controller,
-                        ControllerCaptureSends::ComposerSends composer = {});
+                        TransferAppController *controller, ComposerActions *composer);
 
 } // namespace vantrel

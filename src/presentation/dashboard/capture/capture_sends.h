@@ -1,18 +1,17 @@
-// What the capture actions hand on once they have their file: the sends of
-// the composer and the controller, and whether a file is still in use.
+// What the capture actions hand on once they have their file: the composer's
+// sends and its busy flag of file actions, and whether a file is still in use.
 #pragma once
 
 #include "presentation/dashboard/dashboard_rules.h"
 
 #include <QPointer>
 #include <QStringList>
-#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace vantrel {
 
+class ComposerActions;
 class TransferAppController;
-class TransferDashboard;
 
 class CaptureSends
 {
@@ -28,26 +27,18 @@ public:
     virtual QCoro::Task<void> sendRecordedAudio(ConversationSelection target, QString file) = 0;
     // Whether a transfer or a message still refers to the file, so it stays on disk.
     virtual bool usesFile(const QString &path) const = 0;
+    // The busy flag of file actions: on (with the file error cleared) from
+    // the first begin until every running action has ended.
+    virtual void beginFileWork() = 0;
+    virtual void endFileWork() = 0;
 };
 
-// The sends over the application controller. The composer's own operations
-// are used where they are given; the built-in forms do the same steps.
-class ControllerCaptureSends : public CaptureSends
+// The composer's sends and busy flag; the controller's records tell which
+// files are in use.
+class ComposerCaptureSends : public CaptureSends
 {
 public:
-    struct ComposerSends
-    {
-        std::function<QCoro::Task<void>(ConversationSelection target, QString file,
-                                        QString initialNote)>
-            annotateAndSendImage;
-        std::function<QCoro::Task<void>(ConversationSelection target, QStringList files)>
-            sendImagesToTarget;
-        std::function<QCoro::Task<void>(ConversationSelection target, QString file)>
-            sendRecordedAudio;
-    };
-
-    ControllerCaptureSends(TransferAppController *controller, TransferDashboard *dashboard,
-                           ComposerSends composer = {});
+    ComposerCaptureSends(ComposerActions *composer, TransferAppController *controller);
 
     QCoro::Task<void> annotateAndSendImage(ConversationSelection target, QString file,
                                            QString initialNote) override;
@@ -55,11 +46,14 @@ public:
     // TransferAppController::sendAudio, or sendGroupAudio for a group.
     QCoro::Task<void> sendRecordedAudio(ConversationSelection target, QString file) override;
     bool usesFile(const QString &path) const override;
+    void beginFileWork() override;
+    void endFileWork() override;
 
 private:
+    ComposerActions &composer() const;
+
+    QPointer<ComposerActions> _composer;
     QPointer<TransferAppController> _controller;
-    QPointer<TransferDashboard> _dashboard;
-    ComposerSends _composer;
 };
 
 } // namespace vantrel

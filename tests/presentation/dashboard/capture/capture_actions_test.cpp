@@ -31,6 +31,9 @@ namespace {
 class RecordingSends : public CaptureSends
 {
 public:
+    // Whose busy flag the file work sets, as the composer's does.
+    QPointer<TransferDashboard> dashboard;
+    int fileWork = 0;
     QStringList calls;
     QList<QStringList> files;
     std::optional<QString> failWith;
@@ -56,6 +59,19 @@ public:
         co_return;
     }
     bool usesFile(const QString &) const override { return filesInUse; }
+    void beginFileWork() override
+    {
+        ++fileWork;
+        dashboard->updateState([](TransferDashboard::State &s) {
+            s.isSendingFiles = true;
+            s.fileError.reset();
+        });
+    }
+    void endFileWork() override
+    {
+        if (--fileWork == 0)
+            dashboard->updateState([](TransferDashboard::State &s) { s.isSendingFiles = false; });
+    }
 
 private:
     void record(const QString &call, const QStringList &list)
@@ -125,6 +141,7 @@ struct CaptureFixture : ::testing::Test
         dashboard->show();
         test::settleViews();
         dashboard->selectDevice(source->state.devices.first());
+        sends->dashboard = dashboard.get();
         actions = new CaptureActions(dashboard.get(), sends, {screen, recorder, clock});
     }
 
@@ -259,7 +276,8 @@ TEST_F(CaptureFixture, ARecordingStoppedWhileAnotherFileActionRunsIsStillSent)
 {
     sends->filesInUse = true;
     test::await(actions->startVoiceRecording());
-    dashboard->updateState([](TransferDashboard::State &s) { s.isSendingFiles = true; });
+    // Another file action starts.
+    sends->beginFileWork();
     // Other file actions are not held back by a recording, nor is starting one by them.
     test::await(actions->startVoiceRecording());
     EXPECT_EQ(recorder->starts, 1);
@@ -267,6 +285,8 @@ TEST_F(CaptureFixture, ARecordingStoppedWhileAnotherFileActionRunsIsStillSent)
     test::await(actions->stopVoiceRecordingAndSend());
     EXPECT_EQ(sends->calls, QStringList{u"audio a"_s});
     EXPECT_TRUE(state().isSendingFiles);
+    sends->endFileWork();
+    EXPECT_FALSE(state().isSendingFiles);
 }
 
 // --- Screen capture ---------------------------------------------------------
