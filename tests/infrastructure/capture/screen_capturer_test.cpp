@@ -89,6 +89,11 @@ struct PortalCase
     Expect expect;
 };
 
+void PrintTo(const PortalCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 struct PortalFixture : ::testing::TestWithParam<PortalCase>
 {
 };
