@@ -75,8 +75,11 @@ CallDiagnosticsDialog::CallDiagnosticsDialog(std::function<QList<LanCallDiagnost
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(list);
         scroll->setFixedWidth(kContentWidth);
-        list->setFixedWidth(kContentWidth - scroll->verticalScrollBar()->sizeHint().width());
-        scroll->setFixedHeight(std::min(kMaxListHeight, list->sizeHint().height()));
+        const int listWidth = kContentWidth - scroll->verticalScrollBar()->sizeHint().width();
+        list->setFixedWidth(listWidth);
+        // Wrapped lines: the height at the list's own width, not the hint's.
+        const int needed = rows->totalHeightForWidth(listWidth);
+        scroll->setFixedHeight(std::min(kMaxListHeight, needed));
         column->addWidget(scroll);
     }
 

@@ -55,13 +55,13 @@ CreateGroupDialog::CreateGroupDialog(QList<RemoteDevice> devices, QString initia
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(_scroll);
     auto *content = new QWidget;
-    scroll->setWidget(content);
+    _scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(Theme::spaceM);
@@ -121,9 +121,13 @@ CreateGroupDialog::CreateGroupDialog(QList<RemoteDevice> devices, QString initia
 
     // The notice keeps its place so the buttons do not jump when it comes and goes.
     _noticeSlot = new QWidget(content);
+    // The empty gap is as tall as a one-line notice.
+    _noticeSlot->setMinimumHeight(20 + 2 * Theme::spaceM);
     auto *noticeColumn = new QVBoxLayout(_noticeSlot);
     noticeColumn->setContentsMargins(0, 0, 0, 0);
     _notice = new CreateGroupNotice(_noticeSlot);
+    // Measured at its width in the dialog, not at no width at all.
+    _notice->resize(kMaxWidth - 48, 20 + 2 * Theme::spaceM);
     noticeColumn->addWidget(_notice);
     auto *fade = new QGraphicsOpacityEffect(_notice);
     _notice->setGraphicsEffect(fade);
@@ -146,12 +150,11 @@ CreateGroupDialog::CreateGroupDialog(QList<RemoteDevice> devices, QString initia
     connect(_create, &QPushButton::clicked, this,
             [this] { spawn(createGroup(), u"create group"_s); });
 
-    refresh();
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const int maxHeight = screen ? screen->availableGeometry().height() - 48 : 720;
-    setMaximumSize(kMaxWidth, maxHeight);
-    const QSize wanted = content->sizeHint();
-    resize(kMaxWidth, std::min(wanted.height(), maxHeight));
+    _maxHeight = screen ? screen->availableGeometry().height() - 48 : 720;
+    setMaximumSize(kMaxWidth, _maxHeight);
+    refresh();
+    resize(kMaxWidth, _scroll->minimumHeight());
     _name->setFocus();
     _name->selectAll();
 }
@@ -188,6 +191,12 @@ void CreateGroupDialog::refresh()
     _create->setEnabled(canCreate());
     setButtonBusy(_create, _isCreating, IconKind::groupAdd, Theme::onBrand());
     applyNotice();
+    // As tall as the content up to the limit; only a taller one scrolls.
+    // Measured at the dialog's width where the notice wraps, else by the hint.
+    const QLayout *content = _scroll->widget()->layout();
+    const int needed = content->hasHeightForWidth() ? content->totalHeightForWidth(kMaxWidth)
+                                                    : content->sizeHint().height();
+    _scroll->setMinimumHeight(std::min(needed, _maxHeight));
 }
 
 void CreateGroupDialog::applyNotice()

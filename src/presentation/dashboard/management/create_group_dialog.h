@@ -78,6 +78,8 @@ private:
     QString _noticeText;
     bool _noticeIsError = false;
 
+    int _maxHeight = 720;
+    QScrollArea *_scroll;
     QLineEdit *_name;
     QLabel *_count;
     QScrollArea *_members;
