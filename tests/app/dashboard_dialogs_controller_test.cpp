@@ -22,17 +22,6 @@ namespace {
 
 using Probe = TransferAppControllerProbe;
 
-IncomingMessage incoming(const QString &from, const QString &text)
-{
-    IncomingMessage message;
-    message.id = IncomingMessage::newId();
-    message.deviceId = from;
-    message.deviceName = u"Device "_s + from;
-    message.content = text;
-    message.receivedAt = QDateTime::currentDateTimeUtc();
-    return message;
-}
-
 QStringList storedContents(const ControllerSide &side)
 {
     QStringList contents;

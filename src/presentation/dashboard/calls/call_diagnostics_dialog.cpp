@@ -18,19 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(u"background: %1; border: none;"_s.arg(Theme::border().name()));
-    return line;
-}
-
-} // namespace
-
 CallDiagnosticsDialog::CallDiagnosticsDialog(std::function<QList<LanCallDiagnosticEvent>()> readLog,
                                              TransferStrings strings, QWidget *parent)
     : QDialog(parent), _readLog(std::move(readLog)), _strings(strings)
@@ -65,7 +52,7 @@ CallDiagnosticsDialog::CallDiagnosticsDialog(std::function<QList<LanCallDiagnost
             rows->addWidget(line);
             _lines.append(line);
             if (i > 0)
-                rows->addWidget(divider(list));
+                rows->addWidget(makeThinDivider(list));
         }
         rows->addStretch();
         auto *scroll = new QScrollArea(this);

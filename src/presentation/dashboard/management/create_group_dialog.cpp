@@ -28,14 +28,6 @@ constexpr int kMinListHeight = 96;
 constexpr int kMaxListHeight = 304;
 constexpr int kNoticeFadeMs = 160;
 
-QFrame *thinDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(u"background: %1; border: none;"_s.arg(Theme::border().name()));
-    return line;
-}
-
 } // namespace
 
 int CreateGroupDialog::memberListHeight(qsizetype deviceCount)
@@ -109,7 +101,7 @@ CreateGroupDialog::CreateGroupDialog(QList<RemoteDevice> devices, QString initia
     rowColumn->setSpacing(Theme::spaceXs);
     for (qsizetype i = 0; i < _devices.size(); ++i) {
         if (i > 0)
-            rowColumn->addWidget(thinDivider(rows));
+            rowColumn->addWidget(makeThinDivider(rows));
         auto *tile = new CreateGroupMemberTile(rows);
         tile->setMinimumHeight(60);
         rowColumn->addWidget(tile);

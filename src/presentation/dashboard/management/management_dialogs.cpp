@@ -21,23 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-namespace {
-
-QCoro::Task<void> fetchOfflineDiagnostics(QPointer<DashboardSource> source,
-                                          OfflinePeerDiagnosticsFuture future)
-{
-    try {
-        if (!source)
-            throw std::runtime_error("The dashboard is gone.");
-        auto request = source->offlinePeerProviderDiagnostics();
-        future.complete(co_await std::move(request));
-    } catch (...) {
-        future.completeError(std::current_exception());
-    }
-}
-
-} // namespace
-
 BlockedDevicesDialog::BlockedDevicesDialog(std::shared_ptr<ManagementOperations> operations,
                                            TransferStrings strings, QWidget *parent)
     : QDialog(parent), _operations(std::move(operations)), _strings(strings),
@@ -133,18 +116,11 @@ void FileHistoryDialog::refresh()
         return;
     const QList<FileTransferTask> visible =
         visibleTransfers(_dashboard->snapshot().transfers, _dashboard->state().selection);
-    QStringList failed;
-    for (const FileTransferTask &task : visible) {
-        if (isFailedOfflineTransfer(task))
-            failed.append(task.id);
-    }
-    if (failed.isEmpty()) {
+    const QStringList failed = failedOfflineTransferIds(visible);
+    if (failed.isEmpty())
         _diagnostics.reset();
-    } else if (!_diagnostics || failed != _failedOfflineIds) {
-        OfflinePeerDiagnosticsFuture future;
-        _diagnostics = future;
-        spawn(fetchOfflineDiagnostics(_dashboard->source(), future), u"offline peer diagnostics"_s);
-    }
+    else if (!_diagnostics || failed != _failedOfflineIds)
+        _diagnostics = requestOfflinePeerDiagnostics(_dashboard->source());
     _failedOfflineIds = failed;
     _panel->apply({visible, _strings.language(), _diagnostics});
 }
