@@ -5,12 +5,11 @@
 #include "platform/text_format.h"
 #include "presentation/dashboard/calls/call_diagnostics_dialog.h"
 #include "presentation/dashboard/calls/call_operations.h"
+#include "presentation/dashboard/composer/composer_pickers.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/widgets/local_file_actions.h"
-
-#include <QFileDialog>
 
 using namespace Qt::StringLiterals;
 
@@ -42,21 +41,13 @@ QString callFailureText(const TransferStrings &strings, const std::exception &er
     return strings.callErrorMessage(failureDisplayText(error));
 }
 
-QCoro::Task<QStringList> pickFilesWithDialog(QWidget *context)
-{
-    QPointer<QFileDialog> dialog = new QFileDialog(context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    const int result = co_await runDialog(dialog);
-    if (result != QDialog::Accepted || !dialog)
-        co_return QStringList{};
-    co_return dialog->selectedFiles();
-}
-
 CallActions::CallActions(TransferDashboard *dashboard, std::shared_ptr<CallOperations> operations,
                          PickFiles pickFiles)
     : QObject(dashboard), _dashboard(dashboard), _operations(std::move(operations)),
-      _pickFiles(pickFiles ? std::move(pickFiles) : PickFiles(pickFilesWithDialog))
+      _pickFiles(pickFiles ? std::move(pickFiles)
+                           : [picker = FilePicker::platform()](QWidget *context) {
+                                 return picker->pickFiles(context);
+                             })
 {
 }
 
@@ -199,7 +190,9 @@ QCoro::Task<void> CallActions::shareLanCallFile()
         s.fileError.reset();
     });
     try {
-        auto picking = _pickFiles(dashboard);
+        // The copy keeps the picker alive while it is open.
+        const PickFiles pick = _pickFiles;
+        auto picking = pick(dashboard);
         const QStringList files = co_await std::move(picking);
         for (const QString &file : files) {
             auto sending = operations->sendLanCallFile(file);

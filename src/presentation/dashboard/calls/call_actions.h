@@ -57,7 +57,8 @@ class CallActions : public QObject
     Q_OBJECT
 
 public:
-    // The files to share in a call; none when the picker was cancelled.
+    // The files to share in a call; none when the picker was cancelled. The
+    // composer's file picker by default.
     using PickFiles = std::function<QCoro::Task<QStringList>(QWidget *context)>;
     // Makes the full-screen call dialog over `parent`. The dialog follows the
     // controller itself, closes itself once the call is gone, and calls
@@ -113,8 +114,5 @@ private:
     FullscreenDialogFactory _fullscreenFactory;
     QPointer<QDialog> _fullscreen;
 };
-
-// The platform's picker for several files, without a type filter.
-QCoro::Task<QStringList> pickFilesWithDialog(QWidget *context);
 
 } // namespace vantrel
