@@ -11,16 +11,6 @@
 
 namespace vantrel::test {
 
-inline RemoteDevice hostDevice(const QString &id, const QString &name)
-{
-    RemoteDevice d;
-    d.id = id;
-    d.name = name;
-    d.host = QStringLiteral("192.168.1.9");
-    d.port = 5000;
-    return d;
-}
-
 struct DashboardHost
 {
     Platform platform;
@@ -30,8 +20,8 @@ struct DashboardHost
     DashboardHost(QString languageCode = QStringLiteral("en"))
     {
         source->state.languageCode = languageCode;
-        source->state.devices = {hostDevice(QStringLiteral("a"), QStringLiteral("Mia")),
-                                 hostDevice(QStringLiteral("b"), QStringLiteral("Noah"))};
+        source->state.devices = {lanDevice(QStringLiteral("a"), QStringLiteral("Mia")),
+                                 lanDevice(QStringLiteral("b"), QStringLiteral("Noah"))};
         GroupConversation group;
         group.id = QStringLiteral("g1");
         group.name = QStringLiteral("Family");

@@ -23,7 +23,7 @@ namespace vantrel {
 namespace {
 
 using test::DashboardHost;
-using test::hostDevice;
+using test::lanDevice;
 using test::settleViews;
 using test::snackText;
 using test::waitUntil;
@@ -146,7 +146,7 @@ struct ManagementFixture
     {
         host.source->state.devices.clear();
         for (int i = 1; i <= count; ++i)
-            host.source->state.devices.append(hostDevice(u"d%1"_s.arg(i), u"Device %1"_s.arg(i)));
+            host.source->state.devices.append(lanDevice(u"d%1"_s.arg(i), u"Device %1"_s.arg(i)));
         operations->visible = host.source->state.devices;
         host.source->publish();
         settleViews();
@@ -301,7 +301,7 @@ TEST(ManagementActions, TheFaceToFaceGroupIsNamedAfterTheGroupsAndSelectedOnceMa
         return dialog && dialog->isVisible();
     }));
     EXPECT_EQ(dialog->controller()->session()->name, u"LAN group 2"_s);
-    f.operations->faceToFace.show({hostDevice(u"p1"_s, u"Phone"_s)});
+    f.operations->faceToFace.show({lanDevice(u"p1"_s, u"Phone"_s)});
     GroupConversation made;
     made.id = u"group-1"_s;
     f.addGroup(made);
@@ -352,7 +352,7 @@ TEST(ManagementActions, GroupMembersShowOnlineMarksFromTheDevicesOfThatMoment)
 TEST(ManagementActions, UnblockingInTheBlockedListRemovesTheDeviceUnlessItFails)
 {
     ManagementFixture f;
-    f.operations->blocked = {hostDevice(u"x"_s, u"Xavier"_s), hostDevice(u"y"_s, u"Yara"_s)};
+    f.operations->blocked = {lanDevice(u"x"_s, u"Xavier"_s), lanDevice(u"y"_s, u"Yara"_s)};
     auto running = f.actions->showBlockedDevicesDialog();
     auto *dialog = f.host.openDialog<BlockedDevicesDialog>(u"blockedDevicesDialog"_s);
     ASSERT_TRUE(dialog);
