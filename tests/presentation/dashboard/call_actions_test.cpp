@@ -178,8 +178,9 @@ TEST(CallActions, AStateErrorIsTranslatedFromItsBareSentence)
     const TransferStrings chinese(TransferLanguage::chinese);
     const QString sentence = u"Another LAN call is already in progress."_s;
     ASSERT_NE(chinese.callErrorMessage(sentence), sentence);
-    EXPECT_EQ(callFailureText(chinese, StateError(sentence)), chinese.callErrorMessage(sentence));
-    EXPECT_NE(callFailureText(chinese, VantrelError(sentence)), sentence);
+    EXPECT_EQ(translatedCallFailure(chinese, StateError(sentence)),
+              chinese.callErrorMessage(sentence));
+    EXPECT_NE(translatedCallFailure(chinese, VantrelError(sentence)), sentence);
 }
 
 TEST(CallActions, StartingWithoutASelectedDeviceDoesNothing)

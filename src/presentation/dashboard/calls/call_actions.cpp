@@ -32,7 +32,7 @@ QString formatCallDiagnostic(const LanCallDiagnosticEvent &entry)
     return parts.join(u" | "_s);
 }
 
-QString callFailureText(const TransferStrings &strings, const std::exception &error)
+QString translatedCallFailure(const TransferStrings &strings, const std::exception &error)
 {
     // The translation knows the controller's fixed sentences, not their
     // "Bad state: " display form.
@@ -264,13 +264,14 @@ QCoro::Task<void> CallActions::showFullscreenLanCall()
         self->_fullscreen.clear();
 }
 
-QCoro::Task<void> CallActions::showCallDiagnosticsDialog(TransferStrings strings)
+QCoro::Task<void> CallActions::showCallDiagnosticsDialog(TransferStrings strings, QWidget *context)
 {
-    if (!_dashboard)
+    QWidget *parent = context ? context : _dashboard.data();
+    if (!parent)
         co_return;
     const std::shared_ptr<CallOperations> operations = _operations;
     auto *dialog = new CallDiagnosticsDialog([operations] { return operations->callDiagnostics(); },
-                                             strings, _dashboard);
+                                             strings, parent);
     co_await runDialogAndDispose(dialog);
 }
 
@@ -280,7 +281,8 @@ void CallActions::showCallError(const std::exception &error)
     if (!isStillShown(dashboard))
         return;
     const TransferStrings strings(_dashboard->state().language);
-    showSnackBar(_dashboard, strings.lanCallFailed() + u": "_s + callFailureText(strings, error));
+    showSnackBar(_dashboard,
+                 strings.lanCallFailed() + u": "_s + translatedCallFailure(strings, error));
 }
 
 } // namespace vantrel

@@ -32,7 +32,7 @@ QString formatCallDiagnostic(const LanCallDiagnosticEvent &entry);
 
 // The translated text of a failed call operation: the bare sentence of the
 // system's own state errors, the display text of anything else.
-QString callFailureText(const TransferStrings &strings, const std::exception &error);
+QString translatedCallFailure(const TransferStrings &strings, const std::exception &error);
 
 // The handlers as plain callbacks that start the operation and return.
 struct CallHandlers
@@ -97,8 +97,10 @@ public:
 
     // Opens the full-screen call dialog and completes once it closed.
     QCoro::Task<void> showFullscreenLanCall();
-    // The controller's call log in a dialog; completes once it closed.
-    QCoro::Task<void> showCallDiagnosticsDialog(TransferStrings strings);
+    // The controller's call log in a dialog over `context` (the dashboard
+    // when none); completes once it closed.
+    QCoro::Task<void> showCallDiagnosticsDialog(TransferStrings strings,
+                                                QWidget *context = nullptr);
 
     // "LAN call failed: <translated error>" while the dashboard is shown.
     void showCallError(const std::exception &error);

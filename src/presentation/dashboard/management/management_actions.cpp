@@ -25,7 +25,7 @@ ManagementActions::ManagementActions(TransferDashboard *dashboard,
     if (!_launchers.offlinePeerProbe) {
         _launchers.offlinePeerProbe = [](QWidget *context, TransferStrings strings,
                                          QString localName) {
-            return showOfflinePeerProbeDialog(context, strings, std::move(localName));
+            return vantrel::showOfflinePeerProbeDialog(context, strings, std::move(localName));
         };
     }
 }
@@ -175,10 +175,17 @@ QCoro::Task<void> ManagementActions::showOfflinePeerProbe()
 {
     if (!_dashboard)
         co_return;
+    auto probing =
+        showOfflinePeerProbeDialog(_dashboard, TransferStrings(_dashboard->state().language));
+    co_await std::move(probing);
+}
+
+QCoro::Task<void> ManagementActions::showOfflinePeerProbeDialog(QWidget *context,
+                                                                TransferStrings strings)
+{
     const std::optional<DeviceIdentity> identity = _operations->identity();
     const QString localName = identity ? identity->name : u"Vantrel"_s;
-    auto probing = _launchers.offlinePeerProbe(
-        _dashboard, TransferStrings(_dashboard->state().language), localName);
+    auto probing = _launchers.offlinePeerProbe(context, strings, localName);
     co_await std::move(probing);
 }
 

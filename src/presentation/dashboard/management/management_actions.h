@@ -48,6 +48,8 @@ public:
     QCoro::Task<void> confirmClearChatHistory();
     QCoro::Task<void> showFileHistoryDialog();
     QCoro::Task<void> showOfflinePeerProbe();
+    // The same over another dialog (the settings), in its language.
+    QCoro::Task<void> showOfflinePeerProbeDialog(QWidget *context, TransferStrings strings);
 
 private:
     bool isShown() const;
