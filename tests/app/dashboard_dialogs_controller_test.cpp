@@ -3,6 +3,7 @@
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "platform/json.h"
 #include "presentation/dashboard/call_and_management_bindings.h"
+#include "presentation/dashboard/management/create_group_dialog.h"
 #include "presentation/dashboard/management/management_dialogs.h"
 #include "presentation/dashboard/people_lists.h"
 #include "presentation/dashboard/transfer_dashboard.h"
@@ -10,7 +11,9 @@
 #include "support/await.h"
 #include "support/temp_folder.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -152,6 +155,31 @@ TEST_F(DashboardOverController, ASecondCallWhileOneRunsShowsTheControllersReason
                u"LAN call failed: Another LAN call is already in progress."_s;
     }));
     Probe::setActiveCall(*controller, std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DashboardOverController, ACreatedGroupWithABlankNameIsTheOpenConversation)
+{
+    points.showCreateGroupDialog();
+    CreateGroupDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = qobject_cast<CreateGroupDialog *>(shownDialog(u"createGroupDialog"_s));
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->nameField()->text(), u"LAN group 3"_s);
+    dialog->nameField()->setText(u"   "_s);
+    dialog->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !controller->groups().isEmpty(); }));
+    const GroupConversation group = controller->groups().first();
+    EXPECT_EQ(group.name, u"LAN group"_s);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->state().selection.group.has_value(); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(dashboard->state().selection.group) << "the next change keeps it open";
+    EXPECT_EQ(dashboard->state().selection.group->id, group.id);
 }
 
 } // namespace
