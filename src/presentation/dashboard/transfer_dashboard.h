@@ -175,6 +175,7 @@ public:
     void setCallLayer(QWidget *layer);
     QWidget *callLayer() const { return _callLayer; }
 
+    const Config &config() const { return _config; }
     const State &state() const { return _state; }
     // Changes the state and shows the result.
     void updateState(const std::function<void(State &state)> &change);
