@@ -146,6 +146,8 @@ ConnectionQrDialog::ConnectionQrDialog(Options options, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    _content->setAutoFillBackground(false);
 
     auto *actions = new QGridLayout;
     actions->setContentsMargins(kMargin, 8, kMargin, 16);
@@ -224,8 +226,13 @@ void ConnectionQrDialog::fitToWindow()
     const int width = std::max(side, 320) + 2 * kMargin;
     _content->setFixedWidth(width);
     setFixedWidth(width);
-    const int height =
-        std::min(_content->sizeHint().height() + 120, std::max(240, window.height() - 48));
+    // Wrapped texts are measured at the column's width.
+    QLayout *column = _content->layout();
+    const int content = column->hasHeightForWidth() ? column->totalHeightForWidth(width)
+                                                    : _content->sizeHint().height();
+    const int height = std::min(content + 120, std::max(240, window.height() - 48));
+    // As tall as the content and the buttons need, within the window.
+    setMinimumHeight(height);
     resize(width, height);
 }
 
