@@ -30,6 +30,32 @@ namespace {
 constexpr int kMargin = 24;
 constexpr int kValueLines = 4;
 
+// Keeps a button's label within its width, cut with an ellipsis; the whole
+// label stays in the tooltip.
+class ElidedButtonLabel : public QObject
+{
+public:
+    ElidedButtonLabel(QPushButton *button, QString label)
+        : QObject(button), _button(button), _label(std::move(label))
+    {
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _button && event->type() == QEvent::Resize) {
+            const int iconRoom = _button->icon().isNull() ? 0 : _button->iconSize().width() + 8;
+            const int room = std::max(0, _button->width() - iconRoom - 2 * Theme::spaceL);
+            _button->setText(_button->fontMetrics().elidedText(_label, Qt::ElideRight, room));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPushButton *_button;
+    QString _label;
+};
+
 QPushButton *actionButton(const QString &name, const QString &label, IconKind icon,
                           SceneButtonStyle style, QWidget *parent)
 {
@@ -37,6 +63,8 @@ QPushButton *actionButton(const QString &name, const QString &label, IconKind ic
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setToolTip(label);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    new ElidedButtonLabel(button, label);
     return button;
 }
 

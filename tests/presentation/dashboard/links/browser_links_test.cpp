@@ -267,8 +267,8 @@ TEST_F(BrowserLinks, ShareLinkWithPasswordCopiesTwoLinesAndReadsBackFromItsCode)
     EXPECT_TRUE(state().isSendingFiles);
     EXPECT_EQ(operations->calls, QStringList{u"archive Vantrel files.zip ["_s + a + u","_s + b +
                                              u"] password=JKLMNPQR"_s});
-    EXPECT_EQ(button(dialog, u"copyLink"_s)->text(), u"Copy link and password"_s);
-    EXPECT_EQ(button(dialog, u"copyAddress"_s)->text(), u"Copy share link"_s);
+    EXPECT_EQ(button(dialog, u"copyLink"_s)->toolTip(), u"Copy link and password"_s);
+    EXPECT_EQ(button(dialog, u"copyAddress"_s)->toolTip(), u"Copy share link"_s);
     EXPECT_EQ(dialog->findChild<QLabel *>(u"hint"_s)->text(),
               u"Password: JKLMNPQR\n"_s + kDownloadHint);
     button(dialog, u"copyLink"_s)->click();
@@ -302,8 +302,8 @@ TEST_F(BrowserLinks, ShareLinkWithoutPasswordOffersThePlainCopyTwice)
     auto *dialog = openDialog<ConnectionQrDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(operations->calls, QStringList{u"download "_s + a + u" password="_s});
-    EXPECT_EQ(button(dialog, u"copyLink"_s)->text(), u"Copy share link"_s);
-    EXPECT_EQ(button(dialog, u"copyAddress"_s)->text(), u"Copy share link"_s);
+    EXPECT_EQ(button(dialog, u"copyLink"_s)->toolTip(), u"Copy share link"_s);
+    EXPECT_EQ(button(dialog, u"copyAddress"_s)->toolTip(), u"Copy share link"_s);
     EXPECT_EQ(dialog->findChild<QLabel *>(u"hint"_s)->text(), kDownloadHint);
     button(dialog, u"copyLink"_s)->click();
     EXPECT_EQ(clipboard, operations->downloadLink);
