@@ -1,8 +1,8 @@
 #include "presentation/dashboard/links/connection_qr_dialog.h"
 
 #include "platform/async.h"
-#include "presentation/dashboard/links/link_labels.h"
 #include "presentation/dashboard/links/link_rules.h"
+#include "presentation/kit/dialog_pieces.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/elided_label.h"
 #include "presentation/kit/qr_code_view.h"
@@ -100,12 +100,12 @@ ConnectionQrDialog::ConnectionQrDialog(Options options, QWidget *parent)
     column->addSpacing(Theme::spaceM);
 
     if (_options.linkLabel) {
-        QWidget *panel = linkDialogPanel(u"qrValuePanel"_s, _content);
+        QWidget *panel = tintedPanel(u"qrValuePanel"_s, _content);
         auto *rows = new QVBoxLayout(panel);
         rows->setContentsMargins(Theme::spaceM, Theme::spaceS, Theme::spaceM, Theme::spaceS);
         rows->setSpacing(Theme::spaceXs);
         auto *caption =
-            linkDialogLabel(*_options.linkLabel, TextStyle::small, Theme::mutedText(), panel);
+            dialogLabel(*_options.linkLabel, TextStyle::small, Theme::mutedText(), panel);
         QFont bold = caption->font();
         bold.setBold(true);
         caption->setFont(bold);
@@ -148,11 +148,11 @@ ConnectionQrDialog::ConnectionQrDialog(Options options, QWidget *parent)
     column->addWidget(_expiryRow);
     column->addSpacing(10);
 
-    QWidget *endpointBox = linkDialogPanel(u"endpointPanel"_s, _content);
+    QWidget *endpointBox = tintedPanel(u"endpointPanel"_s, _content);
     auto *endpointRow = new QVBoxLayout(endpointBox);
     endpointRow->setContentsMargins(Theme::spaceM, Theme::spaceS, Theme::spaceM, Theme::spaceS);
     auto *endpoint =
-        linkDialogLabel(_options.endpointText, TextStyle::title, Theme::text(), endpointBox);
+        dialogLabel(_options.endpointText, TextStyle::title, Theme::text(), endpointBox);
     endpoint->setObjectName(u"endpointText"_s);
     endpoint->setAlignment(Qt::AlignCenter);
     endpoint->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -162,7 +162,7 @@ ConnectionQrDialog::ConnectionQrDialog(Options options, QWidget *parent)
     column->addWidget(endpointBox);
     if (!_options.hint.trimmed().isEmpty()) {
         column->addSpacing(10);
-        auto *hint = linkDialogLabel(_options.hint, TextStyle::small, Theme::mutedText(), _content);
+        auto *hint = dialogLabel(_options.hint, TextStyle::small, Theme::mutedText(), _content);
         hint->setObjectName(u"hint"_s);
         hint->setAlignment(Qt::AlignCenter);
         column->addWidget(hint);

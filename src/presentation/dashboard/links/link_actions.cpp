@@ -261,16 +261,12 @@ QCoro::Task<void> LinkActions::copyLocalConnectionLink(QString endpoint)
 
 void LinkActions::copyConnectionLinkFromDialog(QWidget *dialog, const QString &link)
 {
-    _platform.putClipboardText(link);
-    if (isStillShown(dialog))
-        showSnackBar(dialog, connectionLinkCopiedMessage(link, strings()));
+    copyWithNotice(dialog, link, connectionLinkCopiedMessage(link, strings()));
 }
 
 void LinkActions::copyEndpointFromDialog(QWidget *dialog, const QString &endpoint)
 {
-    _platform.putClipboardText(endpoint);
-    if (isStillShown(dialog))
-        showSnackBar(dialog, strings().addressCopied());
+    copyWithNotice(dialog, endpoint, strings().addressCopied());
 }
 
 // --- Manual connection ---------------------------------------------------------
@@ -372,17 +368,59 @@ QCoro::Task<void> LinkActions::showManualConnectionDialog()
 
 // --- Browser links -------------------------------------------------------------
 
+bool LinkActions::refuseWithoutReachableAddress()
+{
+    if (_operations->localWebEndpointReachableFromPeers())
+        return false;
+    const QString warning = strings().webEndpointLoopbackWarning();
+    _dashboard->updateState([&](TransferDashboard::State &state) { state.fileError = warning; });
+    return true;
+}
+
+void LinkActions::finishFileAction(const std::optional<QString> &failure)
+{
+    if (!dashboardShown())
+        return;
+    _dashboard->updateState([&](TransferDashboard::State &state) {
+        if (failure)
+            state.fileError = failure;
+        state.isSendingFiles = false;
+    });
+}
+
+void LinkActions::copyWithNotice(QWidget *dialog, const QString &text, const QString &notice)
+{
+    _platform.putClipboardText(text);
+    if (isStillShown(dialog))
+        showSnackBar(dialog, notice);
+}
+
+ConnectionQrDialog::Options
+LinkActions::browserLinkOptions(const QString &title, const QString &link, const QString &hint)
+{
+    const TransferStrings texts = strings();
+    ConnectionQrDialog::Options options;
+    options.title = title;
+    options.endpointText = link;
+    options.initialData = link;
+    options.copyAddressLabel = texts.copyWebLink();
+    options.closeLabel = texts.close();
+    options.hint = hint;
+    const QPointer<LinkActions> self(this);
+    options.onCopyAddress = [self, link](QWidget *dialog) {
+        if (self)
+            self->copyWithNotice(dialog, link, self->strings().webLinkCopied());
+    };
+    return options;
+}
+
 QCoro::Task<void> LinkActions::showWebQr()
 {
     if (!_dashboard)
         co_return;
     QPointer<LinkActions> self(this);
-    if (!_operations->localWebEndpointReachableFromPeers()) {
-        const QString warning = strings().webEndpointLoopbackWarning();
-        _dashboard->updateState(
-            [&](TransferDashboard::State &state) { state.fileError = warning; });
+    if (refuseWithoutReachableAddress())
         co_return;
-    }
     QString link;
     try {
         auto creating = _operations->createWebUploadLink();
@@ -398,25 +436,8 @@ QCoro::Task<void> LinkActions::showWebQr()
         co_return;
     link = webLinkForLanguage(link, _dashboard->state().language);
     const TransferStrings texts = strings();
-    ConnectionQrDialog::Options options;
-    options.title = texts.webQrTitle();
-    options.endpointText = link;
-    options.initialData = link;
-    options.copyAddressLabel = texts.copyWebLink();
-    options.closeLabel = texts.close();
-    options.hint = texts.webQrLimitHint();
-    options.onCopyAddress = [self, link](QWidget *dialog) {
-        if (self)
-            self->copyWebLinkFromDialog(dialog, link);
-    };
-    co_await showLinkDialog(new ConnectionQrDialog(std::move(options), _dashboard));
-}
-
-void LinkActions::copyWebLinkFromDialog(QWidget *dialog, const QString &link)
-{
-    _platform.putClipboardText(link);
-    if (isStillShown(dialog))
-        showSnackBar(dialog, strings().webLinkCopied());
+    co_await showLinkDialog(new ConnectionQrDialog(
+        browserLinkOptions(texts.webQrTitle(), link, texts.webQrLimitHint()), _dashboard));
 }
 
 QCoro::Task<void> LinkActions::showWebDownloadQr()
@@ -424,12 +445,8 @@ QCoro::Task<void> LinkActions::showWebDownloadQr()
     if (!_dashboard || _dashboard->state().isSendingFiles)
         co_return;
     QPointer<LinkActions> self(this);
-    if (!_operations->localWebEndpointReachableFromPeers()) {
-        const QString warning = strings().webEndpointLoopbackWarning();
-        _dashboard->updateState(
-            [&](TransferDashboard::State &state) { state.fileError = warning; });
+    if (refuseWithoutReachableAddress())
         co_return;
-    }
     _dashboard->updateState([](TransferDashboard::State &state) {
         state.isSendingFiles = true;
         state.fileError.reset();
@@ -442,29 +459,15 @@ QCoro::Task<void> LinkActions::showWebDownloadQr()
             co_return;
         if (link) {
             const TransferStrings texts = strings();
-            ConnectionQrDialog::Options options;
-            options.title = texts.webDownloadQrTitle();
-            options.endpointText = *link;
-            options.initialData = *link;
-            options.copyAddressLabel = texts.copyWebLink();
-            options.closeLabel = texts.close();
-            options.hint = texts.webDownloadLimitHint();
-            options.onCopyAddress = [self, copied = *link](QWidget *dialog) {
-                if (self)
-                    self->copyWebLinkFromDialog(dialog, copied);
-            };
-            co_await showLinkDialog(new ConnectionQrDialog(std::move(options), _dashboard));
+            co_await showLinkDialog(new ConnectionQrDialog(
+                browserLinkOptions(texts.webDownloadQrTitle(), *link, texts.webDownloadLimitHint()),
+                _dashboard));
         }
     } catch (const std::exception &error) {
         failure = failureDisplayText(error);
     }
-    if (!self || !dashboardShown())
-        co_return;
-    _dashboard->updateState([&](TransferDashboard::State &state) {
-        if (failure)
-            state.fileError = failure;
-        state.isSendingFiles = false;
-    });
+    if (self)
+        finishFileAction(failure);
 }
 
 QCoro::Task<std::optional<QString>> LinkActions::createWebDownloadLink()
@@ -523,12 +526,8 @@ QCoro::Task<void> LinkActions::createPendingLaunchShareLink()
     }
     if (_dashboard->state().isSendingFiles)
         co_return;
-    if (!_operations->localWebEndpointReachableFromPeers()) {
-        const QString warning = strings().webEndpointLoopbackWarning();
-        _dashboard->updateState(
-            [&](TransferDashboard::State &state) { state.fileError = warning; });
+    if (refuseWithoutReachableAddress())
         co_return;
-    }
     const TransferDashboard::State &state = _dashboard->state();
     const bool trusted = isShareTargetTrusted(state.selection.device, state.selection.group,
                                               _operations->trustedDevices());
@@ -598,28 +597,20 @@ QCoro::Task<void> LinkActions::createPendingLaunchShareLink()
     } catch (const std::exception &error) {
         failure = failureDisplayText(error);
     }
-    if (!self || !dashboardShown())
-        co_return;
-    _dashboard->updateState([&](TransferDashboard::State &s) {
-        if (failure)
-            s.fileError = failure;
-        s.isSendingFiles = false;
-    });
+    if (self)
+        finishFileAction(failure);
 }
 
 void LinkActions::copyShareLinkFromDialog(QWidget *dialog, const QString &link)
 {
-    _platform.putClipboardText(link);
-    if (isStillShown(dialog))
-        showSnackBar(dialog, strings().shareLinkCopied());
+    copyWithNotice(dialog, link, strings().shareLinkCopied());
 }
 
 void LinkActions::copyShareLinkAndPasswordFromDialog(QWidget *dialog, const QString &link,
                                                      const QString &password)
 {
-    _platform.putClipboardText(link + u'\n' + strings().passwordLabel() + u": "_s + password);
-    if (isStillShown(dialog))
-        showSnackBar(dialog, strings().shareLinkAndPasswordCopied());
+    copyWithNotice(dialog, link + u'\n' + strings().passwordLabel() + u": "_s + password,
+                   strings().shareLinkAndPasswordCopied());
 }
 
 LinkActions *bindLinkActions(TransferDashboard::EntryPoints &points, TransferDashboard *dashboard,

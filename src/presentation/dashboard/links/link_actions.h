@@ -7,6 +7,7 @@
 // Platform so that tests can record them.
 #pragma once
 
+#include "presentation/dashboard/links/connection_qr_dialog.h"
 #include "presentation/dashboard/links/link_operations.h"
 #include "presentation/dashboard/links/share_link_dialogs.h"
 #include "presentation/dashboard/transfer_dashboard.h"
@@ -19,7 +20,6 @@
 
 namespace vantrel {
 
-class ConnectionQrDialog;
 class ManualConnectionPanel;
 
 class LinkActions : public QObject
@@ -82,7 +82,13 @@ private:
     void runAction(QCoro::Task<void> task, const QString &what);
     QCoro::Task<std::optional<QString>> createWebDownloadLink();
     QCoro::Task<void> showLinkDialog(ConnectionQrDialog *dialog);
-    void copyWebLinkFromDialog(QWidget *dialog, const QString &link);
+    // Sets the loopback warning when no browser can reach this device.
+    bool refuseWithoutReachableAddress();
+    // Ends a browser download or share link: its failure, the busy flag cleared.
+    void finishFileAction(const std::optional<QString> &failure);
+    void copyWithNotice(QWidget *dialog, const QString &text, const QString &notice);
+    ConnectionQrDialog::Options browserLinkOptions(const QString &title, const QString &link,
+                                                   const QString &hint);
     void copyShareLinkFromDialog(QWidget *dialog, const QString &link);
     void copyShareLinkAndPasswordFromDialog(QWidget *dialog, const QString &link,
                                             const QString &password);

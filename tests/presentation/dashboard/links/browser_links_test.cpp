@@ -4,6 +4,7 @@
 // default, what the copy buttons put on the clipboard, and when the launch
 // files are handed back.
 #include "link_actions_fixture.h"
+#include "support/qr_reader.h"
 
 #include "presentation/dashboard/links/link_rules.h"
 #include "presentation/dashboard/links/share_link_dialogs.h"
@@ -12,8 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -31,24 +30,6 @@ const QString kLoopbackWarning = u"Browser QR is not available because Vantrel o
 const QString kDownloadHint = u"This one-time download link only works for browsers that can "
                               u"reach this device on the local network. It expires and is "
                               u"consumed after a successful download."_s;
-
-// What zbarimg reads from a picture; none when it is not installed.
-std::optional<QString> readQrWithZbar(const QImage &picture)
-{
-    const QString zbar = QStandardPaths::findExecutable(u"zbarimg"_s);
-    if (zbar.isEmpty())
-        return std::nullopt;
-    QTemporaryDir folder;
-    const QString path = folder.filePath(u"qr.png"_s);
-    picture.save(path);
-    QProcess process;
-    process.start(zbar, {u"--raw"_s, u"-q"_s, u"-Sbinary"_s, path});
-    process.waitForFinished(30000);
-    QByteArray out = process.readAllStandardOutput();
-    if (out.endsWith('\n'))
-        out.chop(1);
-    return QString::fromUtf8(out);
-}
 
 struct BrowserLinks : LinkActionsFixture
 {
@@ -277,7 +258,7 @@ TEST_F(BrowserLinks, ShareLinkWithPasswordCopiesTwoLinesAndReadsBackFromItsCode)
     button(dialog, u"copyAddress"_s)->click();
     EXPECT_EQ(clipboard, operations->downloadLink);
 
-    const auto read = readQrWithZbar(dialog->qrView()->grab().toImage());
+    const auto read = test::readQrCodeWithZbar(dialog->qrView()->grab().toImage());
     EXPECT_TRUE(consumed.isEmpty()) << "files are handed back only after the dialog";
     dialog->accept();
     ASSERT_TRUE(test::waitUntil([&] { return !state().isSendingFiles; }));

@@ -1,4 +1,4 @@
-#include "presentation/dashboard/links/link_labels.h"
+#include "presentation/kit/dialog_pieces.h"
 
 #include <QLabel>
 
@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-QLabel *linkDialogLabel(const QString &text, TextStyle style, const QColor &color, QWidget *parent)
+QLabel *dialogLabel(const QString &text, TextStyle style, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -16,7 +16,7 @@ QLabel *linkDialogLabel(const QString &text, TextStyle style, const QColor &colo
     return label;
 }
 
-QWidget *linkDialogPanel(const QString &name, QWidget *parent)
+QWidget *tintedPanel(const QString &name, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     box->setObjectName(name);

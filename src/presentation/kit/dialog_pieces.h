@@ -1,4 +1,4 @@
-// Small pieces the link dialogs share: plain-text labels in a theme style and
+// Pieces dialogs share: word-wrapped plain-text labels in a theme style and
 // tinted rounded panels.
 #pragma once
 
@@ -10,8 +10,8 @@ class QWidget;
 namespace vantrel {
 
 // A word-wrapped plain-text label in `style` and `color`.
-QLabel *linkDialogLabel(const QString &text, TextStyle style, const QColor &color, QWidget *parent);
+QLabel *dialogLabel(const QString &text, TextStyle style, const QColor &color, QWidget *parent);
 // A rounded box in the muted surface colour, named `name` for its style sheet.
-QWidget *linkDialogPanel(const QString &name, QWidget *parent);
+QWidget *tintedPanel(const QString &name, QWidget *parent);
 
 } // namespace vantrel
