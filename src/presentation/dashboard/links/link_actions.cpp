@@ -81,6 +81,7 @@ LinkActions::LinkActions(TransferDashboard *dashboard, std::shared_ptr<LinkOpera
       _platform(std::move(platform))
 {
     _panel = new ManualConnectionPanel;
+    wirePanel(_panel);
     dashboard->setManualConnectionPanel(_panel);
     // The language follows the settings, which the dashboard reads on every change.
     connect(dashboard->source(), &DashboardSource::changed, this, &LinkActions::refreshPanels);
@@ -97,27 +98,27 @@ void LinkActions::bind(TransferDashboard::EntryPoints &points)
     };
     points.copyLocalConnectionLink = [self, endpoint] {
         if (const auto known = endpoint())
-            self->runAction(self->copyLocalConnectionLink(*known), u"copy connection link"_s);
+            spawn(self->copyLocalConnectionLink(*known), u"copy connection link"_s);
     };
     points.showLocalQr = [self, endpoint] {
         if (const auto known = endpoint())
-            self->runAction(self->showLocalQr(*known), u"connection QR"_s);
+            spawn(self->showLocalQr(*known), u"connection QR"_s);
     };
     points.showWebQr = [self] {
         if (self)
-            self->runAction(self->showWebQr(), u"browser upload QR"_s);
+            spawn(self->showWebQr(), u"browser upload QR"_s);
     };
     points.showWebDownloadQr = [self] {
         if (self)
-            self->runAction(self->showWebDownloadQr(), u"browser download QR"_s);
+            spawn(self->showWebDownloadQr(), u"browser download QR"_s);
     };
     points.showManualConnectionDialog = [self] {
         if (self)
-            self->runAction(self->showManualConnectionDialog(), u"manual connection dialog"_s);
+            spawn(self->showManualConnectionDialog(), u"manual connection dialog"_s);
     };
     points.createPendingLaunchShareLink = [self] {
         if (self)
-            self->runAction(self->createPendingLaunchShareLink(), u"share link"_s);
+            spawn(self->createPendingLaunchShareLink(), u"share link"_s);
     };
 }
 
@@ -131,27 +132,13 @@ TransferStrings LinkActions::strings() const
     return TransferStrings(_dashboard ? _dashboard->state().language : TransferLanguage::english);
 }
 
-void LinkActions::runAction(QCoro::Task<void> task, const QString &what)
+void LinkActions::wirePanel(ManualConnectionPanel *panel)
 {
-    spawn(std::move(task), what);
-}
-
-void LinkActions::refreshPanels()
-{
-    if (!_dashboard)
-        return;
-    const TransferDashboard::State &state = _dashboard->state();
-    ManualConnectionPanel::Model model;
-    model.text = _manualText;
-    model.isConnecting = state.isConnectingManually;
-    model.error = state.manualConnectionError;
-    model.language = state.language;
-    model.asCard = true;
     ManualConnectionPanel::Callbacks callbacks;
     const QPointer<LinkActions> self(this);
     callbacks.onConnect = [self] {
         if (self)
-            self->runAction(self->connectManually(), u"manual connection"_s);
+            spawn(self->connectManually(), u"manual connection"_s);
     };
     callbacks.onPaste = [self] {
         if (self)
@@ -167,19 +154,25 @@ void LinkActions::refreshPanels()
         self->_manualText = text;
         self->refreshPanels();
     };
+    panel->setCallbacks(std::move(callbacks));
+}
+
+void LinkActions::refreshPanels()
+{
+    if (!_dashboard)
+        return;
+    const TransferDashboard::State &state = _dashboard->state();
+    ManualConnectionPanel::Model model;
+    model.text = _manualText;
+    model.isConnecting = state.isConnectingManually;
+    model.error = state.manualConnectionError;
+    model.language = state.language;
     for (ManualConnectionPanel *panel : {_panel, _dialogPanel.data()}) {
         if (!panel)
             continue;
         model.asCard = panel == _panel;
-        panel->setCallbacks(callbacks);
         panel->apply(model);
     }
-}
-
-void LinkActions::setManualText(const QString &text)
-{
-    _manualText = text;
-    refreshPanels();
 }
 
 // --- Connection invites ------------------------------------------------------
@@ -187,7 +180,7 @@ void LinkActions::setManualText(const QString &text)
 QCoro::Task<QString> LinkActions::createConnectionInvitePayload(QString endpoint)
 {
     const std::shared_ptr<LinkOperations> operations = _operations;
-    const Platform platform = _platform;
+    const auto clock = _platform.now;
     if (operations->canCreateRemoteRoom()) {
         try {
             auto room = operations->createRemoteConnectionPayload();
@@ -199,8 +192,7 @@ QCoro::Task<QString> LinkActions::createConnectionInvitePayload(QString endpoint
     }
     if (const std::optional<QString> local = operations->localConnectionPayload())
         co_return *local;
-    co_return ConnectionPayload::encodeEndpoint(endpoint,
-                                                platform.now().addSecs(kInviteLifetimeSeconds));
+    co_return ConnectionPayload::encodeEndpoint(endpoint, clock().addSecs(kInviteLifetimeSeconds));
 }
 
 QCoro::Task<void> LinkActions::showLocalQr(QString endpoint)
@@ -361,6 +353,7 @@ QCoro::Task<void> LinkActions::showManualConnectionDialog()
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(Theme::spaceXl, 20, Theme::spaceXl, 20);
     _dialogPanel = new ManualConnectionPanel(dialog);
+    wirePanel(_dialogPanel);
     layout->addWidget(_dialogPanel);
     refreshPanels();
     co_await runDialogAndDispose(dialog);

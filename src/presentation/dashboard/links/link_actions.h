@@ -78,8 +78,8 @@ private:
     bool dashboardShown() const;
     TransferStrings strings() const;
     void refreshPanels();
-    void setManualText(const QString &text);
-    void runAction(QCoro::Task<void> task, const QString &what);
+    // Connects a manual connection panel's controls to these actions.
+    void wirePanel(ManualConnectionPanel *panel);
     QCoro::Task<std::optional<QString>> createWebDownloadLink();
     QCoro::Task<void> showLinkDialog(ConnectionQrDialog *dialog);
     // Sets the loopback warning when no browser can reach this device.
