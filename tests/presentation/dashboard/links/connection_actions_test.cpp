@@ -184,6 +184,31 @@ TEST(ConnectionQrDialogTest, CodeSideFollowsTheWindow)
             << c.window.width() << "x" << c.window.height();
 }
 
+TEST(ConnectionQrDialogTest, TheCodeFollowsTheWindowAndAnOfferWithoutExpiryShowsNoExpiryLine)
+{
+    QWidget window;
+    window.resize(1400, 1000);
+    ConnectionQrDialog::Options options;
+    options.title = u"Connection invite"_s;
+    options.endpointText = u"10.0.0.2:5000"_s;
+    // An offer, but one without an expiry.
+    options.initialData = u"10.0.0.2:5000"_s;
+    options.linkLabel = u"Connection link"_s;
+    options.copyAddressLabel = u"Copy address"_s;
+    options.closeLabel = u"Close"_s;
+    options.expiryLabelBuilder = [](const QDateTime &) { return u"Expires"_s; };
+    options.onCopyLink = [](QWidget *, const QString &) {};
+    ConnectionQrDialog dialog(options, &window);
+    window.show();
+    dialog.show();
+    EXPECT_EQ(dialog.qrView()->width(), 420);
+    window.resize(800, 500);
+    settleViews();
+    EXPECT_EQ(dialog.qrView()->width(), 180);
+    EXPECT_FALSE(dialog.findChild<QWidget *>(u"expiryRow"_s)->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.findChild<QPlainTextEdit *>(u"qrValue"_s)->toPlainText(), u"10.0.0.2:5000"_s);
+}
+
 TEST_F(ConnectionActions, EachFailureEndsInOneSentenceAndOnlyExpiryRaisesASnackBar)
 {
     const QUrl url(u"http://10.0.0.3:5000/identity"_s);
