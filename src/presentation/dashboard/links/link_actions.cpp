@@ -317,7 +317,16 @@ QCoro::Task<void> LinkActions::connectWithPayload(QString payload)
     _dashboard->updateState(
         [](TransferDashboard::State &state) { state.manualConnectionError.reset(); });
     refreshPanels();
+    const bool starts = !_dashboard->state().isConnectingManually;
+    QPointer<LinkActions> self(this);
     co_await connectToEndpoint(payload);
+    // The wide layout shows the panel only in its dialog: a failed launch
+    // link would otherwise go unnoticed there.
+    if (!starts || !self || !dashboardShown() || !_dashboard->isWideLayout() || _dialogPanel)
+        co_return;
+    const std::optional<QString> error = _dashboard->state().manualConnectionError;
+    if (error && *error != strings().connectionLinkExpired())
+        showSnackBar(_dashboard, *error);
 }
 
 void LinkActions::pasteManualEndpoint()

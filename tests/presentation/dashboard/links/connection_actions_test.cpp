@@ -326,6 +326,23 @@ TEST_F(ConnectionActions, LaunchPayloadShowsItsEndpointAndConnectsWithThePayload
     EXPECT_EQ(state().selection.device->id, u"p1"_s);
 }
 
+TEST_F(ConnectionActions, AFailedLaunchLinkIsAnnouncedWhereNoPanelShowsIt)
+{
+    const QString invalid =
+        u"Use IP:port, a 4-digit nearby group code, a Vantrel connection code, or a room code."_s;
+    const struct
+    {
+        int width;
+        bool snack;
+    } cases[] = {{1100, true}, {600, false}};
+    for (const auto &c : cases) {
+        make(c.width);
+        test::await(actions->connectWithPayload(u"garbage"_s));
+        EXPECT_EQ(state().manualConnectionError, invalid) << c.width;
+        EXPECT_EQ(snackText(dashboard.get()) == invalid, c.snack) << c.width;
+    }
+}
+
 TEST_F(ConnectionActions, TheWideDialogSharesTheFieldAndStaysOpenAfterConnecting)
 {
     operations->connect = [](QString) -> QCoro::Task<RemoteDevice> { co_return peer(u"p1"_s); };
