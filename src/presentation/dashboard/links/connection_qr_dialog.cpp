@@ -189,7 +189,8 @@ ConnectionQrDialog::ConnectionQrDialog(Options options, QWidget *parent)
             if (_options.onCopyLink)
                 _options.onCopyLink(this, _qrData);
         });
-        actions->addWidget(copyLink, 0, 0);
+        // Without a refresh button the main copy takes the whole row.
+        actions->addWidget(copyLink, 0, 0, 1, _options.onRefresh ? 1 : 2);
         if (_options.onRefresh) {
             _refresh =
                 actionButton(u"refresh"_s, _options.refreshLabel.value_or(u"Refresh invite"_s),
