@@ -115,7 +115,7 @@ QWidget *qrDialog(const ScreenshotContext &c, int height,
     return embed(window, new ConnectionQrDialog(options(TransferStrings(c.language)), window));
 }
 
-QWidget *manualPanel(const ScreenshotContext &c, bool asCard)
+ManualConnectionPanel *manualPanelWithError(const ScreenshotContext &c, bool asCard)
 {
     const TransferStrings t(c.language);
     auto *panel = new ManualConnectionPanel;
@@ -126,6 +126,12 @@ QWidget *manualPanel(const ScreenshotContext &c, bool asCard)
     model.language = c.language;
     model.asCard = asCard;
     panel->apply(model);
+    return panel;
+}
+
+QWidget *manualCard(const ScreenshotContext &c)
+{
+    ManualConnectionPanel *panel = manualPanelWithError(c, true);
     auto *window = new QWidget;
     window->setObjectName(u"linksBackdrop"_s);
     window->setAttribute(Qt::WA_StyledBackground);
@@ -188,7 +194,20 @@ QList<ScreenshotCase> cases()
         {u"links-manual-card-error"_s,
          {420},
          330,
-         [](const ScreenshotContext &c) { return manualPanel(c, true); },
+         [](const ScreenshotContext &c) { return manualCard(c); },
+         ready},
+        {u"links-manual-dialog"_s,
+         {1180},
+         400,
+         [](const ScreenshotContext &c) {
+             QWidget *window = backdrop(c, 400);
+             auto *dialog = new QDialog;
+             dialog->setFixedWidth(440);
+             auto *layout = new QVBoxLayout(dialog);
+             layout->setContentsMargins(24, 20, 24, 20);
+             layout->addWidget(manualPanelWithError(c, false));
+             return embed(window, dialog);
+         },
          ready},
     };
 }
