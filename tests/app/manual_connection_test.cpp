@@ -4,6 +4,7 @@
 #include "app/chat_dashboard_builder.h"
 
 #include "application/transfer_app_controller/controller_fixture.h"
+#include "domain/connection/connection_payload.h"
 #include "presentation/dashboard/links/manual_connection_panel.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #include "support/await.h"
@@ -68,6 +69,37 @@ TEST(ManualConnection, TypedAddressOfAnotherControllerOpensItsConversation)
     EXPECT_EQ(panel->field()->text(), QString());
     // The device is remembered, not trusted.
     EXPECT_TRUE(controller.trustedDevices().isEmpty());
+}
+
+// A connection link the application was opened with goes into the field and
+// connects at once.
+TEST(ManualConnection, ALaunchLinkConnectsAtOnce)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    ControllerSide local;
+    ControllerSide remote;
+    TransferAppController &controller = local.started();
+    TransferAppController &other = remote.started();
+    const QString endpoint =
+        address + u':' + QString::number(TransferAppControllerProbe::httpService(other)->port());
+
+    DashboardInputs inputs;
+    inputs.controller = &controller;
+    inputs.launchConnectionPayload =
+        ConnectionPayload::encodeEndpoint(endpoint, local.clock->now().addSecs(900));
+    QWidget window;
+    window.resize(1100, 800);
+    const DashboardSlot slot = chatDashboardBuilder()(inputs, &window);
+    slot.widget->resize(1100, 800);
+    window.show();
+    auto *dashboard = qobject_cast<TransferDashboard *>(slot.widget);
+    ASSERT_TRUE(dashboard);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->state().selection.device.has_value(); }))
+        << dashboard->state().manualConnectionError.value_or(u"no error"_s).toStdString();
+    EXPECT_EQ(dashboard->state().selection.device->id, other.identity()->id);
+    EXPECT_EQ(dashboard->state().lastLaunchConnectionPayload, inputs.launchConnectionPayload);
 }
 
 } // namespace

@@ -175,8 +175,9 @@ public:
     void setCallLayer(QWidget *layer);
     QWidget *callLayer() const { return _callLayer; }
 
-    const Config &config() const { return _config; }
     const State &state() const { return _state; }
+    const Config &config() const { return _config; }
+    const EntryPoints &entryPoints() const { return _entry; }
     // Changes the state and shows the result.
     void updateState(const std::function<void(State &state)> &change);
     const DashboardSnapshot &snapshot() const { return _snapshot; }

@@ -308,15 +308,20 @@ QCoro::Task<void> LinkActions::connectToEndpoint(QString text)
     refreshPanels();
 }
 
-QCoro::Task<void> LinkActions::connectWithPayload(QString payload)
+void LinkActions::setManualEndpointText(QString text)
 {
     if (!_dashboard)
-        co_return;
-    const QString shown = ConnectionPayload::decodeEndpoint(payload).value_or(payload);
-    _manualText = shown;
+        return;
+    _manualText = std::move(text);
     _dashboard->updateState(
         [](TransferDashboard::State &state) { state.manualConnectionError.reset(); });
     refreshPanels();
+}
+
+QCoro::Task<void> LinkActions::connectToLaunchPayload(QString payload)
+{
+    if (!_dashboard)
+        co_return;
     const bool starts = !_dashboard->state().isConnectingManually;
     QPointer<LinkActions> self(this);
     co_await connectToEndpoint(payload);

@@ -60,9 +60,11 @@ public:
     // is ignored.
     QCoro::Task<void> connectManually();
     QCoro::Task<void> connectToEndpoint(QString text);
-    // A connection payload the application was opened with: its endpoint (or
-    // the payload itself) goes into the field, then it connects at once.
-    QCoro::Task<void> connectWithPayload(QString payload);
+    // The field's text, set from outside (a launch connection link); clears the error.
+    void setManualEndpointText(QString text);
+    // Connects to a connection link the application was opened with; in the
+    // wide layout, where no panel shows, a failure is also a notice.
+    QCoro::Task<void> connectToLaunchPayload(QString payload);
     void pasteManualEndpoint();
     void clearManualEndpoint();
     QCoro::Task<void> showManualConnectionDialog();

@@ -310,20 +310,16 @@ TEST_F(ConnectionActions, PasteTakesTrimmedTextAndBlankClipboardChangesNothing)
     EXPECT_FALSE(panel->errorLabel()->isVisibleTo(panel));
 }
 
-TEST_F(ConnectionActions, LaunchPayloadShowsItsEndpointAndConnectsWithThePayload)
+TEST_F(ConnectionActions, TextSetFromOutsideShowsInTheFieldAndClearsTheError)
 {
-    source->state.devices = {peer(u"p1"_s)};
     make(600);
-    const QString payload = endpointLink(u"10.0.0.3:5000"_s, QTime(10, 15));
-    QString shownWhileConnecting;
-    operations->connect = [&](QString) -> QCoro::Task<RemoteDevice> {
-        shownWhileConnecting = actions->manualConnectionPanel()->field()->text();
-        co_return peer(u"p1"_s);
-    };
-    test::await(actions->connectWithPayload(payload));
-    EXPECT_EQ(shownWhileConnecting, u"10.0.0.3:5000"_s);
-    EXPECT_EQ(operations->calls, QStringList{u"connect "_s + payload});
-    EXPECT_EQ(state().selection.device->id, u"p1"_s);
+    test::await(actions->connectToEndpoint(u"nonsense"_s));
+    ASSERT_TRUE(state().manualConnectionError);
+    actions->setManualEndpointText(u"10.0.0.3:5000"_s);
+    EXPECT_EQ(actions->manualConnectionPanel()->field()->text(), u"10.0.0.3:5000"_s);
+    EXPECT_FALSE(state().manualConnectionError);
+    EXPECT_FALSE(actions->manualConnectionPanel()->errorLabel()->isVisibleTo(
+        actions->manualConnectionPanel()));
 }
 
 TEST_F(ConnectionActions, AFailedLaunchLinkIsAnnouncedWhereNoPanelShowsIt)
@@ -337,7 +333,7 @@ TEST_F(ConnectionActions, AFailedLaunchLinkIsAnnouncedWhereNoPanelShowsIt)
     } cases[] = {{1100, true}, {600, false}};
     for (const auto &c : cases) {
         make(c.width);
-        test::await(actions->connectWithPayload(u"garbage"_s));
+        test::await(actions->connectToLaunchPayload(u"garbage"_s));
         EXPECT_EQ(state().manualConnectionError, invalid) << c.width;
         EXPECT_EQ(snackText(dashboard.get()) == invalid, c.snack) << c.width;
     }
