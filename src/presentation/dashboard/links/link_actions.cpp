@@ -9,6 +9,7 @@
 #include "presentation/dashboard/links/connection_qr_dialog.h"
 #include "presentation/dashboard/links/link_rules.h"
 #include "presentation/dashboard/links/manual_connection_panel.h"
+#include "presentation/dashboard/pending_launch_files.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/kit/theme.h"
@@ -518,19 +519,9 @@ QCoro::Task<void> LinkActions::createPendingLaunchShareLink()
     if (!_dashboard)
         co_return;
     QPointer<LinkActions> self(this);
-    const auto consumed = _dashboard->config().onLaunchFilesConsumed;
-    const QStringList pending = _dashboard->state().pendingLaunchFiles;
-    const QStringList files = sendableUniqueFiles(pending);
-    if (files.isEmpty()) {
-        if (consumed)
-            consumed(pending);
-        _dashboard->updateState([](TransferDashboard::State &state) {
-            state.pendingLaunchFiles.clear();
-            state.lastLaunchFilesSignature.clear();
-        });
-        showSnackBar(_dashboard, strings().noPendingLaunchFiles());
+    const QStringList files = sendablePendingLaunchFilesOrHandBack(_dashboard);
+    if (files.isEmpty())
         co_return;
-    }
     if (_dashboard->state().isSendingFiles)
         co_return;
     if (refuseWithoutReachableAddress())
@@ -595,8 +586,7 @@ QCoro::Task<void> LinkActions::createPendingLaunchShareLink()
         co_await showLinkDialog(new ConnectionQrDialog(std::move(options), _dashboard));
         if (!self || !dashboardShown())
             co_return;
-        if (consumed)
-            consumed(files);
+        handBackLaunchFiles(_dashboard, files);
         _dashboard->updateState([](TransferDashboard::State &s) {
             s.pendingLaunchFiles.clear();
             s.lastLaunchFilesSignature.clear();
