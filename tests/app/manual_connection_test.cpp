@@ -23,28 +23,57 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(ManualConnection, TypedAddressOfAnotherControllerOpensItsConversation)
+// This device's controller with the dashboard the shell builds, and a second
+// controller to reach. A loopback address counts as this device, so the
+// peer is reached on the machine's own address.
+struct TwoControllers : ::testing::Test
 {
-    // A loopback address counts as this device: the peer is reached on the
-    // machine's own address.
-    const QString address = machineAddress();
-    if (address.isEmpty())
-        GTEST_SKIP() << "this machine has no address besides loopback";
     ControllerSide local;
     ControllerSide remote;
-    TransferAppController &controller = local.started();
-    TransferAppController &other = remote.started();
-    ASSERT_TRUE(TransferAppControllerProbe::httpService(other));
-    const quint16 port = TransferAppControllerProbe::httpService(other)->port();
-
-    DashboardInputs inputs;
-    inputs.controller = &controller;
+    TransferAppController *controller = nullptr;
+    TransferAppController *other = nullptr;
+    QString endpoint;
     QWidget window;
-    window.resize(600, 800);
-    const DashboardSlot slot = chatDashboardBuilder()(inputs, &window);
-    slot.widget->resize(600, 800);
-    window.show();
-    auto *dashboard = qobject_cast<TransferDashboard *>(slot.widget);
+    TransferDashboard *dashboard = nullptr;
+
+    void SetUp() override
+    {
+        const QString address = machineAddress();
+        if (address.isEmpty())
+            GTEST_SKIP() << "this machine has no address besides loopback";
+        controller = &local.started();
+        other = &remote.started();
+        ASSERT_TRUE(TransferAppControllerProbe::httpService(*other));
+        endpoint = address + u':' +
+                   QString::number(TransferAppControllerProbe::httpService(*other)->port());
+    }
+
+    void open(int width, QString launchConnectionPayload = {})
+    {
+        DashboardInputs inputs;
+        inputs.controller = controller;
+        inputs.launchConnectionPayload = std::move(launchConnectionPayload);
+        window.resize(width, 800);
+        const DashboardSlot slot = chatDashboardBuilder()(inputs, &window);
+        slot.widget->resize(width, 800);
+        window.show();
+        dashboard = qobject_cast<TransferDashboard *>(slot.widget);
+    }
+
+    bool opensTheOtherDevice()
+    {
+        if (!waitUntil([&] { return dashboard->state().selection.device.has_value(); })) {
+            ADD_FAILURE()
+                << dashboard->state().manualConnectionError.value_or(u"no error"_s).toStdString();
+            return false;
+        }
+        return dashboard->state().selection.device->id == other->identity()->id;
+    }
+};
+
+TEST_F(TwoControllers, TypedAddressOfAnotherControllerOpensItsConversation)
+{
+    open(600);
     ASSERT_TRUE(dashboard);
     auto *panel = dashboard->findChild<ManualConnectionPanel *>();
     ASSERT_TRUE(panel);
@@ -58,48 +87,24 @@ TEST(ManualConnection, TypedAddressOfAnotherControllerOpensItsConversation)
 
     panel->findChild<QToolButton *>(u"clearAddress"_s)->click();
     EXPECT_FALSE(dashboard->state().manualConnectionError);
-    QTest::keyClicks(panel->field(), address + u':' + QString::number(port));
+    QTest::keyClicks(panel->field(), endpoint);
     QTest::keyClick(panel->field(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return dashboard->state().selection.device.has_value(); }))
-        << dashboard->state().manualConnectionError.value_or(u"no error"_s).toStdString()
-        << " devices=" << controller.devices().size()
-        << " connecting=" << dashboard->state().isConnectingManually;
-    EXPECT_EQ(dashboard->state().selection.device->id, other.identity()->id);
+    EXPECT_TRUE(opensTheOtherDevice());
     EXPECT_FALSE(dashboard->state().manualConnectionError);
     EXPECT_EQ(panel->field()->text(), QString());
     // The device is remembered, not trusted.
-    EXPECT_TRUE(controller.trustedDevices().isEmpty());
+    EXPECT_TRUE(controller->trustedDevices().isEmpty());
 }
 
-// A connection link the application was opened with goes into the field and
-// connects at once.
-TEST(ManualConnection, ALaunchLinkConnectsAtOnce)
+// A connection link the application was opened with connects at once.
+TEST_F(TwoControllers, ALaunchLinkConnectsAtOnce)
 {
-    const QString address = machineAddress();
-    if (address.isEmpty())
-        GTEST_SKIP() << "this machine has no address besides loopback";
-    ControllerSide local;
-    ControllerSide remote;
-    TransferAppController &controller = local.started();
-    TransferAppController &other = remote.started();
-    const QString endpoint =
-        address + u':' + QString::number(TransferAppControllerProbe::httpService(other)->port());
-
-    DashboardInputs inputs;
-    inputs.controller = &controller;
-    inputs.launchConnectionPayload =
+    const QString link =
         ConnectionPayload::encodeEndpoint(endpoint, local.clock->now().addSecs(900));
-    QWidget window;
-    window.resize(1100, 800);
-    const DashboardSlot slot = chatDashboardBuilder()(inputs, &window);
-    slot.widget->resize(1100, 800);
-    window.show();
-    auto *dashboard = qobject_cast<TransferDashboard *>(slot.widget);
+    open(1100, link);
     ASSERT_TRUE(dashboard);
-    ASSERT_TRUE(waitUntil([&] { return dashboard->state().selection.device.has_value(); }))
-        << dashboard->state().manualConnectionError.value_or(u"no error"_s).toStdString();
-    EXPECT_EQ(dashboard->state().selection.device->id, other.identity()->id);
-    EXPECT_EQ(dashboard->state().lastLaunchConnectionPayload, inputs.launchConnectionPayload);
+    EXPECT_TRUE(opensTheOtherDevice());
+    EXPECT_EQ(dashboard->state().lastLaunchConnectionPayload, link);
 }
 
 } // namespace
