@@ -6,6 +6,7 @@
 // The chat dashboard is built in its own part of the tree; until it is there,
 // its place shows the controller's status line, so the window is never empty.
 #if __has_include("presentation/dashboard/transfer_dashboard.h")
+#include "presentation/dashboard/call_and_management_bindings.h"
 #include "presentation/dashboard/composer/composer_bindings.h"
 #include "presentation/dashboard/links/link_actions.h"
 #include "presentation/dashboard/transfer_dashboard.h"
@@ -70,6 +71,7 @@ void bindEntryPoints(TransferDashboard *dashboard, TransferAppController *contro
         return linkActions->connectToLaunchPayload(std::move(payload));
     };
     composer.launchInputs->setServices(std::move(launchLinks));
+    bindCallAndManagementActions(points, dashboard, controller);
     dashboard->setEntryPoints(std::move(points));
 }
 
