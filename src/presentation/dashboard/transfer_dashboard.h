@@ -234,8 +234,6 @@ private:
     void syncLanguageFromSettings(const QString &code);
     TransferLanguage initialLanguage(const QString &settingsCode) const;
     void requestDiagnosticsIfNeeded(const QList<FileTransferTask> &visible);
-    static QCoro::Task<void> fetchDiagnostics(std::shared_ptr<DashboardSource> source,
-                                              OfflinePeerDiagnosticsFuture future);
     // Runs a source operation without waiting; failures show as a snack bar.
     void run(QCoro::Task<void> task, const QString &what);
 

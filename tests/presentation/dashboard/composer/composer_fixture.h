@@ -18,16 +18,6 @@ namespace vantrel::composer_test {
 using namespace Qt::StringLiterals;
 using namespace vantrel::test;
 
-inline RemoteDevice composerDevice(const QString &id, const QString &name)
-{
-    RemoteDevice d;
-    d.id = id;
-    d.name = name;
-    d.host = QStringLiteral("192.168.1.9");
-    d.port = 5000;
-    return d;
-}
-
 // "prompt" when the resolver asks the user (its dialog is cancelled),
 // "none" when it answers nothing at once.
 inline QString resolverKind(const ReceivePinResolver &resolver, QWidget *context)
@@ -36,8 +26,7 @@ inline QString resolverKind(const ReceivePinResolver &resolver, QWidget *context
         return QStringLiteral("missing");
     bool done = false;
     auto body = [&]() -> QCoro::Task<void> {
-        auto asking =
-            resolver(composerDevice(QStringLiteral("a"), QStringLiteral("Mia")), false, false);
+        auto asking = resolver(lanDevice(QStringLiteral("a"), QStringLiteral("Mia")), false, false);
         co_await std::move(asking);
         done = true;
     };
@@ -258,9 +247,9 @@ struct ComposerFixture
     ComposerFixture()
     {
         source->state.languageCode = QStringLiteral("en");
-        source->state.devices = {composerDevice(QStringLiteral("a"), QStringLiteral("Mia")),
-                                 composerDevice(QStringLiteral("b"), QStringLiteral("Noah")),
-                                 composerDevice(QStringLiteral("c"), QStringLiteral("Ava"))};
+        source->state.devices = {lanDevice(QStringLiteral("a"), QStringLiteral("Mia")),
+                                 lanDevice(QStringLiteral("b"), QStringLiteral("Noah")),
+                                 lanDevice(QStringLiteral("c"), QStringLiteral("Ava"))};
         group.id = QStringLiteral("g1");
         group.name = QStringLiteral("Family");
         source->state.groups = {group};

@@ -56,7 +56,7 @@ TEST(ReceivePinPromptTest, AnswersWhatTheDialogClosedWith)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto asking = promptForReceivePin(&screen, kEnglish, composerDevice(u"a"_s, u"Mia"_s),
+        auto asking = promptForReceivePin(&screen, kEnglish, lanDevice(u"a"_s, u"Mia"_s),
                                           c.invalidPrevious, false);
         ReceivePinDialog *dialog = openPrompt(&screen);
         ASSERT_TRUE(dialog);
@@ -76,24 +76,24 @@ TEST(ReceivePinPromptTest, LockedOrClosedScreensAnswerNothingWithoutADialog)
 {
     auto screen = std::make_unique<QWidget>();
     screen->show();
-    EXPECT_EQ(await(promptForReceivePin(screen.get(), kEnglish, composerDevice(u"a"_s, u"Mia"_s),
-                                        false, true)),
+    EXPECT_EQ(await(promptForReceivePin(screen.get(), kEnglish, lanDevice(u"a"_s, u"Mia"_s), false,
+                                        true)),
               std::nullopt);
     EXPECT_TRUE(screen->findChildren<ReceivePinDialog *>().isEmpty());
     screen->hide();
-    EXPECT_EQ(await(promptForReceivePin(screen.get(), kEnglish, composerDevice(u"a"_s, u"Mia"_s),
-                                        false, false)),
+    EXPECT_EQ(await(promptForReceivePin(screen.get(), kEnglish, lanDevice(u"a"_s, u"Mia"_s), false,
+                                        false)),
               std::nullopt);
     EXPECT_TRUE(screen->findChildren<ReceivePinDialog *>().isEmpty());
 
     // A screen closed while its prompt is up answers nothing.
     screen->show();
     auto asking =
-        promptForReceivePin(screen.get(), kEnglish, composerDevice(u"a"_s, u"Mia"_s), false, false);
+        promptForReceivePin(screen.get(), kEnglish, lanDevice(u"a"_s, u"Mia"_s), false, false);
     ASSERT_TRUE(openPrompt(screen.get()));
     screen.reset();
     EXPECT_EQ(await(std::move(asking)), std::nullopt);
-    EXPECT_EQ(await(noPinReceiveResolver()(composerDevice(u"a"_s, u"Mia"_s), true, false)),
+    EXPECT_EQ(await(noPinReceiveResolver()(lanDevice(u"a"_s, u"Mia"_s), true, false)),
               std::nullopt);
 }
 

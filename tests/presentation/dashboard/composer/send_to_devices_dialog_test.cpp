@@ -20,9 +20,9 @@ using namespace composer_test;
 
 QList<RemoteDevice> threeDevices()
 {
-    RemoteDevice nearby = composerDevice(u"c"_s, u"Ava"_s);
+    RemoteDevice nearby = lanDevice(u"c"_s, u"Ava"_s);
     nearby.scheme = u"offline-nearby"_s;
-    return {composerDevice(u"a"_s, u"Mia"_s), composerDevice(u"b"_s, u"Noah"_s), nearby};
+    return {lanDevice(u"a"_s, u"Mia"_s), lanDevice(u"b"_s, u"Noah"_s), nearby};
 }
 
 TEST(SendToDevicesDialogTest, SelectAllIsThreeStateAndSendNeedsFilesAndTwoDevices)
