@@ -57,6 +57,34 @@ struct CaptureEndToEnd : ::testing::Test
     QString address = machineAddress();
     ControllerSide senderSide;
     ControllerSide receiverSide;
+    TransferAppController *sender = nullptr;
+    TransferAppController *receiver = nullptr;
+    std::unique_ptr<TransferDashboard> dashboard;
+    std::shared_ptr<ScriptedAudioRecorder> recorder = std::make_shared<ScriptedAudioRecorder>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    CaptureActions *actions = nullptr;
+
+    // A receiver that takes every file, and the sender's dashboard with its
+    // conversation open.
+    void SetUp() override
+    {
+        if (address.isEmpty())
+            GTEST_SKIP() << "this machine has no address besides loopback";
+        AppSettings settings = receiverSide.quietSettings();
+        settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
+        receiverSide.writeSettings(settings);
+        receiver = &receiverSide.started();
+        sender = &senderSide.started();
+        const RemoteDevice peer = deviceOf(*receiver, address);
+        TransferAppControllerProbe::rememberDevice(*sender, peer);
+        dashboard = std::make_unique<TransferDashboard>(sender, TransferDashboard::Config{});
+        dashboard->resize(1100, 760);
+        dashboard->show();
+        dashboard->selectDevice(peer);
+        ASSERT_TRUE(dashboard->state().selection.device);
+        actions = new CaptureActions(dashboard.get(), composerSends(*dashboard, *sender),
+                                     {std::make_shared<PictureScreen>(), recorder, clock});
+    }
 };
 
 QList<IncomingMessage> messagesOfKind(const TransferAppController &c, MessageKind kind)
@@ -71,39 +99,20 @@ QList<IncomingMessage> messagesOfKind(const TransferAppController &c, MessageKin
 
 TEST_F(CaptureEndToEnd, AVoiceMessageAndTwoPastedPicturesReachThePeer)
 {
-    if (address.isEmpty())
-        GTEST_SKIP() << "this machine has no address besides loopback";
-    AppSettings settings = receiverSide.quietSettings();
-    settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
-    receiverSide.writeSettings(settings);
-    TransferAppController &receiver = receiverSide.started();
-    TransferAppController &sender = senderSide.started();
-    const RemoteDevice peer = deviceOf(receiver, address);
-    TransferAppControllerProbe::rememberDevice(sender, peer);
-
-    TransferDashboard dashboard(&sender, TransferDashboard::Config{});
-    dashboard.resize(1100, 760);
-    dashboard.show();
-    dashboard.selectDevice(peer);
-    ASSERT_TRUE(dashboard.state().selection.device);
-    auto recorder = std::make_shared<ScriptedAudioRecorder>();
-    auto clock = std::make_shared<FakeClock>();
-    auto *actions = new CaptureActions(&dashboard, composerSends(dashboard, sender),
-                                       {std::make_shared<PictureScreen>(), recorder, clock});
-
     // Held for a second and a half: sent as an audio message, and kept on
     // disk because the conversation plays it from there.
     await(actions->startVoiceRecording());
     clock->advance(std::chrono::milliseconds(1500));
     await(actions->stopVoiceRecordingAndSend(), std::chrono::seconds(60));
-    EXPECT_EQ(dashboard.state().fileError, std::nullopt);
-    EXPECT_FALSE(dashboard.state().isSendingFiles);
-    const QList<IncomingMessage> sent = messagesOfKind(sender, MessageKind::audio);
+    EXPECT_EQ(dashboard->state().fileError, std::nullopt);
+    EXPECT_FALSE(dashboard->state().isSendingFiles);
+    const QList<IncomingMessage> sent = messagesOfKind(*sender, MessageKind::audio);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().content, recorder->path);
     EXPECT_TRUE(QFileInfo::exists(recorder->path));
-    ASSERT_TRUE(waitUntil([&] { return !messagesOfKind(receiver, MessageKind::audio).isEmpty(); }));
-    EXPECT_EQ(readFile(messagesOfKind(receiver, MessageKind::audio).first().content),
+    ASSERT_TRUE(
+        waitUntil([&] { return !messagesOfKind(*receiver, MessageKind::audio).isEmpty(); }));
+    EXPECT_EQ(readFile(messagesOfKind(*receiver, MessageKind::audio).first().content),
               recorder->sound);
 
     // Two picture files on the clipboard: one transfer, no editor, no PIN,
@@ -120,19 +129,19 @@ TEST_F(CaptureEndToEnd, AVoiceMessageAndTwoPastedPicturesReachThePeer)
     auto *data = new QMimeData;
     data->setUrls(urls);
     QGuiApplication::clipboard()->setMimeData(data);
-    dashboard.updateState([](TransferDashboard::State &s) { s.nextFileTransferFastLan = true; });
-    const qsizetype before = sender.transfers().size();
+    dashboard->updateState([](TransferDashboard::State &s) { s.nextFileTransferFastLan = true; });
+    const qsizetype before = sender->transfers().size();
     EXPECT_TRUE(await(actions->pasteImageFromClipboard(), std::chrono::seconds(60)));
-    EXPECT_FALSE(dashboard.state().nextFileTransferFastLan);
-    EXPECT_EQ(dashboard.state().fileError, std::nullopt);
+    EXPECT_FALSE(dashboard->state().nextFileTransferFastLan);
+    EXPECT_EQ(dashboard->state().fileError, std::nullopt);
     const QList<FileTransferTask> transfers =
-        sender.transfers().mid(0, sender.transfers().size() - before);
+        sender->transfers().mid(0, sender->transfers().size() - before);
     ASSERT_EQ(transfers.size(), 2);
     EXPECT_TRUE(transfers[0].batchId);
     EXPECT_EQ(transfers[0].batchId, transfers[1].batchId);
     ASSERT_TRUE(waitUntil([&] {
         int completed = 0;
-        for (const FileTransferTask &task : receiver.transfers()) {
+        for (const FileTransferTask &task : receiver->transfers()) {
             if (task.direction == FileTransferDirection::receive &&
                 task.status == FileTransferStatus::completed && task.fileName.endsWith(u".png"))
                 ++completed;
@@ -145,30 +154,14 @@ TEST_F(CaptureEndToEnd, AVoiceMessageAndTwoPastedPicturesReachThePeer)
 // and the capture is removed; sent, the peer gets it as an image message.
 TEST_F(CaptureEndToEnd, AScreenCaptureIsSentThroughTheEditor)
 {
-    if (address.isEmpty())
-        GTEST_SKIP() << "this machine has no address besides loopback";
-    AppSettings settings = receiverSide.quietSettings();
-    settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
-    receiverSide.writeSettings(settings);
-    TransferAppController &receiver = receiverSide.started();
-    TransferAppController &sender = senderSide.started();
-    const RemoteDevice peer = deviceOf(receiver, address);
-    TransferAppControllerProbe::rememberDevice(sender, peer);
-    TransferDashboard dashboard(&sender, TransferDashboard::Config{});
-    dashboard.resize(1100, 760);
-    dashboard.show();
-    dashboard.selectDevice(peer);
-    auto *actions = new CaptureActions(
-        &dashboard, composerSends(dashboard, sender),
-        {std::make_shared<PictureScreen>(), nullptr, std::make_shared<FakeClock>()});
-
     for (const bool send : {false, true}) {
         SCOPED_TRACE(send ? "sent" : "closed");
         QCoro::Task<void> capture = actions->sendScreenshot();
         // The editor of this capture (a closed one may not be deleted yet).
         ImageAnnotationDialog *editor = nullptr;
         ASSERT_TRUE(waitUntil([&] {
-            for (ImageAnnotationDialog *shown : dashboard.findChildren<ImageAnnotationDialog *>()) {
+            for (ImageAnnotationDialog *shown :
+                 dashboard->findChildren<ImageAnnotationDialog *>()) {
                 if (shown->isVisible())
                     editor = shown;
             }
@@ -179,16 +172,17 @@ TEST_F(CaptureEndToEnd, AScreenCaptureIsSentThroughTheEditor)
         else
             editor->bottomBar()->closeButton()->click();
         await(std::move(capture), std::chrono::seconds(60));
-        EXPECT_EQ(dashboard.state().fileError, std::nullopt);
-        EXPECT_FALSE(dashboard.state().isSendingFiles);
+        EXPECT_EQ(dashboard->state().fileError, std::nullopt);
+        EXPECT_FALSE(dashboard->state().isSendingFiles);
         EXPECT_EQ(temp.leftovers(u"vantrel_screenshot_*"_s).size(), send ? 1 : 0);
-        EXPECT_EQ(messagesOfKind(sender, MessageKind::image).size(), send ? 1 : 0);
+        EXPECT_EQ(messagesOfKind(*sender, MessageKind::image).size(), send ? 1 : 0);
     }
-    const IncomingMessage sent = messagesOfKind(sender, MessageKind::image).first();
+    const IncomingMessage sent = messagesOfKind(*sender, MessageKind::image).first();
     EXPECT_TRUE(QFileInfo(sent.content).fileName().startsWith(u"screen-"_s));
     EXPECT_EQ(sent.imageNote, u"Capture screen"_s);
-    ASSERT_TRUE(waitUntil([&] { return !messagesOfKind(receiver, MessageKind::image).isEmpty(); }));
-    EXPECT_EQ(messagesOfKind(receiver, MessageKind::image).first().imageNote, u"Capture screen"_s);
+    ASSERT_TRUE(
+        waitUntil([&] { return !messagesOfKind(*receiver, MessageKind::image).isEmpty(); }));
+    EXPECT_EQ(messagesOfKind(*receiver, MessageKind::image).first().imageNote, u"Capture screen"_s);
 }
 
 } // namespace
