@@ -1,0 +1,87 @@
+// One video window of a call: the newest frame of the peer's or the own
+// renderer, fitted (cover or contain), the own video mirrored unless the
+// screen is shared, and a placeholder text while there is nothing to draw.
+// With a swap callback the whole window is a button that swaps the videos.
+#pragma once
+
+#include "infrastructure/media/lan_call_media_session.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace vantrel {
+
+enum class CallVideoWindow
+{
+    remote,
+    local,
+};
+
+enum class CallVideoFit
+{
+    cover,
+    contain,
+};
+
+class CallVideoWindowView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Model
+    {
+        CallVideoWindow window = CallVideoWindow::remote;
+        // The peer's video once it arrived; the own while it has a source.
+        QPointer<LanCallVideoRenderer> remoteRenderer;
+        QPointer<LanCallVideoRenderer> localRenderer;
+        bool mirrorLocal = true;
+        CallVideoFit fit = CallVideoFit::cover;
+        QString preparingText;
+        QString waitingText;
+        QString swapLabel;
+        // Thumbnails: rounded corners of 8 and a faint white frame.
+        bool framed = false;
+        // The compact bar's tile: a camera picture in place of the texts.
+        bool iconPlaceholder = false;
+        qreal cornerRadius = 0;
+    };
+
+    enum class Shows
+    {
+        video,
+        waitingText,
+        preparingText,
+    };
+
+    explicit CallVideoWindowView(QWidget *parent = nullptr);
+
+    void apply(Model model);
+    // Absent: a plain window that takes no taps.
+    void setOnSwap(std::function<void()> onSwap);
+    const Model &model() const { return _model; }
+
+    // What the window draws now, and the size of the frame it draws.
+    Shows shows() const;
+    QSize frameSize() const;
+    bool isMirrored() const;
+    bool isSwappable() const { return bool(_onSwap); }
+    QString placeholderText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    LanCallVideoRenderer *shownRenderer() const;
+    void follow(LanCallVideoRenderer *renderer);
+
+    Model _model;
+    std::function<void()> _onSwap;
+    QPointer<LanCallVideoRenderer> _followed;
+    QMetaObject::Connection _frameConnection;
+};
+
+} // namespace vantrel

@@ -1,0 +1,70 @@
+// The call windows of the dashboard: the call layer over its layout, fed
+// from the call source and the dashboard's state (language, minimized mark)
+// whenever either changes, and the actions behind the windows' buttons.
+//
+// The actions default to thin bindings: each controller operation is run
+// with its failure shown as "LAN call failed: <translated reason>", minimize
+// and restore set and clear the dashboard's mark, full screen opens the
+// full-screen dialog (showFullscreen). Sharing a file has no default (its picker belongs to
+// the dashboard's file actions) until setActions gives one.
+#pragma once
+
+#include "presentation/dashboard/calls/call_session_overlay.h"
+#include "presentation/dashboard/transfer_dashboard.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+namespace vantrel {
+
+class CallWindows : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A child of the dashboard; the layer becomes the dashboard's call layer.
+    CallWindows(TransferDashboard *dashboard, std::shared_ptr<CallWindowSource> source,
+                CallClock clock = {});
+
+    CallSessionOverlay *overlay() const { return _overlay; }
+    CallWindowSource *source() const { return _source.get(); }
+    const CallWindowActions &actions() const { return _actions; }
+    // Replaces the actions (absent ones leave their controls disabled).
+    void setActions(CallWindowActions actions);
+    // The keyboard's height and the safe-area insets (tests; a desktop has none).
+    void setKeyboardInset(std::function<qreal()> keyboardInset);
+    void setInsets(CallLayerInsets insets);
+
+    // Opens the full-screen dialog over the dashboard's window (the default
+    // full-screen action).
+    void showFullscreen();
+    // Reads the call and the dashboard's state and shows them.
+    void refresh();
+
+    // The thin default actions over the source and the dashboard.
+    static CallWindowActions defaultActions(TransferDashboard *dashboard, CallWindowSource *source);
+
+private:
+    void queueRefresh();
+    CallWindowActions refreshingAfter(const CallWindowActions &actions);
+
+    QPointer<TransferDashboard> _dashboard;
+    std::shared_ptr<CallWindowSource> _source;
+    QPointer<CallSessionOverlay> _overlay;
+    CallWindowActions _actions;
+    CallWindowActions _shownActions;
+    std::function<qreal()> _keyboardInset;
+    CallLayerInsets _insets;
+    bool _refreshQueued = false;
+};
+
+// The failure of a call operation as the dashboard shows it: "LAN call
+// failed: " and the translated reason (a state error's bare sentence, any
+// other failure's text form).
+QString callFailureText(const TransferStrings &strings, const std::exception &error);
+
+// Puts the call windows over the application's dashboard.
+CallWindows *bindCallWindows(TransferDashboard *dashboard, TransferAppController *controller);
+
+} // namespace vantrel
