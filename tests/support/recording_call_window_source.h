@@ -54,6 +54,18 @@ public:
             _remote->showFrame(filled(frame, Qt::darkBlue));
     }
 
+    // Frames of a picture (screenshots).
+    void showRemote(const QImage &frame)
+    {
+        _remote->setHasSource(true);
+        _remote->showFrame(frame);
+    }
+    void showLocal(const QImage &frame)
+    {
+        _local->setHasSource(true);
+        _local->showFrame(frame);
+    }
+
     LanCallKind kind() const override { return _kind; }
     QCoro::Task<Json> createOffer() override { co_return Json::object(); }
     QCoro::Task<Json> createAnswer(Json) override { co_return Json::object(); }

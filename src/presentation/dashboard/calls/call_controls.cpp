@@ -3,6 +3,7 @@
 #include "presentation/dashboard/calls/call_icons.h"
 #include "presentation/kit/theme.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -153,7 +154,7 @@ void CallControlButton::paintEvent(QPaintEvent *)
                   QRectF(circle.center().x() - iconSide / 2, circle.center().y() - iconSide / 2,
                          iconSide, iconSide),
                   ink);
-    if (hasFocus()) {
+    if (hasFocus() && _keyboardFocus) {
         painter.setPen(QPen(Theme::brand(), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(-1, -1, 1, 1));
@@ -297,6 +298,13 @@ void CallControlRow::apply(const TransferStrings &strings, bool isVideo,
                 menu->popup(button->mapToGlobal(QPoint(0, button->height())));
         });
     }
+}
+
+void CallControlButton::focusInEvent(QFocusEvent *event)
+{
+    _keyboardFocus =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 } // namespace vantrel

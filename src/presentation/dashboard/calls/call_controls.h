@@ -47,12 +47,15 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     Form _form;
     CallControlSpec _spec;
     std::function<void()> _callback;
+    // Focus is drawn once the keyboard moved it here, not after a click.
+    bool _keyboardFocus = false;
 };
 
 // The popup of a "more" button: one 48-pixel entry per action, each enabled

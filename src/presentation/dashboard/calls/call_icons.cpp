@@ -27,14 +27,14 @@ void drawHandsetUpsideDown(QPainter &p, const QColor &color)
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     QPainterPath path;
-    path.moveTo(2.5, 14.5);
-    path.cubicTo(7, 9.5, 17, 9.5, 21.5, 14.5);
-    path.lineTo(19.5, 17.5);
-    path.lineTo(16, 15.5);
-    path.lineTo(16, 13.2);
-    path.cubicTo(13.5, 12.4, 10.5, 12.4, 8, 13.2);
-    path.lineTo(8, 15.5);
-    path.lineTo(4.5, 17.5);
+    path.moveTo(1.5, 13.5);
+    path.cubicTo(6.5, 7, 17.5, 7, 22.5, 13.5);
+    path.lineTo(20, 17.5);
+    path.lineTo(15.5, 15.5);
+    path.lineTo(15.5, 12.5);
+    path.cubicTo(13, 11.6, 11, 11.6, 8.5, 12.5);
+    path.lineTo(8.5, 15.5);
+    path.lineTo(4, 17.5);
     path.closeSubpath();
     p.drawPath(path);
 }

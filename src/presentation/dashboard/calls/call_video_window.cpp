@@ -3,6 +3,7 @@
 #include "presentation/dashboard/calls/call_icons.h"
 #include "presentation/kit/theme.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -167,7 +168,7 @@ void CallVideoWindowView::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
-    if (hasFocus()) {
+    if (hasFocus() && _keyboardFocus) {
         painter.setClipping(false);
         painter.setPen(QPen(Theme::brand().lighter(220), 2));
         painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), radius, radius);
@@ -206,6 +207,13 @@ void CallVideoWindowView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void CallVideoWindowView::focusInEvent(QFocusEvent *event)
+{
+    _keyboardFocus =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(event);
 }
 
 } // namespace vantrel

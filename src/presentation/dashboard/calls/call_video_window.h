@@ -69,6 +69,7 @@ public:
     QString placeholderText() const;
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -82,6 +83,8 @@ private:
     std::function<void()> _onSwap;
     QPointer<LanCallVideoRenderer> _followed;
     QMetaObject::Connection _frameConnection;
+    // Focus is drawn once the keyboard moved it here, not after a click.
+    bool _keyboardFocus = false;
 };
 
 } // namespace vantrel
