@@ -30,6 +30,7 @@ struct CallLayerInsets
     qreal top = 0;
     qreal right = 0;
     qreal bottom = 0;
+    bool operator==(const CallLayerInsets &) const = default;
 };
 
 namespace call_window {

@@ -1,5 +1,6 @@
 #include "presentation/dashboard/calls/call_windows.h"
 
+#include "infrastructure/media/lan_call_media_session.h"
 #include "platform/async.h"
 #include "presentation/dashboard/calls/fullscreen_call_dialog.h"
 #include "presentation/kit/snack_bar.h"
@@ -51,6 +52,7 @@ void CallWindows::setActions(CallWindowActions actions)
 {
     _actions = std::move(actions);
     _shownActions = refreshingAfter(_actions);
+    _shown.reset();
     refresh();
 }
 
@@ -85,11 +87,26 @@ void CallWindows::refresh()
     CallWindowState call = _source->callState();
     const bool minimized =
         isCallWindowMinimized(state.isCallWindowMinimized, state.minimizedCallId, call.call);
+    const qreal keyboardInset = _keyboardInset ? _keyboardInset() : 0;
+    LanCallMediaSession *media = call.media;
+    Shown shown{call.call,
+                media,
+                media ? media->remoteRenderer() : nullptr,
+                media ? media->localRenderer() : nullptr,
+                call.statusMessage,
+                call.flags,
+                minimized,
+                state.language,
+                _insets,
+                keyboardInset};
+    if (_shown == shown)
+        return;
+    _shown = std::move(shown);
     _overlay->apply({.state = std::move(call),
                      .isMinimized = minimized,
                      .language = state.language,
                      .insets = _insets,
-                     .keyboardInset = _keyboardInset ? _keyboardInset() : 0},
+                     .keyboardInset = keyboardInset},
                     _shownActions);
 }
 

@@ -18,6 +18,8 @@
 
 namespace vantrel {
 
+class LanCallVideoRenderer;
+
 class CallWindows : public QObject
 {
     Q_OBJECT
@@ -57,6 +59,23 @@ private:
     std::function<qreal()> _keyboardInset;
     CallLayerInsets _insets;
     bool _refreshQueued = false;
+    // What the layer shows now: the controller notifies on every change of
+    // anything (transfer progress too), and the same call is not applied again.
+    struct Shown
+    {
+        std::optional<LanCallSession> call;
+        LanCallMediaSession *media = nullptr;
+        LanCallVideoRenderer *remote = nullptr;
+        LanCallVideoRenderer *local = nullptr;
+        std::optional<QString> statusMessage;
+        CallMediaFlags flags;
+        bool isMinimized = false;
+        TransferLanguage language = TransferLanguage::english;
+        CallLayerInsets insets;
+        qreal keyboardInset = 0;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> _shown;
 };
 
 // The failure of a call operation as the dashboard shows it: "LAN call
