@@ -2,7 +2,6 @@
 
 #include "presentation/dashboard/calls/call_controls.h"
 #include "presentation/dashboard/calls/call_video_window.h"
-#include "presentation/dashboard/calls/video_call_stage.h"
 #include "presentation/kit/elided_label.h"
 #include "presentation/kit/theme.h"
 

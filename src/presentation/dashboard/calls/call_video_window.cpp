@@ -209,6 +209,42 @@ void CallVideoWindowView::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+CallRenderers callRenderersOf(LanCallMediaSession *media)
+{
+    if (!media)
+        return {};
+    return {media->remoteRenderer(), media->localRenderer()};
+}
+
+void applyCallVideoPair(const CallVideoPair &pair, CallVideoSwap &swap,
+                        const CallRenderers &renderers, const TransferStrings &strings,
+                        bool isScreenSharing, const std::function<void()> &onSwap)
+{
+    const bool hasLocal = bool(renderers.local);
+    swap.update(hasLocal);
+    const bool localInMain = swap.showsLocalInMain();
+    CallVideoWindowView::Model window{
+        .window = localInMain ? CallVideoWindow::local : CallVideoWindow::remote,
+        .remoteRenderer = renderers.remote,
+        .localRenderer = renderers.local,
+        .mirrorLocal = !isScreenSharing,
+        .fit = pair.mainFit,
+        .preparingText = strings.preparingCallMedia(),
+        .waitingText = strings.waitingForVideo(),
+        .swapLabel = strings.swapCallVideoWindows(),
+    };
+    window.cornerRadius = pair.mainRadius;
+    pair.main->setOnSwap(hasLocal ? onSwap : std::function<void()>());
+    pair.main->apply(window);
+    window.window = localInMain ? CallVideoWindow::remote : CallVideoWindow::local;
+    window.fit = CallVideoFit::cover;
+    window.framed = true;
+    window.cornerRadius = 0;
+    pair.thumbnail->setOnSwap(onSwap);
+    pair.thumbnail->apply(window);
+    pair.thumbnail->setVisible(hasLocal);
+}
+
 void CallVideoWindowView::focusInEvent(QFocusEvent *event)
 {
     _keyboardFocus =

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "infrastructure/media/lan_call_media_session.h"
+#include "presentation/dashboard/calls/call_window_rules.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -86,5 +87,30 @@ private:
     // Focus is drawn once the keyboard moved it here, not after a click.
     bool _keyboardFocus = false;
 };
+
+// Both renderers of a media session as the windows take them: the peer's
+// once its video arrived, the own while it has a source.
+struct CallRenderers
+{
+    QPointer<LanCallVideoRenderer> remote;
+    QPointer<LanCallVideoRenderer> local;
+};
+CallRenderers callRenderersOf(LanCallMediaSession *media);
+
+// Fills a main window and its thumbnail (the stage's or the full-screen
+// dialog's): the main one shows the peer's video, or the own after a swap;
+// the thumbnail shows the other and exists only while the own video does,
+// which is also when both swap. The own video is mirrored unless the screen
+// is shared.
+struct CallVideoPair
+{
+    CallVideoWindowView *main = nullptr;
+    CallVideoWindowView *thumbnail = nullptr;
+    CallVideoFit mainFit = CallVideoFit::cover;
+    qreal mainRadius = 0;
+};
+void applyCallVideoPair(const CallVideoPair &pair, CallVideoSwap &swap,
+                        const CallRenderers &renderers, const TransferStrings &strings,
+                        bool isScreenSharing, const std::function<void()> &onSwap);
 
 } // namespace vantrel

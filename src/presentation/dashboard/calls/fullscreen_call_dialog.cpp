@@ -2,7 +2,6 @@
 
 #include "presentation/dashboard/calls/call_controls.h"
 #include "presentation/dashboard/calls/call_video_window.h"
-#include "presentation/dashboard/calls/video_call_stage.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/elided_label.h"
 #include "presentation/kit/theme.h"
@@ -93,33 +92,13 @@ void FullscreenCallDialog::swapVideoWindows()
 
 void FullscreenCallDialog::applyWindows()
 {
-    const CallRenderers renderers = callRenderersOf(_model.state.media);
-    const bool hasLocal = bool(renderers.local);
-    _swap.update(hasLocal);
-    const TransferStrings strings(_model.language);
-    CallVideoWindowView::Model window{
-        .window = _swap.showsLocalInMain() ? CallVideoWindow::local : CallVideoWindow::remote,
-        .remoteRenderer = renderers.remote,
-        .localRenderer = renderers.local,
-        .mirrorLocal = !_model.state.flags.isScreenSharing,
-        .fit = CallVideoFit::contain,
-        .preparingText = strings.preparingCallMedia(),
-        .waitingText = strings.waitingForVideo(),
-        .swapLabel = strings.swapCallVideoWindows(),
-    };
     const QPointer<FullscreenCallDialog> self(this);
-    const auto swap = [self] {
-        if (self)
-            self->swapVideoWindows();
-    };
-    _main->setOnSwap(hasLocal ? std::function<void()>(swap) : std::function<void()>());
-    _main->apply(window);
-    window.window = _swap.showsLocalInMain() ? CallVideoWindow::remote : CallVideoWindow::local;
-    window.fit = CallVideoFit::cover;
-    window.framed = true;
-    _thumbnail->setOnSwap(swap);
-    _thumbnail->apply(window);
-    _thumbnail->setVisible(hasLocal);
+    applyCallVideoPair({_main, _thumbnail, CallVideoFit::contain, 0}, _swap,
+                       callRenderersOf(_model.state.media), TransferStrings(_model.language),
+                       _model.state.flags.isScreenSharing, [self] {
+                           if (self)
+                               self->swapVideoWindows();
+                       });
 }
 
 void FullscreenCallDialog::place()

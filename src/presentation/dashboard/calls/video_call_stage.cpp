@@ -13,13 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-CallRenderers callRenderersOf(LanCallMediaSession *media)
-{
-    if (!media)
-        return {};
-    return {media->remoteRenderer(), media->localRenderer()};
-}
-
 VideoCallStage::VideoCallStage(QWidget *parent)
     : QWidget(parent), _main(new CallVideoWindowView(this)),
       _thumbnail(new CallVideoWindowView(this)), _buttons(new QWidget(this)),
@@ -75,34 +68,13 @@ void VideoCallStage::swapVideoWindows()
 
 void VideoCallStage::applyWindows()
 {
-    const CallRenderers renderers = callRenderersOf(_model.media);
-    const bool hasLocal = bool(renderers.local);
-    _swap.update(hasLocal);
-    const TransferStrings strings(_model.language);
-    CallVideoWindowView::Model window{
-        .window = _swap.showsLocalInMain() ? CallVideoWindow::local : CallVideoWindow::remote,
-        .remoteRenderer = renderers.remote,
-        .localRenderer = renderers.local,
-        .mirrorLocal = !_model.isScreenSharing,
-        .fit = CallVideoFit::cover,
-        .preparingText = strings.preparingCallMedia(),
-        .waitingText = strings.waitingForVideo(),
-        .swapLabel = strings.swapCallVideoWindows(),
-    };
     const QPointer<VideoCallStage> self(this);
-    const auto swap = [self] {
-        if (self)
-            self->swapVideoWindows();
-    };
-    window.cornerRadius = 12;
-    _main->setOnSwap(hasLocal ? std::function<void()>(swap) : std::function<void()>());
-    _main->apply(window);
-    window.window = _swap.showsLocalInMain() ? CallVideoWindow::remote : CallVideoWindow::local;
-    window.framed = true;
-    window.cornerRadius = 0;
-    _thumbnail->setOnSwap(swap);
-    _thumbnail->apply(window);
-    _thumbnail->setVisible(hasLocal);
+    applyCallVideoPair({_main, _thumbnail, CallVideoFit::cover, 12}, _swap,
+                       callRenderersOf(_model.media), TransferStrings(_model.language),
+                       _model.isScreenSharing, [self] {
+                           if (self)
+                               self->swapVideoWindows();
+                       });
 }
 
 void VideoCallStage::place()

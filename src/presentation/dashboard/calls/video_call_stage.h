@@ -18,15 +18,6 @@ class CallControlButton;
 class CallVideoWindowView;
 class LanCallMediaSession;
 
-// Both renderers of a media session as the windows take them: the peer's
-// once its video arrived, the own while it has a source.
-struct CallRenderers
-{
-    QPointer<LanCallVideoRenderer> remote;
-    QPointer<LanCallVideoRenderer> local;
-};
-CallRenderers callRenderersOf(LanCallMediaSession *media);
-
 class VideoCallStage : public QWidget
 {
     Q_OBJECT
