@@ -113,6 +113,9 @@ public:
     QStringList calls;
     // Raised by every operation while set.
     std::optional<QString> failure;
+    // Ending clears the call and publishes at once, inside the operation, as
+    // the controller does.
+    bool endClearsCall = false;
 
     CallWindowState callState() const override
     {
@@ -125,7 +128,16 @@ public:
 
     QCoro::Task<void> acceptLanCall() override { co_return record(u"accept"); }
     QCoro::Task<void> rejectLanCall() override { co_return record(u"reject"); }
-    QCoro::Task<void> endLanCall() override { co_return record(u"end"); }
+    QCoro::Task<void> endLanCall() override
+    {
+        record(u"end");
+        if (endClearsCall) {
+            state.call.reset();
+            state.media = nullptr;
+            publish();
+        }
+        co_return;
+    }
     QCoro::Task<void> setLanCallMuted(bool muted) override { co_return record(u"muted", muted); }
     QCoro::Task<void> setLanCallSpeakerOn(bool on) override { co_return record(u"speaker", on); }
     QCoro::Task<void> setLanCallCameraEnabled(bool enabled) override

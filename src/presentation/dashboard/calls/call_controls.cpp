@@ -248,8 +248,10 @@ void CallControlRow::apply(const TransferStrings &strings, bool isVideo,
     for (const CallControlSpec &spec : specs)
         order.append(spec.control);
     if (order != _order) {
-        for (CallControlButton *button : std::as_const(_buttons))
-            delete button;
+        for (CallControlButton *button : std::as_const(_buttons)) {
+            button->hide();
+            button->deleteLater();
+        }
         _buttons.clear();
         while (QLayoutItem *item = _layout->takeAt(0))
             delete item;

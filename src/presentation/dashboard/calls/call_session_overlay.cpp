@@ -9,6 +9,18 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
+namespace {
+
+// A form that is no longer chosen goes at once from the screen, and from
+// memory once the event that led here is over.
+void discard(QWidget *form)
+{
+    form->hide();
+    form->deleteLater();
+}
+
+} // namespace
+
 CallSessionOverlay::CallSessionOverlay(CallClock clock, QWidget *parent)
     : QWidget(parent),
       _clock(clock ? std::move(clock) : CallClock([] { return QDateTime::currentDateTime(); })),
@@ -35,11 +47,14 @@ void CallSessionOverlay::apply(const Model &model, const CallWindowActions &acti
     _form = chooseCallWindow(model.state.call, model.isMinimized, model.keyboardInset > 0);
 
     if (_form != CallWindowForm::miniWindow && _mini) {
-        delete _mini;
+        discard(_mini);
+        _mini = nullptr;
         _miniOffset.reset();
     }
-    if (_form != CallWindowForm::compactBar && _bar)
-        delete _bar;
+    if (_form != CallWindowForm::compactBar && _bar) {
+        discard(_bar);
+        _bar = nullptr;
+    }
     _panel->setVisible(_form == CallWindowForm::panel);
 
     if (_form == CallWindowForm::none) {

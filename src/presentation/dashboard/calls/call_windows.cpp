@@ -26,9 +26,10 @@ CallWindows::CallWindows(TransferDashboard *dashboard, std::shared_ptr<CallWindo
     _shownActions = refreshingAfter(_actions);
     dashboard->setCallLayer(_overlay);
     connect(_source.get(), &CallWindowSource::changed, this, &CallWindows::queueRefresh);
-    // After the dashboard's own update of the same change (language, mark).
+    // After the dashboard's own update of the same change (language, mark),
+    // and never inside the handler of a button the update may remove.
     if (DashboardSource *dashboardSource = dashboard->source())
-        connect(dashboardSource, &DashboardSource::changed, this, &CallWindows::refresh);
+        connect(dashboardSource, &DashboardSource::changed, this, &CallWindows::queueRefresh);
     if (QInputMethod *input = QGuiApplication::inputMethod())
         connect(input, &QInputMethod::keyboardRectangleChanged, this, &CallWindows::queueRefresh);
     refresh();

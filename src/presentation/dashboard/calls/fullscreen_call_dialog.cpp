@@ -162,10 +162,18 @@ QCoro::Task<void> showFullscreenCallDialog(QWidget *parent, CallWindowSource *so
     };
     inDialog.fullscreen = nullptr;
     const QPointer<CallWindowSource> guarded(source);
+    // Rebuilt once per turn of the loop, never inside the handler of a menu
+    // entry or button whose change it shows.
+    const auto queued = std::make_shared<bool>(false);
     if (source)
         QObject::connect(source, &CallWindowSource::changed, dialog, [=] {
-            if (dialog)
-                dialog->apply(modelOf(guarded, language), inDialog);
+            if (std::exchange(*queued, true))
+                return;
+            QTimer::singleShot(0, dialog, [=] {
+                *queued = false;
+                if (dialog)
+                    dialog->apply(modelOf(guarded, language), inDialog);
+            });
         });
     dialog->apply(modelOf(source, language), inDialog);
     co_await runDialog(dialog);

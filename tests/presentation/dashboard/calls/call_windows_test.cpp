@@ -297,6 +297,37 @@ TEST_F(CallWindowsFixture, MinimizeShowsTheMiniWindowAndATapRestores)
     EXPECT_EQ(overlay()->form(), CallWindowForm::panel);
 }
 
+TEST_F(CallWindowsFixture, EndingFromASmallWindowRemovesItSafely)
+{
+    // The controller clears the call and notifies while the end button's
+    // click is still being handled: the window must outlive that click.
+    calls->endClearsCall = true;
+    FakeCallMedia media;
+    const auto active =
+        callOf(LanCallKind::video, LanCallDirection::outgoing, LanCallStatus::active);
+    dashboard->updateState([&](TransferDashboard::State &state) {
+        state.isCallWindowMinimized = true;
+        state.minimizedCallId = active.callId;
+    });
+    show(active, &media);
+    ASSERT_TRUE(overlay()->miniWindow());
+    QPointer<FloatingCallMiniWindow> mini = overlay()->miniWindow();
+    click(mini->endButton());
+    EXPECT_EQ(overlay()->form(), CallWindowForm::none);
+    EXPECT_FALSE(mini);
+
+    // Another call (not minimized) while the keyboard is open.
+    keyboard = 200;
+    show(callOf(LanCallKind::video, LanCallDirection::outgoing, LanCallStatus::active, u"call-2"_s),
+         &media);
+    ASSERT_TRUE(overlay()->compactBar());
+    QPointer<CompactCallMiniBar> bar = overlay()->compactBar();
+    click(bar->controls()->button(CallControl::end));
+    EXPECT_EQ(overlay()->form(), CallWindowForm::none);
+    EXPECT_FALSE(bar);
+    EXPECT_EQ(calls->calls, (QStringList{u"end"_s, u"end"_s}));
+}
+
 TEST_F(CallWindowsFixture, TheKeyboardShowsTheCompactBar)
 {
     keyboard = 280;
