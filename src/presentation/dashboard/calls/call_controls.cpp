@@ -259,12 +259,15 @@ void CallControlRow::apply(const TransferStrings &strings, bool isVideo,
         if (_kind == Kind::fullscreen)
             _layout->addStretch();
         for (const CallControl control : _order) {
-            const CallControlButton::Form form =
-                _kind == Kind::primary         ? CallControlButton::Form::labelled
-                : _kind == Kind::compact       ? CallControlButton::Form::mini
-                : control == CallControl::more ? CallControlButton::Form::fullscreenMore
-                                               : CallControlButton::Form::fullscreen;
-            auto *button = new CallControlButton(form, this);
+            CallControlButton *button = nullptr;
+            if (_kind == Kind::compact)
+                button = new MiniCallIconButton(this);
+            else if (_kind == Kind::primary)
+                button = new CallControlButton(CallControlButton::Form::labelled, this);
+            else if (control == CallControl::more)
+                button = new CallControlButton(CallControlButton::Form::fullscreenMore, this);
+            else
+                button = new FullscreenCallButton(this);
             button->setObjectName(u"call-control-%1"_s.arg(int(control)));
             _buttons.insert(control, button);
             if (_kind == Kind::primary)

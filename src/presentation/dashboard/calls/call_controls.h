@@ -58,6 +58,30 @@ private:
     bool _keyboardFocus = false;
 };
 
+// The compact bar's 40 x 40 button: navy tint while active, red when dangerous.
+class MiniCallIconButton : public CallControlButton
+{
+    Q_OBJECT
+
+public:
+    explicit MiniCallIconButton(QWidget *parent = nullptr) : CallControlButton(Form::mini, parent)
+    {
+    }
+};
+
+// A button of the full-screen row: the theme's filled look, navy while
+// active, the error colour when dangerous.
+class FullscreenCallButton : public CallControlButton
+{
+    Q_OBJECT
+
+public:
+    explicit FullscreenCallButton(QWidget *parent = nullptr)
+        : CallControlButton(Form::fullscreen, parent)
+    {
+    }
+};
+
 // The popup of a "more" button: one 48-pixel entry per action, each enabled
 // only when its entry is and a callback exists.
 void fillCallMoreMenu(QMenu *menu, const QList<CallMoreEntry> &entries,
@@ -98,6 +122,17 @@ private:
     QMap<CallControl, CallControlButton *> _buttons;
     QList<CallControl> _order;
     QMenu *_menu = nullptr;
+};
+
+// The panel's row: mute, speaker, camera (video calls only), more, end.
+class PrimaryCallControls : public CallControlRow
+{
+    Q_OBJECT
+
+public:
+    explicit PrimaryCallControls(QWidget *parent = nullptr) : CallControlRow(Kind::primary, parent)
+    {
+    }
 };
 
 } // namespace vantrel

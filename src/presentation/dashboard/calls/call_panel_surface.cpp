@@ -45,7 +45,7 @@ CallPanelSurface::CallPanelSurface(QWidget *parent)
       _accept(new CallControlButton(CallControlButton::Form::filled, this)),
       _decline(new CallControlButton(CallControlButton::Form::filled, this)),
       _close(new CallControlButton(CallControlButton::Form::filled, this)),
-      _controls(new CallControlRow(CallControlRow::Kind::primary, this))
+      _controls(new PrimaryCallControls(this))
 {
     setObjectName(u"active-call-window"_s);
     setAttribute(Qt::WA_StyledBackground);

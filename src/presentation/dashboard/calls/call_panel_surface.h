@@ -16,7 +16,7 @@ class QVBoxLayout;
 namespace vantrel {
 
 class CallControlButton;
-class CallControlRow;
+class PrimaryCallControls;
 class LanCallMediaSession;
 class VideoCallStage;
 
@@ -42,7 +42,7 @@ public:
     void apply(const Model &model, const CallWindowActions &actions);
 
     VideoCallStage *stage() const { return _stage; }
-    CallControlRow *controls() const { return _controls; }
+    PrimaryCallControls *controls() const { return _controls; }
     CallControlButton *acceptButton() const { return _accept; }
     CallControlButton *declineButton() const { return _decline; }
     CallControlButton *closeButton() const { return _close; }
@@ -58,7 +58,7 @@ private:
     CallControlButton *_accept;
     CallControlButton *_decline;
     CallControlButton *_close;
-    CallControlRow *_controls;
+    PrimaryCallControls *_controls;
 };
 
 } // namespace vantrel
