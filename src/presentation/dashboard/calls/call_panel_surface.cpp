@@ -2,6 +2,7 @@
 
 #include "presentation/dashboard/calls/call_controls.h"
 #include "presentation/dashboard/calls/call_icons.h"
+#include "presentation/dashboard/calls/line_limited_label.h"
 #include "presentation/dashboard/calls/video_call_stage.h"
 #include "presentation/kit/theme.h"
 
@@ -30,18 +31,11 @@ QPixmap badgePixmap(bool video, qreal ratio)
     return pixmap;
 }
 
-// At most two lines: the label is as tall as two lines of its font.
-void limitToTwoLines(QLabel *label)
-{
-    label->setWordWrap(true);
-    label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
-}
-
 } // namespace
 
 CallPanelSurface::CallPanelSurface(QWidget *parent)
     : QFrame(parent), _stage(new VideoCallStage(this)), _badge(new QLabel(this)),
-      _status(new QLabel(this)), _error(new QLabel(this)),
+      _status(new LineLimitedLabel(2, this)), _error(new LineLimitedLabel(2, this)),
       _accept(new CallControlButton(CallControlButton::Form::filled, this)),
       _decline(new CallControlButton(CallControlButton::Form::filled, this)),
       _close(new CallControlButton(CallControlButton::Form::filled, this)),
@@ -53,15 +47,11 @@ CallPanelSurface::CallPanelSurface(QWidget *parent)
                   "border-radius: 16px; }"_s);
 
     _badge->setFixedSize(40, 40);
-    _status->setTextFormat(Qt::PlainText);
     _status->setFont(Theme::font(TextStyle::title, QFont::Bold));
-    limitToTwoLines(_status);
-    _error->setTextFormat(Qt::PlainText);
     _error->setFont(Theme::font(TextStyle::small));
     QPalette errorPalette = _error->palette();
     errorPalette.setColor(QPalette::WindowText, Theme::error());
     _error->setPalette(errorPalette);
-    limitToTwoLines(_error);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -93,9 +83,9 @@ void CallPanelSurface::apply(const Model &model, const CallWindowActions &action
                       model.media ? actions.fullscreen : nullptr);
 
     _badge->setPixmap(badgePixmap(model.isVideo, devicePixelRatioF()));
-    _status->setText(model.statusText);
+    _status->setFullText(model.statusText);
     const QString message = model.statusMessage.value_or(QString());
-    _error->setText(message.isEmpty() ? QString() : strings.callErrorMessage(message));
+    _error->setFullText(message.isEmpty() ? QString() : strings.callErrorMessage(message));
     _error->setVisible(!message.isEmpty());
 
     _accept->setVisible(model.isIncomingRinging);
@@ -120,12 +110,12 @@ void CallPanelSurface::apply(const Model &model, const CallWindowActions &action
 
 QString CallPanelSurface::statusText() const
 {
-    return _status->text();
+    return _status->fullText();
 }
 
 QString CallPanelSurface::errorText() const
 {
-    return _error->isVisibleTo(this) ? _error->text() : QString();
+    return _error->isVisibleTo(this) ? _error->fullText() : QString();
 }
 
 } // namespace vantrel

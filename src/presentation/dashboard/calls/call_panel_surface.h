@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace vantrel {
 
 class CallControlButton;
+class LineLimitedLabel;
 class PrimaryCallControls;
 class LanCallMediaSession;
 class VideoCallStage;
@@ -53,8 +54,8 @@ public:
 private:
     VideoCallStage *_stage;
     QLabel *_badge;
-    QLabel *_status;
-    QLabel *_error;
+    LineLimitedLabel *_status;
+    LineLimitedLabel *_error;
     CallControlButton *_accept;
     CallControlButton *_decline;
     CallControlButton *_close;

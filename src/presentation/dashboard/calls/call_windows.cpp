@@ -39,6 +39,10 @@ void CallWindows::showFullscreen()
 {
     if (!_dashboard)
         return;
+    // A second press while the dialog opens or is open brings no second one.
+    if (const auto *open = _dashboard->findChild<FullscreenCallDialog *>();
+        open && open->isVisible())
+        return;
     const QPointer<TransferDashboard> board(_dashboard);
     std::function<TransferLanguage()> language = [board] {
         return board ? board->state().language : TransferLanguage::english;

@@ -8,8 +8,10 @@
 #include "presentation/dashboard/calls/call_video_window.h"
 #include "presentation/dashboard/calls/call_windows.h"
 #include "presentation/dashboard/calls/fullscreen_call_dialog.h"
+#include "presentation/dashboard/calls/line_limited_label.h"
 #include "presentation/dashboard/calls/video_call_stage.h"
 #include "presentation/kit/snack_bar.h"
+#include "presentation/kit/theme.h"
 #include "support/await.h"
 #include "support/recording_call_window_source.h"
 #include "support/recording_dashboard_source.h"
@@ -430,6 +432,10 @@ TEST_F(CallWindowsFixture, FullScreenFollowsTheCallMinimizesAndClosesWhenItEnds)
         dialog = dashboard->findChild<FullscreenCallDialog *>();
         return dialog && dialog->isVisible();
     }));
+    // A second press opens no second dialog.
+    windows->actions().fullscreen();
+    test::settleViews();
+    EXPECT_EQ(dashboard->findChildren<FullscreenCallDialog *>().size(), 1);
     // It opens with the peer's video large, fitted whole.
     EXPECT_FALSE(dialog->showsLocalInMain());
     EXPECT_EQ(dialog->mainWindow()->frameSize(), QSize(1280, 720));
@@ -471,6 +477,38 @@ TEST_F(CallWindowsFixture, TextsFollowTheDashboardLanguage)
     const TransferStrings zh(TransferLanguage::chinese);
     EXPECT_EQ(panel()->statusText(), zh.incomingCallFrom(u"Office PC"_s, LanCallKind::video));
     EXPECT_NE(panel()->statusText(), u"Incoming video call from Office PC"_s);
+}
+
+TEST(LineLimitedText, ALongStatusIsCutOnItsLastLine)
+{
+    const QFont font = Theme::font(TextStyle::title, QFont::Bold);
+    const QFontMetrics metrics(font);
+    const QString name = u"Design review \u00B7 Q3 launch with a rather long device name"_s;
+    struct Case
+    {
+        QString text;
+        int width;
+        int lines;
+        bool cut;
+    };
+    const Case cases[] = {
+        {u"In video call with "_s + name, 220, 2, true},
+        {u"Incoming video call from "_s + QString(60, u'x'), 180, 2, true},
+        {u"正在与 "_s + name + u" 视频通话"_s, 160, 2, true},
+        {u"Call failed"_s, 220, 2, false},
+        {u"In video call with Office PC"_s, 400, 1, false},
+    };
+    for (const Case &c : cases) {
+        const QString shown = limitToLines(c.text, font, c.width, c.lines);
+        const QStringList lines = shown.split(u'\n');
+        EXPECT_LE(lines.size(), c.lines) << shown.toStdString();
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), c.width) << line.toStdString();
+        if (c.cut)
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        else
+            EXPECT_EQ(shown, c.text);
+    }
 }
 
 } // namespace
