@@ -46,6 +46,9 @@ struct CallWindowsFixture : ::testing::Test
     CallWindowsFixture()
     {
         board->state.languageCode = u"en"_s;
+        // One controller feeds both: a call change is a dashboard change too.
+        QObject::connect(calls.get(), &CallWindowSource::changed, board.get(),
+                         [this] { board->publish(); });
         TransferDashboard::Config config;
         config.onGameEntry = [] {};
         dashboard = std::make_unique<TransferDashboard>(board, config, nullptr, platform.actions,
