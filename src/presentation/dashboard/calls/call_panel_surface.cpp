@@ -55,11 +55,13 @@ CallPanelSurface::CallPanelSurface(QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch();
     texts->addWidget(_status);
     texts->addWidget(_error);
+    texts->addStretch();
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(_badge, 0, Qt::AlignTop);
+    header->addWidget(_badge, 0, Qt::AlignVCenter);
     header->addLayout(texts, 1);
     header->addWidget(_accept, 0, Qt::AlignVCenter);
     header->addWidget(_decline, 0, Qt::AlignVCenter);

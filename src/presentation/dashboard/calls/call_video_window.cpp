@@ -51,6 +51,8 @@ CallVideoWindowView::CallVideoWindowView(QWidget *parent) : QWidget(parent)
 void CallVideoWindowView::apply(Model model)
 {
     _model = std::move(model);
+    const bool rounded = _model.framed || _model.cornerRadius > 0;
+    setAttribute(Qt::WA_OpaquePaintEvent, !_model.framed && (!rounded || _model.cornerFill));
     follow(shownRenderer());
     setToolTip(_onSwap ? _model.swapLabel : QString());
     setAccessibleName(_onSwap ? _model.swapLabel : QString());
@@ -123,6 +125,8 @@ void CallVideoWindowView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF bounds = rect();
     const qreal radius = _model.framed ? 8 : _model.cornerRadius;
+    if (radius > 0 && _model.cornerFill && !_model.framed)
+        painter.fillRect(bounds, *_model.cornerFill);
     if (radius > 0) {
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath clip;
@@ -234,12 +238,14 @@ void applyCallVideoPair(const CallVideoPair &pair, CallVideoSwap &swap,
         .swapLabel = strings.swapCallVideoWindows(),
     };
     window.cornerRadius = pair.mainRadius;
+    window.cornerFill = pair.mainCornerFill;
     pair.main->setOnSwap(hasLocal ? onSwap : std::function<void()>());
     pair.main->apply(window);
     window.window = localInMain ? CallVideoWindow::remote : CallVideoWindow::local;
     window.fit = CallVideoFit::cover;
     window.framed = true;
     window.cornerRadius = 0;
+    window.cornerFill.reset();
     pair.thumbnail->setOnSwap(onSwap);
     pair.thumbnail->apply(window);
     pair.thumbnail->setVisible(hasLocal);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace vantrel {
 
@@ -46,6 +47,9 @@ public:
         // The compact bar's tile: a camera picture in place of the texts.
         bool iconPlaceholder = false;
         qreal cornerRadius = 0;
+        // The colour behind rounded corners when it is known: the window then
+        // paints all of itself, and a new frame repaints nothing beneath it.
+        std::optional<QColor> cornerFill;
     };
 
     enum class Shows
@@ -108,6 +112,7 @@ struct CallVideoPair
     CallVideoWindowView *thumbnail = nullptr;
     CallVideoFit mainFit = CallVideoFit::cover;
     qreal mainRadius = 0;
+    std::optional<QColor> mainCornerFill;
 };
 void applyCallVideoPair(const CallVideoPair &pair, CallVideoSwap &swap,
                         const CallRenderers &renderers, const TransferStrings &strings,

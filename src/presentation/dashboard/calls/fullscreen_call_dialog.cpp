@@ -93,7 +93,7 @@ void FullscreenCallDialog::swapVideoWindows()
 void FullscreenCallDialog::applyWindows()
 {
     const QPointer<FullscreenCallDialog> self(this);
-    applyCallVideoPair({_main, _thumbnail, CallVideoFit::contain, 0}, _swap,
+    applyCallVideoPair({_main, _thumbnail, CallVideoFit::contain, 0, std::nullopt}, _swap,
                        callRenderersOf(_model.state.media), TransferStrings(_model.language),
                        _model.state.flags.isScreenSharing, [self] {
                            if (self)

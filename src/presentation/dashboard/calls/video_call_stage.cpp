@@ -69,7 +69,7 @@ void VideoCallStage::swapVideoWindows()
 void VideoCallStage::applyWindows()
 {
     const QPointer<VideoCallStage> self(this);
-    applyCallVideoPair({_main, _thumbnail, CallVideoFit::cover, 12}, _swap,
+    applyCallVideoPair({_main, _thumbnail, CallVideoFit::cover, 12, Theme::surface()}, _swap,
                        callRenderersOf(_model.media), TransferStrings(_model.language),
                        _model.isScreenSharing, [self] {
                            if (self)
