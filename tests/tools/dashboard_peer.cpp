@@ -26,6 +26,7 @@
 #include "peer_process.h"
 
 #include "platform/async.h"
+#include "presentation/dashboard/call_and_management_bindings.h"
 #include "presentation/dashboard/calls/call_controls.h"
 #include "presentation/dashboard/calls/call_panel_surface.h"
 #include "presentation/dashboard/calls/call_video_window.h"
@@ -203,7 +204,12 @@ int main(int argc, char **argv)
     TransferDashboard dashboard(controller.get(), config);
     dashboard.resize(1100, 760);
     dashboard.show();
-    CallWindows *calls = bindCallWindows(&dashboard, controller.get());
+    // The dashboard's call handlers behind the call windows, as the application binds them.
+    TransferDashboard::EntryPoints points;
+    const CallAndManagementActions managed =
+        bindCallAndManagementActions(points, &dashboard, controller.get());
+    dashboard.setEntryPoints(std::move(points));
+    CallWindows *calls = bindCallWindows(&dashboard, controller.get(), managed.calls);
     DashboardReporter reporter(dashboard, calls);
     // After the dashboard's own update of the same change.
     QObject::connect(

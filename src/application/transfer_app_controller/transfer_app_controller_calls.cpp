@@ -47,7 +47,7 @@ QString statusName(LanCallStatus status)
 }
 
 // What a failed call shows: a state error prints "Bad state: " before its text.
-QString callFailureText(const std::exception &error)
+QString callFailureReason(const std::exception &error)
 {
     if (const auto *known = dynamic_cast<const VantrelError *>(&error))
         return known->displayText();
@@ -465,7 +465,7 @@ void TransferAppController::beginCall(LanCallSession call, std::optional<RemoteD
 void TransferAppController::failCallIfSame(const LanCallSession &call, const std::exception &error)
 {
     if (isSameActiveCall(call))
-        markCallFailed(callFailureText(error));
+        markCallFailed(callFailureReason(error));
 }
 
 QCoro::Task<void> TransferAppController::beginOutgoingCallOffer(LanCallSession call)
@@ -687,7 +687,7 @@ QCoro::Task<void> TransferAppController::handleRemoteCallCandidate(LanCallSignal
     } catch (const std::exception &error) {
         if (self && matchesActiveCall(signal)) {
             recordCallDiagnostic(u"candidate.remote.failed"_s, call, nullptr, errorText(error));
-            markCallFailed(callFailureText(error));
+            markCallFailed(callFailureReason(error));
         }
     }
 }
@@ -789,7 +789,8 @@ TransferAppController::ensureCallMediaSession(LanCallSession call)
 {
     QPointer<TransferAppController> self(this);
     if (_activeCallMedia)
-        co_return _activeCallMedia;
+        // QCoro moves a named non-const lvalue into the result: return a copy.
+        co_return std::as_const(_activeCallMedia);
     LanCallMediaCallbacks callbacks;
     callbacks.onLocalCandidate = [self, call](Json candidate) {
         if (self)

@@ -1,6 +1,8 @@
 #include "presentation/dashboard/dashboard_source.h"
 
 #include "application/transfer_app_controller/transfer_app_controller.h"
+#include "platform/async.h"
+#include "platform/errors.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +18,30 @@ ControllerDashboardSource::ControllerDashboardSource(TransferAppController *cont
 TransferAppController *ControllerDashboardSource::controller() const
 {
     return live();
+}
+
+namespace {
+
+QCoro::Task<void> fetchOfflinePeerDiagnostics(QPointer<DashboardSource> source,
+                                              OfflinePeerDiagnosticsFuture future)
+{
+    try {
+        if (!source)
+            throw StateError(QStringLiteral("The dashboard is gone."));
+        auto request = source->offlinePeerProviderDiagnostics();
+        future.complete(co_await std::move(request));
+    } catch (...) {
+        future.completeError(std::current_exception());
+    }
+}
+
+} // namespace
+
+OfflinePeerDiagnosticsFuture requestOfflinePeerDiagnostics(DashboardSource *source)
+{
+    OfflinePeerDiagnosticsFuture future;
+    spawn(fetchOfflinePeerDiagnostics(source, future), QStringLiteral("offline peer diagnostics"));
+    return future;
 }
 
 TransferAppController *ControllerDashboardSource::live() const

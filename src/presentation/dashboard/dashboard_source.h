@@ -94,6 +94,10 @@ Q_SIGNALS:
     void changed();
 };
 
+// Asks the source for the nearby-link providers' state; the future fails
+// when the request does or the source is gone.
+OfflinePeerDiagnosticsFuture requestOfflinePeerDiagnostics(DashboardSource *source);
+
 // The application controller as the dashboard's source.
 class ControllerDashboardSource : public DashboardSource
 {

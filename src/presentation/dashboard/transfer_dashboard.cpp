@@ -881,11 +881,7 @@ void TransferDashboard::applyPanels(const TransferStrings &strings)
 
 void TransferDashboard::requestDiagnosticsIfNeeded(const QList<FileTransferTask> &visible)
 {
-    QStringList failed;
-    for (const FileTransferTask &task : visible) {
-        if (isFailedOfflineTransfer(task))
-            failed.append(task.id);
-    }
+    const QStringList failed = failedOfflineTransferIds(visible);
     if (failed.isEmpty()) {
         _diagnostics.reset();
         _failedOfflineIds.clear();
@@ -894,20 +890,7 @@ void TransferDashboard::requestDiagnosticsIfNeeded(const QList<FileTransferTask>
     if (_diagnostics && failed == _failedOfflineIds)
         return;
     _failedOfflineIds = failed;
-    OfflinePeerDiagnosticsFuture future;
-    _diagnostics = future;
-    spawn(fetchDiagnostics(_source, future), u"offline peer diagnostics"_s);
-}
-
-QCoro::Task<void> TransferDashboard::fetchDiagnostics(std::shared_ptr<DashboardSource> source,
-                                                      OfflinePeerDiagnosticsFuture future)
-{
-    try {
-        auto request = source->offlinePeerProviderDiagnostics();
-        future.complete(co_await std::move(request));
-    } catch (...) {
-        future.completeError(std::current_exception());
-    }
+    _diagnostics = requestOfflinePeerDiagnostics(_source.get());
 }
 
 // --- Dropping files ------------------------------------------------------------

@@ -176,6 +176,8 @@ public:
     QWidget *callLayer() const { return _callLayer; }
 
     const State &state() const { return _state; }
+    const Config &config() const { return _config; }
+    const EntryPoints &entryPoints() const { return _entry; }
     // Changes the state and shows the result.
     void updateState(const std::function<void(State &state)> &change);
     const DashboardSnapshot &snapshot() const { return _snapshot; }
@@ -232,8 +234,6 @@ private:
     void syncLanguageFromSettings(const QString &code);
     TransferLanguage initialLanguage(const QString &settingsCode) const;
     void requestDiagnosticsIfNeeded(const QList<FileTransferTask> &visible);
-    static QCoro::Task<void> fetchDiagnostics(std::shared_ptr<DashboardSource> source,
-                                              OfflinePeerDiagnosticsFuture future);
     // Runs a source operation without waiting; failures show as a snack bar.
     void run(QCoro::Task<void> task, const QString &what);
 

@@ -31,9 +31,9 @@ TransfersPanel::TransfersPanel(QWidget *parent, std::shared_ptr<LocalFileActions
     column->setSpacing(Theme::spaceM);
     auto *header = new QHBoxLayout;
     header->setSpacing(Theme::spaceS);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(makeIcon(IconKind::folder, Theme::brand(), 20).pixmap(20, 20));
-    header->addWidget(icon);
+    _headerIcon = new QLabel(this);
+    _headerIcon->setPixmap(makeIcon(IconKind::folder, Theme::brand(), 20).pixmap(20, 20));
+    header->addWidget(_headerIcon);
     _title->setFont(Theme::font(TextStyle::title));
     header->addWidget(_title, 1);
     column->addLayout(header);
@@ -57,6 +57,12 @@ TransfersPanel::~TransfersPanel() = default;
 void TransfersPanel::setCallbacks(Callbacks callbacks)
 {
     _callbacks = std::move(callbacks);
+}
+
+void TransfersPanel::setHeaderVisible(bool visible)
+{
+    _headerIcon->setVisible(visible);
+    _title->setVisible(visible);
 }
 
 void TransfersPanel::setFitToContents(bool fit)

@@ -64,7 +64,10 @@ public:
     ~TransfersPanel() override;
 
     void setCallbacks(Callbacks callbacks);
+    const Callbacks &callbacks() const { return _callbacks; }
     void apply(const Model &model);
+    // Hides the icon and title row, for a place that shows its own.
+    void setHeaderVisible(bool visible);
     // Fit: as tall as the rows, no scrolling of its own.
     void setFitToContents(bool fit);
 
@@ -92,6 +95,7 @@ private:
     quint64 _diagnosticsGeneration = 0;
     bool _fit = false;
     bool _applied = false;
+    QLabel *_headerIcon = nullptr;
     QLabel *_title;
     QLabel *_empty;
     TransferPanelModel *_model;

@@ -118,6 +118,15 @@ void setButtonBusy(QPushButton *button, bool busy, IconKind icon, const QColor &
     ring->start();
 }
 
+QFrame *makeThinDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setFixedHeight(1);
+    line->setStyleSheet(u"background: %1; border: none;"_s.arg(Theme::border().name()));
+    return line;
+}
+
 QPushButton *makePushButton(const QString &label, IconKind icon, SceneButtonStyle style,
                             QWidget *parent)
 {

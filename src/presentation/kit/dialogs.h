@@ -6,6 +6,7 @@
 #include "presentation/kit/painted_scene.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QPointer>
 #include <QPushButton>
 #include <qcoro/qcorotask.h>
@@ -43,6 +44,9 @@ QString textFieldStyle(QStringView widgetClass, int padding);
 // (the full-window viewer and editor), following that window as it moves or
 // is resized. Without a parent it covers the primary screen's work area.
 void coverParentWindow(QDialog *dialog);
+
+// A one-pixel line in the border colour between rows of a dialog's list.
+QFrame *makeThinDivider(QWidget *parent);
 
 // A push button in one of the scene button styles (filled, outlined, tonal, text).
 QPushButton *makePushButton(const QString &label, IconKind icon, SceneButtonStyle style,

@@ -324,23 +324,23 @@ QCoro::Task<void> copyImageFile(QWidget *context, QString path, TransferStrings 
     report(guard, strings.copied());
 }
 
-QCoro::Task<void> confirmDeleteRecord(QWidget *context, std::function<QCoro::Task<void>()> remove,
-                                      TransferStrings strings)
+QCoro::Task<bool> askToDelete(QWidget *context, QString objectName, QString title, QString message,
+                              TransferStrings strings)
 {
-    QPointer<SnackBarHost> host = SnackBarHost::of(context);
     QPointer<QDialog> dialog = new QDialog(context);
-    dialog->setObjectName(u"deleteRecordDialog"_s);
+    dialog->setObjectName(objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings.deleteRecord());
+    dialog->setWindowTitle(title);
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(Theme::spaceL);
-    auto *title = new QLabel(strings.deleteRecord(), dialog);
-    title->setFont(Theme::font(TextStyle::title));
-    auto *message = new QLabel(strings.deleteRecordMessage(), dialog);
-    message->setWordWrap(true);
-    layout->addWidget(title);
-    layout->addWidget(message);
+    auto *heading = new QLabel(title, dialog);
+    heading->setFont(Theme::font(TextStyle::title));
+    auto *text = new QLabel(message, dialog);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    layout->addWidget(heading);
+    layout->addWidget(text);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = makePushButton(strings.cancel(), IconKind::none, SceneButtonStyle::text, dialog);
@@ -356,7 +356,17 @@ QCoro::Task<void> confirmDeleteRecord(QWidget *context, std::function<QCoro::Tas
     dialog->setMinimumWidth(360);
     confirm->setFocus();
     const int answer = co_await runDialog(dialog);
-    if (answer != QDialog::Accepted)
+    co_return answer == QDialog::Accepted;
+}
+
+QCoro::Task<void> confirmDeleteRecord(QWidget *context, std::function<QCoro::Task<void>()> remove,
+                                      TransferStrings strings)
+{
+    QPointer<SnackBarHost> host = SnackBarHost::of(context);
+    auto asking = askToDelete(context, u"deleteRecordDialog"_s, strings.deleteRecord(),
+                              strings.deleteRecordMessage(), strings);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed)
         co_return;
     try {
         co_await remove();

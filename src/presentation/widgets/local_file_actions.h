@@ -70,6 +70,11 @@ QCoro::Task<void> copyImageFile(QWidget *context, QString path, TransferStrings 
 // the same file (links and relative spellings included). False on failure.
 bool copyFileReplacing(const QString &source, const QString &target);
 
+// A question with Cancel and Delete buttons; true only for Delete (Escape,
+// Cancel and a dialog destroyed first answer false).
+QCoro::Task<bool> askToDelete(QWidget *context, QString objectName, QString title, QString message,
+                              TransferStrings strings);
+
 // Asks before a message or transfer record is deleted; on yes awaits the
 // action and reports "Record deleted" through the snack-bar host found before
 // the dialog opened (the record's own view is gone by then).

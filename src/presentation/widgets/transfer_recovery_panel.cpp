@@ -122,6 +122,16 @@ bool hasFailedOfflineTransfer(const QList<FileTransferTask> &tasks)
     return std::any_of(tasks.begin(), tasks.end(), isFailedOfflineTransfer);
 }
 
+QStringList failedOfflineTransferIds(const QList<FileTransferTask> &tasks)
+{
+    QStringList ids;
+    for (const FileTransferTask &task : tasks) {
+        if (isFailedOfflineTransfer(task))
+            ids.append(task.id);
+    }
+    return ids;
+}
+
 QString offlinePeerProviderNameLabel(const TransferStrings &strings, OfflinePeerTransportKind kind)
 {
     switch (kind) {

@@ -30,6 +30,8 @@ bool isRecoverableLanTransfer(const FileTransferTask &task);
 // A failed or rejected send over a nearby link that can still reach its peer.
 bool isFailedOfflineTransfer(const FileTransferTask &task);
 bool hasFailedOfflineTransfer(const QList<FileTransferTask> &tasks);
+// The ids of those of `tasks`, in order.
+QStringList failedOfflineTransferIds(const QList<FileTransferTask> &tasks);
 
 QString offlinePeerProviderNameLabel(const TransferStrings &strings, OfflinePeerTransportKind kind);
 QString offlinePeerProviderStatusLabel(const TransferStrings &strings,

@@ -153,6 +153,17 @@ TransferAppController &ControllerSide::started(QList<OfflinePeerTransport *> off
     return *controller;
 }
 
+IncomingMessage incoming(const QString &from, const QString &text)
+{
+    IncomingMessage message;
+    message.id = IncomingMessage::newId();
+    message.deviceId = from;
+    message.deviceName = QStringLiteral("Name of ") + from;
+    message.content = text;
+    message.receivedAt = QDateTime::currentDateTimeUtc();
+    return message;
+}
+
 RemoteDevice announcedDevice(const QString &id, const QString &host, int port,
                              const QString &publicKey, const QDateTime &seenAt)
 {

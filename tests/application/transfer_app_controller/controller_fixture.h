@@ -209,6 +209,9 @@ struct ControllerSide
     QString path(const QString &name) const { return folder.filePath(name); }
 };
 
+// A text message from `from` received now.
+IncomingMessage incoming(const QString &from, const QString &text);
+
 // A sighting as an announcement makes it.
 RemoteDevice announcedDevice(const QString &id, const QString &host, int port,
                              const QString &publicKey, const QDateTime &seenAt);

@@ -22,17 +22,6 @@ namespace {
 
 using Probe = TransferAppControllerProbe;
 
-IncomingMessage incoming(const QString &from, const QString &text)
-{
-    IncomingMessage message;
-    message.id = IncomingMessage::newId();
-    message.deviceId = from;
-    message.deviceName = u"Name of "_s + from;
-    message.content = text;
-    message.receivedAt = QDateTime::currentDateTimeUtc();
-    return message;
-}
-
 GroupMember member(const QString &id, const QString &host, int port, const QString &key)
 {
     GroupMember entry;

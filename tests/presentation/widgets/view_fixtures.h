@@ -4,6 +4,7 @@
 
 #include "domain/core/file_transfer_task.h"
 #include "domain/core/incoming_message.h"
+#include "domain/core/remote_device.h"
 #include "platform/errors.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/widgets/local_file_actions.h"
@@ -144,6 +145,17 @@ inline FileTransferTask reachableSend(const QString &id, FileTransferStatus stat
     task.remotePort = 5000;
     task.remotePublicKey = QStringLiteral("key");
     return task;
+}
+
+// A device on the LAN with an address and port.
+inline RemoteDevice lanDevice(const QString &id, const QString &name)
+{
+    RemoteDevice d;
+    d.id = id;
+    d.name = name;
+    d.host = QStringLiteral("192.168.1.9");
+    d.port = 5000;
+    return d;
 }
 
 // Runs queued work (deferred notices, finished background reads).

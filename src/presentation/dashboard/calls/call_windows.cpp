@@ -2,6 +2,7 @@
 
 #include "infrastructure/media/lan_call_media_session.h"
 #include "platform/async.h"
+#include "presentation/dashboard/calls/call_actions.h"
 #include "presentation/dashboard/calls/fullscreen_call_dialog.h"
 #include "presentation/kit/snack_bar.h"
 
@@ -40,9 +41,10 @@ void CallWindows::showFullscreen()
     if (!_dashboard)
         return;
     // A second press while the dialog opens or is open brings no second one.
-    if (const auto *open = _dashboard->findChild<FullscreenCallDialog *>();
-        open && open->isVisible())
-        return;
+    for (const FullscreenCallDialog *open : _dashboard->findChildren<FullscreenCallDialog *>()) {
+        if (open->isVisible())
+            return;
+    }
     const QPointer<TransferDashboard> board(_dashboard);
     std::function<TransferLanguage()> language = [board] {
         return board ? board->state().language : TransferLanguage::english;
@@ -210,11 +212,53 @@ CallWindowActions CallWindows::defaultActions(TransferDashboard *dashboard,
     return actions;
 }
 
-CallWindows *bindCallWindows(TransferDashboard *dashboard, TransferAppController *controller)
+CallWindows *bindCallWindows(TransferDashboard *dashboard, TransferAppController *controller,
+                             CallActions *handlers)
 {
     if (!dashboard || !controller)
         return nullptr;
-    return new CallWindows(dashboard, std::make_shared<ControllerCallWindowSource>(controller));
+    auto *windows =
+        new CallWindows(dashboard, std::make_shared<ControllerCallWindowSource>(controller));
+    if (handlers)
+        windows->useHandlers(handlers);
+    return windows;
+}
+
+void CallWindows::useHandlers(CallActions *handlers)
+{
+    const CallHandlers h = handlers->handlers();
+    setActions({.accept = h.onAccept,
+                .reject = h.onReject,
+                .end = h.onEnd,
+                .toggleMute = h.onToggleMute,
+                .toggleSpeaker = h.onToggleSpeaker,
+                .toggleCamera = h.onToggleCamera,
+                .switchCamera = h.onSwitchCamera,
+                .toggleScreenShare = h.onToggleScreenShare,
+                .shareFile = h.onShareFile,
+                .fullscreen = h.onFullscreen,
+                .minimize = h.onMinimize,
+                .restore = h.onRestore});
+    // The handlers open the full-screen dialog; it is this one, over the same
+    // call source, and its minimize is theirs (close, then minimize).
+    const QPointer<CallWindows> self(this);
+    handlers->setFullscreenDialogFactory(
+        [self](QWidget *parent, std::function<void()> onMinimize) -> QDialog * {
+            if (!self)
+                return nullptr;
+            CallWindowActions actions = self->_shownActions;
+            actions.minimize = [self, onMinimize] {
+                if (onMinimize)
+                    onMinimize();
+                if (self)
+                    self->queueRefresh();
+            };
+            const QPointer<TransferDashboard> board = self->_dashboard;
+            return makeFullscreenCallDialog(
+                parent, self->_source.get(),
+                [board] { return board ? board->state().language : TransferLanguage::english; },
+                std::move(actions));
+        });
 }
 
 } // namespace vantrel

@@ -5,8 +5,8 @@
 // The actions default to thin bindings: each controller operation is run
 // with its failure shown as "LAN call failed: <translated reason>", minimize
 // and restore set and clear the dashboard's mark, full screen opens the
-// full-screen dialog (showFullscreen). Sharing a file has no default (its picker belongs to
-// the dashboard's file actions) until setActions gives one.
+// full-screen dialog (showFullscreen). Sharing a file has no default (its
+// picker belongs to the dashboard's call handlers, which useHandlers binds).
 #pragma once
 
 #include "presentation/dashboard/calls/call_session_overlay.h"
@@ -18,6 +18,7 @@
 
 namespace vantrel {
 
+class CallActions;
 class LanCallVideoRenderer;
 
 class CallWindows : public QObject
@@ -34,6 +35,9 @@ public:
     const CallWindowActions &actions() const { return _actions; }
     // Replaces the actions (absent ones leave their controls disabled).
     void setActions(CallWindowActions actions);
+    // The dashboard's call handlers as the actions, and this layer's
+    // full-screen dialog as the one they open.
+    void useHandlers(CallActions *handlers);
     // The keyboard's height and the safe-area insets (tests; a desktop has none).
     void setKeyboardInset(std::function<qreal()> keyboardInset);
     void setInsets(CallLayerInsets insets);
@@ -43,12 +47,13 @@ public:
     void showFullscreen();
     // Reads the call and the dashboard's state and shows them.
     void refresh();
+    // The same on the next turn of the loop (once however often asked).
+    void queueRefresh();
 
     // The thin default actions over the source and the dashboard.
     static CallWindowActions defaultActions(TransferDashboard *dashboard, CallWindowSource *source);
 
 private:
-    void queueRefresh();
     CallWindowActions refreshingAfter(const CallWindowActions &actions);
 
     QPointer<TransferDashboard> _dashboard;
@@ -83,7 +88,9 @@ private:
 // other failure's text form).
 QString callFailureText(const TransferStrings &strings, const std::exception &error);
 
-// Puts the call windows over the application's dashboard.
-CallWindows *bindCallWindows(TransferDashboard *dashboard, TransferAppController *controller);
+// Puts the call windows over the application's dashboard; with the
+// dashboard's call handlers, their buttons and full-screen dialog run those.
+CallWindows *bindCallWindows(TransferDashboard *dashboard, TransferAppController *controller,
+                             CallActions *handlers = nullptr);
 
 } // namespace vantrel

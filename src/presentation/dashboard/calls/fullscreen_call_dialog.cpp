@@ -145,23 +145,15 @@ FullscreenCallDialog::Model modelOf(CallWindowSource *source,
 
 } // namespace
 
-QCoro::Task<void> showFullscreenCallDialog(QWidget *parent, CallWindowSource *source,
-                                           std::function<TransferLanguage()> language,
-                                           CallWindowActions actions)
+FullscreenCallDialog *makeFullscreenCallDialog(QWidget *parent, CallWindowSource *source,
+                                               std::function<TransferLanguage()> language,
+                                               CallWindowActions actions)
 {
-    QPointer<FullscreenCallDialog> dialog = new FullscreenCallDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const auto minimizeAfterClose = std::make_shared<bool>(false);
-    const std::function<void()> minimize = actions.minimize;
-    CallWindowActions inDialog = actions;
-    inDialog.minimize = [dialog, minimizeAfterClose] {
-        if (!dialog)
-            return;
-        *minimizeAfterClose = true;
-        dialog->reject();
-    };
-    inDialog.fullscreen = nullptr;
+    auto *dialog = new FullscreenCallDialog(parent);
+    const QPointer<FullscreenCallDialog> guard(dialog);
     const QPointer<CallWindowSource> guarded(source);
+    // The dialog is already full screen.
+    actions.fullscreen = nullptr;
     // Rebuilt once per turn of the loop, never inside the handler of a menu
     // entry or button whose change it shows.
     const auto queued = std::make_shared<bool>(false);
@@ -169,14 +161,33 @@ QCoro::Task<void> showFullscreenCallDialog(QWidget *parent, CallWindowSource *so
         QObject::connect(source, &CallWindowSource::changed, dialog, [=] {
             if (std::exchange(*queued, true))
                 return;
-            QTimer::singleShot(0, dialog, [=] {
+            QTimer::singleShot(0, guard, [=] {
                 *queued = false;
-                if (dialog)
-                    dialog->apply(modelOf(guarded, language), inDialog);
+                if (guard)
+                    guard->apply(modelOf(guarded, language), actions);
             });
         });
-    dialog->apply(modelOf(source, language), inDialog);
-    co_await runDialog(dialog);
+    dialog->apply(modelOf(source, language), actions);
+    return dialog;
+}
+
+QCoro::Task<void> showFullscreenCallDialog(QWidget *parent, CallWindowSource *source,
+                                           std::function<TransferLanguage()> language,
+                                           CallWindowActions actions)
+{
+    const auto minimizeAfterClose = std::make_shared<bool>(false);
+    const std::function<void()> minimize = actions.minimize;
+    const auto dialogOf = std::make_shared<QPointer<FullscreenCallDialog>>();
+    actions.minimize = [dialogOf, minimizeAfterClose] {
+        if (!*dialogOf)
+            return;
+        *minimizeAfterClose = true;
+        (*dialogOf)->reject();
+    };
+    FullscreenCallDialog *dialog =
+        makeFullscreenCallDialog(parent, source, std::move(language), std::move(actions));
+    *dialogOf = dialog;
+    co_await runDialogAndDispose(dialog);
     if (*minimizeAfterClose && minimize)
         minimize();
 }

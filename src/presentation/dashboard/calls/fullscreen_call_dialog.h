@@ -68,9 +68,15 @@ private:
     bool _closeQueued = false;
 };
 
-// Opens the dialog over `parent`'s window and follows the source until it
-// closes (its own exit, minimize, or the call's end). `language` is read on
-// every change; `actions.minimize` runs after the dialog closed.
+// A dialog over `parent`'s window that follows the source (rebuilt once per
+// turn of the loop after a change, `language` read each time) and closes
+// itself once the call is gone; its buttons run `actions`.
+FullscreenCallDialog *makeFullscreenCallDialog(QWidget *parent, CallWindowSource *source,
+                                               std::function<TransferLanguage()> language,
+                                               CallWindowActions actions);
+
+// Opens such a dialog and completes once it closed (its own exit, minimize,
+// or the call's end); `actions.minimize` runs after the dialog closed.
 QCoro::Task<void> showFullscreenCallDialog(QWidget *parent, CallWindowSource *source,
                                            std::function<TransferLanguage()> language,
                                            CallWindowActions actions);

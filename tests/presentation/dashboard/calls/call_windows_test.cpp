@@ -3,7 +3,9 @@
 // the dashboard's mark, the video stage and its swap, the full-screen dialog,
 // the compact bar and the failure snack bar, against a recording call source.
 #include "../../widgets/view_fixtures.h"
+#include "presentation/dashboard/calls/call_actions.h"
 #include "presentation/dashboard/calls/call_controls.h"
+#include "presentation/dashboard/calls/call_operations.h"
 #include "presentation/dashboard/calls/call_panel_surface.h"
 #include "presentation/dashboard/calls/call_video_window.h"
 #include "presentation/dashboard/calls/call_windows.h"
@@ -480,6 +482,87 @@ TEST_F(CallWindowsFixture, TextsFollowTheDashboardLanguage)
     const TransferStrings zh(TransferLanguage::chinese);
     EXPECT_EQ(panel()->statusText(), zh.incomingCallFrom(u"Office PC"_s, LanCallKind::video));
     EXPECT_NE(panel()->statusText(), u"Incoming video call from Office PC"_s);
+}
+
+// The dashboard's call handlers over the same recording source.
+class HandlerOperations : public CallOperations
+{
+public:
+    explicit HandlerOperations(std::shared_ptr<test::RecordingCallWindowSource> calls)
+        : _calls(std::move(calls))
+    {
+        connect(_calls.get(), &CallWindowSource::changed, this, &CallOperations::changed);
+    }
+
+    std::optional<LanCallSession> activeCall() const override { return _calls->state.call; }
+    bool isCallMuted() const override { return _calls->state.flags.isMuted; }
+    bool isCallSpeakerOn() const override { return _calls->state.flags.isSpeakerOn; }
+    bool isCallCameraEnabled() const override { return _calls->state.flags.isCameraEnabled; }
+    QList<LanCallDiagnosticEvent> callDiagnostics() const override { return {}; }
+    QCoro::Task<void> startLanCall(RemoteDevice, LanCallKind) override { co_return; }
+    QCoro::Task<void> acceptLanCall() override { return _calls->acceptLanCall(); }
+    QCoro::Task<void> rejectLanCall() override { return _calls->rejectLanCall(); }
+    QCoro::Task<void> endLanCall() override { return _calls->endLanCall(); }
+    QCoro::Task<void> setLanCallMuted(bool muted) override
+    {
+        return _calls->setLanCallMuted(muted);
+    }
+    QCoro::Task<void> setLanCallSpeakerOn(bool on) override
+    {
+        return _calls->setLanCallSpeakerOn(on);
+    }
+    QCoro::Task<void> setLanCallCameraEnabled(bool enabled) override
+    {
+        return _calls->setLanCallCameraEnabled(enabled);
+    }
+    QCoro::Task<void> switchLanCallCamera() override { return _calls->switchLanCallCamera(); }
+    QCoro::Task<void> toggleLanCallScreenShare() override
+    {
+        return _calls->toggleLanCallScreenShare();
+    }
+    QCoro::Task<void> sendLanCallFile(QString) override { co_return; }
+
+private:
+    std::shared_ptr<test::RecordingCallWindowSource> _calls;
+};
+
+TEST_F(CallWindowsFixture, TheDashboardsHandlersDriveTheWindowsAndTheirFullScreenDialog)
+{
+    auto *handlers = new CallActions(dashboard.get(), std::make_shared<HandlerOperations>(calls));
+    windows->useHandlers(handlers);
+    show(callOf(LanCallKind::video, LanCallDirection::incoming, LanCallStatus::ringing));
+    click(panel()->acceptButton());
+    EXPECT_EQ(calls->calls, QStringList{u"accept"_s});
+
+    FakeCallMedia media;
+    media.attachRemote({640, 360});
+    show(callOf(LanCallKind::video, LanCallDirection::incoming, LanCallStatus::active), &media);
+    click(panel()->controls()->button(CallControl::mute));
+    EXPECT_EQ(calls->calls.back(), u"muted true"_s);
+
+    // Full screen opens this layer's dialog; its minimize closes it and the
+    // mini window shows.
+    click(panel()->stage()->fullscreenButton());
+    FullscreenCallDialog *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (FullscreenCallDialog *open : dashboard->findChildren<FullscreenCallDialog *>()) {
+            if (open->isVisible())
+                dialog = open;
+        }
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->mainWindow()->frameSize(), QSize(640, 360));
+    QPointer<FullscreenCallDialog> guard(dialog);
+    click(dialog->minimizeButton());
+    ASSERT_TRUE(test::waitUntil([&] { return !guard || !guard->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return overlay()->form() == CallWindowForm::miniWindow; }));
+    EXPECT_TRUE(handlers->isLanCallWindowMinimized());
+
+    // Restoring through the mini window is the handlers' too.
+    QTest::mouseClick(overlay()->miniWindow(), Qt::LeftButton, {}, QPoint(30, 30));
+    test::settleViews();
+    EXPECT_EQ(overlay()->form(), CallWindowForm::panel);
+    EXPECT_FALSE(dashboard->state().isCallWindowMinimized);
 }
 
 TEST(LineLimitedText, ALongStatusIsCutOnItsLastLine)
