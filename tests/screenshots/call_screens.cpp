@@ -1,6 +1,7 @@
 // The call windows over the chat dashboard: an incoming call, a connected
 // video call with both videos, the mini window, the compact bar with the
 // keyboard open, a failed voice call and the full-screen dialog.
+#include "presentation/dashboard/calls/call_actions.h"
 #include "presentation/dashboard/calls/call_windows.h"
 #include "presentation/dashboard/calls/fullscreen_call_dialog.h"
 #include "presentation/dashboard/transfer_dashboard.h"
@@ -110,6 +111,8 @@ QWidget *callOverDashboard(const ScreenshotContext &context, Scene scene)
         break;
     }
     auto *windows = new CallWindows(view, calls);
+    windows->useHandlers(
+        new CallActions(view, std::make_shared<test::CallSourceOperations>(calls)));
     if (scene == Scene::compactBar)
         windows->setKeyboardInset([] { return 300.0; });
     if (scene == Scene::minimized) {

@@ -1,12 +1,14 @@
 // A call window source whose call state a test or tool sets directly, and
-// which records the operations it is asked for ("accept", "muted true"...);
-// an operation fails with `failure` when one is set. FakeCallMedia is a media
-// session whose renderers the test fills with frames.
+// the dashboard's call operations over it (CallSourceOperations), which
+// record what they are asked for ("accept", "muted true"...) and fail with
+// `failure` when one is set. FakeCallMedia is a media session whose
+// renderers the test fills with frames.
 #pragma once
 
 #include "infrastructure/media/lan_call_media_session.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "presentation/dashboard/calls/call_operations.h"
 #include "presentation/dashboard/calls/call_window_source.h"
 
 #include <QImage>
@@ -126,9 +128,10 @@ public:
     // Publishes a change the way the controller does.
     void publish() { Q_EMIT changed(); }
 
-    QCoro::Task<void> acceptLanCall() override { co_return record(u"accept"); }
-    QCoro::Task<void> rejectLanCall() override { co_return record(u"reject"); }
-    QCoro::Task<void> endLanCall() override
+    // The call operations, recorded.
+    QCoro::Task<void> acceptLanCall() { co_return record(u"accept"); }
+    QCoro::Task<void> rejectLanCall() { co_return record(u"reject"); }
+    QCoro::Task<void> endLanCall()
     {
         record(u"end");
         if (endClearsCall) {
@@ -138,14 +141,14 @@ public:
         }
         co_return;
     }
-    QCoro::Task<void> setLanCallMuted(bool muted) override { co_return record(u"muted", muted); }
-    QCoro::Task<void> setLanCallSpeakerOn(bool on) override { co_return record(u"speaker", on); }
-    QCoro::Task<void> setLanCallCameraEnabled(bool enabled) override
+    QCoro::Task<void> setLanCallMuted(bool muted) { co_return record(u"muted", muted); }
+    QCoro::Task<void> setLanCallSpeakerOn(bool on) { co_return record(u"speaker", on); }
+    QCoro::Task<void> setLanCallCameraEnabled(bool enabled)
     {
         co_return record(u"camera", enabled);
     }
-    QCoro::Task<void> switchLanCallCamera() override { co_return record(u"switchCamera"); }
-    QCoro::Task<void> toggleLanCallScreenShare() override { co_return record(u"screenShare"); }
+    QCoro::Task<void> switchLanCallCamera() { co_return record(u"switchCamera"); }
+    QCoro::Task<void> toggleLanCallScreenShare() { co_return record(u"screenShare"); }
 
 private:
     void record(QStringView name, std::optional<bool> value = {})
@@ -156,6 +159,48 @@ private:
         if (failure)
             throw StateError(*failure);
     }
+};
+
+// The dashboard's call operations over a recording source.
+class CallSourceOperations : public CallOperations
+{
+public:
+    explicit CallSourceOperations(std::shared_ptr<RecordingCallWindowSource> calls)
+        : _calls(std::move(calls))
+    {
+        connect(_calls.get(), &CallWindowSource::changed, this, &CallOperations::changed);
+    }
+
+    std::optional<LanCallSession> activeCall() const override { return _calls->state.call; }
+    bool isCallMuted() const override { return _calls->state.flags.isMuted; }
+    bool isCallSpeakerOn() const override { return _calls->state.flags.isSpeakerOn; }
+    bool isCallCameraEnabled() const override { return _calls->state.flags.isCameraEnabled; }
+    QList<LanCallDiagnosticEvent> callDiagnostics() const override { return {}; }
+    QCoro::Task<void> startLanCall(RemoteDevice, LanCallKind) override { co_return; }
+    QCoro::Task<void> acceptLanCall() override { return _calls->acceptLanCall(); }
+    QCoro::Task<void> rejectLanCall() override { return _calls->rejectLanCall(); }
+    QCoro::Task<void> endLanCall() override { return _calls->endLanCall(); }
+    QCoro::Task<void> setLanCallMuted(bool muted) override
+    {
+        return _calls->setLanCallMuted(muted);
+    }
+    QCoro::Task<void> setLanCallSpeakerOn(bool on) override
+    {
+        return _calls->setLanCallSpeakerOn(on);
+    }
+    QCoro::Task<void> setLanCallCameraEnabled(bool enabled) override
+    {
+        return _calls->setLanCallCameraEnabled(enabled);
+    }
+    QCoro::Task<void> switchLanCallCamera() override { return _calls->switchLanCallCamera(); }
+    QCoro::Task<void> toggleLanCallScreenShare() override
+    {
+        return _calls->toggleLanCallScreenShare();
+    }
+    QCoro::Task<void> sendLanCallFile(QString) override { co_return; }
+
+private:
+    std::shared_ptr<RecordingCallWindowSource> _calls;
 };
 
 } // namespace vantrel::test

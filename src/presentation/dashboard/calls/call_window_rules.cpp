@@ -25,18 +25,6 @@ CallWindowForm chooseCallWindow(const std::optional<LanCallSession> &call, bool 
     return CallWindowForm::panel;
 }
 
-bool canMinimizeCallWindow(const std::optional<LanCallSession> &call)
-{
-    return call && call->kind == LanCallKind::video && call->status != LanCallStatus::ringing &&
-           call->status != LanCallStatus::failed;
-}
-
-bool isCallWindowMinimized(bool minimizedFlag, const std::optional<QString> &minimizedCallId,
-                           const std::optional<LanCallSession> &call)
-{
-    return minimizedFlag && canMinimizeCallWindow(call) && minimizedCallId == call->callId;
-}
-
 QString callStatusText(const TransferStrings &strings, const LanCallSession &call)
 {
     switch (call.status) {

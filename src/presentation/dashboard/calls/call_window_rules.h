@@ -58,12 +58,6 @@ inline constexpr qreal fullscreenThumbnailGap = 16;
 bool isEligibleForSmallCallWindows(const LanCallSession &call);
 CallWindowForm chooseCallWindow(const std::optional<LanCallSession> &call, bool isMinimized,
                                 bool keyboardOpen);
-// The dashboard's mark applies only to the call it was set for, while that
-// call is a video call that is neither ringing nor failed.
-bool isCallWindowMinimized(bool minimizedFlag, const std::optional<QString> &minimizedCallId,
-                           const std::optional<LanCallSession> &call);
-// Minimizing is offered to a video call that is neither ringing nor failed.
-bool canMinimizeCallWindow(const std::optional<LanCallSession> &call);
 
 QString callStatusText(const TransferStrings &strings, const LanCallSession &call);
 

@@ -2,7 +2,6 @@
 
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "infrastructure/media/lan_call_media_session.h"
-#include "platform/errors.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,58 +36,6 @@ CallWindowState ControllerCallWindowSource::callState() const
                    .canSwitchCamera = c->canSwitchCallCamera(),
                    .canShareScreen = c->canShareCallScreen()};
     return state;
-}
-
-namespace {
-
-// The controller is gone only while the application closes: nothing to do.
-TransferAppController &controllerOf(TransferAppController *controller)
-{
-    if (!controller)
-        throw StateError(u"No LAN call is active."_s);
-    return *controller;
-}
-
-} // namespace
-
-QCoro::Task<void> ControllerCallWindowSource::acceptLanCall()
-{
-    co_await controllerOf(live()).acceptLanCall();
-}
-
-QCoro::Task<void> ControllerCallWindowSource::rejectLanCall()
-{
-    co_await controllerOf(live()).rejectLanCall();
-}
-
-QCoro::Task<void> ControllerCallWindowSource::endLanCall()
-{
-    co_await controllerOf(live()).endLanCall();
-}
-
-QCoro::Task<void> ControllerCallWindowSource::setLanCallMuted(bool muted)
-{
-    co_await controllerOf(live()).setLanCallMuted(muted);
-}
-
-QCoro::Task<void> ControllerCallWindowSource::setLanCallSpeakerOn(bool on)
-{
-    co_await controllerOf(live()).setLanCallSpeakerOn(on);
-}
-
-QCoro::Task<void> ControllerCallWindowSource::setLanCallCameraEnabled(bool enabled)
-{
-    co_await controllerOf(live()).setLanCallCameraEnabled(enabled);
-}
-
-QCoro::Task<void> ControllerCallWindowSource::switchLanCallCamera()
-{
-    co_await controllerOf(live()).switchLanCallCamera();
-}
-
-QCoro::Task<void> ControllerCallWindowSource::toggleLanCallScreenShare()
-{
-    co_await controllerOf(live()).toggleLanCallScreenShare();
 }
 
 } // namespace vantrel

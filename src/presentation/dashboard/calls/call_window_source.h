@@ -1,6 +1,6 @@
-// What the call windows read of the application and the call operations
-// their default actions call, behind one seam: the controller in the
-// application (ControllerCallWindowSource), a recording double in tests.
+// What the call windows read of the application, behind one seam: the
+// controller in the application (ControllerCallWindowSource), a double in
+// tests. The buttons act through the dashboard's call handlers instead.
 #pragma once
 
 #include "domain/calls/lan_call_session.h"
@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QPointer>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace vantrel {
 
@@ -34,15 +33,6 @@ public:
 
     virtual CallWindowState callState() const = 0;
 
-    virtual QCoro::Task<void> acceptLanCall() = 0;
-    virtual QCoro::Task<void> rejectLanCall() = 0;
-    virtual QCoro::Task<void> endLanCall() = 0;
-    virtual QCoro::Task<void> setLanCallMuted(bool muted) = 0;
-    virtual QCoro::Task<void> setLanCallSpeakerOn(bool on) = 0;
-    virtual QCoro::Task<void> setLanCallCameraEnabled(bool enabled) = 0;
-    virtual QCoro::Task<void> switchLanCallCamera() = 0;
-    virtual QCoro::Task<void> toggleLanCallScreenShare() = 0;
-
 Q_SIGNALS:
     // The call, its media or a media flag changed.
     void changed();
@@ -57,14 +47,6 @@ public:
                                         QObject *parent = nullptr);
 
     CallWindowState callState() const override;
-    QCoro::Task<void> acceptLanCall() override;
-    QCoro::Task<void> rejectLanCall() override;
-    QCoro::Task<void> endLanCall() override;
-    QCoro::Task<void> setLanCallMuted(bool muted) override;
-    QCoro::Task<void> setLanCallSpeakerOn(bool on) override;
-    QCoro::Task<void> setLanCallCameraEnabled(bool enabled) override;
-    QCoro::Task<void> switchLanCallCamera() override;
-    QCoro::Task<void> toggleLanCallScreenShare() override;
 
 private:
     // Held as a QObject: the controller's header stays out of this one.

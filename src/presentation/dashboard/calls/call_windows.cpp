@@ -1,10 +1,8 @@
 #include "presentation/dashboard/calls/call_windows.h"
 
 #include "infrastructure/media/lan_call_media_session.h"
-#include "platform/async.h"
 #include "presentation/dashboard/calls/call_actions.h"
 #include "presentation/dashboard/calls/fullscreen_call_dialog.h"
-#include "presentation/kit/snack_bar.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -22,9 +20,6 @@ CallWindows::CallWindows(TransferDashboard *dashboard, std::shared_ptr<CallWindo
           return input && input->isVisible() ? input->keyboardRectangle().height() : 0.0;
       })
 {
-    _actions = defaultActions(dashboard, _source.get());
-    _actions.fullscreen = [this] { showFullscreen(); };
-    _shownActions = refreshingAfter(_actions);
     dashboard->setCallLayer(_overlay);
     connect(_source.get(), &CallWindowSource::changed, this, &CallWindows::queueRefresh);
     // After the dashboard's own update of the same change (language, mark),
@@ -34,25 +29,6 @@ CallWindows::CallWindows(TransferDashboard *dashboard, std::shared_ptr<CallWindo
     if (QInputMethod *input = QGuiApplication::inputMethod())
         connect(input, &QInputMethod::keyboardRectangleChanged, this, &CallWindows::queueRefresh);
     refresh();
-}
-
-void CallWindows::showFullscreen()
-{
-    if (!_dashboard)
-        return;
-    // A second press while the dialog opens or is open brings no second one.
-    for (const FullscreenCallDialog *open : _dashboard->findChildren<FullscreenCallDialog *>()) {
-        if (open->isVisible())
-            return;
-    }
-    const QPointer<TransferDashboard> board(_dashboard);
-    std::function<TransferLanguage()> language = [board] {
-        return board ? board->state().language : TransferLanguage::english;
-    };
-    CallWindowActions inDialog = _shownActions;
-    QCoro::Task<void> shown =
-        showFullscreenCallDialog(_dashboard, _source.get(), std::move(language), inDialog);
-    spawn(std::move(shown), u"full-screen call"_s);
 }
 
 void CallWindows::setActions(CallWindowActions actions)
@@ -93,7 +69,7 @@ void CallWindows::refresh()
     const TransferDashboard::State &state = _dashboard->state();
     CallWindowState call = _source->callState();
     const bool minimized =
-        isCallWindowMinimized(state.isCallWindowMinimized, state.minimizedCallId, call.call);
+        isLanCallWindowMinimized(state.isCallWindowMinimized, state.minimizedCallId, call.call);
     const qreal keyboardInset = _keyboardInset ? _keyboardInset() : 0;
     LanCallMediaSession *media = call.media;
     Shown shown{call.call,
@@ -139,88 +115,14 @@ CallWindowActions CallWindows::refreshingAfter(const CallWindowActions &actions)
             wrap(actions.minimize),      wrap(actions.restore)};
 }
 
-QString callFailureText(const TransferStrings &strings, const std::exception &error)
-{
-    const auto *state = dynamic_cast<const StateError *>(&error);
-    const QString reason = state ? state->text() : failureDisplayText(error);
-    return strings.lanCallFailed() + u": "_s + strings.callErrorMessage(reason);
-}
-
-namespace {
-
-QCoro::Task<void> runCallOperation(QPointer<TransferDashboard> dashboard, QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &error) {
-        if (dashboard && dashboard->isVisible())
-            showSnackBar(dashboard,
-                         callFailureText(TransferStrings(dashboard->state().language), error));
-    }
-}
-
-} // namespace
-
-CallWindowActions CallWindows::defaultActions(TransferDashboard *dashboard,
-                                              CallWindowSource *source)
-{
-    const QPointer<TransferDashboard> board(dashboard);
-    const QPointer<CallWindowSource> calls(source);
-    // Each runs one operation of the source with its failure on a snack bar.
-    const auto op = [board, calls](auto operation) -> std::function<void()> {
-        return [board, calls, operation] {
-            if (!calls)
-                return;
-            QCoro::Task<void> task = operation(*calls);
-            spawn(runCallOperation(board, std::move(task)), u"call action"_s);
-        };
-    };
-    CallWindowActions actions;
-    actions.accept = op([](CallWindowSource &s) { return s.acceptLanCall(); });
-    actions.reject = op([](CallWindowSource &s) { return s.rejectLanCall(); });
-    actions.end = op([](CallWindowSource &s) { return s.endLanCall(); });
-    actions.toggleMute =
-        op([](CallWindowSource &s) { return s.setLanCallMuted(!s.callState().flags.isMuted); });
-    actions.toggleSpeaker = op([](CallWindowSource &s) {
-        return s.setLanCallSpeakerOn(!s.callState().flags.isSpeakerOn);
-    });
-    actions.toggleCamera = op([](CallWindowSource &s) {
-        return s.setLanCallCameraEnabled(!s.callState().flags.isCameraEnabled);
-    });
-    actions.switchCamera = op([](CallWindowSource &s) { return s.switchLanCallCamera(); });
-    actions.toggleScreenShare =
-        op([](CallWindowSource &s) { return s.toggleLanCallScreenShare(); });
-    actions.minimize = [board, calls] {
-        if (!board || !calls)
-            return;
-        const std::optional<LanCallSession> call = calls->callState().call;
-        if (!canMinimizeCallWindow(call))
-            return;
-        board->updateState([&](TransferDashboard::State &state) {
-            state.isCallWindowMinimized = true;
-            state.minimizedCallId = call->callId;
-        });
-    };
-    actions.restore = [board] {
-        if (!board)
-            return;
-        board->updateState([](TransferDashboard::State &state) {
-            state.isCallWindowMinimized = false;
-            state.minimizedCallId.reset();
-        });
-    };
-    return actions;
-}
-
 CallWindows *bindCallWindows(TransferDashboard *dashboard, TransferAppController *controller,
                              CallActions *handlers)
 {
-    if (!dashboard || !controller)
+    if (!dashboard || !controller || !handlers)
         return nullptr;
     auto *windows =
         new CallWindows(dashboard, std::make_shared<ControllerCallWindowSource>(controller));
-    if (handlers)
-        windows->useHandlers(handlers);
+    windows->useHandlers(handlers);
     return windows;
 }
 

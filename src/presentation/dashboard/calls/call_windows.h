@@ -1,12 +1,7 @@
 // The call windows of the dashboard: the call layer over its layout, fed
 // from the call source and the dashboard's state (language, minimized mark)
-// whenever either changes, and the actions behind the windows' buttons.
-//
-// The actions default to thin bindings: each controller operation is run
-// with its failure shown as "LAN call failed: <translated reason>", minimize
-// and restore set and clear the dashboard's mark, full screen opens the
-// full-screen dialog (showFullscreen). Sharing a file has no default (its
-// picker belongs to the dashboard's call handlers, which useHandlers binds).
+// whenever either changes. Their buttons run the dashboard's call handlers
+// (CallActions), which open this layer's full-screen dialog.
 #pragma once
 
 #include "presentation/dashboard/calls/call_session_overlay.h"
@@ -32,8 +27,10 @@ public:
 
     CallSessionOverlay *overlay() const { return _overlay; }
     CallWindowSource *source() const { return _source.get(); }
-    const CallWindowActions &actions() const { return _actions; }
-    // Replaces the actions (absent ones leave their controls disabled).
+    // What the buttons run: the actions given, each followed by a refresh.
+    const CallWindowActions &actions() const { return _shownActions; }
+    // The buttons' actions (none at first: absent ones leave their controls
+    // disabled).
     void setActions(CallWindowActions actions);
     // The dashboard's call handlers as the actions, and this layer's
     // full-screen dialog as the one they open.
@@ -42,16 +39,10 @@ public:
     void setKeyboardInset(std::function<qreal()> keyboardInset);
     void setInsets(CallLayerInsets insets);
 
-    // Opens the full-screen dialog over the dashboard's window (the default
-    // full-screen action).
-    void showFullscreen();
     // Reads the call and the dashboard's state and shows them.
     void refresh();
     // The same on the next turn of the loop (once however often asked).
     void queueRefresh();
-
-    // The thin default actions over the source and the dashboard.
-    static CallWindowActions defaultActions(TransferDashboard *dashboard, CallWindowSource *source);
 
 private:
     CallWindowActions refreshingAfter(const CallWindowActions &actions);
@@ -83,14 +74,9 @@ private:
     std::optional<Shown> _shown;
 };
 
-// The failure of a call operation as the dashboard shows it: "LAN call
-// failed: " and the translated reason (a state error's bare sentence, any
-// other failure's text form).
-QString callFailureText(const TransferStrings &strings, const std::exception &error);
-
-// Puts the call windows over the application's dashboard; with the
-// dashboard's call handlers, their buttons and full-screen dialog run those.
+// Puts the call windows over the application's dashboard, their buttons
+// bound to the dashboard's call handlers.
 CallWindows *bindCallWindows(TransferDashboard *dashboard, TransferAppController *controller,
-                             CallActions *handlers = nullptr);
+                             CallActions *handlers);
 
 } // namespace vantrel

@@ -171,25 +171,4 @@ FullscreenCallDialog *makeFullscreenCallDialog(QWidget *parent, CallWindowSource
     return dialog;
 }
 
-QCoro::Task<void> showFullscreenCallDialog(QWidget *parent, CallWindowSource *source,
-                                           std::function<TransferLanguage()> language,
-                                           CallWindowActions actions)
-{
-    const auto minimizeAfterClose = std::make_shared<bool>(false);
-    const std::function<void()> minimize = actions.minimize;
-    const auto dialogOf = std::make_shared<QPointer<FullscreenCallDialog>>();
-    actions.minimize = [dialogOf, minimizeAfterClose] {
-        if (!*dialogOf)
-            return;
-        *minimizeAfterClose = true;
-        (*dialogOf)->reject();
-    };
-    FullscreenCallDialog *dialog =
-        makeFullscreenCallDialog(parent, source, std::move(language), std::move(actions));
-    *dialogOf = dialog;
-    co_await runDialogAndDispose(dialog);
-    if (*minimizeAfterClose && minimize)
-        minimize();
-}
-
 } // namespace vantrel

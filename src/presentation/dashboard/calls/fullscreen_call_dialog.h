@@ -75,10 +75,4 @@ FullscreenCallDialog *makeFullscreenCallDialog(QWidget *parent, CallWindowSource
                                                std::function<TransferLanguage()> language,
                                                CallWindowActions actions);
 
-// Opens such a dialog and completes once it closed (its own exit, minimize,
-// or the call's end); `actions.minimize` runs after the dialog closed.
-QCoro::Task<void> showFullscreenCallDialog(QWidget *parent, CallWindowSource *source,
-                                           std::function<TransferLanguage()> language,
-                                           CallWindowActions actions);
-
 } // namespace vantrel

@@ -2,6 +2,7 @@
 // line, the elapsed time, where windows stand and how far they may go, the
 // controls and menus with their enabling, and the swap of the videos.
 #include "presentation/dashboard/calls/call_window_rules.h"
+#include "presentation/dashboard/dashboard_rules.h"
 #include "support/recording_call_window_source.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(CallWindowChoice, TheMinimizedMarkHoldsOnlyForItsOwnVideoCall)
         {true, std::nullopt, active, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(isCallWindowMinimized(c.flag, c.id, c.call), c.expected)
+        EXPECT_EQ(isLanCallWindowMinimized(c.flag, c.id, c.call), c.expected)
             << c.flag << ' ' << c.id.value_or(u"-"_s).toStdString();
 }
 

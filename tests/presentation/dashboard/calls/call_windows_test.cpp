@@ -42,6 +42,7 @@ struct CallWindowsFixture : ::testing::Test
         std::make_shared<test::RecordingCallWindowSource>();
     std::unique_ptr<TransferDashboard> dashboard;
     CallWindows *windows = nullptr;
+    CallActions *handlers = nullptr;
     QDateTime now = QDateTime(QDate(2026, 1, 5), QTime(9, 1, 7));
     qreal keyboard = 0;
 
@@ -57,6 +58,10 @@ struct CallWindowsFixture : ::testing::Test
                                                         createQtMediaPlayback);
         dashboard->resize(1100, 800);
         windows = new CallWindows(dashboard.get(), calls, [this] { return now; });
+        // The dashboard's call handlers, as the application binds them.
+        handlers =
+            new CallActions(dashboard.get(), std::make_shared<test::CallSourceOperations>(calls));
+        windows->useHandlers(handlers);
         windows->setKeyboardInset([this] { return keyboard; });
         dashboard->show();
         test::settleViews();
@@ -463,7 +468,7 @@ TEST_F(CallWindowsFixture, FullScreenFollowsTheCallMinimizesAndClosesWhenItEnds)
     // Open again from the restored panel; the call ends: it closes by itself.
     windows->actions().restore();
     test::settleViews();
-    windows->showFullscreen();
+    windows->actions().fullscreen();
     ASSERT_TRUE(test::waitUntil([&] {
         dialog = dashboard->findChild<FullscreenCallDialog *>();
         return dialog && dialog->isVisible();
@@ -484,52 +489,8 @@ TEST_F(CallWindowsFixture, TextsFollowTheDashboardLanguage)
     EXPECT_NE(panel()->statusText(), u"Incoming video call from Office PC"_s);
 }
 
-// The dashboard's call handlers over the same recording source.
-class HandlerOperations : public CallOperations
-{
-public:
-    explicit HandlerOperations(std::shared_ptr<test::RecordingCallWindowSource> calls)
-        : _calls(std::move(calls))
-    {
-        connect(_calls.get(), &CallWindowSource::changed, this, &CallOperations::changed);
-    }
-
-    std::optional<LanCallSession> activeCall() const override { return _calls->state.call; }
-    bool isCallMuted() const override { return _calls->state.flags.isMuted; }
-    bool isCallSpeakerOn() const override { return _calls->state.flags.isSpeakerOn; }
-    bool isCallCameraEnabled() const override { return _calls->state.flags.isCameraEnabled; }
-    QList<LanCallDiagnosticEvent> callDiagnostics() const override { return {}; }
-    QCoro::Task<void> startLanCall(RemoteDevice, LanCallKind) override { co_return; }
-    QCoro::Task<void> acceptLanCall() override { return _calls->acceptLanCall(); }
-    QCoro::Task<void> rejectLanCall() override { return _calls->rejectLanCall(); }
-    QCoro::Task<void> endLanCall() override { return _calls->endLanCall(); }
-    QCoro::Task<void> setLanCallMuted(bool muted) override
-    {
-        return _calls->setLanCallMuted(muted);
-    }
-    QCoro::Task<void> setLanCallSpeakerOn(bool on) override
-    {
-        return _calls->setLanCallSpeakerOn(on);
-    }
-    QCoro::Task<void> setLanCallCameraEnabled(bool enabled) override
-    {
-        return _calls->setLanCallCameraEnabled(enabled);
-    }
-    QCoro::Task<void> switchLanCallCamera() override { return _calls->switchLanCallCamera(); }
-    QCoro::Task<void> toggleLanCallScreenShare() override
-    {
-        return _calls->toggleLanCallScreenShare();
-    }
-    QCoro::Task<void> sendLanCallFile(QString) override { co_return; }
-
-private:
-    std::shared_ptr<test::RecordingCallWindowSource> _calls;
-};
-
 TEST_F(CallWindowsFixture, TheDashboardsHandlersDriveTheWindowsAndTheirFullScreenDialog)
 {
-    auto *handlers = new CallActions(dashboard.get(), std::make_shared<HandlerOperations>(calls));
-    windows->useHandlers(handlers);
     show(callOf(LanCallKind::video, LanCallDirection::incoming, LanCallStatus::ringing));
     click(panel()->acceptButton());
     EXPECT_EQ(calls->calls, QStringList{u"accept"_s});
