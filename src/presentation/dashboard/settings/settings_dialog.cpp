@@ -122,15 +122,22 @@ QPushButton *modeChip(const QString &name, QWidget *parent)
     return chip;
 }
 
-QWidget *row(QWidget *parent, const QList<QWidget *> &items)
+WrappingRow *row(QWidget *parent, const QList<QWidget *> &items)
 {
-    auto *box = new QWidget(parent);
-    auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(Theme::spaceS);
+    auto *box = new WrappingRow(Theme::spaceS, parent);
     for (QWidget *item : items)
-        line->addWidget(item);
-    line->addStretch();
+        box->addWidget(item);
+    return box;
+}
+
+QComboBox *menu(const QString &name, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    // Long entries are cut rather than widening the dialog.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    box->setMinimumHeight(36);
     return box;
 }
 
@@ -221,6 +228,7 @@ SettingsDialog::SettingsDialog(SettingsOperations *operations, std::optional<QSt
     }
     rebuild();
     fitToWindow();
+    _name->setFocus();
     spawn(followProviderDiagnostics(), u"settings provider diagnostics"_s);
 }
 
@@ -267,7 +275,13 @@ void SettingsDialog::buildProfile(SettingsSection *section)
     _removeAvatar = makePushButton(QString(), IconKind::trash, SceneButtonStyle::text, section);
     _removeAvatar->setObjectName(u"settingsRemoveAvatar"_s);
     _removeAvatar->setAutoDefault(false);
-    section->addChild(row(section, {preview, _chooseAvatar, _removeAvatar}));
+    auto *avatarRow = new QWidget(section);
+    auto *avatarLine = new QHBoxLayout(avatarRow);
+    avatarLine->setContentsMargins(0, 0, 0, 0);
+    avatarLine->setSpacing(Theme::spaceM);
+    avatarLine->addWidget(preview, 0, Qt::AlignVCenter);
+    avatarLine->addWidget(row(avatarRow, {_chooseAvatar, _removeAvatar}), 1, Qt::AlignVCenter);
+    section->addChild(avatarRow);
     _avatarHint = hintLabel(section);
     section->addChild(_avatarHint);
     _avatarError = hintLabel(section, Theme::error());
@@ -285,8 +299,7 @@ void SettingsDialog::buildProfile(SettingsSection *section)
     });
 
     _languageLabel = fieldLabel(section);
-    _language = new QComboBox(section);
-    _language->setObjectName(u"settingsLanguage"_s);
+    _language = menu(u"settingsLanguage"_s, section);
     for (TransferLanguage language : kTransferLanguages)
         _language->addItem(transferLanguageNativeName(language));
     connect(_language, &QComboBox::activated, this, &SettingsDialog::chooseLanguage);
@@ -322,9 +335,6 @@ void SettingsDialog::buildConnection(SettingsSection *section)
     connect(_roomServer, &QLineEdit::textChanged, this,
             [this](const QString &text) { _draft.roomServer = text; });
     section->addChild(labelled(_roomServerLabel, _roomServer, section));
-    _roomServerHint = hintLabel(section);
-    _roomServerHint->setText(u"https://rooms.example.com"_s);
-    section->addChild(_roomServerHint);
 
     _probe = makePushButton(QString(), IconKind::radar, SceneButtonStyle::outlined, section);
     _probe->setObjectName(u"settingsOfflineProbe"_s);
@@ -365,8 +375,7 @@ void SettingsDialog::buildSaveLocation(SettingsSection *section)
     section->addChild(labelled(_saveLocationLabel, _saveLocation, section, _chooseFolder));
 
     _batchLabel = fieldLabel(section);
-    _batch = new QComboBox(section);
-    _batch->setObjectName(u"settingsBatchPolicy"_s);
+    _batch = menu(u"settingsBatchPolicy"_s, section);
     for (std::size_t i = 0; i < kBatchPolicies.size(); ++i)
         _batch->addItem(QString());
     connect(_batch, &QComboBox::activated, this, [this](int index) {

@@ -150,7 +150,6 @@ private:
     QLabel *_modeHint = nullptr;
     QLabel *_roomServerLabel = nullptr;
     QLineEdit *_roomServer = nullptr;
-    QLabel *_roomServerHint = nullptr;
     QPushButton *_probe = nullptr;
     QPushButton *_callDiagnostics = nullptr;
     QLabel *_nearbyHint = nullptr;

@@ -22,6 +22,12 @@ namespace {
 constexpr int kAvatarChoiceSide = 48;
 constexpr int kAvatarChoiceGap = 8;
 
+// What a child of a wrapping row takes: its hint, but never below its minimum.
+QSize wantedSize(const QWidget *child)
+{
+    return child->sizeHint().expandedTo(child->minimumSize());
+}
+
 QLabel *mutedLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -268,7 +274,92 @@ void SettingsToggleTile::press()
         _onChanged(!_switch->value());
 }
 
-// --- Avatar choices ----------------------------------------------------------
+// --- Wrapping rows and avatar choices -----------------------------------------
+
+WrappingRow::WrappingRow(int gap, QWidget *parent) : QWidget(parent), _gap(gap)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void WrappingRow::addWidget(QWidget *child)
+{
+    child->setParent(this);
+    _children.append(child);
+    updateGeometry();
+}
+
+int WrappingRow::arrange(int width, bool place) const
+{
+    int x = 0;
+    int y = 0;
+    int lineHeight = 0;
+    for (QWidget *child : _children) {
+        if (child->isHidden())
+            continue;
+        const QSize size = wantedSize(child).boundedTo(QSize(std::max(width, 1), QWIDGETSIZE_MAX));
+        if (x > 0 && x + size.width() > width) {
+            x = 0;
+            y += lineHeight + _gap;
+            lineHeight = 0;
+        }
+        if (place)
+            child->setGeometry(QRect(QPoint(x, y), size));
+        x += size.width() + _gap;
+        lineHeight = std::max(lineHeight, size.height());
+    }
+    return y + lineHeight;
+}
+
+int WrappingRow::heightForWidth(int width) const
+{
+    return arrange(width, false);
+}
+
+QSize WrappingRow::sizeHint() const
+{
+    int width = 0;
+    int height = 0;
+    for (QWidget *child : _children) {
+        if (child->isHidden())
+            continue;
+        const QSize size = wantedSize(child);
+        width += (width > 0 ? _gap : 0) + size.width();
+        height = std::max(height, size.height());
+    }
+    return {width, height};
+}
+
+QSize WrappingRow::minimumSizeHint() const
+{
+    // Children narrower than the row are never needed: they shrink to it.
+    return {kAvatarChoiceSide, 0};
+}
+
+void WrappingRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width(), true);
+    const int needed = heightForWidth(width());
+    if (needed != minimumHeight()) {
+        setMinimumHeight(needed);
+        updateGeometry();
+    }
+}
+
+bool WrappingRow::event(QEvent *event)
+{
+    // A child shown, hidden or relabelled moves the others.
+    if (event->type() == QEvent::LayoutRequest) {
+        arrange(width(), true);
+        const int needed = heightForWidth(width());
+        if (needed != minimumHeight())
+            setMinimumHeight(needed);
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
 
 AvatarChoiceButton::AvatarChoiceButton(const QString &emoji, QWidget *parent)
     : QAbstractButton(parent), _emoji(emoji)
@@ -316,17 +407,15 @@ void AvatarChoiceButton::paintEvent(QPaintEvent *)
     }
 }
 
-AvatarChoiceGrid::AvatarChoiceGrid(QWidget *parent) : QWidget(parent)
+AvatarChoiceGrid::AvatarChoiceGrid(QWidget *parent) : WrappingRow(kAvatarChoiceGap, parent)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
     for (const QString &emoji : avatarChoiceEmoji()) {
         auto *button = new AvatarChoiceButton(emoji, this);
         connect(button, &QAbstractButton::clicked, this, [this, emoji] {
             if (_onSelected)
                 _onSelected(emoji);
         });
+        addWidget(button);
         _buttons.append(button);
     }
 }
@@ -337,45 +426,6 @@ void AvatarChoiceGrid::apply(const QString &selectedEmoji,
     for (AvatarChoiceButton *button : std::as_const(_buttons))
         button->setSelected(button->emoji() == selectedEmoji);
     _onSelected = std::move(onSelected);
-}
-
-int AvatarChoiceGrid::heightForWidth(int width) const
-{
-    const int perRow =
-        std::max(1, (width + kAvatarChoiceGap) / (kAvatarChoiceSide + kAvatarChoiceGap));
-    const int rows = int((_buttons.size() + perRow - 1) / perRow);
-    return rows * kAvatarChoiceSide + (rows - 1) * kAvatarChoiceGap;
-}
-
-QSize AvatarChoiceGrid::sizeHint() const
-{
-    const int count = int(_buttons.size());
-    return {count * kAvatarChoiceSide + (count - 1) * kAvatarChoiceGap, kAvatarChoiceSide};
-}
-
-QSize AvatarChoiceGrid::minimumSizeHint() const
-{
-    return {kAvatarChoiceSide, kAvatarChoiceSide};
-}
-
-void AvatarChoiceGrid::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    int x = 0;
-    int y = 0;
-    for (AvatarChoiceButton *button : std::as_const(_buttons)) {
-        if (x > 0 && x + kAvatarChoiceSide > width()) {
-            x = 0;
-            y += kAvatarChoiceSide + kAvatarChoiceGap;
-        }
-        button->move(x, y);
-        x += kAvatarChoiceSide + kAvatarChoiceGap;
-    }
-    const int needed = heightForWidth(width());
-    if (needed != minimumHeight()) {
-        setMinimumHeight(needed);
-        updateGeometry();
-    }
 }
 
 // --- About -------------------------------------------------------------------

@@ -134,6 +134,33 @@ private:
     std::function<void(bool)> _onChanged;
 };
 
+// Its children side by side, wrapping to further lines where the width ends
+// (hidden children take no place).
+class WrappingRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WrappingRow(int gap, QWidget *parent = nullptr);
+    void addWidget(QWidget *child);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    // Places the children for the width (or only measures); gives the height.
+    int arrange(int width, bool place) const;
+
+    int _gap;
+    QList<QWidget *> _children;
+};
+
 // An emoji in an outlined square; selected: accent tint and border and a check mark.
 class AvatarChoiceButton : public QAbstractButton
 {
@@ -156,7 +183,7 @@ private:
 
 // The eight choices in a wrapping row; the one equal to the selection
 // (exact text) is selected, so an emoji set elsewhere selects none.
-class AvatarChoiceGrid : public QWidget
+class AvatarChoiceGrid : public WrappingRow
 {
     Q_OBJECT
 
@@ -164,14 +191,6 @@ public:
     explicit AvatarChoiceGrid(QWidget *parent = nullptr);
     void apply(const QString &selectedEmoji, std::function<void(const QString &emoji)> onSelected);
     const QList<AvatarChoiceButton *> &buttons() const { return _buttons; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QList<AvatarChoiceButton *> _buttons;
