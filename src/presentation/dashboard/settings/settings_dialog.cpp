@@ -63,18 +63,6 @@ QLabel *fieldLabel(QWidget *parent)
     return label;
 }
 
-QLabel *hintLabel(QWidget *parent, const QColor &color = Theme::mutedText())
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(Theme::font(TextStyle::small));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 QLineEdit *textField(const QString &name, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
@@ -208,7 +196,7 @@ SettingsDialog::SettingsDialog(SettingsOperations *operations, std::optional<QSt
     _scroll->setWidget(content);
     outer->addWidget(_scroll, 1);
 
-    _saveError = hintLabel(this, Theme::error());
+    _saveError = makeSettingsHint(this, Theme::error());
     _saveError->setObjectName(u"settingsSaveError"_s);
     outer->addWidget(_saveError);
     _footer = new SettingsDialogFooter(this);
@@ -282,9 +270,9 @@ void SettingsDialog::buildProfile(SettingsSection *section)
     avatarLine->addWidget(preview, 0, Qt::AlignVCenter);
     avatarLine->addWidget(row(avatarRow, {_chooseAvatar, _removeAvatar}), 1, Qt::AlignVCenter);
     section->addChild(avatarRow);
-    _avatarHint = hintLabel(section);
+    _avatarHint = makeSettingsHint(section);
     section->addChild(_avatarHint);
-    _avatarError = hintLabel(section, Theme::error());
+    _avatarError = makeSettingsHint(section, Theme::error());
     _avatarError->setObjectName(u"settingsAvatarError"_s);
     section->addChild(_avatarError);
     _avatarGrid = new AvatarChoiceGrid(section);
@@ -317,7 +305,7 @@ void SettingsDialog::buildConnection(SettingsSection *section)
     _secureChip = modeChip(u"settingsSecureMode"_s, section);
     _fastChip = modeChip(u"settingsFastLanMode"_s, section);
     section->addChild(row(section, {_secureChip, _fastChip}));
-    _modeHint = hintLabel(section);
+    _modeHint = makeSettingsHint(section);
     section->addChild(_modeHint);
     connect(_secureChip, &QPushButton::clicked, this, [this] {
         changeDraft([](SettingsDraft &d) { d.transferMode = FileTransferSecurityMode::secure; });
@@ -351,9 +339,9 @@ void SettingsDialog::buildConnection(SettingsSection *section)
     });
     connect(_callDiagnostics, &QPushButton::clicked, this,
             [this] { spawn(runAbove(_hooks.showCallDiagnosticsDialog), u"call diagnostics"_s); });
-    _nearbyHint = hintLabel(section);
+    _nearbyHint = makeSettingsHint(section);
     section->addChild(_nearbyHint);
-    _provider = hintLabel(section, Theme::text());
+    _provider = makeSettingsHint(section, Theme::text());
     _provider->setObjectName(u"settingsProviderLine"_s);
     section->addChild(_provider);
 }
@@ -393,7 +381,7 @@ void SettingsDialog::buildSaveLocation(SettingsSection *section)
     connect(_pin, &QLineEdit::textChanged, this,
             [this](const QString &text) { _draft.pin = text; });
     section->addChild(labelled(_pinLabel, _pin, section));
-    _pinStatus = hintLabel(section);
+    _pinStatus = makeSettingsHint(section);
     section->addChild(_pinStatus);
     _clearPinTile = new SettingsToggleTile(section);
     _requirePinTile = new SettingsToggleTile(section);
@@ -412,7 +400,7 @@ void SettingsDialog::buildPrivacy(SettingsSection *section)
     connect(_historyLimit, &QLineEdit::textChanged, this,
             [this](const QString &text) { _draft.historyLimit = text; });
     section->addChild(labelled(_historyLimitLabel, _historyLimit, section));
-    _historyLimitHint = hintLabel(section);
+    _historyLimitHint = makeSettingsHint(section);
     section->addChild(_historyLimitHint);
 }
 
@@ -530,11 +518,15 @@ void SettingsDialog::rebuild()
 
     // Devices, read anew every time.
     _trusted->apply(reading.trustedDevices, language, [this](const QString &id) {
-        runShowingFailure(this, removeTrustedDevice(id), u"remove trusted device"_s);
+        if (_operations)
+            runShowingFailure(this, rebuildAfter(_operations->removeTrustedDevice(id)),
+                              u"remove trusted device"_s);
     });
     static_cast<SettingsInlineHeader *>(_blockedHeader)->setTitle(strings.blockedDevices());
     _blocked->apply(reading.blockedDevices, language, [this](const QString &id) {
-        runShowingFailure(this, unblockDevice(id), u"unblock device"_s);
+        if (_operations)
+            runShowingFailure(this, rebuildAfter(_operations->unblockDevice(id)),
+                              u"unblock device"_s);
     });
     _about->apply(strings, _draft.appVersion);
 
@@ -563,24 +555,10 @@ void SettingsDialog::chooseLanguage(int index)
     rebuild();
 }
 
-QCoro::Task<void> SettingsDialog::removeTrustedDevice(QString deviceId)
+QCoro::Task<void> SettingsDialog::rebuildAfter(QCoro::Task<void> change)
 {
-    if (!_operations)
-        co_return;
     QPointer<SettingsDialog> self(this);
-    auto removing = _operations->removeTrustedDevice(deviceId);
-    co_await removing;
-    if (self && isVisible())
-        rebuild();
-}
-
-QCoro::Task<void> SettingsDialog::unblockDevice(QString deviceId)
-{
-    if (!_operations)
-        co_return;
-    QPointer<SettingsDialog> self(this);
-    auto unblocking = _operations->unblockDevice(deviceId);
-    co_await unblocking;
+    co_await change;
     if (self && isVisible())
         rebuild();
 }

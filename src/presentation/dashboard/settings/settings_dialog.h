@@ -112,8 +112,8 @@ private:
     void chooseLanguage(int index);
     void fitToWindow();
     QCoro::Task<void> chooseFolder();
-    QCoro::Task<void> removeTrustedDevice(QString deviceId);
-    QCoro::Task<void> unblockDevice(QString deviceId);
+    // Awaits a change made at once, then shows its result while still shown.
+    QCoro::Task<void> rebuildAfter(QCoro::Task<void> change);
     QCoro::Task<void> followProviderDiagnostics();
     QCoro::Task<void> runAbove(std::function<QCoro::Task<void>(QWidget *, TransferStrings)> show);
 

@@ -28,18 +28,6 @@ QSize wantedSize(const QWidget *child)
     return child->sizeHint().expandedTo(child->minimumSize());
 }
 
-QLabel *mutedLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(Theme::font(TextStyle::small));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::mutedText());
-    label->setPalette(palette);
-    return label;
-}
-
 QLabel *iconLabel(IconKind icon, int side, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -49,6 +37,18 @@ QLabel *iconLabel(IconKind icon, int side, QWidget *parent)
 }
 
 } // namespace
+
+QLabel *makeSettingsHint(QWidget *parent, const QColor &color)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(Theme::font(TextStyle::small));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color.isValid() ? color : Theme::mutedText());
+    label->setPalette(palette);
+    return label;
+}
 
 QStringList avatarChoiceEmoji()
 {
@@ -225,7 +225,7 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
 }
 
 SettingsToggleTile::SettingsToggleTile(QWidget *parent)
-    : QWidget(parent), _title(new QLabel(this)), _subtitle(mutedLabel(this)),
+    : QWidget(parent), _title(new QLabel(this)), _subtitle(makeSettingsHint(this)),
       _switch(new SettingsSwitch(this))
 {
     auto *row = new QHBoxLayout(this);
@@ -451,7 +451,7 @@ void SettingsAboutSection::apply(const QString &title, const QStringList &items)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(Theme::spaceXs, 0, 0, 0);
         line->setSpacing(Theme::spaceS);
-        auto *text = mutedLabel(row);
+        auto *text = makeSettingsHint(row);
         text->setFont(Theme::font(TextStyle::body));
         // The dot stands at the middle of the item's first line.
         auto *dotColumn = new QVBoxLayout;
@@ -479,7 +479,7 @@ QStringList SettingsAboutSection::items() const
 }
 
 SettingsAboutCard::SettingsAboutCard(QWidget *parent)
-    : QWidget(parent), _heading(new QLabel(this)), _description(mutedLabel(this)),
+    : QWidget(parent), _heading(new QLabel(this)), _description(makeSettingsHint(this)),
       _features(new SettingsAboutSection(this)), _notes(new SettingsAboutSection(this)),
       _limits(new SettingsAboutSection(this)), _versionTitle(new QLabel(this)),
       _version(new QLabel(this))

@@ -21,6 +21,9 @@ namespace vantrel {
 
 class TransferStrings;
 
+// A small wrapped plain-text line in the given colour (muted by default).
+QLabel *makeSettingsHint(QWidget *parent, const QColor &color = QColor());
+
 // The eight emoji avatars in the order the grid shows them; the first is
 // the avatar of an identity without one.
 QStringList avatarChoiceEmoji();
