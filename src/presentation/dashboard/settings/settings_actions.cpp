@@ -96,8 +96,9 @@ void SettingsActions::bind(TransferDashboard::EntryPoints &points)
     };
 }
 
-void bindSettingsActions(TransferDashboard::EntryPoints &points, TransferDashboard *dashboard,
-                         TransferAppController *controller)
+SettingsActions *bindSettingsActions(TransferDashboard::EntryPoints &points,
+                                     TransferDashboard *dashboard,
+                                     TransferAppController *controller)
 {
     auto *operations = new ControllerSettingsOperations(controller, dashboard);
     SettingsActions::Services services = SettingsActions::Services::platform();
@@ -110,6 +111,7 @@ void bindSettingsActions(TransferDashboard::EntryPoints &points, TransferDashboa
     };
     auto *actions = new SettingsActions(dashboard, operations, std::move(services));
     actions->bind(points);
+    return actions;
 }
 
 } // namespace vantrel

@@ -63,8 +63,10 @@ private:
     QPointer<SettingsDialog> _dialog;
 };
 
-// The settings area of the application's dashboard over its controller.
-void bindSettingsActions(TransferDashboard::EntryPoints &points, TransferDashboard *dashboard,
-                         TransferAppController *controller);
+// The settings area of the application's dashboard over its controller; the
+// object, a child of the dashboard, takes the dialogs other areas build.
+SettingsActions *bindSettingsActions(TransferDashboard::EntryPoints &points,
+                                     TransferDashboard *dashboard,
+                                     TransferAppController *controller);
 
 } // namespace vantrel

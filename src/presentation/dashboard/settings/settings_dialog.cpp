@@ -215,6 +215,9 @@ SettingsDialog::SettingsDialog(SettingsOperations *operations, std::optional<QSt
         });
     }
     rebuild();
+    // The dialog keeps its insets as the window it stands over is resized.
+    if (parent)
+        parent->window()->installEventFilter(this);
     fitToWindow();
     _name->setFocus();
     spawn(followProviderDiagnostics(), u"settings provider diagnostics"_s);
@@ -235,6 +238,13 @@ void SettingsDialog::fitToWindow()
     const QSize size = sizeFor(window->size());
     if (size.width() > 0 && size.height() > 0)
         setFixedSize(size);
+}
+
+bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && parentWidget() && watched == parentWidget()->window())
+        fitToWindow();
+    return QDialog::eventFilter(watched, event);
 }
 
 void SettingsDialog::showEvent(QShowEvent *event)

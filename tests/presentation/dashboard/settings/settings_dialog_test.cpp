@@ -309,4 +309,50 @@ TEST(SettingsDialogPieces, GridTilesAndAboutSections)
     EXPECT_TRUE(section.items().isEmpty());
 }
 
+// Children of fixed sizes (their minimum above their hint, as styled
+// buttons have): where each stands and how tall the row is at a width.
+TEST(SettingsWrappingRow, WrapsWhereTheWidthEnds)
+{
+    struct Case
+    {
+        int width;
+        QList<QPoint> places;
+        int height;
+    };
+    const std::vector<Case> cases = {
+        {400, {{0, 0}, {108, 0}, {216, 0}}, 36},
+        {220, {{0, 0}, {108, 0}, {0, 44}}, 80},
+        {100, {{0, 0}, {0, 44}, {0, 88}}, 124},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        WrappingRow row(8);
+        QList<QWidget *> children;
+        for (int i = 0; i < 3; ++i) {
+            auto *child = new QWidget;
+            child->setMinimumSize(100, 36);
+            row.addWidget(child);
+            children.append(child);
+        }
+        row.resize(c.width, 10);
+        row.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(row.heightForWidth(c.width), c.height);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(children[i]->pos(), c.places[i]) << i;
+    }
+}
+
+TEST(SettingsDialogSize, FollowsTheWindowItStandsOver)
+{
+    RecordingSettingsOperations operations;
+    QWidget window;
+    window.resize(1280, 900);
+    window.show();
+    SettingsDialog dialog(&operations, std::nullopt, {}, &window);
+    EXPECT_EQ(dialog.size(), QSize(760, 820));
+    window.resize(500, 600);
+    EXPECT_EQ(dialog.size(), QSize(452, 544));
+}
+
 } // namespace
