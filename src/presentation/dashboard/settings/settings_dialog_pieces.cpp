@@ -260,6 +260,12 @@ QString SettingsToggleTile::title() const
     return _title->text();
 }
 
+void SettingsToggleTile::mousePressEvent(QMouseEvent *event)
+{
+    // Taken here so that the release of a press on the texts comes back.
+    event->setAccepted(event->button() == Qt::LeftButton && bool(_onChanged));
+}
+
 void SettingsToggleTile::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

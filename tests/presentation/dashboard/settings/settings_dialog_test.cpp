@@ -300,6 +300,12 @@ TEST(SettingsDialogPieces, GridTilesAndAboutSections)
     tile.apply(u"Title"_s, u"Subtitle"_s, true, [&](bool v) { value = v; });
     tile.toggle()->click();
     EXPECT_FALSE(value);
+    // A press on the row's texts counts as well.
+    value = true;
+    tile.resize(300, 60);
+    tile.show();
+    QTest::mouseClick(&tile, Qt::LeftButton, {}, QPoint(20, 15));
+    EXPECT_FALSE(value);
     // The tile shows what it is handed, not what was pressed.
     EXPECT_TRUE(tile.toggle()->value());
 
