@@ -88,6 +88,10 @@ TEST_F(SettingsControllerTest, SaveWritesTheDraftToTheProfile)
             .toHex();
     EXPECT_EQ(settings.receivePinHash.toLatin1(), expected);
     EXPECT_FALSE(readFile(side.settingsStore->settingsFile()).contains("482913"));
+    // The running service checks offered PINs against the new digest.
+    LocalHttpServer *service = TransferAppControllerProbe::httpService(*side.controller);
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->receivePinHash(), settings.receivePinHash);
 
     const DeviceIdentity identity = storedIdentity();
     EXPECT_EQ(identity.name, u"Workshop PC"_s);
@@ -114,6 +118,42 @@ TEST_F(SettingsControllerTest, AStepThatFailsLeavesTheStepsBeforeItWritten)
     EXPECT_EQ(storedIdentity().name, u"Renamed"_s);
     // The settings document is the one from before, whole.
     EXPECT_EQ(readFile(side.settingsStore->settingsFile()), before);
+}
+
+TEST_F(SettingsControllerTest, HistoryLimitTextIsReadAndClamped)
+{
+    const std::vector<std::pair<QString, int>> cases = {
+        {u"1000"_s, 500}, {u"3"_s, 10}, {u"abc"_s, 100}, {u"250"_s, 250}};
+    for (const auto &[text, stored] : cases) {
+        SettingsDraft draft = SettingsDraft::from(operations->read(), std::nullopt);
+        draft.historyLimit = text;
+        ASSERT_FALSE(await(saveSettingsDraft(operations.get(), draft, services)));
+        EXPECT_EQ(storedSettings().historyLimit, stored) << text.toStdString();
+    }
+}
+
+TEST_F(SettingsControllerTest, PinIsKeptReplacedOrClearedAsAsked)
+{
+    SettingsDraft draft = SettingsDraft::from(operations->read(), std::nullopt);
+    draft.pin = u"1357"_s;
+    draft.requirePinForUntrustedDevices = true;
+    ASSERT_FALSE(await(saveSettingsDraft(operations.get(), draft, services)));
+    const AppSettings first = storedSettings();
+    ASSERT_FALSE(first.receivePinHash.isEmpty());
+
+    // An empty field keeps the stored digest and salt.
+    draft = SettingsDraft::from(operations->read(), std::nullopt);
+    ASSERT_FALSE(await(saveSettingsDraft(operations.get(), draft, services)));
+    EXPECT_EQ(storedSettings().receivePinHash, first.receivePinHash);
+    EXPECT_EQ(storedSettings().receivePinSalt, first.receivePinSalt);
+
+    // Typed and cleared: nothing stays, nothing is required.
+    draft.pin = u"2468"_s;
+    draft.clearPin = true;
+    ASSERT_FALSE(await(saveSettingsDraft(operations.get(), draft, services)));
+    EXPECT_TRUE(storedSettings().receivePinHash.isEmpty());
+    EXPECT_TRUE(storedSettings().receivePinSalt.isEmpty());
+    EXPECT_FALSE(storedSettings().requirePinForUntrustedDevices);
 }
 
 } // namespace
