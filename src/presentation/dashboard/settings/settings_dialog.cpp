@@ -362,6 +362,8 @@ void SettingsDialog::buildSaveLocation(SettingsSection *section)
     _saveLocation = textField(u"settingsSaveLocation"_s, section);
     _saveLocation->setReadOnly(true);
     _saveLocation->setText(_draft.saveLocation);
+    // A long path shows where it starts.
+    _saveLocation->setCursorPosition(0);
     _chooseFolder = new QToolButton(section);
     _chooseFolder->setObjectName(u"settingsChooseFolder"_s);
     _chooseFolder->setIcon(makeIcon(IconKind::folderChoose, Theme::brand(), 20));
@@ -603,6 +605,7 @@ QCoro::Task<void> SettingsDialog::chooseFolder()
     if (!self || !isVisible() || !folder || folder->isEmpty())
         co_return;
     _saveLocation->setText(*folder);
+    _saveLocation->setCursorPosition(0);
     _draft.saveLocation = *folder;
 }
 
