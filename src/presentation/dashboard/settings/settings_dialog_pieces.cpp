@@ -250,6 +250,7 @@ void SettingsToggleTile::apply(const QString &title, const QString &subtitle, bo
     _subtitle->setText(subtitle);
     _subtitle->setVisible(!subtitle.isEmpty());
     _switch->setValue(value);
+    _switch->setAccessibleName(title);
     _onChanged = std::move(onChanged);
     _switch->setEnabled(bool(_onChanged));
     setCursor(_onChanged ? Qt::PointingHandCursor : Qt::ArrowCursor);
