@@ -203,16 +203,7 @@ SettingsDialog::SettingsDialog(SettingsOperations *operations, std::optional<QSt
     outer->addWidget(_footer);
 
     if (operations) {
-        connect(operations, &SettingsOperations::changed, this, [this] {
-            // The application may change many times in one turn: one rebuild.
-            if (_rebuildQueued)
-                return;
-            _rebuildQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                _rebuildQueued = false;
-                rebuild();
-            });
-        });
+        connect(operations, &SettingsOperations::changed, this, &SettingsDialog::queueRebuild);
     }
     rebuild();
     // The dialog keeps its insets as the window it stands over is resized.
@@ -428,6 +419,18 @@ void SettingsDialog::buildDevices(SettingsSection *section)
     section->addChild(_blocked);
 }
 
+void SettingsDialog::queueRebuild()
+{
+    // The application may change many times in one turn: one rebuild.
+    if (_rebuildQueued)
+        return;
+    _rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        _rebuildQueued = false;
+        rebuild();
+    });
+}
+
 void SettingsDialog::changeDraft(const std::function<void(SettingsDraft &)> &change)
 {
     change(_draft);
@@ -571,8 +574,9 @@ QCoro::Task<void> SettingsDialog::rebuildAfter(QCoro::Task<void> change)
 {
     QPointer<SettingsDialog> self(this);
     co_await change;
+    // Queued: the list that asked may still be running its callback.
     if (self && isVisible())
-        rebuild();
+        queueRebuild();
 }
 
 QCoro::Task<void> SettingsDialog::chooseAvatarImage()

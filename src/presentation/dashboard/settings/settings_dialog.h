@@ -108,6 +108,7 @@ private:
     void buildDevices(SettingsSection *section);
     // Shows the draft and the application's state in the current language.
     void rebuild();
+    void queueRebuild();
     void changeDraft(const std::function<void(SettingsDraft &draft)> &change);
     void readFields();
     void chooseLanguage(int index);

@@ -19,6 +19,17 @@ namespace vantrel {
 
 namespace {
 
+// Calls a copy: the owner often hands the piece a new callback while the
+// old one runs (it rebuilds the piece with the new value).
+template<typename Callback, typename... Args>
+void callCopy(const Callback &callback, Args &&...args)
+{
+    if (!callback)
+        return;
+    const Callback copy = callback;
+    copy(std::forward<Args>(args)...);
+}
+
 constexpr int kAvatarChoiceSide = 48;
 constexpr int kAvatarChoiceGap = 8;
 
@@ -81,10 +92,7 @@ SettingsDialogHeader::SettingsDialogHeader(QWidget *parent)
     _close->setFixedSize(40, 40);
     _close->setCursor(Qt::PointingHandCursor);
     row->addWidget(_close);
-    connect(_close, &QToolButton::clicked, this, [this] {
-        if (_onClose)
-            _onClose();
-    });
+    connect(_close, &QToolButton::clicked, this, [this] { callCopy(_onClose); });
 }
 
 void SettingsDialogHeader::apply(const QString &title, std::function<void()> onClose)
@@ -109,14 +117,8 @@ SettingsDialogFooter::SettingsDialogFooter(QWidget *parent)
     _save->setMinimumWidth(96);
     row->addWidget(_close);
     row->addWidget(_save);
-    connect(_close, &QPushButton::clicked, this, [this] {
-        if (_onClose)
-            _onClose();
-    });
-    connect(_save, &QPushButton::clicked, this, [this] {
-        if (_onSave)
-            _onSave();
-    });
+    connect(_close, &QPushButton::clicked, this, [this] { callCopy(_onClose); });
+    connect(_save, &QPushButton::clicked, this, [this] { callCopy(_onSave); });
 }
 
 void SettingsDialogFooter::apply(const QString &closeLabel, const QString &saveLabel,
@@ -277,8 +279,7 @@ void SettingsToggleTile::mouseReleaseEvent(QMouseEvent *event)
 void SettingsToggleTile::press()
 {
     // The tile shows what it is handed: the owner rebuilds it with the new value.
-    if (_onChanged)
-        _onChanged(!_switch->value());
+    callCopy(_onChanged, !_switch->value());
 }
 
 // --- Wrapping rows and avatar choices -----------------------------------------
@@ -418,10 +419,8 @@ AvatarChoiceGrid::AvatarChoiceGrid(QWidget *parent) : WrappingRow(kAvatarChoiceG
 {
     for (const QString &emoji : avatarChoiceEmoji()) {
         auto *button = new AvatarChoiceButton(emoji, this);
-        connect(button, &QAbstractButton::clicked, this, [this, emoji] {
-            if (_onSelected)
-                _onSelected(emoji);
-        });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, emoji] { callCopy(_onSelected, emoji); });
         addWidget(button);
         _buttons.append(button);
     }

@@ -251,7 +251,10 @@ TEST_F(SettingsDialogTest, TrustedAndBlockedActAtOnce)
     d.blockedList()->triggerAction(100);
     ASSERT_TRUE(waitUntil([&] { return operations.calls.contains(u"unblock b1"_s); }));
     // Rebuilt from the application: both lists are empty now.
-    EXPECT_TRUE(d.trustedList()->scene().texts().contains(u"No trusted devices yet"_s));
+    EXPECT_TRUE(waitUntil([&] {
+        return d.trustedList()->scene().texts().contains(u"No trusted devices yet"_s) &&
+               d.blockedList()->scene().texts().contains(u"No blocked devices yet"_s);
+    }));
     d.footer()->closeButton()->click();
     EXPECT_FALSE(operations.calls.join(u' ').contains(u"profile"_s));
 }
