@@ -6,6 +6,7 @@
 // The chat dashboard is built in its own part of the tree; until it is there,
 // its place shows the controller's status line, so the window is never empty.
 #if __has_include("presentation/dashboard/transfer_dashboard.h")
+#include "presentation/dashboard/composer/composer_bindings.h"
 #include "presentation/dashboard/settings/settings_actions.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #define VANTREL_HAS_CHAT_DASHBOARD 1
@@ -54,6 +55,7 @@ void bindEntryPoints(TransferDashboard *dashboard, TransferAppController *contro
     if (!controller)
         return;
     TransferDashboard::EntryPoints points;
+    bindComposerActions(points, dashboard, controller);
     bindSettingsActions(points, dashboard, controller);
     dashboard->setEntryPoints(std::move(points));
 }

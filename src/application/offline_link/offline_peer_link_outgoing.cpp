@@ -329,7 +329,8 @@ QCoro::Task<FileTransferTask> OfflinePeerLinkController::OutgoingTransfer::run(Q
         publish(taskWithProgress(FileTransferStatus::completed, true));
         _link->rememberOutboundInlineMessage(start);
     } catch (const LinkGone &) {
-        co_return _last;
+        // QCoro moves a named non-const lvalue into the result: return a copy.
+        co_return std::as_const(_last);
     } catch (const OfflineFileTransferCancelledError &) {
         if (_link) {
             sendCancel();

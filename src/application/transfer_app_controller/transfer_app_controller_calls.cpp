@@ -789,7 +789,8 @@ TransferAppController::ensureCallMediaSession(LanCallSession call)
 {
     QPointer<TransferAppController> self(this);
     if (_activeCallMedia)
-        co_return _activeCallMedia;
+        // QCoro moves a named non-const lvalue into the result: return a copy.
+        co_return std::as_const(_activeCallMedia);
     LanCallMediaCallbacks callbacks;
     callbacks.onLocalCandidate = [self, call](Json candidate) {
         if (self)

@@ -176,8 +176,8 @@ public:
     QWidget *callLayer() const { return _callLayer; }
 
     const State &state() const { return _state; }
-    // The application's version as the shell last handed it.
-    const std::optional<QString> &appVersion() const { return _config.appVersion; }
+    const Config &config() const { return _config; }
+    const EntryPoints &entryPoints() const { return _entry; }
     // Changes the state and shows the result.
     void updateState(const std::function<void(State &state)> &change);
     const DashboardSnapshot &snapshot() const { return _snapshot; }

@@ -66,7 +66,7 @@ QCoro::Task<void> SettingsActions::showSettingsDialog()
     hooks.showOfflinePeerProbeDialog = _services.showOfflinePeerProbeDialog;
     hooks.showCallDiagnosticsDialog = _services.showCallDiagnosticsDialog;
     _dialog =
-        new SettingsDialog(_operations, _dashboard->appVersion(), std::move(hooks), _dashboard);
+        new SettingsDialog(_operations, _dashboard->config().appVersion, std::move(hooks), _dashboard);
     auto running = runDialogAndDispose(_dialog);
     co_await running;
 }

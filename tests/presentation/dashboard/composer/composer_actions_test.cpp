@@ -1,0 +1,403 @@
+// The composer's actions against a recording controller seam: which
+// operation each action calls with which files, resolver and fast LAN mode,
+// the busy flags and error lines, folders and drops, and live annotation ids.
+#include "composer_fixture.h"
+
+#include "presentation/widgets/chat_composer.h"
+
+#include <QCameraDevice>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMediaDevices>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+namespace {
+
+using namespace test;
+using namespace composer_test;
+
+struct ComposerActionsTest : ::testing::Test, ComposerFixture
+{
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+// Each file action: what reaches the controller, which resolver it carries,
+// and whether the one-shot fast LAN choice was used up.
+TEST_F(ComposerActionsTest, FileActionsReachTheControllerWithTheirResolverAndMode)
+{
+    make();
+    const QString a = makeFile(path(u"a.txt"_s));
+    const QString b = makeFile(path(u"b.txt"_s));
+    const QString one = makeFile(path(u"one.png"_s));
+    const QString two = makeFile(path(u"two.png"_s));
+    const QString clip = makeFile(path(u"clip.mp4"_s));
+    const QString movie = makeFile(path(u"movie.webm"_s));
+    makeFile(path(u"tree/B.txt"_s));
+    makeFile(path(u"tree/a.txt"_s));
+    makeFile(path(u"tree/sub/c.txt"_s));
+
+    struct Case
+    {
+        const char *name;
+        bool group;
+        std::function<void(ScriptedFilePicker &)> script;
+        std::function<QCoro::Task<void>(ComposerActions &)> run;
+        QStringList calls;
+        QString resolver; // of the last sendFiles; empty when none
+        bool fastLanLeft; // the one-shot choice is still on afterwards
+    };
+    const QList<Case> cases = {
+        {"files",
+         false,
+         [&](ScriptedFilePicker &p) {
+             p.files = {a, b};
+         },
+         [](ComposerActions &c) { return c.sendFile(); },
+         {u"files device:a [a.txt,b.txt] fastLan"_s},
+         u"prompt"_s,
+         false},
+        {"files cancelled",
+         false,
+         [](ScriptedFilePicker &p) { p.files = {}; },
+         [](ComposerActions &c) { return c.sendFile(); },
+         {},
+         {},
+         true},
+        {"files to group",
+         true,
+         [&](ScriptedFilePicker &p) { p.files = {a}; },
+         [](ComposerActions &c) { return c.sendFile(); },
+         {u"files group:g1 [a.txt] fastLan"_s},
+         u"prompt"_s,
+         false},
+        {"one image goes through the editor",
+         false,
+         [&](ScriptedFilePicker &p) { p.images = {one}; },
+         [](ComposerActions &c) { return c.sendImage(); },
+         {u"image a one.png note:"_s},
+         {},
+         true},
+        {"two images are one batch without a PIN",
+         false,
+         [&](ScriptedFilePicker &p) {
+             p.images = {one, two};
+         },
+         [](ComposerActions &c) { return c.sendImage(); },
+         {u"files device:a [one.png,two.png] fastLan"_s},
+         u"none"_s,
+         false},
+        {"videos one by one",
+         false,
+         [&](ScriptedFilePicker &p) {
+             p.videos = {clip, movie};
+         },
+         [](ComposerActions &c) { return c.sendVideo(); },
+         {u"video a clip.mp4"_s, u"video a movie.webm"_s},
+         {},
+         true},
+        {"videos to a group",
+         true,
+         [&](ScriptedFilePicker &p) { p.videos = {clip}; },
+         [](ComposerActions &c) { return c.sendVideo(); },
+         {u"groupVideo g1 clip.mp4"_s},
+         {},
+         true},
+        {"folder in code-unit order",
+         false,
+         [&](ScriptedFilePicker &p) { p.folder = path(u"tree"_s); },
+         [](ComposerActions &c) { return c.sendFolder(); },
+         {u"files device:a [B.txt,a.txt,c.txt] fastLan root:tree"_s},
+         u"prompt"_s,
+         false},
+        {"folder cancelled",
+         false,
+         [](ScriptedFilePicker &p) { p.folder = std::nullopt; },
+         [](ComposerActions &c) { return c.sendFolder(); },
+         {},
+         {},
+         true},
+        {"dropped file and folder",
+         false,
+         {},
+         [&](ComposerActions &c) {
+             return c.sendDroppedFiles(
+                 {{a, false}, {path(u"gone.txt"_s), false}, {path(u"tree/sub"_s), true}});
+         },
+         {u"files device:a [a.txt,c.txt] fastLan"_s},
+         u"prompt"_s,
+         false},
+        {"photo goes through the editor",
+         false,
+         {},
+         [&](ComposerActions &c) { return c.takePhoto(); },
+         {u"image a one.png note:"_s},
+         {},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        *picker = ScriptedFilePicker();
+        if (c.script)
+            c.script(*picker);
+        camera->picture = one;
+        seam->calls.clear();
+        seam->resolvers.clear();
+        if (c.group)
+            selectGroup();
+        else
+            selectDevice();
+        dashboard->updateState(
+            [](TransferDashboard::State &s) { s.nextFileTransferFastLan = true; });
+        await(c.run(*actions));
+        QStringList expected = c.calls;
+        if (c.group) {
+            // Images to a group go through sendGroupImage; nothing else differs.
+            expected.replaceInStrings(u"image a"_s, u"groupImage g1"_s);
+        }
+        EXPECT_EQ(seam->calls, expected);
+        EXPECT_EQ(state().nextFileTransferFastLan, c.fastLanLeft);
+        EXPECT_FALSE(state().isSendingFiles);
+        EXPECT_FALSE(state().fileError.has_value()) << state().fileError->toStdString();
+        if (!c.resolver.isEmpty()) {
+            ASSERT_FALSE(seam->resolvers.isEmpty());
+            EXPECT_EQ(resolverKind(seam->resolvers.last(), dashboard.get()), c.resolver);
+        }
+    }
+}
+
+// The frame: nothing without a conversation or while a file action runs; a
+// failure becomes the file error and the busy flag goes off.
+TEST_F(ComposerActionsTest, TheFileFrameGuardsAndReportsFailures)
+{
+    make();
+    picker->files = {makeFile(path(u"a.txt"_s))};
+    await(actions->sendFile());
+    EXPECT_TRUE(seam->calls.isEmpty()) << "no conversation open";
+
+    selectDevice();
+    seam->gate = Completer<void>();
+    auto first = actions->sendFile();
+    EXPECT_TRUE(state().isSendingFiles);
+    await(actions->sendFile());
+    await(actions->sendDroppedFiles({DroppedItem{picker->files.first(), false}}));
+    EXPECT_EQ(seam->calls.size(), 1) << "a second file action waits for none";
+    seam->gate->complete();
+    await(std::move(first));
+    EXPECT_FALSE(state().isSendingFiles);
+
+    seam->gate.reset();
+    seam->failure = u"This device is blocked."_s;
+    await(actions->sendFile());
+    EXPECT_EQ(state().fileError, u"Bad state: This device is blocked."_s);
+    EXPECT_FALSE(state().isSendingFiles);
+    // The next action clears the old error first.
+    seam->failure.reset();
+    await(actions->sendFile());
+    EXPECT_FALSE(state().fileError.has_value());
+}
+
+// Folders and drops that hold nothing to send, or cannot be read.
+TEST_F(ComposerActionsTest, EmptyMissingAndUnreadableFoldersEndWithTheirText)
+{
+    make();
+    selectDevice();
+    QDir().mkpath(path(u"empty/inner/deeper"_s));
+    picker->folder = path(u"empty"_s);
+    await(actions->sendFolder());
+    EXPECT_EQ(snackText(dashboard.get()), u"No sendable files were dropped"_s);
+
+    picker->folder = path(u"missing"_s);
+    await(actions->sendFolder());
+    EXPECT_EQ(state().fileError, u"Folder is no longer available"_s);
+
+    makeFile(path(u"locked/inner/secret.txt"_s));
+    makeFile(path(u"locked/open.txt"_s));
+    QFile::setPermissions(path(u"locked/inner"_s), QFileDevice::WriteOwner);
+    const bool unreadable = !QDir(path(u"locked/inner"_s)).isReadable();
+    if (unreadable) {
+        picker->folder = path(u"locked"_s);
+        await(actions->sendFolder());
+        ASSERT_TRUE(state().fileError.has_value());
+        EXPECT_TRUE(state().fileError->contains(u"Cannot read folder"_s));
+    }
+    QFile::setPermissions(path(u"locked/inner"_s),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(seam->calls.isEmpty()) << "nothing half-sent";
+
+    dashboard->closeConversation();
+    await(actions->sendDroppedFiles({DroppedItem{path(u"locked/open.txt"_s), false}}));
+    EXPECT_EQ(snackText(dashboard.get()), u"Select an online device before dropping files"_s);
+    EXPECT_FALSE(state().isDraggingFiles);
+}
+
+// A link back up the tree is entered once; linked files and folders count.
+TEST_F(ComposerActionsTest, FolderListingFollowsLinksAndEndsOnALoop)
+{
+    makeFile(path(u"root/x.txt"_s));
+    makeFile(path(u"elsewhere/y.txt"_s));
+    ASSERT_TRUE(QFile::link(path(u"root"_s), path(u"root/loop"_s)));
+    ASSERT_TRUE(QFile::link(path(u"elsewhere"_s), path(u"root/linked"_s)));
+    ASSERT_TRUE(QFile::link(path(u"root/x.txt"_s), path(u"root/z-link.txt"_s)));
+    QDir().mkpath(path(u"root/only-dirs/empty"_s));
+    QStringList names;
+    for (const QString &file : ComposerActions::filesInDirectory(path(u"root"_s)))
+        names.append(QDir(path(u"root"_s)).relativeFilePath(file));
+    EXPECT_EQ(names, (QStringList{u"linked/y.txt"_s, u"x.txt"_s, u"z-link.txt"_s}));
+}
+
+TEST_F(ComposerActionsTest, TextAndStickersUseTheMessageFrame)
+{
+    make();
+    selectDevice();
+    dashboard->composer()->setText(u"  hello  "_s);
+    await(actions->sendMessage());
+    EXPECT_EQ(seam->calls, QStringList{u"message a hello text"_s});
+    EXPECT_EQ(dashboard->composer()->text(), QString()) << "cleared after a send";
+
+    seam->calls.clear();
+    dashboard->composer()->setText(u"   "_s);
+    await(actions->sendMessage());
+    EXPECT_TRUE(seam->calls.isEmpty()) << "a blank text sends nothing";
+
+    seam->failure = u"Local identity is not ready yet."_s;
+    dashboard->composer()->setText(u"kept"_s);
+    await(actions->sendMessage());
+    EXPECT_EQ(dashboard->composer()->text(), u"kept"_s);
+    EXPECT_EQ(state().messageError, u"Bad state: Local identity is not ready yet."_s);
+    seam->failure.reset();
+
+    // A group text that reached some members is not kept for a second send.
+    selectGroup();
+    seam->partialGroupFailure = true;
+    dashboard->composer()->setText(u"to all"_s);
+    await(actions->sendMessage());
+    EXPECT_EQ(dashboard->composer()->text(), QString());
+    EXPECT_EQ(state().messageError, u"Bad state: Some group members could not be reached: Noah"_s);
+    seam->partialGroupFailure = false;
+
+    // The two busy flags are independent.
+    seam->calls.clear();
+    seam->gate = Completer<void>();
+    seam->gatedPrefix = u"files"_s;
+    picker->files = {makeFile(path(u"a.txt"_s))};
+    auto files = actions->sendFile();
+    await(actions->sendSticker(u"🙂"_s));
+    EXPECT_EQ(seam->calls.last(), u"groupSticker g1 🙂"_s)
+        << "a sticker goes while files are busy";
+    seam->gatedPrefix = u"groupSticker"_s;
+    auto sticker = actions->sendSticker(u"👍"_s);
+    await(actions->sendSticker(u"🎉"_s));
+    EXPECT_FALSE(seam->calls.join(u'|').contains(u"🎉"_s)) << "ignored while a sticker is busy";
+    seam->gate->complete();
+    await(std::move(files));
+    await(std::move(sticker));
+    EXPECT_FALSE(state().isSendingMessage);
+}
+
+// The editor opens with the call's id and the file's SHA-256 only for an
+// image of the one-to-one conversation with the peer of an active call.
+TEST_F(ComposerActionsTest, AnnotatingAMessageImageSharesOnlyWithTheActiveCallPeer)
+{
+    make();
+    const QString image = makeFile(path(u"pic.png"_s), "picture bytes");
+    const QString sha = QString::fromLatin1(
+        QCryptographicHash::hash("picture bytes", QCryptographicHash::Sha256).toHex());
+    LanCallSession call;
+    call.callId = u"call-1"_s;
+    call.deviceId = u"a"_s;
+    call.status = LanCallStatus::active;
+
+    struct Case
+    {
+        const char *name;
+        LanCallStatus status;
+        QString messageDevice;
+        std::optional<QString> groupId;
+        bool shared;
+    };
+    const QList<Case> cases = {
+        {"active call with the peer", LanCallStatus::active, u"a"_s, std::nullopt, true},
+        {"ringing call", LanCallStatus::ringing, u"a"_s, std::nullopt, false},
+        {"another device", LanCallStatus::active, u"b"_s, std::nullopt, false},
+        {"group image", LanCallStatus::active, u"a"_s, u"g1"_s, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        call.status = c.status;
+        seam->call = call;
+        seam->sessionIds.clear();
+        seam->assetIds.clear();
+        IncomingMessage message = kindMessage(u"m1"_s, MessageKind::image, image, 1);
+        message.deviceId = c.messageDevice;
+        message.groupId = c.groupId;
+        message.imageNote = u"note"_s;
+        selectDevice(c.messageDevice);
+        if (c.groupId)
+            selectGroup();
+        await(actions->annotateMessageImage(message));
+        ASSERT_EQ(seam->sessionIds.size(), 1);
+        EXPECT_EQ(seam->sessionIds.first(), c.shared ? std::optional(u"call-1"_s) : std::nullopt);
+        EXPECT_EQ(seam->assetIds.first(), c.shared ? std::optional(sha) : std::nullopt);
+    }
+    EXPECT_EQ(editorOpened.last(), u"pic.png note:note"_s);
+
+    // A missing image, and a failure of the send, show as snack bars.
+    IncomingMessage missing = kindMessage(u"m2"_s, MessageKind::image, path(u"gone.png"_s), 2);
+    await(actions->annotateMessageImage(missing));
+    EXPECT_EQ(snackText(dashboard.get()), u"Media file is unavailable"_s);
+    seam->failure = u"This device is blocked."_s;
+    IncomingMessage fromA = kindMessage(u"m3"_s, MessageKind::image, image, 3);
+    fromA.deviceId = u"a"_s;
+    selectDevice();
+    await(actions->annotateMessageImage(fromA));
+    EXPECT_EQ(snackText(dashboard.get()), u"Bad state: This device is blocked."_s);
+}
+
+// Both retries carry the prompt; the batch retry's failure shows as a snack bar.
+TEST_F(ComposerActionsTest, RetriesCarryThePrompt)
+{
+    TransferDashboard &view = make();
+    await(actions->retryTransferWithReceivePin(u"t1"_s));
+    EXPECT_EQ(resolverKind(seam->resolvers.last(), &view), u"prompt"_s);
+    await(actions->retryFailedTransfersInBatchWithReceivePin(u"b1"_s));
+    EXPECT_EQ(resolverKind(seam->resolvers.last(), &view), u"prompt"_s);
+    EXPECT_EQ(seam->calls, (QStringList{u"retry t1"_s, u"retryBatch b1"_s}));
+}
+
+TEST_F(ComposerActionsTest, TheFastLanToggleFlipsWithoutAGuard)
+{
+    make();
+    actions->toggleNextFileTransferFastLan();
+    EXPECT_TRUE(state().nextFileTransferFastLan);
+    EXPECT_EQ(actions->consumeOneShotTransferSecurityMode(), FileTransferSecurityMode::fastLan);
+    EXPECT_EQ(actions->consumeOneShotTransferSecurityMode(), std::nullopt);
+}
+
+} // namespace
+} // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Without a camera the photo action ends with the camera's failure as the
+// file error; the one-shot choice is not touched.
+TEST_F(ComposerActionsTest, APhotoWithoutACameraShowsWhy)
+{
+    if (!QMediaDevices::videoInputs().isEmpty())
+        GTEST_SKIP() << "this machine has a camera";
+    make();
+    selectDevice();
+    auto *real = new ComposerActions(dashboard.get(), {seam, picker, CameraPicker::platform()});
+    await(real->takePhoto());
+    EXPECT_EQ(state().fileError, u"No camera is available on this device."_s);
+    EXPECT_FALSE(state().isSendingFiles);
+    EXPECT_TRUE(seam->calls.isEmpty());
+}
+
+} // namespace
+} // namespace vantrel
