@@ -271,6 +271,27 @@ TEST_F(SettingsDialogTest, ProviderLineWaitsForTheDiagnostics)
               offlinePeerProviderStatusLabel(TransferStrings(TransferLanguage::english), {}));
 }
 
+TEST(SettingsDialogAbove, ProbeAndDiagnosticsOpenOverTheDialogInItsLanguage)
+{
+    RecordingSettingsOperations operations;
+    QList<std::pair<QWidget *, TransferLanguage>> shown;
+    SettingsDialog::Hooks hooks;
+    hooks.language = [] { return TransferLanguage::japanese; };
+    hooks.showOfflinePeerProbeDialog = [&](QWidget *context,
+                                           TransferStrings strings) -> QCoro::Task<void> {
+        shown.append({context, strings.language()});
+        co_return;
+    };
+    SettingsDialog dialog(&operations, std::nullopt, hooks);
+    dialog.show();
+    // Without a diagnostics dialog its button is left out.
+    EXPECT_TRUE(dialog.callDiagnosticsButton()->isHidden());
+    dialog.probeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.front().first, &dialog);
+    EXPECT_EQ(shown.front().second, TransferLanguage::japanese);
+}
+
 TEST(SettingsDialogSize, FollowsTheWindowUpToItsLimits)
 {
     const std::vector<std::pair<QSize, QSize>> cases = {
