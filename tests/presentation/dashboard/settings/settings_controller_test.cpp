@@ -2,12 +2,17 @@
 // files it wrote: the settings document, the identity and the avatar copy.
 #include "application/transfer_app_controller/controller_fixture.h"
 
+#include "presentation/dashboard/settings/settings_actions.h"
+#include "presentation/dashboard/settings/settings_dialog_pieces.h"
 #include "presentation/dashboard/settings/settings_draft.h"
 #include "support/temp_folder.h"
 
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +159,34 @@ TEST_F(SettingsControllerTest, PinIsKeptReplacedOrClearedAsAsked)
     EXPECT_TRUE(storedSettings().receivePinHash.isEmpty());
     EXPECT_TRUE(storedSettings().receivePinSalt.isEmpty());
     EXPECT_FALSE(storedSettings().requirePinForUntrustedDevices);
+}
+
+// The dialog as the application opens it: on the dashboard over the
+// controller, through the entry point, edited and saved with its controls.
+TEST_F(SettingsControllerTest, TheDashboardsDialogSavesThroughTheController)
+{
+    TransferDashboard dashboard(side.controller.get(), {});
+    dashboard.resize(1100, 760);
+    dashboard.show();
+    TransferDashboard::EntryPoints points;
+    SettingsActions *actions = bindSettingsActions(points, &dashboard, side.controller.get());
+    points.showSettingsDialog();
+    ASSERT_TRUE(
+        waitUntil([&] { return actions->openDialog() && actions->openDialog()->isVisible(); }));
+    SettingsDialog *dialog = actions->openDialog();
+
+    // The language holds on the dashboard: the controller has taken it too.
+    const int chinese = int(TransferLanguage::chinese);
+    dialog->languageMenu()->setCurrentIndex(chinese);
+    Q_EMIT dialog->languageMenu()->activated(chinese);
+    ASSERT_TRUE(waitUntil([&] { return storedSettings().languageCode == u"zh"_s; }));
+    EXPECT_EQ(dashboard.state().language, TransferLanguage::chinese);
+
+    dialog->nameField()->setText(u"Front desk"_s);
+    dialog->footer()->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !actions->openDialog(); }));
+    EXPECT_EQ(storedIdentity().name, u"Front desk"_s);
+    EXPECT_EQ(dashboard.state().language, TransferLanguage::chinese);
 }
 
 } // namespace
