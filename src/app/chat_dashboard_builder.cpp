@@ -7,6 +7,7 @@
 // its place shows the controller's status line, so the window is never empty.
 #if __has_include("presentation/dashboard/transfer_dashboard.h")
 #include "presentation/dashboard/composer/composer_bindings.h"
+#include "presentation/dashboard/links/link_actions.h"
 #include "presentation/dashboard/settings/settings_actions.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #define VANTREL_HAS_CHAT_DASHBOARD 1
@@ -55,7 +56,21 @@ void bindEntryPoints(TransferDashboard *dashboard, TransferAppController *contro
     if (!controller)
         return;
     TransferDashboard::EntryPoints points;
-    bindComposerActions(points, dashboard, controller);
+    LinkActions *links = bindLinkActions(points, dashboard, controller);
+    const ComposerBindings composer = bindComposerActions(points, dashboard, controller);
+    // A launch connection link goes into the manual connection field and connects.
+    const QPointer<LinkActions> linkActions(links);
+    LaunchInputs::Services launchLinks;
+    launchLinks.showManualConnectionText = [linkActions](QString text) {
+        if (linkActions)
+            linkActions->setManualEndpointText(std::move(text));
+    };
+    launchLinks.connectToEndpoint = [linkActions](QString payload) -> QCoro::Task<void> {
+        if (!linkActions)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return linkActions->connectToLaunchPayload(std::move(payload));
+    };
+    composer.launchInputs->setServices(std::move(launchLinks));
     bindSettingsActions(points, dashboard, controller);
     dashboard->setEntryPoints(std::move(points));
 }

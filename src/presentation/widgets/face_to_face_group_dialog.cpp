@@ -1,6 +1,7 @@
 #include "presentation/widgets/face_to_face_group_dialog.h"
 
 #include "platform/async.h"
+#include "presentation/kit/dialog_pieces.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/elided_label.h"
 #include "presentation/kit/qr_code_view.h"
@@ -28,27 +29,6 @@ namespace {
 constexpr int kMaxWidth = 620;
 constexpr int kTileHeight = 72;
 
-// A rounded box in the muted surface colour.
-QWidget *tintedBox(const QString &name, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(name);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(
-        u"#%1 { background: %2; border-radius: 12px; }"_s.arg(name, Theme::mutedSurface().name()));
-    return box;
-}
-
-QLabel *wrappedLabel(const QString &text, TextStyle style, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(Theme::font(style));
-    label->setStyleSheet(u"color: %1;"_s.arg(color.name()));
-    return label;
-}
-
 QLabel *iconLabel(IconKind icon, int size, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -60,12 +40,12 @@ QLabel *iconLabel(IconKind icon, int size, const QColor &color, QWidget *parent)
 // A tinted rounded box with a muted icon and a text.
 QWidget *notice(IconKind icon, const QString &text, const QString &name, QWidget *parent)
 {
-    QWidget *box = tintedBox(name, parent);
+    QWidget *box = tintedPanel(name, parent);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(Theme::spaceM, Theme::spaceS, Theme::spaceM, Theme::spaceS);
     row->setSpacing(Theme::spaceS);
     row->addWidget(iconLabel(icon, 18, Theme::mutedText(), box), 0, Qt::AlignTop);
-    row->addWidget(wrappedLabel(text, TextStyle::small, Theme::text(), box), 1);
+    row->addWidget(dialogLabel(text, TextStyle::small, Theme::text(), box), 1);
     return box;
 }
 
@@ -148,12 +128,12 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
     invite->setSpacing(Theme::spaceS);
     _qr = new QrCodeView(_invitePanel);
     invite->addWidget(_qr, 0, Qt::AlignHCenter);
-    QWidget *codeBox = tintedBox(u"joinCodePanel"_s, _invitePanel);
+    QWidget *codeBox = tintedPanel(u"joinCodePanel"_s, _invitePanel);
     auto *code = new QVBoxLayout(codeBox);
     code->setContentsMargins(Theme::spaceL, Theme::spaceM, Theme::spaceL, Theme::spaceM);
     code->setSpacing(Theme::spaceXs);
     auto *codeTitle =
-        wrappedLabel(strings.faceToFaceGroupJoinCode(), TextStyle::label, Theme::text(), codeBox);
+        dialogLabel(strings.faceToFaceGroupJoinCode(), TextStyle::label, Theme::text(), codeBox);
     codeTitle->setAlignment(Qt::AlignHCenter);
     _joinCode = new QLabel(codeBox);
     _joinCode->setObjectName(u"joinCode"_s);
@@ -163,8 +143,8 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
     _joinCode->setFont(digits);
     _joinCode->setAlignment(Qt::AlignHCenter);
     _joinCode->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *codeHint = wrappedLabel(strings.faceToFaceGroupJoinCodeHint(), TextStyle::small,
-                                  Theme::secondaryText(), codeBox);
+    auto *codeHint = dialogLabel(strings.faceToFaceGroupJoinCodeHint(), TextStyle::small,
+                                 Theme::secondaryText(), codeBox);
     codeHint->setAlignment(Qt::AlignHCenter);
     code->addWidget(codeTitle);
     code->addWidget(_joinCode);
@@ -214,7 +194,7 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
     column->addWidget(notice(IconKind::cloudOff, strings.faceToFaceGroupLanOnlyHint(),
                              u"lanOnlyHint"_s, content));
 
-    QWidget *hotspot = tintedBox(u"hotspotPanel"_s, content);
+    QWidget *hotspot = tintedPanel(u"hotspotPanel"_s, content);
     auto *hotspotColumn = new QVBoxLayout(hotspot);
     hotspotColumn->setContentsMargins(Theme::spaceM, Theme::spaceM, Theme::spaceM, Theme::spaceM);
     hotspotColumn->setSpacing(Theme::spaceXs);
@@ -222,18 +202,18 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
     hotspotTitle->setSpacing(Theme::spaceS);
     hotspotTitle->addWidget(iconLabel(IconKind::hotspot, 18, Theme::brand(), hotspot));
     hotspotTitle->addWidget(
-        wrappedLabel(strings.temporaryHotspotPairing(), TextStyle::label, Theme::text(), hotspot),
+        dialogLabel(strings.temporaryHotspotPairing(), TextStyle::label, Theme::text(), hotspot),
         1);
     hotspotColumn->addLayout(hotspotTitle);
-    hotspotColumn->addWidget(wrappedLabel(strings.temporaryHotspotPairingHint(), TextStyle::small,
-                                          Theme::secondaryText(), hotspot));
-    _hotspotError = wrappedLabel(QString(), TextStyle::small, Theme::error(), hotspot);
+    hotspotColumn->addWidget(dialogLabel(strings.temporaryHotspotPairingHint(), TextStyle::small,
+                                         Theme::secondaryText(), hotspot));
+    _hotspotError = dialogLabel(QString(), TextStyle::small, Theme::error(), hotspot);
     _hotspotError->setObjectName(u"hotspotError"_s);
     hotspotColumn->addWidget(_hotspotError);
     column->addWidget(hotspot);
 
     auto *heading =
-        wrappedLabel(strings.confirmGroupMembers(), TextStyle::label, Theme::text(), content);
+        dialogLabel(strings.confirmGroupMembers(), TextStyle::label, Theme::text(), content);
     column->addWidget(heading);
     _participants = new QScrollArea(content);
     _participants->setObjectName(u"participants"_s);
@@ -249,14 +229,14 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
     _participantRows = new QVBoxLayout(rows);
     _participantRows->setContentsMargins(0, 0, 0, 0);
     _participantRows->setSpacing(0);
-    _waiting = wrappedLabel(strings.faceToFaceGroupWaiting(), TextStyle::body,
-                            Theme::secondaryText(), rows);
+    _waiting = dialogLabel(strings.faceToFaceGroupWaiting(), TextStyle::body,
+                           Theme::secondaryText(), rows);
     _waiting->setObjectName(u"waiting"_s);
     _waiting->setAlignment(Qt::AlignCenter);
     _participantRows->addWidget(_waiting);
     _participants->setWidget(rows);
     column->addWidget(_participants);
-    _status = wrappedLabel(QString(), TextStyle::small, Theme::mutedText(), content);
+    _status = dialogLabel(QString(), TextStyle::small, Theme::mutedText(), content);
     _status->setObjectName(u"status"_s);
     column->addWidget(_status);
     column->addStretch();

@@ -4,15 +4,13 @@
 // could not start.
 #include "presentation/kit/qr_code_view.h"
 #include "presentation/widgets/face_to_face_group_dialog.h"
+#include "support/qr_reader.h"
 #include "support/scripted_face_to_face_app.h"
 #include "support/temp_folder.h"
 #include "view_fixtures.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -65,24 +63,6 @@ struct Host
     }
 };
 
-// What zbarimg reads from the picture, or nothing when it is not installed.
-std::optional<QString> decodeWithZbar(const QImage &picture)
-{
-    const QString zbar = QStandardPaths::findExecutable(u"zbarimg"_s);
-    if (zbar.isEmpty())
-        return std::nullopt;
-    QTemporaryDir folder;
-    const QString path = folder.filePath(u"qr.png"_s);
-    picture.save(path);
-    QProcess process;
-    process.start(zbar, {u"--raw"_s, u"-q"_s, u"-Sbinary"_s, path});
-    process.waitForFinished(30000);
-    QByteArray out = process.readAllStandardOutput();
-    if (out.endsWith('\n'))
-        out.chop(1);
-    return QString::fromUtf8(out);
-}
-
 } // namespace
 
 TEST(FaceToFaceGroupDialog, TheQrCodeReadsBackAsTheInvitationAtEverySize)
@@ -95,7 +75,7 @@ TEST(FaceToFaceGroupDialog, TheQrCodeReadsBackAsTheInvitationAtEverySize)
     EXPECT_EQ(dialog->joinCode()->text(), session->joinCode);
     EXPECT_EQ(dialog->expiry()->text(),
               u"Expires at "_s + kStart.addSecs(300).toLocalTime().toString(u"HH:mm"_s));
-    const auto read = decodeWithZbar(dialog->qrCode()->grab().toImage());
+    const auto read = test::readQrCodeWithZbar(dialog->qrCode()->grab().toImage());
     if (!read)
         GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
     EXPECT_EQ(*read, session->invitePayload);
@@ -105,7 +85,7 @@ TEST(FaceToFaceGroupDialog, TheQrCodeReadsBackAsTheInvitationAtEverySize)
     small.setSide(FaceToFaceGroupDialog::qrSideFor({300, 480}));
     small.setText(session->invitePayload);
     EXPECT_EQ(small.width(), 190);
-    EXPECT_EQ(decodeWithZbar(small.grab().toImage()), session->invitePayload);
+    EXPECT_EQ(test::readQrCodeWithZbar(small.grab().toImage()), session->invitePayload);
 }
 
 TEST(FaceToFaceGroupDialog, SizesFollowTheWindowAndTheParticipants)

@@ -4,6 +4,7 @@
 #include "platform/async.h"
 #include "presentation/dashboard/composer/dialog_lines.h"
 #include "presentation/dashboard/dashboard_action_card.h"
+#include "presentation/dashboard/pending_launch_files.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/kit/theme.h"
@@ -157,9 +158,7 @@ QString LaunchInputs::fileListSignature(const QStringList &files)
 
 void LaunchInputs::handBack(const QStringList &paths) const
 {
-    TransferDashboard *view = dashboard();
-    if (view && view->config().onLaunchFilesConsumed && !paths.isEmpty())
-        view->config().onLaunchFilesConsumed(paths);
+    handBackLaunchFiles(dashboard(), paths);
 }
 
 // --- The action dialog ---------------------------------------------------------
@@ -323,19 +322,7 @@ QCoro::Task<std::optional<qsizetype>> LaunchInputs::pickRow(QString title,
 
 QStringList LaunchInputs::sendableOrHandBack()
 {
-    TransferDashboard *view = dashboard();
-    if (!view)
-        return {};
-    const QStringList files = sendableUniqueFiles(view->state().pendingLaunchFiles);
-    if (!files.isEmpty())
-        return files;
-    handBack(view->state().pendingLaunchFiles);
-    view->updateState([](TransferDashboard::State &s) {
-        s.pendingLaunchFiles.clear();
-        s.lastLaunchFilesSignature.clear();
-    });
-    showSnackBar(view, strings().noPendingLaunchFiles());
-    return {};
+    return sendablePendingLaunchFilesOrHandBack(dashboard());
 }
 
 QCoro::Task<void> LaunchInputs::sendPendingLaunchFiles()

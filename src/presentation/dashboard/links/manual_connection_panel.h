@@ -1,0 +1,74 @@
+// The manual connection panel: a field for an address, a code or a link, with
+// paste and clear buttons, the connect button (busy while connecting) and the
+// error line. The field's text belongs to whoever shows the panel, so the
+// narrow chats tab and the wide layout's dialog show the same text.
+#pragma once
+
+#include "presentation/texts/transfer_language.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace vantrel {
+
+class ManualConnectionPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Model
+    {
+        QString text;
+        bool isConnecting = false;
+        std::optional<QString> error;
+        TransferLanguage language = TransferLanguage::english;
+        bool asCard = false;
+        bool operator==(const Model &) const = default;
+    };
+
+    struct Callbacks
+    {
+        // The connect button and submitting the field.
+        std::function<void()> onConnect;
+        std::function<void()> onPaste;
+        std::function<void()> onClear;
+        // Every edit of the field, with its new text.
+        std::function<void(const QString &text)> onTextEdited;
+        // No scan button without it.
+        std::function<void()> onScanQr;
+    };
+
+    explicit ManualConnectionPanel(QWidget *parent = nullptr);
+
+    void setCallbacks(Callbacks callbacks);
+    void apply(const Model &model);
+    const Model &model() const { return _model; }
+
+    QLineEdit *field() const { return _field; }
+    QPushButton *connectButton() const { return _connect; }
+    QLabel *errorLabel() const { return _error; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Model _model;
+    Callbacks _callbacks;
+    bool _applied = false;
+    QLabel *_title = nullptr;
+    QLineEdit *_field = nullptr;
+    QLabel *_fieldLabel = nullptr;
+    QToolButton *_paste = nullptr;
+    QToolButton *_clear = nullptr;
+    QPushButton *_scan = nullptr;
+    QPushButton *_connect = nullptr;
+    QLabel *_error = nullptr;
+};
+
+} // namespace vantrel
