@@ -8,6 +8,7 @@
 #if __has_include("presentation/dashboard/transfer_dashboard.h")
 #include "presentation/dashboard/call_and_management_bindings.h"
 #include "presentation/dashboard/calls/call_actions.h"
+#include "presentation/dashboard/calls/call_windows.h"
 #include "presentation/dashboard/composer/composer_bindings.h"
 #include "presentation/dashboard/links/link_actions.h"
 #include "presentation/dashboard/management/management_actions.h"
@@ -92,6 +93,8 @@ void bindEntryPoints(TransferDashboard *dashboard, TransferAppController *contro
                 return []() -> QCoro::Task<void> { co_return; }();
             return management->showOfflinePeerProbeDialog(context, std::move(strings));
         });
+    // The call windows' buttons run the dashboard's call handlers.
+    bindCallWindows(dashboard, controller, callsAndDialogs.calls);
     dashboard->setEntryPoints(std::move(points));
 }
 
