@@ -7,9 +7,13 @@
 // its place shows the controller's status line, so the window is never empty.
 #if __has_include("presentation/dashboard/transfer_dashboard.h")
 #include "presentation/dashboard/call_and_management_bindings.h"
+#include "presentation/dashboard/calls/call_actions.h"
+#include "presentation/dashboard/calls/call_windows.h"
 #include "presentation/dashboard/capture/capture_actions.h"
 #include "presentation/dashboard/composer/composer_bindings.h"
 #include "presentation/dashboard/links/link_actions.h"
+#include "presentation/dashboard/management/management_actions.h"
+#include "presentation/dashboard/settings/settings_actions.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #define VANTREL_HAS_CHAT_DASHBOARD 1
 #else
@@ -73,7 +77,26 @@ void bindEntryPoints(TransferDashboard *dashboard, TransferAppController *contro
     };
     composer.launchInputs->setServices(std::move(launchLinks));
     bindCaptureActions(points, dashboard, controller, composer.actions);
-    bindCallAndManagementActions(points, dashboard, controller);
+    const CallAndManagementActions callsAndDialogs =
+        bindCallAndManagementActions(points, dashboard, controller);
+    SettingsActions *settings = bindSettingsActions(points, dashboard, controller);
+    // The settings dialog opens the call log and the nearby link test over itself.
+    const QPointer<CallActions> calls(callsAndDialogs.calls);
+    settings->setCallDiagnosticsDialog(
+        [calls](QWidget *context, TransferStrings strings) -> QCoro::Task<void> {
+            if (!calls)
+                return []() -> QCoro::Task<void> { co_return; }();
+            return calls->showCallDiagnosticsDialog(std::move(strings), context);
+        });
+    const QPointer<ManagementActions> management(callsAndDialogs.management);
+    settings->setOfflinePeerProbeDialog(
+        [management](QWidget *context, TransferStrings strings) -> QCoro::Task<void> {
+            if (!management)
+                return []() -> QCoro::Task<void> { co_return; }();
+            return management->showOfflinePeerProbeDialog(context, std::move(strings));
+        });
+    // The call windows' buttons run the dashboard's call handlers.
+    bindCallWindows(dashboard, controller, callsAndDialogs.calls);
     dashboard->setEntryPoints(std::move(points));
 }
 

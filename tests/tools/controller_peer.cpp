@@ -3,11 +3,12 @@
 // on standard input and prints one JSON event a line; it ends when standard
 // input closes.
 //
-//   controller_peer --data FOLDER [--accept-all] [--no-lan-discovery] [--tone HZ]
+//   controller_peer --data FOLDER [--accept-all] [--no-lan-discovery] [--tone HZ [--camera]]
 //
 // --accept-all takes every offered file without asking (first run only).
 // With --tone the microphone is a test tone of that frequency and received
-// call audio goes to a meter instead of the speaker.
+// call audio goes to a meter instead of the speaker; --camera adds a moving
+// test picture as the camera.
 //
 // Commands: {"cmd":"send","to":ID,"text":T}
 //           {"cmd":"createGroup","name":N,"members":[ID...]}
@@ -370,6 +371,8 @@ int main(int argc, char **argv)
                                         u"hz"_s);
     parser.addOption(dataOption);
     parser.addOption(toneOption);
+    const QCommandLineOption cameraOption(u"camera"_s, u"test picture in place of the camera"_s);
+    parser.addOption(cameraOption);
     const QCommandLineOption acceptAllOption(u"accept-all"_s, u"take every offered file"_s);
     parser.addOption(acceptAllOption);
     const QCommandLineOption noLanDiscoveryOption(u"no-lan-discovery"_s,
@@ -389,7 +392,7 @@ int main(int argc, char **argv)
                .adjustEnvironment = [&](TransferAppController::Environment &environment) {
                    if (tone)
                        environment.callMediaFactory = std::make_shared<WebRtcLanCallMediaFactory>(
-                           testCallDevices(toneHz, meter));
+                           testCallDevices(toneHz, meter, parser.isSet(cameraOption)));
                }});
     Peer peer(*controller, history);
     QObject::connect(controller.get(), &TransferAppController::changed, [&] { peer.report(); });

@@ -2,20 +2,36 @@
 // offscreen, for the end-to-end tests that start it inside a network
 // namespace. Commands and events are JSON lines as in controller_peer.
 //
-//   dashboard_peer --data FOLDER
+//   dashboard_peer --data FOLDER [--tone HZ [--camera]]
+//
+// With --tone the call media use a test tone for the microphone (and with
+// --camera a test picture for the camera), as controller_peer does.
 //
 // Commands: {"cmd":"select","device":ID} opens the device's conversation;
-//           {"cmd":"accept","task":ID} presses Accept on the transfer's row.
+//           {"cmd":"accept","task":ID} presses Accept on the transfer's row;
+//           {"cmd":"acceptCall"} and {"cmd":"endCall"} press the call
+//           panel's accept and end buttons.
 // Events:   "ready" or "startFailed" as controller_peer; {"event":"device","id"}
 //           when the dashboard first lists a device; {"event":"timeline",
 //           "title","rows":[TEXT...],"transfers":[{"id","status","path"}...]}
 //           whenever the shown timeline changes, each row the texts it paints
 //           joined by "|", and the transfers it shows with their wire status
 //           and local file;
+//           {"event":"callWindow","form","status","incoming","shows",
+//           "frame":[W,H]} whenever the call layer's window changes: the form
+//           ("none", "panel", "miniWindow", "compactBar"), the panel's status
+//           line, whether accept is offered, what the stage's main window
+//           draws ("video", "waiting", "preparing") and the frame it draws;
 //           {"event":"result","cmd","ok","error"}.
 #include "peer_process.h"
 
 #include "platform/async.h"
+#include "presentation/dashboard/call_and_management_bindings.h"
+#include "presentation/dashboard/calls/call_controls.h"
+#include "presentation/dashboard/calls/call_panel_surface.h"
+#include "presentation/dashboard/calls/call_video_window.h"
+#include "presentation/dashboard/calls/call_windows.h"
+#include "presentation/dashboard/calls/video_call_stage.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #include "presentation/kit/painted_scene.h"
 #include "presentation/widgets/chat_composer.h"
@@ -26,6 +42,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QSet>
+#include <QTimer>
+
+#include "infrastructure/media/webrtc_lan_call_media_session.h"
+#include "support/call_media_fixture.h"
 
 using namespace vantrel;
 using namespace vantrel::peer_process;
@@ -36,7 +56,33 @@ namespace {
 class DashboardReporter
 {
 public:
-    explicit DashboardReporter(TransferDashboard &dashboard) : _dashboard(dashboard) {}
+    DashboardReporter(TransferDashboard &dashboard, CallWindows *calls)
+        : _dashboard(dashboard), _calls(calls)
+    {
+    }
+
+    void reportCallWindow()
+    {
+        static const char *const forms[] = {"none", "panel", "miniWindow", "compactBar"};
+        static const char *const shows[] = {"video", "waiting", "preparing"};
+        const CallSessionOverlay *overlay = _calls->overlay();
+        const CallPanelSurface *panel = overlay->panel();
+        const CallVideoWindowView *main = panel->stage()->mainWindow();
+        const bool panelShown = overlay->form() == CallWindowForm::panel;
+        const bool stageShown = panelShown && panel->stage()->isVisible();
+        const QSize frame = stageShown ? main->frameSize() : QSize();
+        const Json event{{"event", "callWindow"},
+                         {"form", forms[int(overlay->form())]},
+                         {"status", panelShown ? panel->statusText() : QString()},
+                         {"incoming", panelShown && panel->acceptButton()->isVisible()},
+                         {"shows", stageShown ? shows[int(main->shows())] : ""},
+                         {"frame", Json::array({frame.width(), frame.height()})}};
+        const QByteArray shown = compactJson(event);
+        if (shown == _shownCall)
+            return;
+        _shownCall = shown;
+        printJson(event);
+    }
 
     void report()
     {
@@ -77,6 +123,10 @@ public:
                 select(readString(command, "device"));
             else if (name == u"accept")
                 accept(readString(command, "task"));
+            else if (name == u"acceptCall")
+                press(_calls->overlay()->panel()->acceptButton());
+            else if (name == u"endCall")
+                press(_calls->overlay()->panel()->controls()->button(CallControl::end));
             else
                 throw VantrelError(u"Unknown command."_s);
         } catch (const std::exception &error) {
@@ -109,9 +159,18 @@ private:
         throw VantrelError(u"No such transfer row."_s);
     }
 
+    static void press(QAbstractButton *button)
+    {
+        if (!button || !button->isVisible() || !button->isEnabled())
+            throw VantrelError(u"The button is not offered."_s);
+        button->click();
+    }
+
     TransferDashboard &_dashboard;
+    CallWindows *_calls;
     QSet<QString> _devices;
     QByteArray _shown;
+    QByteArray _shownCall;
 };
 
 } // namespace
@@ -121,21 +180,49 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption dataOption(u"data"_s, u"data folder"_s, u"folder"_s);
+    const QCommandLineOption toneOption(u"tone"_s, u"test tone in place of the microphone"_s,
+                                        u"hz"_s);
+    const QCommandLineOption cameraOption(u"camera"_s, u"test picture in place of the camera"_s);
     parser.addOption(dataOption);
+    parser.addOption(toneOption);
+    parser.addOption(cameraOption);
     parser.process(app);
     printDiagnosticsAsEvents();
+    const bool tone = parser.isSet(toneOption);
+    const int toneHz = parser.value(toneOption).toInt();
+    const bool camera = parser.isSet(cameraOption);
     const std::unique_ptr<TransferAppController> controller =
-        makeController(parser.value(dataOption));
+        makeController(parser.value(dataOption),
+                       {.adjustEnvironment = [&](TransferAppController::Environment &environment) {
+                           if (tone)
+                               environment.callMediaFactory =
+                                   std::make_shared<WebRtcLanCallMediaFactory>(
+                                       test::testCallDevices(toneHz, nullptr, camera));
+                       }});
     TransferDashboard::Config config;
     config.onGameEntry = [] {};
     TransferDashboard dashboard(controller.get(), config);
     dashboard.resize(1100, 760);
     dashboard.show();
-    DashboardReporter reporter(dashboard);
+    // The dashboard's call handlers behind the call windows, as the application binds them.
+    TransferDashboard::EntryPoints points;
+    const CallAndManagementActions managed =
+        bindCallAndManagementActions(points, &dashboard, controller.get());
+    dashboard.setEntryPoints(std::move(points));
+    CallWindows *calls = bindCallWindows(&dashboard, controller.get(), managed.calls);
+    DashboardReporter reporter(dashboard, calls);
     // After the dashboard's own update of the same change.
     QObject::connect(
-        controller.get(), &TransferAppController::changed, &dashboard, [&] { reporter.report(); },
+        controller.get(), &TransferAppController::changed, &dashboard,
+        [&] {
+            reporter.report();
+            reporter.reportCallWindow();
+        },
         Qt::QueuedConnection);
+    // Frames arrive without a change of the controller.
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, [&] { reporter.reportCallWindow(); });
+    frames.start(200);
     readCommands(app, [&](const Json &command) { reporter.run(command); });
 
     const auto startUp = [](TransferAppController *controller,

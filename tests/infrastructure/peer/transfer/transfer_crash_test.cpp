@@ -124,22 +124,39 @@ TEST(TransferCrash, AReceiverKilledAtAnyMomentLosesNoAcknowledgedByte)
             ReceiverProcess first(folder, identity);
             ASSERT_TRUE(first.isReady());
             bool killed = false;
+            QTimer kill;
+            kill.setSingleShot(true);
+            QObject::connect(&kill, &QTimer::timeout, [&first] { first.killHard(); });
             const auto onProgress = [&](qint64 received) {
                 if (killed || received < killAt)
                     return;
                 killed = true;
-                QTimer::singleShot(delayMs, [&first] { first.killHard(); });
+                kill.start(delayMs);
             };
+            bool finished = false;
             try {
                 await(FileSender::sendFile(first.device, std::make_shared<FileTransferControl>(),
                                            source, std::nullopt, onProgress, sender, QString(),
                                            taskId, {}, crashTuning()),
                       60s);
+                finished = true;
             } catch (const std::exception &) {
                 // The receiver died under the sender: expected.
             }
             ASSERT_TRUE(killed);
+            // On a busy machine the rest of the file can go through before
+            // the kill lands: then there is nothing to resume.
+            if (kill.isActive()) {
+                kill.stop();
+                first.killHard();
+            }
             ASSERT_TRUE(first.waitUntilGone());
+            if (finished) {
+                const QString received = onlyReceivedFile(folder);
+                ASSERT_FALSE(received.isEmpty());
+                EXPECT_EQ(crypto::sha256File(received), expected);
+                continue;
+            }
         }
 
         ReceiverProcess second(folder, identity);
