@@ -33,7 +33,7 @@ PlatformPlugins registerHostPlugins(QWidget *window)
     registered("webrtc_media");
     plugins.clipboard = createQtClipboard();
     registered("clipboard");
-    plugins.audioRecording = createQtAudioRecorder();
+    plugins.audioRecording = createGStreamerAudioRecorder();
     registered("audio_recording");
     plugins.urlLauncher = createDesktopUrlLauncher();
     registered("url_launcher");

@@ -21,7 +21,9 @@ std::shared_ptr<PlatformFileDrop> createWindowFileDrop(QWidget *window);
 std::shared_ptr<PlatformFileDialogs> createQtFileDialogs();
 std::shared_ptr<PlatformWebRtcMedia> createGStreamerWebRtcMedia();
 std::shared_ptr<PlatformClipboard> createQtClipboard();
-std::shared_ptr<PlatformAudioRecorder> createQtAudioRecorder();
+// The microphone by default; a GStreamer bin description (a test's sound
+// source) in its place when given.
+std::shared_ptr<PlatformAudioRecorder> createGStreamerAudioRecorder(QString sourceDescription = {});
 std::shared_ptr<PlatformUrlLauncher> createDesktopUrlLauncher();
 
 } // namespace vantrel::host

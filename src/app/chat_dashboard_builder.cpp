@@ -9,6 +9,7 @@
 #include "presentation/dashboard/call_and_management_bindings.h"
 #include "presentation/dashboard/calls/call_actions.h"
 #include "presentation/dashboard/calls/call_windows.h"
+#include "presentation/dashboard/capture/capture_actions.h"
 #include "presentation/dashboard/composer/composer_bindings.h"
 #include "presentation/dashboard/links/link_actions.h"
 #include "presentation/dashboard/management/management_actions.h"
@@ -75,6 +76,7 @@ void bindEntryPoints(TransferDashboard *dashboard, TransferAppController *contro
         return linkActions->connectToLaunchPayload(std::move(payload));
     };
     composer.launchInputs->setServices(std::move(launchLinks));
+    bindCaptureActions(points, dashboard, controller, composer.actions);
     const CallAndManagementActions callsAndDialogs =
         bindCallAndManagementActions(points, dashboard, controller);
     SettingsActions *settings = bindSettingsActions(points, dashboard, controller);

@@ -87,6 +87,19 @@ QString machineAddress()
     return QString();
 }
 
+RemoteDevice deviceOf(const TransferAppController &controller, const QString &host)
+{
+    RemoteDevice device;
+    device.id = controller.identity()->id;
+    device.name = controller.identity()->name;
+    device.platform = QStringLiteral("linux");
+    device.host = host;
+    device.port = *controller.localPort();
+    device.publicKey = controller.identity()->publicKey;
+    device.version = 2;
+    return device;
+}
+
 int closedPort()
 {
     QTcpServer server;

@@ -181,6 +181,9 @@ QString machineAddress();
 // A port on which nothing listens (it did a moment ago).
 int closedPort();
 
+// The started controller as another device sees it at `host`.
+RemoteDevice deviceOf(const TransferAppController &controller, const QString &host);
+
 struct ControllerSide
 {
     QTemporaryDir folder;

@@ -121,15 +121,7 @@ protected:
 
     RemoteDevice deviceOf(const TransferAppController &c) const
     {
-        RemoteDevice device;
-        device.id = c.identity()->id;
-        device.name = c.identity()->name;
-        device.platform = u"linux"_s;
-        device.host = address;
-        device.port = *c.localPort();
-        device.publicKey = c.identity()->publicKey;
-        device.version = 2;
-        return device;
+        return test::deviceOf(c, address);
     }
 
     RemoteDevice deviceOf(const RejectingPeer &peer) const

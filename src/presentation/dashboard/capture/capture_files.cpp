@@ -1,0 +1,149 @@
+#include "presentation/dashboard/capture/capture_files.h"
+
+#include "platform/errors.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <array>
+
+namespace vantrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CaptureNaming
+{
+    CaptureKind kind;
+    const char16_t *folderPrefix;
+    const char16_t *fileBeginning;
+    const char16_t *fileEnding;
+};
+
+constexpr std::array kCaptureNamings{
+    CaptureNaming{CaptureKind::screenshot, u"vantrel_screenshot_", u"screen-", u".png"},
+    CaptureNaming{CaptureKind::voice, u"vantrel_voice_", u"voice-", u".m4a"},
+    CaptureNaming{CaptureKind::clipboard, u"vantrel_clipboard_", u"clipboard-", u".png"},
+};
+
+const CaptureNaming &namingOf(CaptureKind kind)
+{
+    for (const CaptureNaming &naming : kCaptureNamings) {
+        if (naming.kind == kind)
+            return naming;
+    }
+    return kCaptureNamings.front();
+}
+
+bool isCaptureFolder(const QFileInfo &folder)
+{
+    if (QDir(folder.absolutePath()) != QDir(QDir::tempPath()))
+        return false;
+    const QString name = folder.fileName();
+    for (const CaptureNaming &naming : kCaptureNamings) {
+        const QString prefix = QString::fromUtf16(naming.folderPrefix);
+        if (name.startsWith(prefix) && name.size() > prefix.size())
+            return true;
+    }
+    return false;
+}
+
+bool startsWithPngSignature(const QByteArray &bytes)
+{
+    return bytes.startsWith("\x89PNG\r\n\x1a\n");
+}
+
+// The clipboard's picture as PNG bytes; empty when it holds none.
+QByteArray clipboardPng(const QMimeData &data)
+{
+    const QByteArray png = data.data(u"image/png"_s);
+    if (startsWithPngSignature(png))
+        return png;
+    if (!data.hasImage())
+        return {};
+    const QImage image = qvariant_cast<QImage>(data.imageData());
+    if (image.isNull())
+        return {};
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return encoded;
+}
+
+} // namespace
+
+QString newCaptureFilePath(CaptureKind kind)
+{
+    const CaptureNaming &naming = namingOf(kind);
+    // QTemporaryDir makes the folder with a unique suffix, readable only by its owner.
+    QTemporaryDir folder(
+        QDir(QDir::tempPath()).filePath(QString::fromUtf16(naming.folderPrefix) + u"XXXXXX"_s));
+    if (!folder.isValid())
+        throw VantrelError(u"Could not create a temporary folder."_s);
+    folder.setAutoRemove(false);
+    return QDir(folder.path())
+        .filePath(QString::fromUtf16(naming.fileBeginning) +
+                  QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                  QString::fromUtf16(naming.fileEnding));
+}
+
+void removeCaptureFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (isCaptureFolder(folder))
+        QDir(folder.absoluteFilePath()).removeRecursively();
+}
+
+bool isImagePath(const QString &path)
+{
+    const QString lower = path.toLower();
+    for (const char16_t *ending : {u".png", u".jpg", u".jpeg", u".gif", u".webp", u".bmp"}) {
+        if (lower.endsWith(QString::fromUtf16(ending)))
+            return true;
+    }
+    return false;
+}
+
+ClipboardImages clipboardImageFiles(const QMimeData *data)
+{
+    ClipboardImages images;
+    if (!data)
+        return images;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (isImagePath(path) && QFileInfo(path).isFile())
+            images.files.append(path);
+    }
+    if (!images.files.isEmpty())
+        return images;
+
+    const QByteArray png = clipboardPng(*data);
+    if (png.isEmpty())
+        return images;
+    const QString path = newCaptureFilePath(CaptureKind::clipboard);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+        removeCaptureFile(path);
+        throw VantrelError(u"Could not write the pasted image."_s);
+    }
+    images.files.append(path);
+    images.written = path;
+    return images;
+}
+
+} // namespace vantrel

@@ -1,0 +1,77 @@
+#include "presentation/dashboard/capture/capture_sends.h"
+
+#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "platform/errors.h"
+#include "presentation/dashboard/composer/composer_actions.h"
+
+namespace vantrel {
+
+using namespace Qt::StringLiterals;
+
+ComposerCaptureSends::ComposerCaptureSends(ComposerActions *composer,
+                                           TransferAppController *controller)
+    : _composer(composer), _controller(controller)
+{
+}
+
+ComposerActions &ComposerCaptureSends::composer() const
+{
+    if (!_composer)
+        throw StateError(u"The dashboard is closed."_s);
+    return *_composer;
+}
+
+QCoro::Task<void> ComposerCaptureSends::annotateAndSendImage(ConversationSelection target,
+                                                             QString file, QString initialNote)
+{
+    QCoro::Task<void> send = composer().annotateAndSendImage(target, file, initialNote);
+    co_await send;
+}
+
+QCoro::Task<void> ComposerCaptureSends::sendImages(ConversationSelection target, QStringList files)
+{
+    QCoro::Task<void> send = composer().sendImagesToTarget(files, target);
+    co_await send;
+}
+
+QCoro::Task<void> ComposerCaptureSends::sendRecordedAudio(ConversationSelection target,
+                                                          QString file)
+{
+    ComposerSeam &seam = composer().seam();
+    if (target.group) {
+        QCoro::Task<void> send = seam.sendGroupAudio(file, *target.group);
+        co_await send;
+    } else if (target.device) {
+        QCoro::Task<void> send = seam.sendAudio(*target.device, file);
+        co_await send;
+    }
+}
+
+bool ComposerCaptureSends::usesFile(const QString &path) const
+{
+    if (!_controller)
+        return false;
+    for (const FileTransferTask &task : _controller->transfers()) {
+        if (task.localPath == path)
+            return true;
+    }
+    for (const IncomingMessage &message : _controller->messages()) {
+        if (message.content == path)
+            return true;
+    }
+    return false;
+}
+
+void ComposerCaptureSends::beginFileWork()
+{
+    if (_composer)
+        _composer->beginFileWork();
+}
+
+void ComposerCaptureSends::endFileWork()
+{
+    if (_composer)
+        _composer->endFileWork();
+}
+
+} // namespace vantrel
