@@ -48,14 +48,14 @@ CallControlButton::CallControlButton(Form form, QWidget *parent)
     });
 }
 
-void CallControlButton::apply(const CallControlSpec &spec, std::function<void()> callback)
+void CallControlButton::apply(const CallControlEntry &entry, std::function<void()> callback)
 {
-    _spec = spec;
-    _callback = spec.enabled ? std::move(callback) : std::function<void()>();
-    setEnabled(bool(_callback) || spec.control == CallControl::more);
-    setToolTip(spec.tooltip.toHtmlEscaped());
-    setAccessibleName(spec.tooltip);
-    setText(spec.label);
+    _entry = entry;
+    _callback = entry.enabled ? std::move(callback) : std::function<void()>();
+    setEnabled(bool(_callback) || entry.control == CallControl::more);
+    setToolTip(entry.tooltip.toHtmlEscaped());
+    setAccessibleName(entry.tooltip);
+    setText(entry.label);
     update();
 }
 
@@ -79,10 +79,10 @@ void CallControlButton::paintEvent(QPaintEvent *)
         if (!enabled) {
             fill = Theme::surfaceHighest();
             ink = Theme::secondaryText();
-        } else if (_spec.look == CallControlLook::danger) {
+        } else if (_entry.look == CallControlLook::danger) {
             fill = dangerRed;
             ink = Qt::white;
-        } else if (_spec.look == CallControlLook::active) {
+        } else if (_entry.look == CallControlLook::active) {
             fill = Theme::brand();
             ink = Qt::white;
         } else {
@@ -94,10 +94,10 @@ void CallControlButton::paintEvent(QPaintEvent *)
         if (!enabled) {
             fill = QColor(255, 255, 255, 40);
             ink = QColor(255, 255, 255, 110);
-        } else if (_spec.look == CallControlLook::danger) {
+        } else if (_entry.look == CallControlLook::danger) {
             fill = Theme::error();
             ink = Qt::white;
-        } else if (_spec.look == CallControlLook::active) {
+        } else if (_entry.look == CallControlLook::active) {
             fill = Theme::brand();
             ink = Qt::white;
         } else {
@@ -110,16 +110,16 @@ void CallControlButton::paintEvent(QPaintEvent *)
         ink = Qt::white;
         break;
     case Form::overlay:
-        fill = _spec.look == CallControlLook::danger ? dangerRed : QColor(0, 0, 0, 115);
+        fill = _entry.look == CallControlLook::danger ? dangerRed : QColor(0, 0, 0, 115);
         ink = enabled ? QColor(Qt::white) : QColor(255, 255, 255, 90);
         break;
     case Form::filled:
         ink = Qt::white;
-        if (_spec.look == CallControlLook::accept) {
+        if (_entry.look == CallControlLook::accept) {
             fill = Theme::online();
-        } else if (_spec.look == CallControlLook::danger) {
+        } else if (_entry.look == CallControlLook::danger) {
             fill = dangerRed;
-        } else if (_spec.look == CallControlLook::tonal) {
+        } else if (_entry.look == CallControlLook::tonal) {
             fill = Theme::errorContainer();
             ink = Theme::error();
         } else {
@@ -131,10 +131,10 @@ void CallControlButton::paintEvent(QPaintEvent *)
     case Form::mini:
         if (!enabled) {
             ink = Theme::disabledText();
-        } else if (_spec.look == CallControlLook::danger) {
+        } else if (_entry.look == CallControlLook::danger) {
             fill = dangerRed;
             ink = Qt::white;
-        } else if (_spec.look == CallControlLook::active) {
+        } else if (_entry.look == CallControlLook::active) {
             fill = Theme::brandTint(0.12);
             ink = Theme::brand();
         } else {
@@ -150,7 +150,7 @@ void CallControlButton::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
     const qreal iconSide = side <= 32 ? 18 : side <= 44 ? 20 : 24;
-    paintCallIcon(painter, _spec.icon,
+    paintCallIcon(painter, _entry.icon,
                   QRectF(circle.center().x() - iconSide / 2, circle.center().y() - iconSide / 2,
                          iconSide, iconSide),
                   ink);
@@ -162,9 +162,9 @@ void CallControlButton::paintEvent(QPaintEvent *)
     if (_form == Form::labelled && !text().isEmpty()) {
         QFont font = Theme::font(TextStyle::small);
         painter.setFont(font);
-        const QColor labelInk = !enabled                                ? Theme::secondaryText()
-                                : _spec.look == CallControlLook::danger ? dangerRed
-                                                                        : Theme::text();
+        const QColor labelInk = !enabled                                 ? Theme::secondaryText()
+                                : _entry.look == CallControlLook::danger ? dangerRed
+                                                                         : Theme::text();
         painter.setPen(labelInk);
         const QRect label(0, int(side) + 4, width(), height() - int(side) - 4);
         painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
@@ -240,13 +240,13 @@ QList<CallControlButton *> CallControlRow::buttons() const
 void CallControlRow::apply(const TransferStrings &strings, bool isVideo,
                            const CallMediaFlags &flags, const CallWindowActions &actions)
 {
-    const QList<CallControlSpec> specs =
+    const QList<CallControlEntry> entries =
         _kind == Kind::primary      ? primaryCallControls(strings, isVideo, flags)
         : _kind == Kind::fullscreen ? fullscreenCallControls(strings, flags)
                                     : compactBarControls(strings, flags);
     QList<CallControl> order;
-    for (const CallControlSpec &spec : specs)
-        order.append(spec.control);
+    for (const CallControlEntry &entry : entries)
+        order.append(entry.control);
     if (order != _order) {
         for (CallControlButton *button : std::as_const(_buttons)) {
             button->hide();
@@ -277,10 +277,10 @@ void CallControlRow::apply(const TransferStrings &strings, bool isVideo,
         if (_kind != Kind::compact)
             _layout->addStretch();
     }
-    for (const CallControlSpec &spec : specs) {
-        CallControlButton *button = _buttons.value(spec.control);
-        if (spec.control != CallControl::more) {
-            button->apply(spec, callbackForControl(actions, spec.control));
+    for (const CallControlEntry &entry : entries) {
+        CallControlButton *button = _buttons.value(entry.control);
+        if (entry.control != CallControl::more) {
+            button->apply(entry, callbackForControl(actions, entry.control));
             continue;
         }
         if (!_menu) {
@@ -291,14 +291,14 @@ void CallControlRow::apply(const TransferStrings &strings, bool isVideo,
                 "QMenu::item:selected { background: #EEF1F5; } QMenu::item:disabled { color: "
                 "#A0A7B1; } QMenu::icon { padding-left: 10px; }"_s);
         }
-        const QList<CallMoreEntry> entries = _kind == Kind::primary
-                                                 ? callMoreMenuEntries(strings, isVideo, flags)
-                                                 : fullscreenMoreMenuEntries(strings, flags);
-        fillCallMoreMenu(_menu, entries, [&actions](CallMoreAction action) {
+        const QList<CallMoreEntry> moreEntries = _kind == Kind::primary
+                                                     ? callMoreMenuEntries(strings, isVideo, flags)
+                                                     : fullscreenMoreMenuEntries(strings, flags);
+        fillCallMoreMenu(_menu, moreEntries, [&actions](CallMoreAction action) {
             return callbackForMoreAction(actions, action);
         });
         QPointer<QMenu> menu = _menu;
-        button->apply(spec, [menu, button] {
+        button->apply(entry, [menu, button] {
             if (menu)
                 menu->popup(button->mapToGlobal(QPoint(0, button->height())));
         });

@@ -1,7 +1,7 @@
 // The call controls: round buttons in three forms (the panel's labelled
 // 52-pixel circle in a 74-pixel column, the full-screen row's circle, the
 // compact bar's 40-pixel button), the "more" menus, and the two control rows
-// built from the rows' specs.
+// built from the rows' entries.
 #pragma once
 
 #include "presentation/dashboard/calls/call_window_actions.h"
@@ -39,9 +39,9 @@ public:
 
     explicit CallControlButton(Form form, QWidget *parent = nullptr);
 
-    // Enabled only when the spec is and a callback is given.
-    void apply(const CallControlSpec &spec, std::function<void()> callback);
-    const CallControlSpec &spec() const { return _spec; }
+    // Enabled only when the entry is and a callback is given.
+    void apply(const CallControlEntry &entry, std::function<void()> callback);
+    const CallControlEntry &entry() const { return _entry; }
     Form form() const { return _form; }
 
     QSize sizeHint() const override;
@@ -52,7 +52,7 @@ protected:
 
 private:
     Form _form;
-    CallControlSpec _spec;
+    CallControlEntry _entry;
     std::function<void()> _callback;
     // Focus is drawn once the keyboard moved it here, not after a click.
     bool _keyboardFocus = false;

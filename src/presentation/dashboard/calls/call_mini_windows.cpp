@@ -94,8 +94,8 @@ void FloatingCallMiniWindow::apply(const Model &model, const CallWindowActions &
     _restore->apply({CallControl::more, QString(), strings.restoreCallWindow(),
                      CallIcon::openInFull, true, CallControlLook::plain},
                     actions.restore);
-    CallControlSpec end{CallControl::end, QString(), strings.endCall(),
-                        CallIcon::hangUp, true,      CallControlLook::danger};
+    CallControlEntry end{CallControl::end, QString(), strings.endCall(),
+                         CallIcon::hangUp, true,      CallControlLook::danger};
     _end->apply(end, actions.end);
     refreshElapsed();
 }

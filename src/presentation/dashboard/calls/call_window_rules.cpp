@@ -112,7 +112,7 @@ bool shouldStoreMeasuredSize(const std::optional<QSizeF> &stored, const QSizeF &
 
 namespace {
 
-CallControlSpec muteSpec(const TransferStrings &strings, const CallMediaFlags &flags)
+CallControlEntry muteEntry(const TransferStrings &strings, const CallMediaFlags &flags)
 {
     const QString text = flags.isMuted ? strings.unmuteCall() : strings.muteCall();
     return {CallControl::mute,
@@ -123,7 +123,7 @@ CallControlSpec muteSpec(const TransferStrings &strings, const CallMediaFlags &f
             CallControlLook::plain};
 }
 
-CallControlSpec speakerSpec(const TransferStrings &strings, const CallMediaFlags &flags)
+CallControlEntry speakerEntry(const TransferStrings &strings, const CallMediaFlags &flags)
 {
     return {CallControl::speaker,
             strings.speakerCall(),
@@ -133,7 +133,7 @@ CallControlSpec speakerSpec(const TransferStrings &strings, const CallMediaFlags
             flags.isSpeakerOn ? CallControlLook::active : CallControlLook::plain};
 }
 
-CallControlSpec cameraSpec(const TransferStrings &strings, const CallMediaFlags &flags)
+CallControlEntry cameraEntry(const TransferStrings &strings, const CallMediaFlags &flags)
 {
     const bool on = flags.isCameraEnabled;
     return {CallControl::camera,
@@ -144,7 +144,7 @@ CallControlSpec cameraSpec(const TransferStrings &strings, const CallMediaFlags 
             CallControlLook::plain};
 }
 
-CallControlSpec endSpec(const TransferStrings &strings)
+CallControlEntry endEntry(const TransferStrings &strings)
 {
     return {CallControl::end,       strings.endCall(), strings.endCall(), CallIcon::hangUp, true,
             CallControlLook::danger};
@@ -166,28 +166,28 @@ CallMoreEntry screenShareEntry(const TransferStrings &strings, const CallMediaFl
 
 } // namespace
 
-QList<CallControlSpec> primaryCallControls(const TransferStrings &strings, bool isVideo,
-                                           const CallMediaFlags &flags)
+QList<CallControlEntry> primaryCallControls(const TransferStrings &strings, bool isVideo,
+                                            const CallMediaFlags &flags)
 {
-    QList<CallControlSpec> controls{muteSpec(strings, flags), speakerSpec(strings, flags)};
+    QList<CallControlEntry> controls{muteEntry(strings, flags), speakerEntry(strings, flags)};
     if (isVideo)
-        controls.append(cameraSpec(strings, flags));
+        controls.append(cameraEntry(strings, flags));
     controls.append({CallControl::more, strings.moreCallControls(), strings.moreActions(),
                      CallIcon::moreDots, true, CallControlLook::plain});
-    controls.append(endSpec(strings));
+    controls.append(endEntry(strings));
     return controls;
 }
 
-QList<CallControlSpec> fullscreenCallControls(const TransferStrings &strings,
-                                              const CallMediaFlags &flags)
+QList<CallControlEntry> fullscreenCallControls(const TransferStrings &strings,
+                                               const CallMediaFlags &flags)
 {
-    QList<CallControlSpec> controls{muteSpec(strings, flags),
-                                    speakerSpec(strings, flags),
-                                    cameraSpec(strings, flags),
-                                    {CallControl::more, QString(), strings.moreActions(),
-                                     CallIcon::moreDots, true, CallControlLook::plain},
-                                    endSpec(strings)};
-    for (CallControlSpec &control : controls)
+    QList<CallControlEntry> controls{muteEntry(strings, flags),
+                                     speakerEntry(strings, flags),
+                                     cameraEntry(strings, flags),
+                                     {CallControl::more, QString(), strings.moreActions(),
+                                      CallIcon::moreDots, true, CallControlLook::plain},
+                                     endEntry(strings)};
+    for (CallControlEntry &control : controls)
         control.label.clear();
     return controls;
 }
@@ -216,16 +216,16 @@ QList<CallMoreEntry> fullscreenMoreMenuEntries(const TransferStrings &strings,
             screenShareEntry(strings, flags)};
 }
 
-QList<CallControlSpec> compactBarControls(const TransferStrings &strings,
-                                          const CallMediaFlags &flags)
+QList<CallControlEntry> compactBarControls(const TransferStrings &strings,
+                                           const CallMediaFlags &flags)
 {
-    CallControlSpec mute = muteSpec(strings, flags);
-    CallControlSpec camera = cameraSpec(strings, flags);
+    CallControlEntry mute = muteEntry(strings, flags);
+    CallControlEntry camera = cameraEntry(strings, flags);
     camera.label.clear();
-    CallControlSpec speaker = speakerSpec(strings, flags);
+    CallControlEntry speaker = speakerEntry(strings, flags);
     speaker.label.clear();
     mute.label.clear();
-    CallControlSpec end = endSpec(strings);
+    CallControlEntry end = endEntry(strings);
     end.label.clear();
     return {mute,
             speaker,

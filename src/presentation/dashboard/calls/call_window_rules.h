@@ -170,7 +170,7 @@ enum class CallIcon
     close,
 };
 
-struct CallControlSpec
+struct CallControlEntry
 {
     CallControl control = CallControl::mute;
     QString label;
@@ -178,7 +178,7 @@ struct CallControlSpec
     CallIcon icon = CallIcon::mic;
     bool enabled = false;
     CallControlLook look = CallControlLook::plain;
-    bool operator==(const CallControlSpec &) const = default;
+    bool operator==(const CallControlEntry &) const = default;
 };
 
 struct CallMoreEntry
@@ -192,10 +192,10 @@ struct CallMoreEntry
 
 // The panel's row: mute, speaker, camera (video calls), more, end. The
 // label of the fullscreen row's buttons is empty (tooltips only).
-QList<CallControlSpec> primaryCallControls(const TransferStrings &strings, bool isVideo,
-                                           const CallMediaFlags &flags);
-QList<CallControlSpec> fullscreenCallControls(const TransferStrings &strings,
-                                              const CallMediaFlags &flags);
+QList<CallControlEntry> primaryCallControls(const TransferStrings &strings, bool isVideo,
+                                            const CallMediaFlags &flags);
+QList<CallControlEntry> fullscreenCallControls(const TransferStrings &strings,
+                                               const CallMediaFlags &flags);
 // The panel's "more" menu: share file always; the rest in video calls only.
 QList<CallMoreEntry> callMoreMenuEntries(const TransferStrings &strings, bool isVideo,
                                          const CallMediaFlags &flags);
@@ -203,7 +203,7 @@ QList<CallMoreEntry> callMoreMenuEntries(const TransferStrings &strings, bool is
 QList<CallMoreEntry> fullscreenMoreMenuEntries(const TransferStrings &strings,
                                                const CallMediaFlags &flags);
 // The compact bar's five buttons (mute, speaker, camera, full screen, end).
-QList<CallControlSpec> compactBarControls(const TransferStrings &strings,
-                                          const CallMediaFlags &flags);
+QList<CallControlEntry> compactBarControls(const TransferStrings &strings,
+                                           const CallMediaFlags &flags);
 
 } // namespace vantrel

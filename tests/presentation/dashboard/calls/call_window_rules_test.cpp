@@ -198,10 +198,10 @@ TEST(CallVideoSwapRules, SwapsOnlyWithOwnVideoAndClearsWhenItGoes)
     EXPECT_FALSE(swap.showsLocalInMain());
 }
 
-QList<bool> enabledOf(const QList<CallControlSpec> &controls)
+QList<bool> enabledOf(const QList<CallControlEntry> &controls)
 {
     QList<bool> enabled;
-    for (const CallControlSpec &control : controls)
+    for (const CallControlEntry &control : controls)
         enabled.append(control.enabled);
     return enabled;
 }
@@ -240,8 +240,8 @@ TEST(CallControls, AVoiceCallHasNoCameraAndOnlyShareFile)
     const TransferStrings en(TransferLanguage::english);
     const CallMediaFlags media{.hasMedia = true, .canSwitchCamera = true, .canShareScreen = true};
     QList<CallControl> controls;
-    for (const CallControlSpec &spec : primaryCallControls(en, false, media))
-        controls.append(spec.control);
+    for (const CallControlEntry &entry : primaryCallControls(en, false, media))
+        controls.append(entry.control);
     EXPECT_EQ(controls, (QList<CallControl>{CallControl::mute, CallControl::speaker,
                                             CallControl::more, CallControl::end}));
     EXPECT_EQ(textsOf(callMoreMenuEntries(en, false, media), false), QStringList{u"Share file"_s});
@@ -311,7 +311,7 @@ TEST(CallControls, LabelsIconsAndLooksFollowTheFlags)
     };
     for (const Case &c : cases) {
         const auto row = primaryCallControls(en, true, c.flags);
-        const auto found = std::find_if(row.begin(), row.end(), [&](const CallControlSpec &s) {
+        const auto found = std::find_if(row.begin(), row.end(), [&](const CallControlEntry &s) {
             return s.control == c.control;
         });
         ASSERT_NE(found, row.end());
@@ -339,8 +339,8 @@ TEST(CallControls, MenuEntriesFollowSharingAndCameraSwitching)
     const auto row = fullscreenCallControls(en, sharing);
     ASSERT_EQ(row.size(), 5);
     EXPECT_EQ(row[2].control, CallControl::camera);
-    for (const CallControlSpec &spec : row)
-        EXPECT_TRUE(spec.label.isEmpty());
+    for (const CallControlEntry &entry : row)
+        EXPECT_TRUE(entry.label.isEmpty());
     // The compact bar: full screen highlighted, end dangerous.
     const auto bar = compactBarControls(en, sharing);
     EXPECT_EQ(bar[3].control, CallControl::fullScreen);

@@ -168,7 +168,7 @@ TEST_F(CallWindowsFixture, ButtonsReachTheirOperations)
     // Each toggle passes the opposite of the current flag.
     EXPECT_EQ(calls->calls,
               (QStringList{u"muted false"_s, u"speaker false"_s, u"camera false"_s, u"end"_s}));
-    EXPECT_EQ(row->button(CallControl::speaker)->spec().look, CallControlLook::active);
+    EXPECT_EQ(row->button(CallControl::speaker)->entry().look, CallControlLook::active);
 
     // Without media the media buttons do nothing.
     show(callOf(LanCallKind::video, LanCallDirection::outgoing, LanCallStatus::ringing));
@@ -457,7 +457,7 @@ TEST_F(CallWindowsFixture, FullScreenFollowsTheCallMinimizesAndClosesWhenItEnds)
     calls->state.flags.isMuted = true;
     calls->publish();
     test::settleViews();
-    EXPECT_EQ(dialog->controls()->button(CallControl::mute)->spec().tooltip, u"Unmute"_s);
+    EXPECT_EQ(dialog->controls()->button(CallControl::mute)->entry().tooltip, u"Unmute"_s);
 
     // Minimize inside: the dialog closes, then the mini window shows.
     QPointer<FullscreenCallDialog> guard(dialog);
