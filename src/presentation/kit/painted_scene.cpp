@@ -310,7 +310,10 @@ void Scene::paint(QPainter &painter, const SceneInteraction &interaction) const
         if (const SceneHotspot *spot = hotspot(interaction.focused)) {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(Theme::brand(), 2));
-            const QRectF ring = spot->rect.adjusted(-2, -2, 2, 2);
+            QRectF ring = spot->rect.adjusted(-2, -2, 2, 2);
+            // A row filling the scene would lose the ring's edges to the clip.
+            if (!size.isEmpty())
+                ring = ring.intersected(QRectF(QPointF(1, 1), size - QSizeF(2, 2)));
             const qreal radius = std::min<qreal>(ring.height() / 2, 10);
             painter.drawRoundedRect(ring, radius, radius);
         }
