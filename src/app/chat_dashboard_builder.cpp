@@ -1,11 +1,6 @@
 #include "app/chat_dashboard_builder.h"
 
 #include "application/transfer_app_controller/transfer_app_controller.h"
-#include "presentation/kit/theme.h"
-
-// The chat dashboard is built in its own part of the tree; until it is there,
-// its place shows the controller's status line, so the window is never empty.
-#if __has_include("presentation/dashboard/transfer_dashboard.h")
 #include "presentation/dashboard/call_and_management_bindings.h"
 #include "presentation/dashboard/calls/call_actions.h"
 #include "presentation/dashboard/calls/call_windows.h"
@@ -15,16 +10,10 @@
 #include "presentation/dashboard/management/management_actions.h"
 #include "presentation/dashboard/settings/settings_actions.h"
 #include "presentation/dashboard/transfer_dashboard.h"
-#define VANTREL_HAS_CHAT_DASHBOARD 1
-#else
-#include <QLabel>
-#endif
 
 #include <QPointer>
 
 namespace vantrel {
-
-#ifdef VANTREL_HAS_CHAT_DASHBOARD
 
 namespace {
 
@@ -116,28 +105,5 @@ DashboardBuilder chatDashboardBuilder()
                 }};
     };
 }
-
-#else
-
-DashboardBuilder chatDashboardBuilder()
-{
-    return [](const DashboardInputs &, QWidget *parent) -> DashboardSlot {
-        auto *label = new QLabel(parent);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setFont(Theme::font(TextStyle::body));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Theme::secondaryText());
-        label->setPalette(palette);
-        const QPointer<QLabel> guard(label);
-        return {label, [guard](const DashboardInputs &inputs) {
-                    if (guard && inputs.controller)
-                        guard->setText(inputs.controller->statusText().value_or(QString()));
-                }};
-    };
-}
-
-#endif
 
 } // namespace vantrel

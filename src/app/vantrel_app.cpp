@@ -99,10 +99,11 @@ void VantrelApp::listenTo(TransferAppController *controller)
     }
 }
 
+// The dashboard follows the controller on its own; building again here would
+// rebuild it a second time on every change.
 void VantrelApp::handleControllerChanged()
 {
     syncCallWindowState();
-    build();
 }
 
 void VantrelApp::watchAppVersionFuture(AppVersionFuture future)

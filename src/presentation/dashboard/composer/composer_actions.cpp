@@ -318,9 +318,10 @@ QCoro::Task<void> ComposerActions::sendFile()
 
 QCoro::Task<void> ComposerActions::sendPickedFiles(ConversationSelection target)
 {
+    QPointer<ComposerActions> self(this);
     auto picking = _services.files->pickFiles(_dashboard);
     const QStringList files = co_await std::move(picking);
-    if (files.isEmpty() || !_dashboard)
+    if (!self || files.isEmpty() || !_dashboard)
         co_return;
     auto send = sendFilesAskingForPin(files, std::move(target));
     co_await std::move(send);
@@ -360,9 +361,10 @@ QCoro::Task<void> ComposerActions::sendImage()
 
 QCoro::Task<void> ComposerActions::sendPickedImages(ConversationSelection target)
 {
+    QPointer<ComposerActions> self(this);
     auto picking = _services.files->pickImages(_dashboard);
     const QStringList images = co_await std::move(picking);
-    if (images.isEmpty() || !_dashboard)
+    if (!self || images.isEmpty() || !_dashboard)
         co_return;
     if (images.size() == 1) {
         auto annotate = annotateAndSendImage(std::move(target), images.constFirst());
@@ -380,9 +382,10 @@ QCoro::Task<void> ComposerActions::takePhoto()
 
 QCoro::Task<void> ComposerActions::sendTakenPhoto(ConversationSelection target)
 {
+    QPointer<ComposerActions> self(this);
     auto taking = _services.camera->takePicture(_dashboard);
     const std::optional<QString> picture = co_await std::move(taking);
-    if (!picture || !_dashboard)
+    if (!self || !picture || !_dashboard)
         co_return;
     auto annotate = annotateAndSendImage(std::move(target), *picture);
     co_await std::move(annotate);

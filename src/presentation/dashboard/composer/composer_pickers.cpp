@@ -1,6 +1,7 @@
 #include "presentation/dashboard/composer/composer_pickers.h"
 
 #include "platform/async.h"
+#include "platform/plugins/platform_plugin_registry.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/widgets/local_file_actions.h"
 
@@ -40,7 +41,13 @@ class QtFilePicker : public FilePicker
 public:
     QCoro::Task<QStringList> pickFiles(QWidget *context) override
     {
-        return chooseExistingFiles(context, {});
+        // The host's own dialog where it registered one.
+        if (auto dialogs = PlatformPluginRegistry::instance().fileDialogs()) {
+            auto chosen = dialogs->chooseFiles(context, QString());
+            co_return co_await std::move(chosen);
+        }
+        auto chosen = chooseExistingFiles(context, {});
+        co_return co_await std::move(chosen);
     }
     QCoro::Task<QStringList> pickImages(QWidget *context) override
     {

@@ -1,11 +1,9 @@
 #include "presentation/dashboard/composer/composer_seam.h"
 
 #include "application/transfer_app_controller/transfer_app_controller.h"
-#include "platform/errors.h"
+#include "presentation/dashboard/live_controller.h"
 
 #include <QPointer>
-
-using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
@@ -117,12 +115,7 @@ public:
     }
 
 private:
-    TransferAppController &live() const
-    {
-        if (!_controller)
-            throw StateError(u"The application is closing."_s);
-        return *_controller;
-    }
+    TransferAppController &live() const { return liveController(_controller); }
 
     QPointer<TransferAppController> _controller;
 };

@@ -2,9 +2,9 @@
 
 #include "domain/connection/connection_payload.h"
 #include "platform/async.h"
-#include "presentation/dashboard/composer/dialog_lines.h"
 #include "presentation/dashboard/dashboard_action_card.h"
 #include "presentation/dashboard/pending_launch_files.h"
+#include "presentation/kit/dialog_pieces.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/kit/theme.h"
@@ -60,7 +60,8 @@ LaunchFilesActionDialog::LaunchFilesActionDialog(const QStringList &files, qsize
     auto *count = new QLabel(strings.selectedFiles(files.size()), this);
     count->setFont(Theme::font(TextStyle::body));
     layout->addWidget(count);
-    QLabel *names = dialogLine(selectedFileSummary(files), Theme::mutedText(), this);
+    QLabel *names =
+        dialogLabel(selectedFileSummary(files), TextStyle::small, Theme::mutedText(), this);
     names->setMaximumHeight(2 * names->fontMetrics().lineSpacing() + 2);
     layout->addWidget(names);
     auto choose = [this](Choice choice) {

@@ -1,6 +1,6 @@
 #include "presentation/dashboard/composer/receive_pin_prompt.h"
 
-#include "presentation/dashboard/composer/dialog_lines.h"
+#include "presentation/kit/dialog_pieces.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/theme.h"
 #include "presentation/widgets/local_file_actions.h"
@@ -18,8 +18,9 @@ namespace vantrel {
 ReceivePinDialog::ReceivePinDialog(const QString &deviceName, bool invalidPreviousPin,
                                    const TransferStrings &strings, QWidget *parent)
     : QDialog(parent), _field(new QLineEdit(this)),
-      _hint(dialogLine(strings.receiverPinHint(deviceName), Theme::secondaryText(), this)),
-      _error(dialogLine(strings.receiverPinIncorrect(), Theme::error(), this)),
+      _hint(dialogLabel(strings.receiverPinHint(deviceName), TextStyle::small,
+                        Theme::secondaryText(), this)),
+      _error(dialogLabel(strings.receiverPinIncorrect(), TextStyle::small, Theme::error(), this)),
       _cancel(makePushButton(strings.cancel(), IconKind::none, SceneButtonStyle::text, this)),
       _send(makePushButton(strings.send(), IconKind::none, SceneButtonStyle::filled, this))
 {

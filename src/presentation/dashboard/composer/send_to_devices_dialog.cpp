@@ -1,9 +1,9 @@
 #include "presentation/dashboard/composer/send_to_devices_dialog.h"
 
 #include "platform/async.h"
-#include "presentation/dashboard/composer/dialog_lines.h"
 #include "presentation/dashboard/dashboard_rules.h"
 #include "presentation/dashboard/people_lists.h"
+#include "presentation/kit/dialog_pieces.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/kit/theme.h"
@@ -45,11 +45,11 @@ SendToDevicesDialog::SendToDevicesDialog(QList<RemoteDevice> devices,
       _usesPresetFiles(presetFiles.has_value()), _strings(std::move(strings)),
       _choose(
           makePushButton(_strings.chooseFiles(), IconKind::file, SceneButtonStyle::tonal, this)),
-      _count(dialogLine(QString(), Theme::text(), this)),
-      _summary(dialogLine(QString(), Theme::mutedText(), this)), _selectAll(new QWidget(this)),
-      _selectAllBox(new SelectAllBox(_selectAll)),
-      _hint(dialogLine(QString(), Theme::mutedText(), this)),
-      _errorLine(dialogLine(QString(), Theme::error(), this)),
+      _count(dialogLabel(QString(), TextStyle::small, Theme::text(), this)),
+      _summary(dialogLabel(QString(), TextStyle::small, Theme::mutedText(), this)),
+      _selectAll(new QWidget(this)), _selectAllBox(new SelectAllBox(_selectAll)),
+      _hint(dialogLabel(QString(), TextStyle::small, Theme::mutedText(), this)),
+      _errorLine(dialogLabel(QString(), TextStyle::small, Theme::error(), this)),
       _close(makePushButton(_strings.close(), IconKind::none, SceneButtonStyle::text, this)),
       _send(makePushButton(_strings.sendFiles(), IconKind::upload, SceneButtonStyle::filled, this))
 {

@@ -4,7 +4,7 @@
 #include "domain/connection/expired_connection_offer_error.h"
 #include "platform/async.h"
 #include "platform/logging.h"
-#include "platform/plugins/platform_plugin_registry.h"
+#include "presentation/dashboard/composer/composer_pickers.h"
 #include "presentation/dashboard/dashboard_rules.h"
 #include "presentation/dashboard/links/connection_qr_dialog.h"
 #include "presentation/dashboard/links/link_rules.h"
@@ -17,7 +17,6 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QVBoxLayout>
@@ -27,28 +26,6 @@ using namespace Qt::StringLiterals;
 namespace vantrel {
 
 namespace {
-
-const QStringList kImageNameFilters = {u"*.png"_s, u"*.jpg"_s,  u"*.jpeg"_s,
-                                       u"*.gif"_s, u"*.webp"_s, u"*.bmp"_s};
-
-QCoro::Task<QStringList> chooseFilesWithDialog(QWidget *context, bool imagesOnly)
-{
-    if (!imagesOnly) {
-        if (auto dialogs = PlatformPluginRegistry::instance().fileDialogs()) {
-            auto chosen = dialogs->chooseFiles(context, QString());
-            co_return co_await std::move(chosen);
-        }
-    }
-    auto *dialog = new QFileDialog(context);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    if (imagesOnly)
-        dialog->setNameFilter(u"Images ("_s + kImageNameFilters.join(u' ') + u')');
-    auto read = runDialogAndRead(dialog, [](QFileDialog &closed) {
-        return closed.result() == QDialog::Accepted ? closed.selectedFiles() : QStringList();
-    });
-    co_return co_await std::move(read);
-}
 
 // A failure whose sentence the composer shows as it stands.
 class PlainFailure : public std::runtime_error
@@ -67,7 +44,9 @@ LinkActions::Platform LinkActions::Platform::system()
         clipboard->clipboard->putText(text);
     };
     platform.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
-    platform.chooseFiles = chooseFilesWithDialog;
+    platform.chooseFiles = [picker = FilePicker::platform()](QWidget *context, bool imagesOnly) {
+        return imagesOnly ? picker->pickImages(context) : picker->pickFiles(context);
+    };
     platform.chooseFolder = [clipboard](QWidget *context) {
         return clipboard->chooseFolder(context);
     };

@@ -399,5 +399,19 @@ TEST_F(ComposerActionsTest, APhotoWithoutACameraShowsWhy)
     EXPECT_TRUE(seam->calls.isEmpty());
 }
 
+// A picker that answers after the dashboard has closed sends nothing.
+TEST_F(ComposerActionsTest, FilesPickedAfterTheDashboardClosedAreNotSent)
+{
+    make();
+    selectDevice();
+    picker->filesGate = Completer<QStringList>();
+    auto sending = actions->sendFile();
+    ASSERT_TRUE(state().isSendingFiles);
+    dashboard.reset();
+    picker->filesGate->complete(QStringList{makeFile(path(u"a.txt"_s))});
+    await(std::move(sending));
+    EXPECT_TRUE(seam->calls.isEmpty());
+}
+
 } // namespace
 } // namespace vantrel

@@ -180,10 +180,17 @@ public:
     QStringList videos;
     std::optional<QString> folder;
     int opened = 0;
+    // While set, the file picker answers only when the test completes it.
+    std::optional<Completer<QStringList>> filesGate;
 
     QCoro::Task<QStringList> pickFiles(QWidget *) override
     {
         ++opened;
+        if (filesGate) {
+            auto waiting = filesGate->future();
+            QStringList answer = co_await std::move(waiting);
+            co_return answer;
+        }
         // A copy: g++ 12 moves from a member named in co_return.
         QStringList answer = files;
         co_return answer;
