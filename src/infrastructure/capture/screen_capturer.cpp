@@ -72,7 +72,7 @@ QString DesktopScreenCapturer::windowsCaptureScript()
 
 QStringList DesktopScreenCapturer::windowsCaptureArguments(const QString &path)
 {
-    // The path goes in as the script's argument, never into its text.
+    // The path is one this program made in the temporary folder.
     return {u"-NoProfile"_s, u"-ExecutionPolicy"_s,  u"Bypass"_s,
             u"-Command"_s,   windowsCaptureScript(), path};
 }
