@@ -60,46 +60,6 @@ template<typename Work> void onEventLoop(Work work)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
-QString stateName(GstWebRTCICEConnectionState state)
-{
-    switch (state) {
-    case GST_WEBRTC_ICE_CONNECTION_STATE_NEW:
-        return u"new"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_CHECKING:
-        return u"checking"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED:
-        return u"connected"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED:
-        return u"completed"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED:
-        return u"failed"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED:
-        return u"disconnected"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_CLOSED:
-        return u"closed"_s;
-    }
-    return u"new"_s;
-}
-
-QString stateName(GstWebRTCPeerConnectionState state)
-{
-    switch (state) {
-    case GST_WEBRTC_PEER_CONNECTION_STATE_NEW:
-        return u"new"_s;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING:
-        return u"connecting"_s;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
-        return u"connected"_s;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
-        return u"disconnected"_s;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED:
-        return u"failed"_s;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
-        return u"closed"_s;
-    }
-    return u"new"_s;
-}
-
 // The media ids of a description's m-lines, in order.
 QStringList midsOf(const QString &sdp)
 {
@@ -384,28 +344,24 @@ void onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer data)
     });
 }
 
-void onIceState(GObject *webrtc, GParamSpec *, gpointer data)
+// A change of webrtcbin's ICE or peer connection state, by the state's name
+// ("new", "checking", "connected", ...).
+void onStateChange(GObject *webrtc, GParamSpec *spec, gpointer data)
 {
     auto *g = static_cast<WebRtcPipeline *>(data);
-    GstWebRTCICEConnectionState state;
-    g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+    const char *property = g_param_spec_get_name(spec);
+    gint value = 0;
+    g_object_get(webrtc, property, &value, nullptr);
+    const GEnumValue *entry = g_enum_get_value(G_PARAM_SPEC_ENUM(spec)->enum_class, value);
+    const QString name = QString::fromUtf8(entry ? entry->value_nick : "new");
+    const bool ice = g_str_equal(property, "ice-connection-state");
     QPointer<WebRtcLanCallMediaSession> session = g->session;
-    const QString name = stateName(state);
-    onEventLoop([session, name] {
-        if (session)
+    onEventLoop([session, name, ice] {
+        if (!session)
+            return;
+        if (ice)
             session->iceState(name);
-    });
-}
-
-void onPeerState(GObject *webrtc, GParamSpec *, gpointer data)
-{
-    auto *g = static_cast<WebRtcPipeline *>(data);
-    GstWebRTCPeerConnectionState state;
-    g_object_get(webrtc, "connection-state", &state, nullptr);
-    QPointer<WebRtcLanCallMediaSession> session = g->session;
-    const QString name = stateName(state);
-    onEventLoop([session, name] {
-        if (session)
+        else
             session->peerState(name);
     });
 }
@@ -610,8 +566,9 @@ void WebRtcLanCallMediaSession::buildPipeline()
     gst_object_unref(_g->micVolume);
     disableUpnp(_g->webrtc);
     g_signal_connect(_g->webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidate), _g.get());
-    g_signal_connect(_g->webrtc, "notify::ice-connection-state", G_CALLBACK(onIceState), _g.get());
-    g_signal_connect(_g->webrtc, "notify::connection-state", G_CALLBACK(onPeerState), _g.get());
+    g_signal_connect(_g->webrtc, "notify::ice-connection-state", G_CALLBACK(onStateChange),
+                     _g.get());
+    g_signal_connect(_g->webrtc, "notify::connection-state", G_CALLBACK(onStateChange), _g.get());
     g_signal_connect(_g->webrtc, "pad-added", G_CALLBACK(onIncomingStream), _g.get());
     if (_kind == LanCallKind::video) {
         _g->videoSelector = gst_bin_get_by_name(bin, "vsel");
