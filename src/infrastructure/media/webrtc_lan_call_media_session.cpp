@@ -108,7 +108,26 @@ QCoro::Task<Reply> awaitPromise(const char *action, std::function<void(GstPromis
     co_return reply;
 }
 
-GstWebRTCSessionDescription *descriptionFromJson(const Json &json, GstWebRTCSDPType expected)
+struct FreeDescription
+{
+    void operator()(GstWebRTCSessionDescription *description) const
+    {
+        gst_webrtc_session_description_free(description);
+    }
+};
+using Description = std::unique_ptr<GstWebRTCSessionDescription, FreeDescription>;
+
+// The description a reply of create-offer or create-answer carries under `field`.
+Description descriptionOf(const Reply &reply, const char *field)
+{
+    GstWebRTCSessionDescription *description = nullptr;
+    if (reply)
+        gst_structure_get(reply.get(), field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description,
+                          nullptr);
+    return Description(description);
+}
+
+Description descriptionFromJson(const Json &json, GstWebRTCSDPType expected)
 {
     const std::optional<QString> type =
         json.is_object() ? readOptionalString(json, "type") : std::nullopt;
@@ -126,7 +145,7 @@ GstWebRTCSessionDescription *descriptionFromJson(const Json &json, GstWebRTCSDPT
         gst_sdp_message_free(message);
         throw StateError(u"The session description could not be read."_s);
     }
-    return gst_webrtc_session_description_new(expected, message);
+    return Description(gst_webrtc_session_description_new(expected, message));
 }
 
 Json descriptionToJson(const GstWebRTCSessionDescription *description)
@@ -708,22 +727,12 @@ QCoro::Task<Json> WebRtcLanCallMediaSession::createOffer()
     const Reply reply = co_await pending;
     if (!self)
         throw StateError(notInitialized);
-    GstWebRTCSessionDescription *offer = nullptr;
-    if (reply)
-        gst_structure_get(reply.get(), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer,
-                          nullptr);
+    const Description offer = descriptionOf(reply, "offer");
     if (!offer)
         throw StateError(u"create-offer failed: no offer"_s);
-    const Json json = descriptionToJson(offer);
-    std::exception_ptr failure;
-    try {
-        co_await setLocalDescription(offer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    gst_webrtc_session_description_free(offer);
-    if (failure)
-        std::rethrow_exception(failure);
+    const Json json = descriptionToJson(offer.get());
+    auto setting = setLocalDescription(offer.get());
+    co_await setting;
     co_return json;
 }
 
@@ -732,16 +741,9 @@ QCoro::Task<Json> WebRtcLanCallMediaSession::createAnswer(Json offerJson)
     QPointer<WebRtcLanCallMediaSession> self(this);
     GstElement *webrtc = requireWebrtc();
     const std::shared_ptr<WebRtcPipeline> keep = _g;
-    GstWebRTCSessionDescription *offer = descriptionFromJson(offerJson, GST_WEBRTC_SDP_TYPE_OFFER);
-    std::exception_ptr failure;
-    try {
-        co_await setRemoteDescription(offer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    gst_webrtc_session_description_free(offer);
-    if (failure)
-        std::rethrow_exception(failure);
+    const Description offer = descriptionFromJson(offerJson, GST_WEBRTC_SDP_TYPE_OFFER);
+    auto applying = setRemoteDescription(offer.get());
+    co_await applying;
     if (!self)
         throw StateError(notInitialized);
     webrtc = requireWebrtc();
@@ -752,21 +754,12 @@ QCoro::Task<Json> WebRtcLanCallMediaSession::createAnswer(Json offerJson)
     const Reply reply = co_await pending;
     if (!self)
         throw StateError(notInitialized);
-    GstWebRTCSessionDescription *answer = nullptr;
-    if (reply)
-        gst_structure_get(reply.get(), "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer,
-                          nullptr);
+    const Description answer = descriptionOf(reply, "answer");
     if (!answer)
         throw StateError(u"create-answer failed: no answer"_s);
-    const Json json = descriptionToJson(answer);
-    try {
-        co_await setLocalDescription(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    gst_webrtc_session_description_free(answer);
-    if (failure)
-        std::rethrow_exception(failure);
+    const Json json = descriptionToJson(answer.get());
+    auto setting = setLocalDescription(answer.get());
+    co_await setting;
     co_return json;
 }
 
@@ -774,17 +767,9 @@ QCoro::Task<void> WebRtcLanCallMediaSession::acceptAnswer(Json answerJson)
 {
     requireWebrtc();
     const std::shared_ptr<WebRtcPipeline> keep = _g;
-    GstWebRTCSessionDescription *answer =
-        descriptionFromJson(answerJson, GST_WEBRTC_SDP_TYPE_ANSWER);
-    std::exception_ptr failure;
-    try {
-        co_await setRemoteDescription(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    gst_webrtc_session_description_free(answer);
-    if (failure)
-        std::rethrow_exception(failure);
+    const Description answer = descriptionFromJson(answerJson, GST_WEBRTC_SDP_TYPE_ANSWER);
+    auto applying = setRemoteDescription(answer.get());
+    co_await applying;
 }
 
 QCoro::Task<void> WebRtcLanCallMediaSession::addCandidate(Json candidateJson)
