@@ -517,6 +517,16 @@ void onIncomingStream(GstElement *webrtc, GstPad *pad, gpointer data)
     });
 }
 
+// Stopping waits for GStreamer's threads: never on the event loop.
+QCoro::Task<void> stopInBackground(std::shared_ptr<WebRtcPipeline> pipeline)
+{
+    return runInBackground([pipeline = std::move(pipeline)]() mutable {
+        if (pipeline->pipeline)
+            gst_element_set_state(pipeline->pipeline, GST_STATE_NULL);
+        pipeline.reset();
+    });
+}
+
 // Calls stay inside the local network: no port mappings on the router.
 void disableUpnp(GstElement *webrtc)
 {
@@ -945,13 +955,8 @@ QCoro::Task<void> WebRtcLanCallMediaSession::close()
     _remoteRenderer->setHasSource(false);
     if (!pipeline)
         co_return;
-    // Stopping waits for GStreamer's threads: never on the event loop.
-    auto stop = [pipeline]() mutable {
-        if (pipeline->pipeline)
-            gst_element_set_state(pipeline->pipeline, GST_STATE_NULL);
-        pipeline.reset();
-    };
-    co_await runInBackground(std::move(stop));
+    auto stopping = stopInBackground(std::move(pipeline));
+    co_await stopping;
 }
 
 void WebRtcLanCallMediaSession::stopPipeline()
@@ -962,13 +967,7 @@ void WebRtcLanCallMediaSession::stopPipeline()
     if (!_g)
         return;
     // A session dropped without close: stop it in the background anyway.
-    std::shared_ptr<WebRtcPipeline> pipeline = std::move(_g);
-    spawn(runInBackground([pipeline]() mutable {
-              if (pipeline->pipeline)
-                  gst_element_set_state(pipeline->pipeline, GST_STATE_NULL);
-              pipeline.reset();
-          }),
-          u"call media stop"_s);
+    spawn(stopInBackground(std::move(_g)), u"call media stop"_s);
 }
 
 WebRtcLanCallMediaFactory::WebRtcLanCallMediaFactory(LanCallMediaDevices devices,
