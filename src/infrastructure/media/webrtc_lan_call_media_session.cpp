@@ -323,6 +323,8 @@ private:
     // the camera is off, or nothing at all.
     void routeVideo();
     void openCamera(int index);
+    // Opens the first camera; false, with the reason in the diagnostics, when none opens.
+    bool tryOpenFirstCamera();
     QCoro::Task<void> setLocalDescription(GstWebRTCSessionDescription *description);
     QCoro::Task<void> setRemoteDescription(GstWebRTCSessionDescription *description);
     void stopPipeline();
@@ -678,16 +680,24 @@ void WebRtcLanCallMediaSession::openCamera(int index)
     _cameraIndex = index;
 }
 
+bool WebRtcLanCallMediaSession::tryOpenFirstCamera()
+{
+    try {
+        openCamera(0);
+        diagnostic(u"media.camera.ready"_s);
+        return true;
+    } catch (const std::exception &error) {
+        diagnostic(u"media.camera.unavailable"_s,
+                   _devices.cameras.isEmpty() ? u"no video track"_s : errorText(error));
+        return false;
+    }
+}
+
 void WebRtcLanCallMediaSession::initialize()
 {
     buildPipeline();
     if (_kind == LanCallKind::video) {
-        try {
-            openCamera(0);
-            diagnostic(u"media.camera.ready"_s);
-        } catch (const std::exception &error) {
-            diagnostic(u"media.camera.unavailable"_s,
-                       _devices.cameras.isEmpty() ? u"no video track"_s : errorText(error));
+        if (!tryOpenFirstCamera()) {
             _isCameraEnabled = false;
             diagnostic(u"media.video_sender.ready_without_camera"_s);
         }
@@ -874,16 +884,8 @@ QCoro::Task<void> WebRtcLanCallMediaSession::setCameraEnabled(bool enabled)
         co_return;
     }
     requireWebrtc();
-    if (enabled && !_g->cameraPad) {
-        try {
-            openCamera(0);
-            diagnostic(u"media.camera.ready"_s);
-        } catch (const std::exception &error) {
-            diagnostic(u"media.camera.unavailable"_s,
-                       _devices.cameras.isEmpty() ? u"no video track"_s : errorText(error));
-            throw StateError(u"Camera video track is not available."_s);
-        }
-    }
+    if (enabled && !_g->cameraPad && !tryOpenFirstCamera())
+        throw StateError(u"Camera video track is not available."_s);
     _isCameraEnabled = enabled;
     routeVideo();
     Q_EMIT changed();
