@@ -212,10 +212,9 @@ QCoro::Task<void> TransferAppController::rejectLanCall()
     if (!_activeCall)
         co_return;
     const LanCallSession call = *_activeCall;
-    const bool hasTarget = targetForCall(call).has_value();
     const std::optional<RemoteDevice> target = targetForCall(call);
     clearActiveCall();
-    if (!hasTarget)
+    if (!target)
         co_return;
     // The call record is gone: send to the device it had.
     _activeCallDevice = target;
