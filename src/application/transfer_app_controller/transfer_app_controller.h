@@ -746,6 +746,11 @@ private:
     void startRinging(const LanCallSignal &signal, const std::optional<RemoteDevice> &replyDevice);
     void beginCall(LanCallSession call, std::optional<RemoteDevice> device);
     QCoro::Task<void> beginOutgoingCallOffer(LanCallSession call);
+    // Marks the call connecting, with its time limit, and opens its media.
+    QCoro::Task<std::shared_ptr<LanCallMediaSession>> connectCallMedia(const LanCallSession &call);
+    // Sends the local offer or answer, then the local candidates found meanwhile.
+    QCoro::Task<void> sendCallDescription(LanCallSession call, LanCallAction action,
+                                          Json description);
     QCoro::Task<void> answerIncomingCallOffer(LanCallSession call, Json offer);
     QCoro::Task<void> acceptCallAnswer(LanCallSession call, Json answer,
                                        std::optional<RemoteDevice> replyDevice);
