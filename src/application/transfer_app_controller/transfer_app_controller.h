@@ -797,6 +797,10 @@ private:
                                                     std::optional<RemoteDevice> senderDevice);
     QCoro::Task<void> beginGroupCallOffer(QString deviceId);
     QCoro::Task<void> answerIncomingGroupCallOffer(QString deviceId, Json offer);
+    // Sends the local offer or answer to the peer, then the local candidates
+    // found meanwhile.
+    QCoro::Task<void> sendGroupCallDescription(LanGroupCallAction action, LanGroupCallSession call,
+                                               QString deviceId, Json description);
     QCoro::Task<void> acceptGroupCallAnswer(QString deviceId, Json answer);
     QCoro::Task<void> handleRemoteGroupCallCandidate(QString deviceId, Json candidate);
     QCoro::Task<void> drainPendingRemoteGroupCallCandidates(QString deviceId);
