@@ -325,6 +325,9 @@ private:
     void openCamera(int index);
     // Opens the first camera; false, with the reason in the diagnostics, when none opens.
     bool tryOpenFirstCamera();
+    // Runs create-offer or create-answer, sets the result as the local
+    // description and returns it as JSON.
+    QCoro::Task<Json> createLocalDescription(const char *action, const char *field);
     QCoro::Task<void> setLocalDescription(GstWebRTCSessionDescription *description);
     QCoro::Task<void> setRemoteDescription(GstWebRTCSessionDescription *description);
     void stopPipeline();
@@ -735,52 +738,47 @@ WebRtcLanCallMediaSession::setRemoteDescription(GstWebRTCSessionDescription *des
     _remoteMids = mids;
 }
 
-QCoro::Task<Json> WebRtcLanCallMediaSession::createOffer()
+QCoro::Task<Json> WebRtcLanCallMediaSession::createLocalDescription(const char *action,
+                                                                    const char *field)
 {
     QPointer<WebRtcLanCallMediaSession> self(this);
     GstElement *webrtc = requireWebrtc();
     const std::shared_ptr<WebRtcPipeline> keep = _g;
     const std::function<void(GstPromise *)> emit = [&](GstPromise *p) {
-        g_signal_emit_by_name(webrtc, "create-offer", nullptr, p);
+        g_signal_emit_by_name(webrtc, action, nullptr, p);
     };
-    auto pending = awaitPromise("create-offer", emit);
+    auto pending = awaitPromise(action, emit);
     const Reply reply = co_await pending;
     if (!self)
         throw StateError(notInitialized);
-    const Description offer = descriptionOf(reply, "offer");
-    if (!offer)
-        throw StateError(u"create-offer failed: no offer"_s);
-    const Json json = descriptionToJson(offer.get());
-    auto setting = setLocalDescription(offer.get());
+    const Description description = descriptionOf(reply, field);
+    if (!description)
+        throw StateError(QString::fromLatin1(action) + u" failed: no "_s +
+                         QString::fromLatin1(field));
+    const Json json = descriptionToJson(description.get());
+    auto setting = setLocalDescription(description.get());
     co_await setting;
     co_return json;
+}
+
+QCoro::Task<Json> WebRtcLanCallMediaSession::createOffer()
+{
+    auto creating = createLocalDescription("create-offer", "offer");
+    co_return co_await creating;
 }
 
 QCoro::Task<Json> WebRtcLanCallMediaSession::createAnswer(Json offerJson)
 {
     QPointer<WebRtcLanCallMediaSession> self(this);
-    GstElement *webrtc = requireWebrtc();
+    requireWebrtc();
     const std::shared_ptr<WebRtcPipeline> keep = _g;
     const Description offer = descriptionFromJson(offerJson, GST_WEBRTC_SDP_TYPE_OFFER);
     auto applying = setRemoteDescription(offer.get());
     co_await applying;
     if (!self)
         throw StateError(notInitialized);
-    webrtc = requireWebrtc();
-    const std::function<void(GstPromise *)> emit = [&](GstPromise *p) {
-        g_signal_emit_by_name(webrtc, "create-answer", nullptr, p);
-    };
-    auto pending = awaitPromise("create-answer", emit);
-    const Reply reply = co_await pending;
-    if (!self)
-        throw StateError(notInitialized);
-    const Description answer = descriptionOf(reply, "answer");
-    if (!answer)
-        throw StateError(u"create-answer failed: no answer"_s);
-    const Json json = descriptionToJson(answer.get());
-    auto setting = setLocalDescription(answer.get());
-    co_await setting;
-    co_return json;
+    auto creating = createLocalDescription("create-answer", "answer");
+    co_return co_await creating;
 }
 
 QCoro::Task<void> WebRtcLanCallMediaSession::acceptAnswer(Json answerJson)
