@@ -38,27 +38,6 @@ QByteArray aesGcmSealInPlace(const QByteArray &key, const QByteArray &nonce, QBy
     return tag;
 }
 
-void aesGcmOpenInPlace(const QByteArray &key, const QByteArray &nonce, QByteArray &data,
-                       const QByteArray &tag)
-{
-    requireSizes(key, nonce);
-    if (tag.size() != 16)
-        throw CryptoError(QStringLiteral("The encrypted payload could not be authenticated."));
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
-    QByteArray tagCopy = tag;
-    int length = 0;
-    int finalLength = 0;
-    unsigned char *buffer = writableBytes(data);
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), buffer, &length, buffer, int(data.size())) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, tagCopy.data()) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), buffer + length, &finalLength) != 1) {
-        throw CryptoError(QStringLiteral("The encrypted payload could not be authenticated."));
-    }
-}
-
 struct AesGcmInPlaceOpener::Impl
 {
     CipherCtx ctx{EVP_CIPHER_CTX_new()};
@@ -103,6 +82,14 @@ void AesGcmInPlaceOpener::finish(const QByteArray &tag)
         _impl->failed = true;
         throw CryptoError(QStringLiteral("The encrypted payload could not be authenticated."));
     }
+}
+
+void aesGcmOpenInPlace(const QByteArray &key, const QByteArray &nonce, QByteArray &data,
+                       const QByteArray &tag)
+{
+    AesGcmInPlaceOpener opener(key, nonce);
+    opener.open(data.data(), data.size());
+    opener.finish(tag);
 }
 
 } // namespace vantrel::crypto

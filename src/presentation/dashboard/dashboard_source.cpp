@@ -37,11 +37,21 @@ QCoro::Task<void> fetchOfflinePeerDiagnostics(QPointer<DashboardSource> source,
 
 } // namespace
 
-OfflinePeerDiagnosticsFuture requestOfflinePeerDiagnostics(DashboardSource *source)
+void OfflinePeerDiagnosticsRequest::follow(DashboardSource *source,
+                                           const QList<FileTransferTask> &visible)
 {
+    QStringList failed = failedOfflineTransferIds(visible);
+    if (failed.isEmpty()) {
+        _future.reset();
+        _failedIds.clear();
+        return;
+    }
+    if (_future && failed == _failedIds)
+        return;
+    _failedIds = std::move(failed);
     OfflinePeerDiagnosticsFuture future;
     spawn(fetchOfflinePeerDiagnostics(source, future), QStringLiteral("offline peer diagnostics"));
-    return future;
+    _future = std::move(future);
 }
 
 TransferAppController *ControllerDashboardSource::live() const

@@ -94,9 +94,20 @@ Q_SIGNALS:
     void changed();
 };
 
-// Asks the source for the nearby-link providers' state; the future fails
-// when the request does or the source is gone.
-OfflinePeerDiagnosticsFuture requestOfflinePeerDiagnostics(DashboardSource *source);
+// The nearby-link providers' state shown with failed nearby sends: asked of
+// the source once per set of failed transfers on show, dropped once none
+// is failed. The future fails when the request does or the source is gone.
+class OfflinePeerDiagnosticsRequest
+{
+public:
+    // Follows the transfers on show.
+    void follow(DashboardSource *source, const QList<FileTransferTask> &visible);
+    const std::optional<OfflinePeerDiagnosticsFuture> &current() const { return _future; }
+
+private:
+    QStringList _failedIds;
+    std::optional<OfflinePeerDiagnosticsFuture> _future;
+};
 
 // The application controller as the dashboard's source.
 class ControllerDashboardSource : public DashboardSource

@@ -775,7 +775,7 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
     _selectionSeen = selection;
     _derivedValid = true;
     if (transfersChanged)
-        requestDiagnosticsIfNeeded(_visibleTransfers);
+        _diagnostics.follow(_source.get(), _visibleTransfers);
 
     // Headers.
     const bool blocked = selection.device && s.blockedDeviceIds.contains(selection.device->id);
@@ -807,7 +807,7 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
         timeline.messages = _visibleMessages;
         timeline.transfers = _timelineTransfers;
         timeline.language = strings.language();
-        timeline.offlinePeerDiagnostics = _diagnostics;
+        timeline.offlinePeerDiagnostics = _diagnostics.current();
         _messageList->apply(timeline);
     }
 
@@ -872,25 +872,11 @@ void TransferDashboard::applyPanels(const TransferStrings &strings)
         TransfersPanel::Model panel;
         panel.transfers = _snapshot.transfers;
         panel.language = strings.language();
-        panel.offlinePeerDiagnostics = _diagnostics;
+        panel.offlinePeerDiagnostics = _diagnostics.current();
         _transfersPanel->apply(panel);
     }
     _listsApplied = true;
     _appliedListLanguage = strings.language();
-}
-
-void TransferDashboard::requestDiagnosticsIfNeeded(const QList<FileTransferTask> &visible)
-{
-    const QStringList failed = failedOfflineTransferIds(visible);
-    if (failed.isEmpty()) {
-        _diagnostics.reset();
-        _failedOfflineIds.clear();
-        return;
-    }
-    if (_diagnostics && failed == _failedOfflineIds)
-        return;
-    _failedOfflineIds = failed;
-    _diagnostics = requestOfflinePeerDiagnostics(_source.get());
 }
 
 // --- Dropping files ------------------------------------------------------------

@@ -233,7 +233,6 @@ private:
     void clearActiveConversationUnread();
     void syncLanguageFromSettings(const QString &code);
     TransferLanguage initialLanguage(const QString &settingsCode) const;
-    void requestDiagnosticsIfNeeded(const QList<FileTransferTask> &visible);
     // Runs a source operation without waiting; failures show as a snack bar.
     void run(QCoro::Task<void> task, const QString &what);
 
@@ -282,8 +281,7 @@ private:
     QList<FileTransferTask> _timelineTransfers;
     QList<FileTransferTask> _receivedTransfers;
     bool _derivedValid = false;
-    QStringList _failedOfflineIds;
-    std::optional<OfflinePeerDiagnosticsFuture> _diagnostics;
+    OfflinePeerDiagnosticsRequest _diagnostics;
     TransferLanguage _appliedListLanguage = TransferLanguage::english;
     bool _listsApplied = false;
 

@@ -379,12 +379,8 @@ void FaceToFaceGroupDialog::refreshParticipants()
     _waiting->setVisible(participants.isEmpty());
     QWidget *rows = _participants->widget();
     for (qsizetype i = 0; i < participants.size(); ++i) {
-        if (i > 0) {
-            auto *divider = new QWidget(rows);
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(u"background: %1;"_s.arg(Theme::border().name()));
-            _participantRows->addWidget(divider);
-        }
+        if (i > 0)
+            _participantRows->addWidget(makeThinDivider(rows));
         _participantRows->addWidget(participantTile(participants[i].device, rows));
     }
     if (!participants.isEmpty())

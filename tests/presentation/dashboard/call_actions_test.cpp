@@ -415,10 +415,10 @@ TEST(CallActions, TheBoundHandlersStartTheirOperations)
 {
     CallFixture f;
     f.host->selectDevice(f.host.source->state.devices[1]);
-    const CallHandlers handlers = f.actions->handlers();
-    handlers.onStart(LanCallKind::video);
-    handlers.onAccept();
-    handlers.onEnd();
+    test::await(f.actions->startLanCall(LanCallKind::video));
+    const CallWindowActions handlers = f.actions->windowActions();
+    handlers.accept();
+    handlers.end();
     ASSERT_TRUE(waitUntil([&] { return f.operations->calls.size() == 3; }));
     EXPECT_EQ(f.operations->calls, (QStringList{u"start b video"_s, u"accept"_s, u"end"_s}));
 }

@@ -6,6 +6,8 @@
 #include "presentation/dashboard/pending_launch_files_banner.h"
 #include "presentation/dashboard/workspace_rail.h"
 #include "presentation/kit/theme.h"
+#include "support/await.h"
+#include "support/recording_dashboard_source.h"
 
 #include <QAction>
 #include <QMenu>
@@ -125,6 +127,39 @@ TEST(DashboardPiecesTest, NarrowMenuOffersWhatTheConversationAllows)
     EXPECT_EQ(menu->actions().first()->text(), u"Unblock"_s);
     menu->actions().first()->trigger();
     EXPECT_EQ(toggles, 1);
+}
+
+// The dashboard and the file history ask for the nearby-link providers' state
+// only while a nearby send has failed, once per set of such sends.
+TEST(OfflinePeerDiagnosticsRequest, AsksOncePerSetOfFailedNearbySendsAndFailsWithoutASource)
+{
+    test::RecordingDashboardSource source;
+    const FileTransferTask lan = test::reachableSend(u"lan"_s, FileTransferStatus::failed);
+    const FileTransferTask first =
+        test::reachableSend(u"a"_s, FileTransferStatus::failed, u"offline-nearby"_s);
+    const FileTransferTask second =
+        test::reachableSend(u"b"_s, FileTransferStatus::rejected, u"offline-nearby"_s);
+    OfflinePeerDiagnosticsRequest request;
+
+    request.follow(&source, {lan});
+    EXPECT_FALSE(request.current());
+    request.follow(&source, {lan, first});
+    ASSERT_TRUE(request.current());
+    EXPECT_TRUE(test::await(awaitOfflinePeerDiagnostics(*request.current())));
+    request.follow(&source, {first, lan});
+    EXPECT_EQ(source.calls, QStringList{u"diagnostics"_s});
+    request.follow(&source, {first, second});
+    ASSERT_TRUE(request.current());
+    EXPECT_TRUE(test::await(awaitOfflinePeerDiagnostics(*request.current())));
+    EXPECT_EQ(source.calls, (QStringList{u"diagnostics"_s, u"diagnostics"_s}));
+
+    request.follow(&source, {lan});
+    EXPECT_FALSE(request.current()) << "no failed nearby send, nothing to show";
+
+    // Without a source the request fails, and the panels stay "checking".
+    request.follow(nullptr, {second});
+    ASSERT_TRUE(request.current());
+    EXPECT_FALSE(test::await(awaitOfflinePeerDiagnostics(*request.current())));
 }
 
 } // namespace

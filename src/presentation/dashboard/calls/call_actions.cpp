@@ -63,7 +63,7 @@ void CallActions::start(QCoro::Task<void> task, const char *what)
     spawn(std::move(task), QString::fromLatin1(what));
 }
 
-CallHandlers CallActions::handlers()
+CallWindowActions CallActions::windowActions()
 {
     QPointer<CallActions> self(this);
     auto bind = [self](QCoro::Task<void> (CallActions::*handler)(), const char *what) {
@@ -72,30 +72,26 @@ CallHandlers CallActions::handlers()
                 self->start((self->*handler)(), what);
         };
     };
-    CallHandlers h;
-    h.onStart = [self](LanCallKind kind) {
-        if (self)
-            self->start(self->startLanCall(kind), "start call");
-    };
-    h.onAccept = bind(&CallActions::acceptLanCall, "accept call");
-    h.onReject = bind(&CallActions::rejectLanCall, "reject call");
-    h.onEnd = bind(&CallActions::endLanCall, "end call");
-    h.onToggleMute = bind(&CallActions::toggleLanCallMute, "toggle mute");
-    h.onToggleSpeaker = bind(&CallActions::toggleLanCallSpeaker, "toggle speaker");
-    h.onToggleCamera = bind(&CallActions::toggleLanCallCamera, "toggle camera");
-    h.onSwitchCamera = bind(&CallActions::switchLanCallCamera, "switch camera");
-    h.onToggleScreenShare = bind(&CallActions::toggleLanCallScreenShare, "screen share");
-    h.onShareFile = bind(&CallActions::shareLanCallFile, "share call file");
-    h.onFullscreen = bind(&CallActions::showFullscreenLanCall, "full-screen call");
-    h.onMinimize = [self] {
-        if (self)
-            self->minimizeLanCallWindow();
-    };
-    h.onRestore = [self] {
-        if (self)
-            self->restoreLanCallWindow();
-    };
-    return h;
+    return {.accept = bind(&CallActions::acceptLanCall, "accept call"),
+            .reject = bind(&CallActions::rejectLanCall, "reject call"),
+            .end = bind(&CallActions::endLanCall, "end call"),
+            .toggleMute = bind(&CallActions::toggleLanCallMute, "toggle mute"),
+            .toggleSpeaker = bind(&CallActions::toggleLanCallSpeaker, "toggle speaker"),
+            .toggleCamera = bind(&CallActions::toggleLanCallCamera, "toggle camera"),
+            .switchCamera = bind(&CallActions::switchLanCallCamera, "switch camera"),
+            .toggleScreenShare = bind(&CallActions::toggleLanCallScreenShare, "screen share"),
+            .shareFile = bind(&CallActions::shareLanCallFile, "share call file"),
+            .fullscreen = bind(&CallActions::showFullscreenLanCall, "full-screen call"),
+            .minimize =
+                [self] {
+                    if (self)
+                        self->minimizeLanCallWindow();
+                },
+            .restore =
+                [self] {
+                    if (self)
+                        self->restoreLanCallWindow();
+                }};
 }
 
 QCoro::Task<void> CallActions::runOperation(Operation operation)

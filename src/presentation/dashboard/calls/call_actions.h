@@ -7,6 +7,7 @@
 
 #include "domain/calls/lan_call_diagnostic_event.h"
 #include "domain/calls/lan_call_session.h"
+#include "presentation/dashboard/calls/call_window_actions.h"
 #include "presentation/texts/transfer_strings.h"
 
 #include <QObject>
@@ -34,24 +35,6 @@ QString formatCallDiagnostic(const LanCallDiagnosticEvent &entry);
 // system's own state errors, the display text of anything else.
 QString translatedCallFailure(const TransferStrings &strings, const std::exception &error);
 
-// The handlers as plain callbacks that start the operation and return.
-struct CallHandlers
-{
-    std::function<void(LanCallKind kind)> onStart;
-    std::function<void()> onAccept;
-    std::function<void()> onReject;
-    std::function<void()> onEnd;
-    std::function<void()> onToggleMute;
-    std::function<void()> onToggleSpeaker;
-    std::function<void()> onToggleCamera;
-    std::function<void()> onSwitchCamera;
-    std::function<void()> onToggleScreenShare;
-    std::function<void()> onShareFile;
-    std::function<void()> onMinimize;
-    std::function<void()> onRestore;
-    std::function<void()> onFullscreen;
-};
-
 class CallActions : public QObject
 {
     Q_OBJECT
@@ -71,7 +54,8 @@ public:
     ~CallActions() override;
 
     void setFullscreenDialogFactory(FullscreenDialogFactory factory);
-    CallHandlers handlers();
+    // The call windows' buttons as callbacks that start the operation and return.
+    CallWindowActions windowActions();
     CallOperations *operations() const { return _operations.get(); }
 
     // Calls the selected device; nothing while no device is selected.

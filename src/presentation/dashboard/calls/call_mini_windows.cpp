@@ -211,14 +211,7 @@ void CompactCallMiniBar::apply(const Model &model, const CallWindowActions &acti
     video.cornerRadius = 8;
     _thumbnail->apply(video);
     _name->setFullText(model.call.deviceName);
-    CallWindowActions given = actions;
-    if (!model.media) {
-        given.toggleMute = nullptr;
-        given.toggleSpeaker = nullptr;
-        given.toggleCamera = nullptr;
-        given.fullscreen = nullptr;
-    }
-    _controls->apply(strings, true, model.flags, given);
+    _controls->apply(strings, true, model.flags, actions);
     refreshElapsed();
 }
 

@@ -90,8 +90,8 @@ public:
 
     explicit CompactCallMiniBar(CallClock clock, QWidget *parent = nullptr);
 
-    // Mute, speaker, camera and full screen get their callbacks only while
-    // there is media.
+    // Mute, speaker, camera and full screen stay disabled while the flags say
+    // there is no media.
     void apply(const Model &model, const CallWindowActions &actions);
 
     CallVideoWindowView *thumbnail() const { return _thumbnail; }

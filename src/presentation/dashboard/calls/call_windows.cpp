@@ -128,19 +128,7 @@ CallWindows *bindCallWindows(TransferDashboard *dashboard, TransferAppController
 
 void CallWindows::useHandlers(CallActions *handlers)
 {
-    const CallHandlers h = handlers->handlers();
-    setActions({.accept = h.onAccept,
-                .reject = h.onReject,
-                .end = h.onEnd,
-                .toggleMute = h.onToggleMute,
-                .toggleSpeaker = h.onToggleSpeaker,
-                .toggleCamera = h.onToggleCamera,
-                .switchCamera = h.onSwitchCamera,
-                .toggleScreenShare = h.onToggleScreenShare,
-                .shareFile = h.onShareFile,
-                .fullscreen = h.onFullscreen,
-                .minimize = h.onMinimize,
-                .restore = h.onRestore});
+    setActions(handlers->windowActions());
     // The handlers open the full-screen dialog; it is this one, over the same
     // call source, and its minimize is theirs (close, then minimize).
     const QPointer<CallWindows> self(this);

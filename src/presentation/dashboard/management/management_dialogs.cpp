@@ -116,13 +116,8 @@ void FileHistoryDialog::refresh()
         return;
     const QList<FileTransferTask> visible =
         visibleTransfers(_dashboard->snapshot().transfers, _dashboard->state().selection);
-    const QStringList failed = failedOfflineTransferIds(visible);
-    if (failed.isEmpty())
-        _diagnostics.reset();
-    else if (!_diagnostics || failed != _failedOfflineIds)
-        _diagnostics = requestOfflinePeerDiagnostics(_dashboard->source());
-    _failedOfflineIds = failed;
-    _panel->apply({visible, _strings.language(), _diagnostics});
+    _diagnostics.follow(_dashboard->source(), visible);
+    _panel->apply({visible, _strings.language(), _diagnostics.current()});
 }
 
 } // namespace vantrel

@@ -3,8 +3,8 @@
 // conversation.
 #pragma once
 
+#include "presentation/dashboard/dashboard_source.h"
 #include "presentation/texts/transfer_strings.h"
-#include "presentation/widgets/transfer_recovery_panel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -62,9 +62,7 @@ private:
     QPointer<TransferDashboard> _dashboard;
     TransferStrings _strings;
     TransfersPanel *_panel;
-    // The failed nearby-link transfers the diagnostics were asked for.
-    QStringList _failedOfflineIds;
-    std::optional<OfflinePeerDiagnosticsFuture> _diagnostics;
+    OfflinePeerDiagnosticsRequest _diagnostics;
 };
 
 } // namespace vantrel

@@ -4,7 +4,6 @@
 #include "infrastructure/storage/local_folders.h"
 #include "platform/async.h"
 #include "presentation/kit/dialogs.h"
-#include "presentation/offline_probe/offline_peer_probe_dialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,8 +64,8 @@ QCoro::Task<void> SettingsActions::showSettingsDialog()
     hooks.save = _services.save;
     hooks.showOfflinePeerProbeDialog = _services.showOfflinePeerProbeDialog;
     hooks.showCallDiagnosticsDialog = _services.showCallDiagnosticsDialog;
-    _dialog =
-        new SettingsDialog(_operations, _dashboard->config().appVersion, std::move(hooks), _dashboard);
+    _dialog = new SettingsDialog(_operations, _dashboard->config().appVersion, std::move(hooks),
+                                 _dashboard);
     auto running = runDialogAndDispose(_dialog);
     co_await running;
 }
@@ -101,15 +100,8 @@ SettingsActions *bindSettingsActions(TransferDashboard::EntryPoints &points,
                                      TransferAppController *controller)
 {
     auto *operations = new ControllerSettingsOperations(controller, dashboard);
-    SettingsActions::Services services = SettingsActions::Services::platform();
-    QPointer<TransferAppController> source(controller);
-    services.showOfflinePeerProbeDialog = [source](QWidget *context, TransferStrings strings) {
-        QString name;
-        if (source && source->identity())
-            name = source->identity()->name;
-        return showOfflinePeerProbeDialog(context, strings, name);
-    };
-    auto *actions = new SettingsActions(dashboard, operations, std::move(services));
+    auto *actions =
+        new SettingsActions(dashboard, operations, SettingsActions::Services::platform());
     actions->bind(points);
     return actions;
 }
