@@ -746,6 +746,11 @@ private:
     void startRinging(const LanCallSignal &signal, const std::optional<RemoteDevice> &replyDevice);
     void beginCall(LanCallSession call, std::optional<RemoteDevice> device);
     QCoro::Task<void> beginOutgoingCallOffer(LanCallSession call);
+    // Marks the call connecting, with its time limit, and opens its media.
+    QCoro::Task<std::shared_ptr<LanCallMediaSession>> connectCallMedia(const LanCallSession &call);
+    // Sends the local offer or answer, then the local candidates found meanwhile.
+    QCoro::Task<void> sendCallDescription(LanCallSession call, LanCallAction action,
+                                          Json description);
     QCoro::Task<void> answerIncomingCallOffer(LanCallSession call, Json offer);
     QCoro::Task<void> acceptCallAnswer(LanCallSession call, Json answer,
                                        std::optional<RemoteDevice> replyDevice);
@@ -792,6 +797,10 @@ private:
                                                     std::optional<RemoteDevice> senderDevice);
     QCoro::Task<void> beginGroupCallOffer(QString deviceId);
     QCoro::Task<void> answerIncomingGroupCallOffer(QString deviceId, Json offer);
+    // Sends the local offer or answer to the peer, then the local candidates
+    // found meanwhile.
+    QCoro::Task<void> sendGroupCallDescription(LanGroupCallAction action, LanGroupCallSession call,
+                                               QString deviceId, Json description);
     QCoro::Task<void> acceptGroupCallAnswer(QString deviceId, Json answer);
     QCoro::Task<void> handleRemoteGroupCallCandidate(QString deviceId, Json candidate);
     QCoro::Task<void> drainPendingRemoteGroupCallCandidates(QString deviceId);

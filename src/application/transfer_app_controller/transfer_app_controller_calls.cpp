@@ -212,10 +212,9 @@ QCoro::Task<void> TransferAppController::rejectLanCall()
     if (!_activeCall)
         co_return;
     const LanCallSession call = *_activeCall;
-    const bool hasTarget = targetForCall(call).has_value();
     const std::optional<RemoteDevice> target = targetForCall(call);
     clearActiveCall();
-    if (!hasTarget)
+    if (!target)
         co_return;
     // The call record is gone: send to the device it had.
     _activeCallDevice = target;
@@ -468,17 +467,35 @@ void TransferAppController::failCallIfSame(const LanCallSession &call, const std
         markCallFailed(callFailureReason(error));
 }
 
+QCoro::Task<std::shared_ptr<LanCallMediaSession>>
+TransferAppController::connectCallMedia(const LanCallSession &call)
+{
+    _activeCall = call.copyWith(LanCallStatus::connecting);
+    scheduleCallTimeout(*_activeCall);
+    recordCallDiagnostic(u"state.connecting"_s, *_activeCall);
+    notifyListeners();
+    return ensureCallMediaSession(*_activeCall);
+}
+
+QCoro::Task<void> TransferAppController::sendCallDescription(LanCallSession call,
+                                                             LanCallAction action, Json description)
+{
+    QPointer<TransferAppController> self(this);
+    auto sending = sendCallAction(call, action, description);
+    co_await sending;
+    if (!self || !isSameActiveCall(call))
+        co_return;
+    _canSendLocalCallCandidates = true;
+    auto flushing = flushLocalCallCandidates(call);
+    co_await flushing;
+}
+
 QCoro::Task<void> TransferAppController::beginOutgoingCallOffer(LanCallSession call)
 {
     QPointer<TransferAppController> self(this);
     try {
-        call = call.copyWith(LanCallStatus::connecting);
-        _activeCall = call;
-        scheduleCallTimeout(call);
-        recordCallDiagnostic(u"state.connecting"_s, call);
-        notifyListeners();
-        auto ensure = ensureCallMediaSession(call);
-        const std::shared_ptr<LanCallMediaSession> media = co_await ensure;
+        auto connecting = connectCallMedia(call);
+        const std::shared_ptr<LanCallMediaSession> media = co_await connecting;
         if (!self || !isSameActiveCall(call))
             co_return;
         auto creating = media->createOffer();
@@ -486,13 +503,8 @@ QCoro::Task<void> TransferAppController::beginOutgoingCallOffer(LanCallSession c
         if (!self || !isSameActiveCall(call))
             co_return;
         recordCallDiagnostic(u"media.offer_created"_s, call);
-        auto sending = sendCallAction(call, LanCallAction::offer, offer);
+        auto sending = sendCallDescription(call, LanCallAction::offer, offer);
         co_await sending;
-        if (!self || !isSameActiveCall(call))
-            co_return;
-        _canSendLocalCallCandidates = true;
-        auto flushing = flushLocalCallCandidates(call);
-        co_await flushing;
     } catch (const std::exception &error) {
         if (self)
             failCallIfSame(call, error);
@@ -503,13 +515,8 @@ QCoro::Task<void> TransferAppController::answerIncomingCallOffer(LanCallSession 
 {
     QPointer<TransferAppController> self(this);
     try {
-        call = call.copyWith(LanCallStatus::connecting);
-        _activeCall = call;
-        scheduleCallTimeout(call);
-        recordCallDiagnostic(u"state.connecting"_s, call);
-        notifyListeners();
-        auto ensure = ensureCallMediaSession(call);
-        const std::shared_ptr<LanCallMediaSession> media = co_await ensure;
+        auto connecting = connectCallMedia(call);
+        const std::shared_ptr<LanCallMediaSession> media = co_await connecting;
         if (!self || !isSameActiveCall(call))
             co_return;
         auto creating = media->createAnswer(offer);
@@ -522,13 +529,8 @@ QCoro::Task<void> TransferAppController::answerIncomingCallOffer(LanCallSession 
         co_await draining;
         if (!self || !isSameActiveCall(call))
             co_return;
-        auto sending = sendCallAction(call, LanCallAction::answer, answer);
+        auto sending = sendCallDescription(call, LanCallAction::answer, answer);
         co_await sending;
-        if (!self || !isSameActiveCall(call))
-            co_return;
-        _canSendLocalCallCandidates = true;
-        auto flushing = flushLocalCallCandidates(call);
-        co_await flushing;
         if (!self || !isSameActiveCall(call))
             co_return;
         _callTimeoutTimer.reset();

@@ -313,16 +313,8 @@ QCoro::Task<void> TransferAppController::beginGroupCallOffer(QString deviceId)
         const Json offer = co_await creating;
         if (!self || !isSameActiveGroupCall(call) || !_groupCallDevices.contains(deviceId))
             co_return;
-        GroupSignalOptions options;
-        options.sessionDescription = offer;
-        auto sending = sendGroupCallActionToTarget(LanGroupCallAction::offer, call,
-                                                   _groupCallDevices.value(deviceId), options);
+        auto sending = sendGroupCallDescription(LanGroupCallAction::offer, call, deviceId, offer);
         co_await sending;
-        if (!self || !isSameActiveGroupCall(call))
-            co_return;
-        _groupCallPeersReadyForCandidates.insert(deviceId);
-        auto flushing = flushLocalGroupCallCandidates(deviceId);
-        co_await flushing;
     } catch (const std::exception &) {
         if (self)
             markGroupCallPeerFailed(call, deviceId);
@@ -349,22 +341,32 @@ QCoro::Task<void> TransferAppController::answerIncomingGroupCallOffer(QString de
         co_await draining;
         if (!self || !isSameActiveGroupCall(call) || !_groupCallDevices.contains(deviceId))
             co_return;
-        GroupSignalOptions options;
-        options.sessionDescription = answer;
-        auto sending = sendGroupCallActionToTarget(LanGroupCallAction::answer, call,
-                                                   _groupCallDevices.value(deviceId), options);
+        auto sending = sendGroupCallDescription(LanGroupCallAction::answer, call, deviceId, answer);
         co_await sending;
-        if (!self || !isSameActiveGroupCall(call))
-            co_return;
-        _groupCallPeersReadyForCandidates.insert(deviceId);
-        auto flushing = flushLocalGroupCallCandidates(deviceId);
-        co_await flushing;
         if (self && isSameActiveGroupCall(call))
             updateGroupCallPeer(deviceId, {.status = LanGroupCallPeerStatus::active});
     } catch (const std::exception &) {
         if (self)
             markGroupCallPeerFailed(call, deviceId);
     }
+}
+
+QCoro::Task<void> TransferAppController::sendGroupCallDescription(LanGroupCallAction action,
+                                                                  LanGroupCallSession call,
+                                                                  QString deviceId,
+                                                                  Json description)
+{
+    QPointer<TransferAppController> self(this);
+    GroupSignalOptions options;
+    options.sessionDescription = description;
+    auto sending =
+        sendGroupCallActionToTarget(action, call, _groupCallDevices.value(deviceId), options);
+    co_await sending;
+    if (!self || !isSameActiveGroupCall(call))
+        co_return;
+    _groupCallPeersReadyForCandidates.insert(deviceId);
+    auto flushing = flushLocalGroupCallCandidates(deviceId);
+    co_await flushing;
 }
 
 QCoro::Task<void> TransferAppController::acceptGroupCallAnswer(QString deviceId, Json answer)

@@ -60,46 +60,6 @@ template<typename Work> void onEventLoop(Work work)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
-QString stateName(GstWebRTCICEConnectionState state)
-{
-    switch (state) {
-    case GST_WEBRTC_ICE_CONNECTION_STATE_NEW:
-        return u"new"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_CHECKING:
-        return u"checking"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED:
-        return u"connected"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED:
-        return u"completed"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED:
-        return u"failed"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED:
-        return u"disconnected"_s;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_CLOSED:
-        return u"closed"_s;
-    }
-    return u"new"_s;
-}
-
-QString stateName(GstWebRTCPeerConnectionState state)
-{
-    switch (state) {
-    case GST_WEBRTC_PEER_CONNECTION_STATE_NEW:
-        return u"new"_s;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING:
-        return u"connecting"_s;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
-        return u"connected"_s;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
-        return u"disconnected"_s;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED:
-        return u"failed"_s;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
-        return u"closed"_s;
-    }
-    return u"new"_s;
-}
-
 // The media ids of a description's m-lines, in order.
 QStringList midsOf(const QString &sdp)
 {
@@ -148,7 +108,26 @@ QCoro::Task<Reply> awaitPromise(const char *action, std::function<void(GstPromis
     co_return reply;
 }
 
-GstWebRTCSessionDescription *descriptionFromJson(const Json &json, GstWebRTCSDPType expected)
+struct FreeDescription
+{
+    void operator()(GstWebRTCSessionDescription *description) const
+    {
+        gst_webrtc_session_description_free(description);
+    }
+};
+using Description = std::unique_ptr<GstWebRTCSessionDescription, FreeDescription>;
+
+// The description a reply of create-offer or create-answer carries under `field`.
+Description descriptionOf(const Reply &reply, const char *field)
+{
+    GstWebRTCSessionDescription *description = nullptr;
+    if (reply)
+        gst_structure_get(reply.get(), field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description,
+                          nullptr);
+    return Description(description);
+}
+
+Description descriptionFromJson(const Json &json, GstWebRTCSDPType expected)
 {
     const std::optional<QString> type =
         json.is_object() ? readOptionalString(json, "type") : std::nullopt;
@@ -166,7 +145,7 @@ GstWebRTCSessionDescription *descriptionFromJson(const Json &json, GstWebRTCSDPT
         gst_sdp_message_free(message);
         throw StateError(u"The session description could not be read."_s);
     }
-    return gst_webrtc_session_description_new(expected, message);
+    return Description(gst_webrtc_session_description_new(expected, message));
 }
 
 Json descriptionToJson(const GstWebRTCSessionDescription *description)
@@ -344,6 +323,11 @@ private:
     // the camera is off, or nothing at all.
     void routeVideo();
     void openCamera(int index);
+    // Opens the first camera; false, with the reason in the diagnostics, when none opens.
+    bool tryOpenFirstCamera();
+    // Runs create-offer or create-answer, sets the result as the local
+    // description and returns it as JSON.
+    QCoro::Task<Json> createLocalDescription(const char *action, const char *field);
     QCoro::Task<void> setLocalDescription(GstWebRTCSessionDescription *description);
     QCoro::Task<void> setRemoteDescription(GstWebRTCSessionDescription *description);
     void stopPipeline();
@@ -384,28 +368,24 @@ void onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer data)
     });
 }
 
-void onIceState(GObject *webrtc, GParamSpec *, gpointer data)
+// A change of webrtcbin's ICE or peer connection state, by the state's name
+// ("new", "checking", "connected", ...).
+void onStateChange(GObject *webrtc, GParamSpec *spec, gpointer data)
 {
     auto *g = static_cast<WebRtcPipeline *>(data);
-    GstWebRTCICEConnectionState state;
-    g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+    const char *property = g_param_spec_get_name(spec);
+    gint value = 0;
+    g_object_get(webrtc, property, &value, nullptr);
+    const GEnumValue *entry = g_enum_get_value(G_PARAM_SPEC_ENUM(spec)->enum_class, value);
+    const QString name = QString::fromUtf8(entry ? entry->value_nick : "new");
+    const bool ice = g_str_equal(property, "ice-connection-state");
     QPointer<WebRtcLanCallMediaSession> session = g->session;
-    const QString name = stateName(state);
-    onEventLoop([session, name] {
-        if (session)
+    onEventLoop([session, name, ice] {
+        if (!session)
+            return;
+        if (ice)
             session->iceState(name);
-    });
-}
-
-void onPeerState(GObject *webrtc, GParamSpec *, gpointer data)
-{
-    auto *g = static_cast<WebRtcPipeline *>(data);
-    GstWebRTCPeerConnectionState state;
-    g_object_get(webrtc, "connection-state", &state, nullptr);
-    QPointer<WebRtcLanCallMediaSession> session = g->session;
-    const QString name = stateName(state);
-    onEventLoop([session, name] {
-        if (session)
+        else
             session->peerState(name);
     });
 }
@@ -542,6 +522,16 @@ void onIncomingStream(GstElement *webrtc, GstPad *pad, gpointer data)
     });
 }
 
+// Stopping waits for GStreamer's threads: never on the event loop.
+QCoro::Task<void> stopInBackground(std::shared_ptr<WebRtcPipeline> pipeline)
+{
+    return runInBackground([pipeline = std::move(pipeline)]() mutable {
+        if (pipeline->pipeline)
+            gst_element_set_state(pipeline->pipeline, GST_STATE_NULL);
+        pipeline.reset();
+    });
+}
+
 // Calls stay inside the local network: no port mappings on the router.
 void disableUpnp(GstElement *webrtc)
 {
@@ -610,8 +600,9 @@ void WebRtcLanCallMediaSession::buildPipeline()
     gst_object_unref(_g->micVolume);
     disableUpnp(_g->webrtc);
     g_signal_connect(_g->webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidate), _g.get());
-    g_signal_connect(_g->webrtc, "notify::ice-connection-state", G_CALLBACK(onIceState), _g.get());
-    g_signal_connect(_g->webrtc, "notify::connection-state", G_CALLBACK(onPeerState), _g.get());
+    g_signal_connect(_g->webrtc, "notify::ice-connection-state", G_CALLBACK(onStateChange),
+                     _g.get());
+    g_signal_connect(_g->webrtc, "notify::connection-state", G_CALLBACK(onStateChange), _g.get());
     g_signal_connect(_g->webrtc, "pad-added", G_CALLBACK(onIncomingStream), _g.get());
     if (_kind == LanCallKind::video) {
         _g->videoSelector = gst_bin_get_by_name(bin, "vsel");
@@ -692,16 +683,24 @@ void WebRtcLanCallMediaSession::openCamera(int index)
     _cameraIndex = index;
 }
 
+bool WebRtcLanCallMediaSession::tryOpenFirstCamera()
+{
+    try {
+        openCamera(0);
+        diagnostic(u"media.camera.ready"_s);
+        return true;
+    } catch (const std::exception &error) {
+        diagnostic(u"media.camera.unavailable"_s,
+                   _devices.cameras.isEmpty() ? u"no video track"_s : errorText(error));
+        return false;
+    }
+}
+
 void WebRtcLanCallMediaSession::initialize()
 {
     buildPipeline();
     if (_kind == LanCallKind::video) {
-        try {
-            openCamera(0);
-            diagnostic(u"media.camera.ready"_s);
-        } catch (const std::exception &error) {
-            diagnostic(u"media.camera.unavailable"_s,
-                       _devices.cameras.isEmpty() ? u"no video track"_s : errorText(error));
+        if (!tryOpenFirstCamera()) {
             _isCameraEnabled = false;
             diagnostic(u"media.video_sender.ready_without_camera"_s);
         }
@@ -739,95 +738,56 @@ WebRtcLanCallMediaSession::setRemoteDescription(GstWebRTCSessionDescription *des
     _remoteMids = mids;
 }
 
-QCoro::Task<Json> WebRtcLanCallMediaSession::createOffer()
+QCoro::Task<Json> WebRtcLanCallMediaSession::createLocalDescription(const char *action,
+                                                                    const char *field)
 {
     QPointer<WebRtcLanCallMediaSession> self(this);
     GstElement *webrtc = requireWebrtc();
     const std::shared_ptr<WebRtcPipeline> keep = _g;
     const std::function<void(GstPromise *)> emit = [&](GstPromise *p) {
-        g_signal_emit_by_name(webrtc, "create-offer", nullptr, p);
+        g_signal_emit_by_name(webrtc, action, nullptr, p);
     };
-    auto pending = awaitPromise("create-offer", emit);
+    auto pending = awaitPromise(action, emit);
     const Reply reply = co_await pending;
     if (!self)
         throw StateError(notInitialized);
-    GstWebRTCSessionDescription *offer = nullptr;
-    if (reply)
-        gst_structure_get(reply.get(), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer,
-                          nullptr);
-    if (!offer)
-        throw StateError(u"create-offer failed: no offer"_s);
-    const Json json = descriptionToJson(offer);
-    std::exception_ptr failure;
-    try {
-        co_await setLocalDescription(offer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    gst_webrtc_session_description_free(offer);
-    if (failure)
-        std::rethrow_exception(failure);
+    const Description description = descriptionOf(reply, field);
+    if (!description)
+        throw StateError(QString::fromLatin1(action) + u" failed: no "_s +
+                         QString::fromLatin1(field));
+    const Json json = descriptionToJson(description.get());
+    auto setting = setLocalDescription(description.get());
+    co_await setting;
     co_return json;
+}
+
+QCoro::Task<Json> WebRtcLanCallMediaSession::createOffer()
+{
+    auto creating = createLocalDescription("create-offer", "offer");
+    co_return co_await creating;
 }
 
 QCoro::Task<Json> WebRtcLanCallMediaSession::createAnswer(Json offerJson)
 {
     QPointer<WebRtcLanCallMediaSession> self(this);
-    GstElement *webrtc = requireWebrtc();
+    requireWebrtc();
     const std::shared_ptr<WebRtcPipeline> keep = _g;
-    GstWebRTCSessionDescription *offer = descriptionFromJson(offerJson, GST_WEBRTC_SDP_TYPE_OFFER);
-    std::exception_ptr failure;
-    try {
-        co_await setRemoteDescription(offer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    gst_webrtc_session_description_free(offer);
-    if (failure)
-        std::rethrow_exception(failure);
+    const Description offer = descriptionFromJson(offerJson, GST_WEBRTC_SDP_TYPE_OFFER);
+    auto applying = setRemoteDescription(offer.get());
+    co_await applying;
     if (!self)
         throw StateError(notInitialized);
-    webrtc = requireWebrtc();
-    const std::function<void(GstPromise *)> emit = [&](GstPromise *p) {
-        g_signal_emit_by_name(webrtc, "create-answer", nullptr, p);
-    };
-    auto pending = awaitPromise("create-answer", emit);
-    const Reply reply = co_await pending;
-    if (!self)
-        throw StateError(notInitialized);
-    GstWebRTCSessionDescription *answer = nullptr;
-    if (reply)
-        gst_structure_get(reply.get(), "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer,
-                          nullptr);
-    if (!answer)
-        throw StateError(u"create-answer failed: no answer"_s);
-    const Json json = descriptionToJson(answer);
-    try {
-        co_await setLocalDescription(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    gst_webrtc_session_description_free(answer);
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return json;
+    auto creating = createLocalDescription("create-answer", "answer");
+    co_return co_await creating;
 }
 
 QCoro::Task<void> WebRtcLanCallMediaSession::acceptAnswer(Json answerJson)
 {
     requireWebrtc();
     const std::shared_ptr<WebRtcPipeline> keep = _g;
-    GstWebRTCSessionDescription *answer =
-        descriptionFromJson(answerJson, GST_WEBRTC_SDP_TYPE_ANSWER);
-    std::exception_ptr failure;
-    try {
-        co_await setRemoteDescription(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    gst_webrtc_session_description_free(answer);
-    if (failure)
-        std::rethrow_exception(failure);
+    const Description answer = descriptionFromJson(answerJson, GST_WEBRTC_SDP_TYPE_ANSWER);
+    auto applying = setRemoteDescription(answer.get());
+    co_await applying;
 }
 
 QCoro::Task<void> WebRtcLanCallMediaSession::addCandidate(Json candidateJson)
@@ -922,16 +882,8 @@ QCoro::Task<void> WebRtcLanCallMediaSession::setCameraEnabled(bool enabled)
         co_return;
     }
     requireWebrtc();
-    if (enabled && !_g->cameraPad) {
-        try {
-            openCamera(0);
-            diagnostic(u"media.camera.ready"_s);
-        } catch (const std::exception &error) {
-            diagnostic(u"media.camera.unavailable"_s,
-                       _devices.cameras.isEmpty() ? u"no video track"_s : errorText(error));
-            throw StateError(u"Camera video track is not available."_s);
-        }
-    }
+    if (enabled && !_g->cameraPad && !tryOpenFirstCamera())
+        throw StateError(u"Camera video track is not available."_s);
     _isCameraEnabled = enabled;
     routeVideo();
     Q_EMIT changed();
@@ -1003,13 +955,8 @@ QCoro::Task<void> WebRtcLanCallMediaSession::close()
     _remoteRenderer->setHasSource(false);
     if (!pipeline)
         co_return;
-    // Stopping waits for GStreamer's threads: never on the event loop.
-    auto stop = [pipeline]() mutable {
-        if (pipeline->pipeline)
-            gst_element_set_state(pipeline->pipeline, GST_STATE_NULL);
-        pipeline.reset();
-    };
-    co_await runInBackground(std::move(stop));
+    auto stopping = stopInBackground(std::move(pipeline));
+    co_await stopping;
 }
 
 void WebRtcLanCallMediaSession::stopPipeline()
@@ -1020,13 +967,7 @@ void WebRtcLanCallMediaSession::stopPipeline()
     if (!_g)
         return;
     // A session dropped without close: stop it in the background anyway.
-    std::shared_ptr<WebRtcPipeline> pipeline = std::move(_g);
-    spawn(runInBackground([pipeline]() mutable {
-              if (pipeline->pipeline)
-                  gst_element_set_state(pipeline->pipeline, GST_STATE_NULL);
-              pipeline.reset();
-          }),
-          u"call media stop"_s);
+    spawn(stopInBackground(std::move(_g)), u"call media stop"_s);
 }
 
 WebRtcLanCallMediaFactory::WebRtcLanCallMediaFactory(LanCallMediaDevices devices,

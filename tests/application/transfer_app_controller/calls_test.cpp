@@ -273,6 +273,34 @@ TEST_F(CallsTest, ADeclinedCallFailsTheCallerWithoutAnAnswerBack)
     EXPECT_TRUE(waitUntil([&] { return bob.side.alerts->calls.contains(u"stopRing"_s); }));
 }
 
+// An offer the callee's media cannot read fails the call there, releases its
+// media and tells the caller.
+TEST_F(CallsTest, AnUnreadableOfferFailsTheCallOnBothSides)
+{
+    bob.media->gate.open();
+    await(alice.controller->startLanCall(bob.asSeenFrom(address), LanCallKind::audio));
+    ASSERT_TRUE(waitForStatus(bob, LanCallStatus::ringing));
+    await(bob.controller->acceptLanCall());
+    ASSERT_TRUE(waitForStatus(alice, LanCallStatus::connecting));
+
+    const LanCallSession call = *bob.controller->activeCall();
+    LanCallSignal offer = LanCallSignal::fromIdentity(LanCallAction::offer, call.callId, call.kind,
+                                                      *alice.controller->identity(), std::nullopt,
+                                                      QDateTime::currentDateTimeUtc());
+    offer.sessionDescription = Json{{"type", "offer"}, {"sdp", "not an sdp"}};
+    await(Probe::handleCallSignal(*bob.controller, offer));
+    EXPECT_EQ(bob.status(), LanCallStatus::failed);
+    EXPECT_EQ(bob.controller->callStatusMessage(),
+              u"Bad state: The session description could not be read.");
+    EXPECT_EQ(bob.controller->activeCallMedia(), nullptr);
+    ASSERT_TRUE(waitForStatus(alice, LanCallStatus::failed));
+    EXPECT_EQ(alice.controller->callStatusMessage(), u"Call failed.");
+    // The caller's media, opening late, belongs to no call.
+    alice.media->gate.open();
+    settle();
+    EXPECT_EQ(alice.controller->activeCallMedia(), nullptr);
+}
+
 // A group call of three: the host invites two seated players, both join
 // without being asked, and each reaches the host's voice.
 TEST_F(CallsTest, AGroupCallOfThreeConnectsEveryPeerToTheHost)
