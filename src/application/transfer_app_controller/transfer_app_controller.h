@@ -463,7 +463,11 @@ private:
     void startPruneTimer();
 
     // --- Device registry (transfer_app_controller_registry.cpp) ------------
+    // A sighting that proves nothing of the id, keys or endpoint it names.
     void rememberDevice(const RemoteDevice &device);
+    // An identity challenge answered at the record's own endpoint.
+    void rememberAnsweredDevice(const RemoteDevice &device);
+    void rememberSighting(const RemoteDevice &device, bool answered);
     void rememberProvenDevice(const RemoteDevice &device);
     RemoteDevice withCarriedAvatar(const RemoteDevice &device,
                                    const std::optional<RemoteDevice> &previous) const;
@@ -472,8 +476,16 @@ private:
     // the one pinned in this run. None while neither is known.
     std::optional<QString> pinnedKeyFor(const QString &deviceId) const;
     // Pins the sighting's keys to its id when none are pinned yet.
-    void pinKeys(const RemoteDevice &device);
+    void pinKeys(const RemoteDevice &device, bool answered);
     void proveChangedKey(const RemoteDevice &device);
+    // The trusted device a sighting would move: its key under another id, or
+    // its id at another endpoint. None when it moves nothing.
+    std::optional<TrustedDevice> trustedDeviceMovedBy(const RemoteDevice &device) const;
+    // Whether a challenge answer speaks for the trusted device `trustedId`.
+    bool vouchesForTrusted(const QString &trustedId, const RemoteDevice &answer) const;
+    // Challenges the sighting's endpoint; an answer with the trusted key and
+    // the signing key known for the device is remembered.
+    void proveTrustedEndpoint(const RemoteDevice &device, const TrustedDevice &trusted);
     bool isForeignUseOfOwnIdentity(const RemoteDevice &device) const;
     void raiseDuplicateIdentityWarning(const RemoteDevice &device);
     bool isLocalDeviceCandidate(const RemoteDevice &device) const;
@@ -484,6 +496,8 @@ private:
     const DeviceIdentity &requireIdentity() const;
     void ensureNotBlocked(const QString &deviceId) const;
     QCoro::Task<std::optional<RemoteDevice>> tryFetchIdentity(QString endpoint);
+    // tryFetchIdentity within the probe limit.
+    QCoro::Task<std::optional<RemoteDevice>> probeIdentity(QString endpoint);
     static QString endpointFor(const RemoteDevice &device);
     static bool isOfflinePeerDevice(const RemoteDevice &device);
     static bool isEndpointBackedDevice(const RemoteDevice &device);
@@ -877,6 +891,8 @@ private:
         QString signingPublicKey;
     };
     QHash<QString, PinnedKeys> _pinnedKeys;
+    // Identity challenges under way: a device id for a new key, the id and
+    // endpoint for a trusted device's new endpoint.
     QSet<QString> _keyProofsInFlight;
     std::optional<QString> _duplicateIdentityWarningKey;
 

@@ -90,7 +90,7 @@ QCoro::Task<RemoteDevice> TransferAppController::deliverWithEndpointRefresh(
         forgetDevice(device);
         std::rethrow_exception(firstFailure);
     }
-    rememberDevice(*answer);
+    rememberAnsweredDevice(*answer);
     std::exception_ptr secondFailure;
     bool secondRecoverable = false;
     try {

@@ -124,7 +124,7 @@ QCoro::Task<RemoteDevice> TransferAppController::connectManually(QString text)
     }
     if (!device)
         throw FormatError(notReachableText);
-    rememberDevice(*device);
+    rememberAnsweredDevice(*device);
     co_return *device;
 }
 

@@ -7,7 +7,10 @@
 // another key changes nothing unless the device at that sighting's address
 // proves, by signing with the signing key already known for the id, that the
 // new key is its own. A trusted record's key only changes when the user trusts
-// the device anew.
+// the device anew. A sighting proves nothing of the address it names, so one
+// that would move a trusted device (its key under another id, or its id at
+// another endpoint) waits for the device there to answer the identity
+// challenge with the trusted key.
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "application/transfer_app_controller/controller_support.h"
@@ -70,6 +73,16 @@ QString hotspotText(const std::optional<LocalOnlyHotspotSession> &hotspot)
 
 void TransferAppController::rememberDevice(const RemoteDevice &device)
 {
+    rememberSighting(device, false);
+}
+
+void TransferAppController::rememberAnsweredDevice(const RemoteDevice &device)
+{
+    rememberSighting(device, true);
+}
+
+void TransferAppController::rememberSighting(const RemoteDevice &device, bool answered)
+{
     const QString id = device.id;
     const std::optional<QString> pinned = pinnedKeyFor(id);
     const bool keyDiffers = pinned && device.publicKey.trimmed() != *pinned;
@@ -77,7 +90,7 @@ void TransferAppController::rememberDevice(const RemoteDevice &device)
     if (isBlocked(id)) {
         if (keyDiffers)
             return;
-        pinKeys(device);
+        pinKeys(device, answered);
         _knownDevices.insert(id, device);
         if (isOfflinePeerDevice(device))
             _offlinePeerDevices.insert(id, device);
@@ -105,8 +118,18 @@ void TransferAppController::rememberDevice(const RemoteDevice &device)
             notifyListeners();
         return;
     }
+    if (const std::optional<TrustedDevice> trusted = trustedDeviceMovedBy(device);
+        trusted && !(answered && vouchesForTrusted(trusted->id, device))) {
+        qCInfo(lcVantrel).noquote()
+            << "sighting held: it would move a trusted device"
+            << "device=" << diagnosticFingerprint(id)
+            << "host=" << diagnosticFingerprint(device.host) << "source=" << device.discoverySource;
+        if (!answered)
+            proveTrustedEndpoint(device, *trusted);
+        return;
+    }
 
-    pinKeys(device);
+    pinKeys(device, answered);
     const std::optional<RemoteDevice> previous = _visibleDevices.value(id);
     RemoteDevice record = withCarriedAvatar(device, previous);
     // An announcement never makes a lasting record transient.
@@ -117,6 +140,7 @@ void TransferAppController::rememberDevice(const RemoteDevice &device)
 
     bool trustedChanged = false;
     if (trustedDeviceIdFor(record)) {
+        // A sighting that would move a trusted device was held above.
         trustedChanged = rememberTrustedDevice(record, false);
         if (trustedChanged) {
             _settings = _settings.copyWith({.trustedDevices = trustedDevicesForStorage()});
@@ -153,7 +177,7 @@ std::optional<QString> TransferAppController::pinnedKeyFor(const QString &device
     return std::nullopt;
 }
 
-void TransferAppController::pinKeys(const RemoteDevice &device)
+void TransferAppController::pinKeys(const RemoteDevice &device, bool answered)
 {
     const QString key = device.publicKey.trimmed();
     if (key.isEmpty())
@@ -162,8 +186,10 @@ void TransferAppController::pinKeys(const RemoteDevice &device)
     if (pinned.publicKey.isEmpty())
         pinned.publicKey = key;
     // The first signing key heard with the pinned key is the one that can
-    // later vouch for a new key.
-    if (pinned.signingPublicKey.isEmpty() && pinned.publicKey == key)
+    // later vouch for a new key (or a trusted device's new endpoint, so for
+    // those only a signed answer counts).
+    if (pinned.signingPublicKey.isEmpty() && pinned.publicKey == key &&
+        (answered || !_trustedDevices.contains(device.id)))
         pinned.signingPublicKey = device.signingPublicKey.trimmed();
     if (_httpService)
         _httpService->pinSeenDeviceKey(device.id, pinned.publicKey);
@@ -182,14 +208,8 @@ void TransferAppController::proveChangedKey(const RemoteDevice &device)
     spawn(
         [](QPointer<TransferAppController> self, RemoteDevice device,
            QString knownSigningKey) -> QCoro::Task<void> {
-            std::optional<RemoteDevice> answer;
-            try {
-                answer =
-                    co_await withTimeout(self->tryFetchIdentity(endpointFor(device)), probeLimit,
-                                         u"Identity proof timed out."_s, self->_environment.clock);
-            } catch (const std::exception &) {
-                answer.reset();
-            }
+            const std::optional<RemoteDevice> answer =
+                co_await self->probeIdentity(endpointFor(device));
             if (!self)
                 co_return;
             self->_keyProofsInFlight.remove(device.id);
@@ -213,7 +233,81 @@ void TransferAppController::rememberProvenDevice(const RemoteDevice &device)
                        PinnedKeys{device.publicKey.trimmed(), device.signingPublicKey.trimmed()});
     if (_httpService)
         _httpService->pinSeenDeviceKey(device.id, device.publicKey);
-    rememberDevice(device);
+    rememberAnsweredDevice(device);
+}
+
+std::optional<TrustedDevice>
+TransferAppController::trustedDeviceMovedBy(const RemoteDevice &device) const
+{
+    const std::optional<QString> trustedId = trustedDeviceIdFor(device);
+    if (!trustedId)
+        return std::nullopt;
+    const TrustedDevice trusted = *_trustedDevices.value(*trustedId);
+    if (*trustedId != device.id)
+        return trusted;
+    // Nearby records name no endpoint to challenge.
+    if (!isEndpointBackedDevice(device))
+        return std::nullopt;
+    if (device.scheme == trusted.scheme && device.port == trusted.port &&
+        isSameHost(device.host, trusted.host))
+        return std::nullopt;
+    return trusted;
+}
+
+bool TransferAppController::vouchesForTrusted(const QString &trustedId,
+                                              const RemoteDevice &answer) const
+{
+    const QString known = _pinnedKeys.value(trustedId).signingPublicKey;
+    // Without a known signing key, only an answer under the trusted id counts.
+    if (known.isEmpty())
+        return answer.id == trustedId;
+    return answer.signingPublicKey.trimmed() == known;
+}
+
+void TransferAppController::proveTrustedEndpoint(const RemoteDevice &device,
+                                                 const TrustedDevice &trusted)
+{
+    // One proof per endpoint: a sighting naming another one is not kept
+    // waiting behind it.
+    const QString proof = device.id + u' ' + endpointFor(device);
+    if (!isEndpointBackedDevice(device) || device.port <= 0 || device.host.trimmed().isEmpty() ||
+        _keyProofsInFlight.contains(proof))
+        return;
+    _keyProofsInFlight.insert(proof);
+    spawn(
+        [](QPointer<TransferAppController> self, RemoteDevice device, TrustedDevice trusted,
+           QString proof) -> QCoro::Task<void> {
+            // The signing key is learnt where the user trusted the device,
+            // when it still answers there.
+            if (self->_pinnedKeys.value(trusted.id).signingPublicKey.isEmpty()) {
+                RemoteDevice stored;
+                stored.scheme = trusted.scheme;
+                stored.host = trusted.host;
+                stored.port = trusted.port;
+                std::optional<RemoteDevice> there;
+                if (isEndpointBackedDevice(stored) && stored.port > 0)
+                    there = co_await self->probeIdentity(endpointFor(stored));
+                if (!self)
+                    co_return;
+                if (there && there->id == trusted.id &&
+                    there->publicKey.trimmed() == trusted.publicKey.trimmed())
+                    self->pinKeys(*there, true);
+            }
+            const std::optional<RemoteDevice> answer =
+                co_await self->probeIdentity(endpointFor(device));
+            if (!self)
+                co_return;
+            self->_keyProofsInFlight.remove(proof);
+            if (!answer || answer->id != device.id ||
+                answer->publicKey.trimmed() != trusted.publicKey.trimmed() ||
+                !self->vouchesForTrusted(trusted.id, *answer))
+                co_return;
+            RemoteDevice proven = *answer;
+            proven.expiresWhenStale = device.expiresWhenStale;
+            proven.discoverySource = device.discoverySource;
+            self->rememberAnsweredDevice(proven);
+        }(this, device, trusted, proof),
+        u"trusted endpoint proof"_s);
 }
 
 RemoteDevice
@@ -359,6 +453,16 @@ QCoro::Task<std::optional<RemoteDevice>> TransferAppController::tryFetchIdentity
     }
 }
 
+QCoro::Task<std::optional<RemoteDevice>> TransferAppController::probeIdentity(QString endpoint)
+{
+    try {
+        co_return co_await withTimeout(tryFetchIdentity(std::move(endpoint)), probeLimit,
+                                       u"Identity probe timed out."_s, _environment.clock);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
 QString TransferAppController::endpointFor(const RemoteDevice &device)
 {
     const QString host = device.host.contains(u':') && !device.host.startsWith(u'[')
@@ -427,13 +531,7 @@ QCoro::Task<void> TransferAppController::removeUnreachableTransientDevices()
             transient.append(device);
     }
     for (const RemoteDevice &device : std::as_const(transient)) {
-        std::optional<RemoteDevice> answer;
-        try {
-            answer = co_await withTimeout(tryFetchIdentity(endpointFor(device)), probeLimit,
-                                          u"Probe timed out."_s, _environment.clock);
-        } catch (const std::exception &) {
-            answer.reset();
-        }
+        const std::optional<RemoteDevice> answer = co_await probeIdentity(endpointFor(device));
         if (!self)
             co_return;
         if (!answer || answer->id != device.id) {
@@ -443,7 +541,7 @@ QCoro::Task<void> TransferAppController::removeUnreachableTransientDevices()
         RemoteDevice renewed = *answer;
         renewed.expiresWhenStale = true;
         renewed.discoverySource = device.discoverySource;
-        runGuarded("probed device", [&] { rememberDevice(renewed); });
+        runGuarded("probed device", [&] { rememberAnsweredDevice(renewed); });
     }
 }
 
@@ -484,7 +582,7 @@ TransferAppController::tryPromoteOfflineLanEndpointCandidateFor(QString deviceId
         co_return std::nullopt;
     const RemoteDevice promoted =
         answer->copyWith({.discoverySource = u"nearby"_s, .expiresWhenStale = true});
-    rememberDevice(promoted);
+    rememberAnsweredDevice(promoted);
     co_return promoted;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QUrlQuery>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -273,6 +274,92 @@ TEST_F(DeviceRegistryTest, ANewKeyIsTakenOnlyWithTheKnownSigningKeysProof)
     ASSERT_TRUE(waitUntil([&] { return shown(original.id)->publicKey == rekeyed.publicKey; }));
     EXPECT_EQ(shown(original.id)->host, address);
     EXPECT_EQ(shown(original.id)->port, int(device.port()));
+}
+
+// An unsigned identity lookup only claims who is asking: naming a trusted
+// device's key under a new id, or the trusted id at another endpoint, moves
+// neither the trusted record in settings.json nor the shown one. The address
+// changes once the device at the new endpoint answers the identity challenge
+// with the trusted key and the signing key known for it.
+TEST_F(DeviceRegistryTest, AnUnsignedLookupNeverMovesATrustedDevice)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    const DeviceIdentity trusted = DeviceIdentity::create(u"trusted"_s);
+    RemoteDevice known = sighting(trusted.id, u"10.1.1.20"_s, 4100, trusted.publicKey);
+    known.signingPublicKey = *trusted.signingPublicKey;
+    remember(known);
+    await(controller->trustDevice(known));
+
+    DeviceIdentity other = DeviceIdentity::create(u"other"_s);
+    other.id = trusted.id;
+    PeerService liar(other);
+    // The trusted key copied into an answer signed with another signing key.
+    DeviceIdentity copied = DeviceIdentity::create(u"copied"_s);
+    copied.id = trusted.id;
+    copied.publicKey = trusted.publicKey;
+    PeerService copycat(copied);
+    PeerService device(trusted);
+
+    const auto lookupFrom = [&](const QString &id, int port) {
+        QUrlQuery query;
+        query.addQueryItem(u"senderId"_s, id);
+        query.addQueryItem(u"senderName"_s, u"Trusted"_s);
+        query.addQueryItem(u"senderPlatform"_s, u"linux"_s);
+        query.addQueryItem(u"senderPublicKey"_s, trusted.publicKey);
+        query.addQueryItem(u"senderVersion"_s, u"2"_s);
+        query.addQueryItem(u"senderEndpoint"_s, address + u':' + QString::number(port));
+        QUrl url(u"http://127.0.0.1:%1/identity"_s.arg(*controller->localPort()));
+        url.setQuery(query);
+        EXPECT_EQ(getJsonFrom(url).status, 200);
+        settle();
+        EXPECT_TRUE(waitUntil([&] { return !Probe::isProvingKeys(*controller); }));
+    };
+    const auto storedTrusted = [&] {
+        return await(side.settingsStore->FileAppSettingsStore::load()).trustedDevices;
+    };
+
+    struct Case
+    {
+        const char *what;
+        QString id;
+        int port;
+    };
+    const QList<Case> cases{
+        {"a new id with the trusted key", u"forged-id"_s, closedPort()},
+        {"the trusted id where nobody answers", trusted.id, closedPort()},
+        {"the trusted id where another key answers", trusted.id, liar.port()},
+        {"the trusted id where the key is copied", trusted.id, copycat.port()},
+    };
+    for (const Case &c : cases) {
+        lookupFrom(c.id, c.port);
+        ASSERT_EQ(controller->trustedDevices().size(), 1) << c.what;
+        const TrustedDevice record = controller->trustedDevices().first();
+        EXPECT_EQ(record.id, trusted.id) << c.what;
+        EXPECT_EQ(record.host, u"10.1.1.20") << c.what;
+        EXPECT_EQ(record.port, 4100) << c.what;
+        EXPECT_EQ(record.publicKey, trusted.publicKey) << c.what;
+        const QList<TrustedDevice> stored = storedTrusted();
+        ASSERT_EQ(stored.size(), 1) << c.what;
+        EXPECT_EQ(stored.first().id, trusted.id) << c.what;
+        EXPECT_EQ(stored.first().host, u"10.1.1.20") << c.what;
+        EXPECT_EQ(stored.first().port, 4100) << c.what;
+        ASSERT_TRUE(shown(trusted.id)) << c.what;
+        EXPECT_EQ(shown(trusted.id)->host, u"10.1.1.20") << c.what;
+        EXPECT_FALSE(shown(u"forged-id"_s)) << c.what;
+    }
+
+    lookupFrom(trusted.id, device.port());
+    EXPECT_EQ(shown(trusted.id)->host, address);
+    EXPECT_EQ(shown(trusted.id)->port, int(device.port()));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<TrustedDevice> stored = storedTrusted();
+        return stored.size() == 1 && stored.first().host == address &&
+               stored.first().port == int(device.port());
+    }));
+    EXPECT_EQ(storedTrusted().first().id, trusted.id);
+    EXPECT_EQ(storedTrusted().first().publicKey, trusted.publicKey);
 }
 
 // A device's avatar image is fetched once per version into "remote_avatars";
