@@ -535,7 +535,11 @@ private:
     QCoro::Task<void> saveSettings(AppSettings settings);
 
     // --- Messages (transfer_app_controller_messages.cpp) --------------------
-    void rememberMessage(const IncomingMessage &message);
+    void rememberMessage(const IncomingMessage &received);
+    // An incoming message naming a known group stays in it only when its
+    // sender is a member proven by the key the message was sealed with;
+    // otherwise it is kept as a direct message of its sender.
+    IncomingMessage fileUnderKnownGroup(const IncomingMessage &message) const;
     // A new outgoing message of now, in the group when one is given.
     IncomingMessage outboundMessage(const QString &deviceId, const QString &deviceName,
                                     MessageKind kind, const QString &content,
@@ -560,10 +564,14 @@ private:
     {
         // The user or this device made or sent it: members are merged in.
         local,
-        // Named by an incoming message: only an unknown group is recorded.
+        // Named by an incoming message: an unknown group is recorded, a known
+        // one only gains members.
         incomingMessage
     };
     void rememberGroup(const GroupConversation &group, bool shouldNotify, GroupSource source);
+    // `members` with those of `named` whose ids it does not hold appended.
+    static QList<GroupMember> withAddedMembers(QList<GroupMember> members,
+                                               const QList<GroupMember> &named);
     void saveMessagesInBackground();
     void saveGroupsInBackground();
     void saveTransfersInBackground();

@@ -45,27 +45,46 @@ QList<GroupConversation> TransferAppController::groups() const
     return result;
 }
 
+QList<GroupMember> TransferAppController::withAddedMembers(QList<GroupMember> members,
+                                                           const QList<GroupMember> &named)
+{
+    for (const GroupMember &member : named) {
+        if (std::none_of(members.cbegin(), members.cend(),
+                         [&](const GroupMember &m) { return m.id == member.id; }))
+            members.append(member);
+    }
+    return members;
+}
+
 void TransferAppController::rememberGroup(const GroupConversation &group, bool shouldNotify,
                                           GroupSource source)
 {
     const auto stored = _groups.constFind(group.id);
-    // Membership and member keys change only through the user: a message
-    // names a group's members only for a group this device does not know yet.
-    if (source == GroupSource::incomingMessage && stored != _groups.constEnd())
-        return;
-    QList<GroupMember> members =
-        stored != _groups.constEnd() ? stored->members : QList<GroupMember>();
-    for (const GroupMember &member : group.members) {
-        const auto existing = std::find_if(members.begin(), members.end(),
-                                           [&](const GroupMember &m) { return m.id == member.id; });
-        if (existing != members.end())
-            *existing = member;
-        else
-            members.append(member);
+    const bool known = stored != _groups.constEnd();
+    QList<GroupMember> members = known ? stored->members : QList<GroupMember>();
+    QString name = group.name;
+    if (source == GroupSource::incomingMessage && known) {
+        // Membership and member keys change only through the user and the
+        // group's members (whose messages were checked before): a message adds
+        // members, never rewrites one the group holds, nor its name.
+        members = withAddedMembers(members, group.members);
+        if (members.size() == stored->members.size())
+            return;
+        name = stored->name;
+    } else {
+        for (const GroupMember &member : group.members) {
+            const auto existing =
+                std::find_if(members.begin(), members.end(),
+                             [&](const GroupMember &m) { return m.id == member.id; });
+            if (existing != members.end())
+                *existing = member;
+            else
+                members.append(member);
+        }
     }
     GroupConversation record;
     record.id = group.id;
-    record.name = group.name;
+    record.name = name;
     record.members = members;
     record.createdAt = group.createdAt;
     record.updatedAt = _environment.clock->now();

@@ -10,17 +10,20 @@
 #include "platform/logging.h"
 #include "platform/text_format.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 using namespace Qt::StringLiterals;
 
-void TransferAppController::rememberMessage(const IncomingMessage &message)
+void TransferAppController::rememberMessage(const IncomingMessage &received)
 {
     // A reply lifts the one-message limit, also for a blocked sender.
-    if (!message.isOutbound)
-        _devicesAwaitingOfflineReply.remove(message.deviceId);
-    if (isBlocked(message.deviceId))
+    if (!received.isOutbound)
+        _devicesAwaitingOfflineReply.remove(received.deviceId);
+    if (isBlocked(received.deviceId))
         return;
+    const IncomingMessage message = fileUnderKnownGroup(received);
     if (message.groupId && !message.groupMembers.isEmpty()) {
         const QDateTime now = _environment.clock->now();
         GroupConversation group;
@@ -50,6 +53,37 @@ void TransferAppController::rememberMessage(const IncomingMessage &message)
     }
     saveMessagesInBackground();
     notifyListeners();
+}
+
+IncomingMessage TransferAppController::fileUnderKnownGroup(const IncomingMessage &message) const
+{
+    if (message.isOutbound || !message.groupId)
+        return message;
+    const auto group = _groups.constFind(*message.groupId);
+    if (group == _groups.constEnd())
+        return message;
+    const auto sender =
+        std::find_if(group->members.cbegin(), group->members.cend(),
+                     [&](const GroupMember &m) { return m.id == message.deviceId; });
+    // A member known with a key speaks only through a message sealed with it.
+    const bool fromMember = sender != group->members.cend() &&
+                            (sender->publicKey.trimmed().isEmpty() ||
+                             sender->publicKey.trimmed() == message.sealedWithKey.trimmed());
+    IncomingMessage filed = message;
+    if (fromMember) {
+        // The group's own record of its members stands; the message may only
+        // name more of them.
+        filed.groupName = group->name;
+        filed.groupMembers = withAddedMembers(group->members, message.groupMembers);
+        return filed;
+    }
+    qCInfo(lcVantrel).noquote() << "group message from a non-member kept as a direct message"
+                                << "group=" << diagnosticFingerprint(*message.groupId)
+                                << "device=" << diagnosticFingerprint(message.deviceId);
+    filed.groupId.reset();
+    filed.groupName.reset();
+    filed.groupMembers.clear();
+    return filed;
 }
 
 IncomingMessage

@@ -28,6 +28,9 @@ struct IncomingMessage
     std::optional<QString> groupName;
     QList<GroupMember> groupMembers;
     QString imageNote;
+    // The sender's key that opened the sealed message on arrival; empty for a
+    // plain one. Not part of the JSON form: a stored message proves nothing.
+    QString sealedWithKey;
 
     // Strict reader: required keys and value kinds are checked (FormatError).
     static IncomingMessage fromJson(const Json &json);

@@ -364,16 +364,20 @@ bool LocalHttpServer::senderRequiresEncryption(const Json &sender,
 }
 
 Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString &purpose,
-                                                const Json &sender) const
+                                                const Json &sender, QString *openedWith) const
 {
     const Json *sealed = findKey(body, "encryptedPayload");
     const auto senderKey = readOptionalString(sender, "publicKey");
     const auto known = knownKeyFor(sender);
     if (known && senderKey && senderKey->trimmed() != *known)
         throw VantrelError(QStringLiteral("The sender's key does not match the trusted device."));
-    if (sealed && sealed->is_object() && senderKey)
-        return SecureTransferCodec::decryptJson(_identity, purpose, known.value_or(*senderKey),
-                                                *sealed);
+    if (sealed && sealed->is_object() && senderKey) {
+        const QString key = known.value_or(*senderKey);
+        Json opened = SecureTransferCodec::decryptJson(_identity, purpose, key, *sealed);
+        if (openedWith)
+            *openedWith = key.trimmed();
+        return opened;
+    }
     if (senderRequiresEncryption(sender))
         throw HttpRouteError(400, QStringLiteral("encryption_required"));
     return body;

@@ -155,8 +155,9 @@ private:
 
     // Request reading shared by the routes.
     static const Json &senderOf(const Json &body);
-    Json readMaybeEncryptedPayload(const Json &body, const QString &purpose,
-                                   const Json &sender) const;
+    // The inner object; `openedWith` gets the key that opened a sealed one.
+    Json readMaybeEncryptedPayload(const Json &body, const QString &purpose, const Json &sender,
+                                   QString *openedWith = nullptr) const;
     bool senderRequiresEncryption(const Json &sender,
                                   std::optional<int> protocolVersion = std::nullopt) const;
     // The key the sender's id is known by: this device's own, or a trusted one.
@@ -187,6 +188,8 @@ private:
         Json body;
         Json sender;
         Json inner;
+        // The sender's key that opened the envelope; empty for a plain request.
+        QString sealedWithKey;
     };
     QCoro::Task<std::optional<SealedRequest>> openPeerRequest(RequestPtr request, QString purpose);
     Json signalObject(const SealedRequest &sealed) const;

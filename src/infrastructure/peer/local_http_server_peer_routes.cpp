@@ -111,7 +111,8 @@ LocalHttpServer::openPeerRequest(RequestPtr request, QString purpose)
     const Json *envelope = findKey(sealed.body, "encryptedPayload");
     if (senderRequiresEncryption(sealed.sender) && !(envelope && envelope->is_object()))
         throw refusal("encryption_required");
-    sealed.inner = readMaybeEncryptedPayload(sealed.body, purpose, sealed.sender);
+    sealed.inner =
+        readMaybeEncryptedPayload(sealed.body, purpose, sealed.sender, &sealed.sealedWithKey);
     co_return sealed;
 }
 
@@ -142,6 +143,7 @@ QCoro::Task<void> LocalHttpServer::handleMessage(RequestPtr request, ReplyPtr re
         message.groupName = group->name;
         message.groupMembers = group->members;
     }
+    message.sealedWithKey = sealed->sealedWithKey;
     Q_EMIT incomingMessage(message);
     reply->sendJson(status("ok"));
 }

@@ -3,6 +3,7 @@
 // endpoint refresh and the nearby fallback.
 #include "controller_fixture.h"
 
+#include "infrastructure/peer/transfer_client.h"
 #include "support/offline_transport_pair.h"
 #include "support/peer_http_fixture.h"
 
@@ -103,11 +104,90 @@ TEST_F(ConversationsTest, IncomingGroupMessagesRecordUnknownGroupsOnlyOnce)
     EXPECT_EQ(controller->groups().first().members, first.groupMembers);
     EXPECT_EQ(controller->groups().first().name, u"Name of ana");
     EXPECT_EQ(controller->messages().size(), 2);
+    EXPECT_FALSE(controller->messages().first().groupId);
 
     controller->markConversationRead(groupId);
+    controller->markConversationRead(u"mallory"_s);
     EXPECT_FALSE(controller->hasUnreadMessages());
     settle();
     EXPECT_EQ(side.alerts->badgeCounts.last(), 0);
+}
+
+// A known group takes content only from its current members, proven by the
+// key their message is sealed with: a stranger's message naming it, or one in
+// a member's name under another key, stays a direct message of its sender
+// and changes nothing in the group. A member's message may add members but
+// never rewrites the ones the group holds.
+TEST_F(ConversationsTest, AKnownGroupTakesContentOnlyFromItsMembers)
+{
+    const DeviceIdentity ana = DeviceIdentity::create(u"ana"_s);
+    const DeviceIdentity bob = DeviceIdentity::create(u"bob"_s);
+    const DeviceIdentity mallory = DeviceIdentity::create(u"mallory"_s);
+    DeviceIdentity posing = DeviceIdentity::create(u"posing"_s);
+    posing.id = ana.id;
+    posing.name = ana.name;
+    const auto deviceFor = [](const DeviceIdentity &identity, const QString &host) {
+        RemoteDevice device;
+        device.id = identity.id;
+        device.name = identity.name;
+        device.platform = u"linux"_s;
+        device.host = host;
+        device.port = 4000;
+        device.publicKey = identity.publicKey;
+        device.version = 2;
+        return device;
+    };
+    const GroupConversation team = await(controller->createGroup(
+        {deviceFor(ana, u"10.1.1.2"_s), deviceFor(bob, u"10.1.1.3"_s)}, u"Team"_s));
+    const QList<GroupMember> members = team.members;
+    ASSERT_EQ(members.size(), 3);
+
+    const RemoteDevice self = deviceOf(*controller, u"127.0.0.1"_s);
+    const auto send = [&](const DeviceIdentity &from, const QString &text,
+                          QList<GroupMember> claimed) {
+        GroupConversation named = team;
+        named.name = u"Renamed"_s;
+        named.members = std::move(claimed);
+        await(
+            TransferClient().sendMessage(self, text, named, MessageKind::text, from, std::nullopt));
+        settle();
+        return controller->messages().first();
+    };
+    const GroupMember forgedAna = member(ana.id, u"10.9.9.9"_s, 6666, mallory.publicKey);
+    const GroupMember eve = member(u"eve"_s, u"10.1.1.5"_s, 4000, u"key-eve"_s);
+
+    struct Case
+    {
+        const char *what;
+        const DeviceIdentity &from;
+    };
+    for (const Case &c :
+         {Case{"a stranger", mallory}, Case{"a member's id under another key", posing}}) {
+        const IncomingMessage kept = send(c.from, u"let me in"_s, {forgedAna, eve});
+        EXPECT_EQ(kept.content, u"let me in") << c.what;
+        EXPECT_EQ(kept.deviceId, c.from.id) << c.what;
+        EXPECT_FALSE(kept.groupId) << c.what;
+        EXPECT_TRUE(kept.groupMembers.isEmpty()) << c.what;
+        EXPECT_TRUE(controller->hasUnreadMessagesFor(c.from.id)) << c.what;
+        EXPECT_FALSE(controller->hasUnreadMessagesFor(team.id)) << c.what;
+        ASSERT_EQ(controller->groups().size(), 1) << c.what;
+        EXPECT_EQ(controller->groups().first().name, u"Team") << c.what;
+        EXPECT_EQ(controller->groups().first().members, members) << c.what;
+    }
+
+    const IncomingMessage fromAna = send(ana, u"meet eve"_s, {forgedAna, eve});
+    EXPECT_EQ(fromAna.groupId, team.id);
+    EXPECT_TRUE(controller->hasUnreadMessagesFor(team.id));
+    const QList<GroupMember> grown = members + QList<GroupMember>{eve};
+    EXPECT_EQ(controller->groups().first().members, grown);
+    EXPECT_EQ(fromAna.groupMembers, grown);
+    ASSERT_TRUE(waitUntil([&] {
+        const Json stored = parseJson(readFile(side.historyStore->groupsFile()));
+        return stored.size() == 1 && stored[0]["members"].size() == 4u;
+    }));
+    const Json stored = parseJson(readFile(side.historyStore->groupsFile()));
+    EXPECT_EQ(stored[0]["members"][1]["host"], "10.1.1.2");
+    EXPECT_EQ(stored[0]["members"][1]["publicKey"], ana.publicKey.toStdString());
 }
 
 TEST_F(ConversationsTest, ABlockedSendersMessageIsDroppedButLiftsTheReplyLimit)

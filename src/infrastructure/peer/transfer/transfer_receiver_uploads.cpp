@@ -574,6 +574,9 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
             message.groupMembers = upload->group->members;
         }
         message.imageNote = upload->imageNote;
+        // Sealed chunks opened only under the offer's sender key.
+        if (upload->encrypted)
+            message.sealedWithKey = upload->senderPublicKey.trimmed();
         Q_EMIT incomingMessage(message);
     }
     if (detected.messageKind == MessageKind::image && _services.saveReceivedImage)
