@@ -501,6 +501,7 @@ private:
     static QString endpointFor(const RemoteDevice &device);
     static bool isOfflinePeerDevice(const RemoteDevice &device);
     static bool isEndpointBackedDevice(const RemoteDevice &device);
+    static bool isEndpointBackedDevice(const QString &scheme);
     static bool isRecoverableEndpointFailure(const std::exception &error);
     void forgetDevice(const RemoteDevice &device);
     void forgetTransientIfStillCurrent(const RemoteDevice &device);

@@ -139,9 +139,16 @@ void TransferAppController::rememberSighting(const RemoteDevice &device, bool an
     _knownDevices.insert(id, record);
 
     bool trustedChanged = false;
-    if (trustedDeviceIdFor(record)) {
-        // A sighting that would move a trusted device was held above.
-        trustedChanged = rememberTrustedDevice(record, false);
+    if (const std::optional<QString> trustedId = trustedDeviceIdFor(record)) {
+        // Only a challenge answer moves a trusted record's endpoint.
+        RemoteDevice refreshed = record;
+        if (const std::optional<TrustedDevice> trusted = _trustedDevices.value(*trustedId);
+            trusted && !answered) {
+            refreshed.scheme = trusted->scheme;
+            refreshed.host = trusted->host;
+            refreshed.port = trusted->port;
+        }
+        trustedChanged = rememberTrustedDevice(refreshed, false);
         if (trustedChanged) {
             _settings = _settings.copyWith({.trustedDevices = trustedDevicesForStorage()});
             _settingsWriter.saveInBackground(_settings, u"save trusted devices"_s);
@@ -245,8 +252,9 @@ TransferAppController::trustedDeviceMovedBy(const RemoteDevice &device) const
     const TrustedDevice trusted = *_trustedDevices.value(*trustedId);
     if (*trustedId != device.id)
         return trusted;
-    // Nearby records name no endpoint to challenge.
-    if (!isEndpointBackedDevice(device))
+    // Nearby records name no endpoint to challenge; a device trusted over a
+    // nearby link may show a LAN record (its trusted record keeps the link).
+    if (!isEndpointBackedDevice(device) || !isEndpointBackedDevice(trusted.scheme))
         return std::nullopt;
     if (device.scheme == trusted.scheme && device.port == trusted.port &&
         isSameHost(device.host, trusted.host))
@@ -478,7 +486,12 @@ bool TransferAppController::isOfflinePeerDevice(const RemoteDevice &device)
 
 bool TransferAppController::isEndpointBackedDevice(const RemoteDevice &device)
 {
-    return device.scheme == u"http" || device.scheme == u"https";
+    return isEndpointBackedDevice(device.scheme);
+}
+
+bool TransferAppController::isEndpointBackedDevice(const QString &scheme)
+{
+    return scheme == u"http" || scheme == u"https";
 }
 
 bool TransferAppController::isRecoverableEndpointFailure(const std::exception &error)
