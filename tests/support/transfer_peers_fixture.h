@@ -10,6 +10,7 @@
 #include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/transfer/transfer_receiver.h"
 #include "infrastructure/peer/workspace/web_upload_links.h"
+#include "support/fake_clock.h"
 
 #include <QDateTime>
 
@@ -31,7 +32,8 @@ public:
                 [this](const FileTransferTask &task, const ReceivedFileType &) {
                     savedImages.append(task.localPath.value_or(QString()));
                 },
-                &webUploads},
+                &webUploads,
+                clock},
             std::move(settings));
         receiver->install(_router);
         QObject::connect(receiver.get(), &TransferReceiver::transferUpdated,
@@ -70,6 +72,8 @@ public:
         return std::nullopt;
     }
 
+    // The receiver's clock, which the test moves.
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(QDateTime::currentDateTimeUtc());
     // The browser upload links offers are checked against, on a clock the
     // test moves.
     QDateTime now = QDateTime::currentDateTime();

@@ -26,8 +26,10 @@ constexpr qint64 writeLowWaterBytes = 256 * 1024;
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, HttpHandler handler,
-                               std::chrono::milliseconds idleTimeout, QObject *parent)
-    : QObject(parent), _socket(socket), _handler(std::move(handler))
+                               std::chrono::milliseconds idleTimeout,
+                               std::shared_ptr<HttpBodyBudget> bodyBudget, QObject *parent)
+    : QObject(parent), _socket(socket), _handler(std::move(handler)),
+      _bodyBudget(std::move(bodyBudget))
 {
     _socket->setParent(this);
     _socket->setReadBufferSize(socketReadBufferBytes);
@@ -51,8 +53,10 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpHandler handler,
 
 HttpConnection::~HttpConnection()
 {
-    if (_request)
+    if (_request) {
         _request->abort(QStringLiteral("Connection closed."));
+        _request->releaseBodyBudget();
+    }
     wakeWriters();
 }
 
@@ -180,8 +184,8 @@ void HttpConnection::readDeclaredBody()
 
 void HttpConnection::startRequest()
 {
-    _request =
-        std::make_shared<HttpRequest>(_parser.head(), _socket->peerAddress(), _socket->peerPort());
+    _request = std::make_shared<HttpRequest>(_parser.head(), _socket->peerAddress(),
+                                             _socket->peerPort(), _bodyBudget);
     _reply = std::make_shared<HttpReply>(this);
     QPointer<HttpConnection> self(this);
     _request->onWantBody = [self] {
@@ -258,6 +262,10 @@ void HttpConnection::endReply()
 {
     const State before = _state;
     _state = State::Closing;
+    // The request has ended: a route that still holds its body holds it only
+    // until it returns.
+    if (_request)
+        _request->releaseBodyBudget();
     _idleTimer.stop();
     _headTimer.stop();
     if (_socket->state() != QAbstractSocket::ConnectedState)
@@ -379,8 +387,10 @@ void HttpConnection::abortConnection()
 
 void HttpConnection::onDisconnected()
 {
-    if (_request)
+    if (_request) {
         _request->abort(QStringLiteral("Connection closed."));
+        _request->releaseBodyBudget();
+    }
     _state = State::Closing;
     _idleTimer.stop();
     _headTimer.stop();

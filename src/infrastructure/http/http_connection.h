@@ -20,6 +20,7 @@ class QTcpSocket;
 
 namespace vantrel {
 
+class HttpBodyBudget;
 class HttpRequest;
 class HttpReply;
 
@@ -31,10 +32,14 @@ class HttpConnection : public QObject
     Q_OBJECT
 
 public:
-    // The socket becomes the connection's child.
+    // The socket becomes the connection's child. Whole bodies that routes
+    // read are held against `bodyBudget`, shared with the other connections.
     HttpConnection(QTcpSocket *socket, HttpHandler handler, std::chrono::milliseconds idleTimeout,
-                   QObject *parent = nullptr);
+                   std::shared_ptr<HttpBodyBudget> bodyBudget, QObject *parent = nullptr);
     ~HttpConnection() override;
+
+    // Whether the request head has yet to arrive whole.
+    bool isWaitingForHead() const { return _state == State::ReadingHead; }
 
     // Reply side (HttpReply).
     void writeReply(const QByteArray &bytes);
@@ -83,6 +88,7 @@ private:
 
     QTcpSocket *_socket;
     HttpHandler _handler;
+    std::shared_ptr<HttpBodyBudget> _bodyBudget;
     HttpRequestParser _parser;
     QByteArray _inbox;
     State _state = State::ReadingHead;

@@ -1,5 +1,7 @@
 #include "infrastructure/http/http_request.h"
 
+#include "infrastructure/http/http_body_budget.h"
+#include "infrastructure/http/http_route_error.h"
 #include "platform/errors.h"
 #include "platform/reusable_buffers.h"
 
@@ -9,9 +11,32 @@
 
 namespace vantrel {
 
-HttpRequest::HttpRequest(HttpRequestHead head, QHostAddress remoteAddress, quint16 remotePort)
-    : _head(std::move(head)), _remoteAddress(std::move(remoteAddress)), _remotePort(remotePort)
+HttpRequest::HttpRequest(HttpRequestHead head, QHostAddress remoteAddress, quint16 remotePort,
+                         std::shared_ptr<HttpBodyBudget> bodyBudget)
+    : _head(std::move(head)), _remoteAddress(std::move(remoteAddress)), _remotePort(remotePort),
+      _bodyBudget(std::move(bodyBudget))
 {
+}
+
+HttpRequest::~HttpRequest()
+{
+    releaseBodyBudget();
+}
+
+void HttpRequest::holdBodyBytes(qint64 total)
+{
+    if (!_bodyBudget || total <= _heldBodyBytes)
+        return;
+    if (!_bodyBudget->tryTake(total - _heldBodyBytes))
+        throw HttpRouteError(HttpBodyBudget::busyStatus, HttpBodyBudget::busyCode());
+    _heldBodyBytes = total;
+}
+
+void HttpRequest::releaseBodyBudget()
+{
+    if (_bodyBudget && _heldBodyBytes > 0)
+        _bodyBudget->giveBack(_heldBodyBytes);
+    _heldBodyBytes = 0;
 }
 
 QCoro::Task<QByteArray> HttpRequest::readChunk()
@@ -46,8 +71,10 @@ QCoro::Task<QByteArray> HttpRequest::readAll(qint64 maxBytes, QString tooLargeTe
 {
     if (_head.contentLength && *_head.contentLength > quint64(maxBytes))
         throw VantrelError(tooLargeText);
-    if (_head.contentLength)
+    if (_head.contentLength) {
+        holdBodyBytes(qint64(*_head.contentLength));
         co_return co_await readDeclared(qsizetype(*_head.contentLength), std::move(onArrived));
+    }
     QByteArray body;
     while (true) {
         const QByteArray piece = co_await readChunk();
@@ -55,6 +82,7 @@ QCoro::Task<QByteArray> HttpRequest::readAll(qint64 maxBytes, QString tooLargeTe
             break;
         if (body.size() + piece.size() > maxBytes)
             throw VantrelError(tooLargeText);
+        holdBodyBytes(body.size() + piece.size());
         const qsizetype at = body.size();
         body.append(piece);
         if (onArrived)

@@ -13,14 +13,23 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vantrel {
 
+class HttpBodyBudget;
+
 class HttpRequest
 {
 public:
-    HttpRequest(HttpRequestHead head, QHostAddress remoteAddress, quint16 remotePort);
+    // Whole bodies read with readAll are held against `bodyBudget` when one
+    // is given.
+    HttpRequest(HttpRequestHead head, QHostAddress remoteAddress, quint16 remotePort,
+                std::shared_ptr<HttpBodyBudget> bodyBudget = {});
+    ~HttpRequest();
+    HttpRequest(const HttpRequest &) = delete;
+    HttpRequest &operator=(const HttpRequest &) = delete;
 
     const HttpRequestHead &head() const { return _head; }
     const QString &method() const { return _head.method; }
@@ -40,6 +49,10 @@ public:
     // The whole body; throws VantrelError(tooLargeText) as soon as it is
     // known to exceed maxBytes (from its declared length or while reading).
     // A body of declared length is read straight into the array returned.
+    // Its bytes are held against the server's body budget until the request
+    // ends: a body that would pass the budget throws HttpRouteError 503
+    // before it is buffered (at once for a declared length, else as soon as
+    // the bytes read so far would pass it).
     QCoro::Task<QByteArray> readAll(qint64 maxBytes, QString tooLargeText);
     QCoro::Task<QByteArray> readAll(qint64 maxBytes, QString tooLargeText, BodyArrived onArrived);
 
@@ -47,6 +60,8 @@ public:
     void appendBody(QByteArray piece);
     void finishBody();
     void abort(const QString &reason);
+    // Gives the body's share of the budget back (the request has ended).
+    void releaseBodyBudget();
     qsizetype bufferedBytes() const { return _bufferedBytes; }
     // Where the next body bytes may go directly (a reader waits for the whole
     // body in one array), with `room` bytes left there; null otherwise.
@@ -61,6 +76,9 @@ public:
 private:
     void wake();
     QCoro::Task<QByteArray> readDeclared(qsizetype length, BodyArrived onArrived);
+    // Holds `total` body bytes in all against the budget; throws when they
+    // would pass it.
+    void holdBodyBytes(qint64 total);
 
     HttpRequestHead _head;
     QHostAddress _remoteAddress;
@@ -75,6 +93,8 @@ private:
     qsizetype _sinkFilled = 0;
     BodyArrived _onArrived;
     std::optional<Completer<void>> _waiter;
+    std::shared_ptr<HttpBodyBudget> _bodyBudget;
+    qint64 _heldBodyBytes = 0;
 };
 
 } // namespace vantrel

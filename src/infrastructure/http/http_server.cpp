@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -224,11 +225,35 @@ void HttpServer::accept(const Listener &listener)
     }
 }
 
+int HttpServer::connectionsWaitingForHead() const
+{
+    return int(std::count_if(_connections.cbegin(), _connections.cend(),
+                             [](const HttpConnection *c) { return c->isWaitingForHead(); }));
+}
+
+bool HttpServer::closeLongestWaitingHead()
+{
+    const auto oldest = std::find_if(_connections.cbegin(), _connections.cend(),
+                                     [](const HttpConnection *c) { return c->isWaitingForHead(); });
+    if (oldest == _connections.cend())
+        return false;
+    if (_headsClosed.note()) {
+        qCInfo(lcVantrel).noquote()
+            << "http waiting heads closed for new connections open=" << _open
+            << "closed=" << _headsClosed.events;
+        _headsClosed.events = 0;
+    }
+    // Its count is given back once it is gone; until then the total is
+    // passed by the connections closed this way.
+    (*oldest)->abortConnection();
+    return true;
+}
+
 void HttpServer::serve(qintptr descriptor, const QHostAddress &peer)
 {
     const QHostAddress address = remoteKey(peer);
     const int fromAddress = _openByAddress.value(address);
-    if (_open >= _totalLimit || fromAddress >= _perAddressLimit) {
+    if (fromAddress >= _perAddressLimit || (_open >= _totalLimit && !closeLongestWaitingHead())) {
         if (_refusals.note()) {
             qCInfo(lcVantrel).noquote()
                 << "http connections refused peer=" << diagnosticFingerprint(address.toString())
@@ -246,9 +271,12 @@ void HttpServer::serve(qintptr descriptor, const QHostAddress &peer)
     }
     _openByAddress.insert(address, fromAddress + 1);
     ++_open;
-    auto *connection = new HttpConnection(socket, _handler, _idleTimeout, this);
-    connect(connection, &QObject::destroyed, this,
-            [this, address] { onConnectionClosed(address); });
+    auto *connection = new HttpConnection(socket, _handler, _idleTimeout, _bodyBudget, this);
+    _connections.append(connection);
+    connect(connection, &QObject::destroyed, this, [this, address, connection] {
+        _connections.removeOne(connection);
+        onConnectionClosed(address);
+    });
 }
 
 void HttpServer::pauseAccepting(const QString &reason)

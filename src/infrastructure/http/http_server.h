@@ -7,9 +7,14 @@
 // Anyone on the LAN can connect, so open connections are bounded per remote
 // address and in total: one device cannot take the service from the others,
 // and a flood cannot use up the process's file descriptors. Loopback counts
-// like any other address.
+// like any other address. At the total, the connection that has waited
+// longest for its request head makes room for the new one: slow heads from
+// many addresses cannot keep everyone else out until they time out, and a
+// request whose head has arrived is never cut. Request bodies that routes
+// hold in memory share one budget across all connections.
 #pragma once
 
+#include "infrastructure/http/http_body_budget.h"
 #include "infrastructure/http/http_connection.h"
 
 #include <QElapsedTimer>
@@ -36,6 +41,10 @@ public:
     static constexpr int maxConnectionsPerAddress = 64;
     // Connections of all remote addresses together.
     static constexpr int maxConnections = 512;
+    // Body bytes all routes together may hold in memory; a body that would
+    // pass it is refused with 503 before it is buffered. Eight game frames
+    // or sealed chunks of the largest size fit at once.
+    static constexpr qint64 maxHeldBodyBytes = 128 * 1024 * 1024;
     // After accepting failed (most often: no file descriptor left), the
     // listeners rest this long, or until one of our connections closes.
     static constexpr std::chrono::milliseconds acceptRetryDelay{250};
@@ -53,8 +62,13 @@ public:
     bool listensOnIpv6() const;
     void setIdleTimeout(std::chrono::milliseconds timeout) { _idleTimeout = timeout; }
     void setConnectionLimits(int perAddress, int total);
+    void setBodyBudget(qint64 bytes) { _bodyBudget->setLimit(bytes); }
     // Connections open now, of all remote addresses.
     int openConnections() const { return _open; }
+    // Open connections whose request head has not arrived whole yet.
+    int connectionsWaitingForHead() const;
+    // Body bytes that routes hold in memory now.
+    qint64 heldBodyBytes() const { return _bodyBudget->held(); }
 
 private:
     // Counts repeated events so that a flood writes one line per interval.
@@ -76,6 +90,9 @@ private:
     static Listener startListener(QTcpServer *server, QObject *owner);
     void accept(const Listener &listener);
     void serve(qintptr descriptor, const QHostAddress &peer);
+    // Closes the connection that has waited longest for its head; false
+    // when every open connection has its head.
+    bool closeLongestWaitingHead();
     void pauseAccepting(const QString &reason);
     void onConnectionClosed(const QHostAddress &address);
     void resumeAccepting();
@@ -88,8 +105,14 @@ private:
     Listener _ipv6;
     QHash<QHostAddress, int> _openByAddress;
     int _open = 0;
+    // Open connections, oldest first: the order in which they began to
+    // wait for their heads.
+    QList<HttpConnection *> _connections;
+    std::shared_ptr<HttpBodyBudget> _bodyBudget =
+        std::make_shared<HttpBodyBudget>(maxHeldBodyBytes);
     QTimer _acceptRetry;
     Throttle _refusals;
+    Throttle _headsClosed;
     Throttle _acceptFailures;
 };
 

@@ -203,6 +203,39 @@ TEST(HttpFloodTest, RunningOutOfFilesPausesAcceptingQuietlyAndRecovers)
     EXPECT_EQ(service.log().count("http accept paused"), 1) << service.log().constData();
 }
 
+TEST(HttpFloodTest, SlowHeadsFromManyAddressesAtTheTotalLeaveANewPeerServed)
+{
+    // Twelve devices within their own limits hold more connections than the
+    // service's total, so the process needs files for all of them.
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max < 4096)
+        GTEST_SKIP() << "hard limit too low for 768 held connections";
+    ServiceProcess service(4096, 4096);
+    ASSERT_NE(service.port, 0) << service.log().constData();
+    QStringList sources;
+    for (int host = 3; host <= 14; ++host)
+        sources << u"127.0.0.%1"_s.arg(host);
+    Flood flood(service.port, sources, 64, 6s);
+    ASSERT_TRUE(flood.started);
+
+    // The heads would time out only after 30 s; every request within the
+    // flood is answered within 2 s all the same.
+    int requests = 0;
+    while (flood.running()) {
+        const auto result = runCurl({u"--interface"_s, u"127.0.0.2"_s, u"--max-time"_s, u"2"_s,
+                                     u"http://127.0.0.1:%1/hello"_s.arg(service.port)},
+                                    {}, 10s);
+        ++requests;
+        EXPECT_TRUE(answered(result)) << "request " << requests << ": " << result.err.constData();
+        waitUntil([&] { return !flood.running(); }, 250ms);
+    }
+    EXPECT_GE(requests, 5);
+    // The flood's heads were closed to make room, not left to time out.
+    EXPECT_GT(flood.finish(), 0);
+    expectAnsweredAgain(service.port, {u"127.0.0.2"_s, u"127.0.0.3"_s});
+}
+
 TEST(HttpFloodTest, StartRaisesTheSoftFileLimitToTheHardLimit)
 {
     rlimit own{};

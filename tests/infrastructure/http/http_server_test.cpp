@@ -117,16 +117,23 @@ protected:
         EXPECT_EQ(result.out, QByteArray(R"({"status":"ok"})")) << result.err.constData();
     }
 
-    // A connection from `from` that sent half a head and waits.
-    std::unique_ptr<QTcpSocket> holdConnection(const QString &from)
+    // A connection from `from` that sent `bytes` (half a head unless told
+    // otherwise) and waits.
+    std::unique_ptr<QTcpSocket> holdConnection(const QString &from,
+                                               const QByteArray &bytes = halfHead)
     {
         auto socket = std::make_unique<QTcpSocket>();
         socket->bind(QHostAddress(from));
         socket->connectToHost(QHostAddress::LocalHost, server->port());
         if (waitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }))
-            socket->write("GET /hello HTTP/1.1\r\nHost: ");
+            socket->write(bytes);
         return socket;
     }
+
+    static constexpr char halfHead[] = "GET /hello HTTP/1.1\r\nHost: ";
+    // A whole head whose body is still to come.
+    static constexpr char headWithBodyToCome[] =
+        "POST /count HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n";
 
     // Whether a request from `from` is answered; a refused one ends at once
     // (reset) rather than at curl's time-out.
@@ -345,8 +352,8 @@ TEST_F(HttpServerTest, ConnectionsAreBoundedPerAddressAndInTotal)
     server->setIdleTimeout(60s);
     server->setConnectionLimits(2, 3);
     std::vector<std::unique_ptr<QTcpSocket>> held;
-    held.push_back(holdConnection(QStringLiteral("127.0.0.1")));
-    held.push_back(holdConnection(QStringLiteral("127.0.0.1")));
+    held.push_back(holdConnection(QStringLiteral("127.0.0.1"), headWithBodyToCome));
+    held.push_back(holdConnection(QStringLiteral("127.0.0.1"), headWithBodyToCome));
     ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 2; }));
 
     // One address at its limit is refused; another is still served.
@@ -354,15 +361,103 @@ TEST_F(HttpServerTest, ConnectionsAreBoundedPerAddressAndInTotal)
     EXPECT_TRUE(served(QStringLiteral("127.0.0.2")));
     ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 2; }));
 
-    // At the total limit every address is refused.
-    held.push_back(holdConnection(QStringLiteral("127.0.0.2")));
-    ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 3; }));
+    // At the total limit every address is refused (no connection waits for
+    // its head: see the next test for those).
+    held.push_back(holdConnection(QStringLiteral("127.0.0.2"), headWithBodyToCome));
+    ASSERT_TRUE(waitUntil([&] {
+        return server->openConnections() == 3 && server->connectionsWaitingForHead() == 0;
+    }));
     EXPECT_FALSE(served(QStringLiteral("127.0.0.3")));
 
     // A connection that ends gives its place back.
     held.front()->abort();
     ASSERT_TRUE(waitUntil([&] { return server->openConnections() == 2; }));
     EXPECT_TRUE(served(QStringLiteral("127.0.0.1")));
+}
+
+TEST_F(HttpServerTest, AtTheTotalTheLongestWaitingHeadMakesRoomForANewPeer)
+{
+    // Slow heads would otherwise keep everyone out for the whole time-out.
+    server->setIdleTimeout(60s);
+    server->setConnectionLimits(2, 3);
+    const auto connected = [](const std::unique_ptr<QTcpSocket> &socket) {
+        return socket->state() == QAbstractSocket::ConnectedState;
+    };
+    auto oldestHead = holdConnection(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(waitUntil([&] { return server->connectionsWaitingForHead() == 1; }));
+    // Older than the next head, but its own head has arrived: never cut.
+    auto inBody = holdConnection(QStringLiteral("127.0.0.2"), headWithBodyToCome);
+    ASSERT_TRUE(waitUntil([&] {
+        return server->openConnections() == 2 && server->connectionsWaitingForHead() == 1;
+    }));
+    auto newerHead = holdConnection(QStringLiteral("127.0.0.3"));
+    ASSERT_TRUE(waitUntil([&] { return server->connectionsWaitingForHead() == 2; }));
+
+    EXPECT_TRUE(served(QStringLiteral("127.0.0.4")));
+    EXPECT_TRUE(waitUntil([&] { return !connected(oldestHead); }));
+    EXPECT_TRUE(connected(inBody));
+    EXPECT_TRUE(connected(newerHead));
+
+    // Next in line is the newer head; once every head is in, the total holds.
+    auto secondBody = holdConnection(QStringLiteral("127.0.0.1"), headWithBodyToCome);
+    ASSERT_TRUE(waitUntil([&] {
+        return server->openConnections() == 3 && server->connectionsWaitingForHead() == 1;
+    }));
+    EXPECT_TRUE(served(QStringLiteral("127.0.0.5")));
+    EXPECT_TRUE(waitUntil([&] { return !connected(newerHead); }));
+    auto thirdBody = holdConnection(QStringLiteral("127.0.0.3"), headWithBodyToCome);
+    ASSERT_TRUE(waitUntil([&] {
+        return server->openConnections() == 3 && server->connectionsWaitingForHead() == 0;
+    }));
+    EXPECT_FALSE(served(QStringLiteral("127.0.0.6")));
+    EXPECT_TRUE(connected(inBody));
+    EXPECT_TRUE(connected(secondBody));
+    EXPECT_TRUE(connected(thirdBody));
+}
+
+TEST_F(HttpServerTest, BodiesHeldInMemoryShareOneBudget)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    server->setIdleTimeout(60s);
+    server->setBodyBudget(3 * mebibyte);
+    // A route waits for a 2 MiB body whose bytes trickle in.
+    auto holding = holdConnection(
+        QStringLiteral("127.0.0.1"),
+        "POST /whole HTTP/1.1\r\nHost: x\r\nContent-Length: 2097152\r\n\r\n" + pattern(1000));
+    ASSERT_TRUE(waitUntil([&] { return server->heldBodyBytes() == 2 * mebibyte; }));
+
+    // A declared body that would pass the rest is refused on its head alone.
+    const auto declared = rawHttpExchange(
+        server->port(), "POST /whole HTTP/1.1\r\nHost: x\r\nContent-Length: 1048577\r\n\r\n");
+    EXPECT_TRUE(declared.closedByServer);
+    EXPECT_EQ(rawStatus(declared.received), 503) << declared.received.constData();
+    EXPECT_EQ(rawBody(declared.received), R"({"error":"server_busy"})");
+    // A body of unknown length, as soon as what arrived would pass it.
+    const auto post = [&](const QByteArray &body, bool chunked) {
+        QStringList arguments{QStringLiteral("-i"), QStringLiteral("--data-binary"),
+                              QStringLiteral("@-"), url(QStringLiteral("/whole"))};
+        if (chunked)
+            arguments << QStringLiteral("-H") << QStringLiteral("Transfer-Encoding: chunked");
+        return runCurl(arguments, body).out;
+    };
+    const QByteArray chunkedReply = post(pattern(2 * mebibyte), true);
+    EXPECT_EQ(rawStatus(chunkedReply), 503) << chunkedReply.left(200).constData();
+    // What fits is read; every request gives its share back when it ends,
+    // also one that failed.
+    EXPECT_EQ(rawStatus(post(pattern(mebibyte), false)), 200);
+    EXPECT_EQ(rawStatus(post(pattern(mebibyte), true)), 200);
+    const auto tooLong = runCurl(
+        {QStringLiteral("--data-binary"), QStringLiteral("@-"), url(QStringLiteral("/echo"))},
+        pattern(echoLimit + 1));
+    EXPECT_EQ(tooLong.out, QByteArray(R"({"error":"Too large."})"));
+    EXPECT_EQ(server->heldBodyBytes(), 2 * mebibyte);
+
+    // A client that leaves mid-body gives its share back.
+    holding->abort();
+    ASSERT_TRUE(waitUntil([&] { return server->heldBodyBytes() == 0; }));
+    EXPECT_EQ(rawStatus(post(pattern(3 * mebibyte), false)), 200);
+    EXPECT_EQ(server->heldBodyBytes(), 0);
+    expectStillServing();
 }
 
 TEST_F(HttpServerTest, BodyMustKeepUpAMinimumRate)

@@ -1,5 +1,6 @@
 // LocalHttpServer over loopback: two services talking through TransferClient,
 // hand-made requests for the refusals, curl for the route table and limits.
+#include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer_client.h"
 #include "platform/base64url.h"
@@ -522,6 +523,33 @@ TEST_F(LocalHttpServerTest, HostileBodiesGetTheGeneralRefusalAndTheServiceGoesOn
     settle();
     EXPECT_EQ(bob.recorder->published(), 0);
     EXPECT_EQ(getJsonFrom(bob.url(QStringLiteral("/identity"))).status, 200);
+}
+
+TEST_F(LocalHttpServerTest, FramesInFlightShareOneMemoryBudget)
+{
+    // Eight frames of the largest size whose bytes are still to come hold
+    // the whole budget of body bytes.
+    static_assert(8 * LocalHttpServer::maxFrameBodyBytes == HttpServer::maxHeldBodyBytes);
+    const QByteArray head = "POST /color-clash/frame HTTP/1.1\r\nHost: peer\r\nContent-Length: ";
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 8; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, bob.port());
+        ASSERT_TRUE(waitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }));
+        socket->write(head + QByteArray::number(LocalHttpServer::maxFrameBodyBytes) + "\r\n\r\n");
+        held.push_back(std::move(socket));
+    }
+    // Any further frame is refused before its body is read.
+    const auto smallFrame = [&] {
+        return rawHttpExchange(bob.port(), head + "2\r\n\r\n{}").received;
+    };
+    EXPECT_TRUE(waitUntil([&] { return rawStatus(smallFrame()) == 503; }, std::chrono::seconds(5)));
+    EXPECT_EQ(rawBody(smallFrame()), R"({"error":"server_busy"})");
+    // A sender that leaves gives its share back.
+    held.front()->abort();
+    EXPECT_TRUE(waitUntil([&] { return rawStatus(smallFrame()) == 400; }));
+    settle();
+    EXPECT_EQ(bob.recorder->published(), 0);
 }
 
 TEST(LocalHttpServerAvatar, ServesTheImageWithItsTypeAndVersion)

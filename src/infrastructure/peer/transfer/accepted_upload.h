@@ -53,6 +53,13 @@ struct AcceptedUpload
     // Where the accepted offer came from; follow-up requests must come from
     // there too. Unknown after a restore.
     std::optional<QHostAddress> offerAddress;
+    // When it was accepted, or restored from its record, on the receiver's clock.
+    QDateTime acceptedAt;
+    // Whether a byte of it has arrived; once true it stays true.
+    bool started = false;
+    // Whether its task was published before the upload began (the user was
+    // asked, or it came back from its record).
+    bool announced = false;
     QDateTime speedSampleAt = QDateTime::currentDateTime();
     qint64 speedSampleBytes = 0;
     // The last sealed chunk's write, still running on the thread pool; it is

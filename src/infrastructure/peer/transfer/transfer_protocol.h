@@ -68,6 +68,7 @@ inline constexpr char encryptionRequired[] = "encryption_required";
 inline constexpr char encryptedUploadHeadersRequired[] = "encrypted_upload_headers_required";
 inline constexpr char incompleteTransfer[] = "incomplete_transfer";
 inline constexpr char transferCancelled[] = "transfer_cancelled";
+inline constexpr char tooManyPendingUploads[] = "too_many_pending_uploads";
 
 inline bool isReceivePin(const QString &code)
 {

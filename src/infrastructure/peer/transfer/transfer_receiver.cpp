@@ -85,6 +85,8 @@ struct TransferReceiver::Offer
     std::optional<QString> webUploadToken;
     QHostAddress remoteAddress;
     FileTransferTask task;
+    // Its task was published while it waited for the user.
+    bool announced = false;
 
     std::optional<QString> batchKey() const
     {
@@ -100,8 +102,11 @@ struct TransferReceiver::Offer
 TransferReceiver::TransferReceiver(Services services, TransferReceiveSettings settings,
                                    QObject *parent)
     : QObject(parent), _services(std::move(services)), _settings(std::move(settings)),
-      _store([this] { return _settings.receiveDirectory; })
+      _store([this] { return _settings.receiveDirectory; }),
+      _clock(_services.clock ? _services.clock : Clock::system())
 {
+    _unstartedSweep =
+        _clock->startTimer(unstartedUploadSweepInterval, true, [this] { sweepUnstartedUploads(); });
 }
 
 TransferReceiver::~TransferReceiver()
@@ -117,6 +122,12 @@ TransferReceiver::~TransferReceiver()
 void TransferReceiver::updateSettings(TransferReceiveSettings settings)
 {
     _settings = std::move(settings);
+}
+
+void TransferReceiver::setUnstartedUploadLimits(int perDevice, int total)
+{
+    _unstartedPerDeviceLimit = perDevice;
+    _unstartedTotalLimit = total;
 }
 
 void TransferReceiver::install(HttpRouter &router)
@@ -225,6 +236,99 @@ void TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest 
     if (locked())
         throw HttpRouteError(429, QLatin1String(protocol::error::receivePinLocked));
     throw HttpRouteError(403, QLatin1String(protocol::error::receivePinInvalid));
+}
+
+bool TransferReceiver::hasStarted(AcceptedUpload &upload)
+{
+    if (!upload.started)
+        upload.started = upload.pendingWrite || upload.receivedBytes() > 0;
+    return upload.started;
+}
+
+void TransferReceiver::ensureRoomForUnstartedUpload(const Offer &offer)
+{
+    const QHostAddress address = unmappedAddress(offer.remoteAddress);
+    int total = 0;
+    int fromDevice = 0;
+    int fromAddress = 0;
+    for (const UploadPtr &upload : std::as_const(_acceptedUploads)) {
+        if (hasStarted(*upload))
+            continue;
+        ++total;
+        if (upload->task.deviceId == offer.task.deviceId)
+            ++fromDevice;
+        if (upload->offerAddress && unmappedAddress(*upload->offerAddress) == address)
+            ++fromAddress;
+    }
+    if (total < _unstartedTotalLimit && fromDevice < _unstartedPerDeviceLimit &&
+        fromAddress < _unstartedPerDeviceLimit)
+        return;
+    qCInfo(lcVantrel).noquote() << "transfer offer refused: too many unstarted uploads peer="
+                                << diagnosticFingerprint(address.toString()) << "total=" << total
+                                << "fromDevice=" << fromDevice << "fromAddress=" << fromAddress;
+    releaseWebUpload(offer.webUploadToken, offer.taskId);
+    // The user who accepted it learns that it was not taken after all.
+    if (offer.announced)
+        emitTransfer(offer.task.copyWith({.status = FileTransferStatus::rejected}));
+    throw HttpRouteError(429, QLatin1String(protocol::error::tooManyPendingUploads));
+}
+
+QDateTime TransferReceiver::unstartedUploadCutoff() const
+{
+    return _clock->now().addMSecs(
+        -std::chrono::duration_cast<std::chrono::milliseconds>(unstartedUploadLifetime).count());
+}
+
+void TransferReceiver::sweepUnstartedUploads()
+{
+    const QDateTime cutoff = unstartedUploadCutoff();
+    QList<std::pair<QString, QString>> expired;
+    for (auto it = _acceptedUploads.cbegin(); it != _acceptedUploads.cend(); ++it) {
+        if (!hasStarted(**it) && (*it)->acceptedAt <= cutoff)
+            expired.append({it.key(), QString()});
+    }
+    // Records of an earlier run come into memory only when their sender
+    // returns; those that never got a byte are not waited for.
+    if (!_settings.receiveDirectory.isEmpty()) {
+        for (const auto &record : _store.acceptedRecordsWrittenBefore(cutoff)) {
+            if (!_acceptedUploads.contains(record.taskId) &&
+                QFileInfo(record.destination).size() <= 0)
+                expired.append({record.taskId, record.destination});
+        }
+    }
+    for (const auto &[taskId, destination] : std::as_const(expired))
+        spawn(forgetUnstartedUpload(taskId, destination), QStringLiteral("unstarted upload"));
+}
+
+QCoro::Task<void> TransferReceiver::forgetUnstartedUpload(QString taskId, QString recordDestination)
+{
+    const auto work = [this, self = QPointer(this), taskId,
+                       recordDestination]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        // Looked at again in the chain: a chunk or an offer may have come
+        // meanwhile.
+        if (const UploadPtr upload = _acceptedUploads.value(taskId)) {
+            if (hasStarted(*upload) || upload->acceptedAt > unstartedUploadCutoff())
+                co_return;
+            _acceptedUploads.remove(taskId);
+            _store.removeAccepted(taskId);
+            releaseWebUpload(upload->webUploadToken, taskId);
+            qCInfo(lcVantrel).noquote()
+                << "unstarted upload forgotten task=" << diagnosticFingerprint(taskId);
+            if (upload->announced)
+                emitTransfer(upload->task.copyWith(
+                    {.errorMessage = QStringLiteral("The sender did not start the upload."),
+                     .speedBytesPerSecond = 0,
+                     .status = FileTransferStatus::failed,
+                     .transferredBytes = 0}));
+            co_return;
+        }
+        if (!recordDestination.isEmpty() && QFileInfo(recordDestination).size() <= 0)
+            _store.removeAccepted(taskId);
+        co_return;
+    };
+    co_await runTransferTask(taskId, work);
 }
 
 std::optional<TransferReceiver::FileOfferDecision>
@@ -475,6 +579,9 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
     if (!offer->webUploadToken && _settings.requirePinForUntrustedDevices &&
         !_settings.pinHash.isEmpty() && !offer->isMedia && !trusted)
         validateReceivePin(*offer, *request);
+    // Checked again at acceptance; here so nobody is asked about an upload
+    // that could not be taken.
+    ensureRoomForUnstartedUpload(*offer);
 
     const auto batchKey = offer->batchKey();
     std::optional<FileOfferDecision> decision = takeBatchDecision(batchKey);
@@ -488,6 +595,7 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
         auto pending = std::make_shared<PendingFileOffer>(
             PendingFileOffer{offer->task, offer->webUploadToken, {}});
         _pendingOffers.insert(taskId, pending);
+        offer->announced = true;
         emitTransfer(offer->task);
         QTimer timer;
         timer.setSingleShot(true);
@@ -520,6 +628,7 @@ QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer,
     const auto work = [this, offer, decision, request, reply]() -> QCoro::Task<void> {
         if (co_await answerPickUp(*offer, *request, *reply))
             co_return;
+        ensureRoomForUnstartedUpload(*offer);
         const auto custom = customReceiveDirectoryFor(decision.saveDirectoryPath);
         const QString base = custom.value_or(_settings.receiveDirectory);
         const QString name = decision.saveAsFileName.value_or(offer->task.fileName);
@@ -543,6 +652,8 @@ QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer,
         upload->offerFileName = offer->displayName;
         upload->saveDirectory = custom;
         upload->offerAddress = request->remoteAddress();
+        upload->acceptedAt = _clock->now();
+        upload->announced = offer->announced;
         // The record goes first: an upload that could not be resumed after a
         // restart is not taken at all.
         _store.saveAccepted(*upload);

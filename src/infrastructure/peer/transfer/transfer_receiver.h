@@ -16,6 +16,7 @@
 #include "infrastructure/peer/transfer/accepted_upload.h"
 #include "infrastructure/peer/transfer/transfer_resume_store.h"
 #include "platform/async.h"
+#include "platform/clock.h"
 #include "platform/json.h"
 
 #include <QHash>
@@ -52,6 +53,19 @@ public:
     // The largest plain chunk a sender sends, plus the AES-GCM tag.
     static constexpr qint64 maxSealedChunkBytes = 16 * 1024 * 1024 + 16;
     static constexpr int pinAttemptLimit = 5;
+    // Accepted uploads that have not received a byte yet, from one sending
+    // device (by its id, and by its address) and in total. A sender uploads
+    // right after its offer is accepted, one or two files at a time, so
+    // only offers that never mean to upload pile up; beyond these an offer
+    // is refused (429 "too_many_pending_uploads").
+    static constexpr int maxUnstartedUploadsPerDevice = 16;
+    static constexpr int maxUnstartedUploads = 256;
+    // An accepted upload that has not received its first byte this long
+    // after its acceptance (or after its record was written, for records of
+    // an earlier run) is forgotten and its record removed; a sender that
+    // comes back later offers again. Checked every sweep interval.
+    static constexpr std::chrono::minutes unstartedUploadLifetime{10};
+    static constexpr std::chrono::minutes unstartedUploadSweepInterval{1};
 
     struct Services
     {
@@ -66,6 +80,9 @@ public:
         // The browser upload links that offers may name; it outlives the
         // receiver. Without it every named link is unknown.
         WebUploadLinks *webUploadLinks = nullptr;
+        // The time the lifetime of unstarted uploads is measured on; the
+        // system clock when absent.
+        std::shared_ptr<Clock> clock;
     };
 
     TransferReceiver(Services services, TransferReceiveSettings settings,
@@ -76,6 +93,7 @@ public:
     // Offers already accepted keep their destinations.
     void updateSettings(TransferReceiveSettings settings);
     void setDecisionTimeout(std::chrono::milliseconds timeout) { _decisionTimeout = timeout; }
+    void setUnstartedUploadLimits(int perDevice, int total);
 
     // Adds the transfer routes (offer, upload, status, complete, pause,
     // resume, cancel) to the router, handled by this receiver.
@@ -146,6 +164,15 @@ private:
     QCoro::Task<void> acceptOffer(std::shared_ptr<Offer> offer, FileOfferDecision decision,
                                   RequestPtr request, ReplyPtr reply);
     bool isTrustedSender(const Offer &offer) const;
+    // Throws the refusal when the offer would pass the limits of unstarted
+    // uploads (and gives its browser link claim back).
+    void ensureRoomForUnstartedUpload(const Offer &offer);
+    static bool hasStarted(AcceptedUpload &upload);
+    QDateTime unstartedUploadCutoff() const;
+    void sweepUnstartedUploads();
+    // Forgets the upload (or the record of an earlier run) when it still has
+    // no byte and has outlived its time.
+    QCoro::Task<void> forgetUnstartedUpload(QString taskId, QString recordDestination);
     // Throws the refusal when the offer's PIN does not pass.
     void validateReceivePin(const Offer &offer, const HttpRequest &request);
     std::optional<FileOfferDecision> takeBatchDecision(const std::optional<QString> &key);
@@ -186,6 +213,10 @@ private:
     TransferReceiveSettings _settings;
     TransferResumeStore _store;
     std::chrono::milliseconds _decisionTimeout = defaultDecisionTimeout;
+    int _unstartedPerDeviceLimit = maxUnstartedUploadsPerDevice;
+    int _unstartedTotalLimit = maxUnstartedUploads;
+    std::shared_ptr<Clock> _clock;
+    std::unique_ptr<ClockTimer> _unstartedSweep;
     SerialQueue _chains;
     QHash<QString, std::shared_ptr<PendingFileOffer>> _pendingOffers;
     QHash<QString, BatchFileOfferDecision> _batchDecisions;

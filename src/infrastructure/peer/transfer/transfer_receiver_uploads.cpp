@@ -3,6 +3,7 @@
 // receipts they share.
 #include "infrastructure/peer/transfer/transfer_receiver.h"
 
+#include "infrastructure/http/http_body_budget.h"
 #include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/transfer_protocol.h"
@@ -196,6 +197,8 @@ QCoro::Task<TransferReceiver::UploadPtr> TransferReceiver::acceptedUploadFor(QSt
         co_return UploadPtr{};
     }
     auto upload = std::make_shared<AcceptedUpload>(std::move(*restored));
+    upload->acceptedAt = _clock->now();
+    upload->announced = true;
     upload->task = upload->task.copyWith({.localPath = upload->destination,
                                           .status = FileTransferStatus::transferring,
                                           .transferredBytes = upload->receivedBytes(),
@@ -299,6 +302,8 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
     QString failureText;
     // Another write moved the file on while this chunk was opened.
     bool moved = false;
+    // The service had no memory left for the chunk: the sender tries again.
+    bool busy = false;
     try {
         ensureDirectory(QFileInfo(upload->destination).absolutePath());
         const auto plainLength = headerInt(*request, protocol::header::plainLength);
@@ -358,12 +363,17 @@ QCoro::Task<void> TransferReceiver::receiveChunk(RequestPtr request, ReplyPtr re
         }
         reply->sendJson(progressJson(newLength, total));
         co_return;
+    } catch (const HttpRouteError &error) {
+        failure = std::current_exception();
+        failureText = errorText(error);
+        busy = error.status() == HttpBodyBudget::busyStatus;
     } catch (const std::exception &error) {
         failure = std::current_exception();
         failureText = errorText(error);
     }
-    // A chunk that only found the file moved on is answered, not failed.
-    if (self && !moved)
+    // A chunk that only found the file moved on, or the service busy, is
+    // answered, not failed.
+    if (self && !moved && !busy)
         emitTransfer(before.copyWith({.errorMessage = failureText,
                                       .speedBytesPerSecond = 0,
                                       .status = FileTransferStatus::failed,

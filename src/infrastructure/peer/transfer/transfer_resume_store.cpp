@@ -252,6 +252,33 @@ TransferResumeStore::restoreCancelled(const QString &taskId) const
     }
 }
 
+QList<TransferResumeStore::AcceptedRecord>
+TransferResumeStore::acceptedRecordsWrittenBefore(const QDateTime &cutoff) const
+{
+    QList<AcceptedRecord> records;
+    const QString json = QStringLiteral(".json");
+    const auto files =
+        QDir(directory()).entryInfoList({u'*' + json}, QDir::Files | QDir::Hidden, QDir::NoSort);
+    for (const QFileInfo &file : files) {
+        const QString name = file.fileName();
+        if (file.lastModified() >= cutoff ||
+            name.endsWith(completedEnding + json, Qt::CaseInsensitive) ||
+            name.endsWith(cancelledEnding + json, Qt::CaseInsensitive))
+            continue;
+        try {
+            const Json record = parseJson(readWholeFile(file.filePath()));
+            requireObject(record, "record");
+            const QString taskId = readString(readObject(record, "task"), "id");
+            if (QFileInfo(acceptedRecordFile(taskId)).absoluteFilePath() != file.absoluteFilePath())
+                throw FormatError(QStringLiteral("task_id_mismatch"));
+            records.append({taskId, readString(record, "destination")});
+        } catch (const std::exception &error) {
+            dropRecord(file.filePath(), error);
+        }
+    }
+    return records;
+}
+
 void TransferResumeStore::removeAccepted(const QString &taskId) const
 {
     QFile::remove(acceptedRecordFile(taskId));

@@ -8,6 +8,8 @@
 #include "infrastructure/peer/transfer/accepted_upload.h"
 #include "infrastructure/peer/transfer/transfer_upload_receipts.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -40,6 +42,15 @@ public:
     std::optional<AcceptedUpload> restoreAccepted(const QString &taskId) const;
     std::optional<CompletedUploadReceipt> restoreCompleted(const QString &taskId) const;
     std::optional<CancelledUploadReceipt> restoreCancelled(const QString &taskId) const;
+
+    // The accepted records last written before `cutoff`, with the
+    // destination each names; unreadable ones among them are deleted.
+    struct AcceptedRecord
+    {
+        QString taskId;
+        QString destination;
+    };
+    QList<AcceptedRecord> acceptedRecordsWrittenBefore(const QDateTime &cutoff) const;
 
     void removeAccepted(const QString &taskId) const;
     void removeCompleted(const QString &taskId) const;

@@ -741,19 +741,19 @@ TEST(LocalServiceTransfers, OffersAreCheckedAgainstTheServicesBrowserLinks)
 
 namespace {
 
-// One request to 10.77.0.1 sent from `source`, an address of the test's own
-// namespace, so the service sees a remote address other than loopback.
-Answer callFrom(const QString &source, quint16 port, const QByteArray &method, const QString &path,
-                const QByteArray &body, const QByteArray &extraHeaders = {})
+// One request to `target` sent from `source`.
+Answer callBetween(const QString &source, const QString &target, quint16 port,
+                   const QByteArray &method, const QString &path, const QByteArray &body,
+                   const QByteArray &extraHeaders = {})
 {
     QTcpSocket socket;
     if (!socket.bind(QHostAddress(source)))
         return {};
-    socket.connectToHost(QHostAddress(u"10.77.0.1"_s), port);
+    socket.connectToHost(QHostAddress(target), port);
     if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
         return {};
-    socket.write(method + ' ' + path.toUtf8() +
-                 " HTTP/1.1\r\nHost: 10.77.0.1\r\nConnection: close\r\n" + "Content-Length: " +
+    socket.write(method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: " + target.toUtf8() +
+                 "\r\nConnection: close\r\n" + "Content-Length: " +
                  QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body);
     QByteArray received;
     waitUntil([&] {
@@ -767,6 +767,14 @@ Answer callFrom(const QString &source, quint16 port, const QByteArray &method, c
     const QByteArray payload = received.mid(headEnd + 4);
     return Answer{received.split(' ').value(1).toInt(),
                   payload.isEmpty() ? Json::object() : parseJson(payload)};
+}
+
+// One request to 10.77.0.1 sent from `source`, an address of the test's own
+// namespace, so the service sees a remote address other than loopback.
+Answer callFrom(const QString &source, quint16 port, const QByteArray &method, const QString &path,
+                const QByteArray &body, const QByteArray &extraHeaders = {})
+{
+    return callBetween(source, u"10.77.0.1"_s, port, method, path, body, extraHeaders);
 }
 
 } // namespace
@@ -840,4 +848,102 @@ TEST(TransferFollowUps, ComeFromTheOfferAddressExceptForBrowserUploads)
     EXPECT_EQ(callFrom(stranger, service.port(), "POST", u"/transfer/complete/web"_s, "{}").status,
               200);
     EXPECT_TRUE(service.webUploads.find(token)->used);
+}
+
+TEST_F(TransferRoutesTest, UploadsThatNeverStartAreBoundedPerDeviceAndInTotal)
+{
+    setPolicy(BatchReceivePolicy::acceptAll);
+    service->receiver->setUnstartedUploadLimits(2, 3);
+    const auto offerBy = [&](const QString &taskId, const char *senderId) {
+        return with(
+            offer(taskId, taskId + u".txt"_s, 5),
+            Json{{"sender", Json{{"id", senderId}, {"name", "Peer"}, {"platform", "linux"}}}});
+    };
+    const auto offerFrom = [&](const QString &source, const Json &body) {
+        return callBetween(source, u"127.0.0.1"_s, service->port(), "POST", u"/transfer/offer"_s,
+                           compactJson(body), "Content-Type: application/json\r\n");
+    };
+    const QString records = receiveFolder + u"/.vantrel-resume/"_s;
+    ASSERT_EQ(postOffer(offerBy(u"a1"_s, "peer-1")).status, 200);
+    ASSERT_EQ(postOffer(offerBy(u"a2"_s, "peer-1")).status, 200);
+
+    // The same device, by its id or by its address, gets no third; nothing
+    // of the refused offer is kept.
+    for (const auto &[taskId, senderId] : {std::pair{u"a3"_s, "peer-1"}, {u"b1"_s, "peer-2"}}) {
+        const Answer refused = postOffer(offerBy(taskId, senderId));
+        EXPECT_EQ(refused.status, 429) << taskId.toStdString();
+        EXPECT_EQ(text(refused.body, "error"), u"too_many_pending_uploads"_s);
+        EXPECT_FALSE(QFile::exists(records + taskId + u".json"_s));
+    }
+    EXPECT_EQ(offerFrom(u"127.0.0.2"_s, offerBy(u"c1"_s, "peer-1")).status, 429);
+    // Picking an accepted upload up again makes no new one.
+    EXPECT_EQ(postOffer(offerBy(u"a1"_s, "peer-1")).status, 200);
+
+    // Another device has its own share, up to the total.
+    EXPECT_EQ(offerFrom(u"127.0.0.2"_s, offerBy(u"c1"_s, "peer-3")).status, 200);
+    EXPECT_EQ(offerFrom(u"127.0.0.3"_s, offerBy(u"d1"_s, "peer-4")).status, 429);
+    // An upload that has received a byte no longer counts.
+    ASSERT_EQ(putChunk(u"a1"_s, 0, "12").status, 200);
+    EXPECT_EQ(offerFrom(u"127.0.0.3"_s, offerBy(u"d1"_s, "peer-4")).status, 200);
+    EXPECT_EQ(postOffer(offerBy(u"a3"_s, "peer-1")).status, 429);
+}
+
+TEST_F(TransferRoutesTest, UploadsThatNeverStartAreForgottenWithTheirRecords)
+{
+    const QString records = receiveFolder + u"/.vantrel-resume/"_s;
+    const auto recorded = [&](const QString &taskId) {
+        return QFile::exists(records + taskId + u".json"_s);
+    };
+    // A record of an earlier run that never got a byte, and one that did.
+    setPolicy(BatchReceivePolicy::acceptAll);
+    ASSERT_EQ(postOffer(offer(u"earlier"_s, u"earlier.txt"_s, 5)).status, 200);
+    ASSERT_EQ(postOffer(offer(u"begun-earlier"_s, u"begun-earlier.txt"_s, 5)).status, 200);
+    ASSERT_EQ(putChunk(u"begun-earlier"_s, 0, "12").status, 200);
+    SetUp();
+    service->receiver->setUnstartedUploadLimits(2, 10);
+
+    // An upload that receives a byte, one the user accepted and one accepted
+    // by the rules: the sender has no room for a third that never starts.
+    setPolicy(BatchReceivePolicy::acceptAll);
+    ASSERT_EQ(postOffer(offer(u"begun"_s, u"begun.txt"_s, 5)).status, 200);
+    ASSERT_EQ(putChunk(u"begun"_s, 0, "12").status, 200);
+    setPolicy(BatchReceivePolicy::askEach);
+    service->receiver->setDecisionTimeout(std::chrono::seconds(30));
+    QObject::connect(
+        service->receiver.get(), &TransferReceiver::transferUpdated, service->receiver.get(),
+        [&](const FileTransferTask &task) {
+            if (task.status == FileTransferStatus::awaitingDecision)
+                service->receiver->acceptTransfer(task.id);
+        },
+        Qt::QueuedConnection);
+    ASSERT_EQ(postOffer(offer(u"asked"_s, u"asked.txt"_s, 5)).status, 200);
+    setPolicy(BatchReceivePolicy::acceptAll);
+    ASSERT_EQ(postOffer(offer(u"idle"_s, u"idle.txt"_s, 5)).status, 200);
+    EXPECT_EQ(postOffer(offer(u"later"_s, u"later.txt"_s, 5)).status, 429);
+
+    // Nothing goes before its time.
+    service->clock->advance(TransferReceiver::unstartedUploadLifetime -
+                            TransferReceiver::unstartedUploadSweepInterval);
+    settle();
+    for (const QString &taskId : {u"asked"_s, u"idle"_s, u"earlier"_s})
+        EXPECT_TRUE(recorded(taskId)) << taskId.toStdString();
+
+    service->clock->advance(TransferReceiver::unstartedUploadSweepInterval);
+    EXPECT_TRUE(waitUntil(
+        [&] { return !recorded(u"asked"_s) && !recorded(u"idle"_s) && !recorded(u"earlier"_s); }));
+    for (const QString &taskId : {u"begun"_s, u"begun-earlier"_s}) {
+        EXPECT_TRUE(recorded(taskId)) << taskId.toStdString();
+        EXPECT_EQ(call("GET", url(u"/transfer/status/"_s + taskId), {}).status, 200);
+    }
+    for (const QString &taskId : {u"asked"_s, u"idle"_s, u"earlier"_s})
+        EXPECT_EQ(call("GET", url(u"/transfer/status/"_s + taskId), {}).status, 404);
+    // The user who accepted learns that it failed; the sender's slots are free.
+    const auto failed = service->lastUpdate(FileTransferStatus::failed);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->id, u"asked"_s);
+    EXPECT_EQ(postOffer(offer(u"later"_s, u"later.txt"_s, 5)).status, 200);
+    // A sender that comes back starts over.
+    const Answer again = postOffer(offer(u"idle"_s, u"idle.txt"_s, 5));
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body.value("receivedBytes", -1), 0);
 }
