@@ -23,8 +23,6 @@ template<typename T> class OwnedWait
 
 public:
     OwnedWait(Inner inner, const QObject *owner) : _inner(std::move(inner)), _owner(owner) {}
-    OwnedWait(const OwnedWait &) = delete;
-    OwnedWait &operator=(const OwnedWait &) = delete;
     ~OwnedWait() { QObject::disconnect(_ended); }
 
     bool await_ready() const noexcept { return _inner.await_ready() || !_owner; }
