@@ -3,6 +3,7 @@
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "infrastructure/call_window/platform_call_window_control.h"
 #include "infrastructure/storage/local_folders.h"
+#include "platform/owned_wait.h"
 #include "presentation/dashboard/dashboard_rules.h"
 #include "presentation/kit/theme.h"
 
@@ -112,20 +113,21 @@ void VantrelApp::watchAppVersionFuture(AppVersionFuture future)
     spawn(awaitAppVersion(std::move(future)), u"app version"_s);
 }
 
+// The future may never complete; the wait ends with the view.
 QCoro::Task<void> VantrelApp::awaitAppVersion(AppVersionFuture future)
 {
-    const QPointer<VantrelApp> self(this);
-    std::optional<QString> version;
+    std::optional<std::optional<QString>> version;
     try {
-        version = co_await future;
+        auto waiting = whileAlive(this, future);
+        version = co_await waiting;
     } catch (const std::exception &) {
         // A failed version read leaves the version unknown for good.
         co_return;
     }
-    if (!self || !self->_appVersionFuture || !self->_appVersionFuture->isSameAs(future))
+    if (!version || !_appVersionFuture || !_appVersionFuture->isSameAs(future))
         co_return;
-    self->_appVersion = version;
-    self->build();
+    _appVersion = *version;
+    build();
 }
 
 void VantrelApp::mergeLaunchFiles(const QStringList &files)

@@ -67,9 +67,11 @@ struct DashboardOverController : ::testing::Test
         dashboard.reset();
     }
 
+    // A copy: selecting rebuilds the snapshot, which frees the list being walked.
     void open(const QString &id)
     {
-        for (const RemoteDevice &device : dashboard->snapshot().devices) {
+        const QList<RemoteDevice> devices = dashboard->snapshot().devices;
+        for (const RemoteDevice &device : devices) {
             if (device.id == id)
                 dashboard->selectDevice(device);
         }

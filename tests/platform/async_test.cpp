@@ -1,4 +1,5 @@
 #include "platform/async.h"
+#include "platform/owned_wait.h"
 #include "support/await.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,70 @@ TEST(Async, CompleterResumesAwaitersWithValueOrError)
     auto failed = failing.future();
     failing.completeError(StateError(QStringLiteral("No.")));
     EXPECT_THROW(test::await(std::move(failed)), StateError);
+}
+
+// A wait bound to an owner delivers while the owner lives and ends, frame
+// freed (the sanitizer preset reports a leak otherwise), once the owner goes,
+// even when the completer is never completed or completes later.
+TEST(Async, WhileAliveDeliversOrEndsWithItsOwner)
+{
+    struct Outcome
+    {
+        bool ended = false;
+        std::optional<int> value;
+    };
+    auto watch = [](Completer<int> completer, const QObject *owner,
+                    std::shared_ptr<Outcome> outcome) -> QCoro::Task<void> {
+        auto waiting = whileAlive(owner, completer);
+        outcome->value = co_await waiting;
+        outcome->ended = true;
+    };
+
+    auto owner = std::make_unique<QObject>();
+    Completer<int> delivered;
+    auto first = std::make_shared<Outcome>();
+    spawn(watch(delivered, owner.get(), first));
+    delivered.complete(4);
+    EXPECT_TRUE(test::waitUntil([&] { return first->ended; }));
+    EXPECT_EQ(first->value, 4);
+
+    Completer<int> never;
+    Completer<int> late;
+    auto abandoned = std::make_shared<Outcome>();
+    auto overtaken = std::make_shared<Outcome>();
+    spawn(watch(never, owner.get(), abandoned));
+    spawn(watch(late, owner.get(), overtaken));
+    owner.reset();
+    EXPECT_TRUE(abandoned->ended) << "ends inside the owner's destruction";
+    EXPECT_TRUE(overtaken->ended);
+    EXPECT_EQ(abandoned->value, std::nullopt);
+    late.complete(5);
+
+    // Completed first, owner gone before the resumption: still nothing.
+    auto another = std::make_unique<QObject>();
+    Completer<int> raced;
+    auto racing = std::make_shared<Outcome>();
+    spawn(watch(raced, another.get(), racing));
+    raced.complete(6);
+    another.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return racing->ended; }));
+    EXPECT_EQ(racing->value, std::nullopt);
+    EXPECT_EQ(overtaken->value, std::nullopt);
+
+    Completer<int> failing;
+    auto third = std::make_unique<QObject>();
+    bool threw = false;
+    auto failed = [&]() -> QCoro::Task<void> {
+        try {
+            auto waiting = whileAlive(third.get(), failing);
+            co_await waiting;
+        } catch (const StateError &) {
+            threw = true;
+        }
+    };
+    spawn(failed());
+    failing.completeError(StateError(QStringLiteral("No.")));
+    EXPECT_TRUE(test::waitUntil([&] { return threw; }));
 }
 
 TEST(Async, SerialQueueRunsOnePieceAfterAnotherPerKey)

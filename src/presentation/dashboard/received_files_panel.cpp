@@ -239,7 +239,12 @@ ReceivedFilesPanel::ReceivedFilesPanel(QWidget *parent,
     column->addWidget(bodyHost, 1);
 }
 
-ReceivedFilesPanel::~ReceivedFilesPanel() = default;
+// The list goes first: its delegate builds rows from this panel's members,
+// which are gone by the time the base class deletes the children.
+ReceivedFilesPanel::~ReceivedFilesPanel()
+{
+    delete _list;
+}
 
 void ReceivedFilesPanel::apply(const Model &model)
 {

@@ -52,7 +52,12 @@ TransfersPanel::TransfersPanel(QWidget *parent, std::shared_ptr<LocalFileActions
     connect(_model, &QAbstractItemModel::dataChanged, this, &TransfersPanel::updateFitHeight);
 }
 
-TransfersPanel::~TransfersPanel() = default;
+// The list goes first: its delegate builds rows from this panel's members,
+// which are gone by the time the base class deletes the children.
+TransfersPanel::~TransfersPanel()
+{
+    delete _list;
+}
 
 void TransfersPanel::setCallbacks(Callbacks callbacks)
 {
