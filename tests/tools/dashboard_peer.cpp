@@ -3,10 +3,13 @@
 // namespace. Commands and events are JSON lines as in controller_peer.
 //
 //   dashboard_peer --data FOLDER [--tone HZ [--camera] [--broken-microphone]]
+//                  [--host-sounds]
 //
 // With --tone the call media use a test tone for the microphone (and with
 // --camera a test picture for the camera, with --broken-microphone a
-// microphone that fails), as controller_peer does.
+// microphone that fails), as controller_peer does. With --host-sounds the
+// message sound plays through the program's own audio player, as in the
+// real program.
 //
 // Commands: {"cmd":"select","device":ID} opens the device's conversation;
 //           {"cmd":"accept","task":ID} presses Accept on the transfer's row;
@@ -26,8 +29,10 @@
 //           draws ("video", "waiting", "preparing") and the frame it draws;
 //           {"event":"result","cmd","ok","error"}.
 #include "peer_process.h"
+#include "plugins/host_plugins.h"
 
 #include "platform/async.h"
+#include "platform/plugins/platform_plugin_registry.h"
 #include "presentation/dashboard/call_and_management_bindings.h"
 #include "presentation/dashboard/calls/call_controls.h"
 #include "presentation/dashboard/calls/call_panel_surface.h"
@@ -192,7 +197,15 @@ int main(int argc, char **argv)
     const QCommandLineOption brokenMicrophoneOption(u"broken-microphone"_s,
                                                     u"a microphone that fails"_s);
     parser.addOption(brokenMicrophoneOption);
+    const QCommandLineOption hostSoundsOption(u"host-sounds"_s,
+                                              u"sounds through the program's audio player"_s);
+    parser.addOption(hostSoundsOption);
     parser.process(app);
+    if (parser.isSet(hostSoundsOption)) {
+        PlatformPlugins plugins;
+        plugins.audioPlayback = host::qtAudioPlayerFactory();
+        PlatformPluginRegistry::instance().install(plugins);
+    }
     printDiagnosticsAsEvents();
     const bool tone = parser.isSet(toneOption);
     const int toneHz = parser.value(toneOption).toInt();
