@@ -27,23 +27,6 @@ namespace {
 
 const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
 
-// Waits for the next line that is this event and satisfies `accept`.
-std::optional<Json> nextEvent(NetnsProcess &process, const char *name,
-                              std::chrono::milliseconds timeout,
-                              const std::function<bool(const Json &)> &accept = {})
-{
-    std::optional<Json> found;
-    process.waitForLine(
-        [&](const QByteArray &line) {
-            const auto event = eventOf(line);
-            if (event && isEvent(*event, name) && (!accept || accept(*event)))
-                found = event;
-            return found.has_value();
-        },
-        timeout);
-    return found;
-}
-
 bool makeFiles(const QString &root, int count, qint64 size)
 {
     QByteArray block(int(size), '\0');

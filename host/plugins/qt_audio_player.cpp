@@ -1,6 +1,6 @@
-// Audio playback: packaged sounds through Qt Multimedia. The player and its
-// output are made at the first sound, so start-up does not wait for the
-// media back end.
+// Audio playback: packaged sounds through Qt Multimedia, on a thread of their
+// own. The player and its output are made at the first sound, so start-up
+// does not wait for the media back end, and no sound waits the interface.
 #include "plugins/host_plugins.h"
 
 #include <QAudioOutput>
@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QThread>
 #include <QUrl>
 
 #include <memory>
@@ -31,35 +32,23 @@ QString assetFile(const QString &source)
     return {};
 }
 
-class QtAudioPlayer : public PlatformAudioPlayer
+// The media back end on its own thread: making the player, loading a sound
+// and even stopping it wait on the back end (about a second for the first
+// sound, hundreds of milliseconds for each one after on a desktop), and on
+// the interface thread that wait would hold back the message that the sound
+// announces.
+class SoundThread : public QObject
 {
 public:
-    QCoro::Task<void> stop() override
+    void play(const QString &file, const QString &assetSource, double volume)
     {
-        if (_player)
-            _player->stop();
-        co_return;
-    }
-
-    QCoro::Task<void> setVolume(double volume) override
-    {
-        _volume = volume;
-        if (_output)
-            _output->setVolume(float(volume));
-        co_return;
-    }
-
-    QCoro::Task<void> playAsset(QString assetSource) override
-    {
-        const QString file = assetFile(assetSource);
-        if (file.isEmpty())
-            throw std::runtime_error("No such packaged sound.");
         ensurePlayer();
+        _output->setVolume(float(volume));
         if (file.startsWith(u':')) {
             // The media back end reads resources as a stream it is given.
             auto sound = std::make_unique<QFile>(file);
             if (!sound->open(QIODevice::ReadOnly))
-                throw std::runtime_error("The packaged sound cannot be read.");
+                return;
             _player->setSourceDevice(sound.get(), QUrl(assetSource));
             _sound = std::move(sound);
         } else {
@@ -67,7 +56,18 @@ public:
             _sound.reset();
         }
         _player->play();
-        co_return;
+    }
+
+    void setVolume(double volume)
+    {
+        if (_output)
+            _output->setVolume(float(volume));
+    }
+
+    void stop()
+    {
+        if (_player)
+            _player->stop();
     }
 
 private:
@@ -76,17 +76,73 @@ private:
         if (_player)
             return;
         _output = std::make_unique<QAudioOutput>();
-        _output->setVolume(float(_volume));
         _player = std::make_unique<QMediaPlayer>();
         _player->setAudioOutput(_output.get());
     }
 
-    double _volume = 1.0;
     // The resource being played, kept open while the player reads it (and
     // destroyed after the player).
     std::unique_ptr<QFile> _sound;
     std::unique_ptr<QAudioOutput> _output;
     std::unique_ptr<QMediaPlayer> _player;
+};
+
+class QtAudioPlayer : public PlatformAudioPlayer
+{
+public:
+    QtAudioPlayer()
+    {
+        _thread.setObjectName(QStringLiteral("sound"));
+        _thread.start();
+        _sounds->moveToThread(&_thread);
+    }
+
+    ~QtAudioPlayer() override
+    {
+        SoundThread *sounds = _sounds;
+        QMetaObject::invokeMethod(
+            sounds, [sounds] { delete sounds; }, Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
+    }
+
+    QCoro::Task<void> stop() override
+    {
+        post([](SoundThread *sounds) { sounds->stop(); });
+        co_return;
+    }
+
+    QCoro::Task<void> setVolume(double volume) override
+    {
+        _volume = volume;
+        post([volume](SoundThread *sounds) { sounds->setVolume(volume); });
+        co_return;
+    }
+
+    QCoro::Task<void> playAsset(QString assetSource) override
+    {
+        const QString file = assetFile(assetSource);
+        if (file.isEmpty())
+            throw std::runtime_error("No such packaged sound.");
+        if (!QFileInfo(file).isReadable())
+            throw std::runtime_error("The packaged sound cannot be read.");
+        post([file, assetSource, volume = _volume](SoundThread *sounds) {
+            sounds->play(file, assetSource, volume);
+        });
+        co_return;
+    }
+
+private:
+    template<typename Work> void post(Work work)
+    {
+        SoundThread *sounds = _sounds;
+        QMetaObject::invokeMethod(
+            sounds, [sounds, work = std::move(work)] { work(sounds); }, Qt::QueuedConnection);
+    }
+
+    double _volume = 1.0;
+    QThread _thread;
+    SoundThread *_sounds = new SoundThread;
 };
 
 } // namespace

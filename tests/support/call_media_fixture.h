@@ -70,6 +70,10 @@ private:
     std::optional<qint64> _firstSoundMs;
 };
 
+// A microphone as the audio auto-detection can pick one on a machine without
+// any: it opens, then fails as soon as it streams.
+inline const QString brokenMicrophone = QStringLiteral("fakesrc");
+
 inline LanCallMediaDevices testCallDevices(int toneHz, std::shared_ptr<ToneMeter> meter,
                                            bool withCamera = false, bool withScreen = false)
 {
@@ -109,7 +113,12 @@ struct CallMediaPeer
 
     void open(LanCallKind kind, int toneHz, bool camera = false, bool screen = false)
     {
-        WebRtcLanCallMediaFactory factory(testCallDevices(toneHz, meter, camera, screen));
+        openWith(kind, testCallDevices(toneHz, meter, camera, screen));
+    }
+
+    void openWith(LanCallKind kind, LanCallMediaDevices devices)
+    {
+        WebRtcLanCallMediaFactory factory(std::move(devices));
         LanCallMediaCallbacks callbacks;
         callbacks.onLocalCandidate = [this](Json candidate) { localCandidates.append(candidate); };
         callbacks.onConnectionFailure = [this](QString failure) { failures.append(failure); };

@@ -5,6 +5,9 @@
 #include "platform/json.h"
 
 #include <QByteArray>
+
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace vantrel::test {
@@ -24,6 +27,24 @@ inline std::optional<Json> eventOf(const QByteArray &line)
 inline bool isEvent(const Json &event, const char *name)
 {
     return event.value("event", std::string()) == name;
+}
+
+// The first event of `process` (a NetnsProcess or anything with its
+// waitForLine) with this name that `accept` takes, or nothing after `timeout`.
+template<typename Process>
+std::optional<Json> nextEvent(Process &process, const char *name, std::chrono::milliseconds timeout,
+                              const std::function<bool(const Json &)> &accept = {})
+{
+    std::optional<Json> found;
+    process.waitForLine(
+        [&](const QByteArray &line) {
+            const auto event = eventOf(line);
+            if (event && isEvent(*event, name) && (!accept || accept(*event)))
+                found = event;
+            return found.has_value();
+        },
+        timeout);
+    return found;
 }
 
 } // namespace vantrel::test

@@ -3,12 +3,14 @@
 // on standard input and prints one JSON event a line; it ends when standard
 // input closes.
 //
-//   controller_peer --data FOLDER [--accept-all] [--no-lan-discovery] [--tone HZ [--camera]]
+//   controller_peer --data FOLDER [--accept-all] [--no-lan-discovery]
+//                   [--tone HZ [--camera] [--broken-microphone]]
 //
 // --accept-all takes every offered file without asking (first run only).
 // With --tone the microphone is a test tone of that frequency and received
 // call audio goes to a meter instead of the speaker; --camera adds a moving
-// test picture as the camera.
+// test picture as the camera; --broken-microphone puts a microphone that
+// fails once it streams in place of the tone.
 //
 // Commands: {"cmd":"send","to":ID,"text":T}
 //           {"cmd":"createGroup","name":N,"members":[ID...]}
@@ -373,6 +375,9 @@ int main(int argc, char **argv)
     parser.addOption(toneOption);
     const QCommandLineOption cameraOption(u"camera"_s, u"test picture in place of the camera"_s);
     parser.addOption(cameraOption);
+    const QCommandLineOption brokenMicrophoneOption(u"broken-microphone"_s,
+                                                    u"a microphone that fails"_s);
+    parser.addOption(brokenMicrophoneOption);
     const QCommandLineOption acceptAllOption(u"accept-all"_s, u"take every offered file"_s);
     parser.addOption(acceptAllOption);
     const QCommandLineOption noLanDiscoveryOption(u"no-lan-discovery"_s,
@@ -390,9 +395,14 @@ int main(int argc, char **argv)
                .acceptAll = parser.isSet(acceptAllOption),
                .historyStore = history,
                .adjustEnvironment = [&](TransferAppController::Environment &environment) {
-                   if (tone)
-                       environment.callMediaFactory = std::make_shared<WebRtcLanCallMediaFactory>(
-                           testCallDevices(toneHz, meter, parser.isSet(cameraOption)));
+                   if (!tone)
+                       return;
+                   LanCallMediaDevices devices =
+                       testCallDevices(toneHz, meter, parser.isSet(cameraOption));
+                   if (parser.isSet(brokenMicrophoneOption))
+                       devices.microphone = brokenMicrophone;
+                   environment.callMediaFactory =
+                       std::make_shared<WebRtcLanCallMediaFactory>(std::move(devices));
                }});
     Peer peer(*controller, history);
     QObject::connect(controller.get(), &TransferAppController::changed, [&] { peer.report(); });

@@ -2,10 +2,14 @@
 // offscreen, for the end-to-end tests that start it inside a network
 // namespace. Commands and events are JSON lines as in controller_peer.
 //
-//   dashboard_peer --data FOLDER [--tone HZ [--camera]]
+//   dashboard_peer --data FOLDER [--tone HZ [--camera] [--broken-microphone]]
+//                  [--host-sounds]
 //
 // With --tone the call media use a test tone for the microphone (and with
-// --camera a test picture for the camera), as controller_peer does.
+// --camera a test picture for the camera, with --broken-microphone a
+// microphone that fails), as controller_peer does. With --host-sounds the
+// message sound plays through the program's own audio player, as in the
+// real program.
 //
 // Commands: {"cmd":"select","device":ID} opens the device's conversation;
 //           {"cmd":"accept","task":ID} presses Accept on the transfer's row;
@@ -18,14 +22,17 @@
 //           joined by "|", and the transfers it shows with their wire status
 //           and local file;
 //           {"event":"callWindow","form","status","incoming","shows",
-//           "frame":[W,H]} whenever the call layer's window changes: the form
-//           ("none", "panel", "miniWindow", "compactBar"), the panel's status
-//           line, whether accept is offered, what the stage's main window
+//           "notice","frame":[W,H]} whenever the call layer's window changes:
+//           the form ("none", "panel", "miniWindow", "compactBar"), the
+//           panel's status line, whether accept is offered, the line under
+//           the status, what the stage's main window
 //           draws ("video", "waiting", "preparing") and the frame it draws;
 //           {"event":"result","cmd","ok","error"}.
 #include "peer_process.h"
+#include "plugins/host_plugins.h"
 
 #include "platform/async.h"
+#include "platform/plugins/platform_plugin_registry.h"
 #include "presentation/dashboard/call_and_management_bindings.h"
 #include "presentation/dashboard/calls/call_controls.h"
 #include "presentation/dashboard/calls/call_panel_surface.h"
@@ -75,6 +82,7 @@ public:
                          {"form", forms[int(overlay->form())]},
                          {"status", panelShown ? panel->statusText() : QString()},
                          {"incoming", panelShown && panel->acceptButton()->isVisible()},
+                         {"notice", panelShown ? panel->errorText() : QString()},
                          {"shows", stageShown ? shows[int(main->shows())] : ""},
                          {"frame", Json::array({frame.width(), frame.height()})}};
         const QByteArray shown = compactJson(event);
@@ -186,7 +194,18 @@ int main(int argc, char **argv)
     parser.addOption(dataOption);
     parser.addOption(toneOption);
     parser.addOption(cameraOption);
+    const QCommandLineOption brokenMicrophoneOption(u"broken-microphone"_s,
+                                                    u"a microphone that fails"_s);
+    parser.addOption(brokenMicrophoneOption);
+    const QCommandLineOption hostSoundsOption(u"host-sounds"_s,
+                                              u"sounds through the program's audio player"_s);
+    parser.addOption(hostSoundsOption);
     parser.process(app);
+    if (parser.isSet(hostSoundsOption)) {
+        PlatformPlugins plugins;
+        plugins.audioPlayback = host::qtAudioPlayerFactory();
+        PlatformPluginRegistry::instance().install(plugins);
+    }
     printDiagnosticsAsEvents();
     const bool tone = parser.isSet(toneOption);
     const int toneHz = parser.value(toneOption).toInt();
@@ -194,10 +213,14 @@ int main(int argc, char **argv)
     const std::unique_ptr<TransferAppController> controller =
         makeController(parser.value(dataOption),
                        {.adjustEnvironment = [&](TransferAppController::Environment &environment) {
-                           if (tone)
-                               environment.callMediaFactory =
-                                   std::make_shared<WebRtcLanCallMediaFactory>(
-                                       test::testCallDevices(toneHz, nullptr, camera));
+                           if (!tone)
+                               return;
+                           LanCallMediaDevices devices =
+                               test::testCallDevices(toneHz, nullptr, camera);
+                           if (parser.isSet(brokenMicrophoneOption))
+                               devices.microphone = test::brokenMicrophone;
+                           environment.callMediaFactory =
+                               std::make_shared<WebRtcLanCallMediaFactory>(std::move(devices));
                        }});
     TransferDashboard::Config config;
     config.onGameEntry = [] {};

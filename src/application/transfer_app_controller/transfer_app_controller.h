@@ -247,6 +247,9 @@ public:
     bool isCallScreenSharing() const;
     bool canSwitchCallCamera() const;
     bool canShareCallScreen() const;
+    // What the call's media could not open (the call goes on without it).
+    bool isCallMicrophoneMissing() const;
+    bool isCallCameraMissing() const;
 
     // --- Group calls (transfer_app_controller_group_calls.cpp) ------------
 

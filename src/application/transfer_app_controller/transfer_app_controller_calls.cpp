@@ -310,6 +310,16 @@ bool TransferAppController::canShareCallScreen() const
     return _activeCallMedia && _activeCallMedia->kind() == LanCallKind::video;
 }
 
+bool TransferAppController::isCallMicrophoneMissing() const
+{
+    return _activeCallMedia && _activeCallMedia->isMicrophoneMissing();
+}
+
+bool TransferAppController::isCallCameraMissing() const
+{
+    return _activeCallMedia && _activeCallMedia->isCameraMissing();
+}
+
 // --- Incoming signals ------------------------------------------------------------
 
 bool TransferAppController::matchesActiveCall(const LanCallSignal &signal) const

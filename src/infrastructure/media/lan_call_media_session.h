@@ -87,6 +87,12 @@ public:
     virtual bool isCameraEnabled() const = 0;
     virtual bool isScreenSharing() const = 0;
     virtual bool hasRemoteVideo() const = 0;
+    // The microphone could not be used when the call opened: the call sends
+    // silence.
+    virtual bool isMicrophoneMissing() const { return false; }
+    // A video call opened without a camera: it sends black frames until a
+    // camera or the screen is sent.
+    virtual bool isCameraMissing() const { return false; }
     // The local preview when it has a source, else none.
     virtual LanCallVideoRenderer *localRenderer() const = 0;
     // The remote video when the peer sends some, else none.

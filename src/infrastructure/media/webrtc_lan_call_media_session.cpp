@@ -37,6 +37,10 @@ constexpr std::chrono::milliseconds mediaSilenceLimit{2000};
 constexpr std::chrono::milliseconds mediaCheckInterval{500};
 
 const QString notInitialized = u"Call media session is not initialized."_s;
+// Sent in place of a microphone that is missing or delivers nothing.
+const QString silentMicrophone = u"audiotestsrc is-live=true wave=silence"_s;
+// How long a microphone may take to deliver its first sound when a call opens.
+constexpr std::chrono::milliseconds microphoneProbeLimit{2000};
 
 bool initializeGstreamer(QString *error)
 {
@@ -199,6 +203,64 @@ GstElement *makeBin(const QString &description)
     return bin;
 }
 
+// Whether the microphone delivers sound: it plays on its own for a moment
+// first. The audio auto-detection can pick a source that opens and then
+// fails or stays silent; inside a call such a source would hold the whole
+// pipeline before playing, the video included. The reason when it does not.
+std::optional<QString> probeMicrophone(const QString &microphone)
+{
+    if (microphone.trimmed().isEmpty())
+        return u"no microphone"_s;
+    GError *error = nullptr;
+    GstElement *pipeline = gst_parse_launch(
+        (microphone + u" ! queue ! audioconvert ! fakesink name=probe sync=false"_s)
+            .toUtf8()
+            .constData(),
+        &error);
+    if (!pipeline)
+        return elementError(error, u"The microphone could not be opened."_s);
+    g_clear_error(&error);
+    gst_object_ref_sink(pipeline);
+    std::atomic<bool> heard{false};
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "probe");
+    GstPad *pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad *, GstPadProbeInfo *, gpointer data) {
+            static_cast<std::atomic<bool> *>(data)->store(true);
+            return GST_PAD_PROBE_REMOVE;
+        },
+        &heard, nullptr);
+    gst_object_unref(pad);
+    gst_object_unref(sink);
+    std::optional<QString> failure;
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        failure = u"The microphone could not be opened."_s;
+    GstBus *bus = gst_element_get_bus(pipeline);
+    const gint64 deadline =
+        g_get_monotonic_time() + std::chrono::microseconds(microphoneProbeLimit).count();
+    while (!failure && !heard.load() && g_get_monotonic_time() < deadline) {
+        GstMessage *message = gst_bus_timed_pop_filtered(
+            bus, 20 * GST_MSECOND, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+        if (!message)
+            continue;
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            GError *streamError = nullptr;
+            gst_message_parse_error(message, &streamError, nullptr);
+            failure = elementError(streamError, u"The microphone failed."_s);
+        } else {
+            failure = u"The microphone ended."_s;
+        }
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    if (!failure && !heard.load())
+        failure = u"The microphone delivered no sound."_s;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return failure;
+}
+
 } // namespace
 
 LanCallMediaDevices LanCallMediaDevices::system()
@@ -257,7 +319,9 @@ public:
 
     ~WebRtcLanCallMediaSession() override { stopPipeline(); }
 
-    void initialize();
+    // Opens the media; `microphoneFailure` says why the microphone is left
+    // out (the call then sends silence).
+    void initialize(std::optional<QString> microphoneFailure);
 
     LanCallKind kind() const override { return _kind; }
     QCoro::Task<Json> createOffer() override;
@@ -281,6 +345,8 @@ public:
     bool isCameraEnabled() const override { return _isCameraEnabled; }
     bool isScreenSharing() const override { return _isScreenSharing; }
     bool hasRemoteVideo() const override { return _hasRemoteVideo; }
+    bool isMicrophoneMissing() const override { return _isMicrophoneMissing; }
+    bool isCameraMissing() const override { return _isCameraMissing; }
     LanCallVideoRenderer *localRenderer() const override
     {
         return _localRenderer->hasSource() ? _localRenderer : nullptr;
@@ -352,6 +418,8 @@ private:
     bool _isCameraEnabled = true;
     bool _isScreenSharing = false;
     bool _hasRemoteVideo = false;
+    bool _isMicrophoneMissing = false;
+    bool _isCameraMissing = false;
     bool _closed = false;
 };
 
@@ -557,8 +625,6 @@ void WebRtcLanCallMediaSession::buildPipeline()
     QString initError;
     if (!initializeGstreamer(&initError))
         throw StateError(initError);
-    if (_devices.microphone.trimmed().isEmpty())
-        throw StateError(u"No microphone is available."_s);
     _g = std::make_shared<WebRtcPipeline>();
     _g->session = this;
     _g->localRenderer = _localRenderer;
@@ -568,7 +634,7 @@ void WebRtcLanCallMediaSession::buildPipeline()
 
     QString description =
         u"webrtcbin name=webrtc bundle-policy=max-bundle latency=%1 "_s.arg(jitterLatencyMs) +
-        _devices.microphone +
+        (_isMicrophoneMissing ? silentMicrophone : _devices.microphone) +
         u" ! queue ! audioconvert ! audioresample ! volume name=mic ! audioconvert ! "
         u"opusenc frame-size=10 ! rtpopuspay pt=%1 ! "
         u"application/x-rtp,media=audio,encoding-name=OPUS,payload=%1 ! webrtc. "_s.arg(
@@ -696,11 +762,16 @@ bool WebRtcLanCallMediaSession::tryOpenFirstCamera()
     }
 }
 
-void WebRtcLanCallMediaSession::initialize()
+void WebRtcLanCallMediaSession::initialize(std::optional<QString> microphoneFailure)
 {
+    if (microphoneFailure) {
+        _isMicrophoneMissing = true;
+        diagnostic(u"media.microphone.unavailable"_s, microphoneFailure);
+    }
     buildPipeline();
     if (_kind == LanCallKind::video) {
         if (!tryOpenFirstCamera()) {
+            _isCameraMissing = true;
             _isCameraEnabled = false;
             diagnostic(u"media.video_sender.ready_without_camera"_s);
         }
@@ -884,6 +955,8 @@ QCoro::Task<void> WebRtcLanCallMediaSession::setCameraEnabled(bool enabled)
     requireWebrtc();
     if (enabled && !_g->cameraPad && !tryOpenFirstCamera())
         throw StateError(u"Camera video track is not available."_s);
+    if (_g->cameraPad)
+        _isCameraMissing = false;
     _isCameraEnabled = enabled;
     routeVideo();
     Q_EMIT changed();
@@ -979,14 +1052,20 @@ WebRtcLanCallMediaFactory::WebRtcLanCallMediaFactory(LanCallMediaDevices devices
 QCoro::Task<std::shared_ptr<LanCallMediaSession>>
 WebRtcLanCallMediaFactory::create(LanCallKind kind, LanCallMediaCallbacks callbacks)
 {
-    // The first start scans the plug-ins, which can take seconds: not on the UI thread.
-    auto starting = runInBackground([] { return initializeGstreamer(nullptr); });
-    co_await starting;
+    // The first start scans the plug-ins, which can take seconds, and the
+    // microphone may take a moment: not on the UI thread.
+    auto starting = runInBackground([microphone = _devices.microphone] {
+        // Without GStreamer, opening the session reports why.
+        if (!initializeGstreamer(nullptr))
+            return std::optional<QString>();
+        return probeMicrophone(microphone);
+    });
+    const std::optional<QString> microphoneFailure = co_await starting;
     auto session =
         std::make_shared<WebRtcLanCallMediaSession>(kind, std::move(callbacks), _devices, _clock);
     std::exception_ptr failure;
     try {
-        session->initialize();
+        session->initialize(microphoneFailure);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,10 +1,11 @@
-// The screens' icons, drawn with the painter on a 24-unit grid so that they
-// stay sharp at every size and take any colour.
+// The screens' icons: SVG drawings in the resources, drawn in any colour
+// through the one tinted icon cache.
 #pragma once
 
 #include <QColor>
 #include <QIcon>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
@@ -109,6 +110,9 @@ enum class IconKind
     audioFile,
     warning,
 };
+
+// The icon's resource name (assets/icons/<name>.svg); empty for none.
+QString iconName(IconKind kind);
 
 // Paints the icon into `rect` (kept square and centred) in `color`.
 void paintIcon(QPainter &painter, IconKind kind, const QRectF &rect, const QColor &color);

@@ -95,6 +95,44 @@ TEST(LanCallMedia, AVideoCallWithoutACameraStillNegotiatesAndSendsVideo)
     await(callee.session->close());
 }
 
+// A machine without a microphone: none is named, or the audio auto-detection
+// hands out one that fails once it streams. The call opens with silence in
+// its place, says so, and the rest of its media flows: both sides see video.
+TEST(LanCallMedia, AMissingMicrophoneIsReplacedBySilenceAndTheVideoStillFlows)
+{
+    QString missing;
+    if (!WebRtcLanCallMediaFactory::isAvailable(&missing))
+        GTEST_SKIP() << "GStreamer element missing: " << missing.toStdString();
+    for (const QString &microphone : {brokenMicrophone, QString()}) {
+        SCOPED_TRACE(microphone.toStdString());
+        CallMediaPeer caller;
+        CallMediaPeer callee;
+        LanCallMediaDevices devices = testCallDevices(440, caller.meter);
+        devices.microphone = microphone;
+        caller.openWith(LanCallKind::video, devices);
+        callee.open(LanCallKind::video, 600);
+        EXPECT_TRUE(caller.session->isMicrophoneMissing());
+        EXPECT_TRUE(caller.diagnostics.contains(u"media.microphone.unavailable"_s));
+        EXPECT_TRUE(caller.session->isCameraMissing());
+        EXPECT_FALSE(callee.session->isMicrophoneMissing());
+
+        ASSERT_TRUE(negotiate(caller, callee));
+        for (CallMediaPeer *side : {&caller, &callee}) {
+            ASSERT_TRUE(waitUntil([&] { return side->session->remoteRenderer() != nullptr; }, 20s));
+            LanCallVideoRenderer *remote = side->session->remoteRenderer();
+            EXPECT_TRUE(waitUntil([&] { return !remote->frame().isNull(); }, 20s));
+        }
+        EXPECT_TRUE(hearsTone(*caller.meter, 600));
+        // A second of what the caller sends: silence.
+        const qint64 heard = callee.meter->receivedSamples();
+        ASSERT_TRUE(
+            waitUntil([&] { return callee.meter->receivedSamples() > heard + 48000; }, 20s));
+        EXPECT_FALSE(callee.meter->frequency());
+        await(caller.session->close());
+        await(callee.session->close());
+    }
+}
+
 // The screen replaces the video sender's source in place; a camera-less call
 // goes back to an empty preview when sharing stops.
 TEST(LanCallMedia, ScreenSharingSwitchesTheSentVideoWithoutANewOffer)

@@ -1,4 +1,4 @@
-// The pictures of the call controls, painted on a 24-unit grid in any colour.
+// The pictures of the call controls: icons of the one tinted icon cache.
 #pragma once
 
 #include "presentation/dashboard/calls/call_window_rules.h"

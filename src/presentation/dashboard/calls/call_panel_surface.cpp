@@ -1,5 +1,6 @@
 #include "presentation/dashboard/calls/call_panel_surface.h"
 
+#include "infrastructure/media/lan_call_media_session.h"
 #include "presentation/dashboard/calls/call_controls.h"
 #include "presentation/dashboard/calls/call_icons.h"
 #include "presentation/dashboard/calls/line_limited_label.h"
@@ -8,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -86,9 +88,9 @@ void CallPanelSurface::apply(const Model &model, const CallWindowActions &action
 
     _badge->setPixmap(badgePixmap(model.isVideo, devicePixelRatioF()));
     _status->setFullText(model.statusText);
-    const QString message = model.statusMessage.value_or(QString());
-    _error->setFullText(message.isEmpty() ? QString() : strings.callErrorMessage(message));
-    _error->setVisible(!message.isEmpty());
+    const QString notice = callNoticeText(strings, model.statusMessage, model.isVideo, model.flags);
+    _error->setFullText(notice);
+    _error->setVisible(!notice.isEmpty());
 
     _accept->setVisible(model.isIncomingRinging);
     _decline->setVisible(model.isIncomingRinging);

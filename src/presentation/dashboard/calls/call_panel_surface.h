@@ -48,7 +48,8 @@ public:
     CallControlButton *declineButton() const { return _decline; }
     CallControlButton *closeButton() const { return _close; }
     QString statusText() const;
-    // The translated failure under the status; empty when none is shown.
+    // The translated failure, or what the call goes without, under the
+    // status; empty when none is shown.
     QString errorText() const;
 
 private:

@@ -1,5 +1,7 @@
 #include "presentation/dashboard/calls/call_window_rules.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,20 @@ QString callStatusText(const TransferStrings &strings, const LanCallSession &cal
         break;
     }
     return strings.callFailed();
+}
+
+QString callNoticeText(const TransferStrings &strings, const std::optional<QString> &statusMessage,
+                       bool isVideo, const CallMediaFlags &flags)
+{
+    const QString message = statusMessage.value_or(QString());
+    if (!message.isEmpty())
+        return strings.callErrorMessage(message);
+    QStringList missing;
+    if (flags.isMicrophoneMissing)
+        missing.append(strings.microphonePermissionDenied());
+    if (isVideo && flags.isCameraMissing)
+        missing.append(strings.callErrorMessage(u"Camera video track is not available."_s));
+    return missing.join(u' ');
 }
 
 QString formatCallDuration(const QDateTime &startedAt, const QDateTime &now)

@@ -115,8 +115,16 @@ struct CallMediaFlags
     bool isScreenSharing = false;
     bool canSwitchCamera = false;
     bool canShareScreen = false;
+    // Devices the media could not open; the call goes on without them.
+    bool isMicrophoneMissing = false;
+    bool isCameraMissing = false;
     bool operator==(const CallMediaFlags &) const = default;
 };
+
+// The line under the status: the translated failure when there is one, else
+// what the call's media go without (the microphone; in a video call the camera).
+QString callNoticeText(const TransferStrings &strings, const std::optional<QString> &statusMessage,
+                       bool isVideo, const CallMediaFlags &flags);
 
 enum class CallControl
 {
@@ -148,7 +156,7 @@ enum class CallControlLook
     tonal,
 };
 
-// The picture of a control; drawn by the call windows' own icon painter.
+// The picture of a control (an icon of the tinted icon cache).
 enum class CallIcon
 {
     mic,

@@ -34,7 +34,9 @@ CallWindowState ControllerCallWindowSource::callState() const
                    .isCameraEnabled = c->isCallCameraEnabled(),
                    .isScreenSharing = c->isCallScreenSharing(),
                    .canSwitchCamera = c->canSwitchCallCamera(),
-                   .canShareScreen = c->canShareCallScreen()};
+                   .canShareScreen = c->canShareCallScreen(),
+                   .isMicrophoneMissing = c->isCallMicrophoneMissing(),
+                   .isCameraMissing = c->isCallCameraMissing()};
     return state;
 }
 

@@ -57,9 +57,11 @@ void FullscreenCallDialog::apply(const Model &model, const CallWindowActions &ac
     const std::optional<LanCallSession> &call = model.state.call;
     _title->setFullText(call ? strings.inCallWith(call->deviceName, call->kind)
                              : strings.lanVideoCall());
-    const QString message = model.state.statusMessage.value_or(QString());
-    _error->setText(message.isEmpty() ? QString() : strings.callErrorMessage(message));
-    _error->setVisible(!message.isEmpty());
+    const QString notice =
+        callNoticeText(strings, model.state.statusMessage,
+                       !call || call->kind == LanCallKind::video, model.state.flags);
+    _error->setText(notice);
+    _error->setVisible(!notice.isEmpty());
     _controls->apply(strings, true, model.state.flags, actions);
     applyWindows();
     place();

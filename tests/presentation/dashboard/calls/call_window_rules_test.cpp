@@ -91,6 +91,43 @@ TEST(CallWindowText, StatusLineFollowsStatusAndDirection)
     EXPECT_EQ(callStatusText(en, callOf(video, out, LanCallStatus::failed)), u"Call failed"_s);
 }
 
+// Under the status: a failure wins; otherwise what the media go without, the
+// camera only in a video call.
+TEST(CallWindowText, TheNoticeSaysTheFailureElseWhatIsMissing)
+{
+    const TransferStrings en(TransferLanguage::english);
+    const TransferStrings es(TransferLanguage::spanish);
+    const QString microphone = u"Could not use the microphone. Check recording permissions."_s;
+    const QString camera = u"Camera video track is not available."_s;
+    const CallMediaFlags none{.hasMedia = true};
+    const CallMediaFlags noMicrophone{.hasMedia = true, .isMicrophoneMissing = true};
+    const CallMediaFlags noCamera{.hasMedia = true, .isCameraMissing = true};
+    const CallMediaFlags neither{
+        .hasMedia = true, .isMicrophoneMissing = true, .isCameraMissing = true};
+    struct Case
+    {
+        std::optional<QString> statusMessage;
+        bool isVideo;
+        CallMediaFlags flags;
+        QString expected;
+    };
+    for (const Case &c : {
+             Case{std::nullopt, true, none, QString()},
+             Case{std::nullopt, false, noMicrophone, microphone},
+             Case{std::nullopt, true, noCamera, camera},
+             Case{std::nullopt, false, noCamera, QString()},
+             Case{std::nullopt, true, neither, microphone + u" "_s + camera},
+             Case{u""_s, true, noCamera, camera},
+             Case{u"Call declined."_s, true, neither, u"Call declined."_s},
+         }) {
+        EXPECT_EQ(callNoticeText(en, c.statusMessage, c.isVideo, c.flags), c.expected)
+            << c.expected.toStdString();
+    }
+    EXPECT_EQ(callNoticeText(es, std::nullopt, false, noMicrophone),
+              es.microphonePermissionDenied());
+    EXPECT_NE(es.microphonePermissionDenied(), microphone);
+}
+
 TEST(CallWindowText, ElapsedTimeIsMinutesAndSecondsThenHours)
 {
     const QDateTime start(QDate(2026, 1, 5), QTime(9, 0));
