@@ -1,19 +1,18 @@
 #include "presentation/dashboard/composer/composer_pickers.h"
 
+#include "infrastructure/capture/capture_files.h"
 #include "platform/async.h"
 #include "platform/plugins/platform_plugin_registry.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/widgets/local_file_actions.h"
 
 #include <QCamera>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <chrono>
 #include <stdexcept>
 
@@ -77,12 +76,7 @@ public:
         const QCameraDevice device = QMediaDevices::defaultVideoInput();
         if (device.isNull())
             throw std::runtime_error("No camera is available on this device.");
-        QTemporaryDir folder(QDir::tempPath() + u"/vantrel_photo_XXXXXX"_s);
-        if (!folder.isValid())
-            throw std::runtime_error("Could not make a folder for the photo.");
-        folder.setAutoRemove(false);
-        const QString path =
-            folder.filePath(u"photo-%1.jpg"_s.arg(QDateTime::currentMSecsSinceEpoch()));
+        const QString path = newCaptureFilePath(CaptureKind::photo);
 
         QCamera camera(device);
         QImageCapture capture;
@@ -113,7 +107,7 @@ public:
             const QString file = co_await std::move(waiting);
             co_return file;
         } catch (...) {
-            folder.remove();
+            removeCaptureFile(path);
             throw;
         }
     }
