@@ -7,12 +7,10 @@
 #include "presentation/widgets/local_file_actions.h"
 
 #include <QCamera>
-#include <QDir>
 #include <QFileDialog>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QPointer>
 #include <chrono>
 #include <stdexcept>
 
@@ -24,15 +22,12 @@ namespace {
 
 QCoro::Task<QStringList> chooseExistingFiles(QWidget *context, QStringList nameFilters)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
+    QFileDialog *dialog = makeFileDialog(context, QFileDialog::ExistingFiles);
     if (!nameFilters.isEmpty())
         dialog->setNameFilters(nameFilters);
-    const int result = co_await runDialog(dialog);
-    if (result != QDialog::Accepted || !dialog)
-        co_return QStringList();
-    co_return dialog->selectedFiles();
+    auto choosing = runFileDialog(dialog);
+    const QStringList paths = co_await std::move(choosing);
+    co_return paths;
 }
 
 class QtFilePicker : public FilePicker
