@@ -5,6 +5,7 @@
 #include "presentation/dashboard/capture/capture_actions.h"
 #include "presentation/dashboard/composer/composer_actions.h"
 #include "presentation/widgets/annotation_bottom_bar.h"
+#include "presentation/widgets/annotation_canvas.h"
 #include "presentation/widgets/image_annotation_editor.h"
 #include "support/await.h"
 #include "support/scripted_audio_recorder.h"
