@@ -2,7 +2,7 @@
 // the longest pause of the event loop while 50,000 are listed off it (a 5 ms
 // timer keeps ticking; the counter "longest_tick_gap_ms" is the worst gap).
 #include "platform/background.h"
-#include "presentation/dashboard/composer/composer_actions.h"
+#include "platform/file_system.h"
 #include "screen_benchmark_main.h"
 
 #include <QDir>
@@ -42,13 +42,13 @@ void walkAndSort(benchmark::State &state)
 {
     const QString &folder = folderOf(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(ComposerActions::filesInDirectory(folder));
+        benchmark::DoNotOptimize(sortedFilesUnderFolder(folder));
 }
 BENCHMARK(walkAndSort)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 QCoro::Task<void> listOffTheLoop(QString folder, bool *done)
 {
-    auto listing = runInBackground([folder] { return ComposerActions::filesInDirectory(folder); });
+    auto listing = runInBackground([folder] { return sortedFilesUnderFolder(folder); });
     const QStringList files = co_await std::move(listing);
     benchmark::DoNotOptimize(files);
     *done = true;

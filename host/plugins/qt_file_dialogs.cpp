@@ -1,9 +1,10 @@
 // File dialogs: Qt's own, opened window-modal without a nested event loop.
 #include "plugins/host_plugins.h"
 
+#include "platform/async.h"
+
+#include <QDir>
 #include <QFileDialog>
-#include <QPointer>
-#include <qcoro/qcorosignal.h>
 
 namespace vantrel::host {
 
@@ -13,22 +14,29 @@ QCoro::Task<QStringList> runDialog(QWidget *parent, QString title, QFileDialog::
                                    QFileDialog::AcceptMode accept, QString suggestedName = {},
                                    QString confirmText = {})
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, title);
+    auto *dialog = new QFileDialog(parent, title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(mode);
     dialog->setAcceptMode(accept);
+    // The user's own files, not wherever the program was started from.
+    dialog->setDirectory(QDir::homePath());
     if (mode == QFileDialog::Directory)
         dialog->setOption(QFileDialog::ShowDirsOnly);
     if (!suggestedName.isEmpty())
         dialog->selectFile(suggestedName);
     if (!confirmText.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, confirmText);
+    // The choice is read as the dialog finishes: once closed it is deleted on
+    // the next turn of the loop, before anything queued after it would run.
+    Completer<QStringList> chosen;
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen](int result) mutable {
+        chosen.complete(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+    });
+    QObject::connect(dialog, &QObject::destroyed,
+                     [chosen]() mutable { chosen.complete(QStringList()); });
     dialog->open();
-    auto finished = qCoro(dialog.data(), &QFileDialog::finished);
-    const auto result = co_await finished;
-    if (!dialog || result != QDialog::Accepted)
-        co_return QStringList();
-    co_return dialog->selectedFiles();
+    const QStringList paths = co_await chosen;
+    co_return paths;
 }
 
 std::optional<QString> firstOf(const QStringList &paths)

@@ -65,7 +65,7 @@ void bindEntryPoints(TransferDashboard *dashboard, TransferAppController *contro
         return linkActions->connectToLaunchPayload(std::move(payload));
     };
     composer.launchInputs->setServices(std::move(launchLinks));
-    bindCaptureActions(points, dashboard, controller, composer.actions);
+    bindCaptureActions(points, dashboard, composer.actions);
     const CallAndManagementActions callsAndDialogs =
         bindCallAndManagementActions(points, dashboard, controller);
     SettingsActions *settings = bindSettingsActions(points, dashboard, controller);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QThreadPool>
 #include <filesystem>
@@ -89,6 +90,48 @@ bool entryExists(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+namespace {
+
+void collectFiles(const QString &folder, QSet<QString> &visited, QStringList &files)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty() || visited.contains(canonical))
+        return;
+    visited.insert(canonical);
+    if (!info.isReadable() || !info.isExecutable())
+        throw FileSystemError(QStringLiteral("Cannot read folder ") + folder, folder);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir()) {
+            collectFiles(entry.filePath(), visited, files);
+        } else if (entry.isFile()) {
+            if (!entry.isReadable())
+                throw FileSystemError(QStringLiteral("Cannot read file ") + entry.filePath(),
+                                      entry.filePath());
+            files.append(entry.filePath());
+        }
+    }
+}
+
+} // namespace
+
+QStringList filesUnderFolder(const QString &folder)
+{
+    QSet<QString> visited;
+    QStringList files;
+    collectFiles(folder, visited, files);
+    return files;
+}
+
+QStringList sortedFilesUnderFolder(const QString &folder)
+{
+    QStringList files = filesUnderFolder(folder);
+    files.sort(Qt::CaseSensitive);
+    return files;
 }
 
 QString unusedFilePath(const QString &folder, const QString &name,

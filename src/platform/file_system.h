@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace vantrel {
 
@@ -42,6 +43,14 @@ void ensureDirectory(const QString &path);
 // Whether a path names any entry on disk (file, folder, link, dangling links
 // included).
 bool entryExists(const QString &path);
+
+// The files under a folder, depth first, following links to files and to
+// folders; each folder is entered once, so a link loop ends. Throws
+// FileSystemError for a folder or a file that cannot be read.
+QStringList filesUnderFolder(const QString &folder);
+// The same files sorted by path in code-unit order, which does not depend on
+// what the file system lists first.
+QStringList sortedFilesUnderFolder(const QString &folder);
 
 // A path in `folder` for `name` at which no entry exists and that
 // `alsoTaken` (when given) does not name: the name itself, else its first

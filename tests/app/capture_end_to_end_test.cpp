@@ -5,6 +5,7 @@
 #include "presentation/dashboard/capture/capture_actions.h"
 #include "presentation/dashboard/composer/composer_actions.h"
 #include "presentation/widgets/annotation_bottom_bar.h"
+#include "presentation/widgets/annotation_canvas.h"
 #include "presentation/widgets/image_annotation_editor.h"
 #include "support/await.h"
 #include "support/scripted_audio_recorder.h"
@@ -47,7 +48,7 @@ std::shared_ptr<CaptureSends> composerSends(TransferDashboard &dashboard,
     ComposerActions::Services services;
     services.seam = controllerComposerSeam(&controller);
     auto *composer = new ComposerActions(&dashboard, std::move(services));
-    return std::make_shared<ComposerCaptureSends>(composer, &controller);
+    return std::make_shared<ComposerCaptureSends>(composer);
 }
 
 struct CaptureEndToEnd : ::testing::Test
@@ -183,6 +184,39 @@ TEST_F(CaptureEndToEnd, AScreenCaptureIsSentThroughTheEditor)
     ASSERT_TRUE(
         waitUntil([&] { return !messagesOfKind(*receiver, MessageKind::image).isEmpty(); }));
     EXPECT_EQ(messagesOfKind(*receiver, MessageKind::image).first().imageNote, u"Capture screen"_s);
+}
+
+// A capture drawn on goes out as the editor's export. The sender's own
+// message shows that file, so it stays, folder and all, while the capture
+// it was drawn over goes.
+TEST_F(CaptureEndToEnd, AnAnnotatedCaptureKeepsTheExportItsMessageShows)
+{
+    QCoro::Task<void> capture = actions->sendScreenshot();
+    ImageAnnotationDialog *editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        editor = dashboard->findChild<ImageAnnotationDialog *>();
+        return editor && editor->isVisible() && !editor->canvas()->image().original().isNull();
+    }));
+    editor->canvas()->editStrokes([](QList<AnnotationStroke> &strokes) {
+        AnnotationStroke line;
+        line.id = u"line"_s;
+        line.color = Qt::red;
+        line.points = {{0.2, 0.2}, {0.8, 0.8}};
+        strokes.append(line);
+        return true;
+    });
+    await(editor->exportImage(), std::chrono::seconds(10));
+    await(std::move(capture), std::chrono::seconds(60));
+    EXPECT_EQ(dashboard->state().fileError, std::nullopt);
+
+    const QList<IncomingMessage> sent = messagesOfKind(*sender, MessageKind::image);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(QFileInfo(sent.first().content).fileName().startsWith(u"annotated-"_s));
+    EXPECT_TRUE(QFileInfo(sent.first().content).isFile());
+    EXPECT_EQ(temp.leftovers(u"vantrel_annotated_*"_s).size(), 1);
+    EXPECT_TRUE(temp.leftovers(u"vantrel_screenshot_*"_s).isEmpty());
+    ASSERT_TRUE(
+        waitUntil([&] { return !messagesOfKind(*receiver, MessageKind::image).isEmpty(); }));
 }
 
 } // namespace

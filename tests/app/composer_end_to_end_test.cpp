@@ -2,16 +2,21 @@
 // address: a folder goes out through the composer's action, the receiver asks
 // for its PIN, the prompt takes it, and every file arrives whole.
 #include "application/transfer_app_controller/controller_fixture.h"
+#include "platform/plugins/platform_plugin_registry.h"
 #include "platform/text_format.h"
+#include "plugins/host_plugins.h"
 #include "presentation/dashboard/composer/composer_actions.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #include "support/await.h"
 #include "support/temp_folder.h"
 
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -40,42 +45,72 @@ QString receivedFile(const QString &folder, const QString &name)
     return it.hasNext() ? it.next() : QString();
 }
 
-TEST(ComposerEndToEnd, AFolderFromTheDashboardAsksForThePinAndArrives)
+// A sender's dashboard with the composer's actions, and a receiving controller
+// that `pin` (when given) guards, known to the sender by this machine's address.
+class ComposerEndToEnd : public ::testing::Test
 {
+protected:
+    void start(std::shared_ptr<FilePicker> files, std::optional<QString> pin)
+    {
+        AppSettings settings = receiverSide.quietSettings();
+        settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
+        if (pin) {
+            settings.requirePinForUntrustedDevices = true;
+            settings.receivePinSalt = QString(32, u'7');
+            settings.receivePinHash = pinDigest(*pin, settings.receivePinSalt);
+        }
+        receiverSide.writeSettings(settings);
+        receiver = &receiverSide.started();
+        sender = &senderSide.started();
+
+        RemoteDevice peer;
+        peer.id = receiver->identity()->id;
+        peer.name = u"Receiver"_s;
+        peer.platform = u"linux"_s;
+        peer.host = address;
+        peer.port = *receiver->localPort();
+        peer.publicKey = receiver->identity()->publicKey;
+        peer.version = 2;
+        TransferAppControllerProbe::rememberDevice(*sender, peer);
+
+        dashboard = std::make_unique<TransferDashboard>(sender, TransferDashboard::Config{});
+        dashboard->resize(1100, 760);
+        dashboard->show();
+        actions = new ComposerActions(
+            dashboard.get(), {controllerComposerSeam(sender), std::move(files), nullptr, {}, {}});
+        TransferDashboard::EntryPoints points;
+        actions->bind(points);
+        dashboard->setEntryPoints(std::move(points));
+        ASSERT_TRUE(waitUntil([&] { return !dashboard->snapshot().devices.isEmpty(); }));
+        dashboard->selectDevice(dashboard->snapshot().devices.first());
+    }
+
+    // Waits until every transfer the receiver knows of has completed.
+    bool receivedAll(qsizetype count)
+    {
+        return waitUntil([&] {
+            const QList<FileTransferTask> incoming = receiver->transfers();
+            return incoming.size() == count &&
+                   std::all_of(incoming.begin(), incoming.end(), [](const FileTransferTask &task) {
+                       return task.status == FileTransferStatus::completed;
+                   });
+        });
+    }
+
     const QString address = machineAddress();
+    ControllerSide senderSide, receiverSide;
+    TransferAppController *receiver = nullptr;
+    TransferAppController *sender = nullptr;
+    std::unique_ptr<TransferDashboard> dashboard;
+    ComposerActions *actions = nullptr;
+};
+
+TEST_F(ComposerEndToEnd, AFolderFromTheDashboardAsksForThePinAndArrives)
+{
     if (address.isEmpty())
         GTEST_SKIP() << "this machine has no address besides loopback";
-    ControllerSide senderSide, receiverSide;
-    AppSettings settings = receiverSide.quietSettings();
-    settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
-    settings.requirePinForUntrustedDevices = true;
-    settings.receivePinSalt = QString(32, u'7');
-    settings.receivePinHash = pinDigest(u"4821"_s, settings.receivePinSalt);
-    receiverSide.writeSettings(settings);
-    TransferAppController &receiver = receiverSide.started();
-    TransferAppController &sender = senderSide.started();
-
-    RemoteDevice peer;
-    peer.id = receiver.identity()->id;
-    peer.name = u"Receiver"_s;
-    peer.platform = u"linux"_s;
-    peer.host = address;
-    peer.port = *receiver.localPort();
-    peer.publicKey = receiver.identity()->publicKey;
-    peer.version = 2;
-    TransferAppControllerProbe::rememberDevice(sender, peer);
-
-    TransferDashboard dashboard(&sender, {});
-    dashboard.resize(1100, 760);
-    dashboard.show();
     auto picker = std::make_shared<FolderPicker>();
-    auto *actions =
-        new ComposerActions(&dashboard, {controllerComposerSeam(&sender), picker, nullptr, {}, {}});
-    TransferDashboard::EntryPoints points;
-    actions->bind(points);
-    dashboard.setEntryPoints(std::move(points));
-    ASSERT_TRUE(waitUntil([&] { return !dashboard.snapshot().devices.isEmpty(); }));
-    dashboard.selectDevice(dashboard.snapshot().devices.first());
+    start(picker, u"4821"_s);
 
     QTemporaryDir source;
     picker->folder = source.filePath(u"Trip"_s);
@@ -94,7 +129,7 @@ TEST(ComposerEndToEnd, AFolderFromTheDashboardAsksForThePinAndArrives)
     auto running = body();
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (ReceivePinDialog *prompt : dashboard.findChildren<ReceivePinDialog *>()) {
+            for (ReceivePinDialog *prompt : dashboard->findChildren<ReceivePinDialog *>()) {
                 if (!prompt->isVisible() || prompt->answer())
                     continue;
                 EXPECT_FALSE(prompt->errorLine()->isVisible());
@@ -107,19 +142,50 @@ TEST(ComposerEndToEnd, AFolderFromTheDashboardAsksForThePinAndArrives)
         std::chrono::seconds(60)));
     EXPECT_GE(prompts, 1);
 
-    EXPECT_FALSE(dashboard.state().isSendingFiles);
-    EXPECT_FALSE(dashboard.state().fileError.has_value());
-    ASSERT_TRUE(waitUntil([&] {
-        const QList<FileTransferTask> incoming = receiver.transfers();
-        return incoming.size() == 2 &&
-               std::all_of(incoming.begin(), incoming.end(), [](const FileTransferTask &task) {
-                   return task.status == FileTransferStatus::completed;
-               });
-    }));
+    EXPECT_FALSE(dashboard->state().isSendingFiles);
+    EXPECT_FALSE(dashboard->state().fileError.has_value());
+    ASSERT_TRUE(receivedAll(2));
     const QString received = receiverSide.path(u"received"_s);
     EXPECT_EQ(readFile(receivedFile(received, u"a.txt"_s)), "first file");
     EXPECT_EQ(readFile(receivedFile(received + u"/Trip/day2"_s, u"b.txt"_s)),
               QByteArray(300000, 'b'));
+}
+
+// "+", "Send files": the host's own file dialog opens in the home folder, the
+// picked file goes out and the composer is free again for the next one.
+TEST_F(ComposerEndToEnd, FilesPickedInTheHostsDialogAreSent)
+{
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    PlatformPlugins plugins;
+    plugins.fileDialogs = host::createQtFileDialogs();
+    PlatformPluginRegistry::instance().install(plugins);
+    const auto restore = qScopeGuard([] { PlatformPluginRegistry::instance().install({}); });
+    start(FilePicker::platform(), std::nullopt);
+
+    QTemporaryDir source;
+    const QString file = source.filePath(u"notes.txt"_s);
+    writeFile(file, "picked in the dialog");
+    for (int round = 1; round <= 2; ++round) {
+        dashboard->entryPoints().sendFile();
+        QFileDialog *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = dashboard->findChild<QFileDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+        EXPECT_EQ(QDir(dialog->directory()), QDir(QDir::homePath()));
+        EXPECT_TRUE(dashboard->state().isSendingFiles);
+        dialog->setDirectory(source.path());
+        dialog->selectFile(file);
+        // Accepted from the event loop, as a click is.
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
+        ASSERT_TRUE(waitUntil([&] { return !dashboard->state().isSendingFiles; }))
+            << "round " << round;
+        EXPECT_FALSE(dashboard->state().fileError.has_value());
+        ASSERT_TRUE(receivedAll(round));
+    }
+    EXPECT_EQ(readFile(receivedFile(receiverSide.path(u"received"_s), u"notes.txt"_s)),
+              "picked in the dialog");
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -94,6 +96,31 @@ TEST_F(TwoControllers, TypedAddressOfAnotherControllerOpensItsConversation)
     EXPECT_EQ(panel->field()->text(), QString());
     // The device is remembered, not trusted.
     EXPECT_TRUE(controller->trustedDevices().isEmpty());
+}
+
+// The wide layout's dialog: connected, it gives way to the device's
+// conversation, the device listed among those online.
+TEST_F(TwoControllers, TheWideDialogClosesOnTheConnectedDevicesConversation)
+{
+    open(1100);
+    ASSERT_TRUE(dashboard);
+    dashboard->entryPoints().showManualConnectionDialog();
+    QPointer<QDialog> dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = dashboard->findChild<QDialog *>(u"manualConnectionDialog"_s);
+        return dialog && dialog->isVisible();
+    }));
+    auto *panel = dialog->findChild<ManualConnectionPanel *>();
+    ASSERT_TRUE(panel);
+    QTest::keyClicks(panel->field(), endpoint);
+    QTest::keyClick(panel->field(), Qt::Key_Return);
+    EXPECT_TRUE(opensTheOtherDevice());
+    EXPECT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }))
+        << "the dialog stays over the opened conversation";
+    const QList<RemoteDevice> listed = dashboard->snapshot().devices;
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const RemoteDevice &device) {
+        return device.id == other->identity()->id;
+    }));
 }
 
 // A connection link the application was opened with connects at once.

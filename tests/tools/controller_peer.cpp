@@ -45,6 +45,7 @@
 #include "infrastructure/storage/file_transfer_history_store.h"
 
 #include "platform/async.h"
+#include "platform/file_system.h"
 #include "support/call_media_fixture.h"
 
 #include <QCommandLineParser>
@@ -268,13 +269,13 @@ public:
             } else if (name == u"sendFolder") {
                 const QString folder = readString(command, "folder");
                 const bool fastLan = command.value("fastLan", false);
-                TransferAppController::SendFilesTarget target;
+                FileSendTarget target;
                 target.device = device(readString(command, "to"));
                 target.rootDirectory = folder;
                 _sendClock.start();
                 _reportedThousands = 0;
                 QCoro::Task<void> send = _controller.sendFiles(
-                    TransferAppController::filesInFolder(folder), {},
+                    sortedFilesUnderFolder(folder), {},
                     fastLan ? FileTransferSecurityMode::fastLan : FileTransferSecurityMode::secure,
                     target);
                 co_await send;

@@ -38,6 +38,7 @@
 #include "domain/core/annotation_event.h"
 #include "domain/core/app_settings.h"
 #include "domain/core/device_identity.h"
+#include "domain/core/file_send_target.h"
 #include "domain/core/file_transfer_task.h"
 #include "domain/core/group_conversation.h"
 #include "domain/core/incoming_message.h"
@@ -267,24 +268,11 @@ public:
     // --- File transfers -----------------------------------------------------
 
     // Asks the user for the receiver's PIN; nothing when they gave up.
-    using ReceivePinResolver = std::function<QCoro::Task<std::optional<QString>>(
-        RemoteDevice device, bool invalidPreviousPin, bool locked)>;
-    // Exactly one of device, devices and group. `rootDirectory` is the folder
-    // the files were collected from (see filesInFolder).
-    struct SendFilesTarget
-    {
-        std::optional<RemoteDevice> device;
-        QList<RemoteDevice> devices;
-        std::optional<GroupConversation> group;
-        std::optional<QString> rootDirectory;
-    };
-    // Every file under the folder, in a stable order; linked folders are not
-    // entered, so a link loop ends.
-    static QStringList filesInFolder(const QString &folder);
+    using ReceivePinResolver = vantrel::ReceivePinResolver;
     // Completes once every item was tried; an item's failure goes into its record.
     QCoro::Task<void> sendFiles(QStringList files, ReceivePinResolver resolver,
                                 std::optional<FileTransferSecurityMode> mode,
-                                SendFilesTarget target);
+                                FileSendTarget target);
     QCoro::Task<void> sendFile(RemoteDevice device, QString file);
     QCoro::Task<void> sendLanCallFile(QString file);
 

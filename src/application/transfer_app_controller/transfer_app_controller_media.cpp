@@ -4,6 +4,7 @@
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "application/offline_link/offline_peer_link_controller.h"
+#include "infrastructure/peer/transfer/file_sender.h"
 #include "infrastructure/peer/transfer/file_transfer_control.h"
 #include "infrastructure/peer/transfer/file_transfer_errors.h"
 
@@ -161,7 +162,7 @@ TransferAppController::sendMediaViaTransferClient(RemoteDevice device, QString f
     options.group = group;
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> send = _transferClient.sendFile(
+        QCoro::Task<void> send = FileSender::sendFile(
             device, control, file, record.messageKind, progressRecorder(record, control), identity,
             localEndpoint().value_or(QString()), record.id, options);
         co_await send;

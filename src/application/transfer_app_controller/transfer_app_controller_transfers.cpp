@@ -5,12 +5,12 @@
 
 #include "application/offline_link/offline_peer_link_controller.h"
 #include "application/transfer_app_controller/controller_support.h"
+#include "infrastructure/peer/transfer/file_sender.h"
 #include "infrastructure/peer/transfer/file_transfer_control.h"
 #include "infrastructure/peer/transfer/file_transfer_errors.h"
 #include "platform/lan_address.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <vector>
@@ -70,17 +70,6 @@ struct TransferAppController::TransferQueue
     QList<QueuedFileTransfer> entries;
     qsizetype cursor = 0;
 };
-
-QStringList TransferAppController::filesInFolder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    files.sort();
-    return files;
-}
 
 QList<TransferAppController::TransferFileItem>
 TransferAppController::fileTransferItems(const QStringList &files,
@@ -145,7 +134,7 @@ void TransferAppController::addGroupFields(FileTransferTask &task, const GroupCo
 
 QCoro::Task<void> TransferAppController::sendFiles(QStringList files, ReceivePinResolver resolver,
                                                    std::optional<FileTransferSecurityMode> mode,
-                                                   SendFilesTarget target)
+                                                   FileSendTarget target)
 {
     requireIdentity();
     const int targets = int(target.device.has_value()) + int(!target.devices.isEmpty()) +
@@ -427,7 +416,7 @@ QCoro::Task<void> TransferAppController::sendFileWithReceivePinRetry(
         std::exception_ptr pinError;
         QString code;
         try {
-            QCoro::Task<void> send = _transferClient.sendFile(
+            QCoro::Task<void> send = FileSender::sendFile(
                 device, control, path, task.messageKind, progressRecorder(task, control), identity,
                 localEndpoint().value_or(QString()), task.id, options);
             co_await send;

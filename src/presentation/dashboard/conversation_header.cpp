@@ -54,7 +54,12 @@ void ConversationHeader::onAction(int action)
     if (action == moreActions) {
         QMenu *menu = moreMenu();
         const auto *spot = scene().hotspot(moreActions);
-        menu->popup(mapToGlobal(spot ? spot->rect.bottomLeft().toPoint() : QPoint()));
+        const QRect button = spot ? spot->rect.toAlignedRect() : QRect();
+        // Right-aligned under the button at the header's end, and never past
+        // the window's left edge, so the whole menu shows in a narrow window.
+        const int width = menu->sizeHint().width();
+        const int left = std::max(0, button.right() + 1 - width);
+        menu->popup(mapToGlobal(QPoint(left, button.bottom() + 1)));
         return;
     }
     callForAction(action, {{voiceCall, &_callbacks.onVoiceCall},

@@ -20,6 +20,11 @@ std::optional<QString> ConversationSelection::conversationId() const
     return std::nullopt;
 }
 
+FileSendTarget ConversationSelection::fileSendTarget(std::optional<QString> rootDirectory) const
+{
+    return {.device = device, .group = group, .rootDirectory = std::move(rootDirectory)};
+}
+
 std::optional<QString> ConversationSelection::title() const
 {
     if (group)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "domain/calls/lan_call_session.h"
+#include "domain/core/file_send_target.h"
 #include "domain/core/file_transfer_task.h"
 #include "domain/core/group_conversation.h"
 #include "domain/core/incoming_message.h"
@@ -35,6 +36,8 @@ struct ConversationSelection
     std::optional<QString> conversationId() const;
     // The group's name, else the device's name.
     std::optional<QString> title() const;
+    // A file send to this conversation.
+    FileSendTarget fileSendTarget(std::optional<QString> rootDirectory = std::nullopt) const;
 };
 
 // Looks the selection up again by id: a device or group that is gone becomes none.

@@ -228,6 +228,9 @@ void TransferDashboard::selectGroup(const GroupConversation &group)
 void TransferDashboard::closeConversation()
 {
     updateState([](State &s) {
+        // Back to the chats a conversation is opened from, whichever tab a
+        // send chose meanwhile.
+        s.mobileTab = MobileTab::conversations;
         s.selection = {};
         s.messageError.reset();
         s.fileError.reset();

@@ -3,6 +3,7 @@
 #include "platform/async.h"
 #include "presentation/kit/theme.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -25,6 +26,29 @@ QCoro::Task<int> runDialog(QDialog *dialog)
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
     co_return co_await result;
+}
+
+QFileDialog *makeFileDialog(QWidget *context, QFileDialog::FileMode mode)
+{
+    auto *dialog = new QFileDialog(context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(mode);
+    dialog->setDirectory(QDir::homePath());
+    return dialog;
+}
+
+QCoro::Task<QStringList> runFileDialog(QFileDialog *dialog)
+{
+    Completer<QStringList> chosen;
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen](int result) mutable {
+        chosen.complete(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+    });
+    QObject::connect(dialog, &QObject::destroyed,
+                     [chosen]() mutable { chosen.complete(QStringList()); });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const QStringList paths = co_await chosen;
+    co_return paths;
 }
 
 QCoro::Task<void> runDialogAndDispose(QDialog *created)

@@ -6,6 +6,7 @@
 #include "presentation/kit/painted_scene.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QFrame>
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +18,14 @@ namespace vantrel {
 // Opens the dialog window-modal and gives its result once it closes;
 // QDialog::Rejected when it is destroyed first. Escape rejects.
 QCoro::Task<int> runDialog(QDialog *dialog);
+
+// A file dialog that deletes itself once closed and starts in the user's home
+// folder, not wherever the program was started from.
+QFileDialog *makeFileDialog(QWidget *context, QFileDialog::FileMode mode);
+// Opens it window-modal and gives the chosen paths, none when it was closed.
+// They are read as it finishes: a dialog deleted on close is gone by the time
+// anything queued after its closing runs.
+QCoro::Task<QStringList> runFileDialog(QFileDialog *dialog);
 
 // runDialog, then deletes the dialog (later) unless it is gone already.
 QCoro::Task<void> runDialogAndDispose(QDialog *dialog);

@@ -193,6 +193,11 @@ QString TransferStrings::selectedFiles(qint64 count) const
     return countMessage(MessageKey::selectedFiles, count);
 }
 
+QString TransferStrings::filesToSendCount(qint64 count) const
+{
+    return count == 1 ? pendingLaunchFiles(count) : selectedFiles(count);
+}
+
 QString TransferStrings::selectedGroupMembers(qint64 count) const
 {
     return countMessage(MessageKey::selectedGroupMembers, count);

@@ -40,6 +40,9 @@ public:
     // ("video call" or "voice call").
     QString receiverPinHint(const QString &name) const;
     QString selectedFiles(qint64 count) const;
+    // The count line of files about to be sent: selectedFiles, except that
+    // one file reads as the catalogue's singular of pendingLaunchFiles.
+    QString filesToSendCount(qint64 count) const;
     QString selectedGroupMembers(qint64 count) const;
     QString deleteConversationHistoryMessage(const QString &name) const;
     QString offlinePeerProviderUnavailable(const QString &provider) const;

@@ -1,5 +1,6 @@
 #include "presentation/widgets/image_annotation_editor.h"
 
+#include "infrastructure/capture/capture_files.h"
 #include "platform/async.h"
 #include "platform/background.h"
 #include "platform/errors.h"
@@ -13,35 +14,18 @@
 #include "presentation/widgets/annotation_text_dialog.h"
 
 #include <QBuffer>
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
-
-namespace {
-
-constexpr auto kExportFolderPrefix = u"vantrel_annotated_";
-
-bool isExportFolder(const QString &folder)
-{
-    const QFileInfo info(folder);
-    return info.fileName().startsWith(QStringView(kExportFolderPrefix)) &&
-           QDir(info.absolutePath()) == QDir(QDir::tempPath());
-}
-
-} // namespace
 
 ImageAnnotationDialog::ImageAnnotationDialog(QString imageFile, QString initialNote,
                                              TransferStrings strings,
@@ -362,29 +346,13 @@ QString writeAnnotatedExport(const QByteArray &png)
 {
     if (png.isEmpty())
         throw VantrelError(u"The annotated image could not be rendered."_s);
-    QTemporaryDir folder(
-        QDir(QDir::tempPath()).filePath(QStringView(kExportFolderPrefix) + u"XXXXXX"_s));
-    if (!folder.isValid())
-        throw VantrelError(u"Could not create a temporary folder."_s);
-    const QString path =
-        QDir(folder.path())
-            .filePath(u"annotated-%1.png"_s.arg(QDateTime::currentMSecsSinceEpoch()));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.flush())
-        throw VantrelError(u"Could not write the annotated image."_s);
-    file.close();
-    // Kept from here on; the QTemporaryDir removes it on every failure above.
-    folder.setAutoRemove(false);
-    return path;
+    return writeCaptureFile(CaptureKind::annotated, png);
 }
 
 void removeAnnotatedExport(const AnnotatedImageResult &result)
 {
-    if (!result.exported)
-        return;
-    const QString folder = QFileInfo(result.file).absolutePath();
-    if (isExportFolder(folder))
-        QDir(folder).removeRecursively();
+    if (result.exported)
+        removeCaptureFile(result.file);
 }
 
 } // namespace vantrel

@@ -30,7 +30,7 @@ struct AnnotatedImageResult
     // The initial note, trimmed.
     QString note;
     // The file is an export in its own temporary folder, to be removed with
-    // removeAnnotatedExport once it has been sent.
+    // removeAnnotatedExport once nothing sent refers to it.
     bool exported = false;
 
     bool operator==(const AnnotatedImageResult &) const = default;

@@ -45,32 +45,33 @@ void report(const QPointer<QWidget> &context, const QString &text)
         showSnackBar(context, text);
 }
 
+std::optional<QString> firstOf(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return std::nullopt;
+    return paths.constFirst();
+}
+
 QCoro::Task<std::optional<QString>>
 chooseSaveLocationWithDialog(QWidget *context, QString suggestedName, QString confirmText)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog *dialog = makeFileDialog(context, QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(suggestedName);
     dialog->setLabelText(QFileDialog::Accept, confirmText);
-    const int result = co_await runDialog(dialog);
-    if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return dialog->selectedFiles().constFirst();
+    auto choosing = runFileDialog(dialog);
+    const QStringList paths = co_await std::move(choosing);
+    co_return firstOf(paths);
 }
 
 QCoro::Task<std::optional<QString>> chooseFolderWithDialog(QWidget *context)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
+    QFileDialog *dialog = makeFileDialog(context, QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    const int result = co_await runDialog(dialog);
-    if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return dialog->selectedFiles().constFirst();
+    auto choosing = runFileDialog(dialog);
+    const QStringList paths = co_await std::move(choosing);
+    co_return firstOf(paths);
 }
 
 // Pictures and files through the host's clipboard plug-in; text stays on the

@@ -43,6 +43,7 @@ qreal addStatusRow(Scene &scene, qreal y, qreal width, IconKind icon, const QCol
                    const QString &text, int maxLines)
 {
     scene.icon(QRectF(0, y + 1, 16, 16), icon, iconColor);
+    // One line is cut with an ellipsis; more (0: as many as it takes) wrap.
     const TextBlock block =
         maxLines == 1
             ? TextBlock::elided(text, Theme::font(TextStyle::small), width - 22)
@@ -200,8 +201,9 @@ Scene buildTransferBubble(const ChatTimelineRow &row, qreal width, const Timelin
         statusIcon = IconKind::sync;
         statusColor = Theme::brand();
     }
+    // Wrapped, never cut: the line ends with the file's size.
     y += addStatusRow(content, y, inner, statusIcon, statusColor, transferStatusLine(task, strings),
-                      1);
+                      0);
     if (isMoving(task.status)) {
         y += 6;
         y += addProgress(content, y, inner, task.progress());

@@ -8,6 +8,7 @@
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_request.h"
 #include "infrastructure/http/http_server.h"
+#include "platform/file_system.h"
 #include "platform/json.h"
 #include "platform/text_format.h"
 #include "support/offline_transport_pair.h"
@@ -152,7 +153,7 @@ TEST_F(TransfersTest, AFolderWithNestedFilesArrivesAsOneBatch)
     writeBytes(root + u"/b.txt"_s, 10, 'b');
     ASSERT_TRUE(QFile::link(root, root + u"/loop"_s));
 
-    const QStringList files = TransferAppController::filesInFolder(root);
+    const QStringList files = sortedFilesUnderFolder(root);
     ASSERT_EQ(files.size(), 3);
     await(sender.sendFiles(files, {}, std::nullopt,
                            {.device = deviceOf(receiver), .rootDirectory = root}));

@@ -11,10 +11,12 @@
 #include "presentation/widgets/chat_composer.h"
 #include "presentation/widgets/chat_message_list.h"
 #include "presentation/widgets/chat_timeline_model.h"
+#include "presentation/widgets/online_device_list.h"
 #include "support/recording_dashboard_source.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -182,6 +184,42 @@ TEST_F(DashboardFixture, BackClearsBothErrorsAndSwitchingClearsOnlyTheMessageErr
     view.mobileChatHeader()->triggerAction(ConversationHeader::back);
     EXPECT_TRUE(state().selection.isEmpty());
     EXPECT_FALSE(state().fileError);
+}
+
+// A send from the launch files leaves the files tab chosen under an open
+// conversation; back still returns to the chats the conversation came from.
+TEST_F(DashboardFixture, BackFromAConversationShowsTheChats)
+{
+    auto &view = make(420);
+    view.selectDevice(source->state.devices[0]);
+    view.updateState([](TransferDashboard::State &s) { s.mobileTab = MobileTab::files; });
+    view.mobileChatHeader()->triggerAction(ConversationHeader::back);
+    test::settleViews();
+    EXPECT_EQ(state().mobileTab, MobileTab::conversations);
+    EXPECT_TRUE(view.findChild<OnlineDeviceList *>()->isVisible());
+}
+
+// The narrow header's "..." menu opens below its button and inside the window.
+TEST_F(DashboardFixture, TheNarrowMoreMenuOpensInsideTheWindow)
+{
+    auto &view = make(420);
+    view.selectDevice(source->state.devices[0]);
+    test::settleViews();
+    view.mobileChatHeader()->triggerAction(ConversationHeader::moreActions);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        menu = view.mobileChatHeader()->findChild<QMenu *>();
+        return menu && menu->isVisible();
+    }));
+    const QRect window(view.mapToGlobal(QPoint(0, 0)), view.size());
+    EXPECT_TRUE(window.contains(menu->geometry()))
+        << "menu " << menu->geometry().x() << "," << menu->geometry().width() << " in "
+        << window.x() << "," << window.width();
+    const auto *spot = view.mobileChatHeader()->scene().hotspot(ConversationHeader::moreActions);
+    ASSERT_TRUE(spot);
+    EXPECT_GE(menu->geometry().top(),
+              view.mobileChatHeader()->mapToGlobal(spot->rect.bottomLeft().toPoint()).y());
+    menu->close();
 }
 
 TEST_F(DashboardFixture, GroupGameIsOfferedOnlyInAGroupAndReportsFailures)

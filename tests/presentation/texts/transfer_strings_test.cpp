@@ -242,6 +242,11 @@ TEST(TransferStrings, MessagesFillTheirLanguagesTemplates)
         {zh.selectedFiles(12), "已选 12 个文件"},
         {fr.selectedFiles(3), "3 files selected"},
         {zh.selectedGroupMembers(2), "已选 2 位成员"},
+        // A count line of files to send reads one file in the singular the catalogue has.
+        {en.filesToSendCount(1), "1 file ready to send"},
+        {ru.filesToSendCount(1), "1 файл ожидает отправки"},
+        {en.filesToSendCount(2), "2 files selected"},
+        {en.filesToSendCount(0), "No files selected"},
         {en.receivedFilesCount(1), "1 file"},
         {en.receivedFilesCount(0), "0 files"},
         {es.receivedFilesCount(1), "1 archivos"},

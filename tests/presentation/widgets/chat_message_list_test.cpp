@@ -299,6 +299,21 @@ TEST(ChatMessageList, TransferStatusAndBatchLinesReadAsWords)
     EXPECT_EQ(batchDeviceLine({u"A"_s, u"B"_s}), u"A, B"_s);
 }
 
+// In a window 420 wide a file card's status line wraps rather than cut the
+// size it ends with.
+TEST(ChatMessageList, AFileCardShowsItsWholeStatusLineWhenNarrow)
+{
+    Fixture f;
+    f.list->resize(420, 700);
+    FileTransferTask task = reachableSend(u"t"_s, FileTransferStatus::failed);
+    task.totalBytes = 314'572'800;
+    f.apply({}, {task});
+    settleViews();
+    const QString line = transferStatusLine(task, TransferStrings(TransferLanguage::english));
+    ASSERT_TRUE(line.endsWith(u"300.0 MB"_s));
+    EXPECT_TRUE(f.scene(u"t:t"_s)->texts().contains(line));
+}
+
 TEST(ChatMessageList, BatchActionsFollowTheCountsOfTheBatch)
 {
     const auto summary = [](FileTransferDirection direction, int awaiting, int active, int queued,

@@ -1,9 +1,11 @@
 #include "presentation/dashboard/calls/call_controls.h"
 
 #include "presentation/dashboard/calls/call_icons.h"
+#include "presentation/dashboard/calls/line_limited_label.h"
 #include "presentation/kit/theme.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -20,7 +22,8 @@ QSize sizeOf(CallControlButton::Form form)
 {
     switch (form) {
     case CallControlButton::Form::labelled:
-        return {74, 52 + 6 + 16};
+        // Room for a label of two lines under the circle.
+        return {74, 52 + 4 + 2 * QFontMetrics(Theme::font(TextStyle::small)).lineSpacing()};
     case CallControlButton::Form::fullscreen:
     case CallControlButton::Form::fullscreenMore:
         return {52, 52};
@@ -167,9 +170,13 @@ void CallControlButton::paintEvent(QPaintEvent *)
                                                                          : Theme::text();
         painter.setPen(labelInk);
         const QRect label(0, int(side) + 4, width(), height() - int(side) - 4);
-        painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+        painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, shownLabel());
     }
+}
+
+QString CallControlButton::shownLabel() const
+{
+    return limitToLines(text(), Theme::font(TextStyle::small), width(), 2);
 }
 
 std::function<void()> callbackForMoreAction(const CallWindowActions &actions, CallMoreAction action)

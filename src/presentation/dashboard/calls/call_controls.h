@@ -23,7 +23,7 @@ class CallControlButton : public QAbstractButton
 public:
     enum class Form
     {
-        // 52 x 52 circle with its label under it, 74 wide.
+        // 52 x 52 circle with its label of up to two lines under it, 74 wide.
         labelled,
         // The full-screen row's filled circle.
         fullscreen,
@@ -43,6 +43,10 @@ public:
     void apply(const CallControlEntry &entry, std::function<void()> callback);
     const CallControlEntry &entry() const { return _entry; }
     Form form() const { return _form; }
+    // The labelled form's caption as drawn: wrapped at word boundaries into
+    // at most two lines, the second cut with an ellipsis only when even two
+    // do not hold it.
+    QString shownLabel() const;
 
     QSize sizeHint() const override;
 

@@ -1,10 +1,10 @@
 #include "presentation/dashboard/capture/capture_actions.h"
 
+#include "infrastructure/capture/capture_files.h"
 #include "infrastructure/capture/screen_capturer.h"
 #include "platform/async.h"
 #include "platform/clock.h"
 #include "platform/plugins/platform_plugin_registry.h"
-#include "presentation/dashboard/capture/capture_files.h"
 #include "presentation/kit/snack_bar.h"
 
 #include <QClipboard>
@@ -352,13 +352,13 @@ void CaptureActions::bind(TransferDashboard::EntryPoints &points)
 }
 
 void bindCaptureActions(TransferDashboard::EntryPoints &points, TransferDashboard *dashboard,
-                        TransferAppController *controller, ComposerActions *composer)
+                        ComposerActions *composer)
 {
     CaptureActions::Facilities facilities;
     facilities.screen = std::make_shared<DesktopScreenCapturer>();
     facilities.recorder = PlatformPluginRegistry::instance().audioRecording();
     facilities.clock = Clock::system();
-    auto sends = std::make_shared<ComposerCaptureSends>(composer, controller);
+    auto sends = std::make_shared<ComposerCaptureSends>(composer);
     auto *actions = new CaptureActions(dashboard, std::move(sends), std::move(facilities));
     actions->bind(points);
 }

@@ -85,6 +85,6 @@ private:
 // The capture actions over the composer's sends and the host's facilities,
 // as a child of the dashboard.
 void bindCaptureActions(TransferDashboard::EntryPoints &points, TransferDashboard *dashboard,
-                        TransferAppController *controller, ComposerActions *composer);
+                        ComposerActions *composer);
 
 } // namespace vantrel

@@ -1,6 +1,5 @@
 #include "presentation/dashboard/capture/capture_sends.h"
 
-#include "application/transfer_app_controller/transfer_app_controller.h"
 #include "platform/errors.h"
 #include "presentation/dashboard/composer/composer_actions.h"
 
@@ -8,11 +7,7 @@ namespace vantrel {
 
 using namespace Qt::StringLiterals;
 
-ComposerCaptureSends::ComposerCaptureSends(ComposerActions *composer,
-                                           TransferAppController *controller)
-    : _composer(composer), _controller(controller)
-{
-}
+ComposerCaptureSends::ComposerCaptureSends(ComposerActions *composer) : _composer(composer) {}
 
 ComposerActions &ComposerCaptureSends::composer() const
 {
@@ -49,17 +44,7 @@ QCoro::Task<void> ComposerCaptureSends::sendRecordedAudio(ConversationSelection 
 
 bool ComposerCaptureSends::usesFile(const QString &path) const
 {
-    if (!_controller)
-        return false;
-    for (const FileTransferTask &task : _controller->transfers()) {
-        if (task.localPath == path)
-            return true;
-    }
-    for (const IncomingMessage &message : _controller->messages()) {
-        if (message.content == path)
-            return true;
-    }
-    return false;
+    return _composer && _composer->seam().usesFile(path);
 }
 
 void ComposerCaptureSends::beginFileWork()

@@ -11,7 +11,6 @@
 namespace vantrel {
 
 class ComposerActions;
-class TransferAppController;
 
 class CaptureSends
 {
@@ -33,12 +32,11 @@ public:
     virtual void endFileWork() = 0;
 };
 
-// The composer's sends and busy flag; the controller's records tell which
-// files are in use.
+// The composer's sends, its busy flag and its word on which files are in use.
 class ComposerCaptureSends : public CaptureSends
 {
 public:
-    ComposerCaptureSends(ComposerActions *composer, TransferAppController *controller);
+    explicit ComposerCaptureSends(ComposerActions *composer);
 
     QCoro::Task<void> annotateAndSendImage(ConversationSelection target, QString file,
                                            QString initialNote) override;
@@ -53,7 +51,6 @@ private:
     ComposerActions &composer() const;
 
     QPointer<ComposerActions> _composer;
-    QPointer<TransferAppController> _controller;
 };
 
 } // namespace vantrel

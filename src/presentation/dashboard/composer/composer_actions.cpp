@@ -2,18 +2,19 @@
 
 #include "platform/async.h"
 #include "platform/background.h"
+#include "platform/crypto.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "presentation/dashboard/composer/send_to_devices_dialog.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/widgets/chat_composer.h"
 #include "presentation/widgets/local_file_actions.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QScopeGuard>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -28,34 +29,6 @@ bool isPartialGroupDelivery(const std::exception &error)
 {
     const auto *state = dynamic_cast<const StateError *>(&error);
     return state && state->text().startsWith(u"Some group members could not be reached: ");
-}
-
-[[noreturn]] void failToRead(const QString &what, const QString &path)
-{
-    throw std::runtime_error(QString(what + path).toStdString());
-}
-
-void collectFiles(const QString &folder, QSet<QString> &visited, QStringList &files)
-{
-    const QFileInfo info(folder);
-    const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || visited.contains(canonical))
-        return;
-    visited.insert(canonical);
-    QDir dir(folder);
-    if (!info.isReadable() || !info.isExecutable())
-        failToRead(u"Cannot read folder "_s, folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden |
-                                                    QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir()) {
-            collectFiles(entry.filePath(), visited, files);
-        } else if (entry.isFile()) {
-            if (!entry.isReadable())
-                failToRead(u"Cannot read file "_s, entry.filePath());
-            files.append(entry.filePath());
-        }
-    }
 }
 
 } // namespace
@@ -284,11 +257,8 @@ QCoro::Task<void> ComposerActions::sendFilesToTarget(QStringList files, ReceiveP
                                                      ConversationSelection target,
                                                      std::optional<QString> rootDirectory)
 {
-    FileSendTarget to;
-    to.device = target.device;
-    to.group = target.group;
-    to.rootDirectory = std::move(rootDirectory);
-    auto send = seam().sendFiles(std::move(files), std::move(resolver), mode, std::move(to));
+    auto send = seam().sendFiles(std::move(files), std::move(resolver), mode,
+                                 target.fileSendTarget(std::move(rootDirectory)));
     co_await std::move(send);
 }
 
@@ -342,7 +312,7 @@ QCoro::Task<void> ComposerActions::sendPickedFolder(ConversationSelection target
     if (!QFileInfo(*folder).isDir())
         throw std::runtime_error(strings().folderNoLongerAvailable().toStdString());
     // A large folder is listed off the event loop; the busy flag shows meanwhile.
-    auto listing = runInBackground([path = *folder] { return filesInDirectory(path); });
+    auto listing = runInBackground([path = *folder] { return sortedFilesUnderFolder(path); });
     const QStringList files = co_await std::move(listing);
     if (!self)
         co_return;
@@ -487,19 +457,19 @@ QCoro::Task<void> ComposerActions::annotateAndSendImage(ConversationSelection ta
     const std::optional<AnnotatedImageResult> result = co_await std::move(editing);
     if (!self || !result)
         co_return;
-    try {
-        if (target.group) {
-            auto send = seam().sendGroupImage(result->file, *target.group, result->note);
-            co_await std::move(send);
-        } else if (target.device) {
-            auto send = seam().sendImage(*target.device, result->file, result->note);
-            co_await std::move(send);
-        }
-    } catch (...) {
-        removeAnnotatedExport(*result);
-        throw;
+    // The export stays while the sent message (or its transfer) shows it.
+    const std::shared_ptr<ComposerSeam> sends = _services.seam;
+    const auto removeUnlessUsed = qScopeGuard([sends, exported = *result] {
+        if (!sends->usesFile(exported.file))
+            removeAnnotatedExport(exported);
+    });
+    if (target.group) {
+        auto send = seam().sendGroupImage(result->file, *target.group, result->note);
+        co_await std::move(send);
+    } else if (target.device) {
+        auto send = seam().sendImage(*target.device, result->file, result->note);
+        co_await std::move(send);
     }
-    removeAnnotatedExport(*result);
 }
 
 QCoro::Task<void> ComposerActions::annotateAndSendImage(QString file)
@@ -563,25 +533,10 @@ ComposerActions::annotationSessionIdForMessage(const IncomingMessage &message,
 
 QString ComposerActions::annotationAssetId(const QString &file)
 {
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        failToRead(u"Cannot read file "_s, file);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&input))
-        failToRead(u"Cannot read file "_s, file);
-    return QString::fromLatin1(hash.result().toHex());
+    return QString::fromLatin1(crypto::sha256File(file).toHex());
 }
 
 // --- Listing ---------------------------------------------------------------------
-
-QStringList ComposerActions::filesInDirectory(const QString &folder)
-{
-    QSet<QString> visited;
-    QStringList files;
-    collectFiles(folder, visited, files);
-    files.sort(Qt::CaseSensitive);
-    return files;
-}
 
 QStringList ComposerActions::dropItemsToFiles(const QList<DroppedItem> &items)
 {
@@ -591,10 +546,8 @@ QStringList ComposerActions::dropItemsToFiles(const QList<DroppedItem> &items)
             continue;
         const QFileInfo info(item.path);
         if (item.isFolder || info.isDir()) {
-            if (info.isDir()) {
-                QSet<QString> visited;
-                collectFiles(item.path, visited, files);
-            }
+            if (info.isDir())
+                files += filesUnderFolder(item.path);
             continue;
         }
         if (info.isFile())

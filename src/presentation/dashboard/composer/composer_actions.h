@@ -100,10 +100,6 @@ public:
 
     // --- Rules ---------------------------------------------------------------
 
-    // Every readable file under the folder, following links (each folder
-    // once, so a link loop ends), sorted by path in code-unit order. Fails
-    // on a folder or file that cannot be read.
-    static QStringList filesInDirectory(const QString &folder);
     // The files of dropped items in drop order: a folder's files, else the
     // file when it still exists.
     static QStringList dropItemsToFiles(const QList<DroppedItem> &items);

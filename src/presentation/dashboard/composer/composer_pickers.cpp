@@ -1,19 +1,16 @@
 #include "presentation/dashboard/composer/composer_pickers.h"
 
+#include "infrastructure/capture/capture_files.h"
 #include "platform/async.h"
 #include "platform/plugins/platform_plugin_registry.h"
 #include "presentation/kit/dialogs.h"
 #include "presentation/widgets/local_file_actions.h"
 
 #include <QCamera>
-#include <QDateTime>
-#include <QDir>
 #include <QFileDialog>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QPointer>
-#include <QTemporaryDir>
 #include <chrono>
 #include <stdexcept>
 
@@ -25,15 +22,12 @@ namespace {
 
 QCoro::Task<QStringList> chooseExistingFiles(QWidget *context, QStringList nameFilters)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
+    QFileDialog *dialog = makeFileDialog(context, QFileDialog::ExistingFiles);
     if (!nameFilters.isEmpty())
         dialog->setNameFilters(nameFilters);
-    const int result = co_await runDialog(dialog);
-    if (result != QDialog::Accepted || !dialog)
-        co_return QStringList();
-    co_return dialog->selectedFiles();
+    auto choosing = runFileDialog(dialog);
+    const QStringList paths = co_await std::move(choosing);
+    co_return paths;
 }
 
 class QtFilePicker : public FilePicker
@@ -77,12 +71,7 @@ public:
         const QCameraDevice device = QMediaDevices::defaultVideoInput();
         if (device.isNull())
             throw std::runtime_error("No camera is available on this device.");
-        QTemporaryDir folder(QDir::tempPath() + u"/vantrel_photo_XXXXXX"_s);
-        if (!folder.isValid())
-            throw std::runtime_error("Could not make a folder for the photo.");
-        folder.setAutoRemove(false);
-        const QString path =
-            folder.filePath(u"photo-%1.jpg"_s.arg(QDateTime::currentMSecsSinceEpoch()));
+        const QString path = newCaptureFilePath(CaptureKind::photo);
 
         QCamera camera(device);
         QImageCapture capture;
@@ -113,7 +102,7 @@ public:
             const QString file = co_await std::move(waiting);
             co_return file;
         } catch (...) {
-            folder.remove();
+            removeCaptureFile(path);
             throw;
         }
     }

@@ -44,12 +44,7 @@ public:
                                 std::optional<FileTransferSecurityMode> mode,
                                 FileSendTarget target) override
     {
-        TransferAppController::SendFilesTarget to;
-        to.device = std::move(target.device);
-        to.devices = std::move(target.devices);
-        to.group = std::move(target.group);
-        to.rootDirectory = std::move(target.rootDirectory);
-        return live().sendFiles(std::move(files), std::move(resolver), mode, std::move(to));
+        return live().sendFiles(std::move(files), std::move(resolver), mode, std::move(target));
     }
     QCoro::Task<void> sendImage(RemoteDevice device, QString file, QString note) override
     {
@@ -87,6 +82,20 @@ public:
     std::optional<LanCallSession> activeCall() const override
     {
         return _controller ? _controller->activeCall() : std::nullopt;
+    }
+    bool usesFile(const QString &path) const override
+    {
+        if (!_controller)
+            return false;
+        for (const FileTransferTask &task : _controller->transfers()) {
+            if (task.localPath == path)
+                return true;
+        }
+        for (const IncomingMessage &message : _controller->messages()) {
+            if (message.content == path)
+                return true;
+        }
+        return false;
     }
     SharedAnnotationSession annotationSession(std::optional<QString> sessionId,
                                               std::optional<QString> assetId,

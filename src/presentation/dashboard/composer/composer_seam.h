@@ -4,6 +4,7 @@
 #pragma once
 
 #include "domain/calls/lan_call_session.h"
+#include "domain/core/file_send_target.h"
 #include "domain/core/file_transfer_enums.h"
 #include "domain/core/group_conversation.h"
 #include "domain/core/incoming_message.h"
@@ -16,16 +17,6 @@
 namespace vantrel {
 
 class TransferAppController;
-
-// Where a file send goes: exactly one of device, devices and group.
-struct FileSendTarget
-{
-    std::optional<RemoteDevice> device;
-    QList<RemoteDevice> devices;
-    std::optional<GroupConversation> group;
-    // The folder whose relative paths the files keep.
-    std::optional<QString> rootDirectory;
-};
 
 class ComposerSeam
 {
@@ -51,6 +42,8 @@ public:
     virtual QCoro::Task<void> retryFailedTransfersInBatch(QString batchId,
                                                           ReceivePinResolver resolver) = 0;
     virtual std::optional<LanCallSession> activeCall() const = 0;
+    // Whether a transfer or a message refers to the file, so it must stay on disk.
+    virtual bool usesFile(const QString &path) const = 0;
     // The annotation editor's link to the recorded events; with both ids it
     // is shared live with `peerDeviceId`.
     virtual SharedAnnotationSession annotationSession(std::optional<QString> sessionId,

@@ -57,7 +57,7 @@ LaunchFilesActionDialog::LaunchFilesActionDialog(const QStringList &files, qsize
 {
     setObjectName(u"launchFilesActionDialog"_s);
     QVBoxLayout *layout = dialogColumn(this, strings.handleOpenedFiles());
-    auto *count = new QLabel(strings.selectedFiles(files.size()), this);
+    auto *count = new QLabel(strings.filesToSendCount(files.size()), this);
     count->setFont(Theme::font(TextStyle::body));
     layout->addWidget(count);
     QLabel *names =

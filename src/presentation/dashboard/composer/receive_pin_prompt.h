@@ -4,6 +4,7 @@
 // at once.
 #pragma once
 
+#include "domain/core/file_send_target.h"
 #include "domain/core/remote_device.h"
 #include "presentation/texts/transfer_strings.h"
 
@@ -17,12 +18,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace vantrel {
-
-// The same type as TransferAppController::ReceivePinResolver: the receiving
-// device, whether a PIN sent for this file was refused, whether the receiver
-// locked this sender out; answers the PIN, or nothing to give up.
-using ReceivePinResolver = std::function<QCoro::Task<std::optional<QString>>(
-    RemoteDevice device, bool invalidPreviousPin, bool locked)>;
 
 // "Enter receiver PIN": a hidden numeric field, the device's hint, the
 // "incorrect" line after a refused PIN, Cancel and Send. Enter or Send give

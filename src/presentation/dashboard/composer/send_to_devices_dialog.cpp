@@ -254,7 +254,7 @@ void SendToDevicesDialog::refresh()
 {
     _choose->setEnabled(!_picking && !_sending);
     setButtonBusy(_choose, _picking, IconKind::file, Theme::brand());
-    _count->setText(_strings.selectedFiles(_files.size()));
+    _count->setText(_strings.filesToSendCount(_files.size()));
     _summary->setText(selectedFileSummary(_files));
     _summary->setVisible(!_files.isEmpty());
     _selectAll->setEnabled(!_sending);

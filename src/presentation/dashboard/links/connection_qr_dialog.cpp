@@ -56,6 +56,14 @@ private:
     QString _label;
 };
 
+// The width a button needs to show its whole label (kept in its tooltip).
+int fullLabelWidth(const QPushButton *button)
+{
+    const int iconRoom = button->icon().isNull() ? 0 : button->iconSize().width() + 8;
+    return button->fontMetrics().horizontalAdvance(button->toolTip()) + iconRoom +
+           2 * Theme::spaceL;
+}
+
 QPushButton *actionButton(const QString &name, const QString &label, IconKind icon,
                           SceneButtonStyle style, QWidget *parent)
 {
@@ -177,10 +185,10 @@ ConnectionQrDialog::ConnectionQrDialog(Options options, QWidget *parent)
     scroll->viewport()->setAutoFillBackground(false);
     _content->setAutoFillBackground(false);
 
-    auto *actions = new QGridLayout;
-    actions->setContentsMargins(kMargin, 8, kMargin, 16);
-    actions->setHorizontalSpacing(Theme::spaceS);
-    actions->setVerticalSpacing(Theme::spaceS);
+    _actions = new QGridLayout;
+    _actions->setContentsMargins(kMargin, 8, kMargin, 16);
+    _actions->setHorizontalSpacing(Theme::spaceS);
+    _actions->setVerticalSpacing(Theme::spaceS);
     if (_options.onCopyLink) {
         auto *copyLink =
             actionButton(u"copyLink"_s, _options.copyLinkLabel.value_or(_options.copyAddressLabel),
@@ -190,14 +198,14 @@ ConnectionQrDialog::ConnectionQrDialog(Options options, QWidget *parent)
                 _options.onCopyLink(this, _qrData);
         });
         // Without a refresh button the main copy takes the whole row.
-        actions->addWidget(copyLink, 0, 0, 1, _options.onRefresh ? 1 : 2);
+        _actionRows.append(QList<QPushButton *>{copyLink});
         if (_options.onRefresh) {
             _refresh =
                 actionButton(u"refresh"_s, _options.refreshLabel.value_or(u"Refresh invite"_s),
                              IconKind::refresh, SceneButtonStyle::outlined, this);
             connect(_refresh, &QPushButton::clicked, this,
                     [this] { spawn(refreshInvite(), u"refresh invite"_s); });
-            actions->addWidget(_refresh, 0, 1);
+            _actionRows.last().append(_refresh);
         }
         auto *copyAddress = actionButton(u"copyAddress"_s, _options.copyAddressLabel,
                                          IconKind::copy, SceneButtonStyle::outlined, this);
@@ -208,8 +216,7 @@ ConnectionQrDialog::ConnectionQrDialog(Options options, QWidget *parent)
         auto *close = actionButton(u"close"_s, _options.closeLabel, IconKind::none,
                                    SceneButtonStyle::text, this);
         connect(close, &QPushButton::clicked, this, &QDialog::accept);
-        actions->addWidget(copyAddress, 1, 0);
-        actions->addWidget(close, 1, 1);
+        _actionRows.append(QList<QPushButton *>{copyAddress, close});
     } else {
         auto *copyAddress = actionButton(u"copyAddress"_s, _options.copyAddressLabel,
                                          IconKind::copy, SceneButtonStyle::text, this);
@@ -220,20 +227,43 @@ ConnectionQrDialog::ConnectionQrDialog(Options options, QWidget *parent)
         auto *close = actionButton(u"close"_s, _options.closeLabel, IconKind::none,
                                    SceneButtonStyle::filled, this);
         connect(close, &QPushButton::clicked, this, &QDialog::accept);
-        actions->addWidget(copyAddress, 0, 0);
-        actions->addWidget(close, 0, 1);
+        _actionRows.append(QList<QPushButton *>{copyAddress, close});
     }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(scroll, 1);
-    layout->addLayout(actions);
+    layout->addLayout(_actions);
 
     if (parentWidget())
         parentWidget()->window()->installEventFilter(this);
     showData();
     fitToWindow();
+}
+
+void ConnectionQrDialog::arrangeActions(int width)
+{
+    const int half = (width - 2 * kMargin - _actions->horizontalSpacing()) / 2;
+    bool stacked = false;
+    for (const QList<QPushButton *> &row : std::as_const(_actionRows)) {
+        for (const QPushButton *button : row) {
+            if (row.size() > 1 && fullLabelWidth(button) > half)
+                stacked = true;
+        }
+    }
+    while (QLayoutItem *item = _actions->takeAt(0))
+        delete item;
+    int at = 0;
+    for (const QList<QPushButton *> &row : std::as_const(_actionRows)) {
+        if (row.size() == 2 && !stacked) {
+            _actions->addWidget(row[0], at, 0);
+            _actions->addWidget(row[1], at++, 1);
+            continue;
+        }
+        for (QPushButton *button : row)
+            _actions->addWidget(button, at++, 0, 1, 2);
+    }
 }
 
 QSize ConnectionQrDialog::windowSize() const
@@ -255,6 +285,7 @@ void ConnectionQrDialog::fitToWindow()
     const int width = std::max(side, 320) + 2 * kMargin;
     _content->setFixedWidth(width);
     setFixedWidth(width);
+    arrangeActions(width);
     // Wrapped texts are measured at the column's width.
     QLayout *column = _content->layout();
     const int content = column->hasHeightForWidth() ? column->totalHeightForWidth(width)

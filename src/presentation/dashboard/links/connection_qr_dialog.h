@@ -10,6 +10,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -72,6 +73,8 @@ private:
     void showData();
     void applyRefreshing();
     void fitToWindow();
+    // Two buttons a row while each label fits half the width, else one a row.
+    void arrangeActions(int width);
     QSize windowSize() const;
 
     Options _options;
@@ -83,6 +86,9 @@ private:
     QWidget *_expiryRow = nullptr;
     QLabel *_expiry = nullptr;
     QPushButton *_refresh = nullptr;
+    QGridLayout *_actions = nullptr;
+    // The buttons by row as they pair up when there is room.
+    QList<QList<QPushButton *>> _actionRows;
 };
 
 } // namespace vantrel

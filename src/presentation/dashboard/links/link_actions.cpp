@@ -271,11 +271,13 @@ QCoro::Task<void> LinkActions::connectToEndpoint(QString text)
         co_return;
     if (device) {
         _manualText.clear();
-        const RemoteDevice opened = *device;
-        _dashboard->updateState([&](TransferDashboard::State &state) {
-            state.mobileTab = MobileTab::conversations;
-            state.selection = ConversationSelection{opened, std::nullopt};
-        });
+        // The device's conversation opens in either layout, the device
+        // selected in its list; the dialog has done its work and gives way to it.
+        _dashboard->selectDevice(*device);
+        if (_dialogPanel) {
+            if (auto *dialog = qobject_cast<QDialog *>(_dialogPanel->window()))
+                dialog->accept();
+        }
     } else if (failure) {
         const QString text = manualConnectErrorText(*failure, strings());
         _dashboard->updateState(

@@ -31,6 +31,18 @@ QToolButton *fieldButton(const QString &name, IconKind icon, QWidget *parent)
     return button;
 }
 
+// A small wrapping line of plain text under the field, in `ink`.
+QLabel *smallLine(const QString &name, const QColor &ink, QWidget *parent)
+{
+    auto *line = new QLabel(parent);
+    line->setObjectName(name);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setFont(Theme::font(TextStyle::small));
+    line->setStyleSheet(u"color: %1;"_s.arg(ink.name()));
+    return line;
+}
+
 } // namespace
 
 ManualConnectionPanel::ManualConnectionPanel(QWidget *parent) : QWidget(parent)
@@ -67,6 +79,9 @@ ManualConnectionPanel::ManualConnectionPanel(QWidget *parent) : QWidget(parent)
     fieldRow->addWidget(_paste);
     fieldRow->addWidget(_clear);
     column->addLayout(fieldRow);
+    _hint = smallLine(u"manualEndpointHint"_s, Theme::secondaryText(), this);
+    _hint->hide();
+    column->addWidget(_hint);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(Theme::spaceM);
@@ -81,12 +96,7 @@ ManualConnectionPanel::ManualConnectionPanel(QWidget *parent) : QWidget(parent)
     buttons->addWidget(_connect);
     column->addLayout(buttons);
 
-    _error = new QLabel(this);
-    _error->setObjectName(u"manualConnectionError"_s);
-    _error->setTextFormat(Qt::PlainText);
-    _error->setWordWrap(true);
-    _error->setFont(Theme::font(TextStyle::small));
-    _error->setStyleSheet(u"color: %1;"_s.arg(Theme::error().name()));
+    _error = smallLine(u"manualConnectionError"_s, Theme::error(), this);
     column->addWidget(_error);
 
     connect(_field, &QLineEdit::returnPressed, this, [this] {
@@ -134,7 +144,8 @@ void ManualConnectionPanel::apply(const Model &model)
     if (languageChanged) {
         _title->setText(strings.manualConnection());
         _fieldLabel->setText(strings.connectionCodeOrAddress());
-        _field->setPlaceholderText(strings.connectionCodeHint());
+        _hintText = strings.connectionCodeHint();
+        placeHint();
         _paste->setToolTip(strings.pasteAddress());
         _clear->setToolTip(strings.clearAddress());
         _scan->setText(strings.scanQr());
@@ -155,6 +166,23 @@ void ManualConnectionPanel::apply(const Model &model)
     const int margin = model.asCard ? Theme::spaceL : 0;
     layout()->setContentsMargins(margin, margin, margin, margin);
     update();
+}
+
+void ManualConnectionPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeHint();
+}
+
+void ManualConnectionPanel::placeHint()
+{
+    // The text area is the field less its border and padding (textFieldStyle)
+    // and the line edit's own side margins.
+    const int room = _field->width() - 2 * (8 + 2) - 4;
+    const bool fits = _field->fontMetrics().horizontalAdvance(_hintText) <= room;
+    _field->setPlaceholderText(fits ? _hintText : QString());
+    _hint->setText(_hintText);
+    _hint->setVisible(!fits && !_hintText.isEmpty());
 }
 
 void ManualConnectionPanel::paintEvent(QPaintEvent *event)

@@ -53,9 +53,12 @@ public:
     QLineEdit *field() const { return _field; }
     QPushButton *connectButton() const { return _connect; }
     QLabel *errorLabel() const { return _error; }
+    // The field's hint where the field is too narrow to show it whole inside.
+    QLabel *hintLabel() const { return _hint; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     Model _model;
@@ -69,6 +72,11 @@ private:
     QPushButton *_scan = nullptr;
     QPushButton *_connect = nullptr;
     QLabel *_error = nullptr;
+    QLabel *_hint = nullptr;
+    QString _hintText;
+
+    // The hint inside the empty field when it fits there, else under it.
+    void placeHint();
 };
 
 } // namespace vantrel

@@ -1,14 +1,13 @@
 #include "presentation/dashboard/settings/profile_avatar_files.h"
 
 #include "platform/file_system.h"
+#include "presentation/kit/dialogs.h"
 #include "presentation/widgets/local_file_actions.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPointer>
-#include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,20 +36,17 @@ bool isReadableAvatarImage(const QString &path)
 AvatarImagePicker desktopAvatarImagePicker()
 {
     return [](QWidget *context) -> QCoro::Task<std::optional<QString>> {
-        QPointer<QFileDialog> dialog = new QFileDialog(context);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFile);
+        QFileDialog *dialog = makeFileDialog(context, QFileDialog::ExistingFile);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         QStringList patterns;
         for (const QString &extension : acceptedAvatarExtensions())
             patterns.append(u'*' + extension);
         dialog->setNameFilter(u"Images ("_s + patterns.join(u' ') + u')');
-        dialog->open();
-        auto finished = qCoro(dialog.data(), &QFileDialog::finished);
-        const int result = co_await finished;
-        if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        auto choosing = runFileDialog(dialog);
+        const QStringList paths = co_await std::move(choosing);
+        if (paths.isEmpty())
             co_return std::nullopt;
-        co_return dialog->selectedFiles().front();
+        co_return paths.front();
     };
 }
 

@@ -2,6 +2,7 @@
 // offers and chunks over loopback against the real service.
 #include "infrastructure/peer/peer_http_client.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
+#include "infrastructure/peer/transfer/file_sender.h"
 #include "infrastructure/peer/transfer/transfer_resume_store.h"
 #include "infrastructure/peer/transfer_client.h"
 #include "platform/base64url.h"
@@ -524,9 +525,9 @@ TEST(LocalServiceTransfers, TheServicePublishesTransfersAndMediaMessages)
     const QString source = dir.filePath(u"source.png"_s);
     writeFile(source, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, 'p'));
     const DeviceIdentity alice = DeviceIdentity::create(u"alice"_s);
-    await(TransferClient().sendFile(bob.asRemoteDevice(), std::make_shared<FileTransferControl>(),
-                                    source, MessageKind::image, {}, alice, u"127.0.0.1:4242"_s,
-                                    u"png-task"_s));
+    await(FileSender::sendFile(bob.asRemoteDevice(), std::make_shared<FileTransferControl>(),
+                               source, MessageKind::image, {}, alice, u"127.0.0.1:4242"_s,
+                               u"png-task"_s));
     ASSERT_FALSE(updates.isEmpty());
     EXPECT_EQ(updates.last().status, FileTransferStatus::completed);
     ASSERT_TRUE(waitUntil(

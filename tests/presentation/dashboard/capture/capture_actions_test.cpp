@@ -2,10 +2,10 @@
 // dashboard: screen captures, voice messages and pasted pictures, with the
 // files they leave (or not) in the temporary folder.
 #include "../../widgets/view_fixtures.h"
+#include "infrastructure/capture/capture_files.h"
 #include "infrastructure/capture/screen_capturer.h"
 #include "platform/async.h"
 #include "presentation/dashboard/capture/capture_actions.h"
-#include "presentation/dashboard/capture/capture_files.h"
 #include "support/fake_clock.h"
 #include "support/recording_dashboard_source.h"
 #include "support/scripted_audio_recorder.h"

@@ -4,6 +4,7 @@
 #include "composer_fixture.h"
 
 #include "presentation/widgets/chat_composer.h"
+#include "support/workspace_temp_root.h"
 
 #include <QCameraDevice>
 #include <QCryptographicHash>
@@ -235,21 +236,6 @@ TEST_F(ComposerActionsTest, EmptyMissingAndUnreadableFoldersEndWithTheirText)
     EXPECT_FALSE(state().isDraggingFiles);
 }
 
-// A link back up the tree is entered once; linked files and folders count.
-TEST_F(ComposerActionsTest, FolderListingFollowsLinksAndEndsOnALoop)
-{
-    makeFile(path(u"root/x.txt"_s));
-    makeFile(path(u"elsewhere/y.txt"_s));
-    ASSERT_TRUE(QFile::link(path(u"root"_s), path(u"root/loop"_s)));
-    ASSERT_TRUE(QFile::link(path(u"elsewhere"_s), path(u"root/linked"_s)));
-    ASSERT_TRUE(QFile::link(path(u"root/x.txt"_s), path(u"root/z-link.txt"_s)));
-    QDir().mkpath(path(u"root/only-dirs/empty"_s));
-    QStringList names;
-    for (const QString &file : ComposerActions::filesInDirectory(path(u"root"_s)))
-        names.append(QDir(path(u"root"_s)).relativeFilePath(file));
-    EXPECT_EQ(names, (QStringList{u"linked/y.txt"_s, u"x.txt"_s, u"z-link.txt"_s}));
-}
-
 TEST_F(ComposerActionsTest, TextAndStickersUseTheMessageFrame)
 {
     make();
@@ -359,6 +345,38 @@ TEST_F(ComposerActionsTest, AnnotatingAMessageImageSharesOnlyWithTheActiveCallPe
 }
 
 // Both retries carry the prompt; the batch retry's failure shows as a snack bar.
+// A drawn-on picture goes out as the editor's export, which stays on disk
+// while a sent message or transfer shows it; one that nothing refers to
+// (the send failed before anything was recorded) is removed.
+TEST_F(ComposerActionsTest, AnAnnotatedExportStaysWhileSomethingSentShowsIt)
+{
+    WorkspaceTempRoot temp;
+    make();
+    selectDevice();
+    picker->images = {makeFile(path(u"photo.png"_s))};
+    editorExport = QByteArray("drawn");
+    struct Case
+    {
+        const char *name;
+        bool inUse;
+        std::optional<QString> failure;
+        qsizetype kept;
+    };
+    const Case cases[] = {
+        {"sent and shown", true, std::nullopt, 1},
+        {"refused before any record", false, u"This device is blocked."_s, 0},
+    };
+    for (const Case &c : cases) {
+        const QStringList before = temp.leftovers(u"vantrel_annotated_*"_s);
+        seam->filesInUse = c.inUse;
+        seam->failure = c.failure;
+        await(actions->sendImage());
+        EXPECT_TRUE(seam->calls.last().startsWith(u"image a annotated-"_s)) << c.name;
+        EXPECT_EQ(temp.leftovers(u"vantrel_annotated_*"_s).size() - before.size(), c.kept)
+            << c.name;
+    }
+}
+
 TEST_F(ComposerActionsTest, RetriesCarryThePrompt)
 {
     TransferDashboard &view = make();

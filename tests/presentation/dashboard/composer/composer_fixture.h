@@ -143,6 +143,9 @@ public:
         resolvers.append(resolver);
         return step(u"retryBatch "_s + batchId);
     }
+    // What usesFile answers.
+    bool filesInUse = false;
+    bool usesFile(const QString &) const override { return filesInUse; }
     std::optional<LanCallSession> activeCall() const override { return call; }
     SharedAnnotationSession annotationSession(std::optional<QString> sessionId,
                                               std::optional<QString> assetId,
@@ -241,6 +244,8 @@ struct ComposerFixture
     std::shared_ptr<ScriptedCamera> camera = std::make_shared<ScriptedCamera>();
     // What the editor answers: the file given, with this note; nothing when unset.
     std::optional<QString> editorNote = QStringLiteral("");
+    // When set, the editor answers an export of these bytes in place of the file.
+    std::optional<QByteArray> editorExport;
     QStringList editorOpened;
     QStringList consumed;
     QStringList connected;
@@ -301,6 +306,8 @@ struct ComposerFixture
     {
         if (!editorNote)
             co_return std::nullopt;
+        if (editorExport)
+            co_return AnnotatedImageResult{writeAnnotatedExport(*editorExport), *editorNote, true};
         co_return AnnotatedImageResult{file, *editorNote, false};
     }
 

@@ -76,6 +76,23 @@ TEST(SendToDevicesDialogTest, SelectAllIsThreeStateAndSendNeedsFilesAndTwoDevice
     EXPECT_TRUE(dialog.deviceRow(u"c"_s)->scene().texts().contains(u"Nearby"_s));
 }
 
+// One file is counted in the singular the catalogue has for it; more in the plural.
+TEST(SendToDevicesDialogTest, OneFileIsCountedInTheSingular)
+{
+    const struct
+    {
+        QStringList files;
+        QString line;
+    } cases[] = {
+        {{u"/tmp/a.txt"_s}, u"1 file ready to send"_s},
+        {{u"/tmp/a.txt"_s, u"/tmp/b.txt"_s}, u"2 files selected"_s},
+    };
+    for (const auto &c : cases) {
+        SendToDevicesDialog dialog(threeDevices(), c.files, kEnglish);
+        EXPECT_EQ(dialog.countLine()->text(), c.line);
+    }
+}
+
 struct SendToDevicesFlow : ::testing::Test, ComposerFixture
 {
     QTemporaryDir dir;

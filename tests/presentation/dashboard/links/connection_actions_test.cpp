@@ -8,6 +8,8 @@
 #include "domain/connection/expired_connection_offer_error.h"
 #include "infrastructure/peer/remote_room_empty_error.h"
 #include "presentation/dashboard/links/link_rules.h"
+#include "presentation/widgets/device_registry_panel.h"
+#include "presentation/widgets/device_tile_list.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +93,25 @@ TEST_F(ConnectionActions, CopiedInviteNoticeNamesItsExpiry)
     EXPECT_EQ(ConnectionPayload::decodeOffer(clipboard)->expiresAt, now.addSecs(900));
     EXPECT_EQ(snackText(dashboard.get()), u"Connection link copied. Expires at "_s +
                                               formatInviteExpiry(now.addSecs(900)) + u"."_s);
+}
+
+// The invite's four buttons pair up only while both labels fit; otherwise
+// each takes a row, so no label is cut (the column is 368 wide up to tall windows).
+TEST_F(ConnectionActions, TheInvitesButtonsShowTheirWholeLabels)
+{
+    for (const int width : {420, 1100}) {
+        make(width);
+        entry.showLocalQr();
+        auto *dialog = openDialog<ConnectionQrDialog>();
+        ASSERT_TRUE(dialog);
+        settleViews();
+        for (const QString &name : {u"copyLink"_s, u"refresh"_s, u"copyAddress"_s, u"close"_s}) {
+            const QPushButton *shown = button(dialog, name);
+            ASSERT_TRUE(shown) << name.toStdString();
+            EXPECT_EQ(shown->text(), shown->toolTip()) << width << " " << name.toStdString();
+        }
+        dialog->reject();
+    }
 }
 
 TEST_F(ConnectionActions, QrDialogShowsTheInviteRefreshesOnceAtATimeAndCopies)
@@ -310,6 +331,25 @@ TEST_F(ConnectionActions, PasteTakesTrimmedTextAndBlankClipboardChangesNothing)
     EXPECT_FALSE(panel->errorLabel()->isVisibleTo(panel));
 }
 
+// In a window 420 wide the field is too narrow for its hint, which then shows
+// whole under it instead of cut inside it.
+TEST_F(ConnectionActions, TheManualFieldsHintShowsWholeInANarrowWindow)
+{
+    make(420);
+    ManualConnectionPanel *panel = actions->manualConnectionPanel();
+    settleViews();
+    const QString hint = u"IP:port, 4-digit code, connection code, or room QR"_s;
+    const QString inside = panel->field()->placeholderText();
+    if (inside.isEmpty()) {
+        EXPECT_TRUE(panel->hintLabel()->isVisibleTo(panel));
+        EXPECT_EQ(panel->hintLabel()->text(), hint);
+    } else {
+        EXPECT_EQ(inside, hint);
+        EXPECT_LE(panel->field()->fontMetrics().horizontalAdvance(inside),
+                  panel->field()->width() - 24);
+    }
+}
+
 TEST_F(ConnectionActions, TextSetFromOutsideShowsInTheFieldAndClearsTheError)
 {
     make(600);
@@ -339,14 +379,18 @@ TEST_F(ConnectionActions, AFailedLaunchLinkIsAnnouncedWhereNoPanelShowsIt)
     }
 }
 
-TEST_F(ConnectionActions, TheWideDialogSharesTheFieldAndStaysOpenAfterConnecting)
+// Connected, the dialog gives way to the device's conversation, with the
+// device selected in the list beside it, whatever the sidebar showed before.
+TEST_F(ConnectionActions, TheWideDialogSharesTheFieldAndClosesOnTheOpenedConversation)
 {
     operations->connect = [](QString) -> QCoro::Task<RemoteDevice> { co_return peer(u"p1"_s); };
-    source->state.devices = {peer(u"p1"_s)};
+    source->state.devices = {peer(u"p0"_s), peer(u"p1"_s)};
     make(1100);
+    dashboard->updateState(
+        [](TransferDashboard::State &s) { s.desktopSection = DesktopSection::receivedFiles; });
     QTest::keyClicks(actions->manualConnectionPanel()->field(), u"10.0.0.3:5000"_s);
     entry.showManualConnectionDialog();
-    auto *dialog = openDialog<QDialog>();
+    QPointer<QDialog> dialog = openDialog<QDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_LE(dialog->maximumWidth(), 440);
     auto *panel = dialog->findChild<ManualConnectionPanel *>();
@@ -355,9 +399,16 @@ TEST_F(ConnectionActions, TheWideDialogSharesTheFieldAndStaysOpenAfterConnecting
     EXPECT_FALSE(panel->model().asCard);
     panel->connectButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return state().selection.device.has_value(); }));
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(panel->field()->text(), QString());
-    dialog->reject();
+    EXPECT_EQ(state().selection.device->id, u"p1"_s);
+    EXPECT_EQ(state().desktopSection, DesktopSection::conversations);
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_EQ(actions->manualConnectionPanel()->field()->text(), QString());
+    auto *registry = dashboard->findChild<DeviceRegistryPanel *>();
+    ASSERT_TRUE(registry);
+    ASSERT_EQ(registry->tileList()->tileModel()->rowCount(), 2);
+    const auto icons = registry->tileList()->sceneOf(1)->icons();
+    EXPECT_NE(std::find(icons.begin(), icons.end(), IconKind::checkCircle), icons.end())
+        << "the device shows selected in the list";
 }
 
 } // namespace

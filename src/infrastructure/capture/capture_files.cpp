@@ -1,4 +1,4 @@
-#include "presentation/dashboard/capture/capture_files.h"
+#include "infrastructure/capture/capture_files.h"
 
 #include "platform/errors.h"
 
@@ -27,12 +27,21 @@ struct CaptureNaming
     const char16_t *folderPrefix;
     const char16_t *fileBeginning;
     const char16_t *fileEnding;
+    // The failure when its contents cannot be written.
+    const char16_t *writeFailure;
 };
 
 constexpr std::array kCaptureNamings{
-    CaptureNaming{CaptureKind::screenshot, u"vantrel_screenshot_", u"screen-", u".png"},
-    CaptureNaming{CaptureKind::voice, u"vantrel_voice_", u"voice-", u".m4a"},
-    CaptureNaming{CaptureKind::clipboard, u"vantrel_clipboard_", u"clipboard-", u".png"},
+    CaptureNaming{CaptureKind::screenshot, u"vantrel_screenshot_", u"screen-", u".png",
+                  u"Could not write the screen capture."},
+    CaptureNaming{CaptureKind::voice, u"vantrel_voice_", u"voice-", u".m4a",
+                  u"Could not write the voice message."},
+    CaptureNaming{CaptureKind::clipboard, u"vantrel_clipboard_", u"clipboard-", u".png",
+                  u"Could not write the pasted image."},
+    CaptureNaming{CaptureKind::annotated, u"vantrel_annotated_", u"annotated-", u".png",
+                  u"Could not write the annotated image."},
+    CaptureNaming{CaptureKind::photo, u"vantrel_photo_", u"photo-", u".jpg",
+                  u"Could not write the photo."},
 };
 
 const CaptureNaming &namingOf(CaptureKind kind)
@@ -107,6 +116,17 @@ void removeCaptureFile(const QString &path)
         QDir(folder.absoluteFilePath()).removeRecursively();
 }
 
+QString writeCaptureFile(CaptureKind kind, const QByteArray &bytes)
+{
+    const QString path = newCaptureFilePath(kind);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        removeCaptureFile(path);
+        throw VantrelError(QString::fromUtf16(namingOf(kind).writeFailure));
+    }
+    return path;
+}
+
 bool isImagePath(const QString &path)
 {
     const QString lower = path.toLower();
@@ -135,12 +155,7 @@ ClipboardImages clipboardImageFiles(const QMimeData *data)
     const QByteArray png = clipboardPng(*data);
     if (png.isEmpty())
         return images;
-    const QString path = newCaptureFilePath(CaptureKind::clipboard);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
-        removeCaptureFile(path);
-        throw VantrelError(u"Could not write the pasted image."_s);
-    }
+    const QString path = writeCaptureFile(CaptureKind::clipboard, png);
     images.files.append(path);
     images.written = path;
     return images;

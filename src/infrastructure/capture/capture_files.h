@@ -1,6 +1,7 @@
 // The files the composer makes on the spot (screen captures, voice messages,
-// pasted pictures): each in a new owner-only folder of the system temporary
-// folder, named by its kind and the time in milliseconds since the epoch.
+// pasted pictures, annotated exports, camera photos): each in a new
+// owner-only folder of the system temporary folder, named by its kind and the
+// time in milliseconds since the epoch.
 #pragma once
 
 #include <QString>
@@ -18,6 +19,10 @@ enum class CaptureKind
     voice,
     // "vantrel_clipboard_<suffix>/clipboard-<ms>.png"
     clipboard,
+    // "vantrel_annotated_<suffix>/annotated-<ms>.png"
+    annotated,
+    // "vantrel_photo_<suffix>/photo-<ms>.jpg"
+    photo,
 };
 
 // Makes the folder and answers the path of the file to write in it; throws
@@ -26,6 +31,9 @@ QString newCaptureFilePath(CaptureKind kind);
 // Removes the file with its folder when the folder is one newCaptureFilePath
 // made; any other path is left alone.
 void removeCaptureFile(const QString &path);
+// Writes the bytes as a new capture file of that kind and answers its path;
+// throws VantrelError, leaving nothing behind, when it cannot.
+QString writeCaptureFile(CaptureKind kind, const QByteArray &bytes);
 
 // Whether the path names a picture by its extension (png, jpg, jpeg, gif,
 // webp, bmp; any case).
