@@ -5,6 +5,7 @@
 #pragma once
 
 #include "domain/core/device_identity.h"
+#include "platform/json.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -35,6 +38,32 @@ template<typename Read> void refusedOrRead(Read read)
         read();
     } catch (const std::exception &) {
     }
+}
+
+// A record that was read but does not survive its own JSON: a finding.
+[[noreturn]] inline void unstable(const char *record, const Json &written, const char *why)
+{
+    std::fprintf(stderr, "fuzz: %s %s: %s\n", record, why, compactJson(written).constData());
+    std::abort();
+}
+
+// Reads `json` as a Record; what was read is written and must read back to
+// the same JSON.
+template<typename Record> void readAndWriteBack(const char *name, const Json &json)
+{
+    std::optional<Record> record;
+    refusedOrRead([&] { record = Record::fromJson(json); });
+    if (!record)
+        return;
+    const Json written = record->toJson();
+    Json again;
+    try {
+        again = Record::fromJson(written).toJson();
+    } catch (const std::exception &) {
+        unstable(name, written, "does not read back");
+    }
+    if (again != written)
+        unstable(name, written, "reads back changed");
 }
 
 // The two identities of the seed corpora, with both key pairs derived from

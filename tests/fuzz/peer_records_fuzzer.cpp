@@ -22,37 +22,13 @@
 #include <cstdlib>
 
 using namespace vantrel;
+using fuzz::readAndWriteBack;
 using fuzz::refusedOrRead;
 
 namespace {
 
 // The nonce the identity answers of the seed corpus were signed for.
 const QString challengeNonce = QStringLiteral("00112233445566778899aabbccddeeff");
-
-[[noreturn]] void unstable(const char *record, const Json &written, const char *why)
-{
-    std::fprintf(stderr, "fuzz: %s %s: %s\n", record, why, compactJson(written).constData());
-    std::abort();
-}
-
-// Reads `json` as a Record; what was read is written and must read back to
-// the same JSON.
-template<typename Record> void readAndWriteBack(const char *name, const Json &json)
-{
-    std::optional<Record> record;
-    refusedOrRead([&] { record = Record::fromJson(json); });
-    if (!record)
-        return;
-    const Json written = record->toJson();
-    Json again;
-    try {
-        again = Record::fromJson(written).toJson();
-    } catch (const std::exception &) {
-        unstable(name, written, "does not read back");
-    }
-    if (again != written)
-        unstable(name, written, "reads back changed");
-}
 
 void identityAnswer(const Json &json)
 {

@@ -173,17 +173,29 @@ HttpServer::Listener HttpServer::startListener(QTcpServer *server, QObject *owne
 
 void HttpServer::listen()
 {
+    listenAt(QHostAddress::AnyIPv4, true);
+}
+
+void HttpServer::listenOnLoopback()
+{
+    listenAt(QHostAddress::LocalHost, false);
+}
+
+void HttpServer::listenAt(const QHostAddress &ipv4Address, bool withIpv6)
+{
     if (_ipv4.server)
         return;
     raiseOpenFileLimit();
     auto *ipv4 = new QTcpServer(this);
-    if (!ipv4->listen(QHostAddress::AnyIPv4, 0)) {
+    if (!ipv4->listen(ipv4Address, 0)) {
         const QString reason = ipv4->errorString();
         delete ipv4;
         throw VantrelError(QStringLiteral("Could not start the local HTTP service: ") + reason);
     }
     _ipv4 = startListener(ipv4, this);
     connect(_ipv4.notifier, &QSocketNotifier::activated, this, [this] { accept(_ipv4); });
+    if (!withIpv6)
+        return;
 
     auto *ipv6 = new QTcpServer(this);
     if (ipv6->listen(QHostAddress::AnyIPv6, ipv4->serverPort())) {

@@ -58,6 +58,8 @@ public:
     // IPv4 (failure throws VantrelError) and then IPv6 at the same port
     // (failure ignored).
     void listen();
+    // Binds 127.0.0.1 only (servers for this device's own use).
+    void listenOnLoopback();
     quint16 port() const;
     bool listensOnIpv6() const;
     void setIdleTimeout(std::chrono::milliseconds timeout) { _idleTimeout = timeout; }
@@ -88,6 +90,7 @@ private:
     };
 
     static Listener startListener(QTcpServer *server, QObject *owner);
+    void listenAt(const QHostAddress &ipv4Address, bool withIpv6);
     void accept(const Listener &listener);
     void serve(qintptr descriptor, const QHostAddress &peer);
     // Closes the connection that has waited longest for its head; false
