@@ -544,6 +544,32 @@ const Json *readOptionalArray(const Json &object, std::string_view key)
     return v;
 }
 
+QString readStringOr(const Json &object, std::string_view key, const QString &fallback)
+{
+    return readOptionalString(object, key).value_or(fallback);
+}
+
+std::optional<qint64> asInt64(const Json &value)
+{
+    if (!value.is_number_integer())
+        return std::nullopt;
+    if (value.is_number_unsigned() &&
+        value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return value.get<qint64>();
+}
+
+std::optional<QString> readTrimmedString(const Json &object, std::string_view key)
+{
+    const Json *value = object.is_object() ? findInObject(object, key) : nullptr;
+    if (!value || !value->is_string())
+        return std::nullopt;
+    QString text = fromUtf8String(value->get_ref<const std::string &>()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
 std::optional<QStringList> readOptionalStringList(const Json &object, std::string_view key)
 {
     const Json *list = readOptionalArray(object, key);

@@ -63,6 +63,16 @@ const Json &readArray(const Json &object, std::string_view key);
 const Json *readOptionalArray(const Json &object, std::string_view key);
 // A list whose elements must all be texts.
 std::optional<QStringList> readOptionalStringList(const Json &object, std::string_view key);
+// The text under `key`, or the fallback for missing or null; another type fails.
+QString readStringOr(const Json &object, std::string_view key, const QString &fallback = {});
+
+// Lenient readers, for wire values that may be anything: a missing, null or
+// mistyped value gives nothing.
+// The value as a 64-bit integer, whether the parser typed it signed or
+// unsigned (a non-negative integer read from text is unsigned).
+std::optional<qint64> asInt64(const Json &value);
+// The text under `key` trimmed; nothing when it is blank or no text.
+std::optional<QString> readTrimmedString(const Json &object, std::string_view key);
 
 } // namespace vantrel
 

@@ -1,22 +1,24 @@
-// Small helpers for room-game tests: a frame as a peer's envelope, the card
-// ids anywhere in a document, and the sentence of the error a call raises.
+// Small helpers for room-game tests: a frame as it arrives over the network,
+// a frame as a peer's envelope, the card ids anywhere in a document, and the
+// sentence of the error a call raises.
 #pragma once
 
 #include "domain/gamehub/lan_game_frame.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "support/json_text.h"
 
 #include <QSet>
 #include <QString>
 
 namespace vantrel::test {
 
-inline LanGameFrame frameFrom(const QString &device, Json frame)
+inline LanGameFrame frameFrom(const QString &device, const Json &frame)
 {
     LanGameFrame envelope;
     envelope.senderDeviceId = device;
     envelope.senderName = QStringLiteral("Desk ") + device;
-    envelope.frame = std::move(frame);
+    envelope.frame = overTheWire(frame);
     return envelope;
 }
 

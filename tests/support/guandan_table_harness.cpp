@@ -1,6 +1,7 @@
 #include "support/guandan_table_harness.h"
 
 #include "support/await.h"
+#include "support/json_text.h"
 
 #include <QMetaObject>
 
@@ -56,7 +57,10 @@ void GuandanTableHarness::connectDevice(qsizetype index)
                         continue;
                     auto &receiver = controller(j);
                     const auto viewer = receiver.state().localPlayerId;
-                    receiver.applyPublicEvent(sender->publicEventForViewer(event, viewer));
+                    // Written and read back, as the event crosses the network.
+                    const auto cut = sender->publicEventForViewer(event, viewer);
+                    receiver.applyPublicEvent(
+                        GuandanGameEvent::fromJson(overTheWire(cut->toJson())));
                     ++_delivered;
                 }
             });
@@ -154,7 +158,7 @@ void GuandanTableHarness::tick(qsizetype index)
     const QString local = *state.localPlayerId;
     try {
         for (const auto &id : device.drivenPlayerIds) {
-            const auto hand = state.handsByPlayerId.value(id);
+            const auto hand = state.handsByPlayerId.valueOr(id, {});
             if (state.pendingReturnTargetsByPlayerId.contains(id)) {
                 table.returnCardForPlayer(*table.preferredReturnCard(hand), id);
                 return;
@@ -197,7 +201,7 @@ void GuandanTableHarness::checkInvariants(qsizetype index)
         if (!driven.contains(owner) && !dealt)
             _problems.append(u"device %1 sees the hand of %2"_s.arg(index).arg(owner));
         if (state.handCountsByPlayerId.contains(owner) &&
-            state.handCountsByPlayerId.value(owner) != hand.size())
+            state.handCountsByPlayerId.valueOr(owner, {}) != hand.size())
             _problems.append(
                 u"device %1: count of %2 differs from its hand"_s.arg(index).arg(owner));
     }

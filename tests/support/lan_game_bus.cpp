@@ -1,6 +1,7 @@
 #include "support/lan_game_bus.h"
 
 #include "platform/errors.h"
+#include "support/json_text.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -54,7 +55,8 @@ QCoro::Task<std::optional<Json>> LanGameBus::Peer::fetchFrame(RemoteDevice devic
     Peer *target = _bus.peer(device.id);
     if (!target || _bus._unreachable.contains(device.id))
         throw StateError(QStringLiteral("Peer is unreachable."));
-    co_return target->answerPull(_deviceId, _publicKey);
+    const std::optional<Json> answer = target->answerPull(_deviceId, _publicKey);
+    co_return answer ? std::optional<Json>(overTheWire(*answer)) : std::nullopt;
 }
 
 void LanGameBus::Peer::setSnapshotProvider(SnapshotProvider provider)
@@ -93,8 +95,10 @@ void LanGameBus::setReachable(const QString &deviceId, bool reachable)
         _unreachable.insert(deviceId);
 }
 
-void LanGameBus::deliver(const QString &toDeviceId, const LanGameFrame &envelope)
+void LanGameBus::deliver(const QString &toDeviceId, const LanGameFrame &sent)
 {
+    LanGameFrame envelope = sent;
+    envelope.frame = overTheWire(sent.frame);
     ++_inFlight;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

@@ -2,6 +2,8 @@
 // whose pushes reach the target peer's frame handler on a later turn of the
 // event loop, wrapped in the envelope the local HTTP service would make, and
 // whose pulls call the target's snapshot provider with the asker's id and key.
+// Every frame, pushed or pulled, is written as JSON text and read back on the
+// way, as the network does.
 #pragma once
 
 #include "application/gamehub/lan_game_link.h"

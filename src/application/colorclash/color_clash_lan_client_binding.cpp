@@ -1,10 +1,9 @@
 #include "application/colorclash/color_clash_lan_client_binding.h"
 
+#include "application/gamehub/lan_frame_routes.h"
 #include "domain/colorclash/color_clash_lan_protocol.h"
 #include "domain/gamehub/game_json_fields.h"
 #include "domain/gamehub/lan_game_protocol.h"
-
-#include <algorithm>
 
 namespace vantrel {
 
@@ -35,12 +34,7 @@ std::optional<ColorClashTableSnapshot> viewerChecked(const Json &frame,
 // A "reason" must be a text when present.
 std::optional<QString> reasonOf(const Json &frame)
 {
-    const Json *reason = gamejson::fieldValue(frame, "reason");
-    if (!reason)
-        return std::nullopt;
-    if (!reason->is_string())
-        throw FormatError(QStringLiteral("Expected string field reason."));
-    return reason->get<QString>();
+    return readOptionalString(frame, "reason");
 }
 
 } // namespace
@@ -65,49 +59,25 @@ bool ColorClashLanClientBinding::isOlder(const ColorClashTableSnapshot &candidat
 
 std::optional<QString> ColorClashLanClientBinding::pendingJoinRequestId() const
 {
-    return _pendingJoin ? std::optional<QString>(_pendingJoin->requestId) : std::nullopt;
+    const auto &pending = _seat.pendingJoin();
+    return pending ? std::optional<QString>(pending->requestId) : std::nullopt;
 }
 
 bool ColorClashLanClientBinding::handleFrame(const LanGameFrame &envelope)
 {
-    if (!LanGameProtocol::isCurrentProtocolFrame(envelope))
-        return false;
-    const Json &frame = envelope.frame;
-    if (LanGameProtocol::hasType(frame, LanFrameType::room))
-        return handleRoom(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::joinAccepted))
-        return handleJoinAccepted(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::joinRejected))
-        return handleJoinRejected(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::snapshot))
-        return handleSnapshot(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::actionAccepted))
-        return handleActionAnswer(envelope, true);
-    if (LanGameProtocol::hasType(frame, LanFrameType::actionRejected))
-        return handleActionAnswer(envelope, false);
-    if (LanGameProtocol::hasType(frame, LanFrameType::rematchAccepted))
-        return handleRematchAnswer(envelope, true);
-    if (LanGameProtocol::hasType(frame, LanFrameType::rematchRejected))
-        return handleRematchAnswer(envelope, false);
-    if (LanGameProtocol::hasType(frame, LanFrameType::roomClosed))
-        return handleRoomClosed(envelope);
-    return false;
-}
-
-bool ColorClashLanClientBinding::fromActiveHost(const LanGameFrame &envelope) const
-{
-    return LanGameProtocol::isFromActiveHost(envelope, _activeHostDeviceId, _activeRoomId,
-                                             _activeRoomToken);
-}
-
-bool ColorClashLanClientBinding::matchesPendingJoin(const LanGameFrame &envelope) const
-{
-    if (!_pendingJoin || envelope.senderDeviceId != _pendingJoin->hostDeviceId)
-        return false;
-    const Json &frame = envelope.frame;
-    return gamejson::frameText(frame, "roomId") == _pendingJoin->roomId &&
-           gamejson::frameText(frame, "roomToken") == _pendingJoin->roomToken &&
-           LanGameProtocol::repliesTo(frame, _pendingJoin->localDeviceId, _pendingJoin->requestId);
+    return routeLanFrame(
+        envelope.frame,
+        {
+            {LanFrameType::room, [&] { return handleRoom(envelope); }},
+            {LanFrameType::joinAccepted, [&] { return handleJoinAccepted(envelope); }},
+            {LanFrameType::joinRejected, [&] { return handleJoinRejected(envelope); }},
+            {LanFrameType::snapshot, [&] { return handleSnapshot(envelope); }},
+            {LanFrameType::actionAccepted, [&] { return handleActionAnswer(envelope, true); }},
+            {LanFrameType::actionRejected, [&] { return handleActionAnswer(envelope, false); }},
+            {LanFrameType::rematchAccepted, [&] { return handleRematchAnswer(envelope, true); }},
+            {LanFrameType::rematchRejected, [&] { return handleRematchAnswer(envelope, false); }},
+            {LanFrameType::roomClosed, [&] { return handleRoomClosed(envelope); }},
+        });
 }
 
 bool ColorClashLanClientBinding::handleRoom(const LanGameFrame &envelope)
@@ -126,53 +96,44 @@ bool ColorClashLanClientBinding::handleRoom(const LanGameFrame &envelope)
     announcement.room = std::move(room);
     announcement.hostDeviceId = envelope.senderDeviceId;
     announcement.hostName = envelope.senderName;
-    for (auto &[host, held] : _roomsByHostDeviceId) {
-        if (host == envelope.senderDeviceId) {
-            held = std::move(announcement);
-            return true;
-        }
-    }
-    _roomsByHostDeviceId.append({envelope.senderDeviceId, std::move(announcement)});
+    _rooms.put(envelope.senderDeviceId, std::move(announcement));
     return true;
 }
 
 bool ColorClashLanClientBinding::handleJoinAccepted(const LanGameFrame &envelope)
 {
     const Json &frame = envelope.frame;
-    const QString roomId = gamejson::nonEmptyFrameString(frame, "roomId");
-    const QString roomToken = gamejson::nonEmptyFrameString(frame, "roomToken");
+    // Read first so that a malformed answer fails whoever it was meant for.
+    gamejson::nonEmptyFrameString(frame, "roomId");
+    gamejson::nonEmptyFrameString(frame, "roomToken");
     const QString playerId = gamejson::nonEmptyFrameString(frame, "playerId");
-    if (!matchesPendingJoin(envelope) || _activeRoomId || _activeRoomToken || _activePlayerId ||
-        _activeHostDeviceId || _activeSnapshot)
+    if (!_seat.answersPendingJoin(envelope) || _seat.activeRoomId() || _seat.activeRoomToken() ||
+        _seat.activePlayerId() || _seat.activeHostDeviceId() || _activeSnapshot)
         return false;
     auto snapshot = viewerChecked(frame, playerId);
     if (!snapshot)
         return false;
-    _activeHostDeviceId = envelope.senderDeviceId;
-    _activeRoomId = roomId;
-    _activeRoomToken = roomToken;
-    _activePlayerId = playerId;
+    _seat.sit(playerId);
     _activeSnapshot = std::move(snapshot);
     _lastRejectionReason.reset();
-    _pendingJoin.reset();
     return true;
 }
 
 bool ColorClashLanClientBinding::handleJoinRejected(const LanGameFrame &envelope)
 {
     const auto reason = reasonOf(envelope.frame);
-    if (!matchesPendingJoin(envelope))
+    if (!_seat.answersPendingJoin(envelope))
         return false;
     _lastRejectionReason = reason.value_or(QString::fromUtf16(LanRejectionReason::joinRejected));
-    _pendingJoin.reset();
+    _seat.endPendingJoin();
     return true;
 }
 
 bool ColorClashLanClientBinding::handleSnapshot(const LanGameFrame &envelope)
 {
-    if (!fromActiveHost(envelope))
+    if (!_seat.isFromActiveHost(envelope))
         return false;
-    auto snapshot = viewerChecked(envelope.frame, _activePlayerId);
+    auto snapshot = viewerChecked(envelope.frame, _seat.activePlayerId());
     if (!snapshot || (_activeSnapshot && isOlder(*snapshot, *_activeSnapshot)))
         return false;
     _activeSnapshot = std::move(snapshot);
@@ -182,12 +143,12 @@ bool ColorClashLanClientBinding::handleSnapshot(const LanGameFrame &envelope)
 bool ColorClashLanClientBinding::handleActionAnswer(const LanGameFrame &envelope, bool accepted)
 {
     const Json &frame = envelope.frame;
-    if (!fromActiveHost(envelope) || !_pendingActionId ||
+    if (!_seat.isFromActiveHost(envelope) || !_pendingActionId ||
         gamejson::frameText(frame, "actionId") != *_pendingActionId)
         return false;
     if (accepted) {
         if (gamejson::fieldValue(frame, "snapshot")) {
-            auto snapshot = viewerChecked(frame, _activePlayerId);
+            auto snapshot = viewerChecked(frame, _seat.activePlayerId());
             if (!snapshot)
                 return false;
             if (!_activeSnapshot || !isOlder(*snapshot, *_activeSnapshot))
@@ -203,7 +164,7 @@ bool ColorClashLanClientBinding::handleActionAnswer(const LanGameFrame &envelope
 bool ColorClashLanClientBinding::handleRematchAnswer(const LanGameFrame &envelope, bool accepted)
 {
     const Json &frame = envelope.frame;
-    if (!fromActiveHost(envelope) || !_pendingRematchRequestId ||
+    if (!_seat.isFromActiveHost(envelope) || !_pendingRematchRequestId ||
         gamejson::frameText(frame, "requestId") != *_pendingRematchRequestId)
         return false;
     if (!accepted)
@@ -215,26 +176,22 @@ bool ColorClashLanClientBinding::handleRematchAnswer(const LanGameFrame &envelop
 bool ColorClashLanClientBinding::handleRoomClosed(const LanGameFrame &envelope)
 {
     const Json &frame = envelope.frame;
-    auto forgetSender = [&] {
-        _roomsByHostDeviceId.removeIf(
-            [&](const auto &entry) { return entry.first == envelope.senderDeviceId; });
-    };
-    if (fromActiveHost(envelope)) {
-        forgetSender();
+    const QString &sender = envelope.senderDeviceId;
+    if (_seat.isFromActiveHost(envelope)) {
+        _rooms.remove(sender);
         leaveActiveTable();
         return true;
     }
-    for (const auto &[host, announcement] : _roomsByHostDeviceId) {
-        if (host == envelope.senderDeviceId &&
-            gamejson::frameText(frame, "roomId") == announcement.room.id &&
-            gamejson::frameText(frame, "roomToken") == announcement.roomToken) {
-            forgetSender();
+    if (const auto *announced = _rooms.find(sender)) {
+        if (gamejson::frameText(frame, "roomId") == announced->room.id &&
+            gamejson::frameText(frame, "roomToken") == announced->roomToken) {
+            _rooms.remove(sender);
             return true;
         }
     }
-    if (matchesPendingJoin(envelope)) {
-        forgetSender();
-        _pendingJoin.reset();
+    if (_seat.answersPendingJoin(envelope)) {
+        _rooms.remove(sender);
+        _seat.endPendingJoin();
         return true;
     }
     return false;
@@ -242,77 +199,54 @@ bool ColorClashLanClientBinding::handleRoomClosed(const LanGameFrame &envelope)
 
 QList<ColorClashLanRoomAnnouncement> ColorClashLanClientBinding::rooms() const
 {
-    QList<ColorClashLanRoomAnnouncement> list;
-    list.reserve(_roomsByHostDeviceId.size());
-    for (const auto &[host, announcement] : _roomsByHostDeviceId)
-        list.append(announcement);
-    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
-        return QStringView(a.room.title).compare(QStringView(b.room.title), Qt::CaseSensitive) < 0;
-    });
-    return list;
+    return _rooms.byTitle();
 }
 
 void ColorClashLanClientBinding::pruneRoomsForHostDeviceIds(const QSet<QString> &deviceIds)
 {
-    _roomsByHostDeviceId.removeIf(
-        [&](const auto &entry) { return !deviceIds.contains(entry.first); });
-    if (hasActiveTable() && _activeHostDeviceId && !deviceIds.contains(*_activeHostDeviceId))
+    _rooms.keepHosts(deviceIds);
+    if (hasActiveTable() && activeHostDeviceId() && !deviceIds.contains(*activeHostDeviceId()))
         leaveActiveTable();
 }
 
 void ColorClashLanClientBinding::leaveActiveTable()
 {
-    _activeHostDeviceId.reset();
-    _activeRoomId.reset();
-    _activeRoomToken.reset();
-    _activePlayerId.reset();
+    _seat.leave();
     _activeSnapshot.reset();
     _lastRejectionReason.reset();
     _pendingActionId.reset();
     _pendingRematchRequestId.reset();
-    _pendingJoin.reset();
 }
 
 Json ColorClashLanClientBinding::joinRequestFrameFor(
     const ColorClashLanRoomAnnouncement &announcement, const std::optional<QString> &localDeviceId)
 {
-    const auto device = gamejson::cleanString(localDeviceId);
-    const QString requestId =
-        LanGameProtocol::joinRequestId(announcement.room.id, device, _nextJoinRequestNumber);
-    ++_nextJoinRequestNumber;
-    const auto secret = gamejson::cleanString(announcement.joinSecret);
-    _pendingJoin = PendingJoin{announcement.hostDeviceId,
-                               announcement.room.id,
-                               announcement.roomToken,
-                               secret,
-                               device,
-                               requestId};
-    return joinRequestFrame(secret, requestId, announcement.room.id, announcement.roomToken);
+    const QString requestId = _seat.beginJoin(announcement.hostDeviceId, announcement.room.id,
+                                              announcement.roomToken, localDeviceId);
+    return joinRequestFrame(announcement.joinSecret, requestId, announcement.room.id,
+                            announcement.roomToken);
 }
 
 Json ColorClashLanClientBinding::joinRequestFrame(const std::optional<QString> &joinSecret,
                                                   const std::optional<QString> &requestId,
                                                   const QString &roomId, const QString &roomToken)
 {
-    Json frame = LanGameProtocol::frameHeader(LanFrameType::joinRequest, roomId, roomToken);
-    if (const auto secret = gamejson::cleanString(joinSecret))
-        frame["joinSecret"] = *secret;
-    if (const auto request = gamejson::cleanString(requestId))
-        frame["requestId"] = *request;
-    return frame;
+    return LanGameProtocol::joinRequestFrame(
+        LanGameProtocol::frameHeader(LanFrameType::joinRequest, roomId, roomToken), joinSecret,
+        requestId);
 }
 
 Json ColorClashLanClientBinding::header(const char16_t *type) const
 {
-    return LanGameProtocol::frameHeader(QStringView(type), _activeRoomId.value_or(QString()),
-                                        _activeRoomToken.value_or(QString()));
+    return LanGameProtocol::frameHeader(QStringView(type), activeRoomId().value_or(QString()),
+                                        activeRoomToken().value_or(QString()));
 }
 
 Json ColorClashLanClientBinding::actionIntentFrame(const ColorClashActionIntent &intent)
 {
     if (!hasActiveTable())
         throw StateError(QStringLiteral("Join a Color Clash table before acting."));
-    if (intent.playerId != *_activePlayerId)
+    if (intent.playerId != *activePlayerId())
         throw StateError(QStringLiteral("Client can only act for its assigned player."));
     if (_pendingActionId)
         throw StateError(QStringLiteral("Wait for the current Color Clash action response."));
@@ -324,14 +258,14 @@ Json ColorClashLanClientBinding::actionIntentFrame(const ColorClashActionIntent 
 
 Json ColorClashLanClientBinding::leaveRequestFrame() const
 {
-    if (!_activeRoomId || !_activeRoomToken)
+    if (!activeRoomId() || !activeRoomToken())
         throw StateError(QStringLiteral("Join a Color Clash table before leaving."));
     return header(LanFrameType::leaveRequest);
 }
 
 Json ColorClashLanClientBinding::rematchRequestFrame(const QString &requestId)
 {
-    if (!_activeRoomId || !_activeRoomToken)
+    if (!activeRoomId() || !activeRoomToken())
         throw StateError(QStringLiteral("Join a Color Clash table before requesting rematch."));
     if (_pendingActionId || _pendingRematchRequestId)
         throw StateError(QStringLiteral("Wait for the current Color Clash action response."));

@@ -6,6 +6,8 @@
 // nothing and checks no device keys: its users check each sender first.
 #pragma once
 
+#include "application/gamehub/lan_client_seat.h"
+#include "application/gamehub/lan_room_list.h"
 #include "domain/colorclash/color_clash_action_intent.h"
 #include "domain/colorclash/color_clash_lan_room_announcement.h"
 #include "domain/colorclash/color_clash_table_snapshot.h"
@@ -23,7 +25,7 @@ class ColorClashLanClientBinding
 {
 public:
     explicit ColorClashLanClientBinding(qint64 nextJoinRequestNumber = 1)
-        : _nextJoinRequestNumber(nextJoinRequestNumber)
+        : _seat(nextJoinRequestNumber)
     {
     }
 
@@ -55,11 +57,11 @@ public:
     void forgetPendingAction() { _pendingActionId.reset(); }
     void forgetPendingRematch() { _pendingRematchRequestId.reset(); }
 
-    bool hasActiveTable() const { return _activeRoomId && _activeRoomToken && _activePlayerId; }
-    const std::optional<QString> &activeHostDeviceId() const { return _activeHostDeviceId; }
-    const std::optional<QString> &activeRoomId() const { return _activeRoomId; }
-    const std::optional<QString> &activeRoomToken() const { return _activeRoomToken; }
-    const std::optional<QString> &activePlayerId() const { return _activePlayerId; }
+    bool hasActiveTable() const { return _seat.isSeated(); }
+    const std::optional<QString> &activeHostDeviceId() const { return _seat.activeHostDeviceId(); }
+    const std::optional<QString> &activeRoomId() const { return _seat.activeRoomId(); }
+    const std::optional<QString> &activeRoomToken() const { return _seat.activeRoomToken(); }
+    const std::optional<QString> &activePlayerId() const { return _seat.activePlayerId(); }
     const std::optional<ColorClashTableSnapshot> &activeSnapshot() const { return _activeSnapshot; }
     const std::optional<QString> &lastRejectionReason() const { return _lastRejectionReason; }
     const std::optional<QString> &pendingActionId() const { return _pendingActionId; }
@@ -67,25 +69,15 @@ public:
     {
         return _pendingRematchRequestId;
     }
-    bool hasPendingJoin() const { return _pendingJoin.has_value(); }
+    bool hasPendingJoin() const { return _seat.pendingJoin().has_value(); }
     std::optional<QString> pendingJoinRequestId() const;
-    qint64 nextJoinRequestNumber() const { return _nextJoinRequestNumber; }
+    qint64 nextJoinRequestNumber() const { return _seat.nextJoinRequestNumber(); }
 
     // True when `candidate` must not replace `held` (an older snapshot).
     static bool isOlder(const ColorClashTableSnapshot &candidate,
                         const ColorClashTableSnapshot &held);
 
 private:
-    struct PendingJoin
-    {
-        QString hostDeviceId;
-        QString roomId;
-        QString roomToken;
-        std::optional<QString> joinSecret;
-        std::optional<QString> localDeviceId;
-        QString requestId;
-    };
-
     bool handleRoom(const LanGameFrame &envelope);
     bool handleJoinAccepted(const LanGameFrame &envelope);
     bool handleJoinRejected(const LanGameFrame &envelope);
@@ -93,21 +85,14 @@ private:
     bool handleActionAnswer(const LanGameFrame &envelope, bool accepted);
     bool handleRematchAnswer(const LanGameFrame &envelope, bool accepted);
     bool handleRoomClosed(const LanGameFrame &envelope);
-    bool fromActiveHost(const LanGameFrame &envelope) const;
-    bool matchesPendingJoin(const LanGameFrame &envelope) const;
     Json header(const char16_t *type) const;
 
-    QList<std::pair<QString, ColorClashLanRoomAnnouncement>> _roomsByHostDeviceId;
-    std::optional<QString> _activeHostDeviceId;
-    std::optional<QString> _activeRoomId;
-    std::optional<QString> _activeRoomToken;
-    std::optional<QString> _activePlayerId;
+    LanRoomList<ColorClashLanRoomAnnouncement> _rooms;
+    LanClientSeat _seat;
     std::optional<ColorClashTableSnapshot> _activeSnapshot;
     std::optional<QString> _lastRejectionReason;
     std::optional<QString> _pendingActionId;
     std::optional<QString> _pendingRematchRequestId;
-    std::optional<PendingJoin> _pendingJoin;
-    qint64 _nextJoinRequestNumber;
 };
 
 } // namespace vantrel

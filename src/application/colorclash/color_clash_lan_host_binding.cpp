@@ -113,27 +113,18 @@ std::optional<QString> ColorClashLanHostBinding::bindDeviceToOpenSeat(const QStr
 Json ColorClashLanHostBinding::joinAcceptedFrame(const QString &deviceId, const QString &playerId,
                                                  const std::optional<QString> &requestId) const
 {
-    Json frame = header(LanFrameType::joinAccepted);
-    frame["targetDeviceId"] = deviceId;
-    if (const auto cleaned = gamejson::cleanString(requestId))
-        frame["requestId"] = *cleaned;
-    frame["playerId"] = playerId;
-    frame["snapshot"] = _controller.state().snapshotFor(playerId).toJson();
-    frame["playerDeviceIds"] = _seats.playerDeviceIdsJson();
-    return frame;
+    const Json snapshot = _controller.state().snapshotFor(playerId).toJson();
+    return LanGameProtocol::joinAcceptedFrame(header(LanFrameType::joinAccepted), deviceId,
+                                              requestId, playerId, &snapshot,
+                                              _seats.playerDeviceIdsJson());
 }
 
 Json ColorClashLanHostBinding::joinRejectedFrame(const QString &reason,
                                                  const std::optional<QString> &requestId,
                                                  const std::optional<QString> &deviceId) const
 {
-    Json frame = header(LanFrameType::joinRejected);
-    frame["reason"] = reason;
-    if (const auto target = gamejson::cleanString(deviceId))
-        frame["targetDeviceId"] = *target;
-    if (const auto request = gamejson::cleanString(requestId))
-        frame["requestId"] = *request;
-    return frame;
+    return LanGameProtocol::joinRejectedFrame(header(LanFrameType::joinRejected), reason, requestId,
+                                              deviceId);
 }
 
 bool ColorClashLanHostBinding::isFrameForRoom(const LanGameFrame &envelope) const
@@ -197,10 +188,7 @@ bool ColorClashLanHostBinding::handleRematch(const LanGameFrame &envelope)
         return false;
     const ColorClashSessionState &state = _controller.state();
     const Json *round = gamejson::fieldValue(envelope.frame, "roundNumber");
-    const std::optional<qint64> askedRound =
-        round && round->is_number_integer() && !round->is_number_unsigned()
-            ? std::optional<qint64>(round->get<qint64>())
-            : std::nullopt;
+    const std::optional<qint64> askedRound = round ? asInt64(*round) : std::nullopt;
     const QString key =
         LanGameProtocol::actionDedupeKey(envelope.senderDeviceId, roomId(), _roomToken,
                                          askedRound.value_or(state.roundNumber), *requestId);

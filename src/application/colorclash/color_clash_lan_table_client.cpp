@@ -1,50 +1,29 @@
 #include "application/colorclash/color_clash_lan_table_client.h"
 
-#include "application/gamehub/lan_frame_diagnostics.h"
-#include "application/gamehub/lan_game_link.h"
-#include "domain/gamehub/lan_game_protocol.h"
-#include "platform/errors.h"
-
 #include <QPointer>
 
 namespace vantrel {
 
 ColorClashLanTableClient::ColorClashLanTableClient(LanGameLink &link, QString localDeviceId,
                                                    QObject *parent)
-    : QObject(parent), _link(link), _localDeviceId(std::move(localDeviceId))
+    : LanTableClient(link, std::move(localDeviceId), "color clash",
+                     QStringLiteral("Color Clash host is not reachable."), parent)
 {
 }
 
-void ColorClashLanTableClient::handleFrame(const LanGameFrame &envelope)
+bool ColorClashLanTableClient::takeTrusted(const LanGameFrame &envelope)
 {
-    takeFrame(envelope);
+    return _binding.handleFrame(envelope);
 }
 
-bool ColorClashLanTableClient::takeFrame(const LanGameFrame &envelope)
+std::optional<QString> ColorClashLanTableClient::activeHostDeviceId() const
 {
-    try {
-        if (!LanGameProtocol::isTrustedSender(envelope, _link.devices(), _localDeviceId) ||
-            !_binding.handleFrame(envelope))
-            return false;
-    } catch (const std::exception &error) {
-        logDroppedLanFrame("color clash", envelope, error);
-        return false;
-    }
-    Q_EMIT changed();
-    return true;
-}
-
-QCoro::Task<void> ColorClashLanTableClient::sendToHost(QString hostDeviceId, Json frame)
-{
-    const auto host = LanGameProtocol::knownDevice(_link.devices(), hostDeviceId);
-    if (!host)
-        throw StateError(QStringLiteral("Color Clash host is not reachable."));
-    co_await _link.sendFrame(*host, std::move(frame));
+    return _binding.activeHostDeviceId();
 }
 
 QCoro::Task<void> ColorClashLanTableClient::join(ColorClashLanRoomAnnouncement announcement)
 {
-    const Json frame = _binding.joinRequestFrameFor(announcement, _localDeviceId);
+    const Json frame = _binding.joinRequestFrameFor(announcement, localDeviceId());
     co_await sendToHost(announcement.hostDeviceId, frame);
 }
 
@@ -93,28 +72,6 @@ QCoro::Task<void> ColorClashLanTableClient::leave()
     } catch (const std::exception &) {
         // The host frees the seat when the room closes in any case.
     }
-}
-
-QCoro::Task<bool> ColorClashLanTableClient::pullActiveTable()
-{
-    const auto hostId = _binding.activeHostDeviceId();
-    const auto host =
-        hostId ? LanGameProtocol::knownDevice(_link.devices(), *hostId) : std::nullopt;
-    if (!host)
-        co_return false;
-    QPointer<ColorClashLanTableClient> self(this);
-    const std::optional<Json> frame = co_await _link.fetchFrame(*host);
-    if (!self || !frame)
-        co_return false;
-    LanGameFrame envelope;
-    envelope.senderDeviceId = host->id;
-    envelope.senderName = host->name;
-    envelope.frame = *frame;
-    envelope.senderEndpoint = host->host + u':' + QString::number(host->port);
-    envelope.senderInstanceId = host->instanceId;
-    envelope.senderPlatform = host->platform;
-    envelope.senderPublicKey = host->publicKey;
-    co_return takeFrame(envelope);
 }
 
 } // namespace vantrel

@@ -1,20 +1,14 @@
-// This device's side of a remote Color Clash table: it takes the frames of
-// other devices only from a known device with the key held for it, feeds them
-// to its client binding, and pushes the client's frames to the host. Waiting
-// limits and retries belong to its owner.
+// This device's side of a remote Color Clash table: the shared table client
+// over Color Clash's client binding, with the game's requests (join, action,
+// rematch, reaction, leave).
 #pragma once
 
 #include "application/colorclash/color_clash_lan_client_binding.h"
-#include "domain/core/remote_device.h"
-
-#include <QObject>
-#include <qcoro/qcorotask.h>
+#include "application/gamehub/lan_table_client.h"
 
 namespace vantrel {
 
-class LanGameLink;
-
-class ColorClashLanTableClient : public QObject
+class ColorClashLanTableClient : public LanTableClient
 {
     Q_OBJECT
 
@@ -24,9 +18,6 @@ public:
     ColorClashLanClientBinding &binding() { return _binding; }
     const ColorClashLanClientBinding &binding() const { return _binding; }
 
-    // Takes one frame from the controller's frame stream. Never throws.
-    void handleFrame(const LanGameFrame &envelope);
-
     // Each pushes one frame to the host; a failed push throws and leaves no
     // pending action or rematch behind.
     QCoro::Task<void> join(ColorClashLanRoomAnnouncement announcement);
@@ -35,19 +26,12 @@ public:
     QCoro::Task<void> react(QString reactionEventId, QString reactionId);
     // Tells the host and leaves the table whatever the push does.
     QCoro::Task<void> leave();
-    // Pulls the active host's frame and takes it as if it had been pushed;
-    // true when it changed the binding.
-    QCoro::Task<bool> pullActiveTable();
 
-Q_SIGNALS:
-    void changed();
+protected:
+    bool takeTrusted(const LanGameFrame &envelope) override;
+    std::optional<QString> activeHostDeviceId() const override;
 
 private:
-    bool takeFrame(const LanGameFrame &envelope);
-    QCoro::Task<void> sendToHost(QString hostDeviceId, Json frame);
-
-    LanGameLink &_link;
-    QString _localDeviceId;
     ColorClashLanClientBinding _binding;
 };
 

@@ -8,17 +8,6 @@ namespace vantrel {
 
 namespace {
 
-// A text, or nothing for null or a missing key; any other value fails.
-std::optional<QString> textOrFail(const Json &frame, std::string_view key)
-{
-    const Json *value = gamejson::fieldValue(frame, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        throw FormatError(QStringLiteral("Expected string field ") + gamejson::keyText(key) + u'.');
-    return value->get<QString>();
-}
-
 bool isDrawingTelephoneFrame(const Json &frame)
 {
     return LanGameProtocol::isCurrentProtocolFrame(frame) &&
@@ -35,8 +24,8 @@ bool DrawingTelephoneLanClientBinding::isJoinedRoom(const QString &roomId,
 
 bool DrawingTelephoneLanClientBinding::isMeantForMe(const Json &frame) const
 {
-    const auto device = textOrFail(frame, "deviceId");
-    const auto request = textOrFail(frame, "requestId");
+    const auto device = readOptionalString(frame, "deviceId");
+    const auto request = readOptionalString(frame, "requestId");
     if (device && !device->isEmpty() && _localDeviceId && *device != *_localDeviceId)
         return false;
     return !(request && !request->isEmpty() && _pendingJoin && *request != *_pendingJoin);
@@ -56,18 +45,17 @@ bool DrawingTelephoneLanClientBinding::handleFrame(const LanGameFrame &envelope)
     const Json &frame = envelope.frame;
     if (!isDrawingTelephoneFrame(frame))
         return false;
-    const auto roomId = textOrFail(frame, "roomId");
-    const auto roomToken = textOrFail(frame, "roomToken");
-    const auto type = textOrFail(frame, "type");
+    const auto roomId = readOptionalString(frame, "roomId");
+    const auto roomToken = readOptionalString(frame, "roomToken");
+    const auto type = readOptionalString(frame, "type");
     if (!roomId || !roomToken || !type)
         return false;
     const QString &sender = envelope.senderDeviceId;
 
     if (*type == QStringView(LanFrameType::roomClosed)) {
         // Only the device that announced a room may close it.
-        _rooms.removeIf([&](const DrawingTelephoneLanRoomAnnouncement &room) {
-            return room.room.id == *roomId && room.hostDeviceId == sender;
-        });
+        if (const auto *held = _rooms.find(*roomId); held && held->hostDeviceId == sender)
+            _rooms.remove(*roomId);
         if (isJoinedRoom(*roomId, *roomToken) && _joinedHostDeviceId == sender)
             forgetJoinedRoom();
         return true;
@@ -79,18 +67,12 @@ bool DrawingTelephoneLanClientBinding::handleFrame(const LanGameFrame &envelope)
         DrawingTelephoneLanRoom room = DrawingTelephoneLanRoom::fromJson(*descriptor);
         if (room.hostDeviceId && *room.hostDeviceId != sender)
             return false;
-        DrawingTelephoneLanRoomAnnouncement announcement{std::move(room), *roomToken, sender,
-                                                         envelope.senderName};
-        for (DrawingTelephoneLanRoomAnnouncement &held : _rooms) {
-            if (held.room.id != announcement.room.id)
-                continue;
-            // Another device may not take over a room someone else announced.
-            if (held.hostDeviceId != sender)
-                return false;
-            held = std::move(announcement);
-            return true;
-        }
-        _rooms.append(std::move(announcement));
+        // Another device may not take over a room someone else announced.
+        const auto *held = _rooms.find(room.id);
+        if (held && held->hostDeviceId != sender)
+            return false;
+        const QString id = room.id;
+        _rooms.put(id, {std::move(room), *roomToken, sender, envelope.senderName});
         return true;
     }
     const bool fromJoinedHost = isJoinedRoom(*roomId, *roomToken) && _joinedHostDeviceId == sender;
@@ -112,9 +94,7 @@ bool DrawingTelephoneLanClientBinding::handleFrame(const LanGameFrame &envelope)
 
 void DrawingTelephoneLanClientBinding::pruneRoomsForHostDeviceIds(const QSet<QString> &deviceIds)
 {
-    _rooms.removeIf([&](const DrawingTelephoneLanRoomAnnouncement &room) {
-        return !deviceIds.contains(room.hostDeviceId);
-    });
+    _rooms.keepHosts(deviceIds);
 }
 
 Json DrawingTelephoneLanClientBinding::header(const char16_t *type) const

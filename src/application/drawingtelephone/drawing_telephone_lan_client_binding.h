@@ -5,6 +5,7 @@
 // only from the device that announced the room.
 #pragma once
 
+#include "application/gamehub/lan_room_list.h"
 #include "domain/drawingtelephone/drawing_telephone_lan_room.h"
 #include "domain/gamehub/lan_game_frame.h"
 #include "platform/json.h"
@@ -23,7 +24,8 @@ public:
     // settings cannot be read.
     bool handleFrame(const LanGameFrame &envelope);
 
-    const QList<DrawingTelephoneLanRoomAnnouncement> &rooms() const { return _rooms; }
+    // In the order first announced.
+    QList<DrawingTelephoneLanRoomAnnouncement> rooms() const { return _rooms.inOrder(); }
     void pruneRoomsForHostDeviceIds(const QSet<QString> &deviceIds);
 
     // Records the joined room and the pending join "<device>-join-<n>".
@@ -46,7 +48,7 @@ private:
     bool isMeantForMe(const Json &frame) const;
     void forgetJoinedRoom();
 
-    QList<DrawingTelephoneLanRoomAnnouncement> _rooms;
+    LanRoomList<DrawingTelephoneLanRoomAnnouncement> _rooms; // by room id
     std::optional<QString> _joinedRoomId;
     std::optional<QString> _joinedRoomToken;
     std::optional<QString> _joinedHostDeviceId;

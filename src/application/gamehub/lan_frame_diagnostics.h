@@ -1,6 +1,7 @@
-// One diagnostic line for a room-game frame that was dropped, with the sender
-// as a fingerprint. Reader errors name only keys, so their text is kept; other
-// errors may carry ids and are reduced to their kind.
+// One diagnostic line for a room-game frame that was dropped: the sender as a
+// fingerprint, the frame type when it is spelled as the protocol spells types,
+// and the reason when it names only a key; anything else that came from the
+// frame (ids, names, keys) only as a fingerprint.
 #pragma once
 
 #include "domain/gamehub/lan_game_frame.h"

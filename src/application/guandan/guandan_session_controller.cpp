@@ -272,7 +272,7 @@ void GuandanSessionController::foldHandVisibility(const GuandanHandVisibilityEve
 {
     if (event.ownerPlayerId.isEmpty() || event.viewerParticipantId.isEmpty())
         return;
-    QStringList owners = _table.handVisibilityByViewerId.value(event.viewerParticipantId);
+    QStringList owners = _table.handVisibilityByViewerId.valueOr(event.viewerParticipantId, {});
     if (!event.isVisible)
         owners.removeAll(event.ownerPlayerId);
     else if (!owners.contains(event.ownerPlayerId))
@@ -381,8 +381,8 @@ void GuandanSessionController::removePlayer(const QString &playerId)
     _table.handsByPlayerId.remove(playerId);
     _table.handCountsByPlayerId.remove(playerId);
     _table.finishedPlayerIds.removeAll(playerId);
-    const auto involves = [&](const QString &from, const QString &to) {
-        return from == playerId || to == playerId;
+    const auto involves = [&](const auto &entry) {
+        return entry.first == playerId || entry.second == playerId;
     };
     _table.pendingTributeTargetsByPlayerId.removeIf(involves);
     _table.pendingReturnTargetsByPlayerId.removeIf(involves);
@@ -567,7 +567,7 @@ QStringList GuandanSessionController::visibleHandPlayerIdsForViewer(
 {
     if (!viewerId)
         return {};
-    return _table.handVisibilityByViewerId.value(*viewerId);
+    return _table.handVisibilityByViewerId.valueOr(*viewerId, {});
 }
 
 } // namespace vantrel

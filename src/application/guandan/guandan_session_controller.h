@@ -124,7 +124,7 @@ private:
     // what is never published.
     struct Table : GuandanTableFields
     {
-        GuandanOrderedMap<GuandanParticipant> participants;
+        InsertionOrderedMap<GuandanParticipant> participants;
         // Never published.
         GuandanTextMap localDealNonces;
         QSet<QString> eventIds;

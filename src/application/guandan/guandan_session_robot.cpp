@@ -56,7 +56,7 @@ int combinationPower(const GuandanCombination &combination, const GuandanRuleCon
 std::optional<QList<GuandanCard>>
 GuandanSessionController::recommendedPlayCardsForPlayer(const QString &playerId) const
 {
-    const QList<GuandanCard> hand = _table.handsByPlayerId.value(playerId);
+    const QList<GuandanCard> hand = _table.handsByPlayerId.valueOr(playerId, {});
     if (hand.isEmpty())
         return std::nullopt;
     const GuandanRuleContext context = ruleContextFor(_table.levelRank);

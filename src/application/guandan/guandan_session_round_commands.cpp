@@ -319,9 +319,9 @@ void GuandanSessionController::transferKnownCard(const GuandanCard &card, const 
         grown.append(card);
         _table.handsByPlayerId.insert(to, grown);
     }
-    _table.handCountsByPlayerId.insert(from,
-                                       std::max(0, _table.handCountsByPlayerId.value(from) - 1));
-    _table.handCountsByPlayerId.insert(to, _table.handCountsByPlayerId.value(to) + 1);
+    _table.handCountsByPlayerId.insert(
+        from, std::max(0, _table.handCountsByPlayerId.valueOr(from, {}) - 1));
+    _table.handCountsByPlayerId.insert(to, _table.handCountsByPlayerId.valueOr(to, {}) + 1);
 }
 
 void GuandanSessionController::rememberFinishedPlayer(const QString &playerId)
@@ -481,7 +481,7 @@ GuandanSessionController::highestTributeCard(const QList<GuandanCard> &hand) con
 bool GuandanSessionController::isRequiredTributeCard(const QString &playerId,
                                                      const GuandanCard &card) const
 {
-    const QList<GuandanCard> hand = _table.handsByPlayerId.value(playerId);
+    const QList<GuandanCard> hand = _table.handsByPlayerId.valueOr(playerId, {});
     if (hand.isEmpty() || ruleContextFor(_table.levelRank).isWild(toRulesCard(card)))
         return false;
     const auto highest = highestTributeCard(hand);
@@ -518,7 +518,7 @@ GuandanSessionController::lowestCard(const QList<GuandanCard> &hand) const
 bool GuandanSessionController::isValidReturnCard(const QString &playerId,
                                                  const GuandanCard &card) const
 {
-    const QList<GuandanCard> hand = _table.handsByPlayerId.value(playerId);
+    const QList<GuandanCard> hand = _table.handsByPlayerId.valueOr(playerId, {});
     if (hand.isEmpty())
         return false;
     if (std::any_of(hand.begin(), hand.end(), canReturnOrdinarily))

@@ -70,8 +70,8 @@ void GuandanSessionController::maybeSettleFinishedRound()
         settlement.winningTeam == GuandanTeam::northSouth ? u"team-a"_s : u"team-b"_s;
     const QString loser = winner == u"team-a"_s ? u"team-b"_s : u"team-a"_s;
     GuandanCounts scores;
-    scores.insert(loser, _table.teamScores.value(loser));
-    scores.insert(winner, _table.teamScores.value(winner) + settlement.upgradeSteps);
+    scores.insert(loser, _table.teamScores.valueOr(loser, {}));
+    scores.insert(winner, _table.teamScores.valueOr(winner, {}) + settlement.upgradeSteps);
     const QDateTime endedAt = now();
 
     GuandanRoundSummary summary;
@@ -235,7 +235,7 @@ GuandanSessionController::nextRoundTributePlan(const GuandanHands &hands) const
         }
         if (payers.size() == 2 && !hasAntiTributeCards(hands, payers)) {
             const auto highest = [&](const QString &payer) {
-                const auto card = highestTributeCard(hands.value(payer));
+                const auto card = highestTributeCard(hands.valueOr(payer, {}));
                 return card ? rankPower(*card) : -1;
             };
             std::stable_sort(payers.begin(), payers.end(), [&](const QString &a, const QString &b) {
@@ -256,7 +256,7 @@ bool GuandanSessionController::hasAntiTributeCards(const GuandanHands &hands,
 {
     int bigJokers = 0;
     for (const auto &payer : payers) {
-        for (const auto &card : hands.value(payer))
+        for (const auto &card : hands.valueOr(payer, {}))
             bigJokers += card.rank == GuandanRank::bigJoker;
     }
     return bigJokers >= 2;

@@ -25,14 +25,15 @@ QList<GuandanCard> GuandanSessionState::localHand() const
 {
     if (!localPlayerId)
         return {};
-    return handsByPlayerId.value(*localPlayerId);
+    return handsByPlayerId.valueOr(*localPlayerId, {});
 }
 
 int GuandanSessionState::handCountFor(QStringView playerId) const
 {
-    if (const int *count = handCountsByPlayerId.find(playerId))
+    const QString id = playerId.toString();
+    if (const int *count = handCountsByPlayerId.find(id))
         return *count;
-    if (const auto *hand = handsByPlayerId.find(playerId))
+    if (const auto *hand = handsByPlayerId.find(id))
         return int(hand->size());
     return 0;
 }

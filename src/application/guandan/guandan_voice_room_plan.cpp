@@ -35,7 +35,7 @@ GuandanVoiceRoomPlanResult GuandanVoiceRoomPlanResult::blocked(GuandanVoiceRoomP
 }
 
 GuandanVoiceRoomPlanResult
-buildGuandanVoiceRoomPlan(const GuandanOrderedMap<QString> &deviceAssignments,
+buildGuandanVoiceRoomPlan(const InsertionOrderedMap<QString> &deviceAssignments,
                           const QString &callId, const QList<RemoteDevice> &knownDevices,
                           const QString &localDeviceId,
                           const QList<GuandanParticipant> &participants, const QString &roomId)
@@ -52,7 +52,7 @@ buildGuandanVoiceRoomPlan(const GuandanOrderedMap<QString> &deviceAssignments,
     if (!guandanLineupIsComplete(players))
         return GuandanVoiceRoomPlanResult::blocked(Failure::incompleteLineup);
 
-    GuandanOrderedMap<QString> deviceByPlayer;
+    InsertionOrderedMap<QString> deviceByPlayer;
     std::optional<QString> localPlayerId;
     for (const auto &[deviceId, playerId] : deviceAssignments) {
         if (deviceId.trimmed().isEmpty() || playerId.trimmed().isEmpty())
@@ -82,7 +82,7 @@ buildGuandanVoiceRoomPlan(const GuandanOrderedMap<QString> &deviceAssignments,
     for (const auto &player : players) {
         if (player.id == local->id)
             continue;
-        const QString deviceId = deviceByPlayer.value(player.id);
+        const QString deviceId = deviceByPlayer.valueOr(player.id, {});
         const auto found = devices.constFind(deviceId);
         if (found == devices.constEnd())
             missingDevices.append(deviceId);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "domain/core/remote_device.h"
-#include "domain/guandan/guandan_ordered_map.h"
 #include "domain/guandan/guandan_participant.h"
+#include "platform/insertion_ordered_map.h"
 
 #include <QList>
 #include <QStringList>
@@ -56,7 +56,7 @@ struct GuandanVoiceRoomPlanResult
 
 // `deviceAssignments`: device id to the player id that device plays.
 GuandanVoiceRoomPlanResult
-buildGuandanVoiceRoomPlan(const GuandanOrderedMap<QString> &deviceAssignments,
+buildGuandanVoiceRoomPlan(const InsertionOrderedMap<QString> &deviceAssignments,
                           const QString &callId, const QList<RemoteDevice> &knownDevices,
                           const QString &localDeviceId,
                           const QList<GuandanParticipant> &participants, const QString &roomId);

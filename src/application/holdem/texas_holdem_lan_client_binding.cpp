@@ -1,12 +1,12 @@
 #include "application/holdem/texas_holdem_lan_client_binding.h"
 
+#include "application/gamehub/lan_frame_routes.h"
 #include "domain/gamehub/game_json_fields.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "domain/holdem/texas_holdem_json.h"
 #include "platform/errors.h"
 #include "platform/json.h"
 
-#include <algorithm>
 #include <set>
 
 namespace vantrel {
@@ -38,12 +38,7 @@ TexasHoldemLanClientBinding::TexasHoldemLanClientBinding(const QString &instance
 
 QList<TexasHoldemLanRoomAnnouncement> TexasHoldemLanClientBinding::rooms() const
 {
-    QList<TexasHoldemLanRoomAnnouncement> out;
-    for (const auto &[host, announcement] : _rooms)
-        out.append(announcement);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto &a, const auto &b) { return a.room.title < b.room.title; });
-    return out;
+    return _rooms.byTitle();
 }
 
 void TexasHoldemLanClientBinding::leaveActiveTable()
@@ -59,34 +54,33 @@ void TexasHoldemLanClientBinding::leaveActiveTable()
 
 void TexasHoldemLanClientBinding::pruneRoomsForHostDeviceIds(const QSet<QString> &hostDeviceIds)
 {
-    std::erase_if(_rooms, [&](const auto &entry) { return !hostDeviceIds.contains(entry.first); });
+    _rooms.keepHosts(hostDeviceIds);
     if (_activeHostDeviceId && !hostDeviceIds.contains(*_activeHostDeviceId))
         leaveActiveTable();
 }
 
 bool TexasHoldemLanClientBinding::handleFrame(const TexasHoldemLanFrame &envelope)
 {
-    const Json &frame = envelope.frame;
-    if (!LanGameProtocol::isCurrentProtocolFrame(frame))
+    const auto answerAction = [&] { return handleActionResponse(envelope); };
+    return routeLanFrame(
+        envelope.frame,
+        {
+            {LanFrameType::room, [&] { return handleRoomFrame(envelope); }},
+            {LanFrameType::joinAccepted, [&] { return handleJoinAccepted(envelope); }},
+            {LanFrameType::joinRejected, [&] { return handleJoinRejected(envelope); }},
+            {LanFrameType::snapshot, [&] { return handleSnapshot(envelope); }},
+            {LanFrameType::actionAccepted, answerAction},
+            {LanFrameType::actionRejected, answerAction},
+            {LanFrameType::roomClosed, [&] { return handleRoomClosed(envelope); }},
+        });
+}
+
+bool TexasHoldemLanClientBinding::handleJoinRejected(const TexasHoldemLanFrame &envelope) const
+{
+    if (!matchesActiveRoom(envelope))
         return false;
-    if (LanGameProtocol::hasType(frame, LanFrameType::room))
-        return handleRoomFrame(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::joinAccepted))
-        return handleJoinAccepted(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::joinRejected)) {
-        if (!matchesActiveRoom(envelope))
-            return false;
-        holdem_json::optionalText(frame, "reason");
-        return true;
-    }
-    if (LanGameProtocol::hasType(frame, LanFrameType::snapshot))
-        return handleSnapshot(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::actionAccepted) ||
-        LanGameProtocol::hasType(frame, LanFrameType::actionRejected))
-        return handleActionResponse(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::roomClosed))
-        return handleRoomClosed(envelope);
-    return false;
+    holdem_json::optionalText(envelope.frame, "reason");
+    return true;
 }
 
 bool TexasHoldemLanClientBinding::matchesActiveRoom(const TexasHoldemLanFrame &envelope) const
@@ -112,8 +106,8 @@ bool TexasHoldemLanClientBinding::handleRoomFrame(const TexasHoldemLanFrame &env
     if (_activeHostDeviceId == envelope.senderDeviceId && room.id == _activeRoomId &&
         _activeRoomToken && token != *_activeRoomToken)
         leaveActiveTable(); // the host opened its table anew
-    _rooms.insert_or_assign(envelope.senderDeviceId,
-                            TexasHoldemLanRoomAnnouncement{room, token, envelope.senderDeviceId});
+    _rooms.put(envelope.senderDeviceId,
+               TexasHoldemLanRoomAnnouncement{room, token, envelope.senderDeviceId});
     return true;
 }
 
@@ -183,11 +177,10 @@ bool TexasHoldemLanClientBinding::handleRoomClosed(const TexasHoldemLanFrame &en
         leaveActiveTable();
         taken = true;
     }
-    const auto room = _rooms.find(envelope.senderDeviceId);
-    if (room != _rooms.end() &&
-        gamejson::frameText(envelope.frame, "roomId") == room->second.room.id &&
-        gamejson::frameText(envelope.frame, "roomToken") == room->second.roomToken) {
-        _rooms.erase(room);
+    const auto *room = _rooms.find(envelope.senderDeviceId);
+    if (room && gamejson::frameText(envelope.frame, "roomId") == room->room.id &&
+        gamejson::frameText(envelope.frame, "roomToken") == room->roomToken) {
+        _rooms.remove(envelope.senderDeviceId);
         taken = true;
     }
     return taken;

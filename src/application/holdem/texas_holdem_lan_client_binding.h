@@ -5,6 +5,7 @@
 // the deck once settled, and is not older than the one held. No output.
 #pragma once
 
+#include "application/gamehub/lan_room_list.h"
 #include "domain/gamehub/lan_request_ids.h"
 #include "domain/holdem/texas_holdem_action_intent.h"
 #include "domain/holdem/texas_holdem_lan_frame.h"
@@ -15,7 +16,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <map>
 #include <optional>
 
 namespace vantrel {
@@ -66,13 +66,14 @@ private:
     bool isStale(const TexasHoldemTableSnapshot &snapshot) const;
     void rememberCommitment(const TexasHoldemTableSnapshot &snapshot);
     bool handleRoomFrame(const TexasHoldemLanFrame &envelope);
+    bool handleJoinRejected(const TexasHoldemLanFrame &envelope) const;
     bool handleJoinAccepted(const TexasHoldemLanFrame &envelope);
     bool handleSnapshot(const TexasHoldemLanFrame &envelope);
     bool handleActionResponse(const TexasHoldemLanFrame &envelope);
     bool handleRoomClosed(const TexasHoldemLanFrame &envelope);
     Json header(QStringView type) const;
 
-    std::map<QString, TexasHoldemLanRoomAnnouncement> _rooms;
+    LanRoomList<TexasHoldemLanRoomAnnouncement> _rooms;
     std::optional<QString> _activeHostDeviceId;
     std::optional<QString> _activeRoomId;
     std::optional<QString> _activeRoomToken;

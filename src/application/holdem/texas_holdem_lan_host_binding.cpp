@@ -22,7 +22,7 @@ QString roomId()
 TexasHoldemLanHostBinding::TexasHoldemLanHostBinding(TexasHoldemSessionController &controller,
                                                      LanSeatMap seats,
                                                      const std::optional<QString> &roomToken,
-                                                     OrderedMap<QString> publicKeys)
+                                                     InsertionOrderedMap<QString> publicKeys)
     : _controller(controller),
       _roomToken(gamejson::cleanString(roomToken).value_or(newRoomToken())),
       _seats(std::move(seats)), _publicKeys(std::move(publicKeys))
@@ -46,7 +46,7 @@ void TexasHoldemLanHostBinding::bindDeviceToPlayer(const QString &deviceId, cons
         throw ArgumentError(QStringLiteral("Device id and player id must be non-empty."));
     _seats.bind(deviceId, playerId);
     if (const auto key = gamejson::cleanString(publicKey))
-        _publicKeys.insertOrAssign(deviceId.trimmed(), *key);
+        _publicKeys.insert(deviceId.trimmed(), *key);
 }
 
 std::optional<QString>
@@ -127,19 +127,18 @@ Json TexasHoldemLanHostBinding::snapshotFrameForViewer(const QString &deviceId,
 Json TexasHoldemLanHostBinding::joinAcceptedFrame(const QString &deviceId,
                                                   const QString &playerId) const
 {
-    Json frame = header(LanFrameType::joinAccepted);
-    frame["playerId"] = playerId;
+    std::optional<Json> snapshot;
     if (_controller.currentHand())
-        frame["snapshot"] = snapshotFrame(deviceId)["snapshot"];
-    frame["playerDeviceIds"] = _seats.playerDeviceIdsJson();
-    return frame;
+        snapshot = snapshotFrame(deviceId)["snapshot"];
+    return LanGameProtocol::joinAcceptedFrame(
+        header(LanFrameType::joinAccepted), std::nullopt, std::nullopt, playerId,
+        snapshot ? &*snapshot : nullptr, _seats.playerDeviceIdsJson());
 }
 
 Json TexasHoldemLanHostBinding::joinRejectedFrame(const QString &reason) const
 {
-    Json frame = header(LanFrameType::joinRejected);
-    frame["reason"] = reason;
-    return frame;
+    return LanGameProtocol::joinRejectedFrame(header(LanFrameType::joinRejected), reason,
+                                              std::nullopt, std::nullopt);
 }
 
 Json TexasHoldemLanHostBinding::actionAcceptedFrame(const std::optional<QString> &actionId) const

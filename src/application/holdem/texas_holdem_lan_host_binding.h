@@ -7,8 +7,8 @@
 #include "application/holdem/texas_holdem_session_controller.h"
 #include "domain/gamehub/lan_handled_keys.h"
 #include "domain/gamehub/lan_seat_map.h"
-#include "domain/gamehub/ordered_map.h"
 #include "domain/holdem/texas_holdem_lan_frame.h"
+#include "platform/insertion_ordered_map.h"
 
 #include <QString>
 #include <optional>
@@ -23,14 +23,14 @@ public:
     explicit TexasHoldemLanHostBinding(TexasHoldemSessionController &controller,
                                        LanSeatMap seats = {},
                                        const std::optional<QString> &roomToken = std::nullopt,
-                                       OrderedMap<QString> publicKeys = {});
+                                       InsertionOrderedMap<QString> publicKeys = {});
 
     // "phone-demo-holdem-" and 32 lowercase hex digits from the secure source.
     static QString newRoomToken();
 
     const QString &roomToken() const { return _roomToken; }
     const LanSeatMap &playerIdsByDeviceId() const { return _seats; }
-    const OrderedMap<QString> &publicKeysByDeviceId() const { return _publicKeys; }
+    const InsertionOrderedMap<QString> &publicKeysByDeviceId() const { return _publicKeys; }
     std::optional<QString> publicKeyForDevice(const QString &deviceId) const;
 
     // Binds a device to a chosen seat (the host's own device to "player-1").
@@ -76,7 +76,7 @@ private:
     TexasHoldemSessionController &_controller;
     QString _roomToken;
     LanSeatMap _seats;
-    OrderedMap<QString> _publicKeys;
+    InsertionOrderedMap<QString> _publicKeys;
     LanHandledKeys _handledActions;
     LanHandledKeys _handledNextHands;
 };

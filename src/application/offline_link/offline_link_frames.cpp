@@ -46,31 +46,26 @@ std::optional<Json> decodeFrame(const QByteArray &bytes)
     }
 }
 
-std::optional<QString> frameText(const Json &frame, std::string_view key)
-{
-    return readOptionalString(frame, key);
-}
-
 std::optional<PeerIdentity> senderFromFrame(const Json &frame)
 {
     const auto it = frame.find("sender");
     if (it == frame.end() || !it->is_object())
         return std::nullopt;
     const Json &sender = *it;
-    const auto id = frameText(sender, "id");
-    const auto name = frameText(sender, "name");
+    const auto id = readOptionalString(sender, "id");
+    const auto name = readOptionalString(sender, "name");
     if (!id || id->isEmpty() || !name || name->isEmpty())
         return std::nullopt;
     PeerIdentity identity;
     identity.id = *id;
     identity.name = *name;
-    identity.platform = frameText(sender, "platform").value_or(u"unknown"_s);
-    identity.publicKey = frameText(sender, "publicKey").value_or(QString());
-    identity.signingPublicKey = frameText(sender, "signingPublicKey").value_or(QString());
+    identity.platform = readOptionalString(sender, "platform").value_or(u"unknown"_s);
+    identity.publicKey = readOptionalString(sender, "publicKey").value_or(QString());
+    identity.signingPublicKey = readOptionalString(sender, "signingPublicKey").value_or(QString());
     identity.avatarEmoji =
-        frameText(sender, "avatarEmoji").value_or(QString::fromUtf16(defaultAvatarEmoji));
-    identity.instanceId = frameText(sender, "instanceId");
-    identity.localEndpoint = frameText(sender, "localEndpoint");
+        readOptionalString(sender, "avatarEmoji").value_or(QString::fromUtf16(defaultAvatarEmoji));
+    identity.instanceId = readOptionalString(sender, "instanceId");
+    identity.localEndpoint = readOptionalString(sender, "localEndpoint");
     return identity;
 }
 
@@ -109,7 +104,7 @@ Json cancelFrame(const QString &taskId)
 
 QString frameTaskId(const Json &frame)
 {
-    return frameText(frame, "taskId").value_or(QString());
+    return readOptionalString(frame, "taskId").value_or(QString());
 }
 
 std::optional<QString> cleanFrameString(const std::optional<QString> &value)

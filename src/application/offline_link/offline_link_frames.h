@@ -55,8 +55,6 @@ std::optional<Json> decodeFrame(const QByteArray &bytes);
 // Throws FormatError when a present field has the wrong type.
 std::optional<PeerIdentity> senderFromFrame(const Json &frame);
 
-// A text value or nothing for missing/null; throws FormatError for another type.
-std::optional<QString> frameText(const Json &frame, std::string_view key);
 // A number cut toward zero; anything else gives nothing.
 std::optional<qint64> optionalFrameInt(const Json &frame, std::string_view key);
 qint64 frameInt(const Json &frame, std::string_view key, qint64 fallback = 0);

@@ -326,10 +326,10 @@ void OfflinePeerLinkController::dispatchFrame(const QString &endpointId, const J
     } else if (type == frame_type::message) {
         if (!sender)
             return;
-        const auto id = frameText(frame, "id");
-        const auto kind = frameText(frame, "kind");
-        const auto content = frameText(frame, "content");
-        const auto sentAt = frameText(frame, "sentAt");
+        const auto id = readOptionalString(frame, "id");
+        const auto kind = readOptionalString(frame, "kind");
+        const auto content = readOptionalString(frame, "content");
+        const auto sentAt = readOptionalString(frame, "sentAt");
         const auto device = rememberEndpointDevice(endpointId, *sender);
         if (!device)
             return;
@@ -347,17 +347,17 @@ void OfflinePeerLinkController::dispatchFrame(const QString &endpointId, const J
         if (!sender)
             return;
         IncomingFileMeta meta;
-        meta.taskId = frameText(frame, "taskId").value_or(FileTransferTask::newId());
-        meta.fileName = frameText(frame, "fileName").value_or(u"Nearby file"_s);
+        meta.taskId = readOptionalString(frame, "taskId").value_or(FileTransferTask::newId());
+        meta.fileName = readOptionalString(frame, "fileName").value_or(u"Nearby file"_s);
         const auto total = frame.find("totalBytes");
         if (total != frame.end() && !total->is_null() && !total->is_number())
             throw FormatError(u"Expected a number for \"totalBytes\"."_s);
         meta.totalBytes = frameInt(frame, "totalBytes");
-        const auto kind = frameText(frame, "kind");
+        const auto kind = readOptionalString(frame, "kind");
         if (kind)
             meta.kind = messageKindFromWire(*kind);
-        meta.imageNote = frameText(frame, "imageNote").value_or(QString());
-        const auto sentAt = frameText(frame, "sentAt");
+        meta.imageNote = readOptionalString(frame, "imageNote").value_or(QString());
+        const auto sentAt = readOptionalString(frame, "sentAt");
         meta.sentAt =
             (sentAt ? parseIso8601(*sentAt) : std::nullopt).value_or(QDateTime::currentDateTime());
         const auto device = rememberEndpointDevice(endpointId, *sender);

@@ -58,12 +58,13 @@ struct OfferedFile
 OfferedFile readOfferedFile(const Json &frame, bool newIdWhenMissing)
 {
     OfferedFile offered;
-    const auto taskId = frameText(frame, "taskId");
+    const auto taskId = readOptionalString(frame, "taskId");
     offered.taskId = taskId ? *taskId : newIdWhenMissing ? FileTransferTask::newId() : QString();
-    offered.fileName = displayFileName(frameText(frame, "fileName"));
+    offered.fileName = displayFileName(readOptionalString(frame, "fileName"));
     offered.totalBytes = frameInt(frame, "totalBytes");
-    offered.checksum = frameText(frame, "checksum");
-    offered.checksumAlgorithm = frameText(frame, "checksumAlgorithm").value_or(u"sha256"_s);
+    offered.checksum = readOptionalString(frame, "checksum");
+    offered.checksumAlgorithm =
+        readOptionalString(frame, "checksumAlgorithm").value_or(u"sha256"_s);
     return offered;
 }
 
@@ -206,17 +207,17 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileOfferFrame(QString endpoi
         co_return;
     const OfferedFile offered = readOfferedFile(frame, true);
     const QString &taskId = offered.taskId;
-    const auto kindText = frameText(frame, "kind");
-    const QString imageNote = frameText(frame, "imageNote").value_or(QString());
-    const auto sentAtText = frameText(frame, "sentAt");
+    const auto kindText = readOptionalString(frame, "kind");
+    const QString imageNote = readOptionalString(frame, "imageNote").value_or(QString());
+    const auto sentAtText = readOptionalString(frame, "sentAt");
     const QDateTime sentAt = (sentAtText ? parseIso8601(*sentAtText) : std::nullopt)
                                  .value_or(QDateTime::currentDateTime());
-    const auto itemKindText = frameText(frame, "itemKind");
-    const auto batchId = cleanFrameString(frameText(frame, "batchId"));
+    const auto itemKindText = readOptionalString(frame, "itemKind");
+    const auto batchId = cleanFrameString(readOptionalString(frame, "batchId"));
     const auto batchIndex = optionalPositiveFrameInt(frame, "batchIndex");
     const auto batchSize = optionalPositiveFrameInt(frame, "batchSize");
-    const auto relativePath = cleanFramePath(frameText(frame, "relativePath"));
-    const auto rootName = cleanFramePath(frameText(frame, "rootName"));
+    const auto relativePath = cleanFramePath(readOptionalString(frame, "relativePath"));
+    const auto rootName = cleanFramePath(readOptionalString(frame, "rootName"));
 
     if (const auto done = _store.readCompletedReceipt(taskId)) {
         if (done->matches(offered.checksum, offered.checksumAlgorithm, device->id, offered.fileName,
@@ -366,7 +367,7 @@ QCoro::Task<void> OfflinePeerLinkController::handleFileCompleteFrame(QString end
     const QString taskId = frameTaskId(frame);
     const auto transfer = _incoming.value(taskId);
     if (!transfer) {
-        const auto checksum = frameText(frame, "checksum");
+        const auto checksum = readOptionalString(frame, "checksum");
         const auto done = _store.readCompletedReceipt(taskId);
         sendFrameInBackground(
             endpointId,

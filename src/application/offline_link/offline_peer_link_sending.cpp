@@ -183,8 +183,8 @@ void OfflinePeerLinkController::completeFileStatus(const QString &endpointId, co
     const auto known = frame.find("known");
     status.known = known != frame.end() && known->is_boolean() && known->get<bool>();
     status.receivedBytes = frameInt(frame, "receivedBytes");
-    status.state = frameText(frame, "state");
-    status.message = frameText(frame, "message");
+    status.state = readOptionalString(frame, "state");
+    status.message = readOptionalString(frame, "message");
     waiter->complete(status);
 }
 

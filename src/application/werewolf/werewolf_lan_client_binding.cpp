@@ -1,5 +1,6 @@
 #include "application/werewolf/werewolf_lan_client_binding.h"
 
+#include "application/gamehub/lan_frame_routes.h"
 #include "domain/gamehub/game_json_fields.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "domain/werewolf/werewolf_json.h"
@@ -7,13 +8,9 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
-#include <algorithm>
-
 namespace vantrel {
 
 namespace {
-
-using gamejson::cleanString;
 
 bool isNewDeal(const WerewolfTableSnapshot &snapshot)
 {
@@ -43,51 +40,31 @@ bool werewolfSnapshotRespectsViewerPrivacy(const WerewolfTableSnapshot &snapshot
 
 bool WerewolfLanClientBinding::handleFrame(const WerewolfLanFrame &envelope)
 {
-    const Json &frame = envelope.frame;
-    if (!WerewolfLanProtocol::isCurrentProtocolFrame(frame))
+    if (!WerewolfLanProtocol::isCurrentProtocolFrame(envelope.frame))
         return false;
-    if (LanGameProtocol::hasType(frame, LanFrameType::room))
-        return handleRoomFrame(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::joinAccepted))
-        return handleJoinAccepted(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::joinRejected))
-        return handleJoinRejected(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::snapshot))
-        return handleSnapshot(envelope);
-    if (LanGameProtocol::hasType(frame, LanFrameType::actionAccepted))
-        return handleActionResponse(envelope, true);
-    if (LanGameProtocol::hasType(frame, LanFrameType::actionRejected))
-        return handleActionResponse(envelope, false);
-    if (LanGameProtocol::hasType(frame, LanFrameType::roomClosed))
-        return handleRoomClosed(envelope);
-    return false;
+    return routeLanFrame(
+        envelope.frame,
+        {
+            {LanFrameType::room, [&] { return handleRoomFrame(envelope); }},
+            {LanFrameType::joinAccepted, [&] { return handleJoinAccepted(envelope); }},
+            {LanFrameType::joinRejected, [&] { return handleJoinRejected(envelope); }},
+            {LanFrameType::snapshot, [&] { return handleSnapshot(envelope); }},
+            {LanFrameType::actionAccepted, [&] { return handleActionResponse(envelope, true); }},
+            {LanFrameType::actionRejected, [&] { return handleActionResponse(envelope, false); }},
+            {LanFrameType::roomClosed, [&] { return handleRoomClosed(envelope); }},
+        });
 }
 
 QList<WerewolfLanRoomAnnouncement> WerewolfLanClientBinding::rooms() const
 {
-    QList<WerewolfLanRoomAnnouncement> out;
-    for (const auto &[host, announcement] : _roomsByHostDeviceId)
-        out.append(announcement);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto &a, const auto &b) { return a.room.title < b.room.title; });
-    return out;
+    return _rooms.byTitle();
 }
 
 void WerewolfLanClientBinding::pruneRoomsForHostDeviceIds(const QSet<QString> &hostDeviceIds)
 {
-    std::erase_if(_roomsByHostDeviceId,
-                  [&](const auto &entry) { return !hostDeviceIds.contains(entry.first); });
-    if (_activeHostDeviceId && !hostDeviceIds.contains(*_activeHostDeviceId))
+    _rooms.keepHosts(hostDeviceIds);
+    if (activeHostDeviceId() && !hostDeviceIds.contains(*activeHostDeviceId()))
         leaveActiveTable();
-}
-
-void WerewolfLanClientBinding::forgetPendingJoin()
-{
-    _pendingJoinHostDeviceId.reset();
-    _pendingJoinRoomId.reset();
-    _pendingJoinRoomToken.reset();
-    _pendingJoinLocalDeviceId.reset();
-    _pendingJoinRequestId.reset();
 }
 
 void WerewolfLanClientBinding::clearPendingAction()
@@ -99,20 +76,10 @@ void WerewolfLanClientBinding::clearPendingAction()
 
 void WerewolfLanClientBinding::leaveActiveTable()
 {
-    _activeHostDeviceId.reset();
-    _activeRoomId.reset();
-    _activeRoomToken.reset();
-    _activePlayerId.reset();
+    _seat.leave();
     _activeSnapshot.reset();
     _lastJoinRejectionReason.reset();
     clearPendingAction();
-    forgetPendingJoin();
-}
-
-bool WerewolfLanClientBinding::isFromActiveHost(const WerewolfLanFrame &envelope) const
-{
-    return LanGameProtocol::isFromActiveHost(envelope, _activeHostDeviceId, _activeRoomId,
-                                             _activeRoomToken);
 }
 
 bool WerewolfLanClientBinding::handleRoomFrame(const WerewolfLanFrame &envelope)
@@ -126,56 +93,44 @@ bool WerewolfLanClientBinding::handleRoomFrame(const WerewolfLanFrame &envelope)
     announcement.playerDeviceIds = werewolf_json::stringMap(envelope.frame, "playerDeviceIds");
     announcement.hostDeviceId = envelope.senderDeviceId;
     announcement.hostName = envelope.senderName;
-    _roomsByHostDeviceId.insert_or_assign(envelope.senderDeviceId, announcement);
-    if (_activeHostDeviceId == envelope.senderDeviceId &&
-        (announcement.room.id != _activeRoomId || announcement.roomToken != _activeRoomToken))
+    const bool reopened =
+        activeHostDeviceId() == envelope.senderDeviceId &&
+        (announcement.room.id != activeRoomId() || announcement.roomToken != activeRoomToken());
+    _rooms.put(envelope.senderDeviceId, std::move(announcement));
+    if (reopened)
         leaveActiveTable(); // the host opened a new room
     return true;
 }
 
-bool WerewolfLanClientBinding::matchesPendingJoin(const WerewolfLanFrame &envelope) const
-{
-    if (!_pendingJoinHostDeviceId || envelope.senderDeviceId != *_pendingJoinHostDeviceId ||
-        gamejson::frameText(envelope.frame, "roomId") != _pendingJoinRoomId ||
-        gamejson::frameText(envelope.frame, "roomToken") != _pendingJoinRoomToken)
-        return false;
-    return LanGameProtocol::repliesTo(envelope.frame, _pendingJoinLocalDeviceId,
-                                      _pendingJoinRequestId);
-}
-
 bool WerewolfLanClientBinding::handleJoinAccepted(const WerewolfLanFrame &envelope)
 {
-    if (!matchesPendingJoin(envelope))
+    if (!_seat.answersPendingJoin(envelope))
         return false;
     const QString playerId = gamejson::stringField(envelope.frame, "playerId");
     std::optional<WerewolfTableSnapshot> snapshot = snapshotFromFrame(envelope.frame, playerId);
     if (!snapshot)
         return false;
-    _activeHostDeviceId = envelope.senderDeviceId;
-    _activeRoomId = gamejson::frameText(envelope.frame, "roomId");
-    _activeRoomToken = gamejson::frameText(envelope.frame, "roomToken");
-    _activePlayerId = playerId;
+    _seat.sit(playerId);
     _activeSnapshot = std::move(snapshot);
     _lastJoinRejectionReason.reset();
-    forgetPendingJoin();
     return true;
 }
 
 bool WerewolfLanClientBinding::handleJoinRejected(const WerewolfLanFrame &envelope)
 {
-    if (!matchesPendingJoin(envelope))
+    if (!_seat.answersPendingJoin(envelope))
         return false;
     _lastJoinRejectionReason = gamejson::optionalStringField(envelope.frame, "reason");
-    forgetPendingJoin();
+    _seat.endPendingJoin();
     return true;
 }
 
 bool WerewolfLanClientBinding::handleSnapshot(const WerewolfLanFrame &envelope)
 {
-    if (!isFromActiveHost(envelope) || !_activePlayerId)
+    if (!_seat.isFromActiveHost(envelope) || !activePlayerId())
         return false;
     std::optional<WerewolfTableSnapshot> snapshot =
-        snapshotFromFrame(envelope.frame, *_activePlayerId);
+        snapshotFromFrame(envelope.frame, *activePlayerId());
     if (!snapshot || isStale(*snapshot))
         return false;
     takeSnapshot(std::move(*snapshot));
@@ -196,7 +151,7 @@ void WerewolfLanClientBinding::takeSnapshot(WerewolfTableSnapshot snapshot)
 
 bool WerewolfLanClientBinding::handleActionResponse(const WerewolfLanFrame &envelope, bool accepted)
 {
-    if (!isFromActiveHost(envelope))
+    if (!_seat.isFromActiveHost(envelope))
         return false;
     const Json *actionId = gamejson::fieldValue(envelope.frame, "actionId");
     if (actionId && (!_pendingActionId || !actionId->is_string() ||
@@ -212,7 +167,7 @@ bool WerewolfLanClientBinding::handleActionResponse(const WerewolfLanFrame &enve
     if (!gamejson::fieldValue(envelope.frame, "snapshot"))
         return true;
     std::optional<WerewolfTableSnapshot> snapshot =
-        _activePlayerId ? snapshotFromFrame(envelope.frame, *_activePlayerId) : std::nullopt;
+        activePlayerId() ? snapshotFromFrame(envelope.frame, *activePlayerId()) : std::nullopt;
     if (!snapshot || isStale(*snapshot))
         return false;
     _activeSnapshot = std::move(snapshot);
@@ -221,7 +176,7 @@ bool WerewolfLanClientBinding::handleActionResponse(const WerewolfLanFrame &enve
 
 bool WerewolfLanClientBinding::handleRoomClosed(const WerewolfLanFrame &envelope)
 {
-    if (!isFromActiveHost(envelope))
+    if (!_seat.isFromActiveHost(envelope))
         return false;
     leaveActiveTable();
     return true;
@@ -263,26 +218,17 @@ Json WerewolfLanClientBinding::joinRequestFrame(const std::optional<QString> &jo
                                                 const QString &roomToken,
                                                 const WerewolfRoomSettings &settings)
 {
-    Json frame = WerewolfLanProtocol::frameHeader(LanFrameType::joinRequest, roomId, roomToken,
-                                                  settings.variant);
-    if (const auto secret = cleanString(joinSecret))
-        frame["joinSecret"] = *secret;
-    if (const auto request = cleanString(std::optional<QString>(requestId)))
-        frame["requestId"] = *request;
-    return frame;
+    return LanGameProtocol::joinRequestFrame(
+        WerewolfLanProtocol::frameHeader(LanFrameType::joinRequest, roomId, roomToken,
+                                         settings.variant),
+        joinSecret, requestId);
 }
 
 Json WerewolfLanClientBinding::joinRequestFrameFor(const WerewolfLanRoomAnnouncement &announcement,
                                                    const std::optional<QString> &localDeviceId)
 {
-    const auto device = cleanString(localDeviceId);
-    const QString requestId =
-        LanGameProtocol::joinRequestId(announcement.room.id, device, _nextJoinRequestNumber++);
-    _pendingJoinHostDeviceId = announcement.hostDeviceId;
-    _pendingJoinRoomId = announcement.room.id;
-    _pendingJoinRoomToken = announcement.roomToken;
-    _pendingJoinLocalDeviceId = device;
-    _pendingJoinRequestId = requestId;
+    const QString requestId = _seat.beginJoin(announcement.hostDeviceId, announcement.room.id,
+                                              announcement.roomToken, localDeviceId);
     return joinRequestFrame(announcement.joinSecret, requestId, announcement.room.id,
                             announcement.roomToken, announcement.room.settings);
 }
@@ -298,11 +244,11 @@ Json WerewolfLanClientBinding::leaveRequestFrameFor(
 
 Json WerewolfLanClientBinding::actionIntentFrame(const WerewolfActionIntent &intent)
 {
-    if (!_activeRoomId || !_activeRoomToken || !_activePlayerId || !_activeSnapshot)
+    if (!activeRoomId() || !activeRoomToken() || !activePlayerId() || !_activeSnapshot)
         throw StateError(QStringLiteral("Join a Werewolf table before acting."));
     if (_pendingActionId)
         throw StateError(QStringLiteral("Wait for the current Werewolf action response."));
-    if (intent.playerId != *_activePlayerId)
+    if (intent.playerId != *activePlayerId())
         throw StateError(QStringLiteral("Client can only act for its assigned Werewolf player."));
     if (intent.roundNumber != _activeSnapshot->roundNumber)
         throw StateError(QStringLiteral("Werewolf action is for a stale round."));
@@ -311,8 +257,8 @@ Json WerewolfLanClientBinding::actionIntentFrame(const WerewolfActionIntent &int
     _pendingActionId = intent.actionId;
     _pendingActionMoment = std::pair(_activeSnapshot->roundNumber, _activeSnapshot->phase);
     _lastActionRejectionReason.reset();
-    Json frame = WerewolfLanProtocol::frameHeader(LanFrameType::actionIntent, *_activeRoomId,
-                                                  *_activeRoomToken, _activeSnapshot->variant);
+    Json frame = WerewolfLanProtocol::frameHeader(LanFrameType::actionIntent, *activeRoomId(),
+                                                  *activeRoomToken(), _activeSnapshot->variant);
     frame["action"] = intent.toJson();
     return frame;
 }

@@ -4,6 +4,8 @@
 // take and builds the join, leave and action frames. No timers, no output.
 #pragma once
 
+#include "application/gamehub/lan_client_seat.h"
+#include "application/gamehub/lan_room_list.h"
 #include "domain/werewolf/werewolf_action_intent.h"
 #include "domain/werewolf/werewolf_lan_frame.h"
 #include "domain/werewolf/werewolf_lan_room.h"
@@ -12,7 +14,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <map>
 #include <optional>
 
 namespace vantrel {
@@ -44,11 +45,14 @@ public:
     Json actionIntentFrame(const WerewolfActionIntent &intent);
     void clearPendingAction();
 
-    bool isAtTable() const { return _activeHostDeviceId && _activePlayerId && _activeSnapshot; }
-    const std::optional<QString> &activeHostDeviceId() const { return _activeHostDeviceId; }
-    const std::optional<QString> &activeRoomId() const { return _activeRoomId; }
-    const std::optional<QString> &activeRoomToken() const { return _activeRoomToken; }
-    const std::optional<QString> &activePlayerId() const { return _activePlayerId; }
+    bool isAtTable() const
+    {
+        return _seat.activeHostDeviceId() && _seat.activePlayerId() && _activeSnapshot;
+    }
+    const std::optional<QString> &activeHostDeviceId() const { return _seat.activeHostDeviceId(); }
+    const std::optional<QString> &activeRoomId() const { return _seat.activeRoomId(); }
+    const std::optional<QString> &activeRoomToken() const { return _seat.activeRoomToken(); }
+    const std::optional<QString> &activePlayerId() const { return _seat.activePlayerId(); }
     const std::optional<WerewolfTableSnapshot> &activeSnapshot() const { return _activeSnapshot; }
     const std::optional<QString> &lastJoinRejectionReason() const
     {
@@ -67,19 +71,13 @@ private:
     bool handleSnapshot(const WerewolfLanFrame &envelope);
     bool handleActionResponse(const WerewolfLanFrame &envelope, bool accepted);
     bool handleRoomClosed(const WerewolfLanFrame &envelope);
-    bool isFromActiveHost(const WerewolfLanFrame &envelope) const;
-    bool matchesPendingJoin(const WerewolfLanFrame &envelope) const;
     std::optional<WerewolfTableSnapshot> snapshotFromFrame(const Json &frame,
                                                            const QString &expectedPlayerId) const;
     bool isStale(const WerewolfTableSnapshot &snapshot) const;
     void takeSnapshot(WerewolfTableSnapshot snapshot);
-    void forgetPendingJoin();
 
-    std::map<QString, WerewolfLanRoomAnnouncement> _roomsByHostDeviceId;
-    std::optional<QString> _activeHostDeviceId;
-    std::optional<QString> _activeRoomId;
-    std::optional<QString> _activeRoomToken;
-    std::optional<QString> _activePlayerId;
+    LanRoomList<WerewolfLanRoomAnnouncement> _rooms;
+    LanClientSeat _seat;
     std::optional<WerewolfTableSnapshot> _activeSnapshot;
     std::optional<QString> _lastJoinRejectionReason;
     std::optional<QString> _lastActionRejectionReason;
@@ -87,12 +85,6 @@ private:
     // Where the table stood when the pending action was built: once a snapshot
     // shows another round or phase, its answer no longer matters.
     std::optional<std::pair<int, WerewolfPhase>> _pendingActionMoment;
-    std::optional<QString> _pendingJoinHostDeviceId;
-    std::optional<QString> _pendingJoinRoomId;
-    std::optional<QString> _pendingJoinRoomToken;
-    std::optional<QString> _pendingJoinLocalDeviceId;
-    std::optional<QString> _pendingJoinRequestId;
-    qint64 _nextJoinRequestNumber = 1;
 };
 
 // Whether the viewer-side rules of the snapshot hold as seen from the snapshot

@@ -115,7 +115,7 @@ std::optional<QString> WerewolfLanHostBinding::bindDeviceToOpenSeat(const QStrin
     if (!seat)
         return std::nullopt;
     _seats.bind(device, *seat);
-    _publicKeysByDeviceId.insertOrAssign(device, key);
+    _publicKeysByDeviceId.insert(device, key);
     return seat;
 }
 
@@ -131,27 +131,18 @@ Json WerewolfLanHostBinding::joinAcceptedFrame(const QString &deviceId, const QS
                                                const QString &publicKey,
                                                const std::optional<QString> &requestId) const
 {
-    Json frame = header(LanFrameType::joinAccepted);
-    frame["targetDeviceId"] = deviceId;
-    if (const auto request = cleanString(requestId))
-        frame["requestId"] = *request;
-    frame["playerId"] = playerId;
-    frame["snapshot"] = snapshotFrame(deviceId, publicKey)["snapshot"];
-    frame["playerDeviceIds"] = _seats.playerDeviceIdsJson();
-    return frame;
+    const Json snapshot = snapshotFrame(deviceId, publicKey)["snapshot"];
+    return LanGameProtocol::joinAcceptedFrame(header(LanFrameType::joinAccepted), deviceId,
+                                              requestId, playerId, &snapshot,
+                                              _seats.playerDeviceIdsJson());
 }
 
 Json WerewolfLanHostBinding::joinRejectedFrame(const QString &reason,
                                                const std::optional<QString> &requestId,
                                                const std::optional<QString> &deviceId) const
 {
-    Json frame = header(LanFrameType::joinRejected);
-    frame["reason"] = reason;
-    if (const auto device = cleanString(deviceId))
-        frame["targetDeviceId"] = *device;
-    if (const auto request = cleanString(requestId))
-        frame["requestId"] = *request;
-    return frame;
+    return LanGameProtocol::joinRejectedFrame(header(LanFrameType::joinRejected), reason, requestId,
+                                              deviceId);
 }
 
 Json WerewolfLanHostBinding::actionAcceptedFrame(const std::optional<QString> &actionId,

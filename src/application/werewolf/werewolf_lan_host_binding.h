@@ -7,8 +7,8 @@
 #include "application/werewolf/werewolf_session_controller.h"
 #include "domain/gamehub/lan_handled_keys.h"
 #include "domain/gamehub/lan_seat_map.h"
-#include "domain/gamehub/ordered_map.h"
 #include "domain/werewolf/werewolf_lan_frame.h"
+#include "platform/insertion_ordered_map.h"
 #include "platform/json_fwd.h"
 
 #include <QString>
@@ -79,7 +79,7 @@ private:
     QString _roomToken;
     std::optional<QString> _joinSecret;
     LanSeatMap _seats;
-    OrderedMap<QString> _publicKeysByDeviceId;
+    InsertionOrderedMap<QString> _publicKeysByDeviceId;
     LanHandledKeys _handledActionKeys;
 };
 

@@ -216,8 +216,8 @@ void WerewolfSessionController::castVote(const QString &targetId, const QString 
         markInvalid();
         return;
     }
-    OrderedMap<QString> votes = _state.votesByVoterId;
-    votes.insertOrAssign(voterId, targetId);
+    InsertionOrderedMap<QString> votes = _state.votesByVoterId;
+    votes.insert(voterId, targetId);
     accept(_state.copyWith({.votesByVoterId = votes}));
 }
 
@@ -229,15 +229,15 @@ bool WerewolfSessionController::autoFillVotes()
     const auto wolf = std::find_if(living.begin(), living.end(), [](const WerewolfPlayer &p) {
         return p.role == WerewolfRole::werewolf;
     });
-    OrderedMap<QString> votes;
+    InsertionOrderedMap<QString> votes;
     if (wolf != living.end()) {
         for (const WerewolfPlayer &player : living) {
             if (player.id != wolf->id)
-                votes.insertOrAssign(player.id, wolf->id);
+                votes.insert(player.id, wolf->id);
         }
         for (const WerewolfPlayer &player : living) {
             if (player.id != wolf->id) {
-                votes.insertOrAssign(wolf->id, player.id);
+                votes.insert(wolf->id, player.id);
                 break;
             }
         }

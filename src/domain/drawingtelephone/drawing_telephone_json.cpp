@@ -13,9 +13,7 @@ namespace {
 
 bool isInt64(const Json &value)
 {
-    return value.is_number_integer() &&
-           (!value.is_number_unsigned() ||
-            value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max()));
+    return asInt64(value).has_value();
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 
 #include "domain/core/record_json.h"
 
-#include <limits>
-
 namespace vantrel::gamejson {
 
 namespace {
@@ -15,10 +13,7 @@ namespace {
 
 bool isInt64(const Json &value)
 {
-    if (!value.is_number_integer())
-        return false;
-    return !value.is_number_unsigned() ||
-           value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
+    return asInt64(value).has_value();
 }
 
 } // namespace

@@ -93,6 +93,44 @@ QString LanGameProtocol::joinRequestId(const QString &roomId,
     return roomId + u'-' + device + QStringLiteral("-join-") + QString::number(number);
 }
 
+Json LanGameProtocol::joinRequestFrame(Json header, const std::optional<QString> &joinSecret,
+                                       const std::optional<QString> &requestId)
+{
+    if (const auto secret = gamejson::cleanString(joinSecret))
+        header["joinSecret"] = *secret;
+    if (const auto request = gamejson::cleanString(requestId))
+        header["requestId"] = *request;
+    return header;
+}
+
+Json LanGameProtocol::joinAcceptedFrame(Json header, const std::optional<QString> &targetDeviceId,
+                                        const std::optional<QString> &requestId,
+                                        const QString &playerId, const Json *snapshot,
+                                        const Json &playerDeviceIds)
+{
+    if (targetDeviceId)
+        header["targetDeviceId"] = *targetDeviceId;
+    if (const auto request = gamejson::cleanString(requestId))
+        header["requestId"] = *request;
+    header["playerId"] = playerId;
+    if (snapshot)
+        header["snapshot"] = *snapshot;
+    header["playerDeviceIds"] = playerDeviceIds;
+    return header;
+}
+
+Json LanGameProtocol::joinRejectedFrame(Json header, const QString &reason,
+                                        const std::optional<QString> &requestId,
+                                        const std::optional<QString> &targetDeviceId)
+{
+    header["reason"] = reason;
+    if (const auto target = gamejson::cleanString(targetDeviceId))
+        header["targetDeviceId"] = *target;
+    if (const auto request = gamejson::cleanString(requestId))
+        header["requestId"] = *request;
+    return header;
+}
+
 std::optional<QString> LanGameProtocol::joinRefusal(const Json &frame, const QString &roomId,
                                                     const QString &roomToken,
                                                     const std::optional<QString> &joinSecret)

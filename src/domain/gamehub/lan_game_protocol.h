@@ -92,6 +92,22 @@ public:
     static QString joinRequestId(const QString &roomId, const std::optional<QString> &localDeviceId,
                                  qint64 number);
 
+    // The join frames every game builds on its header (type, version, its
+    // package, room id and token). Texts given as optional are trimmed and
+    // written only when not blank.
+    // join-request: "joinSecret", "requestId".
+    static Json joinRequestFrame(Json header, const std::optional<QString> &joinSecret,
+                                 const std::optional<QString> &requestId);
+    // join-accepted: "targetDeviceId" (as given, when given), "requestId",
+    // "playerId", "snapshot" (when given), "playerDeviceIds".
+    static Json joinAcceptedFrame(Json header, const std::optional<QString> &targetDeviceId,
+                                  const std::optional<QString> &requestId, const QString &playerId,
+                                  const Json *snapshot, const Json &playerDeviceIds);
+    // join-rejected: "reason", "targetDeviceId", "requestId".
+    static Json joinRejectedFrame(Json header, const QString &reason,
+                                  const std::optional<QString> &requestId,
+                                  const std::optional<QString> &targetDeviceId);
+
     // The first two join checks, in order: "invalid_room" for a frame that is
     // not a current join-request for this room, "invite_required" when the
     // room has a secret and the request's "joinSecret" is not exactly it (no

@@ -14,8 +14,8 @@ QString GuandanCard::id() const
 GuandanCard GuandanCard::fromJson(const Json &json)
 {
     GuandanCard card;
-    card.suit = guandanSuitFromWire(guandan_json::readText(json, "suit"));
-    card.rank = guandanRankFromWire(guandan_json::readText(json, "rank"));
+    card.suit = guandanSuitFromWire(readStringOr(json, "suit"));
+    card.rank = guandanRankFromWire(readStringOr(json, "rank"));
     const qint64 deck = guandan_json::readLenientInt(json, "deckIndex");
     if (deck < 0 || deck > 1)
         guandan_json::outOfRange("deckIndex");

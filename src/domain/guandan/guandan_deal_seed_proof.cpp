@@ -41,18 +41,18 @@ bool GuandanDealSeedProof::verifies(const QString &commitment, const QString &no
     return commitmentFor(nonce, playerId, roomId, roundId) == commitment;
 }
 
-QString GuandanDealSeedProof::seedHashFor(const GuandanOrderedMap<QString> &reveals,
+QString GuandanDealSeedProof::seedHashFor(const InsertionOrderedMap<QString> &reveals,
                                           const QString &roomId, const QString &roundId)
 {
     QStringList players = reveals.keys();
     std::sort(players.begin(), players.end());
     QStringList parts = {algorithm(), seedMarker, roomId, roundId};
     for (const auto &player : players)
-        parts.append(player + u':' + reveals.value(player));
+        parts.append(player + u':' + reveals.valueOr(player, {}));
     return sha256Hex(parts);
 }
 
-quint32 GuandanDealSeedProof::seedFor(const GuandanOrderedMap<QString> &reveals,
+quint32 GuandanDealSeedProof::seedFor(const InsertionOrderedMap<QString> &reveals,
                                       const QString &roomId, const QString &roundId)
 {
     return seedHashFor(reveals, roomId, roundId).left(8).toUInt(nullptr, 16);

@@ -4,7 +4,7 @@
 // commitment. Pure functions over texts.
 #pragma once
 
-#include "domain/guandan/guandan_ordered_map.h"
+#include "platform/insertion_ordered_map.h"
 
 #include <QString>
 
@@ -23,10 +23,10 @@ public:
                          const QString &roomId, const QString &roundId);
     // Over the reveals sorted by player id (UTF-16 code units), whatever the
     // order they arrived in.
-    static QString seedHashFor(const GuandanOrderedMap<QString> &reveals, const QString &roomId,
+    static QString seedHashFor(const InsertionOrderedMap<QString> &reveals, const QString &roomId,
                                const QString &roundId);
     // The first eight hex digits of the seed hash: 0 to 4294967295.
-    static quint32 seedFor(const GuandanOrderedMap<QString> &reveals, const QString &roomId,
+    static quint32 seedFor(const InsertionOrderedMap<QString> &reveals, const QString &roomId,
                            const QString &roundId);
     // `byteCount` secure-random bytes as base64url with "=" padding (44
     // characters for 32 bytes).

@@ -35,10 +35,10 @@ GuandanEventPtr GuandanGameEvent::publicFor(const GuandanEventViewer &) const
 
 void GuandanGameEvent::readBase(const Json &json)
 {
-    const auto id = readOptionalText(json, "eventId");
+    const auto id = readOptionalString(json, "eventId");
     eventId = id ? *id : guandanEventId();
-    roomId = readText(json, "roomId");
-    senderId = readText(json, "senderId");
+    roomId = readStringOr(json, "roomId");
+    senderId = readStringOr(json, "senderId");
     sequence = readLenientInt(json, "sequence");
     if (sequence < 0 || sequence > guandan_limits::sequence)
         outOfRange("sequence");
@@ -63,7 +63,7 @@ GuandanEventPtr GuandanGameEvent::fromJson(const Json &json)
     requireObject(json, "Guandan event");
     using Type = GuandanGameEventType;
     const auto base = &GuandanGameEvent::readBase;
-    switch (guandanGameEventTypeFromWire(readText(json, "type"))) {
+    switch (guandanGameEventTypeFromWire(readStringOr(json, "type"))) {
     case Type::roomCreated:
         return readEvent<GuandanRoomCreatedEvent>(json, base);
     case Type::playerJoined:

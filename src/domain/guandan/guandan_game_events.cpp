@@ -55,7 +55,7 @@ GuandanHands keptHands(const GuandanHands &hands, const std::optional<QString> &
 
 void GuandanRoomCreatedEvent::readOwnKeys(const Json &json)
 {
-    title = readText(json, "title", defaultTitle);
+    title = readStringOr(json, "title", defaultTitle);
     host = GuandanParticipant::fromJson(readNestedObject(json, "host"));
     levelRank = readRank(json, "levelRank");
     assistSettings =
@@ -82,7 +82,7 @@ void GuandanPlayerJoinedEvent::writeOwnKeys(Json &json) const
 
 void GuandanPlayerLeftEvent::readOwnKeys(const Json &json)
 {
-    playerId = readText(json, "playerId");
+    playerId = readStringOr(json, "playerId");
 }
 
 void GuandanPlayerLeftEvent::writeOwnKeys(Json &json) const
@@ -92,7 +92,7 @@ void GuandanPlayerLeftEvent::writeOwnKeys(Json &json) const
 
 void GuandanSeatChangedEvent::readOwnKeys(const Json &json)
 {
-    playerId = readText(json, "playerId");
+    playerId = readStringOr(json, "playerId");
     const Json *value = presentValue(json, "seat");
     std::optional<GuandanSeat> read;
     if (value && value->is_string())
@@ -118,7 +118,7 @@ void GuandanTeamsAssignedEvent::writeOwnKeys(Json &json) const
 
 void GuandanPlayerReadyEvent::readOwnKeys(const Json &json)
 {
-    playerId = readText(json, "playerId");
+    playerId = readStringOr(json, "playerId");
     isReady = readFlag(json, "isReady");
 }
 
@@ -130,10 +130,10 @@ void GuandanPlayerReadyEvent::writeOwnKeys(Json &json) const
 
 void GuandanDealSeedCommitEvent::readOwnKeys(const Json &json)
 {
-    playerId = readText(json, "playerId");
-    roundId = readText(json, "roundId");
-    commitment = readText(json, "commitment");
-    algorithm = readText(json, "algorithm", defaultAlgorithm);
+    playerId = readStringOr(json, "playerId");
+    roundId = readStringOr(json, "roundId");
+    commitment = readStringOr(json, "commitment");
+    algorithm = readStringOr(json, "algorithm", defaultAlgorithm);
 }
 
 void GuandanDealSeedCommitEvent::writeOwnKeys(Json &json) const
@@ -146,10 +146,10 @@ void GuandanDealSeedCommitEvent::writeOwnKeys(Json &json) const
 
 void GuandanDealSeedRevealEvent::readOwnKeys(const Json &json)
 {
-    playerId = readText(json, "playerId");
-    roundId = readText(json, "roundId");
-    nonce = readText(json, "nonce");
-    algorithm = readText(json, "algorithm", defaultAlgorithm);
+    playerId = readStringOr(json, "playerId");
+    roundId = readStringOr(json, "roundId");
+    nonce = readStringOr(json, "nonce");
+    algorithm = readStringOr(json, "algorithm", defaultAlgorithm);
 }
 
 void GuandanDealSeedRevealEvent::writeOwnKeys(Json &json) const
@@ -164,7 +164,7 @@ void GuandanRoomSettingsChangedEvent::readOwnKeys(const Json &json)
 {
     assistSettings =
         GuandanRoomAssistSettings::fromValueOrDefaults(presentValue(json, "assistSettings"));
-    title = readOptionalText(json, "title");
+    title = readOptionalString(json, "title");
 }
 
 void GuandanRoomSettingsChangedEvent::writeOwnKeys(Json &json) const
@@ -175,8 +175,8 @@ void GuandanRoomSettingsChangedEvent::writeOwnKeys(Json &json) const
 
 void GuandanHandVisibilityEvent::readOwnKeys(const Json &json)
 {
-    ownerPlayerId = readText(json, "ownerPlayerId");
-    viewerParticipantId = readText(json, "viewerParticipantId");
+    ownerPlayerId = readStringOr(json, "ownerPlayerId");
+    viewerParticipantId = readStringOr(json, "viewerParticipantId");
     isVisible = readFlag(json, "isVisible");
 }
 
@@ -199,17 +199,17 @@ GuandanEventPtr GuandanDealEvent::publicFor(const GuandanEventViewer &viewer) co
 
 void GuandanDealEvent::readOwnKeys(const Json &json)
 {
-    dealerPlayerId = readText(json, "dealerPlayerId");
-    currentTurnPlayerId = readText(json, "currentTurnPlayerId");
+    dealerPlayerId = readStringOr(json, "dealerPlayerId");
+    currentTurnPlayerId = readStringOr(json, "currentTurnPlayerId");
     handsByPlayerId = readHands(json, "handsByPlayerId");
     handCountsByPlayerId = readCountMap(json, "handCountsByPlayerId");
     levelRank = readRank(json, "levelRank");
-    roundId = readOptionalText(json, "roundId");
+    roundId = readOptionalString(json, "roundId");
     seedCommitmentsByPlayerId = readStringMap(json, "seedCommitmentsByPlayerId");
     seedRevealsByPlayerId = readStringMap(json, "seedRevealsByPlayerId");
-    seedHash = readOptionalText(json, "seedHash");
-    tributeFromPlayerId = readOptionalText(json, "tributeFromPlayerId");
-    tributeToPlayerId = readOptionalText(json, "tributeToPlayerId");
+    seedHash = readOptionalString(json, "seedHash");
+    tributeFromPlayerId = readOptionalString(json, "tributeFromPlayerId");
+    tributeToPlayerId = readOptionalString(json, "tributeToPlayerId");
     tributeTargetsByPlayerId = readStringMap(json, "tributeTargetsByPlayerId");
 }
 
@@ -232,11 +232,11 @@ void GuandanDealEvent::writeOwnKeys(Json &json) const
 
 void GuandanPlayEvent::readOwnKeys(const Json &json)
 {
-    playerId = readText(json, "playerId");
+    playerId = readStringOr(json, "playerId");
     cards = readCards(json, "cards");
-    pattern = readText(json, "pattern");
+    pattern = readStringOr(json, "pattern");
     primaryRank = readOptionalRank(json, "primaryRank");
-    nextPlayerId = readOptionalText(json, "nextPlayerId");
+    nextPlayerId = readOptionalString(json, "nextPlayerId");
 }
 
 void GuandanPlayEvent::writeOwnKeys(Json &json) const
@@ -251,8 +251,8 @@ void GuandanPlayEvent::writeOwnKeys(Json &json) const
 
 void GuandanPassEvent::readOwnKeys(const Json &json)
 {
-    playerId = readText(json, "playerId");
-    nextPlayerId = readOptionalText(json, "nextPlayerId");
+    playerId = readStringOr(json, "playerId");
+    nextPlayerId = readOptionalString(json, "nextPlayerId");
 }
 
 void GuandanPassEvent::writeOwnKeys(Json &json) const
@@ -264,10 +264,10 @@ void GuandanPassEvent::writeOwnKeys(Json &json) const
 template<GuandanGameEventType Type>
 void GuandanCardExchangeEvent<Type>::readOwnKeys(const Json &json)
 {
-    fromPlayerId = readText(json, "fromPlayerId");
-    toPlayerId = readText(json, "toPlayerId");
+    fromPlayerId = readStringOr(json, "fromPlayerId");
+    toPlayerId = readStringOr(json, "toPlayerId");
     card = GuandanCard::fromJson(readNestedObject(json, "card"));
-    reason = readText(json, "reason", defaultReason());
+    reason = readStringOr(json, "reason", defaultReason());
 }
 
 template<GuandanGameEventType Type>
@@ -284,8 +284,8 @@ template class GuandanCardExchangeEvent<GuandanGameEventType::cardReturn>;
 
 void GuandanBanterEvent::readOwnKeys(const Json &json)
 {
-    playerId = readText(json, "playerId");
-    phraseId = readText(json, "phraseId");
+    playerId = readStringOr(json, "playerId");
+    phraseId = readStringOr(json, "phraseId");
 }
 
 void GuandanBanterEvent::writeOwnKeys(Json &json) const
@@ -307,7 +307,7 @@ void GuandanScoreEvent::readOwnKeys(const Json &json)
 {
     teamScores = readIntMap(json, "teamScores");
     nextLevelRank = readRank(json, "nextLevelRank");
-    winningTeamId = readOptionalText(json, "winningTeamId");
+    winningTeamId = readOptionalString(json, "winningTeamId");
     if (const Json *summary = objectOrNone(json, "roundSummary"))
         roundSummary = GuandanRoundSummary::fromJson(*summary);
     if (const Json *archive = objectOrNone(json, "roundArchive"))
@@ -346,8 +346,8 @@ GuandanEventPtr GuandanSnapshotEvent::publicFor(const GuandanEventViewer &viewer
 
 void GuandanSnapshotEvent::readOwnKeys(const Json &json)
 {
-    title = readText(json, "title", defaultTitle);
-    phase = guandanGamePhaseFromWire(readText(json, "phase"));
+    title = readStringOr(json, "title", defaultTitle);
+    phase = guandanGamePhaseFromWire(readStringOr(json, "phase"));
     participants = readParticipants(json, "participants");
     readyPlayerIds = readStringList(json, "readyPlayerIds");
     handCountsByPlayerId = readCountMap(json, "handCountsByPlayerId");
@@ -362,10 +362,10 @@ void GuandanSnapshotEvent::readOwnKeys(const Json &json)
         outOfRange("consecutivePassCount");
     consecutivePassCount = int(passes);
     levelRank = readRank(json, "levelRank");
-    dealerPlayerId = readOptionalText(json, "dealerPlayerId");
-    currentTurnPlayerId = readOptionalText(json, "currentTurnPlayerId");
-    pendingTributeFromPlayerId = readOptionalText(json, "pendingTributeFromPlayerId");
-    pendingTributeToPlayerId = readOptionalText(json, "pendingTributeToPlayerId");
+    dealerPlayerId = readOptionalString(json, "dealerPlayerId");
+    currentTurnPlayerId = readOptionalString(json, "currentTurnPlayerId");
+    pendingTributeFromPlayerId = readOptionalString(json, "pendingTributeFromPlayerId");
+    pendingTributeToPlayerId = readOptionalString(json, "pendingTributeToPlayerId");
     pendingTributeTargetsByPlayerId = readStringMap(json, "pendingTributeTargetsByPlayerId");
     pendingReturnTargetsByPlayerId = readStringMap(json, "pendingReturnTargetsByPlayerId");
     handVisibilityByViewerId = readHandVisibility(json, "handVisibilityByViewerId");

@@ -4,19 +4,19 @@
 
 #include "domain/guandan/guandan_card.h"
 #include "domain/guandan/guandan_game_event.h"
-#include "domain/guandan/guandan_ordered_map.h"
 #include "domain/guandan/guandan_participant.h"
 #include "domain/guandan/guandan_played_turn.h"
 #include "domain/guandan/guandan_room_assist_settings.h"
 #include "domain/guandan/guandan_round_archive.h"
 #include "domain/guandan/guandan_round_summary.h"
+#include "platform/insertion_ordered_map.h"
 
 namespace vantrel {
 
-using GuandanHands = GuandanOrderedMap<QList<GuandanCard>>;
-using GuandanCounts = GuandanOrderedMap<int>;
-using GuandanTextMap = GuandanOrderedMap<QString>;
-using GuandanHandVisibility = GuandanOrderedMap<QStringList>;
+using GuandanHands = InsertionOrderedMap<QList<GuandanCard>>;
+using GuandanCounts = InsertionOrderedMap<int>;
+using GuandanTextMap = InsertionOrderedMap<QString>;
+using GuandanHandVisibility = InsertionOrderedMap<QStringList>;
 
 inline constexpr char guandanDefaultRoomTitle[] = "Guandan Room";
 

@@ -55,16 +55,6 @@ const Json *arrayOrNone(const Json &object, std::string_view key, qsizetype limi
     return value;
 }
 
-QString readText(const Json &object, std::string_view key, const QString &fallback)
-{
-    return readOptionalString(object, key).value_or(fallback);
-}
-
-std::optional<QString> readOptionalText(const Json &object, std::string_view key)
-{
-    return readOptionalString(object, key);
-}
-
 bool readFlag(const Json &object, std::string_view key, bool fallback)
 {
     return readOptionalBool(object, key).value_or(fallback);
@@ -82,7 +72,7 @@ qint64 readLenientInt(const Json &object, std::string_view key)
 
 GuandanRank readRank(const Json &object, std::string_view key)
 {
-    return guandanRankFromWire(readText(object, key));
+    return guandanRankFromWire(readStringOr(object, key));
 }
 
 std::optional<GuandanRank> readOptionalRank(const Json &object, std::string_view key)
@@ -98,7 +88,7 @@ std::optional<GuandanRank> readOptionalRank(const Json &object, std::string_view
 
 QDateTime readTime(const Json &object, std::string_view key)
 {
-    const auto text = readOptionalText(object, key);
+    const auto text = readOptionalString(object, key);
     if (text) {
         if (const auto time = parseIso8601(*text))
             return *time;
@@ -140,9 +130,9 @@ namespace {
 
 // Each entry of the map under `key` read with `read(entryObject, key)`.
 template<typename V, typename Read>
-GuandanOrderedMap<V> readMap(const Json &object, std::string_view key, Read read)
+InsertionOrderedMap<V> readMap(const Json &object, std::string_view key, Read read)
 {
-    GuandanOrderedMap<V> map;
+    InsertionOrderedMap<V> map;
     const Json *value = objectValueOrNone(object, key);
     if (!value)
         return map;
@@ -155,12 +145,12 @@ GuandanOrderedMap<V> readMap(const Json &object, std::string_view key, Read read
 
 } // namespace
 
-GuandanOrderedMap<QList<GuandanCard>> readHands(const Json &object, std::string_view key)
+InsertionOrderedMap<QList<GuandanCard>> readHands(const Json &object, std::string_view key)
 {
     return readMap<QList<GuandanCard>>(object, key, readCards);
 }
 
-GuandanOrderedMap<int> readIntMap(const Json &object, std::string_view key)
+InsertionOrderedMap<int> readIntMap(const Json &object, std::string_view key)
 {
     return readMap<int>(object, key, [](const Json &map, std::string_view entry) {
         const qint64 value = readLenientInt(map, entry);
@@ -169,7 +159,7 @@ GuandanOrderedMap<int> readIntMap(const Json &object, std::string_view key)
     });
 }
 
-GuandanOrderedMap<int> readCountMap(const Json &object, std::string_view key)
+InsertionOrderedMap<int> readCountMap(const Json &object, std::string_view key)
 {
     return readMap<int>(object, key, [key](const Json &map, std::string_view entry) {
         const qint64 value = readLenientInt(map, entry);
@@ -179,14 +169,14 @@ GuandanOrderedMap<int> readCountMap(const Json &object, std::string_view key)
     });
 }
 
-GuandanOrderedMap<QString> readStringMap(const Json &object, std::string_view key)
+InsertionOrderedMap<QString> readStringMap(const Json &object, std::string_view key)
 {
     return readMap<QString>(object, key, [](const Json &map, std::string_view entry) {
         return textForm(map.at(entry));
     });
 }
 
-GuandanOrderedMap<QStringList> readHandVisibility(const Json &object, std::string_view key)
+InsertionOrderedMap<QStringList> readHandVisibility(const Json &object, std::string_view key)
 {
     return readMap<QStringList>(object, key, readStringList);
 }
@@ -204,7 +194,7 @@ Json writeCards(const QList<GuandanCard> &cards)
     return array;
 }
 
-Json writeHands(const GuandanOrderedMap<QList<GuandanCard>> &hands)
+Json writeHands(const InsertionOrderedMap<QList<GuandanCard>> &hands)
 {
     Json object = Json::object();
     for (const auto &[playerId, cards] : hands)
@@ -212,7 +202,7 @@ Json writeHands(const GuandanOrderedMap<QList<GuandanCard>> &hands)
     return object;
 }
 
-Json writeIntMap(const GuandanOrderedMap<int> &map)
+Json writeIntMap(const InsertionOrderedMap<int> &map)
 {
     Json object = Json::object();
     for (const auto &[key, value] : map)
@@ -220,7 +210,7 @@ Json writeIntMap(const GuandanOrderedMap<int> &map)
     return object;
 }
 
-Json writeStringMap(const GuandanOrderedMap<QString> &map)
+Json writeStringMap(const InsertionOrderedMap<QString> &map)
 {
     Json object = Json::object();
     for (const auto &[key, value] : map)
@@ -228,7 +218,7 @@ Json writeStringMap(const GuandanOrderedMap<QString> &map)
     return object;
 }
 
-Json writeHandVisibility(const GuandanOrderedMap<QStringList> &map)
+Json writeHandVisibility(const InsertionOrderedMap<QStringList> &map)
 {
     Json object = Json::object();
     for (const auto &[viewer, players] : map) {

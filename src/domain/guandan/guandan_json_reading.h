@@ -6,7 +6,7 @@
 #pragma once
 
 #include "domain/guandan/guandan_enums.h"
-#include "domain/guandan/guandan_ordered_map.h"
+#include "platform/insertion_ordered_map.h"
 #include "platform/json.h"
 
 #include <QDateTime>
@@ -35,9 +35,8 @@ inline constexpr qint64 sequence = 1'000'000'000'000;
 
 namespace guandan_json {
 
-// A text, the fallback when missing or null.
-QString readText(const Json &object, std::string_view key, const QString &fallback = {});
-std::optional<QString> readOptionalText(const Json &object, std::string_view key);
+// Texts are read with the platform's readStringOr and readOptionalString.
+// A boolean, the fallback when missing or null.
 bool readFlag(const Json &object, std::string_view key, bool fallback = false);
 // An integer as it is; a text holding a decimal integer parsed; else 0.
 qint64 readLenientInt(const Json *value);
@@ -55,12 +54,12 @@ const Json *objectOrNone(const Json &object, std::string_view key);
 
 QList<GuandanCard> readCards(const Json &object, std::string_view key);
 QStringList readStringList(const Json &object, std::string_view key);
-GuandanOrderedMap<QList<GuandanCard>> readHands(const Json &object, std::string_view key);
-GuandanOrderedMap<int> readIntMap(const Json &object, std::string_view key);
+InsertionOrderedMap<QList<GuandanCard>> readHands(const Json &object, std::string_view key);
+InsertionOrderedMap<int> readIntMap(const Json &object, std::string_view key);
 // Hand counts: each within 0..108.
-GuandanOrderedMap<int> readCountMap(const Json &object, std::string_view key);
-GuandanOrderedMap<QString> readStringMap(const Json &object, std::string_view key);
-GuandanOrderedMap<QStringList> readHandVisibility(const Json &object, std::string_view key);
+InsertionOrderedMap<int> readCountMap(const Json &object, std::string_view key);
+InsertionOrderedMap<QString> readStringMap(const Json &object, std::string_view key);
+InsertionOrderedMap<QStringList> readHandVisibility(const Json &object, std::string_view key);
 
 // The array under `key` (empty when missing or null), at most `limit` long;
 // elements that are not objects are skipped, the others read with `read`.
@@ -69,11 +68,11 @@ QList<Record> readRecords(const Json &object, std::string_view key, qsizetype li
 
 Json writeTime(const QDateTime &time);
 Json writeCards(const QList<GuandanCard> &cards);
-Json writeHands(const GuandanOrderedMap<QList<GuandanCard>> &hands);
-Json writeIntMap(const GuandanOrderedMap<int> &map);
-Json writeStringMap(const GuandanOrderedMap<QString> &map);
+Json writeHands(const InsertionOrderedMap<QList<GuandanCard>> &hands);
+Json writeIntMap(const InsertionOrderedMap<int> &map);
+Json writeStringMap(const InsertionOrderedMap<QString> &map);
 // Each viewer's set as an array sorted ascending.
-Json writeHandVisibility(const GuandanOrderedMap<QStringList> &map);
+Json writeHandVisibility(const InsertionOrderedMap<QStringList> &map);
 
 // Throws the FormatError of a value out of range.
 [[noreturn]] void outOfRange(std::string_view key);

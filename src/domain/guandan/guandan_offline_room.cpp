@@ -26,15 +26,15 @@ GuandanOfflineRoom GuandanOfflineRoom::fromJson(const Json &json)
 {
     requireObject(json, "Guandan room advert");
     GuandanOfflineRoom room;
-    room.id = readText(json, "id");
-    room.title = readText(json, "title", room.title);
-    room.hostName = readText(json, "hostName", room.hostName);
-    room.levelLabel = readText(json, "levelLabel", room.levelLabel);
-    room.statusLabel = readText(json, "statusLabel", room.statusLabel);
+    room.id = readStringOr(json, "id");
+    room.title = readStringOr(json, "title", room.title);
+    room.hostName = readStringOr(json, "hostName", room.hostName);
+    room.levelLabel = readStringOr(json, "levelLabel", room.levelLabel);
+    room.statusLabel = readStringOr(json, "statusLabel", room.statusLabel);
     room.playerCount = readCount(json, "playerCount", 0);
     room.capacity = readCount(json, "capacity", 4);
-    room.hostDeviceId = readOptionalText(json, "hostDeviceId");
-    room.joinChallengeNonce = readOptionalText(json, "joinChallengeNonce");
+    room.hostDeviceId = readOptionalString(json, "hostDeviceId");
+    room.joinChallengeNonce = readOptionalString(json, "joinChallengeNonce");
     room.assistSettings =
         GuandanRoomAssistSettings::fromValueOrDefaults(presentValue(json, "assistSettings"));
     return room;

@@ -18,13 +18,13 @@ GuandanParticipant GuandanParticipant::withSeat(std::optional<GuandanSeat> newSe
 GuandanParticipant GuandanParticipant::fromJson(const Json &json)
 {
     GuandanParticipant participant;
-    participant.id = readText(json, "id");
-    participant.displayName = readText(json, "displayName");
-    participant.role = guandanParticipantRoleFromWire(readText(json, "role"));
+    participant.id = readStringOr(json, "id");
+    participant.displayName = readStringOr(json, "displayName");
+    participant.role = guandanParticipantRoleFromWire(readStringOr(json, "role"));
     if (const Json *seat = presentValue(json, "seat"); seat && seat->is_string())
         participant.seat =
             guandanSeatFromWire(fromUtf8String(seat->get_ref<const std::string &>()));
-    participant.teamId = readOptionalText(json, "teamId");
+    participant.teamId = readOptionalString(json, "teamId");
     participant.isRobot = readFlag(json, "isRobot");
     return participant;
 }

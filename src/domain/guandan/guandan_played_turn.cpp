@@ -8,7 +8,7 @@ using namespace guandan_json;
 
 GuandanPlayedTurn GuandanPlayedTurn::fromJson(const Json &json)
 {
-    return {readText(json, "playerId"), readCards(json, "cards"), readText(json, "pattern"),
+    return {readStringOr(json, "playerId"), readCards(json, "cards"), readStringOr(json, "pattern"),
             readLenientInt(json, "sequence")};
 }
 

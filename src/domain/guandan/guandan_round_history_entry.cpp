@@ -9,18 +9,18 @@ using namespace guandan_json;
 GuandanRoundHistoryEntry GuandanRoundHistoryEntry::fromJson(const Json &json)
 {
     GuandanRoundHistoryEntry entry;
-    entry.eventId = readText(json, "eventId");
-    entry.eventType = guandanGameEventTypeFromWire(readText(json, "eventType"));
+    entry.eventId = readStringOr(json, "eventId");
+    entry.eventType = guandanGameEventTypeFromWire(readStringOr(json, "eventType"));
     entry.sequence = readLenientInt(json, "sequence");
     entry.createdAt = readTime(json, "createdAt");
-    entry.playerId = readOptionalText(json, "playerId");
-    entry.fromPlayerId = readOptionalText(json, "fromPlayerId");
-    entry.toPlayerId = readOptionalText(json, "toPlayerId");
+    entry.playerId = readOptionalString(json, "playerId");
+    entry.fromPlayerId = readOptionalString(json, "fromPlayerId");
+    entry.toPlayerId = readOptionalString(json, "toPlayerId");
     entry.cards = readCards(json, "cards");
-    entry.pattern = readOptionalText(json, "pattern");
+    entry.pattern = readOptionalString(json, "pattern");
     entry.primaryRank = readOptionalRank(json, "primaryRank");
-    entry.reason = readOptionalText(json, "reason");
-    entry.nextPlayerId = readOptionalText(json, "nextPlayerId");
+    entry.reason = readOptionalString(json, "reason");
+    entry.nextPlayerId = readOptionalString(json, "nextPlayerId");
     return entry;
 }
 

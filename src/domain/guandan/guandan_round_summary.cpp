@@ -27,7 +27,7 @@ GuandanRoundSummary GuandanRoundSummary::fromJson(const Json &json)
     summary.upgradeSteps = boundedInt(readLenientInt(json, "upgradeSteps"));
     summary.startedAt = readTime(json, "startedAt");
     summary.endedAt = readTime(json, "endedAt");
-    summary.winningTeamId = readOptionalText(json, "winningTeamId");
+    summary.winningTeamId = readOptionalString(json, "winningTeamId");
     return summary;
 }
 

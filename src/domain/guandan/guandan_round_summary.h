@@ -2,7 +2,7 @@
 #pragma once
 
 #include "domain/guandan/guandan_enums.h"
-#include "domain/guandan/guandan_ordered_map.h"
+#include "platform/insertion_ordered_map.h"
 #include "platform/json_fwd.h"
 
 #include <QDateTime>
@@ -17,7 +17,7 @@ struct GuandanRoundSummary
     // The level played, and the level after the round.
     GuandanRank levelRank = GuandanRank::two;
     GuandanRank nextLevelRank = GuandanRank::two;
-    GuandanOrderedMap<int> teamScores;
+    InsertionOrderedMap<int> teamScores;
     // First finisher first.
     QStringList finishedPlayerIds;
     int upgradeSteps = 0;

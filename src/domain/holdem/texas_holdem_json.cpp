@@ -24,9 +24,7 @@ QString keyText(std::string_view key)
 
 bool isInteger(const Json &value)
 {
-    if (value.is_number_unsigned())
-        return value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
-    return value.is_number_integer();
+    return asInt64(value).has_value();
 }
 
 const Json &object(const Json &value)
@@ -142,16 +140,16 @@ void forEachObjectItem(const Json &object, std::string_view key, const char *fai
         each(item);
 }
 
-OrderedMap<qint64> intMap(const Json &object, std::string_view key)
+InsertionOrderedMap<qint64> intMap(const Json &object, std::string_view key)
 {
     const Json *value = gamejson::fieldValue(object, key);
     if (!value || !value->is_object())
         throw FormatError(QStringLiteral("Expected JSON object."));
-    OrderedMap<qint64> out;
+    InsertionOrderedMap<qint64> out;
     for (auto it = value->begin(); it != value->end(); ++it) {
         if (!isInteger(it.value()))
             throw FormatError(QStringLiteral("Expected int map value."));
-        out.insertOrAssign(fromUtf8String(it.key()), it.value().get<qint64>());
+        out.insert(fromUtf8String(it.key()), it.value().get<qint64>());
     }
     return out;
 }

@@ -2,7 +2,7 @@
 // intents, rooms). Each failure is a FormatError with the documented sentence.
 #pragma once
 
-#include "domain/gamehub/ordered_map.h"
+#include "platform/insertion_ordered_map.h"
 #include "platform/json_fwd.h"
 
 #include <QString>
@@ -36,7 +36,7 @@ QStringList textList(const Json &object, std::string_view key, bool optional);
 void forEachObjectItem(const Json &object, std::string_view key, const char *failure,
                        const std::function<void(const Json &)> &each);
 // An object whose values are all integers.
-OrderedMap<qint64> intMap(const Json &object, std::string_view key);
+InsertionOrderedMap<qint64> intMap(const Json &object, std::string_view key);
 
 // True for a JSON integer that fits a signed 64-bit value.
 bool isInteger(const Json &value);

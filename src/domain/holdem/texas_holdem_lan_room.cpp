@@ -1,39 +1,44 @@
 #include "domain/holdem/texas_holdem_lan_room.h"
 
-#include "domain/holdem/texas_holdem_json.h"
-#include "platform/json.h"
+#include "domain/gamehub/lan_room_descriptor.h"
 
 namespace vantrel {
 
+namespace {
+
+const LanRoomDescriptor::Rules rules{LanRoomDescriptor::Reading::typed, 10, nullptr};
+
+LanRoomDescriptor descriptorOf(const TexasHoldemLanRoom &room)
+{
+    LanRoomDescriptor descriptor;
+    descriptor.id = room.id;
+    descriptor.title = room.title;
+    descriptor.hostName = room.hostName;
+    descriptor.playerCount = room.playerCount;
+    descriptor.capacity = room.capacity;
+    descriptor.hostDeviceId = room.hostDeviceId;
+    descriptor.requiresPassword = room.requiresPassword;
+    return descriptor;
+}
+
+} // namespace
+
 Json TexasHoldemLanRoom::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = id;
-    json["title"] = title;
-    json["hostName"] = hostName;
-    json["playerCount"] = playerCount;
-    json["capacity"] = capacity;
-    if (hostDeviceId)
-        json["hostDeviceId"] = *hostDeviceId;
-    if (requiresPassword)
-        json["requiresPassword"] = true;
-    return json;
+    return descriptorOf(*this).toJson();
 }
 
 TexasHoldemLanRoom TexasHoldemLanRoom::fromJson(const Json &json)
 {
-    using namespace holdem_json;
-    const Json &o = object(json);
     TexasHoldemLanRoom room;
-    room.id = optionalText(o, "id").value_or(QString());
-    room.title = optionalText(o, "title").value_or(room.title);
-    room.hostName = optionalText(o, "hostName").value_or(room.hostName);
-    room.playerCount = optionalInt(o, "playerCount").value_or(0);
-    room.capacity = optionalInt(o, "capacity").value_or(10);
-    room.hostDeviceId = optionalText(o, "hostDeviceId");
-    room.requiresPassword = optionalBool(o, "requiresPassword", false);
-    requireRange(room.playerCount, 0, 10, "playerCount");
-    requireRange(room.capacity, 0, 10, "capacity");
+    const LanRoomDescriptor read = LanRoomDescriptor::fromJson(json, descriptorOf(room), rules);
+    room.id = read.id;
+    room.title = read.title;
+    room.hostName = read.hostName;
+    room.playerCount = read.playerCount;
+    room.capacity = read.capacity;
+    room.hostDeviceId = read.hostDeviceId;
+    room.requiresPassword = read.requiresPassword;
     return room;
 }
 

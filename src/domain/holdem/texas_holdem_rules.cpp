@@ -156,7 +156,7 @@ void validatePlayers(const std::vector<TexasHoldemPlayer> &players)
 struct PotsAndReturns
 {
     std::vector<TexasHoldemPot> pots;
-    OrderedMap<qint64> returned;
+    InsertionOrderedMap<qint64> returned;
 };
 
 PotsAndReturns buildPotsAndReturns(const std::vector<TexasHoldemContribution> &contributions)
@@ -191,7 +191,7 @@ PotsAndReturns buildPotsAndReturns(const std::vector<TexasHoldemContribution> &c
             // Nobody still in the hand reached this level: each contributor
             // takes its own part of it back, so no chip leaves the table.
             for (const QString &id : contributors)
-                out.returned.insertOrAssign(id, out.returned.valueOr(id, 0) + level - previous);
+                out.returned.insert(id, out.returned.valueOr(id, 0) + level - previous);
         }
         previous = level;
     }
@@ -414,7 +414,7 @@ TexasHoldemShowdownResult TexasHoldemRules::showdown(const TexasHoldemHandState 
             continue;
         TexasHoldemCards cards = seat.holeCards;
         cards.insert(cards.end(), state.communityCards.begin(), state.communityCards.end());
-        result.evaluations.insertOrAssign(seat.player.id, evaluate(cards));
+        result.evaluations.insert(seat.player.id, evaluate(cards));
     }
     if (result.evaluations.isEmpty())
         throw StateError(QStringLiteral("No live players at showdown."));
@@ -445,7 +445,7 @@ TexasHoldemSettlementResult TexasHoldemRules::settleHand(const TexasHoldemHandSt
         throw StateError(QStringLiteral("Settlement requires showdown or one live player."));
 
     for (const TexasHoldemSeatState &seat : state.seats)
-        result.winnings.insertOrAssign(seat.player.id, 0);
+        result.winnings.insert(seat.player.id, 0);
     const PotsAndReturns pots = buildPotsAndReturns(contributionsOf(state));
     for (const TexasHoldemPot &pot : pots.pots) {
         std::vector<const TexasHoldemSeatState *> winners;
@@ -479,16 +479,16 @@ TexasHoldemSettlementResult TexasHoldemRules::settleHand(const TexasHoldemHandSt
         for (qint64 i = 0; i < count; ++i) {
             const QString &id = winners[std::size_t(i)]->player.id;
             const qint64 amount = share + (i < odd ? 1 : 0);
-            award.shares.insertOrAssign(id, amount);
-            result.winnings.insertOrAssign(id, result.winnings.valueOr(id, 0) + amount);
+            award.shares.insert(id, amount);
+            result.winnings.insert(id, result.winnings.valueOr(id, 0) + amount);
         }
         result.potAwards.push_back(std::move(award));
     }
     result.returnedChips = pots.returned;
     for (const TexasHoldemSeatState &seat : state.seats) {
         const QString &id = seat.player.id;
-        result.finalStacks.insertOrAssign(id, seat.stack + result.winnings.valueOr(id, 0) +
-                                                  pots.returned.valueOr(id, 0));
+        result.finalStacks.insert(id, seat.stack + result.winnings.valueOr(id, 0) +
+                                          pots.returned.valueOr(id, 0));
     }
     return result;
 }

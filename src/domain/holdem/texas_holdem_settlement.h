@@ -1,8 +1,8 @@
 // What a finished Hold'em hand comes to: pots, the showdown and the payout.
 #pragma once
 
-#include "domain/gamehub/ordered_map.h"
 #include "domain/holdem/texas_holdem_hand_evaluation.h"
+#include "platform/insertion_ordered_map.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,7 +30,7 @@ struct TexasHoldemPot
 struct TexasHoldemShowdownResult
 {
     // One per player who has not folded, in seat order.
-    OrderedMap<TexasHoldemHandEvaluation> evaluations;
+    InsertionOrderedMap<TexasHoldemHandEvaluation> evaluations;
     // Every player whose evaluation equals the best one.
     QStringList winnerIds;
 };
@@ -38,20 +38,20 @@ struct TexasHoldemShowdownResult
 struct TexasHoldemPotAward
 {
     // Winner id to the chips it takes from the pot, in payout order.
-    OrderedMap<qint64> shares;
+    InsertionOrderedMap<qint64> shares;
 };
 
 struct TexasHoldemSettlementResult
 {
     // Every seat in seat order, 0 for a player who won nothing.
-    OrderedMap<qint64> winnings;
+    InsertionOrderedMap<qint64> winnings;
     // Stack after the hand: stack plus winnings plus returned chips, every seat.
-    OrderedMap<qint64> finalStacks;
+    InsertionOrderedMap<qint64> finalStacks;
     std::optional<TexasHoldemShowdownResult> showdown;
     std::vector<TexasHoldemPotAward> potAwards;
     // Chips of a contribution level that no live player reached, handed back to
     // the players who put them in (a bet nobody called). Not winnings.
-    OrderedMap<qint64> returnedChips;
+    InsertionOrderedMap<qint64> returnedChips;
 };
 
 } // namespace vantrel

@@ -3,10 +3,10 @@
 // the deck commitment, and the deck itself once the hand is settled.
 #pragma once
 
-#include "domain/gamehub/ordered_map.h"
 #include "domain/holdem/texas_holdem_action_feed_event.h"
 #include "domain/holdem/texas_holdem_hand_state.h"
 #include "domain/holdem/texas_holdem_settlement.h"
+#include "platform/insertion_ordered_map.h"
 
 #include <QList>
 #include <QString>
@@ -64,7 +64,7 @@ struct TexasHoldemSnapshotSettlement
 {
     QStringList winnerPlayerIds;
     // Every seated player of the hand with what it won (0 for the others).
-    OrderedMap<qint64> winningsByPlayerId;
+    InsertionOrderedMap<qint64> winningsByPlayerId;
 
     static TexasHoldemSnapshotSettlement fromSettlement(const TexasHoldemSettlementResult &result);
     Json toJson() const;

@@ -2,8 +2,8 @@
 // change makes a new state.
 #pragma once
 
-#include "domain/gamehub/ordered_map.h"
 #include "domain/werewolf/werewolf_room_settings.h"
+#include "platform/insertion_ordered_map.h"
 #include "platform/json_fwd.h"
 
 #include <QString>
@@ -73,7 +73,7 @@ struct WerewolfVoteResult
 {
     int roundNumber = 1;
     // Every seat alive at the vote, in seat order, zero counts included.
-    OrderedMap<qint64> voteCountsByPlayerId;
+    InsertionOrderedMap<qint64> voteCountsByPlayerId;
     // Every seat with the highest count, in seat order.
     QStringList tiedPlayerIds;
     // The leader when it leads alone.
@@ -93,7 +93,7 @@ struct WerewolfGameState
     WerewolfRoomSettings settings;
     WerewolfNightActions nightActions;
     // Voter to target, in the order the votes were first cast.
-    OrderedMap<QString> votesByVoterId;
+    InsertionOrderedMap<QString> votesByVoterId;
     QStringList discussionSpeakerIds;
     int discussionSpeakerIndex = 0;
     std::optional<WerewolfNightResult> lastNightResult;
@@ -106,7 +106,7 @@ struct WerewolfGameState
         std::optional<WerewolfPhase> phase;
         std::optional<int> roundNumber;
         std::optional<WerewolfNightActions> nightActions;
-        std::optional<OrderedMap<QString>> votesByVoterId;
+        std::optional<InsertionOrderedMap<QString>> votesByVoterId;
         std::optional<QStringList> discussionSpeakerIds;
         std::optional<int> discussionSpeakerIndex;
         std::optional<WerewolfNightResult> lastNightResult;

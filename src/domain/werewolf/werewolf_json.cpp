@@ -17,9 +17,7 @@ namespace {
 
 bool isInteger(const Json &value)
 {
-    if (value.is_number_unsigned())
-        return value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
-    return value.is_number_integer();
+    return asInt64(value).has_value();
 }
 
 } // namespace
@@ -66,32 +64,32 @@ const Json &objectList(const Json &map, std::string_view key)
     return list;
 }
 
-OrderedMap<qint64> intMap(const Json &map, std::string_view key)
+InsertionOrderedMap<qint64> intMap(const Json &map, std::string_view key)
 {
     const Json *value = gamejson::fieldValue(map, key);
     if (!value || !value->is_object())
         fail("Expected map field ", key);
-    OrderedMap<qint64> out;
+    InsertionOrderedMap<qint64> out;
     for (auto it = value->begin(); it != value->end(); ++it) {
         if (!isInteger(it.value()))
             fail("Expected string-to-int map field ", key);
-        out.insertOrAssign(fromUtf8String(it.key()), it.value().get<qint64>());
+        out.insert(fromUtf8String(it.key()), it.value().get<qint64>());
     }
     return out;
 }
 
-OrderedMap<QString> stringMap(const Json &map, std::string_view key)
+InsertionOrderedMap<QString> stringMap(const Json &map, std::string_view key)
 {
     const Json *value = gamejson::fieldValue(map, key);
     if (!value)
         return {};
     if (!value->is_object())
         fail("Expected map field ", key);
-    OrderedMap<QString> out;
+    InsertionOrderedMap<QString> out;
     for (auto it = value->begin(); it != value->end(); ++it) {
         if (!it.value().is_string())
             fail("Expected string map field ", key);
-        out.insertOrAssign(fromUtf8String(it.key()), it.value().get<QString>());
+        out.insert(fromUtf8String(it.key()), it.value().get<QString>());
     }
     return out;
 }

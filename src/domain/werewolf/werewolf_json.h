@@ -3,7 +3,7 @@
 // with an ArgumentError that names the key.
 #pragma once
 
-#include "domain/gamehub/ordered_map.h"
+#include "platform/insertion_ordered_map.h"
 #include "platform/json_fwd.h"
 
 #include <QString>
@@ -25,10 +25,10 @@ QStringList stringList(const Json &map, std::string_view key,
 const Json &objectList(const Json &map, std::string_view key);
 // Text keys to integers: "Expected map field <key>." /
 // "Expected string-to-int map field <key>.".
-OrderedMap<qint64> intMap(const Json &map, std::string_view key);
+InsertionOrderedMap<qint64> intMap(const Json &map, std::string_view key);
 // Text keys to texts; missing gives an empty map: "Expected map field <key>." /
 // "Expected string map field <key>.".
-OrderedMap<QString> stringMap(const Json &map, std::string_view key);
+InsertionOrderedMap<QString> stringMap(const Json &map, std::string_view key);
 // "Value out of range for field <key>." unless low <= value <= high.
 int bounded(qint64 value, qint64 low, qint64 high, std::string_view key);
 [[noreturn]] void outOfRange(std::string_view key);

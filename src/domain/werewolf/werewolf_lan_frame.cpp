@@ -8,12 +8,6 @@ namespace vantrel {
 
 namespace {
 
-// A text trimmed; absent when missing, not a text or blank.
-std::optional<QString> text(const Json &object, std::string_view key)
-{
-    return gamejson::cleanString(gamejson::fieldValue(object, key));
-}
-
 Json textOrNull(const std::optional<QString> &value)
 {
     return value ? Json(*value) : Json(nullptr);
@@ -63,9 +57,10 @@ Json snapshotSummary(const Json &snapshot)
 {
     Json summary = Json::object();
     summary["roundNumber"] = asReceived(snapshot, "roundNumber");
-    summary["variant"] = textOrNull(text(snapshot, "variant"));
-    summary["phase"] = textOrNull(text(snapshot, "phase"));
-    summary["viewerPlayerIdFingerprint"] = fingerprint(text(snapshot, "viewerPlayerId"));
+    summary["variant"] = textOrNull(readTrimmedString(snapshot, "variant"));
+    summary["phase"] = textOrNull(readTrimmedString(snapshot, "phase"));
+    summary["viewerPlayerIdFingerprint"] =
+        fingerprint(readTrimmedString(snapshot, "viewerPlayerId"));
     summary["hasViewerRole"] = hasValue(snapshot, "viewerRole");
     summary["publicPlayerRoleCount"] = publicPlayerRoleCount(snapshot);
     summary["playerCount"] = listLength(snapshot, "players");
@@ -76,7 +71,7 @@ Json snapshotSummary(const Json &snapshot)
     summary["hasLastNightEliminatedPlayerId"] = hasValue(snapshot, "lastNightEliminatedPlayerId");
     summary["hasLastVoteResult"] = hasValue(snapshot, "lastVoteResult");
     summary["hasSeerResult"] = hasValue(snapshot, "seerResult");
-    summary["winner"] = textOrNull(text(snapshot, "winner"));
+    summary["winner"] = textOrNull(readTrimmedString(snapshot, "winner"));
     return summary;
 }
 
@@ -100,12 +95,12 @@ Json WerewolfLanFrame::toDiagnosticsJson(const WerewolfFrameDiagnosticsLabels &l
         if (const auto cleaned = gamejson::cleanString(value))
             record[key] = *cleaned;
     }
-    record["frameType"] = textOrNull(text(frame, "type"));
+    record["frameType"] = textOrNull(readTrimmedString(frame, "type"));
     record["protocolVersion"] = asReceived(frame, "protocolVersion");
-    record["packageId"] = textOrNull(text(frame, "packageId"));
-    std::optional<QString> variant = text(frame, "variant");
+    record["packageId"] = textOrNull(readTrimmedString(frame, "packageId"));
+    std::optional<QString> variant = readTrimmedString(frame, "variant");
     if (!variant && snapshot)
-        variant = text(*snapshot, "variant");
+        variant = readTrimmedString(*snapshot, "variant");
     record["variant"] = textOrNull(variant);
     record["payloadByteCount"] = compactJson(frame).size();
     record["hasSenderEndpoint"] = senderEndpoint.has_value();
@@ -117,20 +112,21 @@ Json WerewolfLanFrame::toDiagnosticsJson(const WerewolfFrameDiagnosticsLabels &l
     record["senderInstanceIdFingerprint"] = fingerprint(senderInstanceId);
     record["senderPlatform"] = textOrNull(gamejson::cleanString(senderPlatform));
     record["senderPublicKeyFingerprint"] = fingerprint(senderPublicKey);
-    record["roomIdFingerprint"] = fingerprint(text(frame, "roomId"));
-    record["roomTokenFingerprint"] = fingerprint(text(frame, "roomToken"));
+    record["roomIdFingerprint"] = fingerprint(readTrimmedString(frame, "roomId"));
+    record["roomTokenFingerprint"] = fingerprint(readTrimmedString(frame, "roomToken"));
     record["hasJoinSecret"] = hasValue(frame, "joinSecret");
-    record["joinSecretFingerprint"] = fingerprint(text(frame, "joinSecret"));
+    record["joinSecretFingerprint"] = fingerprint(readTrimmedString(frame, "joinSecret"));
     record["hasSnapshot"] = snapshot != nullptr;
     if (snapshot)
         record["snapshotSummary"] = snapshotSummary(*snapshot);
     record["hasAction"] = action != nullptr;
     if (action) {
-        record["actionType"] = textOrNull(text(*action, "type"));
-        record["actionPlayerIdFingerprint"] = fingerprint(text(*action, "playerId"));
-        record["actionTargetPlayerIdFingerprint"] = fingerprint(text(*action, "targetPlayerId"));
+        record["actionType"] = textOrNull(readTrimmedString(*action, "type"));
+        record["actionPlayerIdFingerprint"] = fingerprint(readTrimmedString(*action, "playerId"));
+        record["actionTargetPlayerIdFingerprint"] =
+            fingerprint(readTrimmedString(*action, "targetPlayerId"));
         record["hasActionTargetPlayerId"] = hasValue(*action, "targetPlayerId");
-        record["actionIdFingerprint"] = fingerprint(text(*action, "actionId"));
+        record["actionIdFingerprint"] = fingerprint(readTrimmedString(*action, "actionId"));
     }
     return record;
 }

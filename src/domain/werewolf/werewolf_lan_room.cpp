@@ -1,47 +1,52 @@
 #include "domain/werewolf/werewolf_lan_room.h"
 
-#include "domain/gamehub/game_json_fields.h"
-#include "domain/werewolf/werewolf_json.h"
-#include "platform/errors.h"
+#include "domain/gamehub/lan_room_descriptor.h"
 #include "platform/json.h"
 
 namespace vantrel {
 
+namespace {
+
+const LanRoomDescriptor::Rules rules{LanRoomDescriptor::Reading::typed, 10, nullptr};
+
+LanRoomDescriptor descriptorOf(const WerewolfLanRoom &room)
+{
+    LanRoomDescriptor descriptor;
+    descriptor.id = room.id;
+    descriptor.packageId = room.packageId;
+    descriptor.title = room.title;
+    descriptor.titleKey = room.titleKey;
+    descriptor.hostName = room.hostName;
+    descriptor.playerCount = room.playerCount;
+    descriptor.capacity = room.capacity;
+    descriptor.settings = room.settings.toJson();
+    descriptor.hostDeviceId = room.hostDeviceId;
+    descriptor.requiresPassword = room.requiresPassword;
+    return descriptor;
+}
+
+} // namespace
+
 Json WerewolfLanRoom::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = id;
-    json["packageId"] = packageId;
-    json["title"] = title;
-    json["titleKey"] = titleKey;
-    json["hostName"] = hostName;
-    json["playerCount"] = playerCount;
-    json["capacity"] = capacity;
-    json["settings"] = settings.toJson();
-    if (hostDeviceId)
-        json["hostDeviceId"] = *hostDeviceId;
-    if (requiresPassword)
-        json["requiresPassword"] = true;
-    return json;
+    return descriptorOf(*this).toJson();
 }
 
 WerewolfLanRoom WerewolfLanRoom::fromJson(const Json &json)
 {
-    using werewolf_json::stringFieldOr;
     WerewolfLanRoom room;
-    room.id = stringFieldOr(json, "id", QString());
-    room.packageId = stringFieldOr(json, "packageId", room.packageId);
-    room.title = stringFieldOr(json, "title", room.title);
-    room.titleKey = stringFieldOr(json, "titleKey", room.titleKey);
-    room.hostName = stringFieldOr(json, "hostName", room.hostName);
-    room.playerCount =
-        werewolf_json::bounded(gamejson::intField(json, "playerCount", 0), 0, 10, "playerCount");
-    room.capacity =
-        werewolf_json::bounded(gamejson::intField(json, "capacity", 10), 0, 10, "capacity");
-    if (const Json *settings = werewolf_json::optionalObjectField(json, "settings"))
-        room.settings = WerewolfRoomSettings::fromJson(*settings);
-    room.hostDeviceId = gamejson::optionalStringField(json, "hostDeviceId");
-    room.requiresPassword = gamejson::boolField(json, "requiresPassword", false);
+    const LanRoomDescriptor read = LanRoomDescriptor::fromJson(json, descriptorOf(room), rules);
+    room.id = read.id;
+    room.packageId = *read.packageId;
+    room.title = read.title;
+    room.titleKey = *read.titleKey;
+    room.hostName = read.hostName;
+    room.playerCount = read.playerCount;
+    room.capacity = read.capacity;
+    if (read.settings)
+        room.settings = WerewolfRoomSettings::fromJson(*read.settings);
+    room.hostDeviceId = read.hostDeviceId;
+    room.requiresPassword = read.requiresPassword;
     return room;
 }
 

@@ -2,8 +2,8 @@
 // last saw it announced.
 #pragma once
 
-#include "domain/gamehub/ordered_map.h"
 #include "domain/werewolf/werewolf_room_settings.h"
+#include "platform/insertion_ordered_map.h"
 #include "platform/json_fwd.h"
 
 #include <QString>
@@ -43,7 +43,7 @@ struct WerewolfLanRoomAnnouncement
     QString hostDeviceId;
     QString hostName;
     // Player id to device id of every bound seat, as announced.
-    OrderedMap<QString> playerDeviceIds;
+    InsertionOrderedMap<QString> playerDeviceIds;
     // Set only for a room that comes from a chat game invite.
     std::optional<QString> joinSecret;
 

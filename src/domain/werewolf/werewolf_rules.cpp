@@ -75,7 +75,7 @@ WerewolfNightResult WerewolfRules::resolveNight(const WerewolfNightActions &acti
 }
 
 WerewolfVoteResult WerewolfRules::tallyVotes(const WerewolfPlayers &players, int roundNumber,
-                                             const OrderedMap<QString> &votesByVoterId)
+                                             const InsertionOrderedMap<QString> &votesByVoterId)
 {
     WerewolfVoteResult result;
     result.roundNumber = roundNumber;
@@ -85,13 +85,13 @@ WerewolfVoteResult WerewolfRules::tallyVotes(const WerewolfPlayers &players, int
     }
     for (const WerewolfPlayer &player : players) {
         if (player.alive)
-            result.voteCountsByPlayerId.insertOrAssign(player.id, 0);
+            result.voteCountsByPlayerId.insert(player.id, 0);
     }
     for (const auto &[voter, target] : votesByVoterId) {
         if (!isAlive(players, voter) || !isAlive(players, target))
             throw ArgumentError(QStringLiteral("Votes must come from and target living players."));
-        result.voteCountsByPlayerId.insertOrAssign(
-            target, result.voteCountsByPlayerId.valueOr(target, 0) + 1);
+        result.voteCountsByPlayerId.insert(target,
+                                           result.voteCountsByPlayerId.valueOr(target, 0) + 1);
     }
     qint64 top = 0;
     for (const auto &[id, count] : result.voteCountsByPlayerId)

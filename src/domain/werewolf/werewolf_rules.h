@@ -23,7 +23,7 @@ public:
     static WerewolfNightResult resolveNight(const WerewolfNightActions &actions,
                                             const WerewolfPlayers &players, int roundNumber);
     static WerewolfVoteResult tallyVotes(const WerewolfPlayers &players, int roundNumber,
-                                         const OrderedMap<QString> &votesByVoterId);
+                                         const InsertionOrderedMap<QString> &votesByVoterId);
     static WerewolfPlayers applyElimination(const std::optional<QString> &playerId,
                                             const WerewolfPlayers &players);
     static std::optional<WerewolfWinCondition> winnerFor(const WerewolfPlayers &players);

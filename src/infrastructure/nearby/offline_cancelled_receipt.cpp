@@ -12,12 +12,12 @@ OfflineCancelledReceipt OfflineCancelledReceipt::fromJson(const Json &json)
 {
     requireObject(json, "offline cancelled receipt");
     OfflineCancelledReceipt receipt;
-    receipt.taskId = text(json, "taskId");
-    receipt.deviceId = text(json, "deviceId");
-    receipt.fileName = text(json, "fileName");
+    receipt.taskId = readStringOr(json, "taskId");
+    receipt.deviceId = readStringOr(json, "deviceId");
+    receipt.fileName = readStringOr(json, "fileName");
     receipt.totalBytes = integer(json, "totalBytes").value_or(0);
-    receipt.checksumAlgorithm = text(json, "checksumAlgorithm", QStringLiteral("sha256"));
-    receipt.checksum = optionalText(json, "checksum");
+    receipt.checksumAlgorithm = readStringOr(json, "checksumAlgorithm", QStringLiteral("sha256"));
+    receipt.checksum = readOptionalString(json, "checksum");
     receipt.receivedBytes = integer(json, "receivedBytes").value_or(0);
     receipt.cancelledAt = time(json, "cancelledAt");
     return receipt;

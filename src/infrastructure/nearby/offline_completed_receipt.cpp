@@ -14,13 +14,13 @@ OfflineCompletedReceipt OfflineCompletedReceipt::fromJson(const Json &json)
 {
     requireObject(json, "offline completed receipt");
     OfflineCompletedReceipt receipt;
-    receipt.taskId = text(json, "taskId");
-    receipt.deviceId = text(json, "deviceId");
-    receipt.fileName = text(json, "fileName");
+    receipt.taskId = readStringOr(json, "taskId");
+    receipt.deviceId = readStringOr(json, "deviceId");
+    receipt.fileName = readStringOr(json, "fileName");
     receipt.totalBytes = integer(json, "totalBytes").value_or(0);
-    receipt.checksumAlgorithm = text(json, "checksumAlgorithm", QStringLiteral("sha256"));
-    receipt.checksum = optionalText(json, "checksum");
-    receipt.destinationPath = text(json, "destinationPath");
+    receipt.checksumAlgorithm = readStringOr(json, "checksumAlgorithm", QStringLiteral("sha256"));
+    receipt.checksum = readOptionalString(json, "checksum");
+    receipt.destinationPath = readStringOr(json, "destinationPath");
     receipt.completedAt = time(json, "completedAt");
     return receipt;
 }

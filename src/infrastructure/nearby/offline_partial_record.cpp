@@ -35,22 +35,22 @@ OfflinePartialRecord OfflinePartialRecord::fromJson(const Json &json)
 {
     requireObject(json, "offline partial record");
     OfflinePartialRecord record;
-    record.taskId = text(json, "taskId");
-    record.deviceId = text(json, "deviceId");
-    record.fileName = text(json, "fileName");
+    record.taskId = readStringOr(json, "taskId");
+    record.deviceId = readStringOr(json, "deviceId");
+    record.fileName = readStringOr(json, "fileName");
     record.totalBytes = integer(json, "totalBytes").value_or(0);
-    record.checksumAlgorithm = text(json, "checksumAlgorithm", QStringLiteral("sha256"));
-    record.checksum = optionalText(json, "checksum");
+    record.checksumAlgorithm = readStringOr(json, "checksumAlgorithm", QStringLiteral("sha256"));
+    record.checksum = readOptionalString(json, "checksum");
     record.createdAt = time(json, "createdAt");
-    record.destinationPath = text(json, "destinationPath");
-    record.itemKind = optionalText(json, "itemKind") == QStringLiteral("folder")
+    record.destinationPath = readStringOr(json, "destinationPath");
+    record.itemKind = readOptionalString(json, "itemKind") == QStringLiteral("folder")
                           ? FileTransferItemKind::folder
                           : FileTransferItemKind::file;
-    record.batchId = optionalText(json, "batchId");
+    record.batchId = readOptionalString(json, "batchId");
     record.batchIndex = optionalSmallInt(json, "batchIndex");
     record.batchSize = optionalSmallInt(json, "batchSize");
-    record.relativePath = optionalText(json, "relativePath");
-    record.rootName = optionalText(json, "rootName");
+    record.relativePath = readOptionalString(json, "relativePath");
+    record.rootName = readOptionalString(json, "rootName");
     return record;
 }
 

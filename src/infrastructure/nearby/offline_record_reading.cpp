@@ -6,16 +6,6 @@
 
 namespace vantrel::offline_records {
 
-std::optional<QString> optionalText(const Json &object, std::string_view key)
-{
-    return readOptionalString(object, key);
-}
-
-QString text(const Json &object, std::string_view key, const QString &fallback)
-{
-    return optionalText(object, key).value_or(fallback);
-}
-
 std::optional<qint64> integer(const Json &object, std::string_view key)
 {
     return truncatedInteger(findKey(object, key));
@@ -28,7 +18,7 @@ QDateTime epoch()
 
 QDateTime time(const Json &object, std::string_view key)
 {
-    const auto value = optionalText(object, key);
+    const auto value = readOptionalString(object, key);
     if (!value)
         return epoch();
     return parseIso8601(*value).value_or(epoch());

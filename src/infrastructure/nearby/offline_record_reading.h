@@ -1,5 +1,6 @@
 // Lenient-within-types reading of the offline partial records: a text key
-// holds a text or null (anything else fails the record), an integer key takes
+// holds a text or null (anything else fails the record; the platform's
+// readOptionalString and readStringOr read them), an integer key takes
 // any JSON number cut toward zero and treats other values as missing, and a
 // time that does not parse is the epoch.
 #pragma once
@@ -13,8 +14,6 @@
 
 namespace vantrel::offline_records {
 
-std::optional<QString> optionalText(const Json &object, std::string_view key);
-QString text(const Json &object, std::string_view key, const QString &fallback = {});
 std::optional<qint64> integer(const Json &object, std::string_view key);
 QDateTime time(const Json &object, std::string_view key);
 QDateTime epoch();

@@ -87,6 +87,16 @@ TEST(ColorClashLanClientBinding, RoomFramesKeepOneAnnouncementPerHost)
     EXPECT_EQ(client.rooms().first().hostDeviceId, u"c"_s);
 }
 
+TEST(ColorClashLanClientBinding, AHostsRoomIsListedWithItsCountsOnceItCrossedTheNetwork)
+{
+    // Counts read from JSON text are unsigned integers; the room must still list.
+    Table table;
+    const ColorClashLanRoomAnnouncement announced = table.announcement();
+    EXPECT_EQ(announced.room.playerCount, 1);
+    EXPECT_EQ(announced.room.capacity, table.engine.seatCapacity());
+    EXPECT_EQ(announced.room.settings, table.engine.state().settings);
+}
+
 TEST(ColorClashLanClientBinding, JoinAnswersMustMatchThePendingJoin)
 {
     Table table;

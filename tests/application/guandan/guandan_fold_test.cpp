@@ -190,16 +190,16 @@ TEST_F(GuandanFoldTest, TributeDealsAndScoresMoveThePhase)
     const auto &state = table->state();
     EXPECT_EQ(state.phase, GuandanGamePhase::tribute);
     EXPECT_EQ(state.handsByPlayerId.keys(), (QStringList{u"n"_s, u"e"_s, u"s"_s, u"w"_s}));
-    EXPECT_EQ(state.handCountsByPlayerId.value(u"w"_s), 2);
+    EXPECT_EQ(state.handCountsByPlayerId.valueOr(u"w"_s, {}), 2);
     EXPECT_TRUE(state.playedTurns.isEmpty());
     EXPECT_EQ(state.readyPlayerIds.size(), 4);
 
     table->tributeCardForPlayer(gdCard(u"SA"), u"w"_s);
-    EXPECT_EQ(table->state().pendingReturnTargetsByPlayerId.value(u"n"_s), u"w"_s);
+    EXPECT_EQ(table->state().pendingReturnTargetsByPlayerId.valueOr(u"n"_s, {}), u"w"_s);
     EXPECT_EQ(table->state().phase, GuandanGamePhase::tribute);
     table->returnLocalCard(gdCard(u"S3"));
     EXPECT_EQ(table->state().phase, GuandanGamePhase::playing);
-    EXPECT_EQ(table->state().handsByPlayerId.value(u"w"_s), gdCards("DA S3"));
+    EXPECT_EQ(table->state().handsByPlayerId.valueOr(u"w"_s, {}), gdCards("DA S3"));
     EXPECT_EQ(table->state().localHand(), gdCards("S4 S5 SA"));
 
     auto score = gdEvent<GuandanScoreEvent>(u"score-x"_s, u"e"_s, 40);
@@ -239,7 +239,7 @@ TEST_F(GuandanFoldTest, SnapshotReplacesTheTableButKeepsSeedCommitments)
     snapshot->roundArchives.last().summary.roundNumber = 1;
     ASSERT_TRUE(table.applyPublicEvent(snapshot));
     const auto &state = table.state();
-    EXPECT_EQ(state.seedCommitmentsByPlayerId.value(u"e"_s), u"c"_s);
+    EXPECT_EQ(state.seedCommitmentsByPlayerId.valueOr(u"e"_s, {}), u"c"_s);
     EXPECT_EQ(state.finishedPlayerIds, QStringList{u"e"_s});
     EXPECT_EQ(state.roundSummaries.size(), 1);
     EXPECT_EQ(state.handsByPlayerId.size(), 4); // n's own and the three shown to n

@@ -2,6 +2,7 @@
 // folded; refused ones leave one fingerprinted diagnostic line each.
 #include "guandan_test_tables.h"
 #include "platform/text_format.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
     QString refusal(const GuandanEventPtr &event)
     {
         capturedLines.clear();
-        if (host->applyPublicEvent(event))
+        if (host->applyPublicEvent(GuandanGameEvent::fromJson(overTheWire(event->toJson()))))
             return u"accepted"_s;
         return capturedLines.isEmpty() ? u"silent"_s : capturedLines.join(u'\n');
     }

@@ -227,7 +227,7 @@ TEST(GuandanRoomCommands, TheHostWaitsForARemoteRevealThatMatchesItsCommitment)
     EXPECT_EQ(host.state().phase, GuandanGamePhase::playing);
     const auto *deal = host.state().events.last()->as<GuandanDealEvent>();
     ASSERT_TRUE(deal);
-    EXPECT_EQ(deal->seedRevealsByPlayerId.value(u"s"_s), nonce);
+    EXPECT_EQ(deal->seedRevealsByPlayerId.valueOr(u"s"_s, {}), nonce);
     EXPECT_EQ(deal->seedRevealsByPlayerId.size(), 4);
 }
 
@@ -239,7 +239,7 @@ TEST(GuandanRoomCommands, HiddenHandsCannotBeRecomputedFromPublicSeeds)
         GuandanTableHarness table({u"player-1"_s}, {u"player-2"_s, u"player-3"_s, u"player-4"_s},
                                   seeds);
         table.seatAndReady();
-        return table.controller(0).state().handsByPlayerId.value(u"player-2"_s);
+        return table.controller(0).state().handsByPlayerId.valueOr(u"player-2"_s, {});
     };
     const auto derived = GuandanSessionController::derivedDealSeeds();
     const auto secure = GuandanSessionController::secureDealSeeds();

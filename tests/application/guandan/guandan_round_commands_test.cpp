@@ -126,7 +126,7 @@ TEST(GuandanRoundCommands, TributeAndReturnCards)
     EXPECT_EQ(gdRefusal([&] { table->tributeCardForPlayer(gdCard(u"DK"), u"e"_s, u"e"_s); }),
               u"No valid tribute target is available."_s);
     table->tributeCardForPlayer(gdCard(u"DK"), u"e"_s);
-    EXPECT_EQ(table->state().pendingReturnTargetsByPlayerId.value(u"n"_s), u"e"_s);
+    EXPECT_EQ(table->state().pendingReturnTargetsByPlayerId.valueOr(u"n"_s, {}), u"e"_s);
     EXPECT_EQ(table->state().phase, GuandanGamePhase::tribute);
     EXPECT_EQ(table->state().handCountFor(u"n"_s), 3);
     // North holds 3, 4 and the king: any card of two to ten may go back.
@@ -136,7 +136,7 @@ TEST(GuandanRoundCommands, TributeAndReturnCards)
               u"Cannot return tribute to a teammate."_s);
     table->returnLocalCard(gdCard(u"S4"));
     EXPECT_EQ(table->state().phase, GuandanGamePhase::playing);
-    EXPECT_EQ(table->state().handsByPlayerId.value(u"e"_s), gdCards("H7 H7' SK C3 S4"));
+    EXPECT_EQ(table->state().handsByPlayerId.valueOr(u"e"_s, {}), gdCards("H7 H7' SK C3 S4"));
 
     // A hand of only jacks and higher returns its lowest rank, any copy.
     auto high = gdTable({.north = "SA DJ SQ DJ'",

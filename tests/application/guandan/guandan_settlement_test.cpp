@@ -77,7 +77,7 @@ TEST(GuandanSettlement, PartnersOutFirstWinThreeStepsAndBothOpponentsPay)
     EXPECT_EQ(state.finishedPlayerIds, (QStringList{u"n"_s, u"s"_s, u"e"_s, u"w"_s}));
     EXPECT_EQ(state.levelRank, GuandanRank::five);
     EXPECT_EQ(state.teamScores.keys(), (QStringList{u"team-b"_s, u"team-a"_s}));
-    EXPECT_EQ(state.teamScores.value(u"team-a"_s), 3);
+    EXPECT_EQ(state.teamScores.valueOr(u"team-a"_s, {}), 3);
     EXPECT_FALSE(state.currentTurnPlayerId);
     const auto *score = state.events.last()->as<GuandanScoreEvent>();
     ASSERT_TRUE(score);
@@ -96,7 +96,7 @@ TEST(GuandanSettlement, PartnersOutFirstWinThreeStepsAndBothOpponentsPay)
     const auto strength = [&](const QString &id) {
         return ruleContextFor(GuandanRank::five)
             .rankPower(
-                toRulesRank(table->highestTributeCard(deal.handsByPlayerId.value(id))->rank));
+                toRulesRank(table->highestTributeCard(deal.handsByPlayerId.valueOr(id, {}))->rank));
     };
     const QString stronger = strength(u"w"_s) > strength(u"e"_s) ? u"w"_s : u"e"_s;
     const QString weaker = stronger == u"w"_s ? u"e"_s : u"w"_s;
@@ -248,7 +248,9 @@ TEST(GuandanSettlement, HistoryStartsAtTheRoundsDealWithTributesFirst)
     table->playCardsForPlayer(gdCards("S5"), u"s"_s);
     useSeed(*table, seedWhere([](const Hands &hands) { return bigJokers(hands[u"w"_s]) < 2; }));
     table->startNextRound();
-    const auto hand = [&](const QString &id) { return table->state().handsByPlayerId.value(id); };
+    const auto hand = [&](const QString &id) {
+        return table->state().handsByPlayerId.valueOr(id, {});
+    };
     table->tributeCardForPlayer(*table->highestTributeCard(hand(u"w"_s)), u"w"_s);
     table->returnLocalCard(*table->preferredReturnCard(hand(u"n"_s)));
     ASSERT_EQ(table->state().phase, GuandanGamePhase::playing);

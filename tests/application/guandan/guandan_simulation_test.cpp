@@ -98,7 +98,7 @@ TEST(GuandanSimulation, FourDevicesPlayAWholeGameToTheSameFinishedTable)
         ASSERT_EQ(first->seedRevealsByPlayerId.size(), 4);
         for (const auto &[player, nonce] : first->seedRevealsByPlayerId) {
             EXPECT_TRUE(
-                GuandanDealSeedProof::verifies(first->seedCommitmentsByPlayerId.value(player),
+                GuandanDealSeedProof::verifies(first->seedCommitmentsByPlayerId.valueOr(player, {}),
                                                nonce, player, table.roomId(), *first->roundId));
         }
         EXPECT_EQ(first->seedHash,

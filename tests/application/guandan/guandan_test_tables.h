@@ -67,7 +67,7 @@ inline std::shared_ptr<GuandanSnapshotEvent> gdSnapshot(const GuandanTableSetup 
         snapshot->participants.append(gdPlayer(id, guandanSeats[size_t(i)]));
         snapshot->handsByPlayerId.insert(id, gdCards(cards));
         snapshot->handCountsByPlayerId.insert(id,
-                                              setup.counts.value(id, int(gdCards(cards).size())));
+                                              setup.counts.valueOr(id, int(gdCards(cards).size())));
         snapshot->readyPlayerIds.append(id);
         if (id != viewer)
             others.append(id);

@@ -25,7 +25,7 @@ QList<GuandanParticipant> lineup()
             gdPlayer(u"s"_s, GuandanSeat::south), gdPlayer(u"w"_s, GuandanSeat::west)};
 }
 
-const GuandanOrderedMap<QString> assignments = {
+const InsertionOrderedMap<QString> assignments = {
     {u"dev-n"_s, u"n"_s}, {u"dev-e"_s, u"e"_s}, {u"dev-s"_s, u"s"_s}, {u"dev-w"_s, u"w"_s}};
 
 } // namespace
@@ -39,10 +39,10 @@ TEST(GuandanVoiceRoomPlan, AnswersTheFirstReasonInOrder)
     unbalanced[1].teamId = u"team-a"_s;
     auto seatless = lineup();
     seatless[2].seat.reset();
-    GuandanOrderedMap<QString> blankDevice = assignments;
+    InsertionOrderedMap<QString> blankDevice = assignments;
     blankDevice.remove(u"dev-w"_s);
     blankDevice.insert(u" "_s, u"w"_s);
-    GuandanOrderedMap<QString> spectatorLocal = assignments;
+    InsertionOrderedMap<QString> spectatorLocal = assignments;
     spectatorLocal.insert(u"dev-n"_s, u"viewer"_s);
     spectatorLocal.insert(u"dev-x"_s, u"n"_s);
 
@@ -51,7 +51,7 @@ TEST(GuandanVoiceRoomPlan, AnswersTheFirstReasonInOrder)
         const char *name;
         QString roomId;
         QList<GuandanParticipant> participants;
-        GuandanOrderedMap<QString> assigned;
+        InsertionOrderedMap<QString> assigned;
         QList<RemoteDevice> devices;
         Failure failure;
         QStringList missingPlayers;
@@ -122,7 +122,7 @@ TEST(GuandanVoiceRoomPlan, AnswersTheFirstReasonInOrder)
 
 TEST(GuandanVoiceRoomPlan, AReadyPlanHoldsThreePeersInParticipantOrder)
 {
-    GuandanOrderedMap<QString> twice = assignments;
+    InsertionOrderedMap<QString> twice = assignments;
     twice.insert(u"dev-s2"_s, u"s"_s); // a later device for the same player wins
     const QList<RemoteDevice> known = {device(u"dev-w"_s), device(u"dev-e"_s), device(u"dev-s2"_s)};
     const auto result = buildGuandanVoiceRoomPlan(twice, u" guandan-voice-r "_s, known, u"dev-n"_s,

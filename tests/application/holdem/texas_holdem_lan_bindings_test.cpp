@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 #include "support/await.h"
+#include "support/json_text.h"
 #include "support/lan_game_bus.h"
 
 #include <QRegularExpression>
@@ -39,7 +40,7 @@ TexasHoldemLanFrame envelope(const QString &device, const Json &frame,
     TexasHoldemLanFrame e;
     e.senderDeviceId = device;
     e.senderName = device;
-    e.frame = frame;
+    e.frame = test::overTheWire(frame);
     e.senderPublicKey = key ? key : std::optional(QStringLiteral("key-") + device);
     return e;
 }

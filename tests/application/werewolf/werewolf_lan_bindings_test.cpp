@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 #include "support/await.h"
+#include "support/json_text.h"
 #include "support/lan_game_bus.h"
 
 #include "support/game_test_helpers.h"
@@ -27,7 +28,7 @@ WerewolfLanFrame envelope(const QString &device, const Json &frame,
     WerewolfLanFrame e;
     e.senderDeviceId = device;
     e.senderName = device.toUpper();
-    e.frame = frame;
+    e.frame = test::overTheWire(frame);
     e.senderPublicKey = key ? key : std::optional(QStringLiteral("key-") + device);
     return e;
 }

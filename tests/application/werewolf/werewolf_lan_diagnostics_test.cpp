@@ -3,6 +3,7 @@
 #include "application/werewolf/werewolf_lan_host_binding.h"
 #include "platform/json.h"
 #include "platform/text_format.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ WerewolfLanFrame inbound(const Json &frame)
     WerewolfLanFrame envelope;
     envelope.senderDeviceId = QStringLiteral("  abc ");
     envelope.senderName = QStringLiteral("Alice's phone");
-    envelope.frame = frame;
+    envelope.frame = test::overTheWire(frame);
     envelope.senderPlatform = QStringLiteral("linux");
     envelope.senderPublicKey = QStringLiteral("KEY");
     return envelope;

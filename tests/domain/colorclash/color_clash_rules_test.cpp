@@ -209,5 +209,5 @@ TEST(ColorClashRoomSettings, ReaderTakesDefaultsAndRefusesWhatIsOutOfRange)
             c.error)
             << c.json;
     const ColorClashRoomSettings custom{12, 1, 500, false};
-    EXPECT_EQ(ColorClashRoomSettings::fromJson(custom.toJson()), custom);
+    EXPECT_EQ(ColorClashRoomSettings::fromJson(overTheWire(custom.toJson())), custom);
 }

@@ -102,7 +102,7 @@ TEST(ColorClashTableSnapshot, ClientStateHasPlaceholdersForWhatItMayNotSee)
     host.lastActorPlayerId = u"player-2"_s;
     host.lastCard = card(13);
     const ColorClashTableSnapshot snapshot =
-        ColorClashTableSnapshot::fromJson(host.snapshotFor(u"player-3"_s).toJson());
+        ColorClashTableSnapshot::fromJson(overTheWire(host.snapshotFor(u"player-3"_s).toJson()));
     const ColorClashSessionState client = ColorClashSessionState::fromSnapshot(snapshot);
     EXPECT_EQ(client.localPlayerId, u"player-3"_s);
     EXPECT_EQ(idsOf(client.localHand()), (QList<int>{51, 52, 53, 54, 55}));
@@ -137,7 +137,8 @@ TEST(ColorClashTableSnapshot, WritingAndReadingBackKeepsEveryField)
     state.matchWinnerPlayerId = u"player-3"_s;
     state.roundScore = 12;
     const ColorClashTableSnapshot cut = state.snapshotFor(u"player-2"_s);
-    const ColorClashTableSnapshot read = ColorClashTableSnapshot::fromJson(cut.toJson());
+    const ColorClashTableSnapshot read =
+        ColorClashTableSnapshot::fromJson(overTheWire(cut.toJson()));
     EXPECT_EQ(compactJson(read.toJson()), compactJson(cut.toJson()));
     ASSERT_EQ(read.actionLog.size(), 1);
     EXPECT_EQ(*read.actionLog.first(), *cut.actionLog.first());
@@ -150,13 +151,13 @@ TEST(ColorClashTableSnapshot, WritingAndReadingBackKeepsEveryField)
     entry.affectedPlayerId = u"q"_s;
     entry.drawCount = 4;
     entry.directionAfter = -1;
-    EXPECT_EQ(ColorClashLastActionSnapshot::fromJson(entry.toJson()), entry);
+    EXPECT_EQ(ColorClashLastActionSnapshot::fromJson(overTheWire(entry.toJson())), entry);
     const auto intent =
         ColorClashActionIntent::play(u"p"_s, u"r-action-1"_s, 104, ColorClashColor::green);
     EXPECT_EQ(
         compactJson(intent.toJson()),
         R"({"playerId":"p","actionId":"r-action-1","type":"play","cardId":104,"declaredColor":"green"})");
-    EXPECT_EQ(ColorClashActionIntent::fromJson(intent.toJson()), intent);
+    EXPECT_EQ(ColorClashActionIntent::fromJson(overTheWire(intent.toJson())), intent);
 }
 
 TEST(ColorClashTableSnapshot, ReaderDefaultsAndErrors)

@@ -1,6 +1,7 @@
 #include "domain/drawingtelephone/drawing_telephone_game.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST(DrawingTelephoneGame, ChainsRotateThroughEveryPlayerForThreeToEight)
                                                               : DrawingTelephoneStepKind::guess);
         }
         // A finished game travels whole and reads back equal.
-        EXPECT_EQ(DrawingTelephoneGame::fromJson(game.toJson()), game);
+        EXPECT_EQ(DrawingTelephoneGame::fromJson(test::overTheWire(game.toJson())), game);
         const DrawingTelephoneGame next = game.newRound(99);
         EXPECT_EQ(next.roundIndex(), 1);
         EXPECT_TRUE(next.chains().first().id.startsWith(u"chain-1-"_s));

@@ -1,6 +1,7 @@
 #include "domain/drawingtelephone/drawing_telephone_lan_room.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -35,5 +36,5 @@ TEST(DrawingTelephoneLanRoom, ReaderIsLenientExceptForSettingsAndImpossibleCount
         R"({"id":"r","packageId":"drawing_telephone","title":"Drawing Telephone","hostName":"Vantrel",)"
         R"("playerCount":0,"capacity":8,"settings":{"maxPromptLength":180,"maxGuessLength":160,)"
         R"("maxDrawingPayloadLength":250000,"trimText":true},"hostDeviceId":"h","statusLabel":"Lobby"})");
-    EXPECT_EQ(DrawingTelephoneLanRoom::fromJson(written.toJson()), written);
+    EXPECT_EQ(DrawingTelephoneLanRoom::fromJson(test::overTheWire(written.toJson())), written);
 }

@@ -25,7 +25,7 @@ LanGameFrame envelope(const QString &sender, const std::optional<QString> &key, 
     received.senderDeviceId = sender;
     received.senderName = u"Phone"_s;
     received.senderPublicKey = key;
-    received.frame = std::move(frame);
+    received.frame = overTheWire(frame);
     return received;
 }
 

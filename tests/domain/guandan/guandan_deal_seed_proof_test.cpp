@@ -34,9 +34,9 @@ TEST(GuandanDealSeedProof, CommitmentAndSeedHashAreSha256OfTheJoinedTexts)
                                                 u"round-1-2"_s));
 
     // Arrival order does not matter; ids differing in case sort upper-case first.
-    const GuandanOrderedMap<QString> reveals = {
+    const InsertionOrderedMap<QString> reveals = {
         {u"b"_s, u"n2"_s}, {u"a"_s, u"n1"_s}, {u"B"_s, u"n3"_s}, {u"c"_s, u"n4"_s}};
-    const GuandanOrderedMap<QString> reordered = {
+    const InsertionOrderedMap<QString> reordered = {
         {u"c"_s, u"n4"_s}, {u"B"_s, u"n3"_s}, {u"a"_s, u"n1"_s}, {u"b"_s, u"n2"_s}};
     const QString seedHash = GuandanDealSeedProof::seedHashFor(reveals, u"room"_s, u"round-2-5"_s);
     EXPECT_EQ(seedHash, GuandanDealSeedProof::seedHashFor(reordered, u"room"_s, u"round-2-5"_s));

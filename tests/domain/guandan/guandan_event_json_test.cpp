@@ -319,9 +319,9 @@ TEST(GuandanEventJson, MissingKeysTakeDefaultsAndNumbersReadLeniently)
     const auto deal = GuandanGameEvent::fromJson(parse(
         R"({"type":"deal","seedRevealsByPlayerId":{"a":5,"b":null,"c":"n"},"handsByPlayerId":{"a":[3,{"suit":"spades","rank":"4"}]}})"));
     const auto *read = deal->as<GuandanDealEvent>();
-    EXPECT_EQ(read->seedRevealsByPlayerId.value(u"a"_s), u"5"_s);
-    EXPECT_EQ(read->seedRevealsByPlayerId.value(u"b"_s), u"null"_s);
-    EXPECT_EQ(read->handsByPlayerId.value(u"a"_s), gdCards("S4"));
+    EXPECT_EQ(read->seedRevealsByPlayerId.valueOr(u"a"_s, {}), u"5"_s);
+    EXPECT_EQ(read->seedRevealsByPlayerId.valueOr(u"b"_s, {}), u"null"_s);
+    EXPECT_EQ(read->handsByPlayerId.valueOr(u"a"_s, {}), gdCards("S4"));
 
     const auto snapshot = GuandanGameEvent::fromJson(
         parse(R"({"type":"snapshot","activeTrickLead":"p1","consecutivePassCount":0})"));
@@ -383,7 +383,7 @@ TEST(GuandanOfflineRoom, ReadsDefaultsAndStrictTypes)
     full.id = u"guandan-1"_s;
     full.hostDeviceId = u"device"_s;
     full.joinChallengeNonce = u"nonce"_s;
-    EXPECT_EQ(GuandanOfflineRoom::fromJson(full.toJson()), full);
+    EXPECT_EQ(GuandanOfflineRoom::fromJson(parseJson(compactJson(full.toJson()))), full);
     for (const char *text : {R"({"playerCount":"3"})", R"({"capacity":4.0})", R"({"title":1})",
                              R"({"playerCount":65})"})
         EXPECT_THROW(GuandanOfflineRoom::fromJson(parse(text)), FormatError) << text;

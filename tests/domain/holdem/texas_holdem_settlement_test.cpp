@@ -13,7 +13,7 @@ using Street = TexasHoldemStreet;
 
 namespace {
 
-qint64 sum(const OrderedMap<qint64> &map)
+qint64 sum(const InsertionOrderedMap<qint64> &map)
 {
     qint64 total = 0;
     for (const auto &[key, value] : map)

@@ -122,29 +122,28 @@ TEST(WerewolfRules, NightVoteEliminationAndWinner)
               QStringLiteral("Unknown or eliminated player."));
 
     // 2-2-1 ties; 3-1-1 eliminates the leader.
-    OrderedMap<QString> tie{
+    InsertionOrderedMap<QString> tie{
         {id(1), id(2)}, {id(2), id(1)}, {id(3), id(2)}, {id(4), id(1)}, {id(5), id(3)}};
     const auto tied = WerewolfRules::tallyVotes(players, 3, tie);
     EXPECT_EQ(tied.tiedPlayerIds, (QStringList{id(1), id(2)}));
     EXPECT_EQ(tied.eliminatedPlayerId, std::nullopt);
-    EXPECT_EQ(tied.voteCountsByPlayerId.keys(),
-              (std::vector<QString>{id(1), id(2), id(3), id(4), id(5)}));
+    EXPECT_EQ(tied.voteCountsByPlayerId.keys(), (QStringList{id(1), id(2), id(3), id(4), id(5)}));
     EXPECT_EQ(tied.voteCountsByPlayerId.valueOr(id(4), -1), 0);
-    OrderedMap<QString> lead{
+    InsertionOrderedMap<QString> lead{
         {id(1), id(2)}, {id(2), id(1)}, {id(3), id(2)}, {id(4), id(2)}, {id(5), id(5)}};
     const auto led = WerewolfRules::tallyVotes(players, 3, lead);
     EXPECT_EQ(led.tiedPlayerIds, QStringList{id(2)});
     EXPECT_EQ(led.eliminatedPlayerId, id(2));
-    OrderedMap<QString> missing = lead;
+    InsertionOrderedMap<QString> missing = lead;
     missing.remove(id(5));
     EXPECT_EQ(
         test::errorText<ArgumentError>([&] { WerewolfRules::tallyVotes(players, 1, missing); }),
         QStringLiteral("Every living player must vote."));
-    OrderedMap<QString> fromDead = lead;
+    InsertionOrderedMap<QString> fromDead = lead;
     fromDead.remove(id(5));
     EXPECT_EQ(test::errorText<ArgumentError>([&] {
-                  OrderedMap<QString> votes = fromDead;
-                  votes.insertOrAssign(id(4), id(5));
+                  InsertionOrderedMap<QString> votes = fromDead;
+                  votes.insert(id(4), id(5));
                   WerewolfRules::tallyVotes(withDead, 1, votes);
               }),
               QStringLiteral("Votes must come from and target living players."));

@@ -1,0 +1,68 @@
+#include "application/gamehub/lan_table_client.h"
+
+#include "application/gamehub/lan_frame_diagnostics.h"
+#include "application/gamehub/lan_game_link.h"
+#include "domain/gamehub/lan_game_protocol.h"
+#include "platform/errors.h"
+
+#include <QPointer>
+
+namespace vantrel {
+
+LanTableClient::LanTableClient(LanGameLink &link, QString localDeviceId, const char *game,
+                               QString unreachable, QObject *parent)
+    : QObject(parent), _link(link), _localDeviceId(std::move(localDeviceId)), _game(game),
+      _unreachable(std::move(unreachable))
+{
+}
+
+void LanTableClient::handleFrame(const LanGameFrame &envelope)
+{
+    takeFrame(envelope);
+}
+
+bool LanTableClient::takeFrame(const LanGameFrame &envelope)
+{
+    try {
+        if (!LanGameProtocol::isTrustedSender(envelope, _link.devices(), _localDeviceId) ||
+            !takeTrusted(envelope))
+            return false;
+    } catch (const std::exception &error) {
+        logDroppedLanFrame(_game, envelope, error);
+        return false;
+    }
+    Q_EMIT changed();
+    return true;
+}
+
+QCoro::Task<void> LanTableClient::sendToHost(QString hostDeviceId, Json frame)
+{
+    const auto host = LanGameProtocol::knownDevice(_link.devices(), hostDeviceId);
+    if (!host)
+        throw StateError(_unreachable);
+    co_await _link.sendFrame(*host, std::move(frame));
+}
+
+QCoro::Task<bool> LanTableClient::pullActiveTable()
+{
+    const auto hostId = activeHostDeviceId();
+    const auto host =
+        hostId ? LanGameProtocol::knownDevice(_link.devices(), *hostId) : std::nullopt;
+    if (!host)
+        co_return false;
+    QPointer<LanTableClient> self(this);
+    const std::optional<Json> frame = co_await _link.fetchFrame(*host);
+    if (!self || !frame)
+        co_return false;
+    LanGameFrame envelope;
+    envelope.senderDeviceId = host->id;
+    envelope.senderName = host->name;
+    envelope.frame = *frame;
+    envelope.senderEndpoint = host->host + u':' + QString::number(host->port);
+    envelope.senderInstanceId = host->instanceId;
+    envelope.senderPlatform = host->platform;
+    envelope.senderPublicKey = host->publicKey;
+    co_return takeFrame(envelope);
+}
+
+} // namespace vantrel
