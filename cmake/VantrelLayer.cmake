@@ -106,8 +106,20 @@ function(vantrel_tests name dir)
   target_link_libraries(${name} PRIVATE test_support ${ARGN})
   target_precompile_headers(${name} REUSE_FROM test_support)
   vantrel_unity(${name} ${sources})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTREL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               TIMEOUT 300)
+  set(environment "QT_QPA_PLATFORM=offscreen;VANTREL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # Cases that load the whole machine (floods of hundreds of connections) run
+  # alone: beside other heavy cases their timing claims don't hold.
+  set(serial_filter ${VANTREL_SERIAL_TESTS_${name}})
+  if(serial_filter)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST TEST_FILTER "-${serial_filter}"
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST TEST_FILTER "${serial_filter}"
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300 RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+  endif()
 endfunction()
