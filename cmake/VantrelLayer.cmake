@@ -106,7 +106,7 @@ function(vantrel_tests name dir)
   target_link_libraries(${name} PRIVATE test_support ${ARGN})
   target_precompile_headers(${name} REUSE_FROM test_support)
   vantrel_unity(${name} ${sources})
-  set(environment "QT_QPA_PLATFORM=offscreen;VANTREL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(environment "QT_QPA_PLATFORM=offscreen")
   # Cases that load the whole machine (floods of hundreds of connections) run
   # alone: beside other heavy cases their timing claims don't hold.
   set(serial_filter ${VANTREL_SERIAL_TESTS_${name}})

@@ -11,7 +11,8 @@
 //   http_flood_peer flood --port P --from A[,B...] --per-address N --seconds S
 //     Keeps N connections to 127.0.0.1:P open from each source address, each
 //     holding half a request head, and reopens those the service closed once
-//     a second. Prints "flooding" at the start and
+//     a second, until S seconds passed or standard input closes. Prints
+//     "flooding" at the start and
 //     "done opened=<connects> closed=<closed by the service>" at the end.
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_server.h"
@@ -163,10 +164,17 @@ int flood(const QStringList &arguments)
             }
         }
         std::vector<pollfd> polls;
-        polls.reserve(connections.size());
+        polls.reserve(connections.size() + 1);
         for (const auto &connection : connections)
             polls.push_back({connection.fd, short(connection.sent ? POLLIN : POLLOUT), 0});
+        polls.push_back({STDIN_FILENO, POLLIN, 0});
         ::poll(polls.data(), nfds_t(polls.size()), 50);
+        if (polls.back().revents != 0) {
+            char ignored[64];
+            if (::read(STDIN_FILENO, ignored, sizeof ignored) <= 0)
+                break;
+        }
+        polls.pop_back();
         for (size_t i = 0; i < polls.size(); ++i) {
             auto &connection = connections[i];
             const short events = polls[i].revents;

@@ -106,6 +106,9 @@ public:
 
     bool running() const { return _process.state() != QProcess::NotRunning; }
 
+    // Ends the flood before its time.
+    void stop() { _process.closeWriteChannel(); }
+
     // Waits for the end of the flood; the number of connections the service closed.
     qint64 finish()
     {
@@ -216,23 +219,31 @@ TEST(HttpFloodTest, SlowHeadsFromManyAddressesAtTheTotalLeaveANewPeerServed)
     QStringList sources;
     for (int host = 3; host <= 14; ++host)
         sources << u"127.0.0.%1"_s.arg(host);
-    Flood flood(service.port, sources, 64, 6s);
+    // On a loaded machine the flood may take a while to pass the total: it
+    // lasts until the service closed heads for new connections.
+    Flood flood(service.port, sources, 64, 60s);
     ASSERT_TRUE(flood.started);
 
     // The heads would time out only after 30 s; every request within the
     // flood is answered within 2 s all the same.
     int requests = 0;
+    int requestsSinceHeadsClosed = 0;
     while (flood.running()) {
         const auto result = runCurl({u"--interface"_s, u"127.0.0.2"_s, u"--max-time"_s, u"2"_s,
                                      u"http://127.0.0.1:%1/hello"_s.arg(service.port)},
                                     {}, 10s);
         ++requests;
         EXPECT_TRUE(answered(result)) << "request " << requests << ": " << result.err.constData();
+        if (service.log().contains("http waiting heads closed"))
+            ++requestsSinceHeadsClosed;
+        // A few requests after the first closing, so the flood has seen it.
+        if (requests >= 5 && requestsSinceHeadsClosed >= 3)
+            flood.stop();
         waitUntil([&] { return !flood.running(); }, 250ms);
     }
     EXPECT_GE(requests, 5);
     // The flood's heads were closed to make room, not left to time out.
-    EXPECT_GT(flood.finish(), 0);
+    EXPECT_GT(flood.finish(), 0) << service.log().constData();
     expectAnsweredAgain(service.port, {u"127.0.0.2"_s, u"127.0.0.3"_s});
 }
 
