@@ -1,0 +1,48 @@
+// Where each game's screen makes itself known to the game hub: the hub's game
+// window asks the registry for the screen of a game id and, for an id with no
+// screen, shows one that says the game is not available yet.
+#pragma once
+
+#include "presentation/texts/transfer_language.h"
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace vantrel {
+
+class TransferAppController;
+
+// A LAN room the screen opens straight into (from an invitation card or a
+// room list entry) instead of its own launch choice.
+struct GameRoomLaunch
+{
+    QString roomId;
+    QString hostDeviceId;
+    // The invitation's room secret; empty for an open room.
+    QString secret;
+};
+
+struct GameScreenContext
+{
+    // Null where a screen is shown without a running controller (screenshots,
+    // layout tests); a screen then offers only what needs no network.
+    TransferAppController *controller = nullptr;
+    TransferLanguage language = TransferLanguage::english;
+    std::optional<GameRoomLaunch> joinRoom;
+    // The screen asks its window to close (after its own exit confirmation).
+    std::function<void()> requestClose;
+    // The screen's one-line state for the hub's minimised chip ("Your turn"...).
+    std::function<void(const QString &)> setChipText;
+};
+
+using GameScreenFactory = std::function<QWidget *(const GameScreenContext &, QWidget *parent)>;
+
+// Game ids are the catalog's ("color_clash", "werewolf", ...). Registering an
+// id again replaces its factory.
+void registerGameScreen(const QString &gameId, GameScreenFactory factory);
+// Empty when no screen has been registered for the id.
+GameScreenFactory gameScreenFactory(const QString &gameId);
+
+} // namespace vantrel
