@@ -70,6 +70,13 @@ public:
             _player->stop();
     }
 
+    void setLooping(bool looping)
+    {
+        _looping = looping;
+        if (_player)
+            _player->setLoops(looping ? QMediaPlayer::Infinite : 1);
+    }
+
 private:
     void ensurePlayer()
     {
@@ -78,8 +85,10 @@ private:
         _output = std::make_unique<QAudioOutput>();
         _player = std::make_unique<QMediaPlayer>();
         _player->setAudioOutput(_output.get());
+        _player->setLoops(_looping ? QMediaPlayer::Infinite : 1);
     }
 
+    bool _looping = false;
     // The resource being played, kept open while the player reads it (and
     // destroyed after the player).
     std::unique_ptr<QFile> _sound;
@@ -116,6 +125,12 @@ public:
     {
         _volume = volume;
         post([volume](SoundThread *sounds) { sounds->setVolume(volume); });
+        co_return;
+    }
+
+    QCoro::Task<void> setLooping(bool looping) override
+    {
+        post([looping](SoundThread *sounds) { sounds->setLooping(looping); });
         co_return;
     }
 

@@ -11,6 +11,7 @@
 #include "app/launch_share_payload.h"
 #include "app/vantrel_main.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
+#include "infrastructure/assets/packaged_asset_bundle.h"
 #include "platform/async.h"
 #include "platform/json.h"
 #include "platform/plugins/platform_plugin_registry.h"
@@ -104,6 +105,7 @@ extern "C" Q_DECL_EXPORT int vantrel_app_main(const vantrel::AppEntryContext *co
     if (context->plugins)
         registry.install(*context->plugins);
     registry.setSystemAlertSound([] { QApplication::beep(); });
+    registerPackagedAssetBundle();
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
         Theme::install(*application);
 

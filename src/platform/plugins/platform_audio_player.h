@@ -15,6 +15,13 @@ public:
     // 0 to 1.
     virtual QCoro::Task<void> setVolume(double volume) = 0;
     virtual QCoro::Task<void> playAsset(QString assetSource) = 0;
+    // Whether the next sound starts over when it ends; off until set. A
+    // player without looping plays once.
+    virtual QCoro::Task<void> setLooping(bool looping)
+    {
+        Q_UNUSED(looping);
+        co_return;
+    }
 };
 
 } // namespace vantrel

@@ -1,0 +1,42 @@
+#include "application/gamehub/game_sound_channel.h"
+
+#include "infrastructure/alerts/asset_vantrel_audio_player.h"
+#include "platform/plugins/platform_plugin_registry.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+GameSoundChannel::GameSoundChannel(const QString &playerId,
+                                   const PlatformPlugins::AudioPlayerFactory &factory)
+{
+    try {
+        _player = factory ? factory(playerId)
+                          : PlatformPluginRegistry::instance().createAudioPlayer(playerId);
+    } catch (...) {
+        _player.reset();
+    }
+}
+
+QCoro::Task<void> GameSoundChannel::play(QString assetPath, double volume, bool looping)
+{
+    // The player outlives this channel for as long as the steps run.
+    const std::shared_ptr<PlatformAudioPlayer> player = _player;
+    if (!player)
+        co_return;
+    try {
+        co_await player->stop();
+        co_await player->setVolume(std::clamp(volume, 0.0, 1.0));
+        if (looping)
+            co_await player->setLooping(true);
+        co_await player->playAsset(AssetVantrelAudioPlayer::assetSourcePath(assetPath));
+    } catch (...) {
+    }
+}
+
+void GameSoundChannel::release()
+{
+    _player.reset();
+}
+
+} // namespace vantrel
