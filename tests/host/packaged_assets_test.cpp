@@ -51,6 +51,7 @@ Decoded decode(const QString &file)
     QAudioFormat format;
     format.setSampleFormat(QAudioFormat::Float);
     format.setChannelCount(1);
+    format.setSampleRate(44100);
     decoder.setAudioFormat(format);
     decoder.setSourceDevice(&source);
     QEventLoop loop;
