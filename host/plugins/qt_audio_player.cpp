@@ -4,7 +4,6 @@
 #include "plugins/host_plugins.h"
 
 #include <QAudioOutput>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -18,14 +17,10 @@ namespace vantrel::host {
 
 namespace {
 
-// A packaged sound: "data/assets/<source>" beside the program, else the
-// resources the application library registered (":/assets/<source>").
+// A packaged sound, from the resources the application library registered:
+// its own and the game assets of data/assets.rcc, all under ":/assets/".
 QString assetFile(const QString &source)
 {
-    const QString file =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/") + source;
-    if (QFileInfo(file).isFile())
-        return file;
     const QString resource = QStringLiteral(":/assets/") + source;
     if (QFileInfo(resource).isFile())
         return resource;
@@ -44,17 +39,12 @@ public:
     {
         ensurePlayer();
         _output->setVolume(float(volume));
-        if (file.startsWith(u':')) {
-            // The media back end reads resources as a stream it is given.
-            auto sound = std::make_unique<QFile>(file);
-            if (!sound->open(QIODevice::ReadOnly))
-                return;
-            _player->setSourceDevice(sound.get(), QUrl(assetSource));
-            _sound = std::move(sound);
-        } else {
-            _player->setSource(QUrl::fromLocalFile(file));
-            _sound.reset();
-        }
+        // The media back end reads resources as a stream it is given.
+        auto sound = std::make_unique<QFile>(file);
+        if (!sound->open(QIODevice::ReadOnly))
+            return;
+        _player->setSourceDevice(sound.get(), QUrl(assetSource));
+        _sound = std::move(sound);
         _player->play();
     }
 

@@ -1,7 +1,8 @@
 # Installs the build into a temporary folder and checks what a desktop gets:
-# the program with data/app.so beside it, the `vantrel` command, the menu
-# entry with its icon, and that the installed command starts and reads its
-# arguments. Run with -DBUILD_DIR=... -DWORK_DIR=...
+# the program with data/app.so and the game assets (data/assets.rcc) beside
+# it, the `vantrel` command, the menu entry with its icon, and that the
+# installed command starts and reads its arguments.
+# Run with -DBUILD_DIR=... -DWORK_DIR=...
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/usr
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -10,7 +11,7 @@ if(NOT result EQUAL 0)
 endif()
 
 set(prefix ${WORK_DIR}/usr)
-foreach(path lib/vantrel/vantrel lib/vantrel/data/app.so bin/vantrel
+foreach(path lib/vantrel/vantrel lib/vantrel/data/app.so lib/vantrel/data/assets.rcc bin/vantrel
         share/applications/vantrel.desktop share/icons/hicolor/scalable/apps/vantrel.svg)
   if(NOT EXISTS ${prefix}/${path})
     message(FATAL_ERROR "not installed: ${path}")

@@ -182,8 +182,8 @@ TEST_F(ProgramLaunchInputs, ArgumentsThatAreNotUtf8AreIgnored)
 }
 
 // Start-up under the offscreen platform: the plug-ins in their order, the
-// root view, then the window shown and painted; closing it ends the program
-// with 0.
+// game assets found, the root view, then the window shown and painted;
+// closing it ends the program with 0.
 TEST(Program, StartsPaintsItsWindowAndEndsWhenItCloses)
 {
     QTemporaryDir home;
@@ -211,10 +211,13 @@ TEST(Program, StartsPaintsItsWindowAndEndsWhenItCloses)
         if (isEvent(line, "windowShown"))
             shown = line;
     }
+    const QByteArray errors = process.readAllStandardError();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(events, (QStringList{u"plugins"_s, u"rootView"_s, u"windowShown"_s, u"firstPaint"_s}))
-        << process.readAllStandardError().toStdString();
+        << errors.toStdString();
+    // The game assets beside the library were found and registered.
+    EXPECT_FALSE(errors.contains("packaged assets unavailable")) << errors.toStdString();
     ASSERT_TRUE(shown);
     EXPECT_EQ(readString(*shown, "title"), u"Vantrel"_s);
     EXPECT_EQ((*shown)["size"], Json::parse("[1280, 720]"));

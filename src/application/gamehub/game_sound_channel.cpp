@@ -3,8 +3,6 @@
 #include "infrastructure/alerts/asset_vantrel_audio_player.h"
 #include "platform/plugins/platform_plugin_registry.h"
 
-#include <algorithm>
-
 namespace vantrel {
 
 GameSoundChannel::GameSoundChannel(const QString &playerId,
@@ -25,11 +23,9 @@ QCoro::Task<void> GameSoundChannel::play(QString assetPath, double volume, bool 
     if (!player)
         co_return;
     try {
-        co_await player->stop();
-        co_await player->setVolume(std::clamp(volume, 0.0, 1.0));
         if (looping)
             co_await player->setLooping(true);
-        co_await player->playAsset(AssetVantrelAudioPlayer::assetSourcePath(assetPath));
+        co_await AssetVantrelAudioPlayer(player).playAsset(std::move(assetPath), volume);
     } catch (...) {
     }
 }

@@ -19,8 +19,8 @@ public:
     GameSoundChannel(const QString &playerId, const PlatformPlugins::AudioPlayerFactory &factory);
 
     // Stops what the channel plays, sets the volume (clamped to 0..1) and
-    // plays the packaged asset ("assets/..." as the game names it). Nothing
-    // once released.
+    // plays the packaged asset ("assets/..." as the game names it); a looping
+    // sound sets the player to loop first. Nothing once released.
     QCoro::Task<void> play(QString assetPath, double volume, bool looping = false);
     // Lets the player go; a play still starting keeps it alive until it ends.
     void release();

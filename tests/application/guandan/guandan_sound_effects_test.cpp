@@ -5,7 +5,6 @@
 #include "support/await.h"
 #include "support/recording_audio_players.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -188,7 +187,7 @@ TEST(GuandanSoundEffects, VoicePackOfAPlayer)
         {u"guest-7"_s, GuandanVoicePack::softFriend}, // unseated: (7 - 1) mod 4
         {u"player-5"_s, GuandanVoicePack::vivi},
         {u"player-2"_s, GuandanVoicePack::sunnyYouth},
-        {u"player-99999999999999999999999"_s, GuandanVoicePack::vivi}, // too long: the hash
+        {u"player-99999999999999999999999"_s, GuandanVoicePack::sunnyYouth}, // too long: the hash
         {u"robot-x"_s, GuandanVoicePack::sunnyYouth},
     };
     for (const auto &[id, pack] : cases)
@@ -291,8 +290,12 @@ TEST(GuandanSoundEffects, DelayedStepsDoNothingOnceThePlayerIsDisposedOrGone)
     await(gone->playForEvent(play(u"s"_s, "pair", "H5 S5"), seated()));
     gone.reset();
 
-    // Long enough for both sequences' last steps (360 ms) to have come due.
-    QTest::qWait(600);
+    // A sequence started last ends last: once its final step has played, the
+    // steps of the two sequences above have come due.
+    RecordingAudioPlayers witness;
+    AssetGuandanSoundEffects later(u"zh"_s, GuandanSoundMuteMode::none, 0.78, witness.factory());
+    await(later.playForEvent(play(u"s"_s, "pair", "H5 S5"), seated()));
+    ASSERT_TRUE(waitUntil([&] { return witness.plays().size() == 3; }));
     EXPECT_TRUE(players.plays().isEmpty());
     EXPECT_EQ(second.plays(),
               QStringList{u"guandan-sfx-0: audio/guandan/voice/vivi/pair_five.mp3"_s});

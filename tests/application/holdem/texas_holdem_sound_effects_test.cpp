@@ -91,9 +91,8 @@ TEST(TexasHoldemSoundEffects, ASecondVoiceStopsOnlyTheVoiceChannelWhileMusicLoop
     test::await(table.playTableMusic());
     EXPECT_EQ(*music.log,
               (QStringList{
-                  u"texas-holdem-music: stop"_s,
+                  u"texas-holdem-music: loop"_s, u"texas-holdem-music: stop"_s,
                   u"texas-holdem-music: volume "_s + QString::number(0.42 * 0.72),
-                  u"texas-holdem-music: loop"_s,
                   u"texas-holdem-music: play audio/texas_holdem/music/table_bgm_loop_v01.mp3"_s}));
 }
 
