@@ -107,19 +107,20 @@ function(vantrel_tests name dir)
   target_precompile_headers(${name} REUSE_FROM test_support)
   vantrel_unity(${name} ${sources})
   set(environment "QT_QPA_PLATFORM=offscreen")
+  set(timeout ${VANTREL_TEST_TIMEOUT})
   # Cases that load the whole machine (floods of hundreds of connections) run
   # alone: beside other heavy cases their timing claims don't hold.
   set(serial_filter ${VANTREL_SERIAL_TESTS_${name}})
   if(serial_filter)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST TEST_FILTER "-${serial_filter}"
-      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST TEST_FILTER "${serial_filter}"
-      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300 RUN_SERIAL TRUE)
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout} RUN_SERIAL TRUE)
   else()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
   endif()
 endfunction()
