@@ -34,9 +34,8 @@ QLabel *sheetLabel(QWidget *parent, int pixelSize, QFont::Weight weight, const Q
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    // Style sheets around would paint palette colours over.
+    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color.name(QColor::HexArgb)));
     return label;
 }
 
@@ -218,9 +217,7 @@ ColorClashHeader::ColorClashHeader(QWidget *parent) : QWidget(parent)
     _subtitle->setWordWrap(true);
     _summary = new ElidedLabel(this);
     _summary->setMaximumWidth(210);
-    QPalette palette = _summary->palette();
-    palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 170));
-    _summary->setPalette(palette);
+    _summary->setStyleSheet(u"color: rgba(255,255,255,170); background: transparent;"_s);
     _settings = roundIconButton(this, IconKind::tune, u"color-clash-settings-button"_s);
     _help = roundIconButton(this, IconKind::info, u"color-clash-help-button"_s);
     _exit = roundIconButton(this, IconKind::close, u"color-clash-exit-button"_s);
@@ -420,8 +417,13 @@ ColorClashHelpSheet::ColorClashHelpSheet(const ColorClashStrings &strings, QWidg
     scroll->setObjectName(u"color-clash-help-sheet"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background:"
-                          u" transparent; }"_s);
+                          u" transparent; }"
+                          u"QScrollBar:vertical { width: 6px; background: transparent; }"
+                          u"QScrollBar::handle:vertical { background: rgba(255,255,255,70);"
+                          u" border-radius: 3px; min-height: 24px; }"
+                          u"QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"_s);
     auto *list = new QWidget;
     auto *sections = new QVBoxLayout(list);
     sections->setSpacing(10);

@@ -49,9 +49,11 @@ void setLabelColor(QLabel *label, const QColor &color, int pixelSize, QFont::Wei
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    // A style sheet, not the palette: the views around carry style sheets,
+    // which would otherwise paint the text in the default colour.
+    const QString sheet = u"color: %1; background: transparent;"_s.arg(colorCss(color));
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
 }
 
 QString tooltipText(const QString &text)
@@ -61,18 +63,14 @@ QString tooltipText(const QString &text)
 
 QString reactionEmoji(const QString &id)
 {
-    if (id == ColorClashReactionIds::nice)
-        return u"👍"_s;
-    if (id == ColorClashReactionIds::oops)
-        return u"😕"_s;
-    return u"⚠️"_s;
+    return id == ColorClashReactionIds::nice ? u"👍"_s : u"😕"_s;
 }
 
 QString historyEmoji(ColorClashLastActionType type)
 {
     switch (type) {
     case ColorClashLastActionType::played:
-        return u"🂠"_s;
+        return u"🎴"_s;
     case ColorClashLastActionType::drew:
         return u"➕"_s;
     case ColorClashLastActionType::passed:
@@ -207,8 +205,10 @@ void ColorClashPlayerBadge::placeBubble()
 {
     if (!_bubble)
         return;
+    // At the right end of the score line, clear of the name and the count.
     const QSize size = _bubble->sizeHint().boundedTo(QSize(88, 24));
-    _bubble->setGeometry(width() - size.width() - 4, 2, size.width(), size.height());
+    const int y = _score->geometry().center().y() - size.height() / 2;
+    _bubble->setGeometry(width() - size.width() - 8, y, size.width(), size.height());
     _bubble->raise();
 }
 
@@ -279,8 +279,8 @@ void ColorClashPlayersList::relayout()
         delete _layout->takeAt(0);
     _layout->setDirection(_compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     _layout->setSpacing(_compact ? 8 : 10);
-    _scroll->setHorizontalScrollBarPolicy(_compact ? Qt::ScrollBarAsNeeded
-                                                   : Qt::ScrollBarAlwaysOff);
+    // The strip scrolls by wheel and touch; a bar would cover the badges.
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(_compact ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     for (const QString &id : _order) {
         ColorClashPlayerBadge *badge = _badges.value(id);
@@ -503,7 +503,12 @@ ColorClashActionBars::ColorClashActionBars(QWidget *parent) : QWidget(parent)
                               ColorClashReactionIds::lastCard}) {
         auto *button = new QToolButton(_reactions);
         button->setObjectName(u"color-clash-reaction-button-"_s + id);
-        button->setText(reactionEmoji(id));
+        if (id == ColorClashReactionIds::lastCard) {
+            button->setIcon(makeIcon(IconKind::warning, table::amber(), 18));
+            button->setIconSize(QSize(18, 18));
+        } else {
+            button->setText(reactionEmoji(id));
+        }
         button->setFixedSize(34, 34);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(u"QToolButton { background: rgba(255,255,255,20); border: 1px solid"
@@ -666,8 +671,10 @@ ColorClashRoundOverOverlay::ColorClashRoundOverOverlay(QWidget *parent) : QWidge
                               u" border-radius: 11px; padding: 3px 12px; }"_s);
     _finalCard->setStyleSheet(u"QLabel { color: white; }"_s);
     _rows = new QWidget(_card);
+    _rows->setObjectName(u"color-clash-round-result-rows"_s);
     _rows->setAttribute(Qt::WA_StyledBackground, true);
-    _rows->setStyleSheet(u"QWidget { background: rgba(255,255,255,12); border-radius: 12px; }"_s);
+    _rows->setStyleSheet(u"#color-clash-round-result-rows { background: rgba(255,255,255,12);"
+                         u" border-radius: 12px; }"_s);
     _rowsLayout = new QVBoxLayout(_rows);
     _rowsLayout->setContentsMargins(12, 6, 12, 6);
     _rowsLayout->setSpacing(0);
@@ -742,7 +749,7 @@ void ColorClashRoundOverOverlay::apply(const ColorClashTableModel &model)
     if (state.lastCard) {
         const QColor color = colorclash_table::cardColor(
             state.lastCard->isWild() ? std::nullopt : state.lastCard->color);
-        _finalCard->setText((state.lastCard->isWild() ? u"✨ "_s : u"🂠 "_s) + strings.finalCard() +
+        _finalCard->setText((state.lastCard->isWild() ? u"✨ "_s : u"🎴 "_s) + strings.finalCard() +
                             u" · "_s + strings.cardName(*state.lastCard));
         _finalCard->setStyleSheet(u"QLabel { color: white; background: %1; border-radius: 10px;"
                                   u" padding: 3px 10px; }"_s.arg(colorCss(color)));
@@ -757,14 +764,14 @@ void ColorClashRoundOverOverlay::apply(const ColorClashTableModel &model)
         const bool won = state.winnerPlayerId == player.id;
         auto *row = new QWidget(_rows);
         row->setObjectName(u"color-clash-round-result-row-"_s + player.id);
+        row->setAttribute(Qt::WA_StyledBackground, true);
         row->setStyleSheet(i > 0 ? u"#color-clash-round-result-row-%1 { border-top: 1px solid"
-                                   u" rgba(255,255,255,30); border-radius: 0; background:"
-                                   u" transparent; }"_s.arg(player.id)
-                                 : u"background: transparent;"_s);
+                                   u" rgba(255,255,255,30); }"_s.arg(player.id)
+                                 : QString());
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 6, 0, 6);
         QLabel *icon = plainLabel(row);
-        icon->setText(won ? u"🏆"_s : u"🂠"_s);
+        icon->setText(won ? u"🏆"_s : u"🎴"_s);
         QLabel *name = plainLabel(row);
         name->setText(strings.playerName(player));
         QLabel *cards = plainLabel(row, u"color-clash-round-result-score-"_s + player.id);

@@ -554,13 +554,14 @@ void ColorClashTableView::apply(const ColorClashTableModel &model)
     _scene->apply(model);
     _overlay->setGeometry(_core->rect());
     _overlay->apply(model);
+    if (_overlay->isVisible())
+        _overlay->raise();
 }
 
 void ColorClashTableView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateLayout();
-    _overlay->setGeometry(_core->rect());
 }
 
 } // namespace vantrel
