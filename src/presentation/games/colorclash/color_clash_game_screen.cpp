@@ -642,11 +642,7 @@ QCoro::Task<void> ColorClashGameScreen::sendJoinRequest()
         if (!self || self->_client.get() != binding)
             co_return;
         if (frame && frameType(*frame) == LanFrameType::room) {
-            LanGameFrame envelope;
-            envelope.senderDeviceId = host->id;
-            envelope.senderName = host->name;
-            envelope.senderPublicKey = host->publicKey;
-            envelope.frame = *frame;
+            const LanGameFrame envelope = LanTableClient::envelopeFrom(*host, *frame);
             handleClientFrame(envelope);
             for (const ColorClashLanRoomAnnouncement &room : _client->binding().rooms()) {
                 if (room.hostDeviceId == _joinTarget->hostDeviceId &&
@@ -723,76 +719,108 @@ QCoro::Task<void> ColorClashGameScreen::sendClientIntent(ColorClashActionIntent 
         play(ColorClashSoundCue::invalid);
         co_return;
     }
+    co_await sendTracked(Pending::action, *host, frame, intent.actionId, std::nullopt);
+}
+
+std::optional<ColorClashGameScreen::PendingRequest> &ColorClashGameScreen::pending(Pending kind)
+{
+    return kind == Pending::rematch ? _pendingRematch : _pendingAction;
+}
+
+void ColorClashGameScreen::forgetPending(Pending kind)
+{
+    if (_client) {
+        if (kind == Pending::rematch)
+            _client->binding().forgetPendingRematch();
+        else
+            _client->binding().forgetPendingAction();
+    }
+    if (kind == Pending::rematch)
+        clearPendingRematch();
+    else
+        clearPendingAction();
+}
+
+QCoro::Task<void> ColorClashGameScreen::sendTracked(Pending kind, RemoteDevice host, Json frame,
+                                                    QString id, std::optional<int> round)
+{
     QPointer<ColorClashGameScreen> self(this);
     const ColorClashLanTableClient *binding = _client.get();
     // Tracked before the push: the answer may come before the push returns.
-    _pendingAction = PendingRequest{host->id, frame, intent.actionId, std::nullopt, 1};
-    _actionTimer.disconnect();
-    connect(&_actionTimer, &QTimer::timeout, this, [this, id = intent.actionId] {
-        spawn(handlePendingActionTimeout(id), u"color clash action wait"_s);
+    pending(kind) = PendingRequest{host.id, frame, id, round, 1};
+    QTimer &timer = kind == Pending::rematch ? _rematchTimer : _actionTimer;
+    timer.disconnect();
+    connect(&timer, &QTimer::timeout, this, [this, kind, id] {
+        spawn(handlePendingTimeout(kind, id), u"color clash reply wait"_s);
     });
-    _actionTimer.start(_deps.replyWait);
-    setStatus(S::actionPending);
+    timer.start(_deps.replyWait);
+    setStatus(kind == Pending::rematch ? S::rematchPending : S::actionPending);
+    if (kind == Pending::rematch)
+        play(ColorClashSoundCue::rematch);
     try {
-        co_await _deps.link->sendFrame(*host, frame);
+        co_await _deps.link->sendFrame(host, frame);
     } catch (const std::exception &) {
         if (!self || self->_client.get() != binding)
             co_return;
-        if (_client->binding().pendingActionId() == intent.actionId)
-            _client->binding().forgetPendingAction();
-        if (_pendingAction && _pendingAction->id == intent.actionId)
-            clearPendingAction();
+        const auto held = kind == Pending::rematch ? _client->binding().pendingRematchRequestId()
+                                                   : _client->binding().pendingActionId();
+        if (held == id || (pending(kind) && pending(kind)->id == id))
+            forgetPending(kind);
         setStatus(S::hostUnavailable);
         play(ColorClashSoundCue::invalid);
     }
 }
 
-QCoro::Task<void> ColorClashGameScreen::handlePendingActionTimeout(QString actionId)
+QCoro::Task<void> ColorClashGameScreen::handlePendingTimeout(Pending kind, QString id)
 {
-    if (!_pendingAction || _pendingAction->id != actionId)
+    const auto stillPending = [this, kind, &id] {
+        return pending(kind) && pending(kind)->id == id;
+    };
+    if (!stillPending())
         co_return;
+    const bool rematch = kind == Pending::rematch;
     const auto host = hostDevice();
-    switch (rules::pendingTimeoutStep(_pendingAction->attempts, _client != nullptr,
-                                      host.has_value(), !_pendingAction->frame.is_null())) {
+    switch (rules::pendingTimeoutStep(pending(kind)->attempts, _client != nullptr, host.has_value(),
+                                      !pending(kind)->frame.is_null())) {
     case rules::PendingTimeoutStep::giveUp:
-        if (_client)
-            _client->binding().forgetPendingAction();
-        clearPendingAction();
-        setStatus(S::actionTimedOut);
+        forgetPending(kind);
+        setStatus(rematch ? S::rematchTimedOut : S::actionTimedOut);
         play(ColorClashSoundCue::networkTimeout);
         co_return;
     case rules::PendingTimeoutStep::resend: {
-        _pendingAction->attempts = 2;
+        pending(kind)->attempts = 2;
+        const Json frame = pending(kind)->frame;
         QPointer<ColorClashGameScreen> self(this);
         if (!host->publicKey.trimmed().isEmpty()) {
             try {
-                co_await _deps.link->sendFrame(*host, _pendingAction->frame);
+                co_await _deps.link->sendFrame(*host, frame);
             } catch (const std::exception &) {
                 // The next wait decides.
             }
         }
-        if (!self || !_pendingAction || _pendingAction->id != actionId)
+        if (!self || !stillPending())
             co_return;
-        setStatus(S::actionRetrying);
+        setStatus(rematch ? S::rematchPending : S::actionRetrying);
         play(ColorClashSoundCue::networkRetry);
-        _actionTimer.start(_deps.replyWait);
+        (rematch ? _rematchTimer : _actionTimer).start(_deps.replyWait);
         co_return;
     }
     case rules::PendingTimeoutStep::pull:
         break;
     }
-    setStatus(S::actionRecovering);
+    if (!rematch)
+        setStatus(S::actionRecovering);
     QPointer<ColorClashGameScreen> self(this);
     const bool pulled = co_await fetchActiveHostSnapshot(_client.get());
-    if (!self || !_pendingAction || _pendingAction->id != actionId)
+    if (!self || !stillPending())
         co_return;
-    const bool stillPending = _client && _client->binding().pendingActionId() == actionId;
-    const rules::PulledOutcome outcome = rules::actionAfterPull(pulled, stillPending);
+    const rules::PulledOutcome outcome =
+        rematch
+            ? rules::rematchAfterPull(pulled, isPendingRematchRecovered())
+            : rules::actionAfterPull(pulled, _client && _client->binding().pendingActionId() == id);
     if (!outcome.forget)
         co_return;
-    if (_client)
-        _client->binding().forgetPendingAction();
-    clearPendingAction();
+    forgetPending(kind);
     setStatus(outcome.status);
     if (outcome.timeoutSound)
         play(ColorClashSoundCue::networkTimeout);
@@ -817,14 +845,7 @@ ColorClashGameScreen::fetchActiveHostSnapshot(const ColorClashLanTableClient *ex
         co_return false;
     if (frameType(*frame) != LanFrameType::snapshot)
         co_return false;
-    LanGameFrame envelope;
-    envelope.senderDeviceId = host->id;
-    envelope.senderName = host->name;
-    envelope.frame = *frame;
-    envelope.senderEndpoint = host->host + u':' + QString::number(host->port);
-    envelope.senderInstanceId = host->instanceId;
-    envelope.senderPlatform = host->platform;
-    envelope.senderPublicKey = host->publicKey;
+    const LanGameFrame envelope = LanTableClient::envelopeFrom(*host, *frame);
     try {
         if (!LanGameProtocol::isTrustedSender(envelope, _deps.link->devices(),
                                               _deps.localDeviceId.value_or(QString())))
@@ -874,81 +895,13 @@ QCoro::Task<void> ColorClashGameScreen::sendClientRematchRequest()
         play(ColorClashSoundCue::invalid);
         co_return;
     }
-    QPointer<ColorClashGameScreen> self(this);
-    const ColorClashLanTableClient *binding = _client.get();
     std::optional<int> round;
     try {
         if (const auto number = gamejson::optionalIntField(frame, "roundNumber"))
             round = int(*number);
     } catch (const std::exception &) {
     }
-    _pendingRematch = PendingRequest{host->id, frame, requestId, round, 1};
-    _rematchTimer.disconnect();
-    connect(&_rematchTimer, &QTimer::timeout, this, [this, requestId] {
-        spawn(handlePendingRematchTimeout(requestId), u"color clash rematch wait"_s);
-    });
-    _rematchTimer.start(_deps.replyWait);
-    setStatus(S::rematchPending);
-    play(ColorClashSoundCue::rematch);
-    try {
-        co_await _deps.link->sendFrame(*host, frame);
-    } catch (const std::exception &) {
-        if (!self || self->_client.get() != binding)
-            co_return;
-        if (_client->binding().pendingRematchRequestId() == requestId)
-            _client->binding().forgetPendingRematch();
-        if (_pendingRematch && _pendingRematch->id == requestId)
-            clearPendingRematch();
-        setStatus(S::hostUnavailable);
-        play(ColorClashSoundCue::invalid);
-    }
-}
-
-QCoro::Task<void> ColorClashGameScreen::handlePendingRematchTimeout(QString requestId)
-{
-    if (!_pendingRematch || _pendingRematch->id != requestId)
-        co_return;
-    const auto host = hostDevice();
-    switch (rules::pendingTimeoutStep(_pendingRematch->attempts, _client != nullptr,
-                                      host.has_value(), !_pendingRematch->frame.is_null())) {
-    case rules::PendingTimeoutStep::giveUp:
-        if (_client)
-            _client->binding().forgetPendingRematch();
-        clearPendingRematch();
-        setStatus(S::rematchTimedOut);
-        play(ColorClashSoundCue::networkTimeout);
-        co_return;
-    case rules::PendingTimeoutStep::resend: {
-        _pendingRematch->attempts = 2;
-        QPointer<ColorClashGameScreen> self(this);
-        if (!host->publicKey.trimmed().isEmpty()) {
-            try {
-                co_await _deps.link->sendFrame(*host, _pendingRematch->frame);
-            } catch (const std::exception &) {
-            }
-        }
-        if (!self || !_pendingRematch || _pendingRematch->id != requestId)
-            co_return;
-        setStatus(S::rematchPending);
-        play(ColorClashSoundCue::networkRetry);
-        _rematchTimer.start(_deps.replyWait);
-        co_return;
-    }
-    case rules::PendingTimeoutStep::pull:
-        break;
-    }
-    QPointer<ColorClashGameScreen> self(this);
-    const bool pulled = co_await fetchActiveHostSnapshot(_client.get());
-    if (!self || !_pendingRematch || _pendingRematch->id != requestId)
-        co_return;
-    const rules::PulledOutcome outcome =
-        rules::rematchAfterPull(pulled, isPendingRematchRecovered());
-    if (_client)
-        _client->binding().forgetPendingRematch();
-    clearPendingRematch();
-    setStatus(outcome.status);
-    if (outcome.timeoutSound)
-        play(ColorClashSoundCue::networkTimeout);
+    co_await sendTracked(Pending::rematch, *host, frame, requestId, round);
 }
 
 QCoro::Task<void> ColorClashGameScreen::sendClientQuickReaction(QString reactionId)

@@ -135,9 +135,18 @@ private:
     std::optional<RemoteDevice> hostDevice() const;
     QCoro::Task<void> sendJoinRequest();
     QCoro::Task<void> sendClientIntent(ColorClashActionIntent intent);
-    QCoro::Task<void> handlePendingActionTimeout(QString actionId);
     QCoro::Task<void> sendClientRematchRequest();
-    QCoro::Task<void> handlePendingRematchTimeout(QString requestId);
+    // A pending action or rematch: sent, waited for, resent once, then pulled.
+    enum class Pending
+    {
+        action,
+        rematch
+    };
+    std::optional<PendingRequest> &pending(Pending kind);
+    void forgetPending(Pending kind);
+    QCoro::Task<void> sendTracked(Pending kind, RemoteDevice host, Json frame, QString id,
+                                  std::optional<int> round);
+    QCoro::Task<void> handlePendingTimeout(Pending kind, QString id);
     QCoro::Task<void> sendClientQuickReaction(QString reactionId);
     QCoro::Task<bool> fetchActiveHostSnapshot(const ColorClashLanTableClient *expected);
     QCoro::Task<void> recoverAfterResume();

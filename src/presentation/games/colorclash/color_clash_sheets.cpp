@@ -30,12 +30,7 @@ QLabel *sheetLabel(QWidget *parent, int pixelSize, QFont::Weight weight, const Q
     label->setTextFormat(Qt::PlainText);
     if (!objectName.isEmpty())
         label->setObjectName(objectName);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    // Style sheets around would paint palette colours over.
-    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color.name(QColor::HexArgb)));
+    styleColorClashLabel(label, color, pixelSize, weight);
     return label;
 }
 

@@ -45,15 +45,7 @@ QString colorCss(const QColor &color)
 
 void setLabelColor(QLabel *label, const QColor &color, int pixelSize, QFont::Weight weight)
 {
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    // A style sheet, not the palette: the views around carry style sheets,
-    // which would otherwise paint the text in the default colour.
-    const QString sheet = u"color: %1; background: transparent;"_s.arg(colorCss(color));
-    if (label->styleSheet() != sheet)
-        label->setStyleSheet(sheet);
+    styleColorClashLabel(label, color, pixelSize, weight);
 }
 
 QString tooltipText(const QString &text)
@@ -82,6 +74,17 @@ QString historyEmoji(ColorClashLastActionType type)
 }
 
 } // namespace
+
+void styleColorClashLabel(QLabel *label, const QColor &color, int pixelSize, QFont::Weight weight)
+{
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    const QString sheet = u"color: %1; background: transparent;"_s.arg(colorCss(color));
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
 
 // ---- Felt ------------------------------------------------------------------
 

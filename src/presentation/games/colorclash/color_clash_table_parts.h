@@ -8,6 +8,7 @@
 #include "domain/colorclash/color_clash_session_state.h"
 #include "presentation/texts/color_clash_strings.h"
 
+#include <QFont>
 #include <QHash>
 #include <QMap>
 #include <QPixmap>
@@ -51,6 +52,11 @@ struct ColorClashTableCallbacks
     std::function<void()> onRestartRound;
     std::function<void(const QString &)> onQuickReaction;
 };
+
+// A label's colour, size and weight on the dark table. A style sheet, not the
+// palette: the views around carry style sheets, which would otherwise paint
+// the text in the default colour.
+void styleColorClashLabel(QLabel *label, const QColor &color, int pixelSize, QFont::Weight weight);
 
 // A panel painted with the table's felt and rounded corners.
 class ColorClashFeltPanel : public QWidget
