@@ -134,7 +134,7 @@ QList<ScreenshotCase> cases()
         {u"color-clash-practice-moves"_s,
          {420, 1100},
          860,
-         [](const ScreenshotContext &c) { return practice(c, 9, true); },
+         [](const ScreenshotContext &c) { return practice(c, 3, true); },
          {}},
         {u"color-clash-hosting"_s, {700, 1400}, 860, hosting, {}},
         {u"color-clash-round-over"_s, {420, 1100}, 860, roundOver, {}},

@@ -433,7 +433,7 @@ ColorClashHelpSheet::ColorClashHelpSheet(const ColorClashStrings &strings, QWidg
         {u"⚡", strings.rulesActionsTitle(), strings.rulesActionsBody()},
         {u"⇄", strings.rulesTurnTitle(), strings.rulesTurnBody()},
         {u"🧮", strings.rulesScoringTitle(), strings.rulesScoringBody()},
-        {u"🖧", strings.rulesLanTitle(), strings.rulesLanBody()},
+        {u"🌐", strings.rulesLanTitle(), strings.rulesLanBody()},
     };
     for (const auto &row : rows) {
         auto *section = new QWidget(list);
