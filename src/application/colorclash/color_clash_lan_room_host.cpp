@@ -27,8 +27,19 @@ ColorClashLanRoomHost::ColorClashLanRoomHost(ColorClashSessionController &engine
         _engine, options.joinSecret,
         initialSeats(this->options().hostDeviceId, _engine.state().localPlayerId),
         options.roomToken);
-    connect(&_engine, &ColorClashSessionController::changed, this,
-            &ColorClashLanRoomHost::scheduleSnapshotPush);
+    connect(&_engine, &ColorClashSessionController::changed, this, [this] {
+        // A refused intent changes only the notice: the seats keep their view,
+        // and a refused device keeps the rejection it was sent.
+        const ColorClashSessionState &state = _engine.state();
+        const QString moved = state.roomId + u'|' + QString::number(state.roundNumber) + u'|' +
+                              QString::number(state.turnSequence) + u'|' +
+                              QString::number(int(state.phase)) + u'|' +
+                              QString::fromStdString(state.settings.toJson().dump());
+        if (moved == _lastPushedTable)
+            return;
+        _lastPushedTable = moved;
+        scheduleSnapshotPush();
+    });
     _clock.start();
 }
 

@@ -59,6 +59,8 @@ private:
     QString _roomTitle;
     std::unique_ptr<ColorClashLanHostBinding> _binding;
     ColorClashReactionLimiter _reactionLimiter;
+    // The table the seats were last pushed, so that a refusal pushes nothing.
+    QString _lastPushedTable;
     QElapsedTimer _clock;
 };
 

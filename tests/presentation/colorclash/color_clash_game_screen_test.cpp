@@ -450,6 +450,59 @@ TEST(ColorClashGameScreen, AnUnansweredMoveIsResentOnceThenSettledByAPull)
     EXPECT_FALSE(a.client()->binding().pendingActionId());
 }
 
+TEST(ColorClashGameScreen, AMoveTheHostRefusesIsReportedOnBothSides)
+{
+    LanTable lan({u"a"_s});
+    ColorClashGameScreen &a = lan.client(u"a"_s);
+    for (int i = 0; i < 200 && lan.onTurn() != &a; ++i)
+        lan.move();
+    ASSERT_EQ(lan.onTurn(), &a);
+    const ColorClashSessionState state = a.visibleState();
+    std::optional<ColorClashCard> misfit;
+    for (const ColorClashCard &card : state.localHand()) {
+        if (!state.canPlay(card))
+            misfit = card;
+    }
+    if (!misfit)
+        GTEST_SKIP() << "every card in this hand fits";
+    // A joined screen leaves the rules to the host: the intent goes out.
+    a.playCard(*misfit);
+    EXPECT_EQ(a.clientStatus(), S::actionPending);
+    lan.bus.settle();
+    EXPECT_EQ(a.clientStatus(), S::actionRejected);
+    EXPECT_EQ(a.banner()->message(), u"Move was not accepted."_s);
+    EXPECT_TRUE(lan.sounds[u"a"_s]->cues.contains(u"invalid"_s));
+    EXPECT_TRUE(lan.hostSounds->cues.contains(u"invalid"_s));
+    EXPECT_EQ(lan.host->engine().state().turnSequence, state.turnSequence);
+    // The next move can go at once.
+    EXPECT_FALSE(a.client()->binding().pendingActionId());
+    a.drawCard();
+    lan.bus.settle();
+    EXPECT_EQ(a.clientStatus(), S::joined);
+}
+
+TEST(ColorClashGameScreen, AJoinedScreenNeverShowsThePickerNorHosts)
+{
+    LanTable lan({});
+    ColorClashLanRoomAnnouncement room;
+    room.room.id = ColorClashLanProtocol::defaultRoomId;
+    room.hostDeviceId = u"host"_s;
+    lan.bus.addPeer(u"c"_s, u"Phone c"_s);
+    auto screen =
+        lan.makeScreen(*lan.bus.peer(u"c"_s), {.joinRoom = room, .hostRoomTitle = u"Mine"_s},
+                       std::make_shared<RecordingSounds>());
+    EXPECT_FALSE(screen->isShowingModePicker());
+    EXPECT_FALSE(screen->isHosting());
+    EXPECT_EQ(screen->clientStatus(), S::joining);
+    // Without a table yet the recovery panel stands in its place.
+    EXPECT_TRUE(screen->recoveryPanel()->isVisibleTo(screen.get()));
+    lan.bus.settle();
+    EXPECT_EQ(screen->clientStatus(), S::joined);
+    EXPECT_EQ(screen->visibleState().roundNumber, lan.host->engine().state().roundNumber);
+    screen.reset();
+    lan.bus.settle();
+}
+
 TEST(ColorClashGameScreen, AMoveToAnUnreachableHostLeavesTheRoomOffline)
 {
     LanTable lan({u"a"_s});
