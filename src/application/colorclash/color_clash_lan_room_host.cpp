@@ -27,8 +27,20 @@ ColorClashLanRoomHost::ColorClashLanRoomHost(ColorClashSessionController &engine
         _engine, options.joinSecret,
         initialSeats(this->options().hostDeviceId, _engine.state().localPlayerId),
         options.roomToken);
-    connect(&_engine, &ColorClashSessionController::changed, this,
-            &ColorClashLanRoomHost::scheduleSnapshotPush);
+    connect(&_engine, &ColorClashSessionController::changed, this, [this] {
+        // A refused intent changes only the notice: the seats keep their view,
+        // and a refused device keeps the rejection it was sent.
+        const ColorClashSessionState &state = _engine.state();
+        const QString moved = state.roomId + u'|' + QString::number(state.roundNumber) + u'|' +
+                              QString::number(state.turnSequence) + u'|' +
+                              QString::number(int(state.phase)) + u'|' +
+                              QString::fromStdString(state.settings.toJson().dump());
+        if (moved == _lastPushedTable)
+            return;
+        _lastPushedTable = moved;
+        scheduleSnapshotPush();
+    });
+    _clock.start();
 }
 
 ColorClashLanRoomHost::~ColorClashLanRoomHost() = default;
@@ -79,8 +91,10 @@ void ColorClashLanRoomHost::handleSeatFrame(const LanGameFrame &envelope)
         const Json *action = gamejson::fieldValue(frame, "action");
         const auto actionId =
             action ? gamejson::frameText(*action, "actionId") : std::optional<QString>();
-        reply(device, taken(envelope) ? _binding->actionAcceptedFrame(actionId, device)
-                                      : _binding->actionRejectedFrame(actionId));
+        const bool accepted = taken(envelope);
+        reply(device, accepted ? _binding->actionAcceptedFrame(actionId, device)
+                               : _binding->actionRejectedFrame(actionId));
+        Q_EMIT actionAnswered(accepted);
         return;
     }
     if (LanGameProtocol::hasType(frame, LanFrameType::rematchRequest)) {
@@ -88,20 +102,37 @@ void ColorClashLanRoomHost::handleSeatFrame(const LanGameFrame &envelope)
         const bool accepted = taken(envelope) && requestId;
         reply(device, accepted ? _binding->rematchAcceptedFrame(*requestId)
                                : _binding->rematchRejectedFrame(requestId));
+        Q_EMIT rematchAnswered(accepted);
         return;
     }
     if (LanGameProtocol::hasType(frame, LanFrameType::leaveRequest)) {
-        if (_binding->handleFrame(envelope))
+        if (_binding->handleFrame(envelope)) {
+            _reactionLimiter.forget(device);
             seatLeft(device);
+        }
         return;
     }
     if (LanGameProtocol::hasType(frame, LanFrameType::quickReaction)) {
+        if (!_reactionLimiter.admit(device, _clock.elapsed()))
+            return;
         const auto relay = _binding->quickReactionFrameFor(envelope);
         if (!relay)
             return;
         Q_EMIT reactionRelayed(gamejson::frameText(*relay, "playerId").value_or(QString()),
                                gamejson::frameText(*relay, "reactionId").value_or(QString()));
         replyToSeats(*relay);
+    }
+}
+
+bool ColorClashLanRoomHost::relayOwnReaction(const QString &reactionEventId,
+                                             const QString &reactionId)
+{
+    try {
+        replyToSeats(_binding->quickReactionFrame(_engine.state().localPlayerId, reactionEventId,
+                                                  reactionId));
+        return true;
+    } catch (const std::exception &) {
+        return false;
     }
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "application/colorclash/color_clash_lan_host_binding.h"
+#include "application/colorclash/color_clash_reaction_limiter.h"
 #include "application/gamehub/lan_room_host.h"
 
+#include <QElapsedTimer>
 #include <memory>
 
 namespace vantrel {
@@ -30,11 +32,17 @@ public:
     ~ColorClashLanRoomHost() override;
 
     const ColorClashLanHostBinding &binding() const { return *_binding; }
+    // The host's own reaction on its seat, relayed to every seated device.
+    // False when the binding refuses to build it.
+    bool relayOwnReaction(const QString &reactionEventId, const QString &reactionId);
     Json roomFrame() const override;
 
 Q_SIGNALS:
     // A seated device or the host reacted; the relay went to every seat.
     void reactionRelayed(const QString &playerId, const QString &reactionId);
+    // A seated device's action intent or rematch request was answered.
+    void actionAnswered(bool accepted);
+    void rematchAnswered(bool accepted);
 
 protected:
     Json roomClosedFrame() const override;
@@ -50,6 +58,10 @@ private:
     ColorClashSessionController &_engine;
     QString _roomTitle;
     std::unique_ptr<ColorClashLanHostBinding> _binding;
+    ColorClashReactionLimiter _reactionLimiter;
+    // The table the seats were last pushed, so that a refusal pushes nothing.
+    QString _lastPushedTable;
+    QElapsedTimer _clock;
 };
 
 } // namespace vantrel

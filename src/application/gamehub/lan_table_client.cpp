@@ -43,6 +43,19 @@ QCoro::Task<void> LanTableClient::sendToHost(QString hostDeviceId, Json frame)
     co_await _link.sendFrame(*host, std::move(frame));
 }
 
+LanGameFrame LanTableClient::envelopeFrom(const RemoteDevice &device, Json frame)
+{
+    LanGameFrame envelope;
+    envelope.senderDeviceId = device.id;
+    envelope.senderName = device.name;
+    envelope.frame = std::move(frame);
+    envelope.senderEndpoint = device.host + u':' + QString::number(device.port);
+    envelope.senderInstanceId = device.instanceId;
+    envelope.senderPlatform = device.platform;
+    envelope.senderPublicKey = device.publicKey;
+    return envelope;
+}
+
 QCoro::Task<bool> LanTableClient::pullActiveTable()
 {
     const auto hostId = activeHostDeviceId();
@@ -54,14 +67,7 @@ QCoro::Task<bool> LanTableClient::pullActiveTable()
     const std::optional<Json> frame = co_await _link.fetchFrame(*host);
     if (!self || !frame)
         co_return false;
-    LanGameFrame envelope;
-    envelope.senderDeviceId = host->id;
-    envelope.senderName = host->name;
-    envelope.frame = *frame;
-    envelope.senderEndpoint = host->host + u':' + QString::number(host->port);
-    envelope.senderInstanceId = host->instanceId;
-    envelope.senderPlatform = host->platform;
-    envelope.senderPublicKey = host->publicKey;
+    const LanGameFrame envelope = envelopeFrom(*host, *frame);
     co_return takeFrame(envelope);
 }
 

@@ -7,6 +7,7 @@
 // limits and retries belong to the owner.
 #pragma once
 
+#include "domain/core/remote_device.h"
 #include "domain/gamehub/lan_game_frame.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ public:
     // Pulls the active host's frame and takes it as if it had been pushed;
     // true when it changed the binding.
     QCoro::Task<bool> pullActiveTable();
+    // A pulled frame wrapped as if the device had pushed it.
+    static LanGameFrame envelopeFrom(const RemoteDevice &device, Json frame);
 
 Q_SIGNALS:
     void changed();

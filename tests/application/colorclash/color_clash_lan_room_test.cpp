@@ -276,3 +276,35 @@ TEST(ColorClashLanRoom, AWholeMatchOfRandomMovesKeepsCardsAndHandsWhereTheyBelon
         EXPECT_GT(checked, moves / 2);
     }
 }
+
+TEST(ColorClashLanRoom, ASeatsReactionsAreRelayedAtMostTwiceASecond)
+{
+    Lan lan;
+    lan.join(u"a"_s);
+    lan.join(u"b"_s);
+    QStringList relayed;
+    QObject::connect(lan.host.get(), &ColorClashLanRoomHost::reactionRelayed,
+                     [&](const QString &player, const QString &) { relayed.append(player); });
+    // A burst from a: the first goes to every seat, the rest are dropped; b
+    // is not held back by a's burst.
+    for (int i = 1; i <= 5; ++i)
+        await(lan.client(u"a"_s).react(u"a-reaction-"_s + QString::number(i), u"nice"_s));
+    await(lan.client(u"b"_s).react(u"b-reaction-1"_s, u"oops"_s));
+    lan.bus.settle();
+    EXPECT_EQ(relayed, (QStringList{u"player-2"_s, u"player-3"_s}));
+    EXPECT_EQ(lan.bus.framesTo(u"b"_s, u"quick-reaction"_s).size(), 2);
+    EXPECT_EQ(lan.bus.framesTo(u"a"_s, u"quick-reaction"_s).size(), 2);
+}
+
+TEST(ColorClashLanRoom, TheHostsOwnReactionReachesEverySeat)
+{
+    Lan lan;
+    lan.join(u"a"_s);
+    EXPECT_TRUE(lan.host->relayOwnReaction(u"room-reaction-1"_s, u"last-card"_s));
+    EXPECT_FALSE(lan.host->relayOwnReaction(u"room-reaction-2"_s, u"wave"_s));
+    lan.bus.settle();
+    const QList<Json> frames = lan.bus.framesTo(u"a"_s, u"quick-reaction"_s);
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames.first()["playerId"], "player-1");
+    EXPECT_EQ(frames.first()["reactionId"], "last-card");
+}

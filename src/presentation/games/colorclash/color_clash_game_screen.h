@@ -1,0 +1,212 @@
+// The whole Color Clash game view: it decides from its launch inputs whether
+// to offer the mode picker, host a LAN room or join one, owns the engine and
+// the sounds, shows the table, turns the player's actions into engine calls
+// (practice, hosting) or into intents for the host (joined), waits for the
+// host's answers with one resend and a pull, and shows rematches and quick
+// reactions. Frames from peers come in through handleLanFrame().
+#pragma once
+
+#include "application/colorclash/color_clash_session_controller.h"
+#include "application/colorclash/color_clash_sound_effects.h"
+#include "domain/core/remote_device.h"
+#include "domain/gamehub/lan_game_frame.h"
+#include "presentation/games/colorclash/color_clash_screen_rules.h"
+#include "presentation/games/colorclash/color_clash_table_parts.h"
+#include "presentation/texts/transfer_language.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace vantrel {
+
+class LanGameLink;
+class LanRequestIds;
+class ColorClashLanRoomHost;
+class ColorClashLanTableClient;
+class ColorClashModePicker;
+class ColorClashHeader;
+class ColorClashStatusBanner;
+class ColorClashRecoveryPanel;
+class ColorClashTableView;
+
+struct ColorClashScreenDependencies
+{
+    // The frame relay; none where the screen runs without a network.
+    LanGameLink *link = nullptr;
+    // The local identity; none before it is loaded.
+    std::optional<QString> localDeviceId;
+    QString localName = QStringLiteral("Vantrel");
+    QString localPublicKey;
+    // Silent when none is given.
+    std::shared_ptr<ColorClashSoundEffects> sounds;
+    // Asks the network who is around again; nothing when not given.
+    std::function<QCoro::Task<void>()> refreshDevices;
+    ColorClashSessionController::SeedSource seeds = ColorClashSessionController::secureSeeds();
+    std::chrono::milliseconds replyWait{5000};
+    std::chrono::milliseconds roomFramePeriod{2000};
+};
+
+// Registers the screen with the game hub under "color_clash".
+void registerColorClashGameScreen();
+
+class ColorClashGameScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ColorClashGameScreen(TransferLanguage language, ColorClashLaunchInputs inputs,
+                         ColorClashScreenDependencies dependencies, std::function<void()> exit,
+                         QWidget *parent = nullptr);
+    ~ColorClashGameScreen() override;
+
+    // A Color Clash frame from the controller's frame stream. Never throws.
+    void handleLanFrame(const LanGameFrame &envelope);
+    // The controller's device list changed.
+    void handleDevicesChanged();
+    // The application came back from suspension.
+    void handleResume();
+    // The screen's one-line state for the hub's chip.
+    std::function<void(const QString &)> onChipText;
+
+    // What the screen shows, for its owner and for tests.
+    ColorClashSessionState visibleState() const;
+    std::optional<ColorClashLanClientStatus> clientStatus() const { return _status; }
+    bool isHosting() const { return _host != nullptr; }
+    bool isShowingModePicker() const;
+    ColorClashSessionController &engine() { return *_engine; }
+    const ColorClashLanRoomHost *host() const { return _host.get(); }
+    const ColorClashLanTableClient *client() const { return _client.get(); }
+    ColorClashTableView *table() const { return _table; }
+    ColorClashModePicker *modePicker() const { return _picker; }
+    ColorClashHeader *header() const { return _header; }
+    ColorClashStatusBanner *banner() const { return _banner; }
+    ColorClashRecoveryPanel *recoveryPanel() const { return _recovery; }
+    const QMap<QString, ColorClashReactionBubble> &reactionBubbles() const { return _bubbles; }
+    ColorClashColor selectedPrismColor() const { return _selectedColor; }
+
+    // The table's actions, as its buttons and cards raise them.
+    void playCard(const ColorClashCard &card);
+    void drawCard();
+    void passTurn();
+    void restartRound();
+    void sendQuickReaction(const QString &reactionId);
+    void selectPrismColor(ColorClashColor color);
+    void startLocalPractice();
+    void startLanRoom();
+    void openHelp();
+    void openSettings();
+    void retryLanClientRecovery();
+
+private:
+    struct PendingRequest
+    {
+        QString hostDeviceId;
+        Json frame;
+        QString id;
+        std::optional<int> roundNumber;
+        int attempts = 0;
+    };
+
+    void rebuild();
+    ColorClashStrings strings() const;
+    void play(ColorClashSoundCue cue);
+    void playNewLogEntries();
+
+    // Hosting.
+    void configureHost();
+    void clearHost(bool announceClosed);
+    int minimumBotsWhileHosting() const;
+
+    // Joining.
+    void configureClient();
+    void clearClient(bool announceLeave);
+    bool handleClientFrame(const LanGameFrame &envelope);
+    void setStatus(std::optional<ColorClashLanClientStatus> status);
+    std::optional<RemoteDevice> hostDevice() const;
+    QCoro::Task<void> sendJoinRequest();
+    QCoro::Task<void> sendClientIntent(ColorClashActionIntent intent);
+    QCoro::Task<void> sendClientRematchRequest();
+    // A pending action or rematch: sent, waited for, resent once, then pulled.
+    enum class Pending
+    {
+        action,
+        rematch
+    };
+    std::optional<PendingRequest> &pending(Pending kind);
+    void forgetPending(Pending kind);
+    QCoro::Task<void> sendTracked(Pending kind, RemoteDevice host, Json frame, QString id,
+                                  std::optional<int> round);
+    QCoro::Task<void> handlePendingTimeout(Pending kind, QString id);
+    QCoro::Task<void> sendClientQuickReaction(QString reactionId);
+    QCoro::Task<bool> fetchActiveHostSnapshot(const ColorClashLanTableClient *expected);
+    QCoro::Task<void> recoverAfterResume();
+    QCoro::Task<void> retryRecovery();
+    void markHostUnavailable();
+    void clearPendingAction();
+    void clearPendingRematch();
+    bool isPendingRematchRecovered() const;
+    void clientAct(ColorClashActionIntentType type, std::optional<ColorClashCard> card);
+
+    // Reactions.
+    void showQuickReaction(const QString &playerId, const QString &eventId,
+                           const QString &reactionId);
+    void showQuickReactionFromFrame(const Json &frame);
+    bool isActiveClientQuickReactionFrame(const LanGameFrame &envelope) const;
+    void clearQuickReactions();
+
+    void confirmOptionalAction(bool isDraw, std::function<void()> proceed);
+
+    TransferLanguage _language;
+    ColorClashLaunchInputs _inputs;
+    ColorClashScreenDependencies _deps;
+    std::function<void()> _exit;
+    std::unique_ptr<ColorClashSessionController> _engine;
+    std::shared_ptr<ColorClashSoundEffects> _sounds;
+    std::optional<ColorClashLaunchMode> _mode;
+    std::unique_ptr<LanRequestIds> _ids;
+    ColorClashActionLog _heardLog;
+    QString _heardRoom;
+    int _heardRound = -1;
+
+    std::unique_ptr<ColorClashLanRoomHost> _host;
+
+    std::unique_ptr<ColorClashLanTableClient> _client;
+    std::optional<ColorClashLanRoomAnnouncement> _joinTarget;
+    std::optional<ColorClashTableSnapshot> _visibleSnapshot;
+    std::optional<ColorClashLanClientStatus> _status;
+    std::optional<QString> _rejectionReason;
+    bool _joinInFlight = false;
+    int _recoveryGeneration = 0;
+    std::optional<PendingRequest> _pendingAction;
+    std::optional<PendingRequest> _pendingRematch;
+    QTimer _actionTimer;
+    QTimer _rematchTimer;
+    std::optional<QString> _lastSoundSignature;
+    bool _clientFrameTaken = false;
+
+    QMap<QString, ColorClashReactionBubble> _bubbles;
+    QTimer _reactionTimer;
+    int _relayedReactions = 0;
+
+    ColorClashColor _selectedColor = ColorClashColor::red;
+
+    QStackedLayout *_stack;
+    ColorClashModePicker *_picker;
+    QWidget *_game;
+    ColorClashHeader *_header;
+    ColorClashStatusBanner *_banner;
+    ColorClashRecoveryPanel *_recovery;
+    ColorClashTableView *_table;
+};
+
+} // namespace vantrel

@@ -1,0 +1,66 @@
+#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "domain/colorclash/color_clash_lan_protocol.h"
+#include "presentation/gamehub/game_screen_registry.h"
+#include "presentation/games/colorclash/color_clash_game_screen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+ColorClashLaunchInputs launchInputs(const GameScreenContext &context)
+{
+    ColorClashLaunchInputs inputs;
+    if (!context.joinRoom)
+        return inputs;
+    // The room as far as the launch names it; the host's room frame fills in
+    // its token when no invitation gave one.
+    ColorClashLanRoomAnnouncement room;
+    room.room.id = context.joinRoom->roomId;
+    room.hostDeviceId = context.joinRoom->hostDeviceId;
+    room.room.hostDeviceId = context.joinRoom->hostDeviceId;
+    if (!context.joinRoom->secret.isEmpty()) {
+        room.joinSecret = context.joinRoom->secret;
+        room.roomToken = ColorClashLanProtocol::publicInviteRoomToken(context.joinRoom->roomId);
+    }
+    inputs.joinRoom = room;
+    return inputs;
+}
+
+} // namespace
+
+void registerColorClashGameScreen()
+{
+    registerGameScreen(u"color_clash"_s, [](const GameScreenContext &context, QWidget *parent) {
+        ColorClashScreenDependencies dependencies;
+        TransferAppController *controller = context.controller;
+        if (controller) {
+            dependencies.link = &controller->gameLink(LanGame::colorClash);
+            if (const auto &identity = controller->identity()) {
+                dependencies.localDeviceId = identity->id;
+                dependencies.localName = identity->name;
+                dependencies.localPublicKey = identity->publicKey;
+            }
+            dependencies.refreshDevices = [controller]() -> QCoro::Task<void> {
+                co_await controller->refreshNearbyDevices();
+            };
+        }
+        auto *screen =
+            new ColorClashGameScreen(context.language, launchInputs(context),
+                                     std::move(dependencies), context.requestClose, parent);
+        screen->onChipText = context.setChipText;
+        if (controller) {
+            QObject::connect(controller, &TransferAppController::gameFrameReceived, screen,
+                             [screen](LanGame game, const LanGameFrame &frame) {
+                                 if (game == LanGame::colorClash)
+                                     screen->handleLanFrame(frame);
+                             });
+            QObject::connect(controller, &TransferAppController::changed, screen,
+                             [screen] { screen->handleDevicesChanged(); });
+        }
+        return screen;
+    });
+}
+
+} // namespace vantrel

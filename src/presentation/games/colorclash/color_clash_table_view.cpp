@@ -1,0 +1,567 @@
+#include "presentation/games/colorclash/color_clash_table_view.h"
+
+#include "presentation/games/colorclash/color_clash_card_art.h"
+#include "presentation/games/colorclash/color_clash_table_model.h"
+
+#include <QGraphicsObject>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QStyleOptionGraphicsItem>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+namespace table = colorclash_table;
+using colorclash_art::shadowMargin;
+} // namespace
+
+// One card on the table: a pixmap for its plain look and one for its
+// highlighted look, crossfaded while the highlight changes.
+class ColorClashCardItem : public QGraphicsObject
+{
+public:
+    explicit ColorClashCardItem(const ColorClashCard &card) : _card(card)
+    {
+        setObjectName(u"color-clash-card-"_s + QString::number(card.id));
+        setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        _fade = new QVariantAnimation(this);
+        _fade->setDuration(table::highlightMs);
+        QObject::connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            _highlight = v.toReal();
+            update();
+        });
+    }
+
+    const ColorClashCard &card() const { return _card; }
+    bool isClickable() const { return _clickable; }
+    bool isHighlighted() const { return _highlighted; }
+    std::function<void()> onClick;
+
+    void setLook(const ColorClashStrings &strings, ColorClashColor activeColor, QSizeF size,
+                 bool highlighted, qreal dpr)
+    {
+        if (size != _size)
+            prepareGeometryChange();
+        _size = size;
+        _plain = colorclash_art::cardFace(_card, strings, activeColor, size, dpr, false);
+        _lit = colorclash_art::cardFace(_card, strings, activeColor, size, dpr, true);
+        if (highlighted != _highlighted) {
+            _highlighted = highlighted;
+            _fade->stop();
+            _fade->setStartValue(_highlight);
+            _fade->setEndValue(highlighted ? 1.0 : 0.0);
+            _fade->start();
+        }
+        update();
+    }
+    void setClickable(bool clickable)
+    {
+        _clickable = clickable;
+        setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    void finishFade()
+    {
+        if (_fade->state() == QAbstractAnimation::Running)
+            _fade->setCurrentTime(_fade->duration());
+    }
+
+    QRectF boundingRect() const override
+    {
+        return QRectF(-shadowMargin, -shadowMargin, _size.width() + 2 * shadowMargin,
+                      _size.height() + 2 * shadowMargin);
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        const QPointF at(-shadowMargin, -shadowMargin);
+        if (_highlight < 1)
+            painter->drawPixmap(at, _plain);
+        if (_highlight > 0) {
+            painter->setOpacity(painter->opacity() * _highlight);
+            painter->drawPixmap(at, _lit);
+        }
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        event->setAccepted(_clickable);
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        if (_clickable && boundingRect().contains(event->pos()) && onClick)
+            onClick();
+    }
+
+private:
+    ColorClashCard _card;
+    QSizeF _size = table::smallCard;
+    QPixmap _plain;
+    QPixmap _lit;
+    bool _highlighted = false;
+    bool _clickable = false;
+    qreal _highlight = 0;
+    QVariantAnimation *_fade;
+};
+
+// The draw pile: a card back and its caption. It takes no taps.
+class ColorClashPileItem : public QGraphicsObject
+{
+public:
+    ColorClashPileItem()
+    {
+        setObjectName(u"color-clash-draw-pile"_s);
+        setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    }
+    void setLook(const QString &caption, QSizeF size, qreal dpr)
+    {
+        prepareGeometryChange();
+        _caption = caption;
+        _size = size;
+        _back = colorclash_art::cardBack(size, dpr);
+        update();
+    }
+    QRectF boundingRect() const override
+    {
+        return QRectF(-shadowMargin, -shadowMargin, _size.width() + 2 * shadowMargin + 40,
+                      _size.height() + 2 * shadowMargin + 22);
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->drawPixmap(QPointF(-shadowMargin, -shadowMargin), _back);
+        QFont font;
+        font.setPixelSize(12);
+        font.setWeight(QFont::DemiBold);
+        painter->setFont(font);
+        painter->setPen(QColor(255, 255, 255, 220));
+        const QRectF below(-20, _size.height() + 4, _size.width() + 40, 18);
+        painter->drawText(
+            below, Qt::AlignCenter,
+            painter->fontMetrics().elidedText(_caption, Qt::ElideRight, int(below.width())));
+    }
+
+private:
+    QString _caption;
+    QSizeF _size = table::largeCard;
+    QPixmap _back;
+};
+
+// The active colour: a disc in the card colour with its name below.
+class ColorClashDialItem : public QGraphicsObject
+{
+public:
+    ColorClashDialItem()
+    {
+        setObjectName(u"color-clash-active-color"_s);
+        setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    }
+    void setLook(const QColor &color, const QString &label, const QString &name, qreal scale)
+    {
+        prepareGeometryChange();
+        _color = color;
+        _label = label;
+        _name = name;
+        _scale = scale;
+        update();
+    }
+    QRectF boundingRect() const override
+    {
+        return QRectF(-20, 0, 82 * _scale + 40, 82 * _scale + 44);
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->setRenderHint(QPainter::Antialiasing);
+        const qreal d = 82 * _scale;
+        painter->setPen(QPen(Qt::white, 4));
+        painter->setBrush(_color);
+        painter->drawEllipse(QRectF(2, 2, d - 4, d - 4));
+        QFont font;
+        font.setPixelSize(11);
+        painter->setFont(font);
+        painter->setPen(QColor(255, 255, 255, 190));
+        painter->drawText(QRectF(-20, d + 4, d + 40, 16), Qt::AlignCenter,
+                          painter->fontMetrics().elidedText(_label, Qt::ElideRight, int(d + 40)));
+        font.setPixelSize(14);
+        font.setWeight(QFont::Bold);
+        painter->setFont(font);
+        painter->setPen(Qt::white);
+        painter->drawText(QRectF(-20, d + 20, d + 40, 20), Qt::AlignCenter, _name);
+    }
+
+private:
+    QColor _color;
+    QString _label;
+    QString _name;
+    qreal _scale = 1;
+};
+
+// ---- Scene ----------------------------------------------------------------
+
+ColorClashTableScene::ColorClashTableScene(QWidget *parent) : QGraphicsView(parent)
+{
+    _scene = new QGraphicsScene(this);
+    setScene(_scene);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    setCacheMode(QGraphicsView::CacheBackground);
+    setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setStyleSheet(u"QGraphicsView { background: transparent; }"_s);
+    viewport()->setAutoFillBackground(false);
+    _pile = new ColorClashPileItem;
+    _dial = new ColorClashDialItem;
+    _scene->addItem(_pile);
+    _scene->addItem(_dial);
+    _moves = new QParallelAnimationGroup(this);
+    connect(_moves, &QAbstractAnimation::finished, this, [this] {
+        qDeleteAll(_leaving);
+        _leaving.clear();
+        _moves->clear();
+    });
+    _bars = new ColorClashActionBars(viewport());
+    _handHeader = new ColorClashHandHeader(viewport());
+    _handHeader->setObjectName(u"color-clash-local-hand"_s);
+}
+
+ColorClashTableScene::~ColorClashTableScene()
+{
+    _moves->stop();
+    qDeleteAll(_leaving);
+}
+
+void ColorClashTableScene::setCallbacks(const ColorClashTableCallbacks *callbacks)
+{
+    _callbacks = callbacks;
+    _bars->setCallbacks(callbacks);
+}
+
+void ColorClashTableScene::setCompact(bool compact)
+{
+    _compact = compact;
+    _bars->setCompact(compact);
+    layoutItems(false);
+}
+
+QList<int> ColorClashTableScene::handCardIds() const
+{
+    return _handOrder;
+}
+
+bool ColorClashTableScene::isAnimating() const
+{
+    return _moves->state() == QAbstractAnimation::Running;
+}
+
+void ColorClashTableScene::finishAnimations()
+{
+    if (_moves->state() == QAbstractAnimation::Running)
+        _moves->setCurrentTime(_moves->totalDuration());
+    _moves->stop();
+    _moves->clear();
+    qDeleteAll(_leaving);
+    _leaving.clear();
+    for (ColorClashCardItem *item : std::as_const(_hand))
+        item->finishFade();
+}
+
+ColorClashTableScene::Geometry ColorClashTableScene::tableGeometry() const
+{
+    Geometry g;
+    const QSize view = viewport()->size();
+    const int handHeight = 128;
+    const int headerHeight = 24;
+    const int barsHeight = _bars->sizeHint().height();
+    g.hand = QRectF(14, view.height() - handHeight, view.width() - 28, handHeight);
+    g.handHeader = QRect(0, int(g.hand.top()) - headerHeight, view.width(), headerHeight);
+    g.bars = QRect(0, g.handHeader.top() - barsHeight - 2, view.width(), barsHeight);
+    const qreal centreHeight = std::max(0, g.bars.top());
+    const qreal gap = 22;
+    const qreal rowWidth = table::largeCard.width() * 2 + 82 + 2 * gap;
+    const qreal naturalHeight = table::largeCard.height() + 30;
+    g.centreScale = std::clamp(
+        std::min((view.width() - 28) / rowWidth, (centreHeight - 12) / naturalHeight), 0.45, 1.0);
+    const qreal s = g.centreScale;
+    const qreal cardW = table::largeCard.width() * s;
+    const qreal cardH = table::largeCard.height() * s;
+    const qreal width = cardW * 2 + 82 * s + 2 * gap * s;
+    const qreal left = (view.width() - width) / 2;
+    const qreal top = std::max<qreal>(6, (centreHeight - cardH - 22) / 2);
+    g.pile = QPointF(left, top);
+    g.discard = QPointF(left + cardW + gap * s, top);
+    g.dial = QPointF(left + 2 * cardW + 2 * gap * s, top + (cardH - 82 * s - 36) / 2);
+    return g;
+}
+
+QPointF ColorClashTableScene::handPosition(int index, int count, const Geometry &g) const
+{
+    const QList<QPointF> row = table::handCardPositions(count, g.hand.width());
+    const qreal top = g.hand.top() + (g.hand.height() - table::smallCard.height()) / 2;
+    return QPointF(g.hand.left() + row.value(index).x(), top);
+}
+
+void ColorClashTableScene::layoutItems(bool animate)
+{
+    if (!_model)
+        return;
+    const Geometry g = tableGeometry();
+    _scene->setSceneRect(QRectF(QPointF(0, 0), viewport()->size()));
+    _bars->setGeometry(g.bars);
+    _handHeader->setGeometry(g.handHeader);
+    const ColorClashTableModel &model = *_model;
+    const qreal dpr = devicePixelRatioF();
+    const QSizeF large = table::largeCard * g.centreScale;
+    _pile->setLook(model.strings.drawPile() + u" · "_s +
+                       QString::number(model.state.drawPile.size()),
+                   large, dpr);
+    _pile->setPos(g.pile);
+    _pile->setToolTip(
+        model.strings.drawPileAccessibilityLabel(int(model.state.drawPile.size())).toHtmlEscaped());
+    _dial->setLook(table::cardColor(model.state.activeColor), model.strings.activeColor(),
+                   model.strings.colorName(model.state.activeColor), g.centreScale);
+    _dial->setPos(g.dial);
+    _dial->setToolTip(
+        model.strings.activeColorAccessibilityLabel(model.state.activeColor).toHtmlEscaped());
+    if (_discard) {
+        _discard->setLook(model.strings, model.state.activeColor, large, false, dpr);
+        if (!animate)
+            _discard->setPos(g.discard);
+    }
+    const int count = int(_handOrder.size());
+    for (int i = 0; i < count; ++i) {
+        ColorClashCardItem *item = _hand.value(_handOrder[i]);
+        const QPointF target = handPosition(i, count, g);
+        item->setZValue(10 + i);
+        if (animate && item->pos() != target) {
+            auto *move = new QPropertyAnimation(item, "pos");
+            move->setDuration(table::highlightMs);
+            move->setEasingCurve(QEasingCurve::OutCubic);
+            move->setEndValue(target);
+            _moves->addAnimation(move);
+        } else if (!animate) {
+            item->setPos(target);
+        }
+    }
+}
+
+void ColorClashTableScene::apply(const ColorClashTableModel &model)
+{
+    finishAnimations();
+    _model = model;
+    const ColorClashSessionState &state = model.state;
+    const ColorClashStrings &strings = model.strings;
+    const Geometry g = tableGeometry();
+    const qreal dpr = devicePixelRatioF();
+    const bool act = table::canAct(state, model.awaitingHost);
+
+    // The top discard; a card that just left the hand flies there.
+    const auto top = state.topDiscard();
+    ColorClashCardItem *flying = nullptr;
+    if (top && (!_discard || _discard->card().id != top->id)) {
+        if (_discard)
+            _leaving.append(_discard);
+        if (ColorClashCardItem *fromHand = _hand.take(top->id)) {
+            _handOrder.removeAll(top->id);
+            flying = fromHand;
+            _discard = fromHand;
+        } else {
+            _discard = new ColorClashCardItem(*top);
+            _scene->addItem(_discard);
+            _discard->setPos(g.discard);
+        }
+        _discard->setObjectName(u"color-clash-top-discard"_s);
+        _discard->setClickable(false);
+        _discard->setOpacity(1);
+        _discard->setZValue(5);
+    } else if (!top && _discard) {
+        _leaving.append(_discard);
+        _discard = nullptr;
+    }
+    if (_discard) {
+        _discard->setToolTip(
+            strings.discardTopAccessibilityLabel(_discard->card()).toHtmlEscaped());
+        _discard->setLook(strings, state.activeColor, table::largeCard * g.centreScale, false, dpr);
+    }
+    if (flying) {
+        flying->setZValue(50);
+        auto *fly = new QPropertyAnimation(flying, "pos");
+        fly->setDuration(table::overlayEntranceMs);
+        fly->setEasingCurve(QEasingCurve::OutCubic);
+        fly->setEndValue(g.discard);
+        _moves->addAnimation(fly);
+    }
+
+    // The hand, in hand order: cards that went leave, new cards come from the pile.
+    const QList<ColorClashCard> hand = state.localHand();
+    QList<int> order;
+    for (const ColorClashCard &card : hand)
+        order.append(card.id);
+    for (auto it = _hand.begin(); it != _hand.end();) {
+        if (!order.contains(it.key())) {
+            _leaving.append(it.value());
+            it.value()->hide();
+            it = _hand.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const ColorClashCard &card : hand) {
+        ColorClashCardItem *item = _hand.value(card.id);
+        if (!item) {
+            item = new ColorClashCardItem(card);
+            _scene->addItem(item);
+            item->setPos(_handOrder.isEmpty()
+                             ? handPosition(int(order.indexOf(card.id)), int(order.size()), g)
+                             : g.pile);
+            _hand.insert(card.id, item);
+        }
+        const bool playable = act && state.canPlay(card);
+        const auto preview = table::cardPlayPreview(card, state, strings, model.selectedPrismColor,
+                                                    model.awaitingHost);
+        item->setLook(strings, state.activeColor, table::smallCard, playable, dpr);
+        item->setClickable(playable);
+        item->setOpacity(
+            state.isLocalTurn() && !model.awaitingHost && !playable ? table::dimmedOpacity : 1.0);
+        item->setToolTip((preview ? *preview : strings.cardName(card)).toHtmlEscaped());
+        item->setData(0, strings.cardAccessibilityLabel(card, state.isLocalTurn(), preview,
+                                                        playable, model.awaitingHost));
+        item->onClick = [this, card] {
+            if (_callbacks && _callbacks->onPlayCard)
+                _callbacks->onPlayCard(card);
+        };
+    }
+    _handOrder = order;
+    _handHeader->setAccessibleName(
+        strings.handAccessibilityLabel(int(order.size()), model.awaitingHost));
+    _bars->apply(model);
+    _handHeader->apply(model);
+    layoutItems(true);
+    if (_moves->animationCount() > 0)
+        _moves->start();
+    else {
+        qDeleteAll(_leaving);
+        _leaving.clear();
+    }
+}
+
+void ColorClashTableScene::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    finishAnimations();
+    resetCachedContent();
+    layoutItems(false);
+}
+
+void ColorClashTableScene::drawBackground(QPainter *, const QRectF &)
+{
+    // The felt belongs to the core behind this view.
+}
+
+// ---- Table view -----------------------------------------------------------
+
+namespace {
+
+// The rounded core with the felt behind everything in it.
+class ColorClashCoreFrame : public ColorClashFeltPanel
+{
+public:
+    using ColorClashFeltPanel::ColorClashFeltPanel;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ColorClashFeltPanel::resizeEvent(event);
+        // The round-over overlay covers the whole core.
+        for (auto *overlay : findChildren<ColorClashRoundOverOverlay *>(Qt::FindDirectChildrenOnly))
+            overlay->setGeometry(rect());
+    }
+};
+
+} // namespace
+
+ColorClashTableView::ColorClashTableView(QWidget *parent) : QWidget(parent)
+{
+    _players = new ColorClashPlayersList(this);
+    _core = new ColorClashCoreFrame(this);
+    _core->setObjectName(u"color-clash-table-cover"_s);
+    _rail = new ColorClashStatusRail(_core);
+    _history = new ColorClashMoveHistory(_core);
+    _scene = new ColorClashTableScene(_core);
+    _scene->setCallbacks(&_callbacks);
+    auto *coreColumn = new QVBoxLayout(_core);
+    coreColumn->setContentsMargins(0, 0, 0, 8);
+    coreColumn->setSpacing(6);
+    coreColumn->addWidget(_rail);
+    coreColumn->addWidget(_history);
+    coreColumn->addWidget(_scene, 1);
+    _overlay = new ColorClashRoundOverOverlay(_core);
+    _overlay->setCallbacks(&_callbacks);
+    updateLayout();
+}
+
+void ColorClashTableView::setCallbacks(ColorClashTableCallbacks callbacks)
+{
+    _callbacks = std::move(callbacks);
+}
+
+void ColorClashTableView::updateLayout()
+{
+    const bool compact = table::isCompact(width());
+    if (_laidOut && compact == _compact)
+        return;
+    _laidOut = true;
+    _compact = compact;
+    delete layout();
+    _players->setCompact(compact);
+    _scene->setCompact(compact);
+    if (compact) {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        column->addWidget(_players);
+        column->addWidget(_core, 1);
+    } else {
+        _players->setFixedWidth(260);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(14);
+        row->addWidget(_players);
+        row->addWidget(_core, 1);
+    }
+    if (compact) {
+        _players->setMinimumWidth(0);
+        _players->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void ColorClashTableView::apply(const ColorClashTableModel &model)
+{
+    _model = model;
+    updateLayout();
+    _players->apply(model);
+    _rail->apply(model);
+    _history->setVisible(!model.state.actionLog.isEmpty());
+    _history->apply(model);
+    _scene->apply(model);
+    _overlay->setGeometry(_core->rect());
+    _overlay->apply(model);
+    if (_overlay->isVisible())
+        _overlay->raise();
+}
+
+void ColorClashTableView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateLayout();
+}
+
+} // namespace vantrel

@@ -1,0 +1,541 @@
+#include "presentation/games/colorclash/color_clash_game_screen.h"
+
+#include "application/colorclash/color_clash_lan_room_host.h"
+#include "application/colorclash/color_clash_lan_table_client.h"
+#include "domain/colorclash/color_clash_lan_protocol.h"
+#include "presentation/games/colorclash/color_clash_sheets.h"
+#include "presentation/games/colorclash/color_clash_table_model.h"
+#include "presentation/games/colorclash/color_clash_table_view.h"
+#include "support/lan_game_bus.h"
+
+#include <QGraphicsItem>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using S = ColorClashLanClientStatus;
+
+class RecordingSounds : public ColorClashSoundEffects
+{
+public:
+    QStringList cues;
+    QCoro::Task<void> playCard() override { return note(u"card"_s); }
+    QCoro::Task<void> playDraw() override { return note(u"draw"_s); }
+    QCoro::Task<void> playPass() override { return note(u"pass"_s); }
+    QCoro::Task<void> playInvalid() override { return note(u"invalid"_s); }
+    QCoro::Task<void> playLastCard() override { return note(u"lastCard"_s); }
+    QCoro::Task<void> playRoundWin() override { return note(u"roundWin"_s); }
+    QCoro::Task<void> playRematch() override { return note(u"rematch"_s); }
+    QCoro::Task<void> playReaction() override { return note(u"reaction"_s); }
+    QCoro::Task<void> playNetworkRetry() override { return note(u"retry"_s); }
+    QCoro::Task<void> playNetworkTimeout() override { return note(u"timeout"_s); }
+    QCoro::Task<void> dispose() override { co_return; }
+
+private:
+    QCoro::Task<void> note(QString cue)
+    {
+        cues.append(cue);
+        co_return;
+    }
+};
+
+template<typename T> T *find(QWidget *root, const QString &name)
+{
+    T *found = root->findChild<T *>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+QGraphicsObject *cardItem(ColorClashGameScreen &screen, int cardId)
+{
+    ColorClashTableScene *scene = screen.table()->scene();
+    scene->finishAnimations();
+    for (QGraphicsItem *item : scene->items()) {
+        auto *object = item->toGraphicsObject();
+        if (object && object->objectName() == u"color-clash-card-"_s + QString::number(cardId))
+            return object;
+    }
+    ADD_FAILURE() << "no card " << cardId << " on the table";
+    return nullptr;
+}
+
+// Clicks a card of the hand where the player sees it.
+void clickCard(ColorClashGameScreen &screen, int cardId)
+{
+    ColorClashTableScene *scene = screen.table()->scene();
+    if (QGraphicsObject *item = cardItem(screen, cardId)) {
+        // The left edge: in a crowded hand the next card covers the rest.
+        const QRectF box = item->sceneBoundingRect();
+        const QPoint at = scene->mapFromScene(QPointF(box.left() + 14, box.center().y()));
+        QTest::mouseClick(scene->viewport(), Qt::LeftButton, {}, at);
+    }
+}
+
+ColorClashScreenDependencies practiceDeps(std::shared_ptr<RecordingSounds> sounds)
+{
+    ColorClashScreenDependencies deps;
+    deps.sounds = std::move(sounds);
+    deps.seeds = ColorClashSessionController::documentedSeeds();
+    return deps;
+}
+
+// The sheet of that kind on show; closed ones linger until deleted.
+template<typename Sheet> Sheet *shownSheet(QWidget &screen)
+{
+    for (Sheet *sheet : screen.findChildren<Sheet *>()) {
+        if (sheet->isVisible())
+            return sheet;
+    }
+    return nullptr;
+}
+
+QPushButton *optionalActionButton(ColorClashGameScreen &screen, const QString &name)
+{
+    auto *dialog = shownSheet<ColorClashOptionalActionDialog>(screen);
+    return dialog ? dialog->findChild<QPushButton *>(name) : nullptr;
+}
+
+// Deals until the local hand holds a playable card and a wild card.
+void dealHandWithPlayableWild(ColorClashSessionController &engine)
+{
+    for (int cards = 5; cards <= 12; ++cards) {
+        engine.startDemoGame({cards, 3, 250, true});
+        const auto hand = engine.state().localHand();
+        const bool wild =
+            std::any_of(hand.cbegin(), hand.cend(), [](const auto &card) { return card.isWild(); });
+        if (wild && engine.state().isLocalTurn())
+            return;
+    }
+    FAIL() << "no deal with a wild card in hand";
+}
+
+} // namespace
+
+TEST(ColorClashGameScreen, PracticeFromThePickerPlaysDrawsChoosesAColourAndReacts)
+{
+    auto sounds = std::make_shared<RecordingSounds>();
+    bool closed = false;
+    ColorClashGameScreen screen(TransferLanguage::english, {}, practiceDeps(sounds),
+                                [&] { closed = true; });
+    screen.resize(1100, 760);
+    screen.show();
+    ASSERT_TRUE(screen.isShowingModePicker());
+    find<QPushButton>(&screen, u"color-clash-start-local-practice"_s)->click();
+    EXPECT_FALSE(screen.isShowingModePicker());
+    EXPECT_FALSE(screen.isHosting());
+    EXPECT_FALSE(screen.table()->isCompactLayout());
+
+    ColorClashSessionController &engine = screen.engine();
+    dealHandWithPlayableWild(engine);
+    ASSERT_TRUE(engine.state().isLocalTurn());
+
+    // Choose a colour: the swatch's choice becomes the prism preview.
+    find<QToolButton>(&screen, u"color-clash-wild-color-blue"_s)->click();
+    EXPECT_EQ(screen.selectedPrismColor(), ColorClashColor::blue);
+
+    // Drawing while a card is playable asks first; keeping on changes nothing.
+    const int turn = engine.state().turnSequence;
+    find<QPushButton>(&screen, u"color-clash-draw-button"_s)->click();
+    QPushButton *keep = optionalActionButton(screen, u"color-clash-optional-action-cancel"_s);
+    ASSERT_NE(keep, nullptr);
+    keep->click();
+    EXPECT_EQ(engine.state().turnSequence, turn);
+    find<QPushButton>(&screen, u"color-clash-draw-button"_s)->click();
+    QPushButton *anyway = optionalActionButton(screen, u"color-clash-confirm-draw-button"_s);
+    ASSERT_NE(anyway, nullptr);
+    const int drawTurn = engine.state().turnSequence;
+    anyway->click();
+    EXPECT_GT(engine.state().turnSequence, drawTurn);
+    EXPECT_TRUE(sounds->cues.contains(u"draw"_s));
+
+    // Back on turn: click a playable card on the table; a wild one declares blue.
+    for (int round = 0; round < 40 && !engine.state().isLocalTurn(); ++round)
+        engine.resumeRobots();
+    ASSERT_TRUE(engine.state().isLocalTurn());
+    const QList<ColorClashCard> playable = engine.state().playableLocalCards();
+    ASSERT_FALSE(playable.isEmpty());
+    ColorClashCard card = playable.first();
+    for (const ColorClashCard &candidate : playable) {
+        if (candidate.isWild())
+            card = candidate;
+    }
+    screen.table()->scene()->finishAnimations();
+    const QList<int> unplayable = [&] {
+        QList<int> ids;
+        for (const ColorClashCard &held : engine.state().localHand()) {
+            if (!engine.state().canPlay(held))
+                ids.append(held.id);
+        }
+        return ids;
+    }();
+    // An unplayable card is dimmed and ignores the click.
+    if (!unplayable.isEmpty()) {
+        QGraphicsObject *dimmed = cardItem(screen, unplayable.first());
+        ASSERT_NE(dimmed, nullptr);
+        EXPECT_NEAR(dimmed->opacity(), 0.48, 0.01);
+        const int before = engine.state().turnSequence;
+        clickCard(screen, unplayable.first());
+        EXPECT_EQ(engine.state().turnSequence, before);
+    }
+    if (card.isWild()) {
+        // The swatch chosen above is the colour the prism would name.
+        QGraphicsObject *wild = cardItem(screen, card.id);
+        ASSERT_NE(wild, nullptr);
+        EXPECT_TRUE(wild->toolTip().contains(u"Blue"_s)) << wild->toolTip().toStdString();
+    }
+    clickCard(screen, card.id);
+    EXPECT_FALSE(engine.state().localHand().contains(card));
+    EXPECT_TRUE(std::any_of(engine.state().actionLog.cbegin(), engine.state().actionLog.cend(),
+                            [&](const auto &entry) {
+                                return entry->playerId == u"player-1"_s && entry->card == card;
+                            }));
+    EXPECT_TRUE(sounds->cues.contains(u"card"_s) || sounds->cues.contains(u"lastCard"_s));
+    // The played card flies to the discard pile and lands there.
+    screen.table()->scene()->finishAnimations();
+
+    // React: a bubble at the local seat, with its sound, gone 2.4 s later.
+    find<QToolButton>(&screen, u"color-clash-reaction-button-nice"_s)->click();
+    EXPECT_TRUE(screen.reactionBubbles().contains(u"player-1"_s));
+    EXPECT_EQ(sounds->cues.last(), u"reaction"_s);
+    auto *badge = screen.table()->players()->badge(u"player-1"_s);
+    ASSERT_NE(badge, nullptr);
+    const QString bubbleName = u"color-clash-reaction-player-1-"_s +
+                               screen.reactionBubbles().value(u"player-1"_s).reactionEventId;
+    EXPECT_NE(badge->findChild<QLabel *>(bubbleName), nullptr);
+    find<QToolButton>(&screen, u"color-clash-reaction-button-last-card"_s)->click();
+    EXPECT_EQ(sounds->cues.last(), u"lastCard"_s);
+    EXPECT_EQ(badge->findChild<QLabel *>(bubbleName), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(screen.reactionBubbles().isEmpty(), 5000);
+
+    find<QToolButton>(&screen, u"color-clash-exit-button"_s)->click();
+    EXPECT_TRUE(closed);
+}
+
+TEST(ColorClashGameScreen, TheTableSwitchesToCompactBelowSevenHundred)
+{
+    ColorClashGameScreen screen(TransferLanguage::english, {.hostRoomTitle = u"Den"_s},
+                                practiceDeps(std::make_shared<RecordingSounds>()), [] {});
+    // Without a network the explicit host intent still skips the picker.
+    EXPECT_FALSE(screen.isShowingModePicker());
+    ColorClashTableView &table = *screen.table();
+    table.resize(699, 700);
+    table.apply({.state = screen.engine().state()});
+    EXPECT_TRUE(table.isCompactLayout());
+    table.resize(700, 700);
+    table.apply({.state = screen.engine().state()});
+    EXPECT_FALSE(table.isCompactLayout());
+}
+
+TEST(ColorClashGameScreen, SettingsApplyANewDealAndCancelLeavesTheTable)
+{
+    ColorClashGameScreen screen(TransferLanguage::english, {},
+                                practiceDeps(std::make_shared<RecordingSounds>()), [] {});
+    screen.resize(900, 700);
+    screen.show();
+    screen.startLocalPractice();
+    const ColorClashRoomSettings before = screen.engine().state().settings;
+    screen.openSettings();
+    auto *sheet = shownSheet<ColorClashSettingsSheet>(screen);
+    ASSERT_NE(sheet, nullptr);
+    auto *minus = find<QToolButton>(sheet, u"color-clash-stepper-bots-minus"_s);
+    auto *plus = find<QToolButton>(sheet, u"color-clash-stepper-bots-plus"_s);
+    plus->click();
+    plus->click();
+    EXPECT_FALSE(plus->isEnabled()); // 5 robots
+    find<QPushButton>(sheet, u"color-clash-settings-target-500"_s)->click();
+    find<QPushButton>(sheet, u"color-clash-settings-cancel"_s)->click();
+    EXPECT_EQ(screen.engine().state().settings, before);
+
+    screen.openSettings();
+    sheet = shownSheet<ColorClashSettingsSheet>(screen);
+    ASSERT_NE(sheet, nullptr);
+    minus = find<QToolButton>(sheet, u"color-clash-stepper-bots-minus"_s);
+    minus->click();
+    minus->click();
+    EXPECT_FALSE(minus->isEnabled()); // 1 robot
+    find<QPushButton>(sheet, u"color-clash-settings-target-150"_s)->click();
+    find<QPushButton>(sheet, u"color-clash-settings-apply"_s)->click();
+    EXPECT_EQ(screen.engine().state().settings.botCount, 1);
+    EXPECT_EQ(screen.engine().state().settings.matchTargetScore, 150);
+    EXPECT_EQ(screen.engine().state().players.size(), 2);
+}
+
+namespace {
+
+// A hosting screen and joined screens on one in-memory bus: every frame is
+// written as JSON and read back on its way.
+class LanTable
+{
+public:
+    explicit LanTable(QStringList clients, std::chrono::milliseconds wait = std::chrono::seconds(5))
+        : replyWait(wait)
+    {
+        LanGameBus::Peer &hostPeer = bus.addPeer(u"host"_s, u"Desk"_s);
+        for (const QString &id : clients)
+            bus.addPeer(id, u"Phone "_s + id);
+        hostSounds = std::make_shared<RecordingSounds>();
+        host = makeScreen(hostPeer, {.hostRoomTitle = u"Den"_s}, hostSounds);
+        bus.settle();
+        for (const QString &id : clients)
+            join(id);
+    }
+
+    // The leave and room-closed pushes of the screens land before the bus goes.
+    ~LanTable()
+    {
+        screens.clear();
+        host.reset();
+        bus.settle();
+    }
+
+    void join(const QString &id)
+    {
+        ColorClashLanRoomAnnouncement room;
+        room.room.id = ColorClashLanProtocol::defaultRoomId;
+        room.hostDeviceId = u"host"_s;
+        sounds[id] = std::make_shared<RecordingSounds>();
+        screens[id] = makeScreen(*bus.peer(id), {.joinRoom = room}, sounds[id]);
+        bus.settle();
+    }
+
+    std::unique_ptr<ColorClashGameScreen> makeScreen(LanGameBus::Peer &peer,
+                                                     ColorClashLaunchInputs inputs,
+                                                     std::shared_ptr<RecordingSounds> recorder)
+    {
+        ColorClashScreenDependencies deps;
+        deps.link = &peer;
+        deps.localDeviceId = peer.deviceId();
+        deps.localName = peer.name();
+        deps.localPublicKey = peer.publicKey();
+        deps.sounds = std::move(recorder);
+        deps.seeds = ColorClashSessionController::documentedSeeds();
+        deps.roomFramePeriod = std::chrono::hours(1);
+        deps.replyWait = replyWait;
+        auto screen = std::make_unique<ColorClashGameScreen>(TransferLanguage::english,
+                                                             std::move(inputs), deps, [] {});
+        ColorClashGameScreen *raw = screen.get();
+        peer.onFrame = [raw](const LanGameFrame &frame) { raw->handleLanFrame(frame); };
+        return screen;
+    }
+
+    ColorClashGameScreen &client(const QString &id) { return *screens.at(id); }
+
+    // The screen whose seat is on turn, or none for a robot.
+    ColorClashGameScreen *onTurn()
+    {
+        const ColorClashPlayer *current = host->engine().state().currentPlayer();
+        if (!current)
+            return nullptr;
+        if (current->id == host->engine().state().localPlayerId)
+            return host.get();
+        for (auto &[id, screen] : screens) {
+            if (screen && screen->client() &&
+                screen->client()->binding().activePlayerId() == current->id)
+                return screen.get();
+        }
+        return nullptr;
+    }
+
+    // The seat on turn plays its first playable card, else draws.
+    void move()
+    {
+        ColorClashGameScreen *screen = onTurn();
+        ASSERT_NE(screen, nullptr);
+        const ColorClashSessionState state = screen->visibleState();
+        ASSERT_TRUE(state.isLocalTurn());
+        const QList<ColorClashCard> playable = state.playableLocalCards();
+        if (!playable.isEmpty())
+            screen->playCard(playable.first());
+        else
+            screen->drawCard();
+        bus.settle();
+    }
+
+    std::chrono::milliseconds replyWait;
+    LanGameBus bus;
+    std::shared_ptr<RecordingSounds> hostSounds;
+    std::unique_ptr<ColorClashGameScreen> host;
+    std::map<QString, std::unique_ptr<ColorClashGameScreen>> screens;
+    std::map<QString, std::shared_ptr<RecordingSounds>> sounds;
+};
+
+} // namespace
+
+TEST(ColorClashGameScreen, AHostAndTwoJoinedScreensPlayARoundThroughAndRematch)
+{
+    LanTable lan({u"a"_s, u"b"_s});
+    ASSERT_TRUE(lan.host->isHosting());
+    for (const QString &id : {u"a"_s, u"b"_s}) {
+        ColorClashGameScreen &joined = lan.client(id);
+        EXPECT_EQ(joined.clientStatus(), S::joined) << id.toStdString();
+        EXPECT_FALSE(joined.isHosting());
+        EXPECT_EQ(joined.visibleState().roundNumber, lan.host->engine().state().roundNumber);
+        EXPECT_FALSE(joined.recoveryPanel()->isVisibleTo(&joined));
+    }
+    const QString seatA = *lan.client(u"a"_s).client()->binding().activePlayerId();
+    const QString seatB = *lan.client(u"b"_s).client()->binding().activePlayerId();
+    EXPECT_EQ(seatA, u"player-2"_s);
+    EXPECT_EQ(seatB, u"player-3"_s);
+
+    // b leaves mid-round: its seat is a robot seat again and play goes on.
+    for (int i = 0; i < 3 && lan.host->engine().state().phase == ColorClashPhase::playing; ++i)
+        lan.move();
+    lan.screens[u"b"_s].reset();
+    lan.bus.peer(u"b"_s)->onFrame = nullptr;
+    lan.bus.settle();
+    EXPECT_FALSE(lan.host->engine().remoteControlledPlayerIds().contains(seatB));
+    EXPECT_EQ(lan.host->host()->binding().playerIdsByDeviceId().size(), 2);
+
+    // A quick reaction from a shows on the host and comes back to a.
+    lan.client(u"a"_s).sendQuickReaction(u"oops"_s);
+    lan.bus.settle();
+    EXPECT_EQ(lan.host->reactionBubbles().value(seatA).reactionId, u"oops"_s);
+    EXPECT_EQ(lan.client(u"a"_s).reactionBubbles().value(seatA).reactionId, u"oops"_s);
+    EXPECT_TRUE(lan.hostSounds->cues.contains(u"reaction"_s));
+
+    // Play the round out; joined moves go as intents and come back as snapshots.
+    for (int i = 0; i < 400 && lan.host->engine().state().phase == ColorClashPhase::playing; ++i)
+        lan.move();
+    ASSERT_EQ(lan.host->engine().state().phase, ColorClashPhase::roundOver);
+    ColorClashGameScreen &a = lan.client(u"a"_s);
+    EXPECT_EQ(a.visibleState().phase, ColorClashPhase::roundOver);
+    EXPECT_TRUE(a.table()->overlay()->isVisibleTo(a.table()));
+    EXPECT_FALSE(lan.host->engine().remoteControlledPlayerIds().contains(seatB));
+
+    // a asks for the rematch from the overlay's button.
+    const int round = lan.host->engine().state().roundNumber;
+    find<QPushButton>(a.table(), u"color-clash-overlay-rematch-button"_s)->click();
+    EXPECT_EQ(a.clientStatus(), S::rematchPending);
+    EXPECT_TRUE(lan.sounds[u"a"_s]->cues.contains(u"rematch"_s));
+    lan.bus.settle();
+    EXPECT_EQ(lan.host->engine().state().roundNumber, round + 1);
+    EXPECT_EQ(a.clientStatus(), S::joined);
+    EXPECT_EQ(a.visibleState().roundNumber, round + 1);
+    EXPECT_EQ(a.visibleState().phase, ColorClashPhase::playing);
+    EXPECT_FALSE(a.table()->overlay()->isVisibleTo(a.table()));
+}
+
+TEST(ColorClashGameScreen, AnUnansweredMoveIsResentOnceThenSettledByAPull)
+{
+    LanTable lan({u"a"_s}, std::chrono::milliseconds(60));
+    ColorClashGameScreen &a = lan.client(u"a"_s);
+    for (int i = 0; i < 200 && lan.onTurn() != &a; ++i)
+        lan.move();
+    ASSERT_EQ(lan.onTurn(), &a);
+    // The host stops taking pushed frames; its pulls still answer.
+    lan.bus.peer(u"host"_s)->onFrame = nullptr;
+    QList<S> seen;
+    const int turn = a.visibleState().turnSequence;
+    a.drawCard();
+    seen.append(*a.clientStatus());
+    QTRY_VERIFY_WITH_TIMEOUT(a.clientStatus() == S::actionRetrying, 2000);
+    EXPECT_EQ(a.banner()->message(), u"No confirmation, retrying move."_s);
+    QTRY_VERIFY_WITH_TIMEOUT(a.clientStatus() == S::joined, 2000);
+    EXPECT_EQ(seen.first(), S::actionPending);
+    EXPECT_TRUE(lan.sounds[u"a"_s]->cues.contains(u"retry"_s));
+    EXPECT_FALSE(lan.sounds[u"a"_s]->cues.contains(u"timeout"_s));
+    // The same frame went twice; the host never applied it and the pulled
+    // table says so.
+    EXPECT_EQ(lan.bus.framesTo(u"host"_s, u"action-intent"_s).size(), 2);
+    EXPECT_EQ(a.visibleState().turnSequence, turn);
+    EXPECT_FALSE(a.client()->binding().pendingActionId());
+}
+
+TEST(ColorClashGameScreen, AMoveTheHostRefusesIsReportedOnBothSides)
+{
+    LanTable lan({u"a"_s});
+    ColorClashGameScreen &a = lan.client(u"a"_s);
+    for (int i = 0; i < 200 && lan.onTurn() != &a; ++i)
+        lan.move();
+    ASSERT_EQ(lan.onTurn(), &a);
+    const ColorClashSessionState state = a.visibleState();
+    std::optional<ColorClashCard> misfit;
+    for (const ColorClashCard &card : state.localHand()) {
+        if (!state.canPlay(card))
+            misfit = card;
+    }
+    if (!misfit)
+        GTEST_SKIP() << "every card in this hand fits";
+    // A joined screen leaves the rules to the host: the intent goes out.
+    a.playCard(*misfit);
+    EXPECT_EQ(a.clientStatus(), S::actionPending);
+    lan.bus.settle();
+    EXPECT_EQ(a.clientStatus(), S::actionRejected);
+    EXPECT_EQ(a.banner()->message(), u"Move was not accepted."_s);
+    EXPECT_TRUE(lan.sounds[u"a"_s]->cues.contains(u"invalid"_s));
+    EXPECT_TRUE(lan.hostSounds->cues.contains(u"invalid"_s));
+    EXPECT_EQ(lan.host->engine().state().turnSequence, state.turnSequence);
+    // The next move can go at once.
+    EXPECT_FALSE(a.client()->binding().pendingActionId());
+    a.drawCard();
+    lan.bus.settle();
+    EXPECT_EQ(a.clientStatus(), S::joined);
+}
+
+TEST(ColorClashGameScreen, AJoinedScreenNeverShowsThePickerNorHosts)
+{
+    LanTable lan({});
+    ColorClashLanRoomAnnouncement room;
+    room.room.id = ColorClashLanProtocol::defaultRoomId;
+    room.hostDeviceId = u"host"_s;
+    lan.bus.addPeer(u"c"_s, u"Phone c"_s);
+    auto screen =
+        lan.makeScreen(*lan.bus.peer(u"c"_s), {.joinRoom = room, .hostRoomTitle = u"Mine"_s},
+                       std::make_shared<RecordingSounds>());
+    EXPECT_FALSE(screen->isShowingModePicker());
+    EXPECT_FALSE(screen->isHosting());
+    EXPECT_EQ(screen->clientStatus(), S::joining);
+    // Without a table yet the recovery panel stands in its place.
+    EXPECT_TRUE(screen->recoveryPanel()->isVisibleTo(screen.get()));
+    lan.bus.settle();
+    EXPECT_EQ(screen->clientStatus(), S::joined);
+    EXPECT_EQ(screen->visibleState().roundNumber, lan.host->engine().state().roundNumber);
+    screen.reset();
+    lan.bus.settle();
+}
+
+TEST(ColorClashGameScreen, AMoveToAnUnreachableHostLeavesTheRoomOffline)
+{
+    LanTable lan({u"a"_s});
+    ColorClashGameScreen &a = lan.client(u"a"_s);
+    ASSERT_EQ(a.clientStatus(), S::joined);
+    // Bring a's seat on turn.
+    for (int i = 0; i < 200 && lan.onTurn() != &a; ++i)
+        lan.move();
+    ASSERT_EQ(lan.onTurn(), &a);
+
+    // The host hears nothing from here on, and its pulls fail.
+    lan.bus.setReachable(u"host"_s, false);
+    const auto playable = a.visibleState().playableLocalCards();
+    if (playable.isEmpty())
+        a.drawCard();
+    else
+        a.playCard(playable.first());
+    // The push itself fails: the room is offline, the table stays.
+    lan.bus.settle();
+    EXPECT_EQ(a.clientStatus(), S::hostUnavailable);
+    EXPECT_TRUE(lan.sounds[u"a"_s]->cues.contains(u"invalid"_s));
+    EXPECT_FALSE(a.client()->binding().pendingActionId());
+}
+
+TEST(ColorClashGameScreen, ARoomClosedByItsHostShowsTheRecoveryPanel)
+{
+    LanTable lan({u"a"_s});
+    ColorClashGameScreen &a = lan.client(u"a"_s);
+    ASSERT_EQ(a.clientStatus(), S::joined);
+    lan.host.reset();
+    lan.bus.settle();
+    EXPECT_EQ(a.clientStatus(), S::roomClosed);
+    EXPECT_TRUE(a.recoveryPanel()->isVisibleTo(&a));
+    EXPECT_EQ(a.recoveryPanel()->message(), u"Room closed."_s);
+    EXPECT_FALSE(a.table()->isVisibleTo(&a));
+}
