@@ -46,6 +46,7 @@ void registerColorClashGameScreen()
                 co_await controller->refreshNearbyDevices();
             };
         }
+        dependencies.sounds = std::make_shared<AssetColorClashSoundEffects>();
         auto *screen =
             new ColorClashGameScreen(context.language, launchInputs(context),
                                      std::move(dependencies), context.requestClose, parent);
