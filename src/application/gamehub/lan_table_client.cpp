@@ -54,15 +54,7 @@ QCoro::Task<bool> LanTableClient::pullActiveTable()
     const std::optional<Json> frame = co_await _link.fetchFrame(*host);
     if (!self || !frame)
         co_return false;
-    LanGameFrame envelope;
-    envelope.senderDeviceId = host->id;
-    envelope.senderName = host->name;
-    envelope.frame = *frame;
-    envelope.senderEndpoint = host->host + u':' + QString::number(host->port);
-    envelope.senderInstanceId = host->instanceId;
-    envelope.senderPlatform = host->platform;
-    envelope.senderPublicKey = host->publicKey;
-    co_return takeFrame(envelope);
+    co_return takeFrame(LanGameProtocol::pulledFrame(*host, *frame));
 }
 
 } // namespace vantrel
