@@ -262,11 +262,17 @@ void VantrelHome::openGame(LanGame game, OpenOptions options)
         controller && (controller->isStarting() || controller->isStarted()))
         spawn(controller->refreshNearbyDevices(), u"nearby refresh"_s);
     GameWindowState &s = state(game);
-    // A new room for an open game starts its screen anew.
+    // A new room for an open game starts its screen anew; a Guandan or Texas
+    // Hold'em table is left only after its confirmation.
     if (s.open && _windows[std::size_t(game)] &&
         ((options.joinRoom && options.joinRoom != s.joinRoom) ||
-         (options.hostRoom && options.hostRoom != s.hostRoom)))
+         (options.hostRoom && options.hostRoom != s.hostRoom))) {
+        if ((game == LanGame::guandan || game == LanGame::texasHoldem) && !options.confirmed) {
+            spawn(confirmAndReopen(game, options), u"reopen game"_s);
+            return;
+        }
         delete _windows[std::size_t(game)];
+    }
     _gameHomeVisible = false;
     _rooms->setHubVisible(false);
     s.open = true;
@@ -333,21 +339,36 @@ void VantrelHome::requestExitGame(LanGame game)
         exitGame(game);
 }
 
+QCoro::Task<bool> VantrelHome::confirmExit(LanGame game)
+{
+    if (_confirmExit) {
+        auto asking = _confirmExit(game);
+        co_return co_await asking;
+    }
+    auto asking =
+        confirmGameExit(this, game == LanGame::guandan ? GameExitConfirmation::guandan
+                                                       : GameExitConfirmation::texasHoldem);
+    co_return co_await asking;
+}
+
 QCoro::Task<void> VantrelHome::confirmAndExit(LanGame game)
 {
     const QPointer<VantrelHome> self(this);
-    bool confirmed = false;
-    if (_confirmExit) {
-        auto asking = _confirmExit(game);
-        confirmed = co_await asking;
-    } else {
-        auto asking =
-            confirmGameExit(this, game == LanGame::guandan ? GameExitConfirmation::guandan
-                                                           : GameExitConfirmation::texasHoldem);
-        confirmed = co_await asking;
-    }
+    auto asking = confirmExit(game);
+    const bool confirmed = co_await asking;
     if (confirmed && self)
         self->exitGame(game);
+}
+
+QCoro::Task<void> VantrelHome::confirmAndReopen(LanGame game, OpenOptions options)
+{
+    const QPointer<VantrelHome> self(this);
+    auto asking = confirmExit(game);
+    const bool confirmed = co_await asking;
+    if (!confirmed || !self)
+        co_return;
+    options.confirmed = true;
+    self->openGame(game, options);
 }
 
 void VantrelHome::exitGame(LanGame game)

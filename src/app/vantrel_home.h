@@ -41,6 +41,8 @@ struct GameOpenOptions
     QString hostRoomTitle;
     QString variant;
     bool returnToGameHome = false;
+    // The running table it replaces was confirmed to be left.
+    bool confirmed = false;
 };
 
 class VantrelHome : public QWidget
@@ -179,7 +181,9 @@ private:
     void watchSnapshot(SnapshotFuture future);
     QCoro::Task<void> awaitSnapshot(SnapshotFuture future);
     QCoro::Task<std::optional<GameHomeSnapshot>> currentSnapshot();
+    QCoro::Task<bool> confirmExit(LanGame game);
     QCoro::Task<void> confirmAndExit(LanGame game);
+    QCoro::Task<void> confirmAndReopen(LanGame game, OpenOptions options);
     void showMessage(const QString &text);
     // Layers follow the state.
     void build();

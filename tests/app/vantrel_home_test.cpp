@@ -173,6 +173,19 @@ TEST_F(HomeFixture, GuandanPresentationsKeepTheirSessionAndGeometry)
     EXPECT_EQ(home->gameWindow(LanGame::guandan)->screen(), screen.data())
         << "every presentation shows the same running session";
 
+    // Joining another table first asks to leave the running one.
+    answer = false;
+    VantrelHome::OpenOptions other;
+    other.joinRoom = GameRoomLaunch{u"other"_s, u"host"_s, {}};
+    home->openGame(LanGame::guandan, other);
+    settle();
+    EXPECT_EQ(home->gameWindow(LanGame::guandan)->screen(), screen.data());
+    answer = true;
+    home->openGame(LanGame::guandan, other);
+    settle();
+    EXPECT_FALSE(screen) << "the confirmed table ended";
+    EXPECT_EQ(home->gameState(LanGame::guandan).joinRoom, other.joinRoom);
+
     // After closing, Guandan starts full-window at the default places.
     home->exitGame(LanGame::guandan);
     home->openGame(LanGame::guandan);
