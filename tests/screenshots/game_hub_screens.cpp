@@ -2,7 +2,10 @@
 // with nothing in play, and when the catalog cannot be read.
 #include "infrastructure/gamehub/bundled_game_catalog.h"
 #include "presentation/gamehub/game_home_screen.h"
+#include "presentation/gamehub/game_window.h"
+
 #include "screenshot_registry.h"
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +49,46 @@ QWidget *hub(const ScreenshotContext &context, std::optional<GameHomeSnapshot> s
     return screen;
 }
 
+// A game window whose game has no screen yet, its controls shown, over a
+// plain dashboard with the minimised chip.
+QWidget *gameWindow(const ScreenshotContext &context, GameWindow::Presentation presentation)
+{
+    auto *backdrop = new QWidget;
+    backdrop->setObjectName(u"gameBackdrop"_s);
+    backdrop->setAttribute(Qt::WA_StyledBackground);
+    backdrop->setStyleSheet(u"#gameBackdrop { background: #F4F6F9; }"_s);
+    backdrop->resize(context.width, 640);
+    GameScreenContext screen;
+    screen.language = context.language;
+    screen.requestClose = [] {};
+    auto *window = new GameWindow(u"guandan"_s, screen, backdrop);
+    GameWindow::Actions actions;
+    actions.minimize = [] {};
+    actions.backToChat = [] {};
+    actions.exitGame = [] {};
+    // The compact form offers neither split nor leaving the full window.
+    if (context.width >= 700) {
+        actions.split = [] {};
+        actions.leaveFullWindow = [] {};
+    }
+    actions.toFullWindow = [] {};
+    actions.move = [](QPointF) {};
+    actions.resize = [](QPointF) {};
+    const bool floating = presentation == GameWindow::Presentation::floating;
+    window->present(presentation, context.width < 700, actions, u"掼蛋"_s);
+    window->setGeometry(floating ? QRect(context.width - 560 - 24, 24, 560, 520)
+                                 : QRect(0, 0, context.width, 640));
+    if (auto *reveal = window->findChild<QToolButton *>(
+            floating ? u"guandan-window-controls-reveal"_s : u"guandan-overlay-controls-reveal"_s))
+        reveal->click();
+    if (floating) {
+        auto *chip = new MinimizedGameChip(
+            u"掼蛋"_s, false, [] {}, [](QPointF) {}, backdrop);
+        chip->setGeometry(16, 560, 132, 56);
+    }
+    return backdrop;
+}
+
 QList<ScreenshotCase> cases()
 {
     return {
@@ -58,6 +101,20 @@ QList<ScreenshotCase> cases()
          {420, 1280},
          800,
          [](const ScreenshotContext &c) { return hub(c, catalogSnapshot(), false, 800); },
+         {}},
+        {u"game_window"_s,
+         {420, 1280},
+         640,
+         [](const ScreenshotContext &c) {
+             return gameWindow(c, GameWindow::Presentation::fullWindow);
+         },
+         {}},
+        {u"game_window_floating"_s,
+         {1280},
+         640,
+         [](const ScreenshotContext &c) {
+             return gameWindow(c, GameWindow::Presentation::floating);
+         },
          {}},
         {u"game_hub_unavailable"_s,
          {1280},

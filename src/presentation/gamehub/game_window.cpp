@@ -47,7 +47,7 @@ QWidget *unavailableScreen(const GameScreenContext &context, const QString &mess
     back->setIcon(makeIcon(IconKind::arrowBack, QColor::fromRgba(0xFF1B1405), 18));
     back->setMinimumHeight(40);
     back->setStyleSheet(u"QPushButton{background:%1;color:#1B1405;border:none;border-radius:12px;"
-                        u"padding:0 18px;font-weight:600;}"
+                        u"padding:0 18px;font-weight:600;outline:none;}"
                         u"QPushButton:focus{border:2px solid white;}"_s.arg(chromeAccent.name()));
     const auto close = context.requestClose;
     QObject::connect(back, &QPushButton::clicked, screen, [close] {
