@@ -20,6 +20,17 @@ namespace vantrel {
 
 namespace {
 
+// A layer may be removed from inside its own button's handler: it goes
+// once the handler has returned.
+template<typename T> void discard(QPointer<T> &layer)
+{
+    if (!layer)
+        return;
+    layer->hide();
+    layer->deleteLater();
+    layer = nullptr;
+}
+
 QString windowTitleOf(LanGame game)
 {
     return game == LanGame::guandan ? u"掼蛋"_s : gameIdOf(game);
@@ -271,7 +282,7 @@ void VantrelHome::openGame(LanGame game, OpenOptions options)
             spawn(confirmAndReopen(game, options), u"reopen game"_s);
             return;
         }
-        delete _windows[std::size_t(game)];
+        discard(_windows[std::size_t(game)]);
     }
     _gameHomeVisible = false;
     _rooms->setHubVisible(false);
@@ -597,12 +608,12 @@ void VantrelHome::build()
         _hub->show();
     } else if (_hub) {
         // The hub holds nothing worth keeping.
-        delete _hub;
+        discard(_hub);
     }
     for (LanGame game : hubGameOrder) {
         const GameWindowState &s = state(game);
         if (!s.open) {
-            delete _windows[std::size_t(game)];
+            discard(_windows[std::size_t(game)]);
             continue;
         }
         ensureWindow(game);
@@ -611,13 +622,13 @@ void VantrelHome::build()
     const GameWindowState &guandan = state(LanGame::guandan);
     const bool chip = guandan.open && !guandan.visible;
     if (chip && (!_chip || _chip->property("compact").toBool() != compact)) {
-        delete _chip;
+        discard(_chip);
         _chip = new MinimizedGameChip(
             windowTitleOf(LanGame::guandan), compact, [this] { resumeGuandanWindow(); },
             [this](QPointF step) { moveMinimizedGuandan(step); }, this);
         _chip->setProperty("compact", compact);
     } else if (!chip) {
-        delete _chip;
+        discard(_chip);
     }
     if (_activeMiniApp && !_miniAppScreen) {
         GameScreenContext context;
@@ -631,12 +642,12 @@ void VantrelHome::build()
         window->setObjectName(u"mini-app-runtime"_s);
         _miniAppScreen = window;
     } else if (!_activeMiniApp) {
-        delete _miniAppScreen;
+        discard(_miniAppScreen);
     }
     if (split && !_divider)
         _divider = new SplitDivider([this](qreal step) { dragSplitDivider(step); }, this);
     else if (!split)
-        delete _divider;
+        discard(_divider);
     place();
 }
 

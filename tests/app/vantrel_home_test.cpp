@@ -9,6 +9,7 @@
 #include "presentation/gamehub/game_home_screen.h"
 #include "support/await.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
@@ -73,6 +74,7 @@ struct HomeFixture : ::testing::Test
     {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
@@ -124,6 +126,7 @@ TEST_F(HomeFixture, TwoGamesOpenMinimiseResumeAndClose)
     EXPECT_FALSE(guandan);
     // Werewolf opened from the library exits to the dashboard.
     home->requestExitGame(LanGame::werewolf);
+    settle();
     EXPECT_FALSE(werewolf);
     EXPECT_FALSE(home->isGameHomeVisible());
     EXPECT_TRUE(shown().isEmpty());
@@ -196,6 +199,24 @@ TEST_F(HomeFixture, GuandanPresentationsKeepTheirSessionAndGeometry)
 TEST_F(HomeFixture, ExitsReturnToTheHubOnlyWhenJoinedFromIt)
 {
     make();
+    // Layers removed by their own buttons go once the click is over.
+    home->openGameHome();
+    home->gameHomeScreen()->findChild<QAbstractButton *>(u"game-home-close"_s)->click();
+    settle();
+    EXPECT_FALSE(home->isGameHomeVisible());
+    home->openGame(LanGame::guandan);
+    GameWindow *guandan = home->gameWindow(LanGame::guandan);
+    guandan->findChild<QAbstractButton *>(u"guandan-overlay-controls-reveal"_s)->click();
+    settle();
+    EXPECT_TRUE(guandan->controlsShown());
+    for (QAbstractButton *button : guandan->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->toolTip() == u"隐藏窗口控制"_s)
+            button->click();
+    }
+    settle();
+    EXPECT_FALSE(guandan->controlsShown());
+    home->exitGame(LanGame::guandan);
+
     home->openGameHome();
     VantrelHome::OpenOptions joined;
     joined.joinRoom = GameRoomLaunch{u"room"_s, u"host"_s, {}};

@@ -139,9 +139,14 @@ void GameWindow::setCornerExit(std::function<void()> exitGame)
 
 void GameWindow::rebuildChrome()
 {
-    delete _controls;
+    // The row may be replaced from inside one of its own buttons' handlers.
+    for (QWidget *old : {_controls, _resizeHandle}) {
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
     _controls = nullptr;
-    delete _resizeHandle;
     _resizeHandle = nullptr;
     const Actions &a = _actions;
     const bool anyControl = a.minimize || a.backToChat || a.exitGame;
