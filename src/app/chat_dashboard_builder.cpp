@@ -38,6 +38,8 @@ TransferDashboard::Config configFor(const DashboardInputs &inputs, LaunchFilesHo
     config.launchText = inputs.launchText;
     config.launchConnectionPayload = inputs.launchConnectionPayload;
     config.onGameEntry = inputs.onGameEntry;
+    config.onStartGroupGame = inputs.onStartGroupGame;
+    config.onJoinGameInvite = inputs.onJoinGameInvite;
     config.onLaunchFilesConsumed = inputs.removeLaunchFiles;
     return config;
 }

@@ -1,8 +1,12 @@
 #include "app/vantrel_app.h"
 
+#include "app/vantrel_home.h"
+#include "application/miniapps/mini_app_composition.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "infrastructure/call_window/platform_call_window_control.h"
+#include "infrastructure/gamehub/platform_commercial_context_source.h"
 #include "infrastructure/storage/local_folders.h"
+#include "platform/logging.h"
 #include "platform/owned_wait.h"
 #include "presentation/dashboard/dashboard_rules.h"
 #include "presentation/kit/theme.h"
@@ -52,12 +56,15 @@ VantrelApp::VantrelApp(Inputs inputs, DashboardBuilder dashboardBuilder, QWidget
     listenTo(_inputs.controller);
     watchAppVersionFuture(_inputs.appVersion);
 
+    _gameHomeSnapshotFuture = resolveGameHomeSnapshotFuture();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    _home = new VantrelHome(homeInputs(), this);
+    layout->addWidget(_home);
     if (dashboardBuilder)
-        _dashboard = dashboardBuilder(dashboardInputs(), this);
+        _dashboard = dashboardBuilder(dashboardInputs(), _home);
     if (_dashboard.widget)
-        layout->addWidget(_dashboard.widget);
+        _home->setDashboard(_dashboard.widget);
     build();
     syncCallWindowState();
 }
@@ -81,8 +88,12 @@ void VantrelApp::setInputs(Inputs inputs)
         mergeLaunchText(_inputs.launchText);
     if (_inputs.launchConnectionPayload != old.launchConnectionPayload)
         mergeLaunchConnectionPayload(_inputs.launchConnectionPayload);
+    if (_inputs.marketRegionSource != old.marketRegionSource ||
+        _inputs.miniAppInstallController != old.miniAppInstallController)
+        refreshGameHomeSnapshot();
     if (_inputs.controller != old.controller) {
         listenTo(_inputs.controller);
+        _home->setInputs(homeInputs());
         // The native side hears the state again even when it is the same.
         _callCanFloat.reset();
         _callIsVideo.reset();
@@ -127,7 +138,8 @@ QCoro::Task<void> VantrelApp::awaitAppVersion(AppVersionFuture future)
     if (!version || !_appVersionFuture || !_appVersionFuture->isSameAs(future))
         co_return;
     _appVersion = *version;
-    build();
+    // The mini-app centre's catalog client depends on the version.
+    refreshGameHomeSnapshot();
 }
 
 void VantrelApp::mergeLaunchFiles(const QStringList &files)
@@ -207,7 +219,8 @@ void VantrelApp::handleApplicationState(Qt::ApplicationState state)
         enterFloatingCallWindowIfNeeded();
         break;
     case Qt::ApplicationActive:
-        build();
+        // Coming back shows a fresh catalog.
+        refreshGameHomeSnapshot();
         break;
     }
 }
@@ -221,8 +234,21 @@ DashboardInputs VantrelApp::dashboardInputs()
     inputs.launchFiles = _launchFiles;
     inputs.launchText = _launchText;
     inputs.launchConnectionPayload = _launchConnectionPayload;
-    // The game hub comes with the games; until then there is nothing to open.
-    inputs.onGameEntry = [] {};
+    const QPointer<VantrelHome> home(_home);
+    inputs.onGameEntry = [home] {
+        if (home)
+            home->openGameHome();
+    };
+    inputs.onStartGroupGame = [home](GroupConversation group) -> QCoro::Task<void> {
+        if (!home)
+            co_return;
+        auto starting = home->startGroupGame(std::move(group));
+        co_await starting;
+    };
+    inputs.onJoinGameInvite = [home](const GameLaunchInvite &invite) {
+        if (home)
+            home->joinGameInvite(invite);
+    };
     inputs.removeLaunchFiles = [self](const QStringList &files) {
         if (self)
             self->removeLaunchFiles(files);
@@ -235,6 +261,84 @@ void VantrelApp::build()
     ++_buildCount;
     if (_dashboard.apply)
         _dashboard.apply(dashboardInputs());
+}
+
+VantrelHome::Inputs VantrelApp::homeInputs()
+{
+    const QPointer<VantrelApp> self(this);
+    VantrelHome::Inputs inputs;
+    inputs.controller = _controller;
+    inputs.gameHomeSnapshot = _gameHomeSnapshotFuture;
+    inputs.onRefreshGameHomeSnapshot = [self] {
+        if (self)
+            self->refreshGameHomeSnapshot();
+    };
+    inputs.miniAppInstallController = _inputs.miniAppInstallController;
+    return inputs;
+}
+
+void VantrelApp::refreshGameHomeSnapshot()
+{
+    _gameHomeSnapshotFuture = resolveGameHomeSnapshotFuture();
+    if (_home)
+        _home->setInputs(homeInputs());
+    build();
+}
+
+VantrelApp::GameHomeSnapshotFuture VantrelApp::resolveGameHomeSnapshotFuture()
+{
+    GameHomeSnapshotFuture future;
+    auto load = loadGameHomeSnapshot();
+    spawn(
+        [](QCoro::Task<GameHomeSnapshot> loading,
+           GameHomeSnapshotFuture target) -> QCoro::Task<void> {
+            try {
+                target.complete(co_await loading);
+            } catch (const std::exception &error) {
+                qCWarning(lcVantrel).noquote() << "game catalog not loaded:" << errorText(error);
+                target.completeError(std::current_exception());
+            }
+        }(std::move(load), future),
+        u"hub snapshot"_s);
+    return future;
+}
+
+QCoro::Task<GameHomeSnapshot> VantrelApp::loadGameHomeSnapshot()
+{
+    // Everything the load needs is taken now: the view may go while it runs.
+    const std::shared_ptr<PlatformCommercialContextSource> regionSource =
+        _inputs.marketRegionSource;
+    const std::shared_ptr<MiniAppInstallController> installer = _inputs.miniAppInstallController;
+    const QString catalogPath = _inputs.gameCatalogPath;
+    const QString version = _appVersion.value_or(QString());
+    std::optional<QString> region;
+    if (regionSource) {
+        auto resolving = regionSource->resolve();
+        region = co_await resolving;
+    }
+    auto base = loadBundledGameHomeSnapshot(region, {}, catalogPath);
+    GameHomeSnapshot snapshot;
+    if (const auto client = createMiniAppCenterCatalogClient(version)) {
+        auto merging = loadMiniAppCenterGameHomeSnapshot(std::move(base), client);
+        snapshot = co_await merging;
+    } else {
+        snapshot = co_await base;
+    }
+    // A broken mini-app registry leaves the built-in games in the hub.
+    QList<GamePackageManifest> archives;
+    for (const GamePackageManifest &package : snapshot.catalog.packages) {
+        if (package.packageFormat == GamePackageFormat::vrma)
+            archives.append(package);
+    }
+    if (installer && (!archives.isEmpty() || !snapshot.revokedPackageIds.isEmpty())) {
+        try {
+            auto syncing = installer->syncCatalog(archives, snapshot.revokedPackageIds);
+            co_await syncing;
+        } catch (const std::exception &error) {
+            qCWarning(lcVantrel).noquote() << "mini-app catalog not synced:" << errorText(error);
+        }
+    }
+    co_return snapshot;
 }
 
 } // namespace vantrel

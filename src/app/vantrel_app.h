@@ -1,9 +1,15 @@
 // The root of the view tree: the window's title, theme and locale, the launch
 // inputs (files, text, connection offer) with their merging, the native call
-// window kept in step with the controller's call, and the chat dashboard as
-// the home's only layer.
+// window kept in step with the controller's call, the game hub's snapshot
+// (resolved again when the version arrives, on every return to the
+// foreground and when the home asks), and the home with the chat dashboard.
 #pragma once
 
+#include "app/vantrel_home.h"
+#include "domain/core/group_conversation.h"
+#include "domain/gamehub/game_catalog.h"
+#include "domain/gamehub/game_launch_invite.h"
+#include "infrastructure/gamehub/bundled_game_catalog.h"
 #include "platform/async.h"
 
 #include <QPointer>
@@ -16,8 +22,12 @@
 
 namespace vantrel {
 
+class MiniAppInstallController;
 class PlatformCallWindowControl;
+class PlatformCommercialContextSource;
 class TransferAppController;
+// A diagnostic hook the mini-app parts accept; this build never makes one.
+struct MiniAppStagedSmokeCaptureSession;
 
 // What the root view hands the chat dashboard at every build.
 struct DashboardInputs
@@ -29,6 +39,10 @@ struct DashboardInputs
     QString launchConnectionPayload;
     // Opens the game hub.
     std::function<void()> onGameEntry;
+    // Starts a game in the group (its failures are the caller's to show).
+    std::function<QCoro::Task<void>(GroupConversation group)> onStartGroupGame;
+    // Joins the game of an invitation card.
+    std::function<void(const GameLaunchInvite &invite)> onJoinGameInvite;
     // Hands back launch files the dashboard has sent or dismissed.
     std::function<void(const QStringList &files)> removeLaunchFiles;
 };
@@ -56,7 +70,14 @@ public:
         QString launchText;
         QString launchConnectionPayload;
         std::shared_ptr<PlatformCallWindowControl> callWindowControl;
+        // Resolves the market region of every hub snapshot; none: no region.
+        std::shared_ptr<PlatformCommercialContextSource> marketRegionSource;
+        std::shared_ptr<MiniAppInstallController> miniAppInstallController;
+        std::shared_ptr<MiniAppStagedSmokeCaptureSession> miniAppSmokeCaptureSession;
+        // Where the packaged game catalog is read.
+        QString gameCatalogPath = QString::fromUtf16(bundledGameCatalogPath);
     };
+    using GameHomeSnapshotFuture = Completer<GameHomeSnapshot>;
 
     static constexpr char16_t title[] = u"Vantrel";
 
@@ -82,6 +103,10 @@ public:
     TransferAppController *controller() const { return _inputs.controller; }
     // How many times the view has been built (the first build counts).
     int buildCount() const { return _buildCount; }
+    VantrelHome *home() const { return _home; }
+    const GameHomeSnapshotFuture &gameHomeSnapshotFuture() const { return _gameHomeSnapshotFuture; }
+    // Replaces the hub's snapshot by a freshly resolved one.
+    void refreshGameHomeSnapshot();
 
 private:
     void listenTo(TransferAppController *controller);
@@ -96,6 +121,9 @@ private:
     void enterFloatingCallWindowIfNeeded();
     DashboardInputs dashboardInputs();
     void build();
+    GameHomeSnapshotFuture resolveGameHomeSnapshotFuture();
+    QCoro::Task<GameHomeSnapshot> loadGameHomeSnapshot();
+    VantrelHome::Inputs homeInputs();
 
     Inputs _inputs;
     QPointer<TransferAppController> _controller;
@@ -108,6 +136,8 @@ private:
     std::optional<bool> _callCanFloat;
     std::optional<bool> _callIsVideo;
     DashboardSlot _dashboard;
+    VantrelHome *_home = nullptr;
+    GameHomeSnapshotFuture _gameHomeSnapshotFuture;
     int _buildCount = 0;
 };
 

@@ -3,10 +3,12 @@
 #include "app/app_version.h"
 #include "app/chat_dashboard_builder.h"
 #include "app/launch_share_payload.h"
+#include "application/miniapps/mini_app_composition.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "infrastructure/alerts/local_incoming_message_notifier.h"
 #include "infrastructure/alerts/platform_vantrel_alert_presenter.h"
 #include "infrastructure/call_window/platform_call_window_control.h"
+#include "infrastructure/gamehub/platform_commercial_context_source.h"
 #include "infrastructure/storage/file_app_settings_store.h"
 #include "infrastructure/storage/file_device_identity_store.h"
 #include "infrastructure/storage/file_transfer_history_store.h"
@@ -24,6 +26,13 @@ namespace {
 QCoro::Task<void> completeAppVersion(VantrelApp::AppVersionFuture future)
 {
     future.complete(co_await loadAppVersion());
+}
+
+// This build never stages a smoke capture: every receiver gets none.
+QCoro::Task<std::shared_ptr<MiniAppStagedSmokeCaptureSession>>
+createMiniAppStagedSmokeCaptureSession()
+{
+    co_return std::shared_ptr<MiniAppStagedSmokeCaptureSession>();
 }
 
 } // namespace
@@ -50,8 +59,19 @@ QCoro::Task<void> vantrelMain(VantrelMainOptions options)
 
     const LaunchSharePayload payload = launchSharePayloadFromArgs(options.arguments);
 
+    auto staging = createMiniAppStagedSmokeCaptureSession();
+    const std::shared_ptr<MiniAppStagedSmokeCaptureSession> smokeCapture = co_await staging;
+    if (!content)
+        co_return;
+
     VantrelApp::AppVersionFuture appVersion;
     spawn(completeAppVersion(appVersion), u"app version"_s);
+
+    // The market region over the settings, the system locale and (on this
+    // platform, none) the installing store.
+    auto marketRegionSource = std::make_shared<PlatformCommercialContextSource>(settingsStore);
+    // Mini apps live in the support folder's "mini_apps".
+    auto miniAppInstallController = createMiniAppInstallController(supportFolder);
 
     VantrelApp::Inputs inputs;
     inputs.controller = controller;
@@ -60,6 +80,9 @@ QCoro::Task<void> vantrelMain(VantrelMainOptions options)
     inputs.launchText = payload.text;
     inputs.launchConnectionPayload = payload.connectionPayload;
     inputs.callWindowControl = std::make_shared<PlatformCallWindowControl>();
+    inputs.marketRegionSource = marketRegionSource;
+    inputs.miniAppInstallController = miniAppInstallController;
+    inputs.miniAppSmokeCaptureSession = smokeCapture;
     const DashboardBuilder builder =
         options.dashboardBuilder ? options.dashboardBuilder : chatDashboardBuilder();
     auto *root = new VantrelApp(std::move(inputs), builder, content);

@@ -1,6 +1,7 @@
 // The application library's start-up: the stores, the alert presenter and
 // notifier, the application controller (started without waiting), the launch
-// inputs, the version text and the root view, in that order.
+// inputs, the version text, the market-region source, the mini-app install
+// controller and the root view, in that order.
 #pragma once
 
 #include "app/vantrel_app.h"

@@ -8,6 +8,7 @@
 //       place and one for every new status text of the controller.
 #include "main/app_entry.h"
 
+#include "app/game_screens.h"
 #include "app/launch_share_payload.h"
 #include "app/vantrel_main.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
@@ -106,6 +107,7 @@ extern "C" Q_DECL_EXPORT int vantrel_app_main(const vantrel::AppEntryContext *co
         registry.install(*context->plugins);
     registry.setSystemAlertSound([] { QApplication::beep(); });
     registerPackagedAssetBundle();
+    registerGameScreens();
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
         Theme::install(*application);
 

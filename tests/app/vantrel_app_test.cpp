@@ -202,3 +202,37 @@ TEST_F(RootViewFixture, OnlyTheWatchedVersionFutureCountsAndOnlyWhileTheViewExis
     late.appVersion.complete(u"2.0"_s); // must not touch the removed view
     settle();
 }
+
+// The dashboard's games entry opens the hub over the packaged catalog; a
+// refresh, the version's arrival and a return to the foreground each give the
+// home a new snapshot.
+TEST_F(RootViewFixture, TheGamesEntryShowsTheHubAndEachReloadGivesANewSnapshot)
+{
+    VantrelApp::Inputs in = inputs();
+    in.gameCatalogPath =
+        QStringLiteral(VANTREL_TEST_SOURCE_DIR "/../assets/game_catalog/local_catalog.json");
+    std::function<void()> gameEntry;
+    VantrelApp app(in, [&](const DashboardInputs &dashboard, QWidget *parent) -> DashboardSlot {
+        gameEntry = dashboard.onGameEntry;
+        return {new QWidget(parent),
+                [&](const DashboardInputs &next) { gameEntry = next.onGameEntry; }};
+    });
+    app.resize(1280, 720);
+    app.show();
+    ASSERT_TRUE(gameEntry);
+    gameEntry();
+    ASSERT_TRUE(app.home()->gameHomeScreen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.home()->displayedSnapshot().has_value(); }, 5000));
+    EXPECT_EQ(app.home()->displayedSnapshot()->runnablePackages().size(), 5);
+
+    const VantrelApp::GameHomeSnapshotFuture first = app.gameHomeSnapshotFuture();
+    app.home()->refreshGameHome();
+    const VantrelApp::GameHomeSnapshotFuture second = app.gameHomeSnapshotFuture();
+    EXPECT_FALSE(second.isSameAs(first));
+    app.handleApplicationState(Qt::ApplicationActive);
+    EXPECT_FALSE(app.gameHomeSnapshotFuture().isSameAs(second));
+    in.appVersion.complete(u"1.2.0"_s);
+    const VantrelApp::GameHomeSnapshotFuture third = app.gameHomeSnapshotFuture();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !app.gameHomeSnapshotFuture().isSameAs(third); }, 5000));
+}

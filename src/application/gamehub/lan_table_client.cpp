@@ -43,19 +43,6 @@ QCoro::Task<void> LanTableClient::sendToHost(QString hostDeviceId, Json frame)
     co_await _link.sendFrame(*host, std::move(frame));
 }
 
-LanGameFrame LanTableClient::envelopeFrom(const RemoteDevice &device, Json frame)
-{
-    LanGameFrame envelope;
-    envelope.senderDeviceId = device.id;
-    envelope.senderName = device.name;
-    envelope.frame = std::move(frame);
-    envelope.senderEndpoint = device.host + u':' + QString::number(device.port);
-    envelope.senderInstanceId = device.instanceId;
-    envelope.senderPlatform = device.platform;
-    envelope.senderPublicKey = device.publicKey;
-    return envelope;
-}
-
 QCoro::Task<bool> LanTableClient::pullActiveTable()
 {
     const auto hostId = activeHostDeviceId();
@@ -67,8 +54,7 @@ QCoro::Task<bool> LanTableClient::pullActiveTable()
     const std::optional<Json> frame = co_await _link.fetchFrame(*host);
     if (!self || !frame)
         co_return false;
-    const LanGameFrame envelope = envelopeFrom(*host, *frame);
-    co_return takeFrame(envelope);
+    co_return takeFrame(LanGameProtocol::pulledFrame(*host, *frame));
 }
 
 } // namespace vantrel

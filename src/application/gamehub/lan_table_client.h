@@ -28,8 +28,6 @@ public:
     // Pulls the active host's frame and takes it as if it had been pushed;
     // true when it changed the binding.
     QCoro::Task<bool> pullActiveTable();
-    // A pulled frame wrapped as if the device had pushed it.
-    static LanGameFrame envelopeFrom(const RemoteDevice &device, Json frame);
 
 Q_SIGNALS:
     void changed();

@@ -58,6 +58,7 @@
 #include "infrastructure/peer/transfer_client.h"
 #include "platform/async.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/insertion_ordered_map.h"
 #include "platform/latest_value_writer.h"
 
@@ -97,6 +98,18 @@ class TransferHistoryStore;
 class VantrelAlertPresenter;
 class WifiHotspotJoinControl;
 struct TransferAppControllerProbe;
+
+// A group message that missed some members; it was recorded and went to the
+// `deliveredCount` others.
+class GroupDeliveryError : public StateError
+{
+public:
+    GroupDeliveryError(const QString &text, int deliveredCount)
+        : StateError(text), deliveredCount(deliveredCount)
+    {
+    }
+    int deliveredCount = 0;
+};
 
 // What the viewer of a hosted game room may see (see LocalHttpServer).
 using LanFrameSnapshotProvider = std::function<std::optional<Json>(

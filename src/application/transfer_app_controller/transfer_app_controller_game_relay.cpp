@@ -11,13 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename Envelope> Envelope envelopeOf(const LanGameFrame &frame)
-{
-    Envelope envelope;
-    static_cast<LanGameFrame &>(envelope) = frame;
-    return envelope;
-}
-
 // One game's relay as the game's rooms see it.
 class ControllerLanGameLink : public LanGameLink
 {
@@ -126,19 +119,19 @@ void TransferAppController::relayGameFrame(LanGame game, const LanGameFrame &fra
     Q_EMIT gameFrameReceived(game, frame);
     switch (game) {
     case LanGame::guandan:
-        Q_EMIT guandanFrames(envelopeOf<GuandanLanFrame>(frame));
+        Q_EMIT guandanFrames(lanFrameAs<GuandanLanFrame>(frame));
         break;
     case LanGame::texasHoldem:
-        Q_EMIT texasHoldemFrames(envelopeOf<TexasHoldemLanFrame>(frame));
+        Q_EMIT texasHoldemFrames(lanFrameAs<TexasHoldemLanFrame>(frame));
         break;
     case LanGame::colorClash:
-        Q_EMIT colorClashFrames(envelopeOf<ColorClashLanFrame>(frame));
+        Q_EMIT colorClashFrames(lanFrameAs<ColorClashLanFrame>(frame));
         break;
     case LanGame::werewolf:
-        Q_EMIT werewolfFrames(envelopeOf<WerewolfLanFrame>(frame));
+        Q_EMIT werewolfFrames(lanFrameAs<WerewolfLanFrame>(frame));
         break;
     case LanGame::drawingTelephone:
-        Q_EMIT drawingTelephoneFrames(envelopeOf<DrawingTelephoneLanFrame>(frame));
+        Q_EMIT drawingTelephoneFrames(lanFrameAs<DrawingTelephoneLanFrame>(frame));
         break;
     }
 }

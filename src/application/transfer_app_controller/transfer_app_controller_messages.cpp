@@ -238,7 +238,9 @@ QCoro::Task<void> TransferAppController::sendGroupMessage(QString text, GroupCon
     recorded.members = _groups.value(group.id, group).members;
     rememberMessage(outboundMessage(group.id, group.name, kind, text, recorded));
     if (!failures.isEmpty())
-        throw StateError(u"Some group members could not be reached: "_s + failures.join(u"; "_s));
+        throw GroupDeliveryError(u"Some group members could not be reached: "_s +
+                                     failures.join(u"; "_s),
+                                 int(recipients.size() - failures.size()));
 }
 
 QCoro::Task<void> TransferAppController::sendGroupSticker(GroupConversation group, QString sticker)

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -250,6 +251,63 @@ bool GamePackageManifest::hasInstallableArtifact() const
     return packageFormat == GamePackageFormat::vrma && artifactUrl &&
            !artifactUrl->trimmed().isEmpty() && artifactSha256 &&
            !artifactSha256->trimmed().isEmpty() && artifactSizeBytes && *artifactSizeBytes > 0;
+}
+
+bool GamePackageManifest::isAvailableIn(const std::optional<QString> &region) const
+{
+    const auto code = [](const QString &value) { return value.trimmed().toUpper(); };
+    const QString wanted = code(region.value_or(QString()));
+    if (wanted.isEmpty())
+        return true;
+    const auto holds = [&](const QStringList &regions) {
+        return std::any_of(regions.cbegin(), regions.cend(),
+                           [&](const QString &entry) { return code(entry) == wanted; });
+    };
+    if (holds(withdrawnRegions))
+        return false;
+    return availableRegions.isEmpty() || holds(availableRegions);
+}
+
+QList<GamePackageManifest>
+GameCatalog::runnablePackagesFor(const std::optional<QString> &region) const
+{
+    QList<GamePackageManifest> runnable;
+    for (const GamePackageManifest &package : packages) {
+        if (package.reviewStatus == GamePackageReviewStatus::approved && package.isSigned() &&
+            package.isAvailableIn(region))
+            runnable.append(package);
+    }
+    return runnable;
+}
+
+std::optional<GamePackageManifest> GameCatalog::packageWithId(const QString &id) const
+{
+    for (auto it = packages.crbegin(); it != packages.crend(); ++it) {
+        if (it->id == id)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+bool GameHomeSnapshot::isRevoked(const GamePackageManifest &package) const
+{
+    return revokedPackageIds.contains(package.id);
+}
+
+bool GameHomeSnapshot::isRunnable(const GamePackageManifest &package) const
+{
+    return package.reviewStatus == GamePackageReviewStatus::approved && package.isSigned() &&
+           package.isAvailableIn(marketRegion) && !isRevoked(package);
+}
+
+QList<GamePackageManifest> GameHomeSnapshot::runnablePackages() const
+{
+    QList<GamePackageManifest> runnable;
+    for (const GamePackageManifest &package : catalog.runnablePackagesFor(marketRegion)) {
+        if (!isRevoked(package))
+            runnable.append(package);
+    }
+    return runnable;
 }
 
 GameCatalog GameCatalog::fromJson(const Json &object)

@@ -5,10 +5,16 @@
 #include "domain/gamehub/game_package_format.h"
 #include "platform/json_fwd.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+// GNU dialects and moc predefine `linux`, which would hide the platform name.
+#ifdef linux
+#undef linux
+#endif
 
 namespace vantrel {
 
@@ -91,6 +97,9 @@ struct GamePackageManifest
     bool isSigned() const;
     // A `vrma` package with a URL, a digest and a positive size.
     bool hasInstallableArtifact() const;
+    // Regions compare trimmed and upper-cased; no region means available;
+    // a withdrawn region wins over an available one.
+    bool isAvailableIn(const std::optional<QString> &region) const;
 
     bool operator==(const GamePackageManifest &) const = default;
 };
@@ -105,7 +114,37 @@ struct GameCatalog
     static GameCatalog fromJson(const Json &object);
     Json toJson() const;
 
+    // Approved, signed and available in the region, in catalog order.
+    QList<GamePackageManifest> runnablePackagesFor(const std::optional<QString> &region) const;
+    // The last package with the id, or none.
+    std::optional<GamePackageManifest> packageWithId(const QString &id) const;
+
     bool operator==(const GameCatalog &) const = default;
+};
+
+// A room another device hosts on the LAN, as the hub lists it.
+struct NearbyGameRoomSummary
+{
+    QString roomId;
+    // The package id of the room's game ("guandan", "color_clash", ...).
+    QString gameId;
+    QString title;
+    std::optional<QString> hostName;
+    int playerCount = 0;
+    int capacity = 0;
+
+    bool operator==(const NearbyGameRoomSummary &) const = default;
+};
+
+// A game running on this device, as the hub lists it.
+struct RecentGameSessionSummary
+{
+    QString sessionId;
+    QString gameId;
+    QString title;
+    QDateTime updatedAt;
+
+    bool operator==(const RecentGameSessionSummary &) const = default;
 };
 
 // What the hub shows at one moment (the rooms and sessions of other devices
@@ -114,8 +153,19 @@ struct GameHomeSnapshot
 {
     GameCatalog catalog;
     std::optional<QString> marketRegion;
+    QList<NearbyGameRoomSummary> nearbyRooms;
+    QList<RecentGameSessionSummary> recentSessions;
     // Package ids revoked by the mini-app centre, in insertion order.
     QStringList revokedPackageIds;
+
+    // A revoked id is never runnable, whatever its review state.
+    bool isRevoked(const GamePackageManifest &package) const;
+    // The catalog's runnable packages in the snapshot's region, without the
+    // revoked ones: the one test every open path applies.
+    QList<GamePackageManifest> runnablePackages() const;
+    bool isRunnable(const GamePackageManifest &package) const;
+    // Every package of the catalog, in catalog order.
+    const QList<GamePackageManifest> &visiblePackages() const { return catalog.packages; }
 
     bool operator==(const GameHomeSnapshot &) const = default;
 };

@@ -28,4 +28,12 @@ struct LanGameFrame
     bool operator==(const LanGameFrame &) const = default;
 };
 
+// The same frame in a game's own envelope type.
+template<typename Envelope> Envelope lanFrameAs(const LanGameFrame &frame)
+{
+    Envelope envelope;
+    static_cast<LanGameFrame &>(envelope) = frame;
+    return envelope;
+}
+
 } // namespace vantrel

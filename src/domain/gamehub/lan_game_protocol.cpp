@@ -152,6 +152,19 @@ std::optional<RemoteDevice> LanGameProtocol::knownDevice(const QList<RemoteDevic
     return std::nullopt;
 }
 
+LanGameFrame LanGameProtocol::pulledFrame(const RemoteDevice &device, Json frame)
+{
+    LanGameFrame envelope;
+    envelope.senderDeviceId = device.id;
+    envelope.senderName = device.name;
+    envelope.frame = std::move(frame);
+    envelope.senderEndpoint = device.host + u':' + QString::number(device.port);
+    envelope.senderInstanceId = device.instanceId;
+    envelope.senderPlatform = device.platform;
+    envelope.senderPublicKey = device.publicKey;
+    return envelope;
+}
+
 bool LanGameProtocol::isTrustedSender(const LanGameFrame &envelope,
                                       const QList<RemoteDevice> &devices,
                                       const QString &localDeviceId)

@@ -119,6 +119,8 @@ public:
     // The device of the list with this id, if any.
     static std::optional<RemoteDevice> knownDevice(const QList<RemoteDevice> &devices,
                                                    const QString &deviceId);
+    // A frame pulled from the device, in the envelope a pushed frame arrives in.
+    static LanGameFrame pulledFrame(const RemoteDevice &device, Json frame);
     // A received frame counts only when its sender is another device of the
     // list and the sender key (trimmed) equals the key held for it; a device
     // whose held key is blank is never trusted.

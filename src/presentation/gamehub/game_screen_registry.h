@@ -22,6 +22,8 @@ struct GameRoomLaunch
     QString hostDeviceId;
     // The invitation's room secret; empty for an open room.
     QString secret;
+
+    bool operator==(const GameRoomLaunch &) const = default;
 };
 
 struct GameScreenContext
@@ -35,6 +37,18 @@ struct GameScreenContext
     std::function<void()> requestClose;
     // The screen's one-line state for the hub's minimised chip ("Your turn"...).
     std::function<void(const QString &)> setChipText;
+    // Hides the window and keeps the screen running; the hub resumes it.
+    std::function<void()> minimize;
+    // Whether this device now holds a LAN room of the game (the hub lists a
+    // running session while it does).
+    std::function<void(bool active)> setRoomActive;
+    // A room the screen hosts under these ids: a group invitation this device
+    // sent (`secret` is the invitation's room key).
+    std::optional<GameRoomLaunch> hostRoom;
+    QString hostRoomTitle;
+    // The variant's wire name where a game has variants ("mafia"...), when
+    // an invitation chose one.
+    QString variant;
 };
 
 using GameScreenFactory = std::function<QWidget *(const GameScreenContext &, QWidget *parent)>;

@@ -642,7 +642,7 @@ QCoro::Task<void> ColorClashGameScreen::sendJoinRequest()
         if (!self || self->_client.get() != binding)
             co_return;
         if (frame && frameType(*frame) == LanFrameType::room) {
-            const LanGameFrame envelope = LanTableClient::envelopeFrom(*host, *frame);
+            const LanGameFrame envelope = LanGameProtocol::pulledFrame(*host, *frame);
             handleClientFrame(envelope);
             for (const ColorClashLanRoomAnnouncement &room : _client->binding().rooms()) {
                 if (room.hostDeviceId == _joinTarget->hostDeviceId &&
@@ -845,7 +845,7 @@ ColorClashGameScreen::fetchActiveHostSnapshot(const ColorClashLanTableClient *ex
         co_return false;
     if (frameType(*frame) != LanFrameType::snapshot)
         co_return false;
-    const LanGameFrame envelope = LanTableClient::envelopeFrom(*host, *frame);
+    const LanGameFrame envelope = LanGameProtocol::pulledFrame(*host, *frame);
     try {
         if (!LanGameProtocol::isTrustedSender(envelope, _deps.link->devices(),
                                               _deps.localDeviceId.value_or(QString())))

@@ -1,3 +1,4 @@
+#include "application/colorclash/asset_color_clash_sound_effects.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "domain/colorclash/color_clash_lan_protocol.h"
 #include "presentation/gamehub/game_screen_registry.h"

@@ -1,0 +1,12 @@
+#include "app/game_screens.h"
+
+#include "presentation/games/colorclash/color_clash_game_screen.h"
+
+namespace vantrel {
+
+void registerGameScreens()
+{
+    registerColorClashGameScreen();
+}
+
+} // namespace vantrel

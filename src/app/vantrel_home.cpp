@@ -1,0 +1,745 @@
+#include "app/vantrel_home.h"
+
+#include "application/miniapps/mini_app_install_controller.h"
+#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "platform/logging.h"
+#include "platform/owned_wait.h"
+#include "platform/text_format.h"
+#include "presentation/gamehub/game_home_screen.h"
+#include "presentation/gamehub/game_home_strings.h"
+#include "presentation/gamehub/game_invite_dialogs.h"
+#include "presentation/kit/snack_bar.h"
+
+#include <QLocale>
+#include <QResizeEvent>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+// A layer may be removed from inside its own button's handler: it goes
+// once the handler has returned.
+template<typename T> void discard(QPointer<T> &layer)
+{
+    if (!layer)
+        return;
+    layer->hide();
+    layer->deleteLater();
+    layer = nullptr;
+}
+
+QString windowTitleOf(LanGame game)
+{
+    return game == LanGame::guandan ? u"掼蛋"_s : gameIdOf(game);
+}
+
+} // namespace
+
+VantrelHome::VantrelHome(Inputs inputs, QWidget *parent)
+    : QWidget(parent), _inputs(std::move(inputs)),
+      _rooms(std::make_unique<GameHubRooms>(_inputs.controller))
+{
+    setObjectName(u"vantrel-home"_s);
+    connect(_rooms.get(), &GameHubRooms::changed, this, &VantrelHome::scheduleHubUpdate);
+    if (_inputs.gameHomeSnapshot)
+        watchSnapshot(*_inputs.gameHomeSnapshot);
+    build();
+}
+
+VantrelHome::~VantrelHome() = default;
+
+void VantrelHome::setInputs(Inputs inputs)
+{
+    Inputs old = std::exchange(_inputs, std::move(inputs));
+    if (_inputs.controller != old.controller)
+        _rooms->setController(_inputs.controller);
+    const bool snapshotChanged =
+        bool(_inputs.gameHomeSnapshot) != bool(old.gameHomeSnapshot) ||
+        (_inputs.gameHomeSnapshot && !_inputs.gameHomeSnapshot->isSameAs(*old.gameHomeSnapshot));
+    if (snapshotChanged && _inputs.gameHomeSnapshot)
+        watchSnapshot(*_inputs.gameHomeSnapshot);
+    if (_gameHomeVisible &&
+        (snapshotChanged || _inputs.miniAppInstallController != old.miniAppInstallController))
+        spawn(refreshMiniAppInstallStates(), u"mini-app states"_s);
+    scheduleHubUpdate();
+}
+
+void VantrelHome::setDashboard(QWidget *dashboard)
+{
+    _dashboard = dashboard;
+    if (dashboard) {
+        dashboard->setParent(this);
+        dashboard->lower();
+        dashboard->show();
+    }
+    build();
+}
+
+void VantrelHome::setInsets(ViewInsets insets)
+{
+    _insets = insets;
+    place();
+}
+
+TransferLanguage VantrelHome::language() const
+{
+    // The settings' language, else the system's.
+    const QString code =
+        _inputs.controller ? _inputs.controller->settings().languageCode.trimmed() : QString();
+    if (!code.isEmpty())
+        return TransferLanguageCode::fromCode(code);
+    return TransferLanguageCode::fromCode(QLocale::system().name());
+}
+
+// The hub ------------------------------------------------------------------
+
+void VantrelHome::openGameHome()
+{
+    _gameHomeVisible = true;
+    _rooms->setHubVisible(true);
+    build();
+    spawn(refreshMiniAppInstallStates(), u"mini-app states"_s);
+    _rooms->refreshAll();
+}
+
+void VantrelHome::closeGameHome()
+{
+    _gameHomeVisible = false;
+    _rooms->setHubVisible(false);
+    build();
+}
+
+void VantrelHome::refreshGameHome()
+{
+    if (_inputs.onRefreshGameHomeSnapshot)
+        _inputs.onRefreshGameHomeSnapshot();
+    _rooms->refreshAll();
+}
+
+void VantrelHome::watchSnapshot(SnapshotFuture future)
+{
+    _watchedSnapshot = future;
+    spawn(awaitSnapshot(std::move(future)), u"hub snapshot"_s);
+}
+
+QCoro::Task<void> VantrelHome::awaitSnapshot(SnapshotFuture future)
+{
+    std::optional<GameHomeSnapshot> snapshot;
+    try {
+        auto waiting = whileAlive(this, future);
+        snapshot = co_await waiting;
+    } catch (const std::exception &error) {
+        if (_watchedSnapshot && _watchedSnapshot->isSameAs(future)) {
+            qCWarning(lcVantrel).noquote() << "hub snapshot failed:" << errorText(error);
+            _snapshotFailed = true;
+            scheduleHubUpdate();
+        }
+        co_return;
+    }
+    // The home went away, or a newer future is watched.
+    if (!snapshot || !_watchedSnapshot || !_watchedSnapshot->isSameAs(future))
+        co_return;
+    _lastSnapshot = std::move(snapshot);
+    _snapshotFailed = false;
+    scheduleHubUpdate();
+}
+
+QCoro::Task<std::optional<GameHomeSnapshot>> VantrelHome::currentSnapshot()
+{
+    if (!_inputs.gameHomeSnapshot)
+        co_return std::nullopt;
+    try {
+        auto waiting = whileAlive(this, *_inputs.gameHomeSnapshot);
+        co_return co_await waiting;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QList<RecentGameSessionSummary> VantrelHome::localSessions() const
+{
+    const GameHomeStrings strings(language());
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<RecentGameSessionSummary> sessions;
+    for (LanGame game : hubGameOrder) {
+        const GameWindowState &s = _games[std::size_t(game)];
+        if (!s.roomActive)
+            continue;
+        QString id, title;
+        switch (game) {
+        case LanGame::guandan:
+            id = u"local-guandan"_s;
+            title = u"掼蛋牌桌"_s;
+            break;
+        case LanGame::texasHoldem:
+            id = u"local-texas-holdem"_s;
+            title = u"德州牌桌"_s;
+            break;
+        case LanGame::colorClash:
+            id = u"local-color-clash"_s;
+            title = strings.colorClashTitle();
+            break;
+        case LanGame::drawingTelephone:
+            id = u"local-drawing-telephone"_s;
+            title = u"画画传话"_s;
+            break;
+        case LanGame::werewolf:
+            id = u"local-werewolf"_s;
+            title = strings.werewolfTitle();
+            break;
+        }
+        sessions.append({id, gameIdOf(game), title, s.lastActiveAt.value_or(now)});
+    }
+    return sessions;
+}
+
+std::optional<GameHomeSnapshot> VantrelHome::displayedSnapshot() const
+{
+    if (!_lastSnapshot)
+        return std::nullopt;
+    return _rooms->merge(*_lastSnapshot, localSessions(),
+                         GameHomeStrings(language()).colorClashTitle());
+}
+
+void VantrelHome::scheduleHubUpdate()
+{
+    if (_hubUpdateQueued)
+        return;
+    _hubUpdateQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        _hubUpdateQueued = false;
+        updateHub();
+    });
+}
+
+void VantrelHome::updateHub()
+{
+    if (!_hub)
+        return;
+    GameHomeScreen::Model model;
+    model.language = language();
+    model.snapshot = displayedSnapshot();
+    model.failed = _snapshotFailed;
+    model.installStatusLabels = miniAppInstallStatusLabels(model.language);
+    _hub->apply(model);
+}
+
+// Opening and closing games -------------------------------------------------
+
+void VantrelHome::openGamePackage(const GamePackageManifest &package)
+{
+    // Every open path applies the hub's own runnable test.
+    if (_lastSnapshot && !_lastSnapshot->isRunnable(package))
+        return;
+    if (package.packageFormat == GamePackageFormat::vrma) {
+        spawn(openMiniAppPackage(package), u"open mini app"_s);
+        return;
+    }
+    if (const auto game = lanGameForId(package.id))
+        openGame(*game);
+}
+
+void VantrelHome::resumeGameHomeSession(const RecentGameSessionSummary &session)
+{
+    if (const auto game = lanGameForId(session.gameId))
+        resumeGame(*game);
+}
+
+void VantrelHome::joinGameHomeRoom(const NearbyGameRoomSummary &room)
+{
+    const auto game = lanGameForId(room.gameId);
+    if (!game)
+        return;
+    // A room that is no longer listed opens nothing.
+    const std::optional<ListedGameRoom> found = _rooms->listedRoom(*game, room.roomId);
+    if (!found)
+        return;
+    OpenOptions options;
+    options.joinRoom =
+        GameRoomLaunch{found->roomId, found->hostDeviceId, found->joinSecret.value_or(QString())};
+    // Color Clash and Werewolf joined from the hub's list return to it.
+    options.returnToGameHome = *game == LanGame::colorClash || *game == LanGame::werewolf;
+    openGame(*game, options);
+}
+
+void VantrelHome::openGame(LanGame game, OpenOptions options)
+{
+    TransferAppController *controller = _inputs.controller;
+    if ((game == LanGame::guandan || game == LanGame::drawingTelephone ||
+         game == LanGame::werewolf) &&
+        controller && (controller->isStarting() || controller->isStarted()))
+        spawn(controller->refreshNearbyDevices(), u"nearby refresh"_s);
+    GameWindowState &s = state(game);
+    // A new room for an open game starts its screen anew; a Guandan or Texas
+    // Hold'em table is left only after its confirmation.
+    if (s.open && _windows[std::size_t(game)] &&
+        ((options.joinRoom && options.joinRoom != s.joinRoom) ||
+         (options.hostRoom && options.hostRoom != s.hostRoom))) {
+        if ((game == LanGame::guandan || game == LanGame::texasHoldem) && !options.confirmed) {
+            spawn(confirmAndReopen(game, options), u"reopen game"_s);
+            return;
+        }
+        discard(_windows[std::size_t(game)]);
+    }
+    _gameHomeVisible = false;
+    _rooms->setHubVisible(false);
+    s.open = true;
+    s.visible = true;
+    s.joinRoom = options.joinRoom;
+    s.hostRoom = options.hostRoom;
+    s.hostRoomTitle = options.hostRoomTitle;
+    s.variant = options.variant;
+    s.returnToGameHome = options.returnToGameHome;
+    s.lastActiveAt = QDateTime::currentDateTime();
+    if (game == LanGame::guandan)
+        _guandan.mode = GuandanMode::fullscreen;
+    // Guandan and Texas Hold'em report their rooms themselves.
+    if (game != LanGame::guandan && game != LanGame::texasHoldem)
+        s.roomActive = true;
+    build();
+}
+
+void VantrelHome::minimizeGame(LanGame game)
+{
+    GameWindowState &s = state(game);
+    if (!s.open)
+        return;
+    s.visible = false;
+    s.lastActiveAt = QDateTime::currentDateTime();
+    build();
+}
+
+void VantrelHome::resumeGame(LanGame game)
+{
+    GameWindowState &s = state(game);
+    switch (game) {
+    case LanGame::werewolf:
+        if (s.open) {
+            _gameHomeVisible = false;
+            _rooms->setHubVisible(false);
+            s.visible = true;
+            s.roomActive = true;
+            s.lastActiveAt = QDateTime::currentDateTime();
+            build();
+            return;
+        }
+        break;
+    case LanGame::guandan:
+    case LanGame::texasHoldem:
+    case LanGame::colorClash:
+    case LanGame::drawingTelephone:
+        break;
+    }
+    // Reopened without a room: a running screen stays the same.
+    OpenOptions options;
+    options.hostRoom = s.hostRoom;
+    options.hostRoomTitle = s.hostRoomTitle;
+    options.variant = s.variant;
+    options.joinRoom = s.joinRoom;
+    openGame(game, options);
+}
+
+void VantrelHome::requestExitGame(LanGame game)
+{
+    if (game == LanGame::guandan || game == LanGame::texasHoldem)
+        spawn(confirmAndExit(game), u"exit game"_s);
+    else
+        exitGame(game);
+}
+
+QCoro::Task<bool> VantrelHome::confirmExit(LanGame game)
+{
+    if (_confirmExit) {
+        auto asking = _confirmExit(game);
+        co_return co_await asking;
+    }
+    auto asking =
+        confirmGameExit(this, game == LanGame::guandan ? GameExitConfirmation::guandan
+                                                       : GameExitConfirmation::texasHoldem);
+    co_return co_await asking;
+}
+
+QCoro::Task<void> VantrelHome::confirmAndExit(LanGame game)
+{
+    const QPointer<VantrelHome> self(this);
+    auto asking = confirmExit(game);
+    const bool confirmed = co_await asking;
+    if (confirmed && self)
+        self->exitGame(game);
+}
+
+QCoro::Task<void> VantrelHome::confirmAndReopen(LanGame game, OpenOptions options)
+{
+    const QPointer<VantrelHome> self(this);
+    auto asking = confirmExit(game);
+    const bool confirmed = co_await asking;
+    if (!confirmed || !self)
+        co_return;
+    options.confirmed = true;
+    self->openGame(game, options);
+}
+
+void VantrelHome::exitGame(LanGame game)
+{
+    GameWindowState &s = state(game);
+    const bool backToHub =
+        s.returnToGameHome && (game == LanGame::colorClash || game == LanGame::werewolf);
+    const std::optional<QDateTime> lastActive = s.lastActiveAt;
+    s = GameWindowState();
+    switch (game) {
+    case LanGame::guandan:
+        // The split ratio and the last activity outlive the session.
+        s.lastActiveAt = lastActive;
+        _guandan = GuandanWindow{GuandanMode::fullscreen, {}, {}, {}, _guandan.splitRatio};
+        break;
+    case LanGame::texasHoldem:
+        s.lastActiveAt = QDateTime::currentDateTime();
+        break;
+    case LanGame::colorClash:
+    case LanGame::werewolf:
+    case LanGame::drawingTelephone:
+        s.lastActiveAt = lastActive;
+        if (backToHub) {
+            _gameHomeVisible = true;
+            _rooms->setHubVisible(true);
+        }
+        break;
+    }
+    build();
+    if (backToHub)
+        spawn(_rooms->refresh(game), u"hub room refresh"_s);
+}
+
+void VantrelHome::setRoomActive(LanGame game, bool active)
+{
+    GameWindowState &s = state(game);
+    if (s.roomActive == active)
+        return;
+    s.roomActive = active;
+    s.lastActiveAt = QDateTime::currentDateTime();
+    scheduleHubUpdate();
+}
+
+// Guandan's presentations ---------------------------------------------------
+
+void VantrelHome::showFullscreenGuandan()
+{
+    _guandan.mode = GuandanMode::fullscreen;
+    state(LanGame::guandan).visible = true;
+    build();
+}
+
+void VantrelHome::showFloatingGuandan()
+{
+    _guandan.mode = GuandanMode::floating;
+    state(LanGame::guandan).visible = true;
+    build();
+}
+
+void VantrelHome::showSplitGuandan()
+{
+    _guandan.mode = GuandanMode::split;
+    _guandan.splitRatio = 0.5;
+    state(LanGame::guandan).visible = true;
+    build();
+}
+
+bool VantrelHome::isSplitRowShown() const
+{
+    const GameWindowState &g = _games[std::size_t(LanGame::guandan)];
+    return g.open && g.visible && !isCompact() && _guandan.mode == GuandanMode::split;
+}
+
+void VantrelHome::moveFloatingGuandan(QPointF step)
+{
+    if (!_guandan.floatingOffset || !_guandan.floatingSize)
+        return;
+    const QSizeF view(std::max(width(), 1), std::max(height(), 1));
+    _guandan.floatingOffset =
+        clampedOffset(*_guandan.floatingOffset + step, *_guandan.floatingSize, view, _insets);
+    place();
+}
+
+void VantrelHome::resizeFloatingGuandan(QPointF step)
+{
+    if (!_guandan.floatingOffset || !_guandan.floatingSize)
+        return;
+    const QSizeF view(std::max(width(), 1), std::max(height(), 1));
+    const QSizeF size = clampedWindowSize(QSizeF(_guandan.floatingSize->width() + step.x(),
+                                                 _guandan.floatingSize->height() + step.y()),
+                                          view, _insets);
+    _guandan.floatingSize = size;
+    _guandan.floatingOffset = clampedOffset(*_guandan.floatingOffset, size, view, _insets);
+    place();
+}
+
+void VantrelHome::moveMinimizedGuandan(QPointF step)
+{
+    if (!_guandan.minimizedOffset)
+        return;
+    const QSizeF view(std::max(width(), 1), std::max(height(), 1));
+    _guandan.minimizedOffset = clampedOffset(*_guandan.minimizedOffset + step,
+                                             minimizedChipSize(isCompact()), view, _insets);
+    place();
+}
+
+void VantrelHome::dragSplitDivider(qreal step)
+{
+    const qreal row = std::max(width(), 1);
+    const qreal dashboard = splitDashboardWidth(row, _guandan.splitRatio);
+    _guandan.splitRatio =
+        splitRatioFor(row, splitDashboardWidth(row, splitRatioFor(row, dashboard + step)));
+    place();
+}
+
+// Layers --------------------------------------------------------------------
+
+GameScreenContext VantrelHome::contextFor(LanGame game)
+{
+    const GameWindowState &s = state(game);
+    const QPointer<VantrelHome> self(this);
+    GameScreenContext context;
+    context.controller = _inputs.controller;
+    context.language = language();
+    context.joinRoom = s.joinRoom;
+    context.hostRoom = s.hostRoom;
+    context.hostRoomTitle = s.hostRoomTitle;
+    context.variant = s.variant;
+    const auto later = [self](std::function<void(VantrelHome &)> action) {
+        // The screen asking is removed by what it asks for: act after its handler.
+        QTimer::singleShot(0, self, [self, action] {
+            if (self)
+                action(*self);
+        });
+    };
+    // Texas Hold'em's start page and table leave by hiding the window.
+    if (game == LanGame::texasHoldem)
+        context.requestClose = [later] {
+            later([](VantrelHome &h) { h.minimizeGame(LanGame::texasHoldem); });
+        };
+    else
+        context.requestClose = [later, game] {
+            later([game](VantrelHome &h) { h.exitGame(game); });
+        };
+    if (game == LanGame::guandan || game == LanGame::texasHoldem || game == LanGame::werewolf)
+        context.minimize = [later, game] {
+            later([game](VantrelHome &h) { h.minimizeGame(game); });
+        };
+    if (game == LanGame::guandan || game == LanGame::texasHoldem ||
+        game == LanGame::drawingTelephone) {
+        context.setRoomActive = [self, game](bool active) {
+            if (self)
+                self->setRoomActive(game, active);
+        };
+    }
+    context.setChipText = [](const QString &) {};
+    return context;
+}
+
+void VantrelHome::ensureWindow(LanGame game)
+{
+    QPointer<GameWindow> &window = _windows[std::size_t(game)];
+    if (window)
+        return;
+    window = new GameWindow(gameIdOf(game), contextFor(game), this);
+    if (game == LanGame::texasHoldem) {
+        window->setObjectName(u"texas-holdem-fullscreen-window"_s);
+        window->setCornerExit([this] { requestExitGame(LanGame::texasHoldem); });
+    } else if (game == LanGame::werewolf) {
+        window->setObjectName(u"werewolf-game-window"_s);
+    }
+    if (window->isPlaceholder() && game != LanGame::texasHoldem && game != LanGame::guandan) {
+        // A game without its screen still leaves through its window.
+        window->setCornerExit([this, game] { exitGame(game); });
+    }
+}
+
+void VantrelHome::presentGuandan(bool compact)
+{
+    GameWindow *window = _windows[std::size_t(LanGame::guandan)];
+    if (!window)
+        return;
+    GameWindow::Actions actions;
+    actions.minimize = [this] { minimizeGame(LanGame::guandan); };
+    actions.backToChat = actions.minimize;
+    actions.exitGame = [this] { requestExitGame(LanGame::guandan); };
+    const bool minimized = !state(LanGame::guandan).visible;
+    GameWindow::Presentation presentation = GameWindow::Presentation::fullWindow;
+    if (!compact) {
+        if (_guandan.mode == GuandanMode::floating ||
+            (_guandan.mode == GuandanMode::split && minimized)) {
+            presentation = GameWindow::Presentation::floating;
+            actions.toFullWindow = [this] { showFullscreenGuandan(); };
+            actions.split = [this] { showSplitGuandan(); };
+            actions.move = [this](QPointF step) { moveFloatingGuandan(step); };
+            actions.resize = [this](QPointF step) { resizeFloatingGuandan(step); };
+        } else if (_guandan.mode == GuandanMode::split) {
+            presentation = GameWindow::Presentation::splitPane;
+            actions.toFloating = [this] { showFloatingGuandan(); };
+            actions.toFullWindow = [this] { showFullscreenGuandan(); };
+        } else {
+            actions.leaveFullWindow = [this] { showFloatingGuandan(); };
+            actions.split = [this] { showSplitGuandan(); };
+        }
+    }
+    window->present(presentation, compact, std::move(actions), windowTitleOf(LanGame::guandan));
+}
+
+void VantrelHome::build()
+{
+    const bool split = isSplitRowShown();
+    const bool compact = isCompact();
+    if (_gameHomeVisible && !split) {
+        if (!_hub) {
+            GameHomeScreen::Callbacks callbacks;
+            callbacks.onClose = [this] { closeGameHome(); };
+            callbacks.onOpenPackage = [this](const GamePackageManifest &p) { openGamePackage(p); };
+            callbacks.onJoinRoom = [this](const NearbyGameRoomSummary &r) { joinGameHomeRoom(r); };
+            callbacks.onResumeSession = [this](const RecentGameSessionSummary &s) {
+                resumeGameHomeSession(s);
+            };
+            callbacks.onRefresh = [this] { refreshGameHome(); };
+            _hub = new GameHomeScreen(std::move(callbacks), this);
+        }
+        updateHub();
+        _hub->show();
+    } else if (_hub) {
+        // The hub holds nothing worth keeping.
+        discard(_hub);
+    }
+    for (LanGame game : hubGameOrder) {
+        const GameWindowState &s = state(game);
+        if (!s.open) {
+            discard(_windows[std::size_t(game)]);
+            continue;
+        }
+        ensureWindow(game);
+    }
+    presentGuandan(compact);
+    const GameWindowState &guandan = state(LanGame::guandan);
+    const bool chip = guandan.open && !guandan.visible;
+    if (chip && (!_chip || _chip->property("compact").toBool() != compact)) {
+        discard(_chip);
+        _chip = new MinimizedGameChip(
+            windowTitleOf(LanGame::guandan), compact, [this] { resumeGuandanWindow(); },
+            [this](QPointF step) { moveMinimizedGuandan(step); }, this);
+        _chip->setProperty("compact", compact);
+    } else if (!chip) {
+        discard(_chip);
+    }
+    if (_activeMiniApp && !_miniAppScreen) {
+        GameScreenContext context;
+        context.controller = _inputs.controller;
+        context.language = language();
+        context.requestClose = [this] {
+            QTimer::singleShot(0, this, [this] { closeMiniAppPackage(); });
+        };
+        auto *window = new GameWindow(u"mini-app-"_s + _activeMiniApp->id, context, this,
+                                      GameHomeStrings(language()).miniAppRuntimeNotAvailableYet());
+        window->setObjectName(u"mini-app-runtime"_s);
+        _miniAppScreen = window;
+    } else if (!_activeMiniApp) {
+        discard(_miniAppScreen);
+    }
+    if (split && !_divider)
+        _divider = new SplitDivider([this](qreal step) { dragSplitDivider(step); }, this);
+    else if (!split)
+        discard(_divider);
+    place();
+}
+
+void VantrelHome::resumeGuandanWindow()
+{
+    GameWindowState &s = state(LanGame::guandan);
+    if (!s.open)
+        return;
+    s.visible = true;
+    build();
+}
+
+void VantrelHome::place()
+{
+    const QSizeF view(std::max(width(), 1), std::max(height(), 1));
+    const QRect all = rect();
+    const bool split = isSplitRowShown();
+    const auto show = [](QWidget *widget, bool visible, const QRect &geometry) {
+        if (!widget)
+            return;
+        widget->setGeometry(geometry);
+        widget->setVisible(visible);
+        if (visible)
+            widget->raise();
+    };
+    if (split) {
+        const int dashboard = int(splitDashboardWidth(view.width(), _guandan.splitRatio));
+        const qreal ratio = splitRatioFor(view.width(), dashboard);
+        if (std::abs(ratio - _guandan.splitRatio) > 0.001)
+            _guandan.splitRatio = ratio;
+        show(_dashboard, true, QRect(0, 0, dashboard, height()));
+        show(_divider, true, QRect(dashboard, 0, int(splitDividerWidth), height()));
+        const int left = dashboard + int(splitDividerWidth);
+        show(_windows[std::size_t(LanGame::guandan)], true,
+             QRect(left, 0, width() - left, height()));
+        // Everything else stays alive, hidden, until the stack returns.
+        for (QWidget *widget :
+             {static_cast<QWidget *>(_windows[std::size_t(LanGame::texasHoldem)]),
+              static_cast<QWidget *>(_windows[std::size_t(LanGame::colorClash)]),
+              static_cast<QWidget *>(_windows[std::size_t(LanGame::drawingTelephone)]),
+              static_cast<QWidget *>(_windows[std::size_t(LanGame::werewolf)]),
+              _miniAppScreen.data(), static_cast<QWidget *>(_chip)}) {
+            if (widget)
+                widget->hide();
+        }
+        return;
+    }
+    show(_dashboard, true, all);
+    show(_hub, true, all);
+    if (GameWindow *guandan = _windows[std::size_t(LanGame::guandan)]) {
+        const bool visible = state(LanGame::guandan).visible;
+        if (guandan->presentation() == GameWindow::Presentation::floating) {
+            const QSizeF size = clampedWindowSize(
+                _guandan.floatingSize.value_or(defaultFloatingWindowSize(view)), view, _insets);
+            const QPointF offset = clampedOffset(
+                _guandan.floatingOffset.value_or(defaultFloatingWindowOffset(size, view, _insets)),
+                size, view, _insets);
+            // The first showing stores the defaults; a smaller view pulls it in.
+            _guandan.floatingSize = size;
+            _guandan.floatingOffset = offset;
+            show(guandan, visible, QRectF(offset, size).toRect());
+        } else {
+            show(guandan, visible, all);
+        }
+    }
+    for (LanGame game :
+         {LanGame::texasHoldem, LanGame::colorClash, LanGame::drawingTelephone, LanGame::werewolf})
+        show(_windows[std::size_t(game)], state(game).visible, all);
+    show(_miniAppScreen, true, all);
+    if (_chip) {
+        const bool compact = isCompact();
+        const QSizeF size = minimizedChipSize(compact);
+        const QPointF offset = clampedOffset(
+            _guandan.minimizedOffset.value_or(defaultMinimizedChipOffset(compact, view, _insets)),
+            size, view, _insets);
+        _guandan.minimizedOffset = offset;
+        show(_chip, true, QRectF(offset, size).toRect());
+    }
+}
+
+void VantrelHome::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isCompactHomeWidth(event->oldSize().width()) != isCompact() || event->oldSize().width() < 0)
+        build();
+    else
+        place();
+}
+
+void VantrelHome::showMessage(const QString &text)
+{
+    showSnackBar(this, text);
+}
+
+} // namespace vantrel

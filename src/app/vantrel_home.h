@@ -1,0 +1,228 @@
+// The home: the one view the root view shows for the application's life. It
+// holds the chat dashboard and lays over it the game hub, one window per game
+// and the mini-app runtime, and owns the state of which exist and which are
+// shown: opening, minimising, resuming and closing games (a running table is
+// closed only after its exit confirmation), the Guandan window's four
+// presentations, the LAN rooms of the five games with the hub's merged
+// snapshot, mini apps opened through their install controller, and group game
+// invitations sent from and joined in a group chat.
+#pragma once
+
+#include "application/gamehub/game_hub_rooms.h"
+#include "domain/core/group_conversation.h"
+#include "domain/gamehub/game_launch_invite.h"
+#include "domain/miniapps/mini_app_catalog_install_state.h"
+#include "platform/async.h"
+#include "presentation/gamehub/game_home_screen.h"
+#include "presentation/gamehub/game_screen_registry.h"
+#include "presentation/gamehub/game_window.h"
+#include "presentation/gamehub/game_window_geometry.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantrel {
+
+class MiniAppInstallController;
+class TransferAppController;
+
+// How a game is opened: a room to join or to host, and whether its exit
+// returns to the hub.
+struct GameOpenOptions
+{
+    std::optional<GameRoomLaunch> joinRoom;
+    std::optional<GameRoomLaunch> hostRoom;
+    QString hostRoomTitle;
+    QString variant;
+    bool returnToGameHome = false;
+    // The running table it replaces was confirmed to be left.
+    bool confirmed = false;
+};
+
+class VantrelHome : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using SnapshotFuture = Completer<GameHomeSnapshot>;
+
+    struct Inputs
+    {
+        TransferAppController *controller = nullptr;
+        // The root view's current hub snapshot; replaced whenever it reloads.
+        std::optional<SnapshotFuture> gameHomeSnapshot;
+        std::function<void()> onRefreshGameHomeSnapshot;
+        std::shared_ptr<MiniAppInstallController> miniAppInstallController;
+    };
+
+    enum class GuandanMode
+    {
+        fullscreen,
+        floating,
+        split,
+    };
+
+    // What the home keeps of one game's window.
+    struct GameWindowState
+    {
+        bool open = false;
+        // Shown (for Guandan: not minimised).
+        bool visible = false;
+        // Listed as a running session in the hub.
+        bool roomActive = false;
+        // The hub is shown again when the game exits.
+        bool returnToGameHome = false;
+        std::optional<GameRoomLaunch> joinRoom;
+        std::optional<GameRoomLaunch> hostRoom;
+        QString hostRoomTitle;
+        QString variant;
+        std::optional<QDateTime> lastActiveAt;
+    };
+
+    struct GuandanWindow
+    {
+        GuandanMode mode = GuandanMode::fullscreen;
+        std::optional<QPointF> floatingOffset;
+        std::optional<QSizeF> floatingSize;
+        std::optional<QPointF> minimizedOffset;
+        qreal splitRatio = 0.5;
+    };
+
+    explicit VantrelHome(Inputs inputs, QWidget *parent = nullptr);
+    ~VantrelHome() override;
+
+    // The home built again with new inputs.
+    void setInputs(Inputs inputs);
+    // The dashboard's widget, the bottom layer (or the left of the split row).
+    void setDashboard(QWidget *dashboard);
+    // The safe-area padding at the top and bottom (none on the desktop).
+    void setInsets(ViewInsets insets);
+
+    // The dashboard's three game actions.
+    void openGameHome();
+    QCoro::Task<void> startGroupGame(GroupConversation group);
+    void joinGameInvite(const GameLaunchInvite &invite);
+
+    // The hub's actions.
+    void closeGameHome();
+    void refreshGameHome();
+    void openGamePackage(const GamePackageManifest &package);
+    void resumeGameHomeSession(const RecentGameSessionSummary &session);
+    void joinGameHomeRoom(const NearbyGameRoomSummary &room);
+
+    // Opening games; a game that is open already is shown with the new room.
+    using OpenOptions = GameOpenOptions;
+    void openGame(LanGame game, OpenOptions options = OpenOptions());
+    // Hides a game that keeps running (Guandan to its chip).
+    void minimizeGame(LanGame game);
+    // Shows a hidden game again.
+    void resumeGame(LanGame game);
+    // Ends a game; Guandan and Texas Hold'em ask first.
+    void requestExitGame(LanGame game);
+    void exitGame(LanGame game);
+
+    // Guandan's presentations.
+    void showFullscreenGuandan();
+    void showFloatingGuandan();
+    void showSplitGuandan();
+    void moveFloatingGuandan(QPointF step);
+    void resizeFloatingGuandan(QPointF step);
+    void moveMinimizedGuandan(QPointF step);
+    // The chip's tap: the window of its mode again.
+    void resumeGuandanWindow();
+    void dragSplitDivider(qreal step);
+
+    // Mini apps.
+    QCoro::Task<void> openMiniAppPackage(GamePackageManifest package,
+                                         std::optional<GameRoomLaunch> roomIntent = {});
+    void closeMiniAppPackage();
+    QCoro::Task<void> refreshMiniAppInstallStates();
+    void setMiniAppInstallState(const MiniAppCatalogInstallState &state);
+    QHash<QString, QString> miniAppInstallStatusLabels(TransferLanguage language) const;
+    static QString miniAppInstallStatusLabel(const MiniAppCatalogInstallState &state,
+                                             TransferLanguage language);
+
+    // What tests and the screenshots look at.
+    bool isGameHomeVisible() const { return _gameHomeVisible; }
+    const GameWindowState &gameState(LanGame game) const { return _games[std::size_t(game)]; }
+    const GuandanWindow &guandanWindow() const { return _guandan; }
+    GameWindow *gameWindow(LanGame game) const { return _windows[std::size_t(game)]; }
+    GameHomeScreen *gameHomeScreen() const { return _hub; }
+    QWidget *miniAppScreen() const { return _miniAppScreen; }
+    bool isSplitRowShown() const;
+    bool isCompact() const { return isCompactHomeWidth(width()); }
+    GameHubRooms &rooms() { return *_rooms; }
+    TransferLanguage language() const;
+    // The hub's snapshot as shown: the last that arrived, merged with this
+    // home's rooms and running sessions.
+    std::optional<GameHomeSnapshot> displayedSnapshot() const;
+    const QHash<QString, MiniAppCatalogInstallState> &miniAppInstallStates() const
+    {
+        return _miniAppInstallStates;
+    }
+    // The running sessions the hub lists for this device.
+    QList<RecentGameSessionSummary> localSessions() const;
+    // Where exit confirmations are asked; a test answers them.
+    using ExitConfirmation = std::function<QCoro::Task<bool>(LanGame game)>;
+    void setExitConfirmation(ExitConfirmation confirm) { _confirmExit = std::move(confirm); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    GameWindowState &state(LanGame game) { return _games[std::size_t(game)]; }
+    void setRoomActive(LanGame game, bool active);
+    void watchSnapshot(SnapshotFuture future);
+    QCoro::Task<void> awaitSnapshot(SnapshotFuture future);
+    QCoro::Task<std::optional<GameHomeSnapshot>> currentSnapshot();
+    QCoro::Task<bool> confirmExit(LanGame game);
+    QCoro::Task<void> confirmAndExit(LanGame game);
+    QCoro::Task<void> confirmAndReopen(LanGame game, OpenOptions options);
+    void showMessage(const QString &text);
+    // Layers follow the state.
+    void build();
+    void scheduleHubUpdate();
+    void updateHub();
+    void ensureWindow(LanGame game);
+    void presentGuandan(bool compact);
+    void place();
+    GameScreenContext contextFor(LanGame game);
+
+    // Invitations.
+    QCoro::Task<void> joinGameInviteAsync(GameLaunchInvite invite);
+    QCoro::Task<GameLaunchInvite> createGameLaunchInvite(std::optional<QString> variant,
+                                                         GroupConversation group,
+                                                         GamePackageManifest package);
+    QCoro::Task<void> openGameInvitePackage(GamePackageManifest package, GameLaunchInvite invite);
+    bool isLocalGameInviteHost(const GameLaunchInvite &invite) const;
+    QCoro::Task<std::optional<GameRoomLaunch>> roomForInvite(LanGame game, GameLaunchInvite invite);
+
+    Inputs _inputs;
+    std::unique_ptr<GameHubRooms> _rooms;
+    ViewInsets _insets;
+    bool _gameHomeVisible = false;
+    std::array<GameWindowState, 5> _games{};
+    GuandanWindow _guandan;
+    std::array<QPointer<GameWindow>, 5> _windows{};
+    QPointer<QWidget> _dashboard;
+    QPointer<GameHomeScreen> _hub;
+    QPointer<MinimizedGameChip> _chip;
+    QPointer<SplitDivider> _divider;
+    QPointer<QWidget> _miniAppScreen;
+    std::optional<GamePackageManifest> _activeMiniApp;
+    std::optional<GameRoomLaunch> _activeMiniAppRoom;
+    QHash<QString, MiniAppCatalogInstallState> _miniAppInstallStates;
+    std::optional<SnapshotFuture> _watchedSnapshot;
+    std::optional<GameHomeSnapshot> _lastSnapshot;
+    bool _snapshotFailed = false;
+    bool _hubUpdateQueued = false;
+    ExitConfirmation _confirmExit;
+};
+
+} // namespace vantrel

@@ -1,0 +1,128 @@
+// The rooms other devices offer in the five games, as the home knows them
+// while it exists: frames pushed to the controller and frames this object
+// pulls device after device (when the hub opens or refreshes, and at every
+// controller change while the hub is shown; there is no timer). A frame counts
+// only from a listed device whose held key matches the frame's key; a frame
+// that fails to read is dropped with one log line. Pulls are background
+// traffic: they never make a device trusted. The four protocol games keep
+// their rooms in a client binding used only as a room list; Guandan's lobby
+// rooms are kept here.
+#pragma once
+
+#include "application/colorclash/color_clash_lan_client_binding.h"
+#include "application/drawingtelephone/drawing_telephone_lan_client_binding.h"
+#include "application/holdem/texas_holdem_lan_client_binding.h"
+#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "application/werewolf/werewolf_lan_client_binding.h"
+#include "domain/gamehub/game_catalog.h"
+#include "domain/guandan/guandan_offline_room.h"
+#include "infrastructure/peer/lan_game_route.h"
+#include "platform/insertion_ordered_map.h"
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <qcoro/qcorotask.h>
+
+namespace vantrel {
+
+// The catalog id of a game ("guandan", "texas_holdem", ...).
+QString gameIdOf(LanGame game);
+std::optional<LanGame> lanGameForId(const QString &gameId);
+// The order the hub lists and refreshes the games in.
+inline constexpr std::array<LanGame, 5> hubGameOrder = {
+    LanGame::guandan, LanGame::texasHoldem, LanGame::colorClash, LanGame::drawingTelephone,
+    LanGame::werewolf};
+
+// A listed room as a game screen joins it.
+struct ListedGameRoom
+{
+    QString roomId;
+    QString hostDeviceId;
+    // Only a room from an invitation carries one.
+    std::optional<QString> joinSecret;
+};
+
+class GameHubRooms : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GameHubRooms(TransferAppController *controller, QObject *parent = nullptr);
+    ~GameHubRooms() override;
+
+    // Moves the links to another controller and prunes every list.
+    void setController(TransferAppController *controller);
+    TransferAppController *controller() const { return _controller; }
+    // While the hub is shown, every controller change also pulls.
+    void setHubVisible(bool visible) { _hubVisible = visible; }
+
+    // One pull pass of the game; returns at once when one runs already or the
+    // local identity is absent. Never throws.
+    QCoro::Task<void> refresh(LanGame game);
+    // Starts a pass of each game, in the hub's order, without waiting.
+    void refreshAll();
+    bool isRefreshing(LanGame game) const { return _refreshing[std::size_t(game)]; }
+    // Drops the rooms whose host is no longer listed.
+    void prune(LanGame game);
+
+    // Rooms of other devices, in the game's list order.
+    QList<NearbyGameRoomSummary> nearbyRoomSummaries(LanGame game,
+                                                     const QString &colorClashTitle) const;
+    // The snapshot with this home's rooms and running sessions in front of
+    // the incoming ones (an incoming room that a live list also holds is
+    // dropped, and so are incoming sessions of the five local ids).
+    GameHomeSnapshot merge(const GameHomeSnapshot &snapshot,
+                           const QList<RecentGameSessionSummary> &localSessions,
+                           const QString &colorClashTitle) const;
+
+    std::optional<GuandanOfflineRoom> guandanRoom(const QString &roomId) const;
+    // The one listed Guandan room this device hosts; none for none or several.
+    std::optional<GuandanOfflineRoom> guandanRoomHostedBy(const QString &hostDeviceId) const;
+    std::optional<ColorClashLanRoomAnnouncement>
+    colorClashRoomFor(const QString &roomId, const std::optional<QString> &hostDeviceId = {}) const;
+    std::optional<WerewolfLanRoomAnnouncement>
+    werewolfRoomFor(const QString &roomId, const std::optional<QString> &hostDeviceId = {}) const;
+    std::optional<DrawingTelephoneLanRoomAnnouncement>
+    drawingTelephoneRoomFor(const QString &roomId) const;
+    std::optional<TexasHoldemLanRoomAnnouncement> texasHoldemRoomFor(const QString &roomId) const;
+    // The room of any game by its id (and host, where given; Guandan's room
+    // by id, else the one room of that host).
+    std::optional<ListedGameRoom> listedRoom(LanGame game, const QString &roomId,
+                                             const std::optional<QString> &hostDeviceId = {}) const;
+
+    // Takes one frame as the controller's stream delivers it. Never throws.
+    void handleFrame(LanGame game, const LanGameFrame &envelope);
+
+Q_SIGNALS:
+    // A list changed, a pass ended or the lists were pruned.
+    void changed();
+
+private:
+    struct GuandanLobby
+    {
+        InsertionOrderedMap<GuandanOfflineRoom> rooms;
+        QHash<QString, QString> hostIds;
+    };
+
+    void configure();
+    void clear();
+    void handleControllerChanged();
+    // The key test and the hand-over; true when a list changed.
+    bool takeFrame(LanGame game, const LanGameFrame &envelope);
+    bool takeGuandanFrame(const LanGameFrame &envelope);
+    std::optional<QString> localDeviceId() const;
+
+    QPointer<TransferAppController> _controller;
+    QList<QMetaObject::Connection> _connections;
+    bool _hubVisible = false;
+    std::array<bool, 5> _refreshing{};
+    GuandanLobby _guandan;
+    TexasHoldemLanClientBinding _texasHoldem;
+    ColorClashLanClientBinding _colorClash;
+    DrawingTelephoneLanClientBinding _drawingTelephone;
+    WerewolfLanClientBinding _werewolf;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+} // namespace vantrel

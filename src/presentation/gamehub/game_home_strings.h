@@ -1,0 +1,106 @@
+// The texts of the game hub in the seven languages: most keys have a Chinese
+// text and an English one for every other language; the game titles and the
+// Color Clash notice have one text per language.
+#pragma once
+
+#include "domain/gamehub/game_catalog.h"
+#include "domain/werewolf/werewolf_enums.h"
+#include "presentation/texts/transfer_language.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace vantrel {
+
+enum class GamePackageAccessStatus
+{
+    ready,
+    comingSoon,
+    unavailable,
+};
+
+// A catalog package with its state in the hub.
+struct GamePackageAccess
+{
+    GamePackageManifest package;
+    GamePackageAccessStatus status = GamePackageAccessStatus::ready;
+};
+
+// The hub state of a package: revoked or not signed or not available in the
+// region is unavailable, not approved is coming soon.
+GamePackageAccessStatus gamePackageAccessStatus(const GameHomeSnapshot &snapshot,
+                                                const GamePackageManifest &package);
+
+class GameHomeStrings
+{
+public:
+    explicit GameHomeStrings(TransferLanguage language = TransferLanguage::chinese)
+        : _language(language)
+    {
+    }
+    TransferLanguage language() const { return _language; }
+
+    QString catalogUnavailable() const;
+    QString closeGameCenter() const;
+    QString refreshGameCenter() const;
+    QString lanConnected() const;
+    QString activeTitle() const;
+    QString activeSubtitle() const;
+    QString noNearbyTables() const;
+    QString noNearbyTablesHint() const;
+    QString openGuandanTable() const;
+    QString inProgress() const;
+    QString join() const;
+    QString lanDevice() const;
+    QString table() const;
+    QString continueTable() const;
+    QString reconnect() const;
+    QString playersLabel() const;
+    QString discoverMoreRooms() const;
+    QString libraryTitle() const;
+    QString librarySubtitle() const;
+    QString moreGames() const;
+    QString comingSoon() const;
+    QString createTable() const;
+    QString scanToJoin() const;
+    QString lobby() const;
+    QString scan() const;
+    QString mine() const;
+    QString enter() const;
+    // Shown by a game window whose game has no screen in this build.
+    QString gameNotAvailableYet() const;
+    QString miniAppRuntimeNotAvailableYet() const;
+    QString back() const;
+
+    QString colorClashTitle() const;
+    QString drawingTelephoneTitle() const;
+    QString werewolfTitle() const;
+    QString colorClashRoomUnavailable() const;
+    // The Werewolf variants as an invitation names and offers them.
+    QString werewolfVariantTitle(WerewolfGameVariant variant) const;
+    QString werewolfVariantHint(WerewolfGameVariant variant) const;
+
+    QString gameLobbyTitle(bool compact) const;
+    QString lanConnectedRooms(int count) const;
+    QString hostLine(const QString &hostName, const QString &deviceLabel) const;
+    QString updatedLabel(const QDateTime &at,
+                         const QDateTime &now = QDateTime::currentDateTime()) const;
+    QString accessSubtitle(const GamePackageAccess &access, int tablesInPlay) const;
+    QString accessStatusLabel(const GamePackageAccess &access) const;
+    QString packageTitle(const GamePackageManifest &package) const;
+    // A Color Clash room titled with any language's Color Clash title shows
+    // this language's; every other title stays as it came.
+    QString displayTitleForPackage(const QString &gameId, const QString &title) const;
+    // The kind of device a room's host name suggests.
+    QString hostDeviceLabel(const QString &hostName) const;
+
+    bool operator==(const GameHomeStrings &) const = default;
+
+private:
+    bool isChinese() const { return _language == TransferLanguage::chinese; }
+    QString pick(const char16_t *english, const char16_t *chinese) const;
+
+    TransferLanguage _language;
+};
+
+} // namespace vantrel

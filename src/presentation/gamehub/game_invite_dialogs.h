@@ -1,0 +1,34 @@
+// The dialogs of starting a game in a group chat: which game, which Werewolf
+// variant, and the confirmation before a running table is closed. The texts of
+// the pickers and the confirmations are the fixed Chinese ones in every
+// language; the rows name games in the hub's language.
+#pragma once
+
+#include "domain/gamehub/game_catalog.h"
+#include "domain/werewolf/werewolf_enums.h"
+#include "presentation/texts/transfer_language.h"
+
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace vantrel {
+
+// None when closed without a choice.
+QCoro::Task<std::optional<GamePackageManifest>>
+pickGroupGamePackage(QWidget *context, QList<GamePackageManifest> candidates,
+                     TransferLanguage language);
+QCoro::Task<std::optional<WerewolfGameVariant>> pickWerewolfVariant(QWidget *context,
+                                                                    TransferLanguage language);
+
+enum class GameExitConfirmation
+{
+    guandan,
+    texasHoldem,
+};
+// True only through the dialog's exit button.
+QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitConfirmation which);
+
+} // namespace vantrel

@@ -1,0 +1,72 @@
+#include "presentation/gamehub/game_window_geometry.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+bool isCompactHomeWidth(qreal width)
+{
+    return width < 700;
+}
+
+qreal boundedDouble(qreal value, qreal a, qreal b)
+{
+    return std::clamp(value, std::min(a, b), std::max(a, b));
+}
+
+QSizeF clampedWindowSize(QSizeF size, QSizeF view, ViewInsets insets)
+{
+    return {boundedDouble(size.width(), 320, std::max(view.width() - 24, 320.0)),
+            boundedDouble(size.height(), 360,
+                          std::max(view.height() - insets.top - insets.bottom - 24, 360.0))};
+}
+
+QPointF clampedOffset(QPointF position, QSizeF size, QSizeF view, ViewInsets insets)
+{
+    const qreal lowestTop = std::max(insets.top + 8, 8.0);
+    const qreal largestLeft = std::max(view.width() - size.width() - 8, 8.0);
+    const qreal largestTop = std::max(lowestTop, view.height() - size.height() - insets.bottom - 8);
+    return {boundedDouble(position.x(), 8, largestLeft),
+            boundedDouble(position.y(), lowestTop, largestTop)};
+}
+
+QSizeF defaultFloatingWindowSize(QSizeF view)
+{
+    return {std::min(view.width() - 48, 760.0), std::min(view.height() - 48, 820.0)};
+}
+
+QPointF defaultFloatingWindowOffset(QSizeF size, QSizeF view, ViewInsets insets)
+{
+    return {std::max(view.width() - size.width() - 24, 12.0), std::max(insets.top + 24, 12.0)};
+}
+
+QSizeF minimizedChipSize(bool compact)
+{
+    return compact ? QSizeF(152, 88) : QSizeF(132, 56);
+}
+
+QPointF defaultMinimizedChipOffset(bool compact, QSizeF view, ViewInsets insets)
+{
+    const qreal margin = compact ? 12 : 16;
+    const QSizeF chip = minimizedChipSize(compact);
+    const qreal left = std::max(margin, view.width() - chip.width() - margin);
+    const qreal top =
+        compact ? std::max(margin, insets.top + 104) : std::max(margin, insets.top + margin);
+    return {left, top};
+}
+
+qreal splitDashboardWidth(qreal rowWidth, qreal ratio)
+{
+    const qreal available = std::max(rowWidth, 1.0) - splitDividerWidth;
+    const qreal smallest = std::min(available / 2, 360.0);
+    const qreal widest = std::max(smallest, available - smallest);
+    return boundedDouble(ratio * available, smallest, widest);
+}
+
+qreal splitRatioFor(qreal rowWidth, qreal dashboardWidth)
+{
+    const qreal available = std::max(rowWidth, 1.0) - splitDividerWidth;
+    return dashboardWidth / std::max(available, 1.0);
+}
+
+} // namespace vantrel

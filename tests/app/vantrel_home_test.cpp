@@ -1,0 +1,366 @@
+// The home's layers: two games open at once, minimised, resumed and closed
+// (a running table only after its confirmation); Guandan's presentations
+// with their geometry; the hub's snapshot merged with this device's running
+// sessions; and a group game invitation reaching two members, one joining.
+#include "app/vantrel_home.h"
+
+#include "application/transfer_app_controller/controller_fixture.h"
+#include "infrastructure/gamehub/bundled_game_catalog.h"
+#include "presentation/gamehub/game_home_screen.h"
+#include "support/await.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString catalogPath =
+    QStringLiteral(VANTREL_TEST_SOURCE_DIR "/../assets/game_catalog/local_catalog.json");
+
+VantrelHome::SnapshotFuture bundledSnapshot()
+{
+    VantrelHome::SnapshotFuture future;
+    future.complete(readBundledGameHomeSnapshot({}, {}, catalogPath));
+    return future;
+}
+
+struct HomeFixture : ::testing::Test
+{
+    ControllerSide side;
+    TransferAppController *controller = &side.make();
+    std::unique_ptr<VantrelHome> home;
+    QPointer<QWidget> dashboard;
+    QList<LanGame> asked;
+    bool answer = true;
+
+    void make(QSize size = {1280, 720})
+    {
+        VantrelHome::Inputs inputs;
+        inputs.controller = controller;
+        inputs.gameHomeSnapshot = bundledSnapshot();
+        home = std::make_unique<VantrelHome>(inputs);
+        dashboard = new QWidget;
+        dashboard->setObjectName(u"dashboard"_s);
+        home->setDashboard(dashboard);
+        home->setExitConfirmation([this](LanGame game) -> QCoro::Task<bool> {
+            asked.append(game);
+            co_return answer;
+        });
+        home->resize(size);
+        home->show();
+        settle();
+    }
+
+    // The layers a user sees, bottom to top.
+    QStringList shown() const
+    {
+        QStringList names;
+        for (QObject *child : home->children()) {
+            auto *widget = qobject_cast<QWidget *>(child);
+            if (widget && widget->isVisible() && widget != dashboard)
+                names.append(widget->objectName());
+        }
+        return names;
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(HomeFixture, TwoGamesOpenMinimiseResumeAndClose)
+{
+    make();
+    home->openGameHome();
+    EXPECT_TRUE(home->gameHomeScreen());
+    home->openGame(LanGame::guandan);
+    EXPECT_FALSE(home->gameHomeScreen()) << "opening a game hides the hub";
+    home->openGame(LanGame::werewolf);
+    QPointer<GameWindow> guandan = home->gameWindow(LanGame::guandan);
+    QPointer<GameWindow> werewolf = home->gameWindow(LanGame::werewolf);
+    ASSERT_TRUE(guandan && werewolf);
+    EXPECT_EQ(shown(), (QStringList{u"guandan-fullscreen"_s, u"werewolf-game-window"_s}));
+    QWidget *werewolfScreen = werewolf->screen();
+
+    // Both hidden: Guandan to its chip, Werewolf kept running offstage.
+    home->minimizeGame(LanGame::guandan);
+    home->minimizeGame(LanGame::werewolf);
+    EXPECT_EQ(shown(), QStringList{u"guandan-minimized-window"_s});
+    EXPECT_TRUE(guandan && werewolf) << "hidden windows stay alive";
+    EXPECT_EQ(home->guandanWindow().minimizedOffset, QPointF(1132, 16));
+
+    // The hub lists Werewolf as running; resuming brings the same screen back.
+    home->openGameHome();
+    const auto snapshot = home->displayedSnapshot();
+    ASSERT_TRUE(snapshot);
+    ASSERT_EQ(snapshot->recentSessions.size(), 1);
+    EXPECT_EQ(snapshot->recentSessions.first().sessionId, u"local-werewolf"_s);
+    home->resumeGameHomeSession(snapshot->recentSessions.first());
+    EXPECT_EQ(home->gameWindow(LanGame::werewolf)->screen(), werewolfScreen);
+    EXPECT_TRUE(werewolf->isVisible());
+
+    // The chip restores Guandan in the mode it had.
+    home->resumeGuandanWindow();
+    EXPECT_TRUE(guandan->isVisible());
+
+    // Guandan asks first: a "keep playing" answer keeps it, "exit" ends it.
+    answer = false;
+    home->requestExitGame(LanGame::guandan);
+    settle();
+    EXPECT_EQ(asked, QList<LanGame>{LanGame::guandan});
+    EXPECT_TRUE(home->gameState(LanGame::guandan).open);
+    answer = true;
+    home->requestExitGame(LanGame::guandan);
+    settle();
+    EXPECT_FALSE(home->gameState(LanGame::guandan).open);
+    EXPECT_FALSE(guandan);
+    // Werewolf opened from the library exits to the dashboard.
+    home->requestExitGame(LanGame::werewolf);
+    settle();
+    EXPECT_FALSE(werewolf);
+    EXPECT_FALSE(home->isGameHomeVisible());
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(HomeFixture, GuandanPresentationsKeepTheirSessionAndGeometry)
+{
+    make();
+    home->openGame(LanGame::guandan);
+    QPointer<QWidget> screen = home->gameWindow(LanGame::guandan)->screen();
+    home->openGame(LanGame::texasHoldem);
+    home->minimizeGame(LanGame::texasHoldem);
+    QPointer<GameWindow> holdem = home->gameWindow(LanGame::texasHoldem);
+
+    home->showFloatingGuandan();
+    EXPECT_EQ(home->gameWindow(LanGame::guandan)->geometry(), QRect(496, 24, 760, 672));
+    EXPECT_EQ(home->gameWindow(LanGame::guandan)->objectName(), u"guandan-floating-window"_s);
+
+    // The split row keeps the hidden Texas Hold'em table alive.
+    home->resize(1000, 720);
+    home->showSplitGuandan();
+    settle();
+    EXPECT_TRUE(home->isSplitRowShown());
+    EXPECT_EQ(dashboard->width(), 494);
+    home->dragSplitDivider(-200);
+    EXPECT_EQ(dashboard->width(), 360);
+    EXPECT_DOUBLE_EQ(home->guandanWindow().splitRatio, 360.0 / 988.0);
+    EXPECT_TRUE(holdem) << "a hidden table is not torn down by the split view";
+
+    // Minimised from the split row and restored: the same row and ratio.
+    home->minimizeGame(LanGame::guandan);
+    EXPECT_FALSE(home->isSplitRowShown());
+    home->resumeGuandanWindow();
+    EXPECT_TRUE(home->isSplitRowShown());
+    EXPECT_DOUBLE_EQ(home->guandanWindow().splitRatio, 360.0 / 988.0);
+
+    // Compact below 700: the full-window form, the mode kept for later.
+    home->resize(699, 720);
+    settle();
+    EXPECT_FALSE(home->isSplitRowShown());
+    EXPECT_EQ(home->gameWindow(LanGame::guandan)->objectName(),
+              u"guandan-mobile-fullscreen-window"_s);
+    home->resize(700, 720);
+    settle();
+    EXPECT_TRUE(home->isSplitRowShown());
+    EXPECT_EQ(dashboard->width(), 344);
+    EXPECT_EQ(home->gameWindow(LanGame::guandan)->screen(), screen.data())
+        << "every presentation shows the same running session";
+
+    // Joining another table first asks to leave the running one.
+    answer = false;
+    VantrelHome::OpenOptions other;
+    other.joinRoom = GameRoomLaunch{u"other"_s, u"host"_s, {}};
+    home->openGame(LanGame::guandan, other);
+    settle();
+    EXPECT_EQ(home->gameWindow(LanGame::guandan)->screen(), screen.data());
+    answer = true;
+    home->openGame(LanGame::guandan, other);
+    settle();
+    EXPECT_FALSE(screen) << "the confirmed table ended";
+    EXPECT_EQ(home->gameState(LanGame::guandan).joinRoom, other.joinRoom);
+
+    // After closing, Guandan starts full-window at the default places.
+    home->exitGame(LanGame::guandan);
+    home->openGame(LanGame::guandan);
+    EXPECT_EQ(home->guandanWindow().mode, VantrelHome::GuandanMode::fullscreen);
+    EXPECT_EQ(home->guandanWindow().floatingOffset, std::nullopt);
+}
+
+TEST_F(HomeFixture, ExitsReturnToTheHubOnlyWhenJoinedFromIt)
+{
+    make();
+    // Layers removed by their own buttons go once the click is over.
+    home->openGameHome();
+    home->gameHomeScreen()->findChild<QAbstractButton *>(u"game-home-close"_s)->click();
+    settle();
+    EXPECT_FALSE(home->isGameHomeVisible());
+    home->openGame(LanGame::guandan);
+    GameWindow *guandan = home->gameWindow(LanGame::guandan);
+    guandan->findChild<QAbstractButton *>(u"guandan-overlay-controls-reveal"_s)->click();
+    settle();
+    EXPECT_TRUE(guandan->controlsShown());
+    for (QAbstractButton *button : guandan->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->toolTip() == u"隐藏窗口控制"_s)
+            button->click();
+    }
+    settle();
+    EXPECT_FALSE(guandan->controlsShown());
+    home->exitGame(LanGame::guandan);
+
+    home->openGameHome();
+    VantrelHome::OpenOptions joined;
+    joined.joinRoom = GameRoomLaunch{u"room"_s, u"host"_s, {}};
+    joined.returnToGameHome = true;
+    home->openGame(LanGame::colorClash, joined);
+    EXPECT_FALSE(home->isGameHomeVisible());
+    home->exitGame(LanGame::colorClash);
+    EXPECT_TRUE(home->isGameHomeVisible());
+
+    home->openGame(LanGame::colorClash);
+    home->exitGame(LanGame::colorClash);
+    EXPECT_FALSE(home->isGameHomeVisible());
+
+    // A Texas Hold'em table hidden by its own exit keeps running and resumes.
+    home->openGame(LanGame::texasHoldem);
+    QPointer<GameWindow> holdem = home->gameWindow(LanGame::texasHoldem);
+    holdem->screen()->findChild<QPushButton *>(u"game-unavailable-back"_s)->click();
+    settle();
+    EXPECT_TRUE(holdem);
+    EXPECT_FALSE(holdem->isVisible());
+    home->resumeGame(LanGame::texasHoldem);
+    EXPECT_TRUE(holdem->isVisible());
+}
+
+TEST_F(HomeFixture, MiniAppInstallLabels)
+{
+    MiniAppCatalogInstallState state;
+    state.status = MiniAppCatalogInstallStatus::installing;
+    state.receivedBytes = 512;
+    state.totalBytes = 1024;
+    EXPECT_EQ(VantrelHome::miniAppInstallStatusLabel(state, TransferLanguage::english),
+              u"Installing 50%"_s);
+    EXPECT_EQ(VantrelHome::miniAppInstallStatusLabel(state, TransferLanguage::chinese),
+              u"安装中 50%"_s);
+    EXPECT_EQ(VantrelHome::miniAppInstallStatusLabel(state, TransferLanguage::korean),
+              u"Installing 50%"_s);
+    state.totalBytes.reset();
+    EXPECT_EQ(VantrelHome::miniAppInstallStatusLabel(state, TransferLanguage::english),
+              u"Installing"_s);
+    state.status = MiniAppCatalogInstallStatus::updateAvailable;
+    state.installedPackage = InstalledMiniAppPackage();
+    state.installedPackage->availableUpdateVersion = u"2.1.0"_s;
+    EXPECT_EQ(VantrelHome::miniAppInstallStatusLabel(state, TransferLanguage::english),
+              u"Update available: 2.1.0"_s);
+}
+
+// Three devices: the host starts Color Clash in a group of the other two;
+// both receive the invitation, the host hosts the room it names, and one
+// member joins it (the room rebuilt from the invitation and its key).
+TEST(GameInviteTest, AnInvitationFromAGroupReachesTwoMembersAndOneJoins)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    ControllerSide hostSide, firstSide, secondSide;
+    TransferAppController &host = hostSide.started();
+    TransferAppController &first = firstSide.started();
+    TransferAppController &second = secondSide.started();
+    for (TransferAppController *a : {&host, &first, &second}) {
+        for (TransferAppController *b : {&host, &first, &second}) {
+            if (a != b)
+                TransferAppControllerProbe::rememberDevice(*a, deviceOf(*b, address));
+        }
+    }
+    const GroupConversation group =
+        await(host.createGroup({deviceOf(first, address), deviceOf(second, address)}, u"Friday"_s));
+
+    VantrelHome::Inputs inputs;
+    inputs.controller = &host;
+    inputs.gameHomeSnapshot = bundledSnapshot();
+    VantrelHome hostHome(inputs);
+    hostHome.resize(1280, 720);
+    hostHome.show();
+
+    // The package picker: Color Clash's row.
+    bool done = false;
+    spawn(
+        [](VantrelHome *home, GroupConversation g, bool *finished) -> QCoro::Task<void> {
+            co_await home->startGroupGame(g);
+            *finished = true;
+        }(&hostHome, group, &done),
+        u"start group game"_s);
+    QDialog *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = hostHome.findChild<QDialog *>();
+        return picker && picker->isVisible();
+    }));
+    QPushButton *colorClash = nullptr;
+    for (QPushButton *row : picker->findChildren<QPushButton *>()) {
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (label->text() == u"Color Clash"_s || label->text() == u"色彩碰撞"_s)
+                colorClash = row;
+        }
+    }
+    ASSERT_TRUE(colorClash);
+    colorClash->click();
+    ASSERT_TRUE(waitUntil([&] { return done; }, std::chrono::seconds(60)));
+
+    // The host hosts the room its invitation names.
+    const VantrelHome::GameWindowState &hosted = hostHome.gameState(LanGame::colorClash);
+    ASSERT_TRUE(hosted.open);
+    ASSERT_TRUE(hosted.hostRoom);
+    EXPECT_FALSE(hosted.joinRoom);
+
+    // Both members have it.
+    std::optional<GameLaunchInvite> received;
+    for (TransferAppController *member : {&first, &second}) {
+        ASSERT_TRUE(waitUntil([&] {
+            for (const IncomingMessage &message : member->messages()) {
+                if (message.kind == MessageKind::gameInvite)
+                    received = GameLaunchInvite::tryParseContent(message.content);
+            }
+            return received.has_value();
+        }));
+        EXPECT_EQ(received->roomId, hosted.hostRoom->roomId);
+        EXPECT_EQ(received->roomTitle, u"Friday · "_s + received->title);
+    }
+
+    // The first member joins: the same room, the invitation's key as secret.
+    VantrelHome::Inputs memberInputs;
+    memberInputs.controller = &first;
+    memberInputs.gameHomeSnapshot = bundledSnapshot();
+    VantrelHome memberHome(memberInputs);
+    memberHome.joinGameInvite(*received);
+    ASSERT_TRUE(waitUntil([&] { return memberHome.gameState(LanGame::colorClash).open; },
+                          std::chrono::seconds(60)));
+    const VantrelHome::GameWindowState &joined = memberHome.gameState(LanGame::colorClash);
+    ASSERT_TRUE(joined.joinRoom);
+    EXPECT_EQ(joined.joinRoom->roomId, hosted.hostRoom->roomId);
+    EXPECT_EQ(joined.joinRoom->hostDeviceId, host.identity()->id);
+    EXPECT_EQ(joined.joinRoom->secret, hosted.hostRoom->secret);
+    EXPECT_FALSE(joined.hostRoom) << "naming this device as host in content is not enough";
+
+    // An invitation that names the member as host is no hosted room for it.
+    GameLaunchInvite forged = *received;
+    forged.hostDeviceId = second.identity()->id;
+    VantrelHome::Inputs secondInputs;
+    secondInputs.controller = &second;
+    secondInputs.gameHomeSnapshot = bundledSnapshot();
+    VantrelHome secondHome(secondInputs);
+    secondHome.joinGameInvite(forged);
+    ASSERT_TRUE(waitUntil([&] { return secondHome.gameState(LanGame::colorClash).open; },
+                          std::chrono::seconds(60)));
+    EXPECT_FALSE(secondHome.gameState(LanGame::colorClash).hostRoom);
+}
+
+} // namespace

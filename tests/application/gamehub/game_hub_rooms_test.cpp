@@ -1,0 +1,220 @@
+// The hub's room lists over two real controllers on this machine: a host
+// announces rooms, a second device lists them by pulls and pushes, drops
+// frames that fail the key test or do not read, and forgets the rooms of a
+// device that leaves; pulls never make the host trusted.
+#include "application/gamehub/game_hub_rooms.h"
+#include "application/gamehub/lan_game_link.h"
+#include "application/transfer_app_controller/controller_fixture.h"
+#include "domain/gamehub/lan_game_protocol.h"
+#include "support/game_frames.h"
+#include "support/json_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+namespace {
+
+using Probe = TransferAppControllerProbe;
+using test::ControllerSide;
+
+Json colorClashRoomFrame(const QString &roomId, const QString &title, const QString &hostId)
+{
+    Json frame = LanGameProtocol::frameHeader(LanFrameType::room, roomId, u"token"_s);
+    frame["room"] = {{"id", roomId},
+                     {"title", title},
+                     {"hostDeviceId", hostId},
+                     {"playerCount", 2},
+                     {"capacity", 4}};
+    return frame;
+}
+
+Json guandanRoomFrame(const QString &roomId, const Json &playerCount,
+                      const std::optional<QString> &hostId = std::nullopt)
+{
+    Json room = {
+        {"id", roomId}, {"title", "Table " + roomId.toStdString()}, {"playerCount", playerCount}};
+    if (hostId)
+        room["hostDeviceId"] = *hostId;
+    return {{"type", "room"}, {"room", room}};
+}
+
+QStringList roomIds(const QList<NearbyGameRoomSummary> &rooms)
+{
+    QStringList ids;
+    for (const NearbyGameRoomSummary &room : rooms)
+        ids.append(room.gameId + u'/' + room.roomId + u'/' + room.title);
+    return ids;
+}
+
+class GameHubRoomsTest : public ::testing::Test
+{
+protected:
+    QString address;
+    ControllerSide hostSide, guestSide;
+
+    void SetUp() override
+    {
+        address = test::machineAddress();
+        if (address.isEmpty())
+            GTEST_SKIP() << "this machine has no address besides loopback";
+    }
+
+    // An envelope from `device` whose sender key is `key`.
+    static LanGameFrame from(const RemoteDevice &device, const Json &frame,
+                             std::optional<QString> key = {})
+    {
+        LanGameFrame envelope = LanGameProtocol::pulledFrame(device, test::overTheWire(frame));
+        if (key)
+            envelope.senderPublicKey = *key;
+        return envelope;
+    }
+};
+
+TEST_F(GameHubRoomsTest, ASecondDeviceListsTheRoomsAHostAnnounces)
+{
+    TransferAppController &host = hostSide.started();
+    TransferAppController &guest = guestSide.started();
+    const RemoteDevice hostDevice = test::deviceOf(host, address);
+    Probe::rememberDevice(guest, hostDevice);
+    Probe::rememberDevice(host, test::deviceOf(guest, address));
+    const QString hostId = hostDevice.id;
+    host.gameLink(LanGame::colorClash)
+        .setSnapshotProvider([&](const QString &, const QString &) -> std::optional<Json> {
+            return colorClashRoomFrame(u"cc-1"_s, u" Color Clash "_s, hostId);
+        });
+    host.gameLink(LanGame::guandan)
+        .setSnapshotProvider([&](const QString &, const QString &) -> std::optional<Json> {
+            return guandanRoomFrame(u"g-1"_s, 3);
+        });
+
+    GameHubRooms rooms(&guest);
+    rooms.setHubVisible(true);
+    int changes = 0;
+    QObject::connect(&rooms, &GameHubRooms::changed, [&] { ++changes; });
+    rooms.refreshAll();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::none_of(hubGameOrder.begin(), hubGameOrder.end(),
+                            [&](LanGame game) { return rooms.isRefreshing(game); });
+    }));
+    const GameHomeSnapshot merged = rooms.merge({}, {}, u"色彩碰撞"_s);
+    EXPECT_EQ(roomIds(merged.nearbyRooms),
+              (QStringList{u"guandan/g-1/Table g-1"_s, u"color_clash/cc-1/色彩碰撞"_s}));
+    EXPECT_EQ(merged.nearbyRooms.first().hostName, u"Vantrel"_s);
+    EXPECT_EQ(merged.nearbyRooms.first().playerCount, 3);
+    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(rooms.colorClashRoomFor(u"cc-1"_s, hostId));
+    EXPECT_FALSE(rooms.colorClashRoomFor(u"cc-1"_s, u"someone-else"_s));
+    // Background pulls never make the host a trusted device.
+    EXPECT_TRUE(guest.trustedDevices().isEmpty());
+
+    // The host closes its Guandan room by a pushed frame.
+    test::await(host.sendGuandanFrame(test::deviceOf(guest, address),
+                                      Json{{"type", "room-closed"}, {"roomId", "g-1"}}));
+    ASSERT_TRUE(test::waitUntil([&] { return !rooms.guandanRoom(u"g-1"_s); }));
+
+    // A room frame with a count of the wrong type is dropped; nothing ends.
+    test::await(
+        host.sendGuandanFrame(test::deviceOf(guest, address), guandanRoomFrame(u"g-2"_s, "3")));
+    test::await(
+        host.sendGuandanFrame(test::deviceOf(guest, address), guandanRoomFrame(u"g-3"_s, 1)));
+    ASSERT_TRUE(test::waitUntil([&] { return rooms.guandanRoom(u"g-3"_s).has_value(); }));
+    EXPECT_FALSE(rooms.guandanRoom(u"g-2"_s));
+
+    // The host leaves the device list: its rooms leave every list.
+    Probe::forgetDevice(guest, hostDevice);
+    ASSERT_TRUE(test::waitUntil([&] { return rooms.merge({}, {}, {}).nearbyRooms.isEmpty(); }));
+}
+
+TEST_F(GameHubRoomsTest, FramesCountOnlyFromAListedDeviceWithItsKey)
+{
+    TransferAppController &guest = guestSide.started();
+    RemoteDevice peer =
+        test::announcedDevice(u"peer"_s, address, 4000, u"KEY"_s, QDateTime::currentDateTime());
+    RemoteDevice keyless =
+        test::announcedDevice(u"keyless"_s, address, 4001, u"  "_s, QDateTime::currentDateTime());
+    Probe::rememberDevice(guest, peer);
+    Probe::rememberDevice(guest, keyless);
+    RemoteDevice stranger = peer;
+    stranger.id = u"stranger"_s;
+    RemoteDevice self = peer;
+    self.id = guest.identity()->id;
+    GameHubRooms rooms(&guest);
+
+    struct Case
+    {
+        const char *what;
+        RemoteDevice sender;
+        std::optional<QString> key;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"unknown device", stranger, u"KEY"_s, false},
+        {"blank held key", keyless, u"  "_s, false},
+        {"other key", peer, u"OTHER"_s, false},
+        {"no key", peer, QString(), false},
+        {"own device", self, guest.identity()->publicKey, false},
+        {"key with blanks", peer, u" KEY "_s, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString roomId = u"r"_s + QString::number(++n);
+        rooms.handleFrame(LanGame::guandan,
+                          from(c.sender, guandanRoomFrame(roomId, 2, c.sender.id), c.key));
+        EXPECT_EQ(rooms.guandanRoom(roomId).has_value(), c.listed) << c.what;
+    }
+
+    // Guandan rooms: no seat taken adds nothing and keeps a listed room; a
+    // room naming another host is dropped; a close from another host is not
+    // taken.
+    rooms.handleFrame(LanGame::guandan, from(peer, guandanRoomFrame(u"r6"_s, 0)));
+    EXPECT_EQ(rooms.guandanRoom(u"r6"_s)->playerCount, 2);
+    rooms.handleFrame(LanGame::guandan, from(peer, guandanRoomFrame(u"x"_s, 2, u"other"_s)));
+    EXPECT_FALSE(rooms.guandanRoom(u"x"_s));
+    RemoteDevice second = peer;
+    second.id = u"second"_s;
+    second.publicKey = u"KEY2"_s;
+    Probe::rememberDevice(guest, second);
+    rooms.handleFrame(LanGame::guandan,
+                      from(second, Json{{"type", "room-closed"}, {"roomId", "r6"}}));
+    EXPECT_TRUE(rooms.guandanRoom(u"r6"_s));
+    rooms.handleFrame(LanGame::guandan,
+                      from(peer, Json{{"type", "room-closed"}, {"roomId", "r6"}}));
+    EXPECT_FALSE(rooms.guandanRoom(u"r6"_s));
+    // Frames that do not read are dropped.
+    rooms.handleFrame(LanGame::guandan, from(peer, Json{{"type", "room"}, {"room", {{"id", 5}}}}));
+    rooms.handleFrame(LanGame::colorClash, from(peer, Json{{"type", "room"}, {"room", "x"}}));
+    rooms.handleFrame(LanGame::werewolf, from(peer, Json::array()));
+    EXPECT_TRUE(rooms.merge({}, {}, {}).nearbyRooms.isEmpty());
+}
+
+TEST_F(GameHubRoomsTest, TheMergedSnapshotPutsLiveRoomsAndLocalSessionsFirst)
+{
+    TransferAppController &guest = guestSide.started();
+    RemoteDevice peer =
+        test::announcedDevice(u"peer"_s, address, 4000, u"KEY"_s, QDateTime::currentDateTime());
+    Probe::rememberDevice(guest, peer);
+    GameHubRooms rooms(&guest);
+    rooms.handleFrame(LanGame::colorClash,
+                      from(peer, colorClashRoomFrame(u"cc"_s, u"Evening"_s, u"peer"_s)));
+
+    GameHomeSnapshot incoming;
+    incoming.revokedPackageIds = {u"gone"_s};
+    incoming.nearbyRooms = {{u"cc"_s, u"color_clash"_s, u"stale"_s, {}, 1, 4},
+                            {u"cc"_s, u"werewolf"_s, u"kept"_s, {}, 1, 8}};
+    const QDateTime now = QDateTime::currentDateTime();
+    incoming.recentSessions = {{u"local-werewolf"_s, u"werewolf"_s, u"old"_s, now},
+                               {u"remote"_s, u"guandan"_s, u"kept"_s, now}};
+    const RecentGameSessionSummary mine{u"local-guandan"_s, u"guandan"_s, u"掼蛋牌桌"_s, now};
+    const GameHomeSnapshot merged = rooms.merge(incoming, {mine}, {});
+    EXPECT_EQ(roomIds(merged.nearbyRooms),
+              (QStringList{u"color_clash/cc/Evening"_s, u"werewolf/cc/kept"_s}));
+    ASSERT_EQ(merged.recentSessions.size(), 2);
+    EXPECT_EQ(merged.recentSessions[0], mine);
+    EXPECT_EQ(merged.recentSessions[1].sessionId, u"remote"_s);
+    EXPECT_EQ(merged.revokedPackageIds, incoming.revokedPackageIds);
+}
+
+} // namespace
+} // namespace vantrel

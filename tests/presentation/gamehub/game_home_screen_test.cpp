@@ -1,0 +1,149 @@
+// The hub screen's layouts at their breakpoints, the desktop grid's tiles,
+// the seat avatars, and which controls open what.
+#include "infrastructure/gamehub/bundled_game_catalog.h"
+#include "presentation/gamehub/game_home_screen.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+namespace {
+
+GameHomeSnapshot catalog()
+{
+    return readBundledGameHomeSnapshot(
+        {}, {},
+        QStringLiteral(VANTREL_TEST_SOURCE_DIR "/../assets/game_catalog/local_catalog.json"));
+}
+
+struct Opened
+{
+    QStringList packages;
+    QStringList rooms;
+};
+
+std::unique_ptr<GameHomeScreen> screenAt(int width, const GameHomeSnapshot &snapshot,
+                                         Opened &opened)
+{
+    GameHomeScreen::Callbacks callbacks;
+    callbacks.onOpenPackage = [&](const GamePackageManifest &p) { opened.packages.append(p.id); };
+    callbacks.onJoinRoom = [&](const NearbyGameRoomSummary &r) { opened.rooms.append(r.roomId); };
+    auto screen = std::make_unique<GameHomeScreen>(callbacks);
+    screen->resize(width, 900);
+    screen->apply({TransferLanguage::english, snapshot, false, {}});
+    return screen;
+}
+
+TEST(GameHomeScreenTest, ThreeLayoutsAtTheirBreakpoints)
+{
+    GameHomeSnapshot snapshot = catalog();
+    snapshot.nearbyRooms = {{u"r1"_s, u"guandan"_s, u"T"_s, u"Lin"_s, 2, 4}};
+    Opened opened;
+    struct Case
+    {
+        int width;
+        GameHomeLayout layout;
+        bool carousel;
+        bool quickActions;
+        bool comingSoon;
+    };
+    const Case cases[] = {
+        {699, GameHomeLayout::compact, true, false, false},
+        {700, GameHomeLayout::singleColumn, false, false, true},
+        {759, GameHomeLayout::singleColumn, false, false, true},
+        {760, GameHomeLayout::twoColumns, false, true, true},
+    };
+    for (const Case &c : cases) {
+        const auto screen = screenAt(c.width, snapshot, opened);
+        EXPECT_EQ(screen->layoutKind(), c.layout) << c.width;
+        EXPECT_EQ(bool(screen->findChild<QScrollArea *>(u"game-active-room-carousel"_s)),
+                  c.carousel)
+            << c.width;
+        EXPECT_EQ(bool(screen->findChild<QWidget *>(u"game-home-action-Create table"_s)),
+                  c.quickActions)
+            << c.width;
+        EXPECT_EQ(bool(screen->findChild<QWidget *>(u"game-home-coming-soon"_s)), c.comingSoon)
+            << c.width;
+        EXPECT_EQ(bool(screen->findChild<QWidget *>(u"game-home-mobile-nav"_s)),
+                  c.layout == GameHomeLayout::compact);
+    }
+    // Widening a screen changes its layout in place.
+    const auto screen = screenAt(699, snapshot, opened);
+    screen->show();
+    screen->resize(760, 900);
+    EXPECT_EQ(screen->layoutKind(), GameHomeLayout::twoColumns);
+}
+
+TEST(GameHomeScreenTest, ControlsOpenOnlyReadyPackagesAndKnownRooms)
+{
+    GameHomeSnapshot snapshot = catalog();
+    snapshot.revokedPackageIds = {u"werewolf"_s};
+    snapshot.nearbyRooms = {{u"r1"_s, u"texas_holdem"_s, u"T"_s, u"Lin"_s, 6, 8}};
+    Opened opened;
+    const auto screen = screenAt(1280, snapshot, opened);
+    for (const QString &id : {u"guandan"_s, u"werewolf"_s}) {
+        auto *enter = screen->findChild<QAbstractButton *>(u"game-home-open-"_s + id);
+        ASSERT_TRUE(enter) << id.toStdString();
+        enter->click();
+    }
+    EXPECT_EQ(opened.packages, QStringList{u"guandan"_s}) << "a revoked game does not open";
+    const auto joins = screen->findChildren<QAbstractButton *>(u"game-join-room-r1"_s);
+    ASSERT_FALSE(joins.isEmpty());
+    joins.first()->click();
+    EXPECT_FALSE(opened.rooms.isEmpty());
+    EXPECT_EQ(opened.rooms.first(), u"r1"_s);
+    screen->findChild<QAbstractButton *>(u"game-home-action-Create table"_s)->click();
+    EXPECT_EQ(opened.packages, (QStringList{u"guandan"_s, u"guandan"_s}));
+
+    // Nothing in play: the empty panel and a pill without a count.
+    const auto empty = screenAt(1280, catalog(), opened);
+    EXPECT_TRUE(empty->findChild<QWidget *>(u"game-home-empty-open-guandan"_s));
+}
+
+TEST(GameHomeScreenTest, GridTilesAndSeatAvatars)
+{
+    struct Case
+    {
+        qreal width;
+        int entries;
+        QRectF secondTile;
+    };
+    const Case cases[] = {
+        {600, 3, QRectF(0, 314, 600, 220)},
+        {1014, 3, QRectF(0, 314, 500, 280)},
+        {740, 2, QRectF(0, 314, 363, 363 / 1.55)},
+    };
+    for (const Case &c : cases) {
+        const GameHomeGridGeometry grid = gameHomeGridGeometry(c.width, c.entries);
+        ASSERT_EQ(grid.tiles.size(), c.entries - 1);
+        EXPECT_EQ(grid.tiles.first(), c.secondTile) << c.width;
+        EXPECT_EQ(grid.featured.height(), 300);
+    }
+    const GameHomeGridGeometry single = gameHomeGridGeometry(900, 1);
+    EXPECT_TRUE(single.tiles.isEmpty());
+    EXPECT_EQ(single.footer.top(), 314);
+
+    const SeatAvatars six = seatAvatarsFor(6, 8);
+    EXPECT_EQ(six.shown, 4);
+    EXPECT_EQ(six.extra, 2);
+    EXPECT_EQ(seatAvatarsFor(0, 10).empty, 3);
+    EXPECT_EQ(seatAvatarsFor(0, 0).empty, 1);
+}
+
+TEST(GameHomeScreenTest, TheNewestSnapshotReplacesTheLoadingView)
+{
+    GameHomeScreen screen({});
+    screen.resize(1280, 800);
+    screen.apply({TransferLanguage::english, std::nullopt, true, {}});
+    EXPECT_TRUE(screen.findChild<QWidget *>(u"game-home-catalog-unavailable"_s));
+    screen.apply({TransferLanguage::english, catalog(), true, {}});
+    EXPECT_FALSE(screen.findChild<QWidget *>(u"game-home-catalog-unavailable"_s));
+    EXPECT_TRUE(screen.findChild<QWidget *>(u"game-catalog-card-color_clash"_s));
+}
+
+} // namespace
+} // namespace vantrel
