@@ -155,6 +155,20 @@ QToolButton *iconButton(IconKind icon, const QString &tooltip, std::function<voi
     return b;
 }
 
+// The seat stepper's minus: the icon set has a plus but no minus.
+QIcon minusIcon()
+{
+    QPixmap pixmap(44, 44);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::text(), 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(10, 22), QPointF(34, 22));
+    painter.end();
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
 // A person icon, crossed out for an eliminated seat.
 QLabel *personIcon(bool alive, const QColor &color)
 {
@@ -405,7 +419,8 @@ QWidget *WerewolfGameScreen::buildSetup()
 
     auto *stepper = new QHBoxLayout;
     stepper->addWidget(text(s.players(), TextStyle::label), 1);
-    auto *minus = iconButton(IconKind::expandMore, u"Remove"_s, [this] { _state->removeSeat(); });
+    auto *minus = iconButton(IconKind::none, u"Remove"_s, [this] { _state->removeSeat(); });
+    minus->setIcon(minusIcon());
     minus->setObjectName(u"werewolf-remove-seat"_s);
     minus->setEnabled(_state->canRemoveSeat());
     auto *count = text(QString::number(_state->playerCount()), TextStyle::title);
