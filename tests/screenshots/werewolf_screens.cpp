@@ -150,6 +150,24 @@ WerewolfGameScreen *joinedScreen(const ScreenshotContext &context,
     return seat;
 }
 
+// Plays the running game on to the given phase with the moderator's autofill.
+void playTo(WerewolfScreenState &state, WerewolfPhase phase)
+{
+    auto *session = state.session();
+    session->autoFillNightActions();
+    session->resolveNight();
+    if (phase == WerewolfPhase::dayDiscussion) {
+        session->markCurrentSpeakerHeard();
+        return;
+    }
+    session->finishDiscussion();
+    session->beginVoting();
+    if (phase == WerewolfPhase::voting)
+        return;
+    session->autoFillVotes();
+    session->resolveVote();
+}
+
 bool hasSnapshot(QWidget *view)
 {
     return static_cast<WerewolfGameScreen *>(view)->state().shownSnapshot().has_value();
@@ -172,9 +190,7 @@ QList<ScreenshotCase> werewolfCases()
          [](const ScreenshotContext &c) {
              return localScreen(c, [](WerewolfScreenState &s) {
                  s.startGame();
-                 s.session()->autoFillNightActions();
-                 s.session()->resolveNight();
-                 s.session()->markCurrentSpeakerHeard();
+                 playTo(s, WerewolfPhase::dayDiscussion);
              });
          },
          always},
@@ -183,10 +199,7 @@ QList<ScreenshotCase> werewolfCases()
              return localScreen(c, [](WerewolfScreenState &s) {
                  s.setVariant(WerewolfGameVariant::mafia);
                  s.startGame();
-                 s.session()->autoFillNightActions();
-                 s.session()->resolveNight();
-                 s.session()->finishDiscussion();
-                 s.session()->beginVoting();
+                 playTo(s, WerewolfPhase::voting);
              });
          },
          always},
@@ -195,12 +208,7 @@ QList<ScreenshotCase> werewolfCases()
              return localScreen(c, [](WerewolfScreenState &s) {
                  s.removeSeat();
                  s.startGame();
-                 s.session()->autoFillNightActions();
-                 s.session()->resolveNight();
-                 s.session()->finishDiscussion();
-                 s.session()->beginVoting();
-                 s.session()->autoFillVotes();
-                 s.session()->resolveVote();
+                 playTo(s, WerewolfPhase::resolved);
              });
          },
          always},
@@ -234,16 +242,7 @@ QList<ScreenshotCase> werewolfCases()
         {u"werewolf-seat-resolved"_s, widths, 1000,
          [](const ScreenshotContext &c) {
              return joinedScreen(
-                 c,
-                 [](WerewolfScreenState &s) {
-                     s.session()->autoFillNightActions();
-                     s.session()->resolveNight();
-                     s.session()->finishDiscussion();
-                     s.session()->beginVoting();
-                     s.session()->autoFillVotes();
-                     s.session()->resolveVote();
-                 },
-                 true);
+                 c, [](WerewolfScreenState &s) { playTo(s, WerewolfPhase::resolved); }, true);
          },
          [](QWidget *view) {
              const auto shown = static_cast<WerewolfGameScreen *>(view)->state().shownSnapshot();
