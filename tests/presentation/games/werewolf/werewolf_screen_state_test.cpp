@@ -1,6 +1,7 @@
 #include "presentation/games/werewolf/werewolf_screen_state.h"
 
 #include "domain/werewolf/werewolf_rules.h"
+#include "platform/async.h"
 #include "platform/json.h"
 #include "support/await.h"
 #include "support/lan_game_bus.h"
@@ -420,4 +421,67 @@ TEST(WerewolfScreenStateTest, HostedGameOfFiveJoinedSeatsPlaysToAVillageWin)
     for (auto &seat : seats)
         EXPECT_EQ(seat->state->shownSnapshot()->phase, WerewolfPhase::night);
     EXPECT_EQ(host.state->hostBinding()->playerIdsByDeviceId().size(), 5);
+}
+
+TEST(WerewolfScreenStateTest, SeatRecoversAndReportsWhatTheHostDecided)
+{
+    test::LanGameBus bus;
+    WerewolfScreenState::Inputs secret;
+    secret.initialHostJoinSecret = QStringLiteral("s3cret");
+    Device host(bus, QStringLiteral("host"), secret);
+    host.state->startGame();
+    Device seat(bus, QStringLiteral("seat"));
+    Device other(bus, QStringLiteral("other"));
+    test::await(seat.state->scanNearbyRooms());
+    auto room = seat.state->nearbyRooms().first();
+
+    // Without the invite's secret the host turns the join down.
+    seat.state->joinNearbyRoom(room);
+    bus.settle();
+    EXPECT_EQ(seat.state->lanStatus(),
+              QStringLiteral("Join rejected: Invite link is no longer valid."));
+    room.joinSecret = QStringLiteral("s3cret");
+    seat.state->joinNearbyRoom(room);
+    bus.settle();
+    ASSERT_TRUE(seat.state->clientBinding()->isAtTable());
+
+    // A second press while the first action awaits its answer sends nothing.
+    const auto snapshot = *seat.state->shownSnapshot();
+    const auto target =
+        WerewolfScreenState::targetsFor(snapshot, WerewolfActionIntentType::castVote).first().id;
+    const auto sentBefore =
+        bus.framesTo(QStringLiteral("host"), QStringLiteral("action-intent")).size();
+    spawn(seat.state->sendLanAction(WerewolfActionIntentType::castVote, target));
+    test::await(seat.state->sendLanAction(WerewolfActionIntentType::castVote, target));
+    EXPECT_EQ(seat.state->lanStatus(), QStringLiteral("Action sent to host."));
+    bus.settle();
+    EXPECT_EQ(bus.framesTo(QStringLiteral("host"), QStringLiteral("action-intent")).size(),
+              sentBefore + 1);
+    EXPECT_EQ(seat.state->lanStatus(), QStringLiteral("Action rejected: invalid action."));
+    EXPECT_FALSE(seat.state->clientBinding()->pendingActionId());
+
+    // A leave from a device without a seat still names it on the host.
+    WerewolfLanClientBinding binding;
+    WerewolfLanFrame leave;
+    leave.senderDeviceId = QStringLiteral("other");
+    leave.senderName = QStringLiteral("OTHER");
+    leave.senderPublicKey = other.peer.publicKey();
+    leave.frame = binding.leaveRequestFrameFor(room);
+    host.state->handleLanFrame(leave);
+    EXPECT_EQ(host.state->lanStatus(), QStringLiteral("OTHER left the table."));
+
+    // The host joins another room: its seats hear the room close, its game stays.
+    other.state->startGame();
+    test::await(host.state->scanNearbyRooms());
+    ASSERT_FALSE(host.state->nearbyRooms().isEmpty());
+    host.state->joinNearbyRoom(host.state->nearbyRooms().first());
+    bus.settle();
+    EXPECT_FALSE(host.peer.hasSnapshotProvider());
+    EXPECT_TRUE(host.state->session());
+    EXPECT_EQ(seat.state->lanStatus(),
+              QStringLiteral("Host closed this table. Join another room to continue."));
+
+    // Once the host no longer hosts, a refresh finds no table.
+    test::await(seat.state->refreshLanSnapshot());
+    EXPECT_EQ(seat.state->lanStatus(), QStringLiteral("Host device is not available nearby."));
 }
