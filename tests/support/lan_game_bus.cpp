@@ -101,7 +101,7 @@ void LanGameBus::deliver(const QString &toDeviceId, const LanGameFrame &sent)
     envelope.frame = overTheWire(sent.frame);
     ++_inFlight;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        &_context,
         [this, toDeviceId, envelope] {
             --_inFlight;
             _deliveries.append({envelope.senderDeviceId, toDeviceId, envelope.frame});

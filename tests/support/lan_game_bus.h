@@ -11,6 +11,7 @@
 #include "platform/json.h"
 
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -30,6 +31,8 @@ public:
         const QString &deviceId() const { return _deviceId; }
         const QString &name() const { return _name; }
         const QString &publicKey() const { return _publicKey; }
+        // A new identity key: later frames carry it and other peers list it.
+        void setPublicKey(const QString &publicKey) { _publicKey = publicKey; }
         RemoteDevice asDevice() const;
 
         // Where pushed frames go; unset drops them.
@@ -73,6 +76,9 @@ public:
     QList<Json> framesTo(const QString &deviceId, const QString &type = QString()) const;
 
 private:
+    // Deliveries still queued when the bus goes (a screen's farewell frames)
+    // are dropped with it.
+    QObject _context;
     std::map<QString, std::unique_ptr<Peer>> _peers;
     QList<QString> _order;
     QSet<QString> _unreachable;

@@ -156,13 +156,7 @@ void WerewolfLanDiagnostics::recordJoinAnnouncement(const WerewolfLanRoomAnnounc
     WerewolfLanFrame envelope;
     envelope.senderDeviceId = announcement.hostDeviceId;
     envelope.senderName = announcement.hostName;
-    envelope.frame = WerewolfLanProtocol::frameHeader(LanFrameType::room, announcement.room.id,
-                                                      announcement.roomToken, std::nullopt);
-    envelope.frame["room"] = announcement.room.toJson();
-    Json seats = Json::object();
-    for (const auto &[player, device] : announcement.playerDeviceIds)
-        seats[toUtf8String(player)] = device;
-    envelope.frame["playerDeviceIds"] = std::move(seats);
+    envelope.frame = announcement.roomFrame();
     recordInbound(envelope, path("inbound", "join-announcement"));
 }
 

@@ -1,6 +1,8 @@
 #include "domain/werewolf/werewolf_lan_room.h"
 
+#include "domain/gamehub/lan_game_protocol.h"
 #include "domain/gamehub/lan_room_descriptor.h"
+#include "domain/werewolf/werewolf_lan_protocol.h"
 #include "platform/json.h"
 
 namespace vantrel {
@@ -48,6 +50,18 @@ WerewolfLanRoom WerewolfLanRoom::fromJson(const Json &json)
     room.hostDeviceId = read.hostDeviceId;
     room.requiresPassword = read.requiresPassword;
     return room;
+}
+
+Json WerewolfLanRoomAnnouncement::roomFrame() const
+{
+    Json frame =
+        WerewolfLanProtocol::frameHeader(LanFrameType::room, room.id, roomToken, std::nullopt);
+    frame["room"] = room.toJson();
+    Json seats = Json::object();
+    for (const auto &[player, device] : playerDeviceIds)
+        seats[toUtf8String(player)] = device;
+    frame["playerDeviceIds"] = std::move(seats);
+    return frame;
 }
 
 } // namespace vantrel

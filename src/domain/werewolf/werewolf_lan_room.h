@@ -47,6 +47,10 @@ struct WerewolfLanRoomAnnouncement
     // Set only for a room that comes from a chat game invite.
     std::optional<QString> joinSecret;
 
+    // The room frame the announcement stands for, as its host would send it
+    // (without a variant): what a joining device starts from.
+    Json roomFrame() const;
+
     bool operator==(const WerewolfLanRoomAnnouncement &) const = default;
 };
 

@@ -1,0 +1,258 @@
+#include "presentation/games/werewolf/werewolf_game_screen.h"
+
+#include "domain/werewolf/werewolf_rules.h"
+#include "platform/json.h"
+#include "presentation/kit/snack_bar.h"
+#include "support/lan_game_bus.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace vantrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A device on the bus showing the Werewolf screen.
+struct ScreenDevice
+{
+    ScreenDevice(test::LanGameBus &bus, const QString &id, TransferLanguage language)
+        : peer(bus.addPeer(id, id.toUpper()))
+    {
+        WerewolfScreenState::Inputs inputs;
+        inputs.language = language;
+        inputs.identity = {peer.deviceId(), peer.name(), u"linux"_s, peer.publicKey()};
+        inputs.seedSource = [] { return WerewolfRules::demoSeed; };
+        screen = std::make_unique<WerewolfGameScreen>(&peer, inputs,
+                                                      WerewolfGameScreen::Callbacks{[] {}, {}});
+        screen->resize(480, 900);
+        screen->show();
+        peer.onFrame = [this](const LanGameFrame &frame) {
+            WerewolfLanFrame envelope;
+            static_cast<LanGameFrame &>(envelope) = frame;
+            screen->state().handleLanFrame(envelope);
+        };
+    }
+
+    test::LanGameBus::Peer &peer;
+    std::unique_ptr<WerewolfGameScreen> screen;
+};
+
+// Lets frames arrive and rebuilt faces replace the old ones.
+void settle(test::LanGameBus &bus)
+{
+    for (int i = 0; i < 3; ++i) {
+        bus.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+template<typename W = QAbstractButton> W *control(QWidget *screen, const QString &id)
+{
+    for (auto *widget : screen->findChildren<W *>(id)) {
+        if (widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+void click(test::LanGameBus &bus, QWidget *screen, const QString &id)
+{
+    auto *button = control(screen, id);
+    ASSERT_TRUE(button) << id.toStdString();
+    ASSERT_TRUE(button->isEnabled()) << id.toStdString();
+    button->click();
+    settle(bus);
+}
+
+// Every text the screen shows outside its top bar and dialogs.
+QStringList shownTexts(QWidget *screen)
+{
+    QStringList texts;
+    for (auto *label : screen->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->window() == screen->window() &&
+            !label->parentWidget()->objectName().startsWith(u"werewolfTopBar"_s))
+            texts << label->text();
+    }
+    for (auto *button : screen->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->window() == screen->window())
+            texts << button->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(WerewolfGameScreenTest, SetupFormFollowsTheSeatLimits)
+{
+    WerewolfGameScreen screen(nullptr, {}, {});
+    screen.show();
+    auto *minus = control<QToolButton>(&screen, u"werewolf-remove-seat"_s);
+    ASSERT_TRUE(minus);
+    minus->click();
+    screen.rebuildNow();
+    EXPECT_FALSE(control<QToolButton>(&screen, u"werewolf-remove-seat"_s)->isEnabled());
+    EXPECT_FALSE(control<QWidget>(&screen, u"werewolf-name-6"_s));
+    EXPECT_TRUE(control<QWidget>(&screen, u"werewolf-name-5"_s));
+    EXPECT_TRUE(control<QWidget>(&screen, u"werewolf-variant-selector"_s));
+    EXPECT_TRUE(control(&screen, u"werewolf-scan-rooms-button"_s));
+}
+
+TEST(WerewolfGameScreenTest, ModeratorNightPickersFollowTheSeats)
+{
+    WerewolfGameScreen screen(nullptr, {TransferLanguage::chinese}, {});
+    screen.show();
+    control(&screen, u"werewolf-start-round"_s)->click();
+    screen.rebuildNow();
+    auto *session = screen.state().session();
+    ASSERT_TRUE(session);
+    auto *wolves = control<QComboBox>(&screen, u"werewolf-target-picker"_s);
+    auto *seer = control<QComboBox>(&screen, u"werewolf-seer-picker"_s);
+    ASSERT_TRUE(wolves && seer);
+    for (int i = 0; i < wolves->count(); ++i) {
+        const auto *player = session->state().findPlayer(wolves->itemData(i).toString());
+        EXPECT_NE(player->role, WerewolfRole::werewolf);
+    }
+    // The none entry reads in English in the Chinese interface too.
+    EXPECT_EQ(seer->itemText(0), u"None"_s);
+    EXPECT_EQ(seer->count(), int(session->state().players.size()) + 1);
+
+    control(&screen, u"werewolf-seer-skip"_s)->click();
+    screen.rebuildNow();
+    EXPECT_FALSE(control(&screen, u"werewolf-seer-skip"_s)->isEnabled());
+
+    // A refused step shows the notice until the next accepted one.
+    session->resolveNight();
+    screen.rebuildNow();
+    ASSERT_TRUE(control<QLabel>(&screen, u"werewolf-notice"_s));
+    EXPECT_EQ(control<QLabel>(&screen, u"werewolf-notice"_s)->text(), u"当前不能执行该操作。"_s);
+}
+
+TEST(WerewolfGameScreenTest, HostedGameWithFiveJoinedScreensNeverShowsAnotherSeatsRole)
+{
+    test::LanGameBus bus;
+    ScreenDevice host(bus, u"host"_s, TransferLanguage::english);
+    auto &hostState = host.screen->state();
+    hostState.setVariant(WerewolfGameVariant::imposter);
+    hostState.removeSeat();
+    settle(bus);
+    click(bus, host.screen.get(), u"werewolf-start-round"_s);
+    auto *engine = hostState.session();
+    ASSERT_TRUE(engine);
+
+    const WerewolfStrings en(TransferLanguage::english);
+    QStringList roleNames;
+    for (auto role :
+         {WerewolfRole::villager, WerewolfRole::werewolf, WerewolfRole::seer, WerewolfRole::doctor})
+        roleNames << en.role(role, WerewolfGameVariant::imposter);
+
+    std::vector<std::unique_ptr<ScreenDevice>> seats;
+    int checks = 0;
+    for (int i = 0; i < 5; ++i) {
+        seats.push_back(
+            std::make_unique<ScreenDevice>(bus, u"seat%1"_s.arg(i), TransferLanguage::english));
+        auto *screen = seats.back()->screen.get();
+        click(bus, screen, u"werewolf-scan-rooms-button"_s);
+        click(bus, screen, u"werewolf-join-room-local-werewolf"_s);
+        ASSERT_TRUE(control(screen, u"werewolf-lan-reveal-private-role"_s)) << i;
+    }
+
+    const auto checkPrivacy = [&] {
+        for (auto &seat : seats) {
+            const auto snapshot = seat->screen->state().shownSnapshot();
+            if (!snapshot || snapshot->phase == WerewolfPhase::resolved)
+                continue;
+            for (const auto &shown : shownTexts(seat->screen.get())) {
+                for (const auto &role : roleNames)
+                    EXPECT_FALSE(shown.contains(role)) << shown.toStdString();
+            }
+            ++checks;
+        }
+    };
+    const auto seatScreen = [&](WerewolfRole role) -> WerewolfGameScreen * {
+        for (auto &seat : seats) {
+            const auto snapshot = seat->screen->state().shownSnapshot();
+            if (snapshot && snapshot->viewerRole == role)
+                return seat->screen.get();
+        }
+        return nullptr;
+    };
+    checkPrivacy();
+
+    // The own role shows only behind the reveal, in the dialog.
+    auto *wolf = seatScreen(WerewolfRole::werewolf);
+    auto *seer = seatScreen(WerewolfRole::seer);
+    auto *doctor = seatScreen(WerewolfRole::doctor);
+    ASSERT_TRUE(wolf && seer && doctor);
+    click(bus, wolf, u"werewolf-lan-reveal-private-role"_s);
+    auto *dialog = wolf->findChild<QDialog *>(u"werewolf-lan-private-role-dialog"_s);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLabel *>(u"werewolf-private-role-chip"_s)->text(), u"Imposter"_s);
+    dialog->findChild<QAbstractButton *>(u"werewolf-lan-hide-private-role"_s)->click();
+    settle(bus);
+    EXPECT_FALSE(wolf->findChild<QDialog *>(u"werewolf-lan-private-role-dialog"_s));
+
+    const auto wolfId = *wolf->state().shownSnapshot()->viewerPlayerId;
+    const auto victim = WerewolfScreenState::targetsFor(*wolf->state().shownSnapshot(),
+                                                        WerewolfActionIntentType::nightWolfTarget)
+                            .first()
+                            .id;
+    EXPECT_FALSE(control(wolf, u"werewolf-lan-target-"_s + wolfId));
+    click(bus, wolf, u"werewolf-lan-target-"_s + victim);
+    click(bus, seer, u"werewolf-lan-target-"_s + wolfId);
+    click(bus, doctor, u"werewolf-lan-skip-night-doctor-protect"_s);
+    checkPrivacy();
+    click(bus, host.screen.get(), u"werewolf-resolve-night"_s);
+    checkPrivacy();
+    click(bus, host.screen.get(), u"werewolf-finish-discussion"_s);
+    click(bus, host.screen.get(), u"werewolf-begin-voting"_s);
+    checkPrivacy();
+
+    for (auto &seat : seats) {
+        auto *screen = seat->screen.get();
+        const auto snapshot = screen->state().shownSnapshot();
+        ASSERT_EQ(snapshot->phase, WerewolfPhase::voting);
+        if (!engine->state().findPlayer(*snapshot->viewerPlayerId)->alive)
+            continue;
+        QString target = wolfId;
+        if (screen == wolf) {
+            for (const auto &player :
+                 WerewolfScreenState::targetsFor(*snapshot, WerewolfActionIntentType::castVote)) {
+                if (player.id != wolfId) {
+                    target = player.id;
+                    break;
+                }
+            }
+        }
+        click(bus, screen, u"werewolf-lan-target-"_s + target);
+    }
+    checkPrivacy();
+    click(bus, host.screen.get(), u"werewolf-resolve-vote"_s);
+
+    ASSERT_EQ(engine->state().phase, WerewolfPhase::resolved);
+    for (auto &seat : seats) {
+        auto *label = control<QLabel>(seat->screen.get(), u"werewolf-lan-winner"_s);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), u"Crew win"_s);
+    }
+    EXPECT_TRUE(control<QLabel>(host.screen.get(), u"werewolf-winner"_s));
+    EXPECT_GT(checks, 20);
+
+    // The host's report goes to the clipboard with its notice.
+    control(host.screen.get(), u"werewolf-copy-diagnostics-button"_s)->click();
+    const auto report = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(report.contains(u"\"screen\": \"werewolf_game\""_s));
+    EXPECT_TRUE(report.contains(u"\"screenRole\": \"host\""_s));
+    EXPECT_FALSE(report.contains(u"seat0"_s));
+    EXPECT_EQ(SnackBarHost::of(host.screen.get())->currentText(), u"Diagnostics copied."_s);
+}
