@@ -1,12 +1,14 @@
 #include "app/game_screens.h"
 
 #include "presentation/games/colorclash/color_clash_game_screen.h"
+#include "presentation/games/werewolf/werewolf_game_screen.h"
 
 namespace vantrel {
 
 void registerGameScreens()
 {
     registerColorClashGameScreen();
+    registerWerewolfGameScreen();
 }
 
 } // namespace vantrel

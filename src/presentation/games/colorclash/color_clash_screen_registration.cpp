@@ -13,6 +13,17 @@ namespace {
 ColorClashLaunchInputs launchInputs(const GameScreenContext &context)
 {
     ColorClashLaunchInputs inputs;
+    if (context.hostRoom) {
+        // A room this device invited a group to, hosted under the
+        // invitation's ids so the members' cards find it.
+        inputs.hostRoomId = context.hostRoom->roomId;
+        inputs.hostRoomToken =
+            ColorClashLanProtocol::publicInviteRoomToken(context.hostRoom->roomId);
+        if (!context.hostRoom->secret.isEmpty())
+            inputs.hostJoinSecret = context.hostRoom->secret;
+        if (!context.hostRoomTitle.isEmpty())
+            inputs.hostRoomTitle = context.hostRoomTitle;
+    }
     if (!context.joinRoom)
         return inputs;
     // The room as far as the launch names it; the host's room frame fills in

@@ -1008,8 +1008,27 @@ void registerWerewolfGameScreen()
                 inputs.initialJoinRoom = announcement;
             }
         }
+        if (context.hostRoom) {
+            // A room this device invited a group to: hosted under the
+            // invitation's ids, so the invitation card finds it.
+            inputs.initialHostRoomId = context.hostRoom->roomId;
+            inputs.initialHostRoomToken =
+                WerewolfLanProtocol::publicInviteRoomToken(context.hostRoom->roomId);
+            if (!context.hostRoom->secret.isEmpty())
+                inputs.initialHostJoinSecret = context.hostRoom->secret;
+            if (!context.hostRoomTitle.isEmpty())
+                inputs.initialHostRoomTitle = context.hostRoomTitle;
+        }
+        if (!context.variant.isEmpty()) {
+            try {
+                inputs.initialVariant = werewolfVariantFromWireName(context.variant);
+            } catch (const std::exception &) {
+                // An unknown variant leaves the form's own choice.
+            }
+        }
         WerewolfGameScreen::Callbacks callbacks;
         callbacks.onExit = context.requestClose;
+        callbacks.onClose = context.minimize;
         auto *screen =
             new WerewolfGameScreen(link, std::move(inputs), std::move(callbacks), parent);
         if (controller) {
