@@ -1,6 +1,7 @@
 // Renders every registered screen with sample data in the seven interface
 // languages into PNG files, for people to look at:
 //   screenshots [--out FOLDER] [--only NAME-PART]
+#include "infrastructure/assets/packaged_asset_bundle.h"
 #include "presentation/kit/theme.h"
 #include "sample_data.h"
 #include "screenshot_registry.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     parser.process(app);
 
     Theme::install(app);
+    registerPackagedAssetBundle(QStringLiteral(VANTREL_ASSET_BUNDLE));
     QTemporaryDir samples;
     writeSampleFiles(samples.path());
     const QDir out(parser.value(u"out"_s));
