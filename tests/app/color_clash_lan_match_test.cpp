@@ -136,7 +136,11 @@ TEST_F(ColorClashLanMatch, AnInvitedRoomIsPlayedToTheRoundOverAndARematch)
             seat->drawCard();
         ASSERT_TRUE(
             test::waitUntil([&] { return table.engine().state().turnSequence > before; }, 20s))
-            << "move " << move;
+            << "move " << move << " by " << (seat == &table ? "host" : "a joined seat")
+            << (playable.isEmpty() ? " drawing" : " playing")
+            << " status=" << int(seat->clientStatus().value_or(ColorClashLanClientStatus(-1)))
+            << " notice=" << int(table.engine().state().notice)
+            << " wild=" << (!playable.isEmpty() && playable.first().wild.has_value());
     }
     ASSERT_EQ(table.engine().state().phase, ColorClashPhase::roundOver);
     for (const auto *joined : {&a, &b}) {
@@ -153,19 +157,19 @@ TEST_F(ColorClashLanMatch, AnInvitedRoomIsPlayedToTheRoundOverAndARematch)
         }
     }
 
-    // A joined device asks for the rematch; the host deals the next round.
-    const int round = table.engine().state().roundNumber;
+    // A joined device asks for the rematch; the host deals again (the next
+    // round, or a new match when this round won it).
     auto *rematch =
         screen(a).table()->findChild<QPushButton *>(u"color-clash-overlay-rematch-button"_s);
     ASSERT_NE(rematch, nullptr);
     rematch->click();
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            return table.engine().state().roundNumber == round + 1 &&
-                   screen(a).visibleState().roundNumber == round + 1;
+            return table.engine().state().phase == ColorClashPhase::playing &&
+                   screen(a).visibleState().phase == ColorClashPhase::playing &&
+                   screen(a).visibleState().roundNumber == table.engine().state().roundNumber;
         },
         20s));
-    EXPECT_EQ(screen(a).visibleState().phase, ColorClashPhase::playing);
 }
 
 } // namespace
