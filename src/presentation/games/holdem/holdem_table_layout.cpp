@@ -1,0 +1,249 @@
+#include "presentation/games/holdem/holdem_table_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace vantrel {
+
+namespace {
+
+// Unlike std::clamp, an empty range gives its lower bound: a tiny view keeps
+// its parts at the top left instead of failing.
+double clampTo(double x, double low, double high)
+{
+    return std::max(low, std::min(x, high));
+}
+
+double lerp(double a, double b, double t)
+{
+    return a + (b - a) * t;
+}
+
+double radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
+
+enum class SeatSize
+{
+    far,
+    middle,
+    near
+};
+
+SeatSize seatSizeFor(double depth)
+{
+    if (depth < 0.42)
+        return SeatSize::far;
+    if (depth < 0.7)
+        return SeatSize::middle;
+    return SeatSize::near;
+}
+
+QRectF centredRect(QPointF centre, QSizeF size)
+{
+    return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(),
+            size.height()};
+}
+
+// Touching edges do not count as an overlap.
+bool overlaps(const QRectF &a, const QRectF &b)
+{
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() &&
+           b.top() < a.bottom();
+}
+
+} // namespace
+
+HoldemTableLayout HoldemTableLayout::forSize(QSizeF size)
+{
+    const double w = size.width();
+    const double h = size.height();
+    HoldemTableLayout layout;
+    layout.size = size;
+    layout.compact = h > 0.82 * w;
+    const bool compact = layout.compact;
+    layout.tableCenter = {w / 2, 0.555 * h};
+    layout.tableRadii = compact ? QSizeF(0.455 * w, 0.345 * h) : QSizeF(0.45 * w, 0.395 * h);
+
+    const double dealerWidth = compact ? clampTo(0.4 * w, 142, 184) : clampTo(0.34 * w, 220, 340);
+    const double dealerHeight = compact ? clampTo(0.145 * h, 72, 94) : clampTo(0.22 * h, 96, 138);
+    layout.dealerRect = {(w - dealerWidth) / 2, compact ? 4.0 : 10.0, dealerWidth, dealerHeight};
+
+    const double cardWidth = compact ? clampTo(std::min(0.08 * w, 0.068 * h), 29, 35)
+                                     : clampTo(std::min(0.035 * w, 0.082 * h), 36, 48);
+    layout.cardSize = {cardWidth, 1.36 * cardWidth};
+    layout.cardGap = compact ? clampTo(0.014 * w, 4, 7) : clampTo(0.008 * w, 8, 12);
+    const double boardTop = (compact ? 0.552 : 0.555) * h;
+    const double boardWidth = 5 * cardWidth + 4 * layout.cardGap;
+    layout.boardRect = {(w - boardWidth) / 2, boardTop, boardWidth, layout.cardSize.height()};
+
+    const QSizeF pot = compact ? QSizeF(160, 43) : QSizeF(170, 54);
+    layout.potRect = {(w - pot.width()) / 2, boardTop - 16 - pot.height(), pot.width(),
+                      pot.height()};
+    return layout;
+}
+
+double HoldemTableLayout::seatAngle(int index, int seatCount)
+{
+    static constexpr std::array<double, 10> tenSeats{90, 124, 156, 206, 238, 270, 302, 334, 24, 56};
+    if (index <= 0)
+        return 90;
+    if (seatCount == 10 && index && index < 10)
+        return tenSeats[std::size_t(index)];
+    if (seatCount == 2)
+        return 270;
+    if (seatCount <= 2)
+        return 90;
+    return 124 + 292.0 * (index - 1) / (seatCount - 2);
+}
+
+double HoldemTableLayout::seatDepth(int index, int seatCount)
+{
+    if (index == 0)
+        return 1;
+    return clampTo((std::sin(radians(seatAngle(index, seatCount))) + 1) / 2, 0, 1);
+}
+
+QPointF HoldemTableLayout::seatAnchor(int index, int seatCount) const
+{
+    if (index == 0 || seatCount <= 1)
+        return {size.width() / 2, (compact ? 0.93 : 0.9) * size.height()};
+    const double angle = radians(seatAngle(index, seatCount));
+    return tableCenter +
+           QPointF(std::cos(angle) * tableRadii.width(), std::sin(angle) * tableRadii.height());
+}
+
+double HoldemTableLayout::seatTopNudge(int index, double depth) const
+{
+    if (index == 0)
+        return compact ? 12 : 0;
+    return 24 * depth - 12;
+}
+
+HoldemSeatSlot HoldemTableLayout::seatSlot(int index, int seatCount, bool showHoleCards,
+                                           bool hasBadge) const
+{
+    const double depth = seatDepth(index, seatCount);
+    const SeatSize sizeClass = seatSizeFor(depth);
+    double width = 0;
+    if (index == 0)
+        width = compact ? 118 : 168;
+    else
+        width = compact ? lerp(72, 122, depth) : lerp(92, 140, depth);
+
+    double height = sizeClass == SeatSize::far      ? 42
+                    : sizeClass == SeatSize::middle ? 50
+                    : compact                       ? 58
+                                                    : 66;
+    if (showHoleCards)
+        height += sizeClass == SeatSize::far ? 34 : sizeClass == SeatSize::middle ? 39 : 45;
+    if (hasBadge)
+        height += 24;
+
+    const QPointF anchor = seatAnchor(index, seatCount);
+    HoldemSeatSlot slot;
+    slot.width = width;
+    slot.height = height;
+    slot.depth = depth;
+    slot.left = clampTo(anchor.x() - width / 2, 6, size.width() - width - 6);
+    slot.top = clampTo(anchor.y() - height / 2 + seatTopNudge(index, depth), 2,
+                       size.height() - height - 4);
+    return slot;
+}
+
+QPointF HoldemTableLayout::seatCenter(int index, int seatCount) const
+{
+    return seatSlot(index, seatCount).center();
+}
+
+std::vector<int> HoldemTableLayout::paintOrder(int seatCount) const
+{
+    std::vector<int> order;
+    for (int i = 0; i < seatCount; ++i)
+        order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [seatCount](int a, int b) {
+        return seatDepth(a, seatCount) < seatDepth(b, seatCount);
+    });
+    return order;
+}
+
+QRectF HoldemTableLayout::betSpotRect(int index, int seatCount) const
+{
+    const HoldemSeatSlot slot = seatSlot(index, seatCount);
+    const QPointF from = slot.center();
+    const QSizeF spot = compact ? QSizeF(70, 34) : QSizeF(82, 40);
+    const QPointF towards = tableCenter - from;
+    double distance = std::hypot(towards.x(), towards.y());
+    if (distance == 0)
+        distance = 1;
+    const QPointF unit = towards / distance;
+    const double reach = compact ? lerp(32, 56, slot.depth) : lerp(38, 68, slot.depth);
+    const QRectF board = boardRect.adjusted(-8, -8, 8, 8);
+
+    QRectF rect = centredRect(from + reach * unit, spot);
+    if (overlaps(rect, board)) {
+        for (const double factor : {0.58, 0.38, 0.18, -0.08}) {
+            rect = centredRect(from + factor * reach * unit, spot);
+            if (!overlaps(rect, board))
+                break;
+        }
+    }
+    rect.moveLeft(clampTo(rect.left(), 6, size.width() - spot.width() - 6));
+    rect.moveTop(clampTo(rect.top(), 6, size.height() - spot.height() - 6));
+    return rect;
+}
+
+HoldemSeatSlot holdemReferenceSeatSlot(int ordinal, QSizeF size)
+{
+    struct Reference
+    {
+        double depth;
+        double widthFactor;
+        double x;
+        double y;
+    };
+    static constexpr std::array<Reference, 6> references{{
+        {0.36, 0.145, 0.17, 0.19},
+        {0.38, 0.145, 0.82, 0.19},
+        {0.58, 0.155, 0.12, 0.43},
+        {0.58, 0.155, 0.87, 0.43},
+        {0.82, 0.16, 0.18, 0.66},
+        {0.82, 0.16, 0.82, 0.66},
+    }};
+    const Reference &r = references[std::size_t(std::clamp(ordinal, 0, 5))];
+    const double w = size.width();
+    const double h = size.height();
+    HoldemSeatSlot slot;
+    slot.depth = r.depth;
+    slot.width = clampTo(w * r.widthFactor, 66, 104);
+    slot.height = 74 + 38 * r.depth;
+    slot.left = clampTo(w * r.x - slot.width / 2, 0.035 * w, w - slot.width - 0.035 * w);
+    slot.top = clampTo(h * r.y - slot.height / 2, 0.045 * h, h - slot.height - 0.08 * h);
+    return slot;
+}
+
+std::vector<int> holdemDisplayedSeatIndexes(int seatCount, int viewerSeatIndex)
+{
+    std::vector<int> shown;
+    for (int i = 0; i < seatCount && shown.size() < 6; ++i) {
+        if (i != viewerSeatIndex)
+            shown.push_back(i);
+    }
+    return shown;
+}
+
+HoldemSeatSlot holdemDisplaySeatSlotForIndex(int index, const HoldemTableLayout &layout,
+                                             int seatCount,
+                                             const std::vector<int> &displayedSeatIndexes,
+                                             bool showHoleCards, bool hasBadge)
+{
+    const auto found = std::find(displayedSeatIndexes.begin(), displayedSeatIndexes.end(), index);
+    if (found != displayedSeatIndexes.end())
+        return holdemReferenceSeatSlot(int(found - displayedSeatIndexes.begin()), layout.size);
+    return layout.seatSlot(index, seatCount, showHoleCards, hasBadge);
+}
+
+} // namespace vantrel

@@ -1,0 +1,71 @@
+// The geometry of the Hold'em table for one view size: the dealer area, the
+// board, the pot, and the ring of seats with their depth (0 at the back of
+// the table, 1 at the front). The table, the chip animations and the lobby's
+// preview all place their parts from it, so it is kept as pure arithmetic.
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <vector>
+
+namespace vantrel {
+
+// The box of one seat and how near the front of the table it sits.
+struct HoldemSeatSlot
+{
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    double depth = 0;
+
+    QPointF center() const { return {left + width / 2, top + height / 2}; }
+    QRectF rect() const { return {left, top, width, height}; }
+};
+
+class HoldemTableLayout
+{
+public:
+    static HoldemTableLayout forSize(QSizeF size);
+
+    QSizeF size;
+    // A tall, narrow view (a phone held upright).
+    bool compact = false;
+    QRectF dealerRect;
+    QRectF boardRect;
+    QRectF potRect;
+    QSizeF cardSize;
+    double cardGap = 0;
+    QPointF tableCenter;
+    QSizeF tableRadii;
+
+    // Degrees on screen, y growing downwards (90 is straight down). Seat 0
+    // sits at the bottom and the others run clockwise over the top.
+    static double seatAngle(int index, int seatCount);
+    static double seatDepth(int index, int seatCount);
+    QPointF seatAnchor(int index, int seatCount) const;
+    double seatTopNudge(int index, double depth) const;
+
+    HoldemSeatSlot seatSlot(int index, int seatCount, bool showHoleCards = false,
+                            bool hasBadge = false) const;
+    QPointF seatCenter(int index, int seatCount) const;
+    QPointF potCenter() const { return potRect.center(); }
+    // Back to front, so nearer seats cover farther ones.
+    std::vector<int> paintOrder(int seatCount) const;
+    QRectF betSpotRect(int index, int seatCount) const;
+};
+
+// The fixed places of the first six opponents shown around the table.
+HoldemSeatSlot holdemReferenceSeatSlot(int ordinal, QSizeF size);
+
+// The first six seats other than the viewer's (-1 for a viewer without a seat).
+std::vector<int> holdemDisplayedSeatIndexes(int seatCount, int viewerSeatIndex);
+
+// Where a seat is drawn: its reference slot when it is displayed, else its ring slot.
+HoldemSeatSlot holdemDisplaySeatSlotForIndex(int index, const HoldemTableLayout &layout,
+                                             int seatCount,
+                                             const std::vector<int> &displayedSeatIndexes,
+                                             bool showHoleCards = false, bool hasBadge = false);
+
+} // namespace vantrel

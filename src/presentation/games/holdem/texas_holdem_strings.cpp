@@ -1,0 +1,182 @@
+#include "presentation/games/holdem/texas_holdem_strings.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+// In the order of HoldemTextVariant.
+using Texts = std::array<const char *, 8>;
+
+QString pick(const Texts &texts, HoldemTextVariant variant)
+{
+    return QString::fromUtf8(texts[std::size_t(variant)]);
+}
+
+QString withAmount(const QString &word, qint64 amount)
+{
+    return word + QLatin1Char('\n') + QString::number(amount);
+}
+
+constexpr Texts foldTexts{"Fold", "Retirarse", "Se coucher", "フォールド",
+                          "폴드", "Пас",       "弃牌",       "棄牌"};
+constexpr Texts checkTexts{"Check", "Pasar", "Parole", "チェック", "체크", "Чек", "看牌", "看牌"};
+constexpr Texts callTexts{"Call", "Igualar", "Suivre", "コール", "콜", "Уравнять", "跟注", "跟注"};
+constexpr Texts raiseTexts{"Raise",  "Subir", "Relancer", "レイズ",
+                           "레이즈", "Рейз",  "加注",     "加注"};
+constexpr Texts allInTexts{"All in", "Todo",   "Tapis", "オールイン",
+                           "올인",   "Олл-ин", "全下",  "全下"};
+constexpr Texts raiseToTexts{"Raise to", "Subir a", "Relancer a", "レイズ先",
+                             "레이즈",   "Рейз до", "加注到",     "加注到"};
+constexpr Texts minTexts{"Min", "Min", "Min", "最小", "최소", "Мин", "最小", "最小"};
+constexpr Texts halfPotTexts{"1/2", "1/2", "1/2", "半分", "하프", "1/2", "半池", "半池"};
+constexpr Texts potTexts{"Pot", "Bote", "Pot", "ポット", "팟", "Банк", "底池", "底池"};
+constexpr Texts maxTexts{"Max", "Max", "Max", "最大", "최대", "Макс", "最大", "最大"};
+constexpr Texts nextHandTexts{"Next hand", "Siguiente", "Main suivante", "次の手",
+                              "다음 판",   "Дальше",    "下一局",        "下一局"};
+constexpr Texts requestTexts{"Request", "Pedir",  "Demander", "リクエスト",
+                             "요청",    "Запрос", "请求",     "請求"};
+
+// Lower-case language, script and region of a tag; retired codes that could
+// name one of the variants are read under their current names.
+struct Subtags
+{
+    QString language;
+    QString script;
+    QString region;
+};
+
+Subtags subtagsOf(const QString &tag)
+{
+    static const QHash<QString, QString> retiredRegions{
+        {u"bu"_s, u"mm"_s}, {u"dd"_s, u"de"_s}, {u"fx"_s, u"fr"_s},
+        {u"tp"_s, u"tl"_s}, {u"yd"_s, u"ye"_s}, {u"zr"_s, u"cd"_s},
+    };
+    const QStringList parts = tag.toLower().split(QRegularExpression(u"[-_]"_s));
+    Subtags tags;
+    tags.language = parts.value(0);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        const bool letters =
+            std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+        const bool digits =
+            std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); });
+        if (part.size() == 4 && letters && tags.script.isEmpty() && tags.region.isEmpty())
+            tags.script = part;
+        else if (((part.size() == 2 && letters) || (part.size() == 3 && digits)) &&
+                 tags.region.isEmpty())
+            tags.region = retiredRegions.value(part, part);
+        else if (part.size() <= 1)
+            break; // extensions and private use follow
+    }
+    return tags;
+}
+
+} // namespace
+
+TexasHoldemStrings TexasHoldemStrings::of(const QWidget *widget)
+{
+    if (!widget)
+        return TexasHoldemStrings(std::nullopt);
+    return TexasHoldemStrings(widget->locale().bcp47Name());
+}
+
+bool TexasHoldemStrings::isTraditionalChinese(const std::optional<QString> &languageTag)
+{
+    if (!languageTag)
+        return false;
+    const Subtags tags = subtagsOf(*languageTag);
+    return tags.script == u"hant" || tags.region == u"tw" || tags.region == u"hk" ||
+           tags.region == u"mo";
+}
+
+HoldemTextVariant TexasHoldemStrings::variantFor(const std::optional<QString> &languageTag)
+{
+    if (!languageTag)
+        return HoldemTextVariant::english;
+    const QString language = subtagsOf(*languageTag).language;
+    if (language == u"zh")
+        return isTraditionalChinese(languageTag) ? HoldemTextVariant::traditionalChinese
+                                                 : HoldemTextVariant::simplifiedChinese;
+    if (language == u"es")
+        return HoldemTextVariant::spanish;
+    if (language == u"ja")
+        return HoldemTextVariant::japanese;
+    if (language == u"ko")
+        return HoldemTextVariant::korean;
+    if (language == u"fr")
+        return HoldemTextVariant::french;
+    if (language == u"ru")
+        return HoldemTextVariant::russian;
+    return HoldemTextVariant::english;
+}
+
+QString TexasHoldemStrings::fold() const
+{
+    return pick(foldTexts, variant());
+}
+
+QString TexasHoldemStrings::check() const
+{
+    return pick(checkTexts, variant());
+}
+
+QString TexasHoldemStrings::callAmount(qint64 amount) const
+{
+    return withAmount(pick(callTexts, variant()), amount);
+}
+
+QString TexasHoldemStrings::raise() const
+{
+    return pick(raiseTexts, variant());
+}
+
+QString TexasHoldemStrings::allInAmount(qint64 amount) const
+{
+    return withAmount(pick(allInTexts, variant()), amount);
+}
+
+QString TexasHoldemStrings::raiseTo() const
+{
+    return pick(raiseToTexts, variant());
+}
+
+QString TexasHoldemStrings::min() const
+{
+    return pick(minTexts, variant());
+}
+
+QString TexasHoldemStrings::halfPot() const
+{
+    return pick(halfPotTexts, variant());
+}
+
+QString TexasHoldemStrings::pot() const
+{
+    return pick(potTexts, variant());
+}
+
+QString TexasHoldemStrings::max() const
+{
+    return pick(maxTexts, variant());
+}
+
+QString TexasHoldemStrings::nextHand() const
+{
+    return pick(nextHandTexts, variant());
+}
+
+QString TexasHoldemStrings::request() const
+{
+    return pick(requestTexts, variant());
+}
+
+} // namespace vantrel
