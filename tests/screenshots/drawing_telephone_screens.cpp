@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QTimer>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -161,7 +163,11 @@ DrawingTelephoneGameScreen::Model modelFor(RelayLink *link, const QString &id, c
 QWidget *lanScreen(int guests, int view,
                    const std::function<void(QList<DrawingTelephoneGameScreen *> &, Relay &)> &act)
 {
-    auto *relay = new Relay;
+    // Relays live as long as the tool: frames may still be under way when a
+    // screen goes, and they then find no session.
+    static std::vector<std::unique_ptr<Relay>> relays;
+    relays.push_back(std::make_unique<Relay>());
+    Relay *relay = relays.back().get();
     const QStringList names = {u"Mara's laptop"_s, u"Jun"_s, u"Priya"_s, u"Tomás"_s};
     QList<DrawingTelephoneGameScreen *> screens;
     for (int i = 0; i <= guests; ++i) {
@@ -188,8 +194,7 @@ QWidget *lanScreen(int guests, int view,
         if (i != view)
             screens[i]->setParent(shown), screens[i]->hide();
     }
-    // The relay goes with the screen it serves.
-    QObject::connect(shown, &QObject::destroyed, [relay] { delete relay; });
+    QObject::connect(shown, &QObject::destroyed, [relay] { relay->sessions.clear(); });
     return shown;
 }
 
@@ -199,58 +204,60 @@ QList<ScreenshotCase> drawingTelephoneCases()
 {
     const QList<int> widths{420, 900};
     QList<ScreenshotCase> cases;
-    cases.append({u"drawing-telephone-mode-picker"_s, widths, 0,
+    cases.append({u"drawing-telephone-mode-picker"_s, widths, 1000,
                   [](const ScreenshotContext &) { return new DrawingTelephoneGameScreen({}); }});
-    cases.append({u"drawing-telephone-mode-picker-lan"_s, widths, 0, [](const ScreenshotContext &) {
-                      return lanScreen(0, 0, [](auto &screens, Relay &) {
-                          screens[0]->session().closeLanRoom();
-                          screens[0]->session().leaveLanRoom();
-                      });
-                  }});
-    cases.append({u"drawing-telephone-setup"_s, widths, 0, [](const ScreenshotContext &) {
+    cases.append(
+        {u"drawing-telephone-mode-picker-lan"_s, widths, 1000, [](const ScreenshotContext &) {
+             return lanScreen(0, 0, [](auto &screens, Relay &) {
+                 screens[0]->session().closeLanRoom();
+                 screens[0]->session().leaveLanRoom();
+             });
+         }});
+    cases.append({u"drawing-telephone-setup"_s, widths, 1000, [](const ScreenshotContext &) {
                       auto *screen = new DrawingTelephoneGameScreen({});
                       screen->session().startLocalPassAndPlay();
                       screen->session().addPlayer();
                       return screen;
                   }});
-    cases.append({u"drawing-telephone-lan-lobby"_s, widths, 0,
+    cases.append({u"drawing-telephone-lan-lobby"_s, widths, 1000,
                   [](const ScreenshotContext &) { return lanScreen(3, 0, noAction); }});
-    cases.append({u"drawing-telephone-prompt-turn"_s, widths, 0, [](const ScreenshotContext &) {
+    cases.append({u"drawing-telephone-prompt-turn"_s, widths, 1000, [](const ScreenshotContext &) {
                       return localScreen([](auto &) { return true; });
                   }});
-    cases.append({u"drawing-telephone-drawing-turn"_s, widths, 0, [](const ScreenshotContext &) {
+    cases.append({u"drawing-telephone-drawing-turn"_s, widths, 1000, [](const ScreenshotContext &) {
                       auto *screen = localScreen([](DrawingTelephoneGameScreen &s) {
                           return s.session().game()->phase() == DrawingTelephonePhase::drawing;
                       });
                       fillBoard(static_cast<DrawingTelephoneGameScreen *>(screen)->board());
                       return screen;
                   }});
-    cases.append({u"drawing-telephone-guess-turn"_s, widths, 0, [](const ScreenshotContext &) {
+    cases.append({u"drawing-telephone-guess-turn"_s, widths, 1000, [](const ScreenshotContext &) {
                       return localScreen([](DrawingTelephoneGameScreen &s) {
                           return s.session().game()->phase() == DrawingTelephonePhase::guessing;
                       });
                   }});
-    cases.append({u"drawing-telephone-reveal"_s, widths, 0, [](const ScreenshotContext &) {
+    cases.append({u"drawing-telephone-reveal"_s, widths, 1000, [](const ScreenshotContext &) {
                       return localScreen([](auto &) { return false; });
                   }});
-    cases.append({u"drawing-telephone-joined-room"_s, widths, 0,
+    cases.append({u"drawing-telephone-joined-room"_s, widths, 1000,
                   [](const ScreenshotContext &) { return lanScreen(2, 1, noAction); }});
-    cases.append({u"drawing-telephone-client-turn"_s, widths, 0, [](const ScreenshotContext &) {
+    cases.append({u"drawing-telephone-client-turn"_s, widths, 1000, [](const ScreenshotContext &) {
                       return lanScreen(2, 1, [](auto &screens, Relay &relay) {
                           screens[0]->session().startGame();
                           relay.settle();
                       });
                   }});
-    cases.append({u"drawing-telephone-client-waiting"_s, widths, 0, [](const ScreenshotContext &) {
-                      return lanScreen(2, 1, [](auto &screens, Relay &relay) {
-                          screens[0]->session().startGame();
-                          relay.settle();
-                          DrawingTelephoneSession &guest = screens[1]->session();
-                          guest.sendViewerSubmission(*guest.viewerSnapshot()->assignment,
-                                                     u"Moon made of cheese"_s);
-                      });
-                  }});
-    cases.append({u"drawing-telephone-host-waiting"_s, widths, 0, [](const ScreenshotContext &) {
+    cases.append(
+        {u"drawing-telephone-client-waiting"_s, widths, 1000, [](const ScreenshotContext &) {
+             return lanScreen(2, 1, [](auto &screens, Relay &relay) {
+                 screens[0]->session().startGame();
+                 relay.settle();
+                 DrawingTelephoneSession &guest = screens[1]->session();
+                 guest.sendViewerSubmission(*guest.viewerSnapshot()->assignment,
+                                            u"Moon made of cheese"_s);
+             });
+         }});
+    cases.append({u"drawing-telephone-host-waiting"_s, widths, 1000, [](const ScreenshotContext &) {
                       return lanScreen(2, 0, [](auto &screens, Relay &relay) {
                           screens[0]->session().startGame();
                           relay.settle();

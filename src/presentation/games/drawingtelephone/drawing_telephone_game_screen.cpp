@@ -9,6 +9,7 @@
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,7 +133,7 @@ QPushButton *modeButton(IconKind icon, const QString &title, const QString &subt
                         QWidget *parent)
 {
     auto *button = new QPushButton(parent);
-    button->setMinimumHeight(76);
+    button->setMinimumHeight(92);
     button->setStyleSheet(
         lanStyle ? u"QPushButton { background: white; border: 2px solid #E36F3C; border-radius: "
                    u"14px; } QPushButton:disabled { background: #F3EEE6; border-color: #E2D6C4; }"_s
@@ -298,6 +299,7 @@ DrawingTelephoneGameScreen::DrawingTelephoneGameScreen(Model model, QWidget *par
     _scroll = new QScrollArea(this);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
     _root->addWidget(_scroll);
 
@@ -525,17 +527,19 @@ QWidget *DrawingTelephoneGameScreen::buildLanHostPanel()
     content->addLayout(row);
     if (_session->notice())
         content->addWidget(label(*_session->notice(), TextStyle::body, card));
-    auto *chips = new QHBoxLayout;
+    // Two chips a row keep eight names inside a phone-wide card; a long name wraps.
+    auto *chips = new QGridLayout;
     chips->setSpacing(Theme::spaceS);
+    int index = 0;
     for (const auto &player : players) {
         auto *chip = label(u"👤 "_s + player.name, TextStyle::small, card);
-        chip->setWordWrap(false);
         chip->setObjectName(u"drawing-telephone-chip"_s);
         chip->setStyleSheet(u"#drawing-telephone-chip { background: #F6EEE2; border-radius: "
                             u"12px; padding: 4px 10px; }"_s);
-        chips->addWidget(chip);
+        chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        chips->addWidget(chip, index / 2, index % 2);
+        ++index;
     }
-    chips->addStretch(1);
     content->addLayout(chips);
     return card;
 }

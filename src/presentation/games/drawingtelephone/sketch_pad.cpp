@@ -279,16 +279,22 @@ SketchPad::SketchPad(SketchBoard &board, QWidget *parent) : QWidget(parent), _bo
         tools->addWidget(swatch);
         _swatches.append(swatch);
     }
-    tools->addSpacing(Theme::spaceS);
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    // The width goes below the inks so that a phone-wide panel holds both.
+    auto *widthRow = new QHBoxLayout;
+    auto *widthLabel = new QLabel(u"Width"_s, this);
+    widthLabel->setFont(Theme::font(TextStyle::small));
+    widthRow->addWidget(widthLabel);
     _slider = new QSlider(Qt::Horizontal, this);
     _slider->setRange(int(kMinSketchWidth * kSliderScale), int(kMaxSketchWidth * kSliderScale));
     _slider->setFixedWidth(160);
     _slider->setAccessibleName(u"Stroke width"_s);
     connect(_slider, &QSlider::valueChanged, this,
             [this](int value) { _board.setWidth(double(value) / kSliderScale); });
-    tools->addWidget(_slider);
-    tools->addStretch(1);
-    layout->addLayout(tools);
+    widthRow->addWidget(_slider);
+    widthRow->addStretch(1);
+    layout->addLayout(widthRow);
 
     _canvas = new SketchCanvas(board, this);
     layout->addWidget(_canvas);
