@@ -158,14 +158,31 @@ SketchCanvas::SketchCanvas(SketchBoard &board, QWidget *parent) : QWidget(parent
     // Points arrive many times a second: only the sheet repaints.
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&board, &SketchBoard::repaintNeeded, this, qOverload<>(&QWidget::update));
+    connect(&board, &SketchBoard::changed, this, [this] {
+        _layerStale = true;
+        update();
+    });
 }
 
 void SketchCanvas::paintEvent(QPaintEvent *)
 {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (_layerStale || _layer.size() != pixels) {
+        _layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        _layer.setDevicePixelRatio(ratio);
+        _layer.fill(palette().window().color());
+        QPainter layer(&_layer);
+        clipToSheet(layer, size());
+        paintSketch(layer, size(), _board.strokes(), std::nullopt);
+        _layerStale = false;
+    }
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    clipToSheet(painter, size());
-    paintSketch(painter, size(), _board.strokes(), _board.activeStroke());
+    painter.drawImage(QPointF(0, 0), _layer);
+    if (const auto &active = _board.activeStroke()) {
+        clipToSheet(painter, size());
+        paintStroke(painter, *active);
+    }
 }
 
 void SketchCanvas::mousePressEvent(QMouseEvent *event)

@@ -9,6 +9,7 @@
 #include "domain/drawingtelephone/sketch_stroke.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QWidget>
@@ -105,6 +106,10 @@ private:
     SketchBoard &_board;
     std::optional<QPointF> _pressedAt;
     bool _dragging = false;
+    // The sheet with its finished strokes, painted again only when they
+    // change, so a pointer move costs the active stroke alone.
+    QImage _layer;
+    bool _layerStale = true;
 };
 
 // A submitted drawing, read-only, at aspect ratio 4:3.

@@ -220,4 +220,9 @@ TEST(DrawingTelephoneGameScreen, FourDevicesPlayToTheRevealOnTheirScreens)
     host.session().closeLanRoom();
     bus.settle();
     EXPECT_EQ(players[2].screen->session().notice(), u"The host closed this room."_s);
+    for (Player &player : players) {
+        player.peer->onFrame = nullptr;
+        player.screen.reset();
+    }
+    bus.settle();
 }

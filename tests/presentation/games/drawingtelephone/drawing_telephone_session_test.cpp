@@ -29,6 +29,8 @@ struct Device
                          [this] { ++cleared; });
     }
 
+    ~Device() { peer.onFrame = nullptr; }
+
     LanGameBus::Peer &peer;
     DrawingTelephoneSession session;
     int cleared = 0;
@@ -72,6 +74,13 @@ void collectPayloads(const Json &json, QStringList &payloads)
 class DrawingTelephoneRoom : public ::testing::Test
 {
 protected:
+    // A closing host still pushes room-closed: let it land while the bus lives.
+    ~DrawingTelephoneRoom() override
+    {
+        devices.clear();
+        bus.settle();
+    }
+
     Device &add(const QString &id, const QString &name)
     {
         devices.push_back(std::make_unique<Device>(bus, id, name));
@@ -116,9 +125,10 @@ protected:
         return played;
     }
 
+    // Declared before the devices: a host tells its activity as it goes.
     LanGameBus bus;
-    std::vector<std::unique_ptr<Device>> devices;
     QList<bool> activity;
+    std::vector<std::unique_ptr<Device>> devices;
 };
 
 } // namespace
