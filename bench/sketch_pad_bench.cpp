@@ -1,0 +1,105 @@
+// The Drawing Telephone sketch pad: pen latency (one pointer move delivered
+// to the canvas until its frame is painted, on an empty sheet and over a full
+// drawing), and the payload of a full drawing: its size, its encode and
+// decode time.
+#include "presentation/games/drawingtelephone/sketch_pad.h"
+#include "screen_benchmark_main.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+using namespace vantrel;
+
+namespace {
+
+const QSize kCanvas(640, 480);
+
+// A busy drawing: `strokes` strokes of `points` points each, across the sheet.
+QList<SketchStroke> fullDrawing(int strokes, int points)
+{
+    QList<SketchStroke> drawing;
+    for (int s = 0; s < strokes; ++s) {
+        SketchStroke stroke;
+        stroke.color = kSketchInks[std::size_t(s) % kSketchInks.size()];
+        stroke.width = 2 + (s % 11);
+        for (int p = 0; p < points; ++p) {
+            const double t = double(p) / points;
+            stroke.points.append({20 + 600 * t + 0.123 * s,
+                                  240 + 200 * std::sin(t * 12 + s) * ((s % 9) / 9.0) + 0.457});
+        }
+        drawing.append(stroke);
+    }
+    return drawing;
+}
+
+void send(QWidget &target, QEvent::Type type, const QPointF &at)
+{
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, at, target.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(&target, &event);
+}
+
+// Input to painted frame: a mouse move handed to the canvas, then the frame.
+void BM_PenLatency(benchmark::State &state)
+{
+    SketchBoard board;
+    for (const SketchStroke &stroke : fullDrawing(int(state.range(0)), 200)) {
+        board.startStroke(stroke.points.first());
+        for (const QPointF &point : stroke.points.mid(1))
+            board.appendPoint(point);
+        board.finishStroke();
+    }
+    SketchCanvas canvas(board);
+    canvas.resize(kCanvas);
+    canvas.show();
+    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    send(canvas, QEvent::MouseButtonPress, {10, 10});
+    send(canvas, QEvent::MouseMove, {60, 60});
+    qint64 worst = 0;
+    int step = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        const double t = (step++ % 2000) / 2000.0;
+        send(canvas, QEvent::MouseMove, {20 + 600 * t, 240 + 150 * std::sin(t * 30)});
+        canvas.render(&frame);
+        worst = std::max(worst, clock.nsecsElapsed());
+    }
+    send(canvas, QEvent::MouseButtonRelease, {600, 240});
+    state.counters["finished_strokes"] = double(state.range(0));
+    state.counters["worst_frame_ms"] = double(worst) / 1e6;
+}
+BENCHMARK(BM_PenLatency)->Arg(0)->Arg(60)->Unit(benchmark::kMicrosecond);
+
+// Encoding a full drawing (60 strokes of 200 points) as its payload.
+void BM_EncodeFullDrawing(benchmark::State &state)
+{
+    const QList<SketchStroke> drawing = fullDrawing(60, 200);
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        bytes = encodeDrawing(drawing).toUtf8().size();
+    state.counters["payload_kB"] = double(bytes) / 1e3;
+    state.counters["points"] = 60 * 200;
+}
+BENCHMARK(BM_EncodeFullDrawing)->Unit(benchmark::kMillisecond);
+
+// Reading it back, as every preview does when it is built.
+void BM_DecodeFullDrawing(benchmark::State &state)
+{
+    const QString payload = encodeDrawing(fullDrawing(60, 200));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeDrawing(payload));
+}
+BENCHMARK(BM_DecodeFullDrawing)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runScreenBenchmarks(argc, argv);
+}

@@ -1,0 +1,96 @@
+// The one screen of Drawing Telephone: the choice of how to play, the setup
+// of 3 to 8 names (or the LAN lobby), each turn with its clue and its prompt,
+// sketch or guess, the waiting views, the joined-room view, and the gallery
+// reveal. Its state and LAN play live in DrawingTelephoneSession; the screen
+// draws it and passes the user's actions on. Its texts are fixed English.
+#pragma once
+
+#include "presentation/games/drawingtelephone/drawing_telephone_session.h"
+#include "presentation/games/drawingtelephone/sketch_pad.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vantrel {
+
+class DrawingTelephoneGameScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Model
+    {
+        LanGameLink *link = nullptr;
+        std::optional<DrawingTelephoneSession::Identity> identity;
+        // A room to join right after the screen is first shown.
+        std::optional<DrawingTelephoneLanRoomAnnouncement> joinRoom;
+        std::function<void()> onExit;
+        std::function<void(bool)> onRoomActivity;
+        std::function<void(const QString &)> onChipText;
+    };
+
+    explicit DrawingTelephoneGameScreen(Model model, QWidget *parent = nullptr);
+    ~DrawingTelephoneGameScreen() override;
+
+    DrawingTelephoneSession &session() { return *_session; }
+    SketchBoard &board() { return _board; }
+    QPlainTextEdit *promptField() const { return _prompt; }
+    QPlainTextEdit *guessField() const { return _guess; }
+    QLineEdit *nameField(int index) const { return _names[index]; }
+
+    static constexpr int textLimit = 160;
+
+    // The phase's title ("Prompt Round", ... "Gallery Reveal").
+    static QString phaseTitle(DrawingTelephonePhase phase);
+    static QString assignmentVerb(DrawingTelephoneStepKind kind);
+    // The first character (a whole grapheme) in upper case.
+    static QString initialOf(const QString &name);
+
+private:
+    void rebuild();
+    QString signature() const;
+    QWidget *buildModePicker();
+    QWidget *buildSetup();
+    QWidget *buildLanHostPanel();
+    QWidget *buildGame(const DrawingTelephoneGame &game);
+    QWidget *buildWaiting(DrawingTelephonePhase phase, const QString &line, const QString &subline);
+    QWidget *buildReveal(const DrawingTelephoneGame &game);
+    QWidget *buildJoinedRoom();
+    QWidget *buildViewerGame(const DrawingTelephoneViewerSnapshot &snapshot);
+    QWidget *buildTurnHeader(const QString &name, const QString &title, const QString &detail);
+    QWidget *buildPreviousClue(const std::optional<DrawingTelephoneStep> &previous);
+    QWidget *buildInput(DrawingTelephoneStepKind kind, const std::function<void()> &submit);
+    QWidget *buildTopBar(const QString &title);
+    QWidget *buildCover(bool veiled);
+    void addStrips(QVBoxLayout *layout);
+    void submitTurn();
+    // The text or the encoded drawing of the turn; nothing when the sheet is empty.
+    std::optional<QString> turnPayload(DrawingTelephoneStepKind kind);
+    void clearTurnInputs();
+    void closeScreen();
+    void releaseFields();
+
+    Model _model;
+    SketchBoard _board;
+    DrawingTelephoneSession *_session;
+    QPlainTextEdit *_prompt;
+    QPlainTextEdit *_guess;
+    std::array<QLineEdit *, DrawingTelephoneSession::maxPlayers> _names{};
+    QPointer<SketchPad> _pad;
+    QScrollArea *_scroll;
+    QWidget *_topBar = nullptr;
+    QVBoxLayout *_root;
+    QString _shownSignature;
+};
+
+// Makes the screen known to the game hub under "drawing_telephone".
+void registerDrawingTelephoneGameScreen();
+
+} // namespace vantrel

@@ -1,0 +1,128 @@
+#include "presentation/games/drawingtelephone/sketch_pad.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SketchPadTest : public ::testing::Test
+{
+protected:
+    SketchPadTest() : pad(board)
+    {
+        pad.resize(480, 460);
+        pad.show();
+        canvas = pad.canvas();
+    }
+
+    // A press, moves through the points, and a release at the last one.
+    void drag(const QList<QPoint> &points)
+    {
+        QTest::mousePress(canvas, Qt::LeftButton, {}, points.first());
+        for (const QPoint &point : points.mid(1))
+            QTest::mouseMove(canvas, point);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, points.last());
+    }
+
+    SketchBoard board;
+    SketchPad pad;
+    SketchCanvas *canvas = nullptr;
+};
+
+} // namespace
+
+TEST_F(SketchPadTest, DragsBecomeStrokesAfterTheDragDistance)
+{
+    const int far = QApplication::startDragDistance() + 20;
+    // A tap, and a drag that only reaches its start, add nothing.
+    drag({{30, 30}});
+    drag({{30, 30}, {30 + far, 30}});
+    EXPECT_TRUE(board.strokes().isEmpty());
+    EXPECT_FALSE(pad.undoButton()->isEnabled());
+    EXPECT_FALSE(pad.clearButton()->isEnabled());
+
+    drag({{30, 30}, {30 + far, 30}, {30 + far, 60}, {30 + far, 60}});
+    ASSERT_EQ(board.strokes().size(), 1);
+    const SketchStroke first = board.strokes().first();
+    EXPECT_EQ(first.points, (QList<QPointF>{{30.0 + far, 30}, {30.0 + far, 60}, {30.0 + far, 60}}));
+    EXPECT_EQ(first.color, 0xFF171717u);
+    EXPECT_EQ(first.width, 5.0);
+    EXPECT_FALSE(board.activeStroke());
+    EXPECT_TRUE(pad.undoButton()->isEnabled());
+
+    // New ink and width apply to the next stroke only.
+    QTest::mouseClick(pad.swatches()[2], Qt::LeftButton);
+    pad.widthSlider()->setValue(115);
+    EXPECT_TRUE(pad.swatches()[2]->isChecked());
+    EXPECT_FALSE(pad.swatches()[0]->isChecked());
+    drag({{100, 100}, {100 + far, 120}, {100 + far, 160}});
+    ASSERT_EQ(board.strokes().size(), 2);
+    EXPECT_EQ(board.strokes()[0].color, 0xFF171717u);
+    EXPECT_EQ(board.strokes()[1].color, 0xFF148F83u);
+    EXPECT_DOUBLE_EQ(board.strokes()[1].width, 11.5);
+
+    QTest::mouseClick(pad.undoButton(), Qt::LeftButton);
+    ASSERT_EQ(board.strokes().size(), 1);
+    EXPECT_EQ(board.strokes().first(), first);
+    QTest::mouseClick(pad.clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(board.strokes().isEmpty());
+    EXPECT_FALSE(pad.undoButton()->isEnabled());
+    EXPECT_EQ(board.ink(), 0xFF148F83u);
+}
+
+TEST_F(SketchPadTest, ADrawnSheetTravelsAsPayloadAndPaintsAgainInThePreview)
+{
+    const int far = QApplication::startDragDistance() + 20;
+    QTest::mouseClick(pad.swatches()[1], Qt::LeftButton);
+    drag({{20, 40}, {20 + far, 40}, {200, 40}, {200, 41}});
+    // Encoding leaves out a stroke still under the pointer.
+    QTest::mousePress(canvas, Qt::LeftButton, {}, {300, 200});
+    QTest::mouseMove(canvas, {300 + far, 200});
+    QTest::mouseMove(canvas, {300 + far, 260});
+    ASSERT_TRUE(board.activeStroke());
+    const QString payload = encodeDrawing(board.strokes());
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, {300 + far, 260});
+
+    EXPECT_EQ(decodeDrawing(payload), board.strokes().mid(0, 1));
+    SketchPreview preview(payload);
+    preview.resize(400, 300);
+    QImage image(preview.size(), QImage::Format_ARGB32);
+    preview.render(&image);
+    EXPECT_EQ(image.pixel(120, 40), 0xFFE34D3Du);
+    EXPECT_EQ(image.pixel(130, 100), 0xFFFFFFFFu);
+    // Nothing is drawn where the unsent stroke went.
+    EXPECT_EQ(image.pixel(300 + far, 230), 0xFFFFFFFFu);
+
+    SketchPreview unreadable(u"not json"_s);
+    unreadable.resize(100, 75);
+    QImage blank(unreadable.size(), QImage::Format_ARGB32);
+    unreadable.render(&blank);
+    EXPECT_EQ(blank.pixel(50, 30), 0xFFFFFFFFu);
+}
+
+TEST(SketchGrid, LinesEvery24PixelsInsideTheSheet)
+{
+    const struct
+    {
+        QSizeF size;
+        QList<qreal> xs;
+        QList<qreal> ys;
+    } cases[] = {
+        {{100, 70}, {24, 48, 72, 96}, {24, 48}},
+        {{48, 24}, {24}, {}},
+        {{24.5, 0}, {24}, {}},
+    };
+    for (const auto &c : cases) {
+        const SketchGrid grid = sketchGridFor(c.size);
+        EXPECT_EQ(grid.xs, c.xs);
+        EXPECT_EQ(grid.ys, c.ys);
+    }
+}
