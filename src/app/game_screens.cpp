@@ -1,6 +1,7 @@
 #include "app/game_screens.h"
 
 #include "presentation/games/colorclash/color_clash_game_screen.h"
+#include "presentation/games/drawingtelephone/drawing_telephone_game_screen.h"
 #include "presentation/games/werewolf/werewolf_game_screen.h"
 
 namespace vantrel {
@@ -9,6 +10,7 @@ void registerGameScreens()
 {
     registerColorClashGameScreen();
     registerWerewolfGameScreen();
+    registerDrawingTelephoneGameScreen();
 }
 
 } // namespace vantrel

@@ -890,6 +890,7 @@ void registerDrawingTelephoneGameScreen()
             }
             model.onExit = context.requestClose;
             model.onChipText = context.setChipText;
+            model.onRoomActivity = context.setRoomActive;
             auto *screen = new DrawingTelephoneGameScreen(std::move(model), parent);
             if (controller) {
                 QObject::connect(controller, &TransferAppController::drawingTelephoneFrames, screen,
