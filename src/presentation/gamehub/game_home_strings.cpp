@@ -29,7 +29,7 @@ constexpr PerLanguage colorClashUnavailable = {
     u"Color Clash room is not available yet. Ask the host to keep the game open.",
     u"La sala de Choque de color aún no está disponible. Pide al anfitrión que mantenga el "
     u"juego abierto.",
-    u"La table Choc des couleurs n’est pas encore disponible. Demandez a l’hote de garder le jeu "
+    u"La table Choc des couleurs n’est pas encore disponible. Demandez à l’hôte de garder le jeu "
     u"ouvert.",
     u"カラークラッシュのルームはまだ利用できません。ホストにゲームを開いたままにしてもらってくださ"
     u"い"
@@ -52,43 +52,209 @@ GamePackageAccessStatus gamePackageAccessStatus(const GameHomeSnapshot &snapshot
     return GamePackageAccessStatus::ready;
 }
 
-QString GameHomeStrings::pick(const char16_t *english, const char16_t *chinese) const
+QString GameHomeStrings::inLanguage(const std::array<const char16_t *, 7> &texts) const
 {
-    return QString::fromUtf16(isChinese() ? chinese : english);
+    return perLanguage(texts, _language);
 }
 
-// clang-format off
-QString GameHomeStrings::catalogUnavailable() const { return pick(u"Game catalog unavailable", u"游戏目录暂不可用"); }
-QString GameHomeStrings::closeGameCenter() const { return pick(u"Close Game Center", u"关闭游戏中心"); }
-QString GameHomeStrings::refreshGameCenter() const { return pick(u"Refresh Game Center", u"刷新游戏中心"); }
-QString GameHomeStrings::lanConnected() const { return pick(u"LAN connected", u"局域网已连接"); }
-QString GameHomeStrings::activeTitle() const { return pick(u"In Play", u"正在进行"); }
-QString GameHomeStrings::activeSubtitle() const { return pick(u"Tap a table to join or resume", u"点击牌桌直接加入或恢复"); }
-QString GameHomeStrings::noNearbyTables() const { return pick(u"No nearby tables yet", u"附近还没有牌桌"); }
-QString GameHomeStrings::noNearbyTablesHint() const { return pick(u"Pick a game and create a table. Friends on the LAN will see it here.", u"选择一个游戏开新桌，局域网里的朋友会在这里看到它。"); }
-QString GameHomeStrings::openGuandanTable() const { return pick(u"Start a Guandan table", u"先开掼蛋桌"); }
-QString GameHomeStrings::inProgress() const { return pick(u"In progress", u"进行中"); }
-QString GameHomeStrings::join() const { return pick(u"Join", u"加入"); }
-QString GameHomeStrings::lanDevice() const { return pick(u"LAN device", u"局域网设备"); }
-QString GameHomeStrings::table() const { return pick(u"Table", u"牌桌"); }
-QString GameHomeStrings::continueTable() const { return pick(u"Continue table", u"继续牌桌"); }
-QString GameHomeStrings::reconnect() const { return pick(u"Resume", u"恢复"); }
-QString GameHomeStrings::playersLabel() const { return pick(u" players", u" 人数"); }
-QString GameHomeStrings::discoverMoreRooms() const { return pick(u"Discover more rooms", u"发现更多房间"); }
-QString GameHomeStrings::libraryTitle() const { return pick(u"Game Library", u"游戏库"); }
-QString GameHomeStrings::librarySubtitle() const { return pick(u"Pick a game to enter its dedicated screen", u"选择游戏进入专属页面"); }
-QString GameHomeStrings::moreGames() const { return pick(u"More games", u"更多游戏"); }
-QString GameHomeStrings::comingSoon() const { return pick(u"Coming soon", u"敬请期待"); }
-QString GameHomeStrings::createTable() const { return pick(u"Create table", u"创建新桌"); }
-QString GameHomeStrings::scanToJoin() const { return pick(u"Scan to join", u"扫码加入"); }
-QString GameHomeStrings::lobby() const { return pick(u"Lobby", u"大厅"); }
-QString GameHomeStrings::scan() const { return pick(u"Scan", u"扫码"); }
-QString GameHomeStrings::mine() const { return pick(u"Mine", u"我的"); }
-QString GameHomeStrings::enter() const { return pick(u"Enter", u"进入"); }
-QString GameHomeStrings::gameNotAvailableYet() const { return pick(u"This game is not available yet.", u"这个游戏暂未开放。"); }
-QString GameHomeStrings::miniAppRuntimeNotAvailableYet() const { return pick(u"Mini apps cannot run in this version yet.", u"当前版本暂不能运行小程序。"); }
-QString GameHomeStrings::back() const { return pick(u"Back", u"返回"); }
-// clang-format on
+QString GameHomeStrings::catalogUnavailable() const
+{
+    return inLanguage({u"Game catalog unavailable", u"Catálogo de juegos no disponible",
+                       u"Catalogue de jeux indisponible", u"ゲームカタログを利用できません",
+                       u"게임 카탈로그를 사용할 수 없음", u"Каталог игр недоступен",
+                       u"游戏目录暂不可用"});
+}
+
+QString GameHomeStrings::closeGameCenter() const
+{
+    return inLanguage({u"Close Game Center", u"Cerrar centro de juegos",
+                       u"Fermer le centre de jeux", u"ゲームセンターを閉じる", u"게임 센터 닫기",
+                       u"Закрыть игровой центр", u"关闭游戏中心"});
+}
+
+QString GameHomeStrings::refreshGameCenter() const
+{
+    return inLanguage({u"Refresh Game Center", u"Actualizar centro de juegos",
+                       u"Actualiser le centre de jeux", u"ゲームセンターを更新",
+                       u"게임 센터 새로 고침", u"Обновить игровой центр", u"刷新游戏中心"});
+}
+
+QString GameHomeStrings::lanConnected() const
+{
+    return inLanguage({u"LAN connected", u"LAN conectada", u"LAN connecté", u"LAN接続済み",
+                       u"LAN 연결됨", u"LAN подключена", u"局域网已连接"});
+}
+
+QString GameHomeStrings::activeTitle() const
+{
+    return inLanguage({u"In Play", u"En juego", u"Parties en cours", u"プレイ中", u"진행 중",
+                       u"Идут игры", u"正在进行"});
+}
+
+QString GameHomeStrings::activeSubtitle() const
+{
+    return inLanguage({u"Tap a table to join or resume", u"Toca una mesa para unirte o reanudar",
+                       u"Touchez une table pour rejoindre ou reprendre",
+                       u"テーブルをタップして参加・再開", u"테이블을 눌러 참가하거나 재개하세요",
+                       u"Нажмите на стол, чтобы войти или продолжить", u"点击牌桌直接加入或恢复"});
+}
+
+QString GameHomeStrings::noNearbyTables() const
+{
+    return inLanguage({u"No nearby tables yet", u"Aún no hay mesas cerca",
+                       u"Aucune table à proximité", u"近くのテーブルはまだありません",
+                       u"아직 근처에 테이블이 없습니다", u"Рядом пока нет столов",
+                       u"附近还没有牌桌"});
+}
+
+QString GameHomeStrings::noNearbyTablesHint() const
+{
+    return inLanguage(
+        {u"Pick a game and create a table. Friends on the LAN will see it here.",
+         u"Elige un juego y crea una mesa. Tus amigos en la LAN la verán aquí.",
+         u"Choisissez un jeu et créez une table. Vos amis sur le réseau local la verront ici.",
+         u"ゲームを選んでテーブルを作成しましょう。LAN上の友達にはここに表示されます。",
+         u"게임을 골라 테이블을 만드세요. LAN의 친구들이 여기에서 볼 수 있습니다.",
+         u"Выберите игру и создайте стол. Друзья в локальной сети увидят его здесь.",
+         u"选择一个游戏开新桌，局域网里的朋友会在这里看到它。"});
+}
+
+QString GameHomeStrings::openGuandanTable() const
+{
+    return inLanguage({u"Start a Guandan table", u"Abrir una mesa de Guandan",
+                       u"Ouvrir une table de Guandan", u"グアンダンの卓を開く", u"관단 테이블 열기",
+                       u"Открыть стол Гуаньдань", u"先开掼蛋桌"});
+}
+
+QString GameHomeStrings::inProgress() const
+{
+    return inLanguage(
+        {u"In progress", u"En curso", u"En cours", u"進行中", u"진행 중", u"Идёт игра", u"进行中"});
+}
+
+QString GameHomeStrings::join() const
+{
+    return inLanguage({u"Join", u"Unirse", u"Rejoindre", u"参加", u"참가", u"Войти", u"加入"});
+}
+
+QString GameHomeStrings::lanDevice() const
+{
+    return inLanguage({u"LAN device", u"Dispositivo LAN", u"Appareil LAN", u"LANデバイス",
+                       u"LAN 기기", u"Устройство LAN", u"局域网设备"});
+}
+
+QString GameHomeStrings::table() const
+{
+    return inLanguage({u"Table", u"Mesa", u"Table", u"テーブル", u"테이블", u"Стол", u"牌桌"});
+}
+
+QString GameHomeStrings::continueTable() const
+{
+    return inLanguage({u"Continue table", u"Continuar mesa", u"Reprendre la table",
+                       u"テーブルを続ける", u"테이블 계속하기", u"Продолжить", u"继续牌桌"});
+}
+
+QString GameHomeStrings::reconnect() const
+{
+    return inLanguage(
+        {u"Resume", u"Reanudar", u"Reprendre", u"再開", u"재개", u"Вернуться", u"恢复"});
+}
+
+QString GameHomeStrings::playersLabel() const
+{
+    return inLanguage(
+        {u" players", u" jugadores", u" joueurs", u" 人", u" 명", u" игроков", u" 人数"});
+}
+
+QString GameHomeStrings::discoverMoreRooms() const
+{
+    return inLanguage({u"Discover more rooms", u"Descubrir más salas", u"Découvrir d’autres tables",
+                       u"ほかのルームを探す", u"더 많은 방 찾기", u"Найти другие комнаты",
+                       u"发现更多房间"});
+}
+
+QString GameHomeStrings::libraryTitle() const
+{
+    return inLanguage({u"Game Library", u"Biblioteca de juegos", u"Ludothèque", u"ゲームライブラリ",
+                       u"게임 라이브러리", u"Библиотека игр", u"游戏库"});
+}
+
+QString GameHomeStrings::librarySubtitle() const
+{
+    return inLanguage({u"Pick a game to enter its dedicated screen",
+                       u"Elige un juego para abrir su pantalla",
+                       u"Choisissez un jeu pour ouvrir son écran", u"ゲームを選んで専用画面へ",
+                       u"게임을 선택해 전용 화면으로 이동",
+                       u"Выберите игру, чтобы открыть её экран", u"选择游戏进入专属页面"});
+}
+
+QString GameHomeStrings::moreGames() const
+{
+    return inLanguage({u"More games", u"Más juegos", u"Plus de jeux", u"その他のゲーム",
+                       u"더 많은 게임", u"Другие игры", u"更多游戏"});
+}
+
+QString GameHomeStrings::comingSoon() const
+{
+    return inLanguage({u"Coming soon", u"Próximamente", u"Bientôt disponible", u"近日公開",
+                       u"출시 예정", u"Скоро", u"敬请期待"});
+}
+
+QString GameHomeStrings::createTable() const
+{
+    return inLanguage({u"Create table", u"Crear mesa", u"Créer une table", u"テーブルを作成",
+                       u"테이블 만들기", u"Создать стол", u"创建新桌"});
+}
+
+QString GameHomeStrings::scanToJoin() const
+{
+    return inLanguage({u"Scan to join", u"Escanear para unirse", u"Scanner pour rejoindre",
+                       u"スキャンして参加", u"스캔하여 참가", u"Сканировать и войти", u"扫码加入"});
+}
+
+QString GameHomeStrings::lobby() const
+{
+    return inLanguage({u"Lobby", u"Sala", u"Salon", u"ロビー", u"로비", u"Лобби", u"大厅"});
+}
+
+QString GameHomeStrings::scan() const
+{
+    return inLanguage({u"Scan", u"Escanear", u"Scanner", u"スキャン", u"스캔", u"Сканер", u"扫码"});
+}
+
+QString GameHomeStrings::mine() const
+{
+    return inLanguage({u"Mine", u"Perfil", u"Profil", u"マイページ", u"마이", u"Профиль", u"我的"});
+}
+
+QString GameHomeStrings::enter() const
+{
+    return inLanguage({u"Enter", u"Entrar", u"Entrer", u"入る", u"입장", u"Войти", u"进入"});
+}
+
+QString GameHomeStrings::gameNotAvailableYet() const
+{
+    return inLanguage({u"This game is not available yet.", u"Este juego aún no está disponible.",
+                       u"Ce jeu n’est pas encore disponible.", u"このゲームはまだ利用できません。",
+                       u"이 게임은 아직 이용할 수 없습니다.", u"Эта игра пока недоступна.",
+                       u"这个游戏暂未开放。"});
+}
+
+QString GameHomeStrings::miniAppRuntimeNotAvailableYet() const
+{
+    return inLanguage({u"Mini apps cannot run in this version yet.",
+                       u"Las miniapps aún no pueden ejecutarse en esta versión.",
+                       u"Les mini-apps ne fonctionnent pas encore dans cette version.",
+                       u"このバージョンではまだミニアプリを実行できません。",
+                       u"이 버전에서는 아직 미니 앱을 실행할 수 없습니다.",
+                       u"Мини-приложения пока не работают в этой версии.",
+                       u"当前版本暂不能运行小程序。"});
+}
+
+QString GameHomeStrings::back() const
+{
+    return inLanguage({u"Back", u"Volver", u"Retour", u"戻る", u"뒤로", u"Назад", u"返回"});
+}
 
 QString GameHomeStrings::colorClashTitle() const
 {
@@ -116,11 +282,14 @@ QString GameHomeStrings::werewolfVariantTitle(WerewolfGameVariant variant) const
     case WerewolfGameVariant::werewolf:
         break;
     case WerewolfGameVariant::mafia:
-        return pick(u"Mafia", u"黑手党");
+        return inLanguage(
+            {u"Mafia", u"Mafia", u"Mafia", u"マフィア", u"마피아", u"Мафия", u"黑手党"});
     case WerewolfGameVariant::imposter:
-        return pick(u"Imposter", u"卧底");
+        return inLanguage({u"Imposter", u"Impostor", u"Imposteur", u"インポスター", u"임포스터",
+                           u"Самозванец", u"卧底"});
     }
-    return pick(u"Werewolf", u"狼人杀");
+    return inLanguage(
+        {u"Werewolf", u"Hombre lobo", u"Loup-garou", u"人狼", u"늑대인간", u"Оборотни", u"狼人杀"});
 }
 
 QString GameHomeStrings::werewolfVariantHint(WerewolfGameVariant variant) const
@@ -129,97 +298,130 @@ QString GameHomeStrings::werewolfVariantHint(WerewolfGameVariant variant) const
     case WerewolfGameVariant::werewolf:
         break;
     case WerewolfGameVariant::mafia:
-        return pick(u"Mafia-themed labels with the same fast local rules.",
-                    u"黑手党主题身份，沿用快速本地规则。");
+        return inLanguage({u"Mafia-themed labels with the same fast local rules.",
+                           u"Roles de mafia con las mismas reglas locales rápidas.",
+                           u"Rôles façon mafia, mêmes règles locales rapides.",
+                           u"マフィア風の役職で、同じ手軽なローカルルール。",
+                           u"마피아 테마 역할, 빠른 로컬 규칙은 그대로.",
+                           u"Роли в стиле мафии, те же быстрые правила.",
+                           u"黑手党主题身份，沿用快速本地规则。"});
     case WerewolfGameVariant::imposter:
-        return pick(u"Space-social deduction flavor for casual imposter rounds.",
-                    u"太空卧底风格，适合轻量社交推理局。");
+        return inLanguage({u"Space-social deduction flavor for casual imposter rounds.",
+                           u"Deducción social espacial para rondas de impostor informales.",
+                           u"Déduction sociale spatiale pour des parties d’imposteur détendues.",
+                           u"宇宙が舞台の、気軽なインポスター推理。",
+                           u"가볍게 즐기는 우주 테마 임포스터 추리.",
+                           u"Космическая дедукция для лёгких раундов с самозванцем.",
+                           u"太空卧底风格，适合轻量社交推理局。"});
     }
-    return pick(u"Classic village roles with wolves, seer, and doctor.",
-                u"经典村庄阵营：狼人、预言家和守卫。");
+    return inLanguage({u"Classic village roles with wolves, seer, and doctor.",
+                       u"Roles clásicos del pueblo: lobos, vidente y médico.",
+                       u"Rôles classiques du village : loups, voyante et médecin.",
+                       u"人狼・占い師・医者が登場する定番の村の役職。",
+                       u"늑대, 예언자, 의사가 있는 클래식 마을 역할.",
+                       u"Классические роли деревни: волки, провидец и доктор.",
+                       u"经典村庄阵营：狼人、预言家和守卫。"});
 }
 
 QString GameHomeStrings::gameLobbyTitle(bool compact) const
 {
     if (compact)
-        return pick(u"Game Lobby", u"游戏大厅");
-    return pick(u"Vantrel Game Lobby", u"Vantrel 游戏大厅");
+        return inLanguage({u"Game Lobby", u"Sala de juegos", u"Salon de jeux", u"ゲームロビー",
+                           u"게임 로비", u"Игровое лобби", u"游戏大厅"});
+    return inLanguage({u"Vantrel Game Lobby", u"Sala de juegos Vantrel", u"Salon de jeux Vantrel",
+                       u"Vantrel ゲームロビー", u"Vantrel 게임 로비", u"Игровое лобби Vantrel",
+                       u"Vantrel 游戏大厅"});
 }
 
 QString GameHomeStrings::lanConnectedRooms(int count) const
 {
-    const QString n = QString::number(count);
-    if (isChinese())
-        return u"局域网已连接 · 发现 "_s + n + u" 桌"_s;
-    return u"LAN connected · "_s + n + u" tables found"_s;
+    // The languages with plural forms put the count after a colon.
+    return inLanguage({u"LAN connected · %1 tables found", u"LAN conectada · mesas: %1",
+                       u"LAN connecté · tables : %1", u"LAN接続済み · %1卓",
+                       u"LAN 연결됨 · 테이블 %1개", u"LAN подключена · столов: %1",
+                       u"局域网已连接 · 发现 %1 桌"})
+        .arg(count);
 }
 
 QString GameHomeStrings::hostLine(const QString &hostName, const QString &deviceLabel) const
 {
-    return (isChinese() ? u"主持："_s : u"Host: "_s) + hostName + u"  |  "_s + deviceLabel;
+    return inLanguage({u"Host: ", u"Anfitrión: ", u"Hôte : ", u"ホスト：", u"호스트: ",
+                       u"Ведущий: ", u"主持："}) +
+           hostName + u"  |  "_s + deviceLabel;
 }
 
 QString GameHomeStrings::updatedLabel(const QDateTime &at, const QDateTime &now) const
 {
     const qint64 seconds = at.secsTo(now);
     if (seconds < 60)
-        return pick(u"Updated just now", u"刚刚更新");
-    const auto line = [&](qint64 count, const char16_t *english,
-                          const char16_t *chinese) -> QString {
-        const QString n = QString::number(count);
-        if (isChinese())
-            return n + QString::fromUtf16(chinese);
-        return u"Updated "_s + n + QString::fromUtf16(english);
-    };
+        return inLanguage({u"Updated just now", u"Actualizado ahora", u"Mis à jour à l’instant",
+                           u"たった今更新", u"방금 업데이트됨", u"Только что", u"刚刚更新"});
     if (seconds < 3600)
-        return line(seconds / 60, u" min ago", u" 分钟前");
+        return inLanguage({u"Updated %1 min ago", u"Actualizado hace %1 min",
+                           u"Mis à jour il y a %1 min", u"%1分前に更新", u"%1분 전 업데이트",
+                           u"%1 мин назад", u"%1 分钟前"})
+            .arg(seconds / 60);
     if (seconds < 86400)
-        return line(seconds / 3600, u" hr ago", u" 小时前");
-    return line(seconds / 86400, u" days ago", u" 天前");
+        return inLanguage({u"Updated %1 hr ago", u"Actualizado hace %1 h",
+                           u"Mis à jour il y a %1 h", u"%1時間前に更新", u"%1시간 전 업데이트",
+                           u"%1 ч назад", u"%1 小时前"})
+            .arg(seconds / 3600);
+    return inLanguage({u"Updated %1 days ago", u"Actualizado hace %1 d", u"Mis à jour il y a %1 j",
+                       u"%1日前に更新", u"%1일 전 업데이트", u"%1 дн. назад", u"%1 天前"})
+        .arg(seconds / 86400);
 }
 
 QString GameHomeStrings::accessSubtitle(const GamePackageAccess &access, int tablesInPlay) const
 {
-    if (tablesInPlay >= 1) {
-        const QString n = QString::number(tablesInPlay);
-        return n + (isChinese() ? u" 桌进行中"_s : u" tables in play"_s);
-    }
+    if (tablesInPlay >= 1)
+        return inLanguage({u"%1 tables in play", u"Mesas en juego: %1", u"Tables en cours : %1",
+                           u"%1卓プレイ中", u"%1개 테이블 진행 중", u"Столов в игре: %1",
+                           u"%1 桌进行中"})
+            .arg(tablesInPlay);
     switch (access.status) {
     case GamePackageAccessStatus::ready:
-        return pick(u"LAN tables", u"局域网牌桌");
+        return inLanguage({u"LAN tables", u"Mesas LAN", u"Tables LAN", u"LANテーブル",
+                           u"LAN 테이블", u"Столы LAN", u"局域网牌桌"});
     case GamePackageAccessStatus::comingSoon:
-        return pick(u"Coming soon", u"敬请期待");
+        return comingSoon();
     case GamePackageAccessStatus::unavailable:
         break;
     }
-    return pick(u"Unavailable", u"暂不可用");
+    return inLanguage({u"Unavailable", u"No disponible", u"Indisponible", u"利用不可", u"이용 불가",
+                       u"Недоступно", u"暂不可用"});
 }
 
 QString GameHomeStrings::accessStatusLabel(const GamePackageAccess &access) const
 {
     if (!isChinese() && (access.package.id == u"com.vantrel.games.activity-suite"_s ||
                          access.package.id == u"com.vantrel.games.lucky-draw"_s))
-        return u"Live activities"_s;
+        return inLanguage({u"Live activities", u"Actividades en vivo", u"Activités en direct",
+                           u"ライブ企画", u"라이브 활동", u"Интерактив", u""});
     switch (access.status) {
     case GamePackageAccessStatus::ready:
-        return pick(u"Ready", u"可玩");
+        return inLanguage({u"Ready", u"Disponible", u"Disponible", u"プレイ可能", u"플레이 가능",
+                           u"Доступно", u"可玩"});
     case GamePackageAccessStatus::comingSoon:
-        return pick(u"Coming soon", u"敬请期待");
+        return comingSoon();
     case GamePackageAccessStatus::unavailable:
         break;
     }
-    return pick(u"Unavailable", u"不可用");
+    return inLanguage({u"Unavailable", u"No disponible", u"Indisponible", u"利用不可", u"이용 불가",
+                       u"Недоступно", u"不可用"});
 }
 
 QString GameHomeStrings::packageTitle(const GamePackageManifest &package) const
 {
+    // Chinese shows the catalog's own title, so the tables leave it empty.
     if (isChinese())
         return package.title;
     const QString &id = package.id;
     if (id == u"guandan"_s)
-        return u"Guandan"_s;
+        return inLanguage(
+            {u"Guandan", u"Guandan", u"Guandan", u"グアンダン", u"관단", u"Гуаньдань", u""});
     if (id == u"texas_holdem"_s)
-        return u"Texas Hold'em"_s;
+        return inLanguage({u"Texas Hold'em", u"Texas Hold'em", u"Texas Hold'em",
+                           u"テキサスホールデム", u"텍사스 홀덤", u"Техасский холдем", u""});
     if (id == u"color_clash"_s)
         return colorClashTitle();
     if (id == u"drawing_telephone"_s)
@@ -227,11 +429,14 @@ QString GameHomeStrings::packageTitle(const GamePackageManifest &package) const
     if (id == u"werewolf"_s)
         return werewolfTitle();
     if (id == u"com.vantrel.games.activity-suite"_s)
-        return u"Activity Suite"_s;
+        return inLanguage({u"Activity Suite", u"Actividades", u"Pack d’activités",
+                           u"アクティビティ集", u"액티비티 모음", u"Набор активностей", u""});
     if (id == u"com.vantrel.games.lucky-draw"_s)
-        return u"Lucky Draw"_s;
+        return inLanguage({u"Lucky Draw", u"Sorteo", u"Tirage au sort", u"抽選会", u"행운 추첨",
+                           u"Розыгрыш", u""});
     if (id == u"venue_event_quiz"_s)
-        return u"Venue event pack"_s;
+        return inLanguage({u"Venue event pack", u"Eventos del local", u"Pack d’événements du lieu",
+                           u"会場イベントパック", u"현장 이벤트 팩", u"События площадки", u""});
     return package.title;
 }
 

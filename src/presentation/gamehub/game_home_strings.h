@@ -1,6 +1,4 @@
-// The texts of the game hub in the seven languages: most keys have a Chinese
-// text and an English one for every other language; the game titles and the
-// Color Clash notice have one text per language.
+// The texts of the game hub, one per interface language.
 #pragma once
 
 #include "domain/gamehub/game_catalog.h"
@@ -9,6 +7,8 @@
 
 #include <QDateTime>
 #include <QString>
+
+#include <array>
 
 namespace vantrel {
 
@@ -98,7 +98,9 @@ public:
 
 private:
     bool isChinese() const { return _language == TransferLanguage::chinese; }
-    QString pick(const char16_t *english, const char16_t *chinese) const;
+    // The text for this language from english, spanish, french, japanese,
+    // korean, russian, chinese.
+    QString inLanguage(const std::array<const char16_t *, 7> &texts) const;
 
     TransferLanguage _language;
 };
