@@ -166,10 +166,10 @@ TEST_F(ColorClashLanMatch, AnInvitedRoomIsPlayedToTheRoundOverAndARematch)
         // A joined seat holds only its own cards.
         const ColorClashSessionState seen = seat.visibleState();
         for (const ColorClashPlayer &player : seen.players) {
-            if (player.id != seen.localPlayerId)
-                EXPECT_TRUE(seen.handFor(player.id).isEmpty() ||
-                            seen.handFor(player.id).first().id < 0)
-                    << player.id.toStdString();
+            if (player.id == seen.localPlayerId)
+                continue;
+            EXPECT_TRUE(seen.handFor(player.id).isEmpty() || seen.handFor(player.id).first().id < 0)
+                << player.id.toStdString();
         }
     }
 
