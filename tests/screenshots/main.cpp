@@ -57,6 +57,8 @@ int main(int argc, char **argv)
         if (parser.isSet(u"only"_s) && !screenshot.name.contains(parser.value(u"only"_s)))
             continue;
         for (const TransferLanguage language : kTransferLanguages) {
+            if (screenshot.languageNeutral && language != TransferLanguage::english)
+                continue;
             Theme::setLanguage(language);
             for (const int width : screenshot.widths) {
                 ScreenshotContext context{language, width, samples.path()};

@@ -31,6 +31,8 @@ struct ScreenshotCase
     // Whether the view has finished loading what it shows (pictures decode
     // on worker threads); the tool waits for it within a bound.
     std::function<bool(QWidget *)> ready;
+    // Screens with fixed texts of their own render once, not per language.
+    bool languageNeutral = false;
 };
 
 class ScreenshotRegistry

@@ -1,0 +1,82 @@
+// The tablet table display: the device lying in the middle as the shared
+// table. A HUD bar (back, levels, title, room facts, effects and phone
+// buttons) over a graphics stage with the four seats at their compass places
+// around a centre pot showing the phase, the trick and the notice.
+#pragma once
+
+#include "presentation/games/guandan/guandan_surface_actions.h"
+
+#include <QGraphicsView>
+
+class QGraphicsScene;
+class QLabel;
+
+namespace vantrel {
+
+class GuandanCardItem;
+class GuandanTabletSeatItem;
+class GuandanPotItem;
+namespace guandan_chrome {
+class Chip;
+class PlayedCardCounter;
+class TeamLevelScoreboard;
+} // namespace guandan_chrome
+
+// The stage alone: seats and pot on the felt.
+class GuandanTabletStage : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    explicit GuandanTabletStage(QWidget *parent = nullptr);
+    ~GuandanTabletStage() override;
+    void apply(const GuandanGameSnapshot &snapshot);
+    GuandanTabletSeatItem *seat(GuandanSeat seat) const { return _seats[int(seat)]; }
+    GuandanPotItem *pot() const { return _pot; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutStage();
+
+    GuandanGameSnapshot _snapshot;
+    QGraphicsScene *_scene;
+    GuandanTabletSeatItem *_seats[4];
+    GuandanPotItem *_pot;
+    QList<GuandanCardItem *> _trick;
+};
+
+class GuandanTabletTable : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GuandanTabletTable(QWidget *parent = nullptr);
+    ~GuandanTabletTable() override;
+
+    void setActions(GuandanSurfaceActions actions);
+    void apply(const GuandanGameSnapshot &snapshot);
+    GuandanTabletStage *stage() const { return _stage; }
+    QStringList barChips() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    GuandanSurfaceActions _actions;
+    GuandanGameSnapshot _snapshot;
+    QPixmap _felt;
+    guandan_chrome::TeamLevelScoreboard *_scoreboard;
+    QLabel *_title;
+    guandan_chrome::Chip *_room;
+    guandan_chrome::Chip *_host;
+    guandan_chrome::Chip *_level;
+    guandan_chrome::Chip *_phase;
+    QWidget *_effects;
+    GuandanTabletStage *_stage;
+    guandan_chrome::PlayedCardCounter *_counter;
+};
+
+} // namespace vantrel

@@ -1,0 +1,447 @@
+#include "presentation/games/guandan/guandan_game_screen.h"
+
+#include "presentation/games/guandan/guandan_card_item.h"
+#include "presentation/games/guandan/guandan_hand_view.h"
+#include "presentation/games/guandan/guandan_landscape_table.h"
+#include "presentation/games/guandan/guandan_lobby.h"
+#include "presentation/games/guandan/guandan_phone_player.h"
+#include "presentation/games/guandan/guandan_settlement_overlay.h"
+#include "presentation/games/guandan/guandan_table_chrome.h"
+#include "presentation/games/guandan/guandan_tablet_table.h"
+#include "presentation/guandan/guandan_test_cards.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::guandan_test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+GuandanPlayerHud seatedPlayer(const QString &id, GuandanSeat seat, const QString &seatLabel)
+{
+    GuandanPlayerHud p;
+    p.id = id;
+    p.name = id;
+    p.seat = seat;
+    p.seatLabel = seatLabel;
+    p.teamLabel = seatLabel == u"对手"_s ? u"对手"_s : u"本队"_s;
+    p.cardsLeft = 27;
+    p.isReady = true;
+    return p;
+}
+
+// A table in play: the local player south, on turn, with 27 cards.
+GuandanGameSnapshot playing()
+{
+    GuandanGameSnapshot s;
+    s.title = u"附近掼蛋"_s;
+    s.roomId = u"GD-1"_s;
+    s.phaseLabel = u"对局中"_s;
+    s.levelLabel = u"打 2"_s;
+    s.localPlayerId = u"me"_s;
+    GuandanPlayerHud me = seatedPlayer(u"me"_s, GuandanSeat::south, u"我"_s);
+    me.name = u"我"_s;
+    me.isLocal = true;
+    me.isCurrentTurn = true;
+    s.players = {seatedPlayer(u"n"_s, GuandanSeat::north, u"队友"_s),
+                 seatedPlayer(u"e"_s, GuandanSeat::east, u"对手"_s), me,
+                 seatedPlayer(u"w"_s, GuandanSeat::west, u"对手"_s)};
+    s.hand = fullHand();
+    s.allowHints = true;
+    return s;
+}
+
+struct Recorder
+{
+    QStringList events;
+    QList<QStringList> selections;
+    QList<QList<GuandanCard>> plays;
+
+    GuandanGameScreenCallbacks callbacks()
+    {
+        GuandanGameScreenCallbacks c;
+        c.onLeaveLocalRoom = [this] { events.append(u"leave"_s); };
+        c.onMarkReady = [this] { events.append(u"ready"_s); };
+        c.onPlayCards = [this](const QList<GuandanCard> &cards) { plays.append(cards); };
+        c.onPass = [this] { events.append(u"pass"_s); };
+        c.onHint = [this] { events.append(u"hint"_s); };
+        c.onSelectedCardIdsChanged = [this](const QStringList &ids) {
+            events.append(u"changed"_s);
+            selections.append(ids);
+        };
+        c.onCardSelectionSound = [this] { events.append(u"sound"_s); };
+        c.onChangeSeat = [this](GuandanSeat seat) { events.append(u"seat "_s + toWire(seat)); };
+        return c;
+    }
+};
+
+template<typename T> T *findKeyed(QWidget *root, const QString &key)
+{
+    for (T *w : root->findChildren<T *>()) {
+        if (w->objectName() == key && w->isVisibleTo(root))
+            return w;
+    }
+    return nullptr;
+}
+
+TEST(GuandanGameScreenTest, SelectionReportsSoundThenIdsAndPlaysInHandOrder)
+{
+    Recorder r;
+    GuandanGameScreen screen(playing(), GuandanGameSurface::phonePlayer, r.callbacks());
+    const GuandanGameSnapshot s = playing();
+    screen.toggleCard(s.hand.at(5));
+    screen.toggleCard(s.hand.at(1));
+    EXPECT_EQ(r.events, (QStringList{u"sound"_s, u"changed"_s, u"sound"_s, u"changed"_s}));
+    EXPECT_EQ(r.selections.last(), (QStringList{s.hand.at(5).id(), s.hand.at(1).id()}));
+    r.events.clear();
+    screen.setCardSelected(s.hand.at(1), true);
+    EXPECT_TRUE(r.events.isEmpty()) << "the state it already has: no sound, no report";
+    screen.playSelectedCards();
+    ASSERT_EQ(r.plays.size(), 1);
+    EXPECT_EQ(r.plays.first(), (QList<GuandanCard>{s.hand.at(1), s.hand.at(5)}));
+    EXPECT_EQ(screen.selectedCardIds().size(), 2) << "playing keeps the selection";
+}
+
+TEST(GuandanGameScreenTest, SelectionFollowsTheSnapshots)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
+    for (int i : {0, 3, 7})
+        screen.toggleCard(s.hand.at(i));
+    // One selected card was played: the other two stay.
+    GuandanGameSnapshot next = s;
+    next.hand.removeAt(3);
+    next.notice = u"出了一张"_s;
+    screen.apply(next, GuandanGameSurface::phonePlayer);
+    EXPECT_EQ(screen.selectedCardIds(), (QStringList{s.hand.at(0).id(), s.hand.at(7).id()}));
+    // An empty hand keeps the selection as it is.
+    GuandanGameSnapshot empty = next;
+    empty.hand.clear();
+    screen.apply(empty, GuandanGameSurface::phonePlayer);
+    EXPECT_EQ(screen.selectedCardIds().size(), 2);
+    // A hint replaces it, limited to the hand.
+    GuandanGameSnapshot hint = next;
+    hint.selectedCardIds = {s.hand.at(9).id(), u"1_clubs_3"_s};
+    screen.apply(hint, GuandanGameSurface::phonePlayer);
+    EXPECT_EQ(screen.selectedCardIds(), QStringList{s.hand.at(9).id()});
+    // Another room: its selection, limited to its hand.
+    GuandanGameSnapshot other = hint;
+    other.roomId = u"GD-2"_s;
+    other.selectedCardIds = {};
+    screen.apply(other, GuandanGameSurface::phonePlayer);
+    EXPECT_TRUE(screen.selectedCardIds().isEmpty());
+}
+
+TEST(GuandanGameScreenTest, CountdownRestartsOnlyForANewTurn)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
+    screen.show();
+    EXPECT_TRUE(screen.isCountingDown());
+    EXPECT_EQ(screen.remainingSeconds(), 20);
+    QTest::qWait(1100);
+    EXPECT_EQ(screen.remainingSeconds(), 19);
+    GuandanGameSnapshot same = s;
+    same.notice = u"同一回合"_s;
+    screen.apply(same, GuandanGameSurface::phonePlayer);
+    EXPECT_EQ(screen.remainingSeconds(), 19) << "the same turn keeps counting";
+    GuandanGameSnapshot next = same;
+    next.players[2].isCurrentTurn = false;
+    next.players[3].isCurrentTurn = true;
+    screen.apply(next, GuandanGameSurface::phonePlayer);
+    EXPECT_EQ(screen.remainingSeconds(), 20);
+
+    GuandanGameSnapshot none = s;
+    none.remainingSeconds = -3;
+    GuandanGameScreen zero(none, GuandanGameSurface::phonePlayer, r.callbacks());
+    EXPECT_EQ(zero.remainingSeconds(), 0);
+    EXPECT_FALSE(zero.isCountingDown());
+    GuandanGameSnapshot nobody = s;
+    nobody.players[2].isCurrentTurn = false;
+    nobody.remainingSeconds = 15;
+    GuandanGameScreen idle(nobody, GuandanGameSurface::phonePlayer, r.callbacks());
+    EXPECT_EQ(idle.remainingSeconds(), 15);
+    EXPECT_FALSE(idle.isCountingDown());
+}
+
+TEST(GuandanGameScreenTest, CountdownEndsItselfAtZero)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    s.remainingSeconds = 1;
+    GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
+    screen.show();
+    QTest::qWait(1200);
+    EXPECT_EQ(screen.remainingSeconds(), 0);
+    EXPECT_FALSE(screen.isCountingDown());
+}
+
+TEST(GuandanGameScreenTest, LeavingAsksFirst)
+{
+    Recorder r;
+    GuandanGameScreen screen(playing(), GuandanGameSurface::tabletTable, r.callbacks());
+    screen.show();
+    bool answer = false;
+    screen.setExitConfirmation(
+        [&answer](QWidget *, std::function<void(bool)> reply) { reply(answer); });
+    screen.leaveRoomForLobby();
+    EXPECT_EQ(screen.surface(), GuandanGameSurface::tabletTable);
+    EXPECT_TRUE(r.events.isEmpty());
+    answer = true;
+    auto *back = findKeyed<QAbstractButton>(&screen, u"guandan-table-back-button"_s);
+    ASSERT_TRUE(back);
+    back->click();
+    EXPECT_EQ(r.events, QStringList{u"leave"_s});
+    EXPECT_EQ(screen.surface(), GuandanGameSurface::lobby);
+    EXPECT_EQ(screen.allowedOrientations().size(), 4);
+}
+
+TEST(GuandanGameScreenTest, ALocalSurfaceChoiceLastsUntilAnotherIsAskedFor)
+{
+    Recorder r;
+    GuandanGameScreen screen(playing(), GuandanGameSurface::lobby, r.callbacks());
+    screen.setSurface(GuandanGameSurface::tabletTable);
+    EXPECT_EQ(
+        screen.allowedOrientations(),
+        (QList<Qt::ScreenOrientation>{Qt::LandscapeOrientation, Qt::InvertedLandscapeOrientation}));
+    screen.apply(playing(), GuandanGameSurface::lobby);
+    EXPECT_EQ(screen.surface(), GuandanGameSurface::tabletTable);
+    screen.apply(playing(), GuandanGameSurface::phonePlayer);
+    EXPECT_EQ(screen.surface(), GuandanGameSurface::phonePlayer);
+}
+
+TEST(GuandanGameScreenTest, ThePhonePlayerChoosesItsLayoutBySize)
+{
+    Recorder r;
+    GuandanGameScreen screen(playing(), GuandanGameSurface::phonePlayer, r.callbacks());
+    screen.show();
+    const struct
+    {
+        QSize size;
+        bool landscape;
+    } cases[] = {
+        {{390, 844}, false}, {{844, 390}, true}, {{600, 600}, false}, {{1920, 1080}, true}};
+    for (const auto &c : cases) {
+        screen.resize(c.size);
+        QApplication::processEvents();
+        EXPECT_EQ(screen.phonePlayer()->size(), c.size);
+        EXPECT_EQ(screen.phonePlayer()->isLandscape(), c.landscape) << c.size.width();
+    }
+}
+
+TEST(GuandanGameScreenTest, LandscapeTableShowsTurnButtonsAndTheReadyButtonByPhase)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
+    screen.resize(1280, 720);
+    screen.show();
+    GuandanLandscapeTable *table = screen.phonePlayer()->landscapeTable();
+    EXPECT_TRUE(table->turnActions()->isVisibleTo(&screen));
+    auto *primary =
+        findKeyed<guandan_chrome::AssetActionButton>(table, u"guandan-primary-action-button"_s);
+    ASSERT_TRUE(primary);
+    EXPECT_EQ(primary->text(), u"出牌"_s);
+    EXPECT_FALSE(primary->isEnabled()) << "nothing selected";
+    screen.toggleCard(s.hand.first());
+    EXPECT_TRUE(primary->isEnabled());
+    primary->click();
+    EXPECT_EQ(r.plays.size(), 1);
+    findKeyed<QAbstractButton>(table, u"guandan-pass-action-button"_s)->click();
+    EXPECT_TRUE(r.events.contains(u"pass"_s));
+
+    GuandanGameSnapshot waiting = s;
+    waiting.phaseLabel = u"等待入座"_s;
+    waiting.players[2].isReady = false;
+    screen.apply(waiting, GuandanGameSurface::phonePlayer);
+    EXPECT_FALSE(table->turnActions()->isVisibleTo(&screen));
+    EXPECT_TRUE(table->centeredReadyButton()->isVisibleTo(&screen));
+    static_cast<QAbstractButton *>(table->centeredReadyButton())->click();
+    EXPECT_TRUE(r.events.contains(u"ready"_s));
+
+    GuandanGameSnapshot tribute = s;
+    tribute.primaryActionLabel = u"进贡"_s;
+    tribute.players[2].isCurrentTurn = false;
+    tribute.players[1].isCurrentTurn = true;
+    screen.apply(tribute, GuandanGameSurface::phonePlayer);
+    EXPECT_FALSE(table->turnActions()->isVisibleTo(&screen))
+        << "tribute out of turn shows no turn buttons here";
+}
+
+TEST(GuandanGameScreenTest, LandscapeSeatsAreSeenFromTheLocalPlayer)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    s.players.removeAt(0); // nobody north
+    s.phaseLabel = u"等待入座"_s;
+    GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
+    screen.resize(1280, 720);
+    screen.show();
+    QGraphicsScene *scene = screen.phonePlayer()->landscapeTable()->tableScene();
+    QGraphicsObject *free = nullptr;
+    QStringList names;
+    for (QGraphicsItem *item : scene->items()) {
+        if (auto *object = item->toGraphicsObject()) {
+            names.append(object->objectName());
+            if (object->objectName() == u"guandan-landscape-seat-north"_s)
+                free = object;
+        }
+    }
+    ASSERT_TRUE(free) << names.join(u", "_s).toStdString();
+    EXPECT_EQ(free->toolTip(), u"选择座位"_s);
+    EXPECT_LT(free->y(), 100) << "the partner's seat is at the top";
+    const QPoint at = screen.phonePlayer()->landscapeTable()->mapFromScene(
+        free->mapToScene(free->boundingRect().center()));
+    QTest::mouseClick(screen.phonePlayer()->landscapeTable()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(r.events.contains(u"seat north"_s));
+    EXPECT_TRUE(names.contains(u"guandan-landscape-my-seat-spot"_s));
+}
+
+TEST(GuandanGameScreenTest, AccessibleNamesOfTheTable)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    s.remainingSeconds = 9;
+    GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
+    screen.resize(390, 844);
+    screen.show();
+    auto *board = findKeyed<guandan_chrome::TeamLevelScoreboard>(
+        screen.phonePlayer()->landscapeTable(), u"guandan-team-level-scoreboard"_s);
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->accessibleName(), u"我方2，对方2"_s);
+    auto *timer =
+        findKeyed<guandan_chrome::TurnTimerBadge>(&screen, u"guandan-turn-timer-pig-me"_s);
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->accessibleName(), u"回合倒计时 9 秒"_s);
+    auto *primary = findKeyed<guandan_chrome::AssetActionButton>(
+        screen.phonePlayer(), u"guandan-primary-action-button"_s);
+    ASSERT_TRUE(primary);
+    EXPECT_EQ(primary->accessibleName(), u"出牌"_s);
+}
+
+TEST(GuandanGameScreenTest, PhonePreviewChipsAndSeatTiles)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    s.phaseLabel = u"等待入座"_s;
+    s.hostName = u"  阿明 "_s;
+    s.players.removeAt(0);
+    s.players[0].isDelegated = true;
+    s.players[0].cardsLeft = 12;
+    s.players[0].isReady = false;
+    GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
+    screen.resize(390, 844);
+    screen.show();
+    EXPECT_EQ(screen.phonePlayer()->previewChips(),
+              (QStringList{u"GD-1"_s, u"房主 阿明"_s, u"我座 · 已准备"_s, u"等待 1 人"_s,
+                           u"准备 2/4"_s, u"未连桌面"_s}));
+    const auto tiles = screen.phonePlayer()->findChildren<QWidget *>();
+    QWidget *north = findKeyed<QWidget>(&screen, u"guandan-phone-seat-north"_s);
+    ASSERT_TRUE(north) << "a free seat is tappable";
+    EXPECT_EQ(north->toolTip(), u"选择座位"_s);
+    EXPECT_TRUE(north->accessibleName().endsWith(u"点此入座"_s));
+    QTest::mouseClick(north, Qt::LeftButton);
+    EXPECT_TRUE(r.events.contains(u"seat north"_s));
+    QWidget *east = findKeyed<QWidget>(&screen, u"guandan-mini-tile-e"_s);
+    ASSERT_TRUE(east);
+    EXPECT_TRUE(east->accessibleName().endsWith(u"机器人托管 · 12 张 · 未准备"_s));
+}
+
+TEST(GuandanGameScreenTest, SettlementOverlayAndReplayBanner)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    GuandanTableRoundSettlement settlement;
+    settlement.roundNumber = 2;
+    settlement.headline = u"本局结束"_s;
+    settlement.winnerLabel = u"胜方"_s;
+    settlement.tone = GuandanRoundResultTone::neutral;
+    settlement.isFinalRound = true;
+    GuandanTableRoundPlacement unplaced;
+    unplaced.playerId = u"x"_s;
+    unplaced.placeLabel = u"末游"_s;
+    settlement.placements = {unplaced};
+    s.settlement = settlement;
+    GuandanRoundReplayCue cue;
+    cue.roundNumber = 2;
+    cue.step = 3;
+    cue.stepCount = 9;
+    cue.title = u"东家出牌"_s;
+    cue.cards = QList<GuandanCard>(7, card(GuandanSuit::hearts, GuandanRank::five));
+    s.replayCue = cue;
+    GuandanGameScreenCallbacks callbacks = r.callbacks();
+    callbacks.onShowLatestRoundArchive = [&] { r.events.append(u"review"_s); };
+    callbacks.onStartNextRound = [&] { r.events.append(u"next"_s); };
+    callbacks.onEndGame = [&] { r.events.append(u"end"_s); };
+    GuandanGameScreen screen(s, GuandanGameSurface::tabletTable, callbacks);
+    screen.resize(559, 800);
+    screen.show();
+    GuandanSettlementOverlay *overlay = screen.settlementOverlay();
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->badgeKey(), u"guandan-round-result-badge-neutral"_s);
+    EXPECT_LE(overlay->panel()->width(), 420);
+    EXPECT_FALSE(overlay->nextButton()->isEnabled()) << "the final round";
+    overlay->reviewButton()->click();
+    overlay->endButton()->click();
+    EXPECT_EQ(r.events, (QStringList{u"review"_s, u"end"_s}));
+    EXPECT_EQ(screen.replayBanner()->firstLine(), u"第 2 局回放 3/9"_s);
+    EXPECT_EQ(screen.replayBanner()->secondLine(), u"东家出牌"_s);
+    EXPECT_EQ(screen.replayBanner()->miniCardsWidth(), 90);
+    EXPECT_FALSE(screen.replayBanner()->showsPauseIcon());
+    screen.resize(560, 800);
+    EXPECT_GT(overlay->panel()->width(), 420);
+
+    // The lobby shows the banner but never the settlement.
+    screen.setSurface(GuandanGameSurface::lobby);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(screen.replayBanner()->isVisible());
+}
+
+TEST(GuandanGameScreenTest, LobbyBreakpointsAndRooms)
+{
+    Recorder r;
+    GuandanGameSnapshot s;
+    GuandanLobbyRoom room;
+    room.id = u"r1"_s;
+    room.title = u"老王的桌"_s;
+    room.hostName = u"老王"_s;
+    room.levelLabel = u"打 2"_s;
+    room.statusLabel = u"可加入"_s;
+    room.playerCount = 3;
+    room.requiresPassword = true;
+    room.allowStrangers = false;
+    room.robotCount = 2;
+    s.nearbyRooms = {room};
+    GuandanGameScreenCallbacks callbacks = r.callbacks();
+    callbacks.onCreateRoom = [&] { r.events.append(u"create"_s); };
+    callbacks.onJoinLocalSeat = [&](const GuandanLobbyRoom &joined) {
+        r.events.append(u"join "_s + joined.id);
+    };
+    GuandanGameScreen screen(s, GuandanGameSurface::lobby, callbacks);
+    screen.resize(880, 700);
+    screen.show();
+    GuandanLobby *lobby = screen.lobby();
+    EXPECT_EQ(lobby->actionLabels(), QStringList{u"开新桌"_s});
+    ASSERT_EQ(lobby->roomRows().size(), 1);
+    EXPECT_EQ(lobby->roomRows().first()->property("pills").toStringList(),
+              (QStringList{u"密码"_s, u"仅熟人"_s, u"机器人 2"_s, u"无提示"_s, u"无记牌"_s}));
+    QTest::mouseClick(lobby->roomRows().first(), Qt::LeftButton);
+    EXPECT_TRUE(r.events.contains(u"join r1"_s));
+    const int widthOf840 = 840 + 40 + lobby->verticalScrollBar()->width();
+    screen.resize(widthOf840 - 1, 700);
+    EXPECT_FALSE(lobby->isWide());
+    screen.resize(widthOf840, 700);
+    EXPECT_TRUE(lobby->isWide());
+    EXPECT_FALSE(lobby->isExtraWide());
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+// Cards and hands the Guandan table tests share.
+#pragma once
+
+#include "domain/guandan/guandan_card.h"
+
+#include <QList>
+
+namespace vantrel::guandan_test {
+
+inline GuandanCard card(GuandanSuit suit, GuandanRank rank, int deck = 0)
+{
+    return GuandanCard{suit, rank, deck};
+}
+
+// 27 cards: a spade and a heart of every rank two to ace, and the big joker.
+inline QList<GuandanCard> fullHand()
+{
+    QList<GuandanCard> hand;
+    for (int r = 0; r < 13; ++r) {
+        hand.append(card(GuandanSuit::spades, GuandanRank(r)));
+        hand.append(card(GuandanSuit::hearts, GuandanRank(r)));
+    }
+    hand.append(card(GuandanSuit::joker, GuandanRank::bigJoker));
+    return hand;
+}
+
+} // namespace vantrel::guandan_test
