@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 
 using namespace vantrel;
 using namespace Qt::StringLiterals;
@@ -54,6 +55,13 @@ GuandanGameSnapshot fullTable()
     return s;
 }
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 void sendMouse(QWidget *target, QEvent::Type type, QPoint at)
 {
     QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
@@ -83,8 +91,17 @@ void frameWhileDragging(benchmark::State &state)
         points.append(QPoint(r.left() + 3, r.bottom() - 4));
     }
     std::vector<double> frames;
+    // CPU time of this thread per frame too: the machine may be shared.
+    std::vector<double> cpuFrames;
     int at = 0;
     bool forward = true;
+    // One untimed pass first: fonts and both looks of every card are ready.
+    sendMouse(viewport, QEvent::MouseButtonPress, points.first());
+    for (const QPoint &point : points) {
+        sendMouse(viewport, QEvent::MouseMove, point);
+        screen.repaint();
+    }
+    sendMouse(viewport, QEvent::MouseButtonRelease, points.last());
     sendMouse(viewport, QEvent::MouseButtonPress, points.first());
     for (auto _ : state) {
         at += forward ? 1 : -1;
@@ -94,10 +111,12 @@ void frameWhileDragging(benchmark::State &state)
             sendMouse(viewport, QEvent::MouseButtonPress, points.at(at));
             forward = !forward;
         }
+        const double cpuStart = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         sendMouse(viewport, QEvent::MouseMove, points.at(at));
         screen.repaint();
         const auto end = std::chrono::steady_clock::now();
+        cpuFrames.push_back(threadCpuSeconds() - cpuStart);
         const double seconds = std::chrono::duration<double>(end - start).count();
         frames.push_back(seconds);
         state.SetIterationTime(seconds);
@@ -106,6 +125,9 @@ void frameWhileDragging(benchmark::State &state)
     std::sort(frames.begin(), frames.end());
     state.counters["median_ms"] = frames[frames.size() / 2] * 1000;
     state.counters["worst_ms"] = frames.back() * 1000;
+    std::sort(cpuFrames.begin(), cpuFrames.end());
+    state.counters["cpu_median_ms"] = cpuFrames[cpuFrames.size() / 2] * 1000;
+    state.counters["cpu_worst_ms"] = cpuFrames.back() * 1000;
     state.counters["cards"] = double(ids.size());
 }
 BENCHMARK(frameWhileDragging)
@@ -167,11 +189,11 @@ void viewModelFromSessionState(benchmark::State &state)
 {
     test::GuandanTableHarness table({u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s});
     table.seatAndReady();
-    // Round by round until the log holds 1,000 events (or the game ends).
-    for (int rounds = 1; rounds <= 40 && table.controller(0).state().events.size() < 1000 &&
-                         table.controller(0).state().phase != GuandanGamePhase::finished;
-         ++rounds)
-        table.playToFinish(rounds);
+    // A whole game, then banter until the log holds 1,000 events.
+    table.playToFinish();
+    GuandanSessionController &host = table.controller(0);
+    while (host.state().events.size() < 1000)
+        host.playLocalBanterPhrase(u"nice"_s);
     const GuandanSessionState session = table.controller(0).state();
     for (auto _ : state) {
         const GuandanGameSnapshot snapshot = snapshotFrom(session);

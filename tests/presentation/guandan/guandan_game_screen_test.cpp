@@ -7,6 +7,7 @@
 #include "presentation/games/guandan/guandan_phone_player.h"
 #include "presentation/games/guandan/guandan_settlement_overlay.h"
 #include "presentation/games/guandan/guandan_table_chrome.h"
+#include "presentation/games/guandan/guandan_tablet_items.h"
 #include "presentation/games/guandan/guandan_tablet_table.h"
 #include "presentation/guandan/guandan_test_cards.h"
 
@@ -442,6 +443,37 @@ TEST(GuandanGameScreenTest, LobbyBreakpointsAndRooms)
     screen.resize(widthOf840, 700);
     EXPECT_TRUE(lobby->isWide());
     EXPECT_FALSE(lobby->isExtraWide());
+}
+
+TEST(GuandanGameScreenTest, TabletBarAndSeatsFollowThePhaseAndTheRoom)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    s.hostName = u"   "_s;
+    s.allowCardCounting = true;
+    s.players[1].cardsLeft = 1;
+    s.players[3].cardsLeft = 3;
+    GuandanGameScreen screen(s, GuandanGameSurface::tabletTable, r.callbacks());
+    screen.resize(1280, 800);
+    screen.show();
+    GuandanTabletTable *tablet = screen.tabletTable();
+    EXPECT_EQ(tablet->barChips(), (QStringList{u"打 2"_s, u"对局中"_s}))
+        << "no room code in play, no host chip for a blank name";
+    EXPECT_FALSE(findKeyed<QAbstractButton>(tablet, u"guandan-table-effects-button"_s));
+    EXPECT_TRUE(findKeyed<QWidget>(tablet, u"guandan-played-card-counter"_s));
+    EXPECT_EQ(tablet->stage()->seat(GuandanSeat::east)->lowHandLabel(), u"低牌数提醒：e剩1张"_s);
+    EXPECT_TRUE(tablet->stage()->seat(GuandanSeat::west)->lowHandLabel().isEmpty());
+
+    GuandanGameSnapshot waiting = s;
+    waiting.phaseLabel = u"准备完成"_s;
+    waiting.allowCardCounting = false;
+    screen.apply(waiting, GuandanGameSurface::tabletTable);
+    EXPECT_EQ(tablet->barChips().first(), u"GD-1"_s);
+    EXPECT_FALSE(findKeyed<QWidget>(tablet, u"guandan-played-card-counter"_s));
+    EXPECT_TRUE(tablet->stage()->seat(GuandanSeat::east)->lowHandLabel().isEmpty());
+
+    findKeyed<QAbstractButton>(tablet, u"guandan-table-phone-button"_s)->click();
+    EXPECT_EQ(screen.surface(), GuandanGameSurface::phonePlayer);
 }
 
 } // namespace

@@ -210,3 +210,28 @@ TEST(GuandanDragRegistryTest, TheLaterRegisteredCardWinsAndDroppedCardsAreGone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GuandanHandViewBacksTest, AHiddenHandShowsBacksThatIgnoreTaps)
+{
+    GuandanHandView view;
+    view.resize(800, 140);
+    QStringList taps;
+    view.setCallbacks({[&](const GuandanCard &c) { taps.append(c.id()); },
+                       [&](const GuandanCard &c, bool) { taps.append(c.id()); }});
+    view.apply({{}, 40, GuandanRank::two, {}, GuandanHandView::Arrangement::overlappingRow, 800});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.backCount(), 27);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(400, 60));
+    QTest::mouseMove(view.viewport(), QPoint(500, 60));
+    EXPECT_TRUE(taps.isEmpty());
+    for (QGraphicsItem *item : view.scene()->items())
+        EXPECT_TRUE(static_cast<GuandanCardItem *>(item)->objectName().isEmpty())
+            << "a back carries no card key";
+    view.apply({{}, 0, GuandanRank::two, {}, GuandanHandView::Arrangement::overlappingRow, 800});
+    EXPECT_EQ(view.backCount(), 0);
+}
+
+} // namespace

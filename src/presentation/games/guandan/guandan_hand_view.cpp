@@ -159,6 +159,8 @@ void GuandanHandView::layoutCards()
             _items.insert(id, item);
         }
         item->setLook(p.rect.size(), dpr, p.selected);
+        // Both looks painted at layout time, so a drag only swaps pixmaps.
+        guandan_art::card(p.card, p.rect.size(), dpr, !p.selected);
         item->setPos(p.rect.topLeft());
         item->setZValue(z++);
         item->setData(0, _registry.keyFor(p.card, p.rect));

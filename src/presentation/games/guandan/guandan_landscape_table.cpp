@@ -31,6 +31,11 @@ public:
     void setSeat(const GuandanPlayerHud &player, const QString &label, int seconds,
                  bool seatActionGiven, qreal width)
     {
+        const auto choice = seatActionGiven ? table::seatChoiceFor(player) : std::nullopt;
+        // Unchanged seats keep their cached picture (a drag rebuilds the table often).
+        if (player == _player && label == _label && seconds == _seconds && width == _width &&
+            choice == _choice)
+            return;
         prepareGeometryChange();
         _player = player;
         _label = label;

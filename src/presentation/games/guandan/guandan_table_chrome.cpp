@@ -451,6 +451,8 @@ TeamLevelScoreboard::TeamLevelScoreboard(QWidget *parent) : QWidget(parent)
 
 void TeamLevelScoreboard::setLevels(const QList<GuandanTeamLevelHud> &levels)
 {
+    if (levels.mid(0, 2) == _levels && !accessibleName().isEmpty())
+        return;
     _levels = levels.mid(0, 2);
     setAccessibleName(table::scoreboardAccessibleName(_levels));
     setVisible(!_levels.isEmpty());
