@@ -7,34 +7,67 @@
 #include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace vantrel {
 
 class GuandanCardItem : public QGraphicsObject
 {
 public:
+    // Ring, shadow and lift move over this long when the selection changes.
+    static constexpr int selectionMs = 150;
+
     explicit GuandanCardItem(std::optional<GuandanCard> card, QGraphicsItem *parent = nullptr)
         : QGraphicsObject(parent), _card(std::move(card))
     {
         if (_card)
             setObjectName(QStringLiteral("guandan-card-") + _card->id());
         setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        _fade = new QVariantAnimation(this);
+        _fade->setDuration(selectionMs);
+        QObject::connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            _highlight = v.toReal();
+            if (_fade->endValue().isValid() && _liftTo != _liftFrom)
+                setPos(_liftFrom +
+                       (_liftTo - _liftFrom) * (_selected ? _highlight : 1 - _highlight));
+            update();
+        });
     }
 
     const std::optional<GuandanCard> &card() const { return _card; }
     bool isSelected() const { return _selected; }
     QSizeF size() const { return _size; }
 
-    void setLook(QSizeF size, qreal dpr, bool selected)
+    // Size and selection; a changed selection crossfades the two looks and
+    // moves the card to `at` over `selectionMs`, anything else is at once.
+    void setLook(QSizeF size, qreal dpr, bool selected, std::optional<QPointF> at = std::nullopt)
     {
-        if (size == _size && selected == _selected && dpr == _dpr && !_pixmap.isNull())
-            return;
+        const bool changed = selected != _selected && !_plain.isNull();
         if (size != _size)
             prepareGeometryChange();
+        if (size != _size || dpr != _dpr || _plain.isNull()) {
+            _plain = guandan_art::card(_card, size, dpr, false);
+            _lit = guandan_art::card(_card, size, dpr, true);
+        }
         _size = size;
-        _selected = selected;
         _dpr = dpr;
-        _pixmap = guandan_art::card(_card, size, dpr, selected);
+        _selected = selected;
+        if (changed && at) {
+            _liftFrom = pos();
+            _liftTo = *at;
+            _fade->stop();
+            _fade->setStartValue(_highlight);
+            _fade->setEndValue(selected ? 1.0 : 0.0);
+            _fade->start();
+        } else {
+            if (_fade->state() == QAbstractAnimation::Running && at && *at == _liftTo)
+                return update();
+            _fade->stop();
+            _highlight = selected ? 1 : 0;
+            if (at)
+                setPos(*at);
+            _liftFrom = _liftTo = pos();
+        }
         update();
     }
 
@@ -45,8 +78,13 @@ public:
     }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        const qreal m = guandan_art::shadowMargin;
-        painter->drawPixmap(QPointF(-m, -m), _pixmap);
+        const QPointF at(-guandan_art::shadowMargin, -guandan_art::shadowMargin);
+        if (_highlight < 1)
+            painter->drawPixmap(at, _plain);
+        if (_highlight > 0) {
+            painter->setOpacity(painter->opacity() * _highlight);
+            painter->drawPixmap(at, _lit);
+        }
     }
 
 private:
@@ -54,7 +92,12 @@ private:
     QSizeF _size;
     qreal _dpr = 0;
     bool _selected = false;
-    QPixmap _pixmap;
+    qreal _highlight = 0;
+    QPixmap _plain;
+    QPixmap _lit;
+    QPointF _liftFrom;
+    QPointF _liftTo;
+    QVariantAnimation *_fade;
 };
 
 // Makes `items` hold one item per card of `cards`, in order, keeping the item

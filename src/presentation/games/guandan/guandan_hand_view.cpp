@@ -158,10 +158,7 @@ void GuandanHandView::layoutCards()
             _scene->addItem(item);
             _items.insert(id, item);
         }
-        item->setLook(p.rect.size(), dpr, p.selected);
-        // Both looks painted at layout time, so a drag only swaps pixmaps.
-        guandan_art::card(p.card, p.rect.size(), dpr, !p.selected);
-        item->setPos(p.rect.topLeft());
+        item->setLook(p.rect.size(), dpr, p.selected, p.rect.topLeft());
         item->setZValue(z++);
         item->setData(0, _registry.keyFor(p.card, p.rect));
         right = std::max(right, p.rect.right() + 2);
@@ -188,8 +185,7 @@ void GuandanHandView::layoutCards()
             _backs.append(new GuandanCardItem(std::nullopt));
             _scene->addItem(_backs.last());
         }
-        _backs[i]->setLook(backs.at(i).size(), dpr, false);
-        _backs[i]->setPos(backs.at(i).topLeft());
+        _backs[i]->setLook(backs.at(i).size(), dpr, false, backs.at(i).topLeft());
         _backs[i]->setZValue(i);
     }
     _scene->setSceneRect(0, 0, right, h);
@@ -200,11 +196,11 @@ void GuandanHandView::layoutCards()
 
 std::optional<QRect> GuandanHandView::cardRect(const QString &cardId) const
 {
-    GuandanCardItem *item = _items.value(cardId);
-    if (!item)
+    // Where the card rests once any selection move has ended.
+    const std::optional<QRectF> rect = _registry.rectOf(cardId);
+    if (!rect)
         return std::nullopt;
-    const QRectF scene(item->pos(), item->size());
-    return mapFromScene(scene).boundingRect();
+    return mapFromScene(*rect).boundingRect();
 }
 
 void GuandanHandView::mousePressEvent(QMouseEvent *event)

@@ -29,6 +29,10 @@ public:
     void endBuild();
     std::optional<GuandanCard> cardAt(QPointF point) const;
     QStringList orderedIds() const { return _order; }
+    std::optional<QRectF> rectOf(const QString &id) const
+    {
+        return _rects.contains(id) ? std::optional<QRectF>(_rects.value(id)) : std::nullopt;
+    }
 
 private:
     QStringList _order;

@@ -302,6 +302,8 @@ GuandanPhonePlayer::GuandanPhonePlayer(QWidget *parent) : QWidget(parent)
     bodyColumn->addWidget(trickScroll);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
+    // setWidget fills the body with the window colour; the paper shows through.
+    body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     // 3. Hand dock.
@@ -448,6 +450,8 @@ void GuandanPhonePlayer::applyUpright()
     _accessorySlot->setVisible(_accessories.game != nullptr);
     _lastTrick->setCards(s.lastTrickCards);
 
+    // An empty hand leaves no empty box in the dock.
+    _hand->setVisible(!s.hand.isEmpty());
     _hand->apply({s.hand, me.cardsLeft, s.levelRank(), _selected,
                   GuandanHandView::Arrangement::scrollingGroups, qreal(width())});
     const int count = int(_selected.size());
