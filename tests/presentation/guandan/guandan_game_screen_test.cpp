@@ -149,8 +149,7 @@ TEST(GuandanGameScreenTest, CountdownRestartsOnlyForANewTurn)
     screen.show();
     EXPECT_TRUE(screen.isCountingDown());
     EXPECT_EQ(screen.remainingSeconds(), 20);
-    QTest::qWait(1100);
-    EXPECT_EQ(screen.remainingSeconds(), 19);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.remainingSeconds() == 19; }, 5000));
     GuandanGameSnapshot same = s;
     same.notice = u"同一回合"_s;
     screen.apply(same, GuandanGameSurface::phonePlayer);
@@ -181,9 +180,8 @@ TEST(GuandanGameScreenTest, CountdownEndsItselfAtZero)
     s.remainingSeconds = 1;
     GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
     screen.show();
-    QTest::qWait(1200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isCountingDown(); }, 5000));
     EXPECT_EQ(screen.remainingSeconds(), 0);
-    EXPECT_FALSE(screen.isCountingDown());
 }
 
 TEST(GuandanGameScreenTest, LeavingAsksFirst)
@@ -345,7 +343,6 @@ TEST(GuandanGameScreenTest, PhonePreviewChipsAndSeatTiles)
     EXPECT_EQ(screen.phonePlayer()->previewChips(),
               (QStringList{u"GD-1"_s, u"房主 阿明"_s, u"我座 · 已准备"_s, u"等待 1 人"_s,
                            u"准备 2/4"_s, u"未连桌面"_s}));
-    const auto tiles = screen.phonePlayer()->findChildren<QWidget *>();
     QWidget *north = findKeyed<QWidget>(&screen, u"guandan-phone-seat-north"_s);
     ASSERT_TRUE(north) << "a free seat is tappable";
     EXPECT_EQ(north->toolTip(), u"选择座位"_s);
