@@ -23,20 +23,22 @@ public:
 
     void setRows(QList<Row> fresh)
     {
-        const qsizetype oldCount = _rows.size();
+        // Compared through a const view, so a shared list is not copied.
+        const QList<Row> &old = _rows;
+        const qsizetype oldCount = old.size();
         const qsizetype count = fresh.size();
         qsizetype head = 0;
-        while (head < oldCount && head < count && _rows[head].key() == fresh[head].key())
+        while (head < oldCount && head < count && old[head].key() == fresh[head].key())
             ++head;
         qsizetype tail = 0;
         while (tail < oldCount - head && tail < count - head &&
-               _rows[oldCount - 1 - tail].key() == fresh[count - 1 - tail].key())
+               old[oldCount - 1 - tail].key() == fresh[count - 1 - tail].key())
             ++tail;
 
         QList<int> changed;
         const auto keep = [&](qsizetype oldRow, qsizetype newRow) {
-            if (_rows[oldRow].sameAs(fresh[newRow])) {
-                fresh[newRow].revision = _rows[oldRow].revision;
+            if (old[oldRow].sameAs(fresh[newRow])) {
+                fresh[newRow].revision = old[oldRow].revision;
             } else {
                 fresh[newRow].revision = _nextRevision++;
                 changed.append(int(newRow));

@@ -154,7 +154,7 @@ void ChatMessageList::apply(const Model &model)
     }
 
     const QList<ChatTimelineItem> items =
-        composeTimeline(model.messages, model.transfers, _environment.strings);
+        composeTimeline(model.messages, model.transfers, _environment.strings, _model->items());
     _rowsOfPicture.clear();
     for (const ChatTimelineItem &item : items) {
         if (item.isImageMessage())

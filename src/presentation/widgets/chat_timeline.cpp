@@ -76,7 +76,8 @@ bool ChatTimelineItem::isImageMessage() const
 
 QList<ChatTimelineItem> composeTimeline(const QList<IncomingMessage> &messages,
                                         const QList<FileTransferTask> &transfers,
-                                        const TransferStrings &strings)
+                                        const TransferStrings &strings,
+                                        const QList<ChatTimelineItem> &previous)
 {
     QSet<QString> mediaPaths;
     for (const IncomingMessage &message : messages) {
@@ -119,19 +120,35 @@ QList<ChatTimelineItem> composeTimeline(const QList<IncomingMessage> &messages,
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const Entry &a, const Entry &b) { return *b.time < *a.time; });
-    QList<ChatTimelineItem> items;
-    items.reserve(order.size());
-    for (const Entry &entry : order) {
+    // Built from the oldest end, where an earlier timeline lines up with
+    // this one when newer items joined.
+    const auto itemFor = [&](const Entry &entry, const ChatTimelineItem *earlier) {
+        const auto reuse = [&](const auto &record, const QDateTime &time) {
+            using Kind = std::decay_t<decltype(record)>;
+            if (earlier) {
+                const Kind *same = std::get_if<Kind>(earlier->record.get());
+                if (same && *same == record)
+                    return *earlier;
+            }
+            return ChatTimelineItem{std::make_shared<const ChatTimelineItem::Record>(record), time};
+        };
         if (entry.source < summaryBase) {
             const IncomingMessage &message = messages[entry.source];
-            items.append(ChatTimelineItem{message, message.receivedAt});
-        } else if (entry.source < transferBase) {
-            const FileTransferBatchSummary &summary = summaries[entry.source - summaryBase];
-            items.append(ChatTimelineItem{summary, summary.createdAt});
-        } else {
-            const FileTransferTask &task = kept[entry.source - transferBase];
-            items.append(ChatTimelineItem{task, task.createdAt});
+            return reuse(message, message.receivedAt);
         }
+        if (entry.source < transferBase) {
+            const FileTransferBatchSummary &summary = summaries[entry.source - summaryBase];
+            return reuse(summary, summary.createdAt);
+        }
+        const FileTransferTask &task = kept[entry.source - transferBase];
+        return reuse(task, task.createdAt);
+    };
+    const qsizetype count = order.size();
+    QList<ChatTimelineItem> items(count);
+    for (qsizetype fromOldest = 0; fromOldest < count; ++fromOldest) {
+        const ChatTimelineItem *earlier =
+            fromOldest < previous.size() ? &previous[previous.size() - 1 - fromOldest] : nullptr;
+        items[count - 1 - fromOldest] = itemFor(order[count - 1 - fromOldest], earlier);
     }
     return items;
 }

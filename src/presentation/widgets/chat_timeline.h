@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QUrl>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -18,14 +19,18 @@ namespace vantrel {
 
 struct ChatTimelineItem
 {
-    std::variant<IncomingMessage, FileTransferTask, FileTransferBatchSummary> record;
+    using Record = std::variant<IncomingMessage, FileTransferTask, FileTransferBatchSummary>;
+
+    // Shared and never changed: a timeline of thousands of items is copied
+    // on every update, and an item that did not change keeps its record.
+    std::shared_ptr<const Record> record;
     QDateTime time;
 
-    const IncomingMessage *message() const { return std::get_if<IncomingMessage>(&record); }
-    const FileTransferTask *transfer() const { return std::get_if<FileTransferTask>(&record); }
+    const IncomingMessage *message() const { return std::get_if<IncomingMessage>(record.get()); }
+    const FileTransferTask *transfer() const { return std::get_if<FileTransferTask>(record.get()); }
     const FileTransferBatchSummary *batch() const
     {
-        return std::get_if<FileTransferBatchSummary>(&record);
+        return std::get_if<FileTransferBatchSummary>(record.get());
     }
 
     // The message's or transfer's device id; "batch:" and the id for a batch.
@@ -38,15 +43,22 @@ struct ChatTimelineItem
     QString key() const;
     bool isImageMessage() const;
 
-    bool operator==(const ChatTimelineItem &) const = default;
+    bool operator==(const ChatTimelineItem &other) const
+    {
+        return time == other.time &&
+               (record == other.record || (record && other.record && *record == *other.record));
+    }
 };
 
 // The timeline of a conversation, newest first: every message; transfers
 // that carry no media message's file; multi-item batches as one summary
 // (titled `strings.selectedDevices()` when sent to several devices).
+// Items equal to those of `previous` at the same distance from the oldest
+// keep their records, so an update that adds a message copies none.
 QList<ChatTimelineItem> composeTimeline(const QList<IncomingMessage> &messages,
                                         const QList<FileTransferTask> &transfers,
-                                        const TransferStrings &strings);
+                                        const TransferStrings &strings,
+                                        const QList<ChatTimelineItem> &previous = {});
 
 // Same device, same conversation, same direction.
 bool isSameSender(const ChatTimelineItem &a, const ChatTimelineItem &b);

@@ -30,12 +30,15 @@ qsizetype ChatTimelineModel::showOlder(qsizetype count)
 
 void ChatTimelineModel::showNewest(qsizetype count)
 {
+    // Read-only: the list is shared with the caller's copy, and a mutable
+    // index would copy all of it.
+    const QList<ChatTimelineItem> &items = _items;
     QList<ChatTimelineRow> rows;
     rows.reserve(count);
     for (qsizetype row = 0; row < count; ++row) {
         const qsizetype index = count - 1 - row;
-        rows.append(ChatTimelineRow{_items[index], startsSenderRun(_items, index),
-                                    gapToOlder(_items, index), 0});
+        rows.append(ChatTimelineRow{items[index], startsSenderRun(items, index),
+                                    gapToOlder(items, index), 0});
     }
     setRows(std::move(rows));
 }

@@ -102,6 +102,27 @@ TEST(ChatTimeline, SenderRunsAndGapsFollowDeviceConversationAndDirection)
     }
 }
 
+TEST(ChatTimeline, AnUpdateKeepsTheRecordsOfUnchangedItemsAndRenewsChangedOnes)
+{
+    QList<IncomingMessage> messages{
+        kindMessage(u"a"_s, MessageKind::text, u"first"_s, 1),
+        kindMessage(u"b"_s, MessageKind::text, u"second"_s, 2),
+        kindMessage(u"c"_s, MessageKind::text, u"third"_s, 3),
+    };
+    const auto before = composeTimeline(messages, {}, kEnglish);
+    messages[1].content = u"second, edited"_s;
+    messages.append(kindMessage(u"d"_s, MessageKind::text, u"fourth"_s, 4));
+    const auto after = composeTimeline(messages, {}, kEnglish, before);
+
+    ASSERT_EQ(keysOf(after), (QStringList{u"m:d"_s, u"m:c"_s, u"m:b"_s, u"m:a"_s}));
+    EXPECT_EQ(after[3].record, before[2].record);
+    EXPECT_EQ(after[1].record, before[0].record);
+    EXPECT_NE(after[2].record, before[1].record);
+    EXPECT_EQ(after[2].message()->content, u"second, edited"_s);
+    // Equal content from another composition compares equal.
+    EXPECT_EQ(composeTimeline(messages, {}, kEnglish), after);
+}
+
 TEST(ChatTimeline, ImageGalleriesAreRunsOfOneSendersImagesOldestFirst)
 {
     const QList<IncomingMessage> messages{
