@@ -420,3 +420,45 @@ TEST_F(DrawingTelephoneRoom, DevicesThatLeftOrVanishedAreLeftOutOfTheNextRound)
     host().session.newRound();
     EXPECT_EQ(host().session.error(), u"Bad state: At least three LAN players are required."_s);
 }
+
+TEST_F(DrawingTelephoneRoom, EveryJoinOfAScreenAsksWithItsOwnRequestId)
+{
+    openRoom(1);
+    Device &guest = *devices[1];
+    const QString id = guest.peer.deviceId();
+    const auto requestIds = [&] {
+        QStringList ids;
+        for (const Json &frame : bus.framesTo(u"host"_s, u"join-request"_s))
+            ids << frame["requestId"].get<QString>();
+        return ids;
+    };
+    const Json firstAnswer = bus.framesTo(id, u"join-accepted"_s).first();
+
+    // The same screen joins again: a new id, and the late answer to its first
+    // join is not taken for the new one.
+    guest.session.leaveLanRoom();
+    bus.settle();
+    guest.session.joinLanRoom(announcementOf(guest, host()));
+    LanGameFrame late = frameFrom(u"host"_s, firstAnswer);
+    late.senderPublicKey = host().peer.publicKey();
+    guest.session.handleFrame(late);
+    EXPECT_FALSE(guest.session.joined());
+    bus.settle();
+    EXPECT_TRUE(guest.session.joined());
+
+    // Another screen of the same device, in the same run, asks under its own id.
+    guest.session.leaveLanRoom();
+    bus.settle();
+    DrawingTelephoneSession other(&guest.peer, DrawingTelephoneSession::Identity{id, u"Ari"_s});
+    guest.peer.onFrame = [&other](const LanGameFrame &envelope) { other.handleFrame(envelope); };
+    other.joinLanRoom(announcementOf(guest, host()));
+    bus.settle();
+    EXPECT_TRUE(other.joined());
+    guest.peer.onFrame = nullptr;
+
+    const QStringList ids = requestIds();
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3) << ids.join(u' ').toStdString();
+    for (const QString &request : ids)
+        EXPECT_TRUE(request.startsWith(id + u"-join-"_s)) << request.toStdString();
+}
