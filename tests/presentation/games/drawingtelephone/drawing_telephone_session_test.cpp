@@ -462,3 +462,30 @@ TEST_F(DrawingTelephoneRoom, EveryJoinOfAScreenAsksWithItsOwnRequestId)
     for (const QString &request : ids)
         EXPECT_TRUE(request.startsWith(id + u"-join-"_s)) << request.toStdString();
 }
+
+TEST_F(DrawingTelephoneRoom, AnOlderSnapshotLandingLateTakesNothingBack)
+{
+    openRoom(3);
+    host().session.startGame();
+    bus.settle();
+    Device &guest = *devices[1];
+    LanGameFrame late =
+        frameFrom(u"host"_s, bus.framesTo(guest.peer.deviceId(), u"start-round"_s).last());
+    late.senderPublicKey = host().peer.publicKey();
+    ASSERT_TRUE(playOneTurnEach());
+
+    // The first turn's frame lands again after the prompts were handed in.
+    const QString turn = guest.session.viewerSnapshot()->assignment->key();
+    guest.session.handleFrame(late);
+    ASSERT_TRUE(guest.session.viewerSnapshot()->assignment);
+    EXPECT_EQ(guest.session.viewerSnapshot()->assignment->key(), turn);
+
+    // And after the reveal.
+    while (playOneTurnEach()) {
+    }
+    ASSERT_TRUE(guest.session.game());
+    guest.session.handleFrame(late);
+    ASSERT_TRUE(guest.session.game());
+    EXPECT_EQ(guest.session.game()->phase(), DrawingTelephonePhase::reveal);
+    EXPECT_FALSE(guest.session.viewerSnapshot());
+}
