@@ -2,17 +2,15 @@
 // host's screen opens from the hub's registry as an invitation it sent, two
 // devices join from their invitation cards, and every move crosses the local
 // HTTP service as a sealed frame.
-#include "app/game_screens.h"
 #include "application/colorclash/color_clash_lan_room_host.h"
 #include "application/colorclash/color_clash_lan_table_client.h"
-#include "application/transfer_app_controller/controller_fixture.h"
 #include "domain/colorclash/color_clash_lan_protocol.h"
+#include "lan_game_screen_test.h"
 #include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/games/colorclash/color_clash_game_screen.h"
 #include "presentation/games/colorclash/color_clash_table_view.h"
 
 #include <QPushButton>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -22,23 +20,13 @@ using namespace std::chrono_literals;
 namespace vantrel {
 namespace {
 
-using Probe = TransferAppControllerProbe;
 using test::ControllerSide;
 
-class ColorClashLanMatch : public ::testing::Test
+class ColorClashLanMatch : public test::LanGameScreenTest
 {
 protected:
-    QString address;
     ControllerSide hostSide, aSide, bSide;
     std::unique_ptr<QWidget> host, a, b;
-
-    void SetUp() override
-    {
-        address = test::machineAddress();
-        if (address.isEmpty())
-            GTEST_SKIP() << "this machine has no address besides loopback";
-        registerGameScreens();
-    }
 
     void TearDown() override
     {
@@ -85,10 +73,8 @@ TEST_F(ColorClashLanMatch, AnInvitedRoomIsPlayedToTheRoundOverAndARematch)
     TransferAppController &aController = aSide.started();
     TransferAppController &bController = bSide.started();
     const RemoteDevice hostDevice = test::deviceOf(hostController, address);
-    for (TransferAppController *side : {&aController, &bController}) {
-        Probe::rememberDevice(*side, hostDevice);
-        Probe::rememberDevice(hostController, test::deviceOf(*side, address));
-    }
+    for (TransferAppController *side : {&aController, &bController})
+        introduce(hostController, *side);
 
     const GameRoomLaunch room{u"cc-friday"_s, hostDevice.id, QString()};
     GameScreenContext hostContext;
@@ -131,19 +117,12 @@ TEST_F(ColorClashLanMatch, AnInvitedRoomIsPlayedToTheRoundOverAndARematch)
         const ColorClashSessionState state = seat->visibleState();
         ASSERT_TRUE(state.isLocalTurn());
         const QList<ColorClashCard> playable = state.playableLocalCards();
-        const auto act = [&] {
-            if (!playable.isEmpty())
-                seat->playCard(playable.first());
-            else
-                seat->drawCard();
-        };
-        act();
-        // Rarely a joined seat's move is not taken (still under study); the
-        // person would tap again, and so does the test, saying so.
-        if (!test::waitUntil([&] { return table.engine().state().turnSequence > before; }, 10s)) {
-            std::printf("move %d not taken, acting again\n", move);
-            act();
-        }
+        if (!playable.isEmpty())
+            seat->playCard(playable.first());
+        else
+            seat->drawCard();
+        // Taken at the first try, even when the seat is on turn again before
+        // the answer to its previous move arrives.
         ASSERT_TRUE(
             test::waitUntil([&] { return table.engine().state().turnSequence > before; }, 20s))
             << "move " << move << " by " << (seat == &table ? "host" : "a joined seat")

@@ -2,8 +2,7 @@
 // every frame crossing the local HTTP service: the screens open through the
 // hub's registry, the seats find the room by a scan, and the game is played
 // to a win by clicking. No seat ever shows another's role before the end.
-#include "app/game_screens.h"
-#include "application/transfer_app_controller/controller_fixture.h"
+#include "lan_game_screen_test.h"
 #include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/games/werewolf/werewolf_game_screen.h"
 
@@ -19,7 +18,6 @@ using namespace std::chrono_literals;
 namespace vantrel {
 namespace {
 
-using Probe = TransferAppControllerProbe;
 using test::ControllerSide;
 
 template<typename W = QAbstractButton> W *control(QWidget *screen, const QString &id)
@@ -61,22 +59,13 @@ QStringList shownTexts(QWidget *screen)
     return texts;
 }
 
-class WerewolfLanGame : public ::testing::Test
+class WerewolfLanGame : public test::LanGameScreenTest
 {
 protected:
-    QString address;
     ControllerSide hostSide;
     std::array<ControllerSide, 5> seatSides;
     std::unique_ptr<WerewolfGameScreen> host;
     std::vector<std::unique_ptr<WerewolfGameScreen>> seats;
-
-    void SetUp() override
-    {
-        address = test::machineAddress();
-        if (address.isEmpty())
-            GTEST_SKIP() << "this machine has no address besides loopback";
-        registerGameScreens();
-    }
 
     void TearDown() override
     {
@@ -104,12 +93,8 @@ protected:
 TEST_F(WerewolfLanGame, AModeratedGameOfFiveSeatsIsPlayedToAWin)
 {
     TransferAppController &hostController = hostSide.started();
-    const RemoteDevice hostDevice = test::deviceOf(hostController, address);
-    for (ControllerSide &side : seatSides) {
-        TransferAppController &seat = side.started();
-        Probe::rememberDevice(seat, hostDevice);
-        Probe::rememberDevice(hostController, test::deviceOf(seat, address));
-    }
+    for (ControllerSide &side : seatSides)
+        introduce(hostController, side.started());
 
     host = open(hostController);
     ASSERT_TRUE(host);
@@ -197,8 +182,8 @@ TEST_F(WerewolfLanGame, AModeratedGameOfFiveSeatsIsPlayedToAWin)
     ASSERT_TRUE(allInPhase(WerewolfPhase::voting));
     checkPrivacy();
 
-    // The votes go one after another: cast by every seat at once, some of
-    // them do not reach the host's count (under study).
+    // Every living seat votes at once: the wolf for a villager, the others
+    // for the wolf. Each vote reaches the host's count.
     int votes = 0;
     for (auto &seat : seats) {
         const auto snapshot = seat->state().shownSnapshot();
@@ -216,13 +201,10 @@ TEST_F(WerewolfLanGame, AModeratedGameOfFiveSeatsIsPlayedToAWin)
         }
         click(seat.get(), u"werewolf-lan-target-"_s + target);
         ++votes;
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return int(engine->state().votesByVoterId.size()) == votes; }, 20s))
-            << "vote " << votes;
     }
-    // Every vote reached the host before it resolves.
     ASSERT_TRUE(
-        test::waitUntil([&] { return int(engine->state().votesByVoterId.size()) == votes; }, 20s));
+        test::waitUntil([&] { return int(engine->state().votesByVoterId.size()) == votes; }, 20s))
+        << engine->state().votesByVoterId.size() << " of " << votes;
     checkPrivacy();
     click(host.get(), u"werewolf-resolve-vote"_s);
 

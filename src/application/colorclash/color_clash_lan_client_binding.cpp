@@ -136,6 +136,12 @@ bool ColorClashLanClientBinding::handleSnapshot(const LanGameFrame &envelope)
     auto snapshot = viewerChecked(envelope.frame, _seat.activePlayerId());
     if (!snapshot || (_activeSnapshot && isOlder(*snapshot, *_activeSnapshot)))
         return false;
+    // The host answers each action once, but its answer and its snapshots
+    // travel apart: a table that has moved on from the turn the action was
+    // sent on has settled it, and the seat may act again at once.
+    if (_pendingActionMoment &&
+        *_pendingActionMoment != std::pair(snapshot->roundNumber, snapshot->turnSequence))
+        forgetPendingAction();
     _activeSnapshot = std::move(snapshot);
     return true;
 }
@@ -157,7 +163,7 @@ bool ColorClashLanClientBinding::handleActionAnswer(const LanGameFrame &envelope
     } else {
         _lastRejectionReason = reasonOf(frame);
     }
-    _pendingActionId.reset();
+    forgetPendingAction();
     return true;
 }
 
@@ -214,8 +220,14 @@ void ColorClashLanClientBinding::leaveActiveTable()
     _seat.leave();
     _activeSnapshot.reset();
     _lastRejectionReason.reset();
-    _pendingActionId.reset();
+    forgetPendingAction();
     _pendingRematchRequestId.reset();
+}
+
+void ColorClashLanClientBinding::forgetPendingAction()
+{
+    _pendingActionId.reset();
+    _pendingActionMoment.reset();
 }
 
 Json ColorClashLanClientBinding::joinRequestFrameFor(
@@ -251,6 +263,11 @@ Json ColorClashLanClientBinding::actionIntentFrame(const ColorClashActionIntent 
     if (_pendingActionId)
         throw StateError(QStringLiteral("Wait for the current Color Clash action response."));
     _pendingActionId = intent.actionId;
+    if (_activeSnapshot)
+        _pendingActionMoment =
+            std::pair(_activeSnapshot->roundNumber, _activeSnapshot->turnSequence);
+    else
+        _pendingActionMoment.reset();
     Json frame = header(LanFrameType::actionIntent);
     frame["action"] = intent.toJson();
     return frame;

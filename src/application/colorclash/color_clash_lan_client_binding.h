@@ -54,7 +54,7 @@ public:
     // the round is over.
     Json rematchRequestFrame(const QString &requestId);
     Json quickReactionFrame(const QString &reactionEventId, const QString &reactionId) const;
-    void forgetPendingAction() { _pendingActionId.reset(); }
+    void forgetPendingAction();
     void forgetPendingRematch() { _pendingRematchRequestId.reset(); }
 
     bool hasActiveTable() const { return _seat.isSeated(); }
@@ -92,6 +92,8 @@ private:
     std::optional<ColorClashTableSnapshot> _activeSnapshot;
     std::optional<QString> _lastRejectionReason;
     std::optional<QString> _pendingActionId;
+    // The round and turn of the table the pending action was sent from.
+    std::optional<std::pair<int, int>> _pendingActionMoment;
     std::optional<QString> _pendingRematchRequestId;
 };
 

@@ -16,6 +16,12 @@ bool isDrawingTelephoneFrame(const Json &frame)
 
 } // namespace
 
+DrawingTelephoneLanClientBinding::DrawingTelephoneLanClientBinding(QString instance,
+                                                                   qint64 firstJoinNumber)
+    : _instance(std::move(instance)), _nextJoinNumber(firstJoinNumber)
+{
+}
+
 bool DrawingTelephoneLanClientBinding::isJoinedRoom(const QString &roomId,
                                                     const QString &roomToken) const
 {
@@ -113,7 +119,10 @@ Json DrawingTelephoneLanClientBinding::joinRequestFrame(
     _joinedRoomToken = announcement.roomToken;
     _joinedHostDeviceId = announcement.hostDeviceId;
     _localDeviceId = localDeviceId;
-    _pendingJoin = localDeviceId + QStringLiteral("-join-") + QString::number(_nextJoinNumber);
+    QString id = localDeviceId + QStringLiteral("-join-");
+    if (!_instance.isEmpty())
+        id += _instance + u'-';
+    _pendingJoin = id + QString::number(_nextJoinNumber);
     ++_nextJoinNumber;
     Json frame = header(LanFrameType::joinRequest);
     frame["deviceId"] = localDeviceId;

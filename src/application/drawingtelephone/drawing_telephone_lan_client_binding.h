@@ -19,6 +19,11 @@ namespace vantrel {
 class DrawingTelephoneLanClientBinding
 {
 public:
+    // Join requests are numbered from firstJoinNumber under the instance part
+    // (one per screen and run), so that a late answer to an earlier join of
+    // the same device is never taken for a newer one.
+    explicit DrawingTelephoneLanClientBinding(QString instance = {}, qint64 firstJoinNumber = 1);
+
     // Whether the frame concerned this binding; raises FormatError when a key
     // that must hold a text holds another kind of value or the room's
     // settings cannot be read.
@@ -28,7 +33,8 @@ public:
     QList<DrawingTelephoneLanRoomAnnouncement> rooms() const { return _rooms.inOrder(); }
     void pruneRoomsForHostDeviceIds(const QSet<QString> &deviceIds);
 
-    // Records the joined room and the pending join "<device>-join-<n>".
+    // Records the joined room and the pending join "<device>-join-<instance>-<n>"
+    // ("<device>-join-<n>" without an instance part).
     Json joinRequestFrame(const DrawingTelephoneLanRoomAnnouncement &announcement,
                           const QString &localDeviceId, const QString &playerName);
     Json leaveRequestFrame(const QString &deviceId) const;
@@ -54,6 +60,7 @@ private:
     std::optional<QString> _joinedHostDeviceId;
     std::optional<QString> _localDeviceId;
     std::optional<QString> _pendingJoin;
+    QString _instance;
     qint64 _nextJoinNumber = 1;
 };
 

@@ -235,6 +235,31 @@ TEST(ColorClashLanClientBinding, ActionAndRematchSlotsTakeOnlyTheirOwnAnswers)
     EXPECT_EQ(table.client.quickReactionFrame(u" e "_s, u"oops"_s)["reactionEventId"], "e");
 }
 
+TEST(ColorClashLanClientBinding, ASnapshotPastThePendingActionsTurnSettlesIt)
+{
+    Table table;
+    table.join();
+    ASSERT_TRUE(table.engine.drawCard()); // player-2 is on turn
+    ASSERT_TRUE(table.client.handleFrame(frameFrom(u"h"_s, table.snapshotFor(u"me"_s))));
+    const Json first =
+        table.client.actionIntentFrame(ColorClashActionIntent::draw(u"player-2"_s, u"a-1"_s));
+    // A snapshot of the same turn leaves it waiting.
+    ASSERT_TRUE(table.client.handleFrame(frameFrom(u"h"_s, table.snapshotFor(u"me"_s))));
+    EXPECT_EQ(table.client.pendingActionId(), u"a-1"_s);
+
+    // The host applies it; its snapshot arrives before its answer.
+    ASSERT_TRUE(table.host.handleFrame(frameFrom(u"me"_s, first)));
+    const Json answer = table.host.actionAcceptedFrame(u"a-1"_s, u"me"_s);
+    ASSERT_TRUE(table.client.handleFrame(frameFrom(u"h"_s, table.snapshotFor(u"me"_s))));
+    EXPECT_FALSE(table.client.pendingActionId().has_value());
+
+    // The seat acts again at once, and the late answer is not taken for the new action.
+    EXPECT_NO_THROW(
+        table.client.actionIntentFrame(ColorClashActionIntent::draw(u"player-2"_s, u"a-2"_s)));
+    EXPECT_FALSE(table.client.handleFrame(frameFrom(u"h"_s, answer)));
+    EXPECT_EQ(table.client.pendingActionId(), u"a-2"_s);
+}
+
 TEST(ColorClashLanClientBinding, ClosingAndPruningEndTheTable)
 {
     Table table;

@@ -583,7 +583,8 @@ bool ColorClashGameScreen::handleClientFrame(const LanGameFrame &envelope)
     }
 
     const rules::ClientFrameOutcome outcome = rules::clientFrameOutcome(type);
-    if (outcome.clearsPendingAction)
+    // A snapshot past the pending action's turn settles it too.
+    if (outcome.clearsPendingAction || !_client->binding().pendingActionId())
         clearPendingAction();
     if (outcome.clearsPendingRematch)
         clearPendingRematch();

@@ -6,6 +6,7 @@
 #include "domain/gamehub/lan_game_protocol.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "platform/secure_random.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -93,6 +94,11 @@ Json DrawingTelephoneViewerSnapshot::toJsonFor(const DrawingTelephoneGame &game,
     return json;
 }
 
+std::tuple<int, int, bool, int> DrawingTelephoneViewerSnapshot::progress() const
+{
+    return {roundIndex, activeStepIndex, phase == DrawingTelephonePhase::reveal, -pendingCount};
+}
+
 DrawingTelephoneViewerSnapshot DrawingTelephoneViewerSnapshot::fromJson(const Json &json)
 {
     requireObject(json, "snapshot");
@@ -103,6 +109,12 @@ DrawingTelephoneViewerSnapshot DrawingTelephoneViewerSnapshot::fromJson(const Js
     if (!phase)
         throw FormatError(u"Expected string field \"phase\"."_s);
     snapshot.phase = drawingtelephone::enumValue(drawingtelephone::phaseNames(), *phase, "phase");
+    // Bounded: they only order the host's snapshots.
+    for (const auto &[key, field] : {std::pair("roundIndex", &snapshot.roundIndex),
+                                     std::pair("activeStepIndex", &snapshot.activeStepIndex)}) {
+        if (const Json *value = findKey(json, key); value && value->is_number_integer())
+            *field = int(std::clamp<qint64>(value->get<qint64>(), 0, 1000));
+    }
     if (const Json *pending = findKey(json, "pendingCount");
         pending && pending->is_number_integer()) {
         // Bounded by the largest room; a wild count is not shown.
@@ -140,7 +152,7 @@ DrawingTelephoneViewerSnapshot DrawingTelephoneViewerSnapshot::fromJson(const Js
 
 DrawingTelephoneSession::DrawingTelephoneSession(LanGameLink *link,
                                                  std::optional<Identity> identity, QObject *parent)
-    : QObject(parent), _link(link), _identity(std::move(identity))
+    : QObject(parent), _link(link), _identity(std::move(identity)), _joinInstance(randomHex(4))
 {
     now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     for (int i = 0; i < maxPlayers; ++i)
@@ -695,8 +707,10 @@ void DrawingTelephoneSession::joinLanRoom(const DrawingTelephoneLanRoomAnnouncem
         notify();
         return;
     }
-    _client = std::make_unique<DrawingTelephoneLanClientBinding>();
+    _client = std::make_unique<DrawingTelephoneLanClientBinding>(_joinInstance, _nextJoinNumber);
+    _hostProgress.reset();
     Json request = _client->joinRequestFrame(announcement, _identity->id, _identity->name);
+    _nextJoinNumber = _client->nextJoinNumber();
     _host.reset();
     _joined = false;
     _lanPlayerId = _identity->id;
@@ -749,6 +763,7 @@ void DrawingTelephoneSession::leaveLanRoom()
     _lanPlayerId.reset();
     _game.reset();
     _viewerSnapshot.reset();
+    _hostProgress.reset();
     _notice.reset();
     _error.reset();
     _joined = false;
@@ -844,6 +859,11 @@ void DrawingTelephoneSession::handleClientGameFrame(const LanGameFrame &envelope
     if (!document || !document->is_object())
         return;
     DrawingTelephoneViewerSnapshot snapshot = DrawingTelephoneViewerSnapshot::fromJson(*document);
+    // The host's frames travel apart and may land out of order: an older
+    // table must not take back a turn already handed in, or the reveal.
+    if (_hostProgress && snapshot.progress() < *_hostProgress)
+        return;
+    _hostProgress = snapshot.progress();
     const auto keyOf = [](const std::optional<DrawingTelephoneViewerSnapshot> &held) {
         return held && held->assignment ? std::optional<QString>(held->assignment->key())
                                         : std::nullopt;

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace vantrel {
 
@@ -47,6 +48,8 @@ struct DrawingTelephoneViewerAssignment
 struct DrawingTelephoneViewerSnapshot
 {
     DrawingTelephonePhase phase = DrawingTelephonePhase::prompting;
+    int roundIndex = 0;
+    int activeStepIndex = 0;
     int pendingCount = 0;
     QList<DrawingTelephonePlayer> players;
     std::optional<DrawingTelephoneViewerAssignment> assignment;
@@ -60,6 +63,9 @@ struct DrawingTelephoneViewerSnapshot
     static Json toJsonFor(const DrawingTelephoneGame &game, const QString &viewerPlayerId);
     // Throws on a document that cannot be read (the frame is then dropped).
     static DrawingTelephoneViewerSnapshot fromJson(const Json &json);
+    // How far the host's game had got: round, step, reveal, then the turns
+    // handed in. A later table compares greater.
+    std::tuple<int, int, bool, int> progress() const;
 };
 
 class DrawingTelephoneSession : public QObject
@@ -189,9 +195,14 @@ private:
     bool _awaitingHost = false;
     std::optional<QString> _lanPlayerId;
     std::optional<DrawingTelephoneViewerSnapshot> _viewerSnapshot;
+    // The progress of the last table taken from the host (the reveal included).
+    std::optional<std::tuple<int, int, bool, int>> _hostProgress;
     std::optional<QString> _notice;
     std::optional<QString> _error;
     QSet<QString> _unreachable;
+    // Join requests of this screen: its own instance part, counted on across rejoins.
+    QString _joinInstance;
+    qint64 _nextJoinNumber = 1;
     QTimer _roomTimer;
     int _playerCount = 4;
     std::array<QString, maxPlayers> _setupNames;

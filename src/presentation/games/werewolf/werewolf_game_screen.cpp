@@ -279,6 +279,14 @@ WerewolfGameScreen::WerewolfGameScreen(LanGameLink *link, WerewolfScreenState::I
 
 void WerewolfGameScreen::scheduleRebuild()
 {
+    // A seat's buttons carry the action of the table they were drawn for: once
+    // a newer table is taken they go at once, before anything can click them
+    // (a night target pressed while the table votes is refused by the host).
+    if (_state->face() == WerewolfScreenState::Face::lanSeat &&
+        _state->shownSnapshot() != _faceSnapshot) {
+        rebuildNow();
+        return;
+    }
     if (_rebuildQueued)
         return;
     _rebuildQueued = true;
@@ -292,6 +300,7 @@ void WerewolfGameScreen::scheduleRebuild()
 void WerewolfGameScreen::rebuildNow()
 {
     _rebuildQueued = false;
+    _faceSnapshot = _state->shownSnapshot();
     int scroll = 0;
     if (auto *area = findChild<QScrollArea *>(u"werewolf-scroll"_s))
         scroll = area->verticalScrollBar() ? area->verticalScrollBar()->value() : 0;

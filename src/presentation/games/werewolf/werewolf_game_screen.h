@@ -60,6 +60,8 @@ private:
     Callbacks _callbacks;
     QVBoxLayout *_root;
     QWidget *_face = nullptr;
+    // The seat's table the face was built for.
+    std::optional<WerewolfTableSnapshot> _faceSnapshot;
     bool _rebuildQueued = false;
 };
 

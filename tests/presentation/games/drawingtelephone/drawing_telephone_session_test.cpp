@@ -420,3 +420,72 @@ TEST_F(DrawingTelephoneRoom, DevicesThatLeftOrVanishedAreLeftOutOfTheNextRound)
     host().session.newRound();
     EXPECT_EQ(host().session.error(), u"Bad state: At least three LAN players are required."_s);
 }
+
+TEST_F(DrawingTelephoneRoom, EveryJoinOfAScreenAsksWithItsOwnRequestId)
+{
+    openRoom(1);
+    Device &guest = *devices[1];
+    const QString id = guest.peer.deviceId();
+    const auto requestIds = [&] {
+        QStringList ids;
+        for (const Json &frame : bus.framesTo(u"host"_s, u"join-request"_s))
+            ids << frame["requestId"].get<QString>();
+        return ids;
+    };
+    const Json firstAnswer = bus.framesTo(id, u"join-accepted"_s).first();
+
+    // The same screen joins again: a new id, and the late answer to its first
+    // join is not taken for the new one.
+    guest.session.leaveLanRoom();
+    bus.settle();
+    guest.session.joinLanRoom(announcementOf(guest, host()));
+    LanGameFrame late = frameFrom(u"host"_s, firstAnswer);
+    late.senderPublicKey = host().peer.publicKey();
+    guest.session.handleFrame(late);
+    EXPECT_FALSE(guest.session.joined());
+    bus.settle();
+    EXPECT_TRUE(guest.session.joined());
+
+    // Another screen of the same device, in the same run, asks under its own id.
+    guest.session.leaveLanRoom();
+    bus.settle();
+    DrawingTelephoneSession other(&guest.peer, DrawingTelephoneSession::Identity{id, u"Ari"_s});
+    guest.peer.onFrame = [&other](const LanGameFrame &envelope) { other.handleFrame(envelope); };
+    other.joinLanRoom(announcementOf(guest, host()));
+    bus.settle();
+    EXPECT_TRUE(other.joined());
+    guest.peer.onFrame = nullptr;
+
+    const QStringList ids = requestIds();
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3) << ids.join(u' ').toStdString();
+    for (const QString &request : ids)
+        EXPECT_TRUE(request.startsWith(id + u"-join-"_s)) << request.toStdString();
+}
+
+TEST_F(DrawingTelephoneRoom, AnOlderSnapshotLandingLateTakesNothingBack)
+{
+    openRoom(3);
+    host().session.startGame();
+    bus.settle();
+    Device &guest = *devices[1];
+    LanGameFrame late =
+        frameFrom(u"host"_s, bus.framesTo(guest.peer.deviceId(), u"start-round"_s).last());
+    late.senderPublicKey = host().peer.publicKey();
+    ASSERT_TRUE(playOneTurnEach());
+
+    // The first turn's frame lands again after the prompts were handed in.
+    const QString turn = guest.session.viewerSnapshot()->assignment->key();
+    guest.session.handleFrame(late);
+    ASSERT_TRUE(guest.session.viewerSnapshot()->assignment);
+    EXPECT_EQ(guest.session.viewerSnapshot()->assignment->key(), turn);
+
+    // And after the reveal.
+    while (playOneTurnEach()) {
+    }
+    ASSERT_TRUE(guest.session.game());
+    guest.session.handleFrame(late);
+    ASSERT_TRUE(guest.session.game());
+    EXPECT_EQ(guest.session.game()->phase(), DrawingTelephonePhase::reveal);
+    EXPECT_FALSE(guest.session.viewerSnapshot());
+}

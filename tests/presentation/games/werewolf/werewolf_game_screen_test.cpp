@@ -3,6 +3,7 @@
 #include "domain/werewolf/werewolf_rules.h"
 #include "platform/json.h"
 #include "presentation/kit/snack_bar.h"
+#include "support/json_text.h"
 #include "support/lan_game_bus.h"
 
 #include <QAbstractButton>
@@ -91,6 +92,47 @@ QStringList shownTexts(QWidget *screen)
     return texts;
 }
 
+// A host screen with an imposter game of five seats, and five screens seated
+// at it through a room scan.
+class WerewolfHostedTable : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto &hostState = host.screen->state();
+        hostState.setVariant(WerewolfGameVariant::imposter);
+        hostState.removeSeat();
+        settle(bus);
+        click(bus, host.screen.get(), u"werewolf-start-round"_s);
+        engine = hostState.session();
+        ASSERT_TRUE(engine);
+        for (int i = 0; i < 5; ++i) {
+            seats.push_back(
+                std::make_unique<ScreenDevice>(bus, u"seat%1"_s.arg(i), TransferLanguage::english));
+            auto *screen = seats.back()->screen.get();
+            click(bus, screen, u"werewolf-scan-rooms-button"_s);
+            click(bus, screen, u"werewolf-join-room-local-werewolf"_s);
+            ASSERT_TRUE(control(screen, u"werewolf-lan-reveal-private-role"_s)) << i;
+        }
+    }
+
+    test::LanGameBus bus;
+    ScreenDevice host{bus, u"host"_s, TransferLanguage::english};
+    std::vector<std::unique_ptr<ScreenDevice>> seats;
+    WerewolfSessionController *engine = nullptr;
+};
+
+WerewolfGameScreen *seatWith(const std::vector<std::unique_ptr<ScreenDevice>> &seats,
+                             WerewolfRole role)
+{
+    for (const auto &seat : seats) {
+        const auto snapshot = seat->screen->state().shownSnapshot();
+        if (snapshot && snapshot->viewerRole == role)
+            return seat->screen.get();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST(WerewolfGameScreenTest, SetupFormFollowsTheSeatLimits)
@@ -138,17 +180,8 @@ TEST(WerewolfGameScreenTest, ModeratorNightPickersFollowTheSeats)
     EXPECT_EQ(control<QLabel>(&screen, u"werewolf-notice"_s)->text(), u"当前不能执行该操作。"_s);
 }
 
-TEST(WerewolfGameScreenTest, HostedGameWithFiveJoinedScreensNeverShowsAnotherSeatsRole)
+TEST_F(WerewolfHostedTable, NoJoinedScreenEverShowsAnotherSeatsRole)
 {
-    test::LanGameBus bus;
-    ScreenDevice host(bus, u"host"_s, TransferLanguage::english);
-    auto &hostState = host.screen->state();
-    hostState.setVariant(WerewolfGameVariant::imposter);
-    hostState.removeSeat();
-    settle(bus);
-    click(bus, host.screen.get(), u"werewolf-start-round"_s);
-    auto *engine = hostState.session();
-    ASSERT_TRUE(engine);
 
     const WerewolfStrings en(TransferLanguage::english);
     QStringList roleNames;
@@ -156,16 +189,7 @@ TEST(WerewolfGameScreenTest, HostedGameWithFiveJoinedScreensNeverShowsAnotherSea
          {WerewolfRole::villager, WerewolfRole::werewolf, WerewolfRole::seer, WerewolfRole::doctor})
         roleNames << en.role(role, WerewolfGameVariant::imposter);
 
-    std::vector<std::unique_ptr<ScreenDevice>> seats;
     int checks = 0;
-    for (int i = 0; i < 5; ++i) {
-        seats.push_back(
-            std::make_unique<ScreenDevice>(bus, u"seat%1"_s.arg(i), TransferLanguage::english));
-        auto *screen = seats.back()->screen.get();
-        click(bus, screen, u"werewolf-scan-rooms-button"_s);
-        click(bus, screen, u"werewolf-join-room-local-werewolf"_s);
-        ASSERT_TRUE(control(screen, u"werewolf-lan-reveal-private-role"_s)) << i;
-    }
 
     const auto checkPrivacy = [&] {
         for (auto &seat : seats) {
@@ -179,14 +203,7 @@ TEST(WerewolfGameScreenTest, HostedGameWithFiveJoinedScreensNeverShowsAnotherSea
             ++checks;
         }
     };
-    const auto seatScreen = [&](WerewolfRole role) -> WerewolfGameScreen * {
-        for (auto &seat : seats) {
-            const auto snapshot = seat->screen->state().shownSnapshot();
-            if (snapshot && snapshot->viewerRole == role)
-                return seat->screen.get();
-        }
-        return nullptr;
-    };
+    const auto seatScreen = [&](WerewolfRole role) { return seatWith(seats, role); };
     checkPrivacy();
 
     // The own role shows only behind the reveal, in the dialog.
@@ -255,4 +272,44 @@ TEST(WerewolfGameScreenTest, HostedGameWithFiveJoinedScreensNeverShowsAnotherSea
     EXPECT_TRUE(report.contains(u"\"screenRole\": \"host\""_s));
     EXPECT_FALSE(report.contains(u"seat0"_s));
     EXPECT_EQ(SnackBarHost::of(host.screen.get())->currentText(), u"Diagnostics copied."_s);
+}
+
+TEST_F(WerewolfHostedTable, ASeatActsOnlyOnTheTableItHasTaken)
+{
+    ScreenDevice *wolf = nullptr;
+    for (auto &seat : seats) {
+        if (seat->screen.get() == seatWith(seats, WerewolfRole::werewolf))
+            wolf = seat.get();
+    }
+    ASSERT_TRUE(wolf);
+    const auto wolfId = *wolf->screen->state().shownSnapshot()->viewerPlayerId;
+
+    // The moderator goes on to the vote while the wolf still shows its night
+    // targets; the voting table reaches the wolf and, before anything else
+    // runs, the wolf presses a name.
+    ASSERT_TRUE(engine->autoFillNightActions());
+    ASSERT_TRUE(engine->resolveNight());
+    ASSERT_TRUE(engine->finishDiscussion());
+    ASSERT_TRUE(engine->beginVoting());
+    WerewolfLanFrame voting;
+    voting.senderDeviceId = host.peer.deviceId();
+    voting.senderName = host.peer.name();
+    voting.senderPublicKey = host.peer.publicKey();
+    voting.frame = test::overTheWire(host.screen->state().hostBinding()->snapshotFrame(
+        wolf->peer.deviceId(), wolf->peer.publicKey()));
+    wolf->screen->state().handleLanFrame(voting);
+    QString target;
+    for (const auto &player : WerewolfScreenState::targetsFor(
+             *wolf->screen->state().shownSnapshot(), WerewolfActionIntentType::castVote)) {
+        if (player.id != wolfId && target.isEmpty())
+            target = player.id;
+    }
+    auto *button = control(wolf->screen.get(), u"werewolf-lan-target-"_s + target);
+    ASSERT_TRUE(button && button->isEnabled());
+    button->click();
+    settle(bus);
+
+    // The press was the wolf's vote, and the host counted it.
+    EXPECT_EQ(engine->state().votesByVoterId.value(wolfId).value_or(QString()), target);
+    EXPECT_FALSE(wolf->screen->state().clientBinding()->lastActionRejectionReason());
 }
