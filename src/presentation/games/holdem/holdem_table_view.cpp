@@ -545,9 +545,17 @@ void HoldemTable::rebuildBets()
             const qreal fade = t < 0.88 ? 1.0 : (1 - t) / 0.12;
             const qreal chip = _layout.compact ? 36 : 44;
             const qreal lift = 56 * std::sin(std::numbers::pi * t) * (_layout.compact ? 0.82 : 1);
+            // Chips above the highest live contribution go back to the player
+            // who put them in; only the rest travel to the winner.
+            qint64 live = 0;
+            for (const TexasHoldemSeatState &seat : state.seats) {
+                if (!seat.hasFolded)
+                    live = std::max(live, seat.committedChips);
+            }
             for (int i = 0; i < n; ++i) {
                 const TexasHoldemSeatState &seat = state.seats[std::size_t(i)];
-                if (seat.committedChips <= 0)
+                const qint64 amount = std::min(seat.committedChips, live);
+                if (amount <= 0)
                     continue;
                 const QPointF start = _layout.betSpotRect(i, n).center();
                 const QPointF at = start + (target - start) * t - QPointF(0, lift);
@@ -559,7 +567,6 @@ void HoldemTable::rebuildBets()
                 item->setOpacity(std::max(0.0, fade));
                 item->setZValue(7);
                 item->setCacheMode(QGraphicsItem::NoCache);
-                const qint64 amount = seat.committedChips;
                 item->setText(QString::number(amount));
                 item->setPainter([amount](QPainter &painter, QSizeF box) {
                     paintChipDisplay(painter, amount, box.width(), 3);
