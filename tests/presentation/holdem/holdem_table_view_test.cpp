@@ -9,6 +9,7 @@
 
 #include "support/game_test_helpers.h"
 
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -144,6 +145,24 @@ TEST(HoldemTableView, ShowsAScriptedHandFromDealToSettledSidePots)
         // All in with the smallest stack and lost: out of chips, no next hand.
         EXPECT_EQ(*summary, holdemOutOfChipsSummary());
     }
+
+    // The first winner sees the snapshot's own result texts and may ask the
+    // host for the next hand.
+    const QString winner = settlement.showdown->winnerIds.first();
+    bool asked = false;
+    HoldemTableViewCallbacks callbacks = recorder.callbacks();
+    callbacks.onNextHand = [&asked] { asked = true; };
+    view.setCallbacks(callbacks);
+    view.setSnapshot(overTheWire(session.snapshotFor(winner)), winner);
+    HoldemResultPanel *result = view.actionPanel()->snapshotResultPanel();
+    ASSERT_TRUE(result->isVisibleTo(view.actionPanel()));
+    EXPECT_EQ(result->summary().label,
+              u"You win "_s + QString::number(settlement.winnings.valueOr(winner, 0)));
+    EXPECT_TRUE(result->summary().handLine.startsWith(u"Winning hand: "_s));
+    ASSERT_TRUE(result->nextHandButton());
+    EXPECT_EQ(qobject_cast<QPushButton *>(result->nextHandButton())->text(), u"Request"_s);
+    QTest::mouseClick(result->nextHandButton(), Qt::LeftButton);
+    EXPECT_TRUE(asked);
 }
 
 // A big blind folding against an all-in for less: its uncalled chips go back

@@ -323,10 +323,14 @@ void HoldemRaiseControl::apply(const HoldemRaiseControlModel &model,
     QFont valueFont = font();
     valueFont.setPixelSize(compact ? 22 : 26);
     valueFont.setWeight(QFont::Black);
-    _value->setFont(valueFont);
+    if (_value->font() != valueFont)
+        _value->setFont(valueFont);
     _value->setText(shownValueText());
-    _value->setStyleSheet(bounded ? u"color: %1;"_s.arg(gold().name())
-                                  : u"color: rgba(255,255,255,0.35);"_s);
+    // Restyling re-polishes the label; only when the look really changes.
+    const QString valueStyle =
+        bounded ? u"color: %1;"_s.arg(gold().name()) : u"color: rgba(255,255,255,0.35);"_s;
+    if (_value->styleSheet() != valueStyle)
+        _value->setStyleSheet(valueStyle);
     _token->setText(hiddenToken());
     _highest->setText(compactNumber(model.highest));
     _impl->minus->setEnabled(model.minusEnabled);

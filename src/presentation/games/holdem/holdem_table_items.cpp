@@ -89,14 +89,18 @@ qreal badgeHeight(bool compact)
     return compact ? 18 : 26;
 }
 
+// Thin rings fading outwards: wide antialiased strokes cost far more.
 void paintGlow(QPainter &painter, const QRectF &box, qreal radius, const QColor &color, qreal reach)
 {
     painter.setBrush(Qt::NoBrush);
-    for (int i = 4; i >= 1; --i) {
+    const int rings = std::max(2, int(reach / 2));
+    for (int i = 1; i <= rings; ++i) {
         QColor c = color;
-        c.setAlpha(22);
-        painter.setPen(QPen(c, reach * i / 4.0 * 2));
-        painter.drawRoundedRect(box, radius, radius);
+        c.setAlpha(int(70 * (1 - qreal(i - 1) / rings)));
+        painter.setPen(QPen(c, 2));
+        const qreal out = reach * i / rings;
+        painter.drawRoundedRect(box.adjusted(-out + 1, -out + 1, out - 1, out - 1), radius + out,
+                                radius + out);
     }
 }
 
@@ -117,8 +121,12 @@ void HoldemPaintedItem::setBox(QSizeF size)
     _size = size;
 }
 
-void HoldemPaintedItem::setPainter(std::function<void(QPainter &, QSizeF)> paintFn)
+void HoldemPaintedItem::setPainter(const QString &look,
+                                   std::function<void(QPainter &, QSizeF)> paintFn)
 {
+    if (_paint && look == _look)
+        return;
+    _look = look;
     _paint = std::move(paintFn);
     update();
 }
@@ -220,7 +228,6 @@ HoldemSeatItem::HoldemSeatItem(QGraphicsItem *parent)
     : QGraphicsObject(parent), _run(new QVariantAnimation(this))
 {
     setAcceptedMouseButtons(Qt::NoButton);
-    setCacheMode(DeviceCoordinateCache);
     _run->setDuration(markerMs);
     _run->setEasingCurve(QEasingCurve::OutCubic);
     _run->setStartValue(0.0);
@@ -247,6 +254,7 @@ void HoldemSeatItem::apply(const HoldemSeatLook &look, bool animate)
         prepareGeometryChange();
         _look = look;
         _height = height;
+        _baked = QPixmap();
         update();
     }
     const qreal targetScale = look.isCurrentTurn ? 1.07 : 1.0;
@@ -270,12 +278,52 @@ void HoldemSeatItem::apply(const HoldemSeatLook &look, bool animate)
 void HoldemSeatItem::updateTransform()
 {
     // Leaning back about the horizontal axis, seen with perspective 0.001,
-    // about the marker's centre.
+    // about the marker's centre. The tilted marker is baked into a pixmap:
+    // mapping text through a perspective on every frame costs far more.
     const qreal cx = _look.width / 2;
     const qreal cy = _height / 2;
     const QTransform perspective(1, 0, 0, 0, std::cos(_tilt), 0.001 * std::sin(_tilt), 0, 0, 1);
-    setTransform(QTransform::fromTranslate(-cx, -cy) * QTransform::fromScale(_scale, _scale) *
-                 perspective * QTransform::fromTranslate(cx, cy));
+    const QTransform tilt = QTransform::fromTranslate(-cx, -cy) *
+                            QTransform::fromScale(_scale, _scale) * perspective *
+                            QTransform::fromTranslate(cx, cy);
+    if (tilt == _tiltTransform && !_baked.isNull())
+        return;
+    _tiltTransform = tilt;
+    prepareGeometryChange();
+    _baked = QPixmap();
+    update();
+}
+
+QRectF HoldemSeatItem::flatRect() const
+{
+    return QRectF(0, 0, _look.width, _height).adjusted(-12, -roleChipHeight - 4, 12, 12);
+}
+
+void HoldemSeatItem::bake(qreal dpr)
+{
+    const QRectF flat = flatRect();
+    QImage content((flat.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    content.setDevicePixelRatio(dpr);
+    content.fill(Qt::transparent);
+    {
+        QPainter painter(&content);
+        painter.translate(-flat.topLeft());
+        paintContent(painter, dpr);
+    }
+    const QRectF mapped = _tiltTransform.mapRect(flat);
+    QPixmap baked((mapped.size() * dpr).toSize().expandedTo(QSize(1, 1)));
+    baked.setDevicePixelRatio(dpr);
+    baked.fill(Qt::transparent);
+    QPainter painter(&baked);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(_tiltTransform * QTransform::fromTranslate(-mapped.left(), -mapped.top()) *
+                         QTransform::fromScale(dpr, dpr));
+    painter.drawImage(flat, content);
+    painter.end();
+    _baked = baked;
+    _bakedDpr = dpr;
+    _bakedOrigin = mapped.topLeft();
 }
 
 QString HoldemSeatItem::stackText() const
@@ -307,15 +355,21 @@ bool HoldemSeatItem::isAnimating() const
 
 QRectF HoldemSeatItem::boundingRect() const
 {
-    return QRectF(0, 0, _look.width, _height).adjusted(-12, -roleChipHeight - 4, 12, 12);
+    return _tiltTransform.mapRect(flatRect());
 }
 
 void HoldemSeatItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    QPainter &p = *painter;
+    const qreal dpr = dprOf(painter);
+    if (_baked.isNull() || _bakedDpr != dpr)
+        bake(dpr);
+    painter->drawPixmap(_bakedOrigin, _baked);
+}
+
+void HoldemSeatItem::paintContent(QPainter &p, qreal dpr)
+{
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const qreal dpr = dprOf(painter);
     const MarkerMetrics m = metricsFor(_look.depth, _look.compact);
     const qreal w = _look.width;
     const QColor accent = accentFor(_look);

@@ -27,7 +27,8 @@ public:
     // What the item says in words (an amount, a label), for tests.
     QString text() const { return _text; }
     void setText(const QString &text) { _text = text; }
-    void setPainter(std::function<void(QPainter &, QSizeF)> paintFn);
+    // `look` names what `paintFn` draws; the item repaints only when it changes.
+    void setPainter(const QString &look, std::function<void(QPainter &, QSizeF)> paintFn);
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -35,6 +36,7 @@ public:
 private:
     QSizeF _size;
     QString _text;
+    QString _look;
     std::function<void(QPainter &, QSizeF)> _paint;
 };
 
@@ -112,8 +114,15 @@ public:
 
 private:
     void updateTransform();
+    QRectF flatRect() const;
+    void bake(qreal dpr);
+    void paintContent(QPainter &painter, qreal dpr);
 
     HoldemSeatLook _look;
+    QTransform _tiltTransform;
+    QPixmap _baked;
+    qreal _bakedDpr = 0;
+    QPointF _bakedOrigin;
     qreal _height = 0;
     qreal _scale = 1;
     qreal _tilt = 0;

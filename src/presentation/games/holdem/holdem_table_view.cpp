@@ -43,8 +43,12 @@ QFont pixelFont(qreal size, QFont::Weight weight)
 }
 
 // The stack pictures of an amount, overlapping in a slight zigzag from (0, 0).
-void paintChipDisplay(QPainter &painter, qint64 amount, qreal chipSize, int maxStacks)
+// Chips in flight turn every frame: sampling them without smoothing keeps the
+// frame cheap, and the motion hides the difference.
+void paintChipDisplay(QPainter &painter, qint64 amount, qreal chipSize, int maxStacks,
+                      bool moving = false)
 {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !moving);
     const qreal dpr = dprOf(painter);
     const auto stacks = holdemChipStacksForAmount(amount, maxStacks);
     for (int k = 0; k < int(stacks.size()); ++k)
@@ -228,6 +232,9 @@ HoldemTable::HoldemTable(QWidget *parent)
     : QGraphicsView(parent), _scene(new QGraphicsScene(this)),
       _flightRun(new QVariantAnimation(this)), _awardRun(new QVariantAnimation(this))
 {
+    // A few dozen items, many moving every frame: a spatial index costs more
+    // to keep up than it saves.
+    _scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(_scene);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -412,9 +419,10 @@ void HoldemTable::rebuild(bool sizeChanged)
     for (const PotSegment &segment : segments)
         words.append(segment.label + u' ' + QString::number(segment.amount));
     pot->setText(words.join(u" | "_s));
-    pot->setPainter([total, segments, compact](QPainter &painter, QSizeF box) {
-        paintPotBadge(painter, total, segments, compact, box);
-    });
+    pot->setPainter(pot->text() + (compact ? u" c"_s : QString()),
+                    [total, segments, compact](QPainter &painter, QSizeF box) {
+                        paintPotBadge(painter, total, segments, compact, box);
+                    });
     dropParts(u"texas-holdem-main-pot-chip"_s);
     dropParts(u"texas-holdem-side-pot-chip-"_s);
     dropParts(u"texas-holdem-pot-breakdown"_s);
@@ -568,8 +576,8 @@ void HoldemTable::rebuildBets()
                 item->setZValue(7);
                 item->setCacheMode(QGraphicsItem::NoCache);
                 item->setText(QString::number(amount));
-                item->setPainter([amount](QPainter &painter, QSizeF box) {
-                    paintChipDisplay(painter, amount, box.width(), 3);
+                item->setPainter(item->text(), [amount](QPainter &painter, QSizeF box) {
+                    paintChipDisplay(painter, amount, box.width(), 3, true);
                 });
                 _awardChips.append(item);
                 registerPart(item, u"texas-holdem-settlement-chip-"_s + seat.player.id);
@@ -591,9 +599,10 @@ void HoldemTable::rebuildBets()
             const qint64 amount = seat.committedChips;
             const bool compact = _layout.compact;
             item->setText(QString::number(amount));
-            item->setPainter([amount, compact](QPainter &painter, QSizeF box) {
-                paintBetStack(painter, amount, compact, box);
-            });
+            item->setPainter(item->text() + (compact ? u" c"_s : QString()),
+                             [amount, compact](QPainter &painter, QSizeF box) {
+                                 paintBetStack(painter, amount, compact, box);
+                             });
             _bets.append(item);
             registerPart(item, u"texas-holdem-seat-bet-"_s + seat.player.id);
         }
@@ -637,8 +646,8 @@ void HoldemTable::rebuildFlight()
     item->setOpacity(1 - 0.12 * t);
     const qint64 amount = flight->amount;
     item->setText(QString::number(amount));
-    item->setPainter([amount](QPainter &painter, QSizeF box) {
-        paintChipDisplay(painter, amount, box.width(), 3);
+    item->setPainter(item->text(), [amount](QPainter &painter, QSizeF box) {
+        paintChipDisplay(painter, amount, box.width(), 3, true);
     });
     item->show();
     registerPart(item, u"texas-holdem-chip-flight-%1"_s.arg(flight->id));
@@ -679,9 +688,12 @@ void HoldemTable::rebuildLocalTray()
     for (const TexasHoldemCard &c : cards)
         words.append(c.shortLabel());
     tray->setText(words.join(u' '));
-    const qint64 stack = seat.stack;
-    tray->setPainter([cards, shown, card, gap, compact, stack, callAmount,
-                      minRaise](QPainter &painter, QSizeF box) {
+    // A settled hand shows the stack with what the viewer won, as its seat would.
+    const qint64 stack = seat.stack + (_award ? _award->winnings.valueOr(seat.player.id, 0) : 0);
+    const QString look =
+        u"%1|%2|%3|%4|%5"_s.arg(tray->text()).arg(stack).arg(callAmount).arg(minRaise).arg(compact);
+    tray->setPainter(look, [cards, shown, card, gap, compact, stack, callAmount,
+                            minRaise](QPainter &painter, QSizeF box) {
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal dpr = dprOf(painter);
         const qreal m = holdem_art::cardShadowMargin;
@@ -732,13 +744,14 @@ void HoldemActionFeedStrip::apply(const QList<TexasHoldemActionFeedEvent> &event
     _lines = lines;
     _keys = keys;
     setVisible(!_lines.isEmpty());
-    updateGeometry();
     update();
 }
 
 QSize HoldemActionFeedStrip::sizeHint() const
 {
-    return {320, int(8 + 17 * std::max<qsizetype>(1, _lines.size()))};
+    // Always room for three lines, so the table above keeps its size (and its
+    // painted surface) as the first lines of a hand arrive.
+    return {320, 8 + 17 * 3};
 }
 
 void HoldemActionFeedStrip::paintEvent(QPaintEvent *)
@@ -897,7 +910,8 @@ void HoldemTableView::applyPanel()
     panel.state = m.table.state;
     panel.viewerSeatIndex = std::max(0, viewer);
     panel.mayAct = viewer >= 0 && m.table.state.currentTurnIndex == viewer;
-    panel.showdown = m.table.showdown;
+    if (m.showdownInPanel)
+        panel.showdown = m.table.showdown;
     panel.settlement = m.settlement;
     panel.snapshotSummary = m.snapshotSummary;
     panel.tableComplete = m.tableComplete;
@@ -967,6 +981,7 @@ HoldemTableViewModel HoldemTableView::modelForSnapshot(const TexasHoldemTableSna
     model.viewerEliminated = snapshot.eliminatedPlayerIds.contains(localPlayerId);
     model.actionFeed = snapshot.actionFeedEvents;
     model.offerNextHand = !snapshot.tableComplete;
+    model.showdownInPanel = false;
     if (snapshot.settlement) {
         const auto showdown = showdownOfSnapshotState(state);
         model.table.showdown = showdown;

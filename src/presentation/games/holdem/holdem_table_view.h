@@ -160,6 +160,9 @@ struct HoldemTableViewModel
     std::optional<TexasHoldemSettlementResult> settlement;
     // Result texts a snapshot screen worded; shown without a local summary.
     std::optional<HoldemResultSummary> snapshotSummary;
+    // The host's table words a showdown itself; a joined device shows the
+    // snapshot's summary instead and gives the panel no showdown.
+    bool showdownInPanel = true;
     bool tableComplete = false;
     bool viewerEliminated = false;
     QList<TexasHoldemActionFeedEvent> actionFeed;
