@@ -196,6 +196,9 @@ TEST(HoldemTableView, AwardCarriesOnlyTheChipsTheEngineAwards)
     EXPECT_EQ(winner->stackText(), QString::number(*settled.finalStacks.value(u"p0"_s)));
     // Two seats: the dealer posts the small blind; the opponent sits upper left.
     EXPECT_EQ(winner->look().roleLabels, (QStringList{u"D"_s, u"SB"_s}));
+    EXPECT_EQ(table.part(u"texas-holdem-seat-role-p0-sb"_s), winner);
+    EXPECT_EQ(table.part(u"texas-holdem-winner-chip-gain"_s), winner);
+    EXPECT_FALSE(table.part(u"texas-holdem-seat-role-p1-bb"_s)) << "the viewer's seat is no marker";
     EXPECT_EQ(winner->pos(), holdemReferenceSeatSlot(0, QSizeF(1280, 720)).rect().topLeft());
 }
 

@@ -17,12 +17,6 @@ namespace vantrel::holdem_art {
 
 namespace {
 
-int &painted()
-{
-    static int count = 0;
-    return count;
-}
-
 QHash<QString, QPixmap> &artCache()
 {
     static QHash<QString, QPixmap> cache;
@@ -51,7 +45,6 @@ QPixmap blank(QSizeF size, qreal dpr)
     QPixmap pixmap((size * dpr).toSize().expandedTo(QSize(1, 1)));
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
-    ++painted();
     return pixmap;
 }
 
@@ -377,11 +370,6 @@ QPixmap tableSurface(QSize size, bool compact, qreal dpr)
     painter.drawText(QRectF(centre.x() - 200, centre.y() + 12, 400, 22), Qt::AlignCenter, u"LAN"_s);
     painter.end();
     return pixmap;
-}
-
-int paintedCount()
-{
-    return painted();
 }
 
 void clearArt()

@@ -36,9 +36,6 @@ QPixmap avatar(const QString &playerId, qreal diameter, bool isLocal, qreal devi
 // Glow, table picture and brand mark for the whole view.
 QPixmap tableSurface(QSize size, bool compact, qreal devicePixelRatio);
 
-// How many pixmaps were painted since start (a look asked for again is not
-// painted again).
-int paintedCount();
 void clearArt();
 
 } // namespace vantrel::holdem_art

@@ -444,6 +444,8 @@ void HoldemTable::rebuildSeats()
         _seats.pop_back();
     }
     dropParts(u"texas-holdem-seat-"_s);
+    dropParts(u"texas-holdem-winning-hole-card-"_s);
+    dropParts(u"texas-holdem-winner-chip-gain"_s);
     while (int(_seats.size()) < n) {
         auto *seat = new HoldemSeatItem;
         _scene->addItem(seat);
@@ -484,7 +486,30 @@ void HoldemTable::rebuildSeats()
             item->hide();
         }
         registerPart(item, u"texas-holdem-seat-%1"_s.arg(i));
+        if (displayed)
+            registerSeatParts(item, look);
     }
+}
+
+// The parts a marker paints, found by their keys.
+void HoldemTable::registerSeatParts(HoldemSeatItem *item, const HoldemSeatLook &look)
+{
+    const QString id = look.seat.player.id;
+    QStringList keys{u"texas-holdem-seat-stack-"_s + id, u"texas-holdem-seat-avatar-ring-"_s + id,
+                     u"texas-holdem-seat-avatar-image-"_s + id};
+    for (const QString &label : look.roleLabels)
+        keys.append(u"texas-holdem-seat-role-%1-%2"_s.arg(id, label.toLower()));
+    if (look.chipGain > 0)
+        keys.append(u"texas-holdem-winner-chip-gain"_s);
+    if (look.showHoleCards && !look.seat.holeCards.empty()) {
+        keys.append(u"texas-holdem-seat-hole-cards-"_s + id);
+        for (int k = 0; k < int(look.seat.holeCards.size()); ++k)
+            keys.append(u"texas-holdem-seat-hole-card-%1-%2"_s.arg(id).arg(k));
+        for (const int k : look.winningHoleCardIndexes)
+            keys.append(u"texas-holdem-winning-hole-card-%1-%2"_s.arg(id).arg(k));
+    }
+    for (const QString &key : keys)
+        _parts.insert(key, item);
 }
 
 void HoldemTable::rebuildBoard()
@@ -714,6 +739,9 @@ void HoldemTable::rebuildLocalTray()
     });
     tray->show();
     dropParts(u"texas-holdem-metric"_s);
+    dropParts(u"texas-holdem-hole-card-"_s);
+    for (int i = 0; i < shown; ++i)
+        _parts.insert(u"texas-holdem-hole-card-%1"_s.arg(i), tray);
     if (!compact) {
         _parts.insert(u"texas-holdem-metrics-tray"_s, tray);
         _parts.insert(u"texas-holdem-metric-stack"_s, tray);

@@ -32,6 +32,7 @@ namespace vantrel {
 class HoldemActionPanel;
 class HoldemBoardCardItem;
 class HoldemSeatItem;
+struct HoldemSeatLook;
 
 struct HoldemTableModel
 {
@@ -86,6 +87,7 @@ private:
     void rebuildFlight();
     void rebuildLocalTray();
     void registerPart(QGraphicsObject *item, const QString &key);
+    void registerSeatParts(HoldemSeatItem *item, const HoldemSeatLook &look);
     void dropParts(const QString &prefix);
 
     QGraphicsScene *_scene;
