@@ -1,0 +1,124 @@
+// What the Hold'em table and its panels show, worked out as pure functions of
+// the hand: role tags, the award the table animates, the winning cards, the
+// feed lines, the result texts and the hand state rebuilt from a viewer
+// snapshot. The views only draw these.
+#pragma once
+
+#include "domain/holdem/texas_holdem_action_feed_event.h"
+#include "domain/holdem/texas_holdem_hand_state.h"
+#include "domain/holdem/texas_holdem_settlement.h"
+#include "domain/holdem/texas_holdem_table_snapshot.h"
+#include "platform/insertion_ordered_map.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace vantrel {
+
+// Chips one seat has just put in, flown from the seat to the pot. A new id
+// starts the flight again.
+struct HoldemChipFlight
+{
+    qint64 id = 0;
+    int seatIndex = 0;
+    qint64 amount = 0;
+
+    bool operator==(const HoldemChipFlight &) const = default;
+};
+
+// Who wins what in the shown result; the id changes whenever the result does,
+// so the award animation and its sound play once per result.
+struct HoldemTableAward
+{
+    QString id;
+    // Positive amounts only, in the order of the settlement's winnings.
+    InsertionOrderedMap<qint64> winnings;
+
+    qint64 totalWinnings() const;
+    bool operator==(const HoldemTableAward &) const = default;
+};
+
+// The first winner's best five, split into its own cards and the board's.
+struct HoldemWinningHandCards
+{
+    QString playerId;
+    TexasHoldemCards holeCards;
+    TexasHoldemCards boardCards;
+
+    bool operator==(const HoldemWinningHandCards &) const = default;
+};
+
+// The three lines of a result panel.
+struct HoldemResultSummary
+{
+    QString label;
+    QString winnerLine;
+    QString handLine;
+
+    bool operator==(const HoldemResultSummary &) const = default;
+};
+
+// Without a settlement the hand is settled here at the showdown or once
+// complete (an unsettleable hand has no award); with one, its positive
+// winnings count on any street.
+std::optional<HoldemTableAward>
+holdemTableAwardForState(const TexasHoldemHandState &state,
+                         const std::optional<TexasHoldemSnapshotSettlement> &settlement);
+
+HoldemWinningHandCards holdemWinningHandCards(const TexasHoldemCards &board,
+                                              const TexasHoldemHandEvaluation &evaluation,
+                                              const TexasHoldemSeatState &seat);
+std::optional<HoldemWinningHandCards>
+holdemWinningHandCardsFromShowdown(const std::optional<TexasHoldemShowdownResult> &showdown,
+                                   const TexasHoldemHandState &state);
+std::vector<int> holdemWinningBoardCardIndexes(const std::optional<HoldemWinningHandCards> &cards,
+                                               const TexasHoldemCards &communityCards);
+std::vector<int> holdemWinningHoleCardIndexes(const std::optional<HoldemWinningHandCards> &cards,
+                                              const TexasHoldemSeatState &seat);
+
+int holdemSmallBlindIndex(const TexasHoldemHandState &state);
+int holdemBigBlindIndex(const TexasHoldemHandState &state);
+// "D", "SB", "BB" in this order, as far as they apply to the seat.
+QStringList holdemSeatRoleLabels(const TexasHoldemHandState &state, int index);
+
+// "Preflop" ... "Complete".
+QString holdemStreetLabel(TexasHoldemStreet street);
+// "High card" ... "Royal flush".
+QString holdemHandTypeLabel(TexasHoldemHandType type);
+
+// 1 to 6, so that a player keeps one picture on every device.
+int holdemAvatarNumberForPlayerId(const QString &playerId);
+QString holdemAvatarAssetForPlayerId(const QString &playerId);
+
+// The feed lines are English whatever the interface language.
+QString holdemPlayerActionFeedLine(const TexasHoldemActionFeedEvent &event);
+QString holdemWinnerNames(const QStringList &winnerPlayerIds,
+                          const QHash<QString, QString> &namesById);
+QString holdemActionFeedLine(const TexasHoldemActionFeedEvent &event,
+                             const QHash<QString, QString> &namesById);
+// The last three entries, oldest first.
+QList<TexasHoldemActionFeedEvent>
+holdemShownFeedEvents(const QList<TexasHoldemActionFeedEvent> &events);
+QHash<QString, QString> holdemPlayerNamesById(const TexasHoldemHandState &state);
+
+// The hand a viewer snapshot describes: its seats as given (hidden cards
+// stay empty), no deck and no proof; nobody to act when the snapshot's
+// player to act has no seat.
+TexasHoldemHandState holdemStateFromSnapshot(const TexasHoldemTableSnapshot &snapshot);
+
+HoldemResultSummary holdemOutOfChipsSummary();
+// A hand at its showdown that the owner has not settled yet: it is settled
+// here for the amounts.
+HoldemResultSummary holdemSummaryFromShowdown(bool eliminated, const TexasHoldemSeatState &seat,
+                                              const TexasHoldemShowdownResult &showdown,
+                                              const TexasHoldemHandState &hand, bool tableComplete);
+HoldemResultSummary holdemSummaryFromSettlement(bool eliminated, const TexasHoldemSeatState &seat,
+                                                const TexasHoldemSettlementResult &settlement,
+                                                const TexasHoldemHandState &hand,
+                                                bool tableComplete);
+
+} // namespace vantrel

@@ -1,0 +1,1052 @@
+#include "presentation/games/holdem/holdem_table_view.h"
+
+#include "domain/holdem/texas_holdem_rules.h"
+#include "platform/errors.h"
+#include "presentation/games/holdem/holdem_action_panel.h"
+#include "presentation/games/holdem/holdem_chips.h"
+#include "presentation/games/holdem/holdem_table_art.h"
+#include "presentation/games/holdem/holdem_table_items.h"
+#include "presentation/kit/icons.h"
+
+#include <QEasingCurve>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+constexpr qreal flightChip = 42;
+
+qreal dprOf(const QPainter &painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+QFont pixelFont(qreal size, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setWeight(weight);
+    return font;
+}
+
+// The stack pictures of an amount, overlapping in a slight zigzag from (0, 0).
+// Chips in flight turn every frame: sampling them without smoothing keeps the
+// frame cheap, and the motion hides the difference.
+void paintChipDisplay(QPainter &painter, qint64 amount, qreal chipSize, int maxStacks,
+                      bool moving = false)
+{
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !moving);
+    const qreal dpr = dprOf(painter);
+    const auto stacks = holdemChipStacksForAmount(amount, maxStacks);
+    for (int k = 0; k < int(stacks.size()); ++k)
+        painter.drawPixmap(holdemChipStackOffset(k, chipSize),
+                           holdem_art::chipStack(stacks[std::size_t(k)].value, chipSize, dpr));
+}
+
+// One seat's bet: chips and the amount in a small dark box, scaled down to
+// fit the spot it is given and centred in it.
+void paintBetStack(QPainter &painter, qint64 amount, bool compact, QSizeF spot)
+{
+    const qreal chip = compact ? 28 : 34;
+    const int maxStacks = compact ? 2 : 3;
+    const qreal gap = compact ? 4 : 5;
+    const QSizeF inset = compact ? QSizeF(5, 3) : QSizeF(6, 4);
+    const QFont font = pixelFont(compact ? 12 : 14, QFont::Bold);
+    const QString text = QString::number(amount);
+    const qreal textW = QFontMetricsF(font).horizontalAdvance(text);
+    const int count = int(holdemChipStacksForAmount(amount, maxStacks).size());
+    const qreal displayW = holdemChipStackDisplayWidth(count, chip);
+    const QSizeF natural(2 * inset.width() + displayW + gap + textW,
+                         2 * inset.height() + std::max(chip, QFontMetricsF(font).height()));
+    const qreal scale =
+        std::min({1.0, spot.width() / natural.width(), spot.height() / natural.height()});
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate((spot.width() - natural.width() * scale) / 2,
+                      (spot.height() - natural.height() * scale) / 2);
+    painter.scale(scale, scale);
+    const QRectF box(QPointF(0, 0), natural);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 50));
+    painter.drawRoundedRect(box.translated(0, 2), 6, 6);
+    painter.setPen(QPen(QColor(241, 193, 91, 90), 1));
+    painter.setBrush(QColor(8, 12, 11, 190));
+    painter.drawRoundedRect(box, 6, 6);
+    painter.save();
+    painter.translate(inset.width(), (natural.height() - chip) / 2);
+    paintChipDisplay(painter, amount, chip, maxStacks);
+    painter.restore();
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(inset.width() + displayW + gap, 0, textW + 1, natural.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter.restore();
+}
+
+struct PotSegment
+{
+    QString label;
+    qint64 amount = 0;
+};
+
+void paintPotBadge(QPainter &painter, qint64 total, const QList<PotSegment> &segments, bool compact,
+                   QSizeF place)
+{
+    const QSizeF badge = compact ? QSizeF(82, 44) : QSizeF(98, 52);
+    const QFont chipFont = pixelFont(compact ? 8 : 9, QFont::Bold);
+    const QFontMetricsF cm(chipFont);
+    qreal rowW = 0;
+    const qreal rowH = cm.height() + 6;
+    QStringList texts;
+    for (const PotSegment &segment : segments) {
+        texts.append(segment.label + u' ' + QString::number(segment.amount));
+        rowW += cm.horizontalAdvance(texts.last()) + 12;
+    }
+    rowW += std::max<qsizetype>(0, texts.size() - 1) * 4;
+    const bool breakdown = segments.size() >= 2;
+    const QSizeF natural(std::max(badge.width(), breakdown ? rowW : 0.0),
+                         badge.height() + (breakdown ? rowH + 3 : 0));
+    const qreal scale =
+        std::min({1.0, place.width() / natural.width(), place.height() / natural.height()});
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate((place.width() - natural.width() * scale) / 2,
+                      (place.height() - natural.height() * scale) / 2);
+    painter.scale(scale, scale);
+    const qreal bx = (natural.width() - badge.width()) / 2;
+    painter.drawPixmap(
+        QPointF(bx, 0),
+        holdem_art::potCluster(QSizeF(badge.width(), badge.height() * 0.62), dprOf(painter)));
+    const QRectF pill(bx + 6, badge.height() * 0.5, badge.width() - 12, badge.height() * 0.48);
+    painter.setPen(QPen(QColor(255, 255, 255, 50), 1));
+    painter.setBrush(QColor(6, 10, 9, 215));
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    painter.setFont(pixelFont(compact ? 15 : 18, QFont::Black));
+    painter.setPen(Qt::white);
+    painter.drawText(pill, Qt::AlignCenter, QString::number(total));
+    if (breakdown) {
+        qreal x = (natural.width() - rowW) / 2;
+        const qreal y = badge.height() + 3;
+        painter.setFont(chipFont);
+        for (const QString &text : texts) {
+            const qreal w = cm.horizontalAdvance(text) + 12;
+            const QRectF chip(x, y, w, rowH);
+            painter.setPen(QPen(QColor(241, 193, 91, 90), 1));
+            painter.setBrush(QColor(10, 14, 13, 225));
+            painter.drawRoundedRect(chip, rowH / 2, rowH / 2);
+            painter.setPen(QColor(255, 240, 200));
+            painter.drawText(chip, Qt::AlignCenter, text);
+            x += w + 4;
+        }
+    }
+    painter.restore();
+}
+
+void paintLiveDot(QPainter &painter, QPointF centre)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(94, 234, 131, 60));
+    painter.drawEllipse(centre, 8, 8);
+    painter.setBrush(QColor::fromRgba(0xFF5EEA83));
+    painter.drawEllipse(centre, 5, 5);
+}
+
+constexpr qreal metricsTrayWidth = 340;
+constexpr qreal metricsTrayHeight = 120;
+
+void paintMetricsTray(QPainter &painter, const QRectF &box, qint64 stack, qint64 callAmount,
+                      qint64 minRaise)
+{
+    painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
+    painter.setBrush(QColor(8, 12, 11, 210));
+    painter.drawRoundedRect(box, 16, 16);
+    const qreal x = box.left() + 16;
+    qreal y = box.top() + 12;
+    paintLiveDot(painter, QPointF(x + 5, y + 8));
+    painter.setFont(pixelFont(13, QFont::Bold));
+    painter.setPen(QColor(255, 255, 255, 210));
+    painter.drawText(QRectF(x + 16, y, box.width() - 48, 16), Qt::AlignVCenter,
+                     u"你（庄位后手）"_s);
+    y += 20;
+    const QFont big = pixelFont(38, QFont::Black);
+    painter.setFont(big);
+    painter.setPen(QColor::fromRgba(0xFF7EE39D));
+    const QRectF stackBox(x, y, box.width() - 32 - 100, 48);
+    painter.drawText(stackBox, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(big).elidedText(QString::number(stack), Qt::ElideRight,
+                                                  int(stackBox.width())));
+    const QRectF pill(box.right() - 16 - 96, y + 2, 96, 44);
+    painter.setPen(QPen(QColor(241, 193, 91, 110), 1));
+    painter.setBrush(QColor(60, 44, 10, 160));
+    painter.drawRoundedRect(pill, 12, 12);
+    painter.setFont(pixelFont(10, QFont::Bold));
+    painter.setPen(QColor::fromRgba(0xFFF1C15B));
+    painter.drawText(pill.adjusted(0, 3, 0, -pill.height() / 2), Qt::AlignCenter,
+                     callAmount != 0 ? u"需跟注"_s : u"可看牌"_s);
+    painter.setFont(pixelFont(18, QFont::Black));
+    painter.drawText(pill.adjusted(0, pill.height() / 2 - 4, 0, -2), Qt::AlignCenter,
+                     QString::number(callAmount));
+    y += 52;
+    painter.setFont(pixelFont(12, QFont::DemiBold));
+    painter.setPen(QColor(255, 255, 255, 150));
+    painter.drawText(QRectF(x, y, 120, 20), Qt::AlignVCenter, u"当前下注"_s);
+    painter.setFont(pixelFont(15, QFont::Bold));
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(x, y, box.width() - 32, 20), Qt::AlignVCenter | Qt::AlignRight,
+                     QString::number(minRaise));
+}
+
+std::optional<TexasHoldemShowdownResult> showdownOfSnapshotState(const TexasHoldemHandState &state)
+{
+    if (state.communityCards.size() < 5)
+        return std::nullopt;
+    for (const TexasHoldemSeatState &seat : state.seats) {
+        if (!seat.hasFolded && seat.holeCards.size() != 2)
+            return std::nullopt;
+    }
+    try {
+        return TexasHoldemRules::showdown(state);
+    } catch (const VantrelError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+HoldemTable::HoldemTable(QWidget *parent)
+    : QGraphicsView(parent), _scene(new QGraphicsScene(this)),
+      _flightRun(new QVariantAnimation(this)), _awardRun(new QVariantAnimation(this))
+{
+    // A few dozen items, many moving every frame: a spatial index costs more
+    // to keep up than it saves.
+    _scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    setScene(_scene);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                   QPainter::TextAntialiasing);
+    setCacheMode(QGraphicsView::CacheBackground);
+    setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+    setOptimizationFlags(QGraphicsView::DontSavePainterState);
+    setFocusPolicy(Qt::NoFocus);
+    setBackgroundBrush(Qt::black);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setMinimumSize(240, 200);
+
+    _flightRun->setDuration(chipFlightMs);
+    _flightRun->setEasingCurve(QEasingCurve::OutCubic);
+    _flightRun->setStartValue(0.0);
+    _flightRun->setEndValue(1.0);
+    connect(_flightRun, &QVariantAnimation::valueChanged, this, [this] { rebuildFlight(); });
+    _awardRun->setDuration(awardMs);
+    _awardRun->setEasingCurve(QEasingCurve::InOutCubic);
+    _awardRun->setStartValue(0.0);
+    _awardRun->setEndValue(1.0);
+    connect(_awardRun, &QVariantAnimation::valueChanged, this, [this] { rebuildBets(); });
+
+    auto *pot = new HoldemPaintedItem;
+    pot->setZValue(6);
+    pot->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    _scene->addItem(pot);
+    _pot = pot;
+    registerPart(pot, u"texas-holdem-pot-badge"_s);
+    auto *tray = new HoldemPaintedItem;
+    tray->setZValue(40);
+    tray->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    _scene->addItem(tray);
+    _tray = tray;
+    registerPart(tray, u"texas-holdem-local-hole-cards-tray"_s);
+    auto *dealer = new HoldemPaintedItem;
+    dealer->setText(u"Dealer"_s);
+    dealer->setOpacity(0);
+    _scene->addItem(dealer);
+    _dealerHost = dealer;
+    registerPart(dealer, u"texas-holdem-dealer-host"_s);
+    auto *flight = new HoldemPaintedItem;
+    flight->setZValue(8);
+    flight->hide();
+    _scene->addItem(flight);
+    _flight = flight;
+    for (int i = 0; i < 5; ++i) {
+        auto *card = new HoldemBoardCardItem;
+        card->setZValue(5);
+        _scene->addItem(card);
+        _board.push_back(card);
+        registerPart(card, u"texas-holdem-community-card-%1"_s.arg(i));
+    }
+}
+
+HoldemTable::~HoldemTable() = default;
+
+void HoldemTable::registerPart(QGraphicsObject *item, const QString &key)
+{
+    item->setObjectName(key);
+    _parts.insert(key, item);
+}
+
+void HoldemTable::dropParts(const QString &prefix)
+{
+    for (auto it = _parts.begin(); it != _parts.end();) {
+        if (it.key().startsWith(prefix))
+            it = _parts.erase(it);
+        else
+            ++it;
+    }
+}
+
+QGraphicsObject *HoldemTable::part(const QString &key) const
+{
+    return _parts.value(key).data();
+}
+
+QStringList HoldemTable::visibleKeys() const
+{
+    QStringList keys;
+    for (auto it = _parts.begin(); it != _parts.end(); ++it) {
+        if (it.value() && it.value()->isVisible() && it.value()->opacity() > 0)
+            keys.append(it.key());
+    }
+    keys.sort();
+    return keys;
+}
+
+void HoldemTable::apply(const HoldemTableModel &model)
+{
+    _model = model;
+    _award = holdemTableAwardForState(model.state, model.settlement);
+    const int viewer = model.state.seatOf(model.localPlayerId);
+    _displayed = holdemDisplayedSeatIndexes(int(model.state.seats.size()), viewer);
+    rebuild(false);
+}
+
+void HoldemTable::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
+    _surface = QPixmap();
+    resetCachedContent();
+    rebuild(true);
+}
+
+void HoldemTable::drawBackground(QPainter *painter, const QRectF &)
+{
+    const QSize size = viewport()->size();
+    const qreal dpr = devicePixelRatioF();
+    if (_surface.isNull() || _surface.size() != (QSizeF(size) * dpr).toSize())
+        _surface = holdem_art::tableSurface(size, _layout.compact, dpr);
+    painter->drawPixmap(QPointF(0, 0), _surface);
+}
+
+void HoldemTable::finishAnimations()
+{
+    if (_flightRun->state() == QAbstractAnimation::Running) {
+        _flightRun->setCurrentTime(chipFlightMs);
+        _flightRun->stop();
+    }
+    if (_awardRun->state() == QAbstractAnimation::Running) {
+        _awardRun->setCurrentTime(awardMs);
+        _awardRun->stop();
+    }
+    for (HoldemSeatItem *seat : _seats)
+        seat->finishAnimation();
+    for (HoldemBoardCardItem *card : _board)
+        card->finishAnimation();
+}
+
+bool HoldemTable::isAnimating() const
+{
+    if (_flightRun->state() == QAbstractAnimation::Running ||
+        _awardRun->state() == QAbstractAnimation::Running)
+        return true;
+    for (HoldemSeatItem *seat : _seats) {
+        if (seat->isAnimating())
+            return true;
+    }
+    for (HoldemBoardCardItem *card : _board) {
+        if (card->isAnimating())
+            return true;
+    }
+    return false;
+}
+
+void HoldemTable::rebuild(bool sizeChanged)
+{
+    const QSizeF size(viewport()->size());
+    if (!_model || size.isEmpty())
+        return;
+    const bool compactBefore = _layout.compact;
+    _layout = HoldemTableLayout::forSize(size);
+    if (sizeChanged && compactBefore != _layout.compact) {
+        _surface = QPixmap();
+        resetCachedContent();
+    }
+    _dealerHost->setPos(_layout.dealerRect.topLeft());
+    static_cast<HoldemPaintedItem *>(_dealerHost)->setBox(_layout.dealerRect.size());
+    rebuildSeats();
+    rebuildBoard();
+    rebuildBets();
+    rebuildFlight();
+    rebuildLocalTray();
+
+    const TexasHoldemHandState &state = _model->state;
+    auto *pot = static_cast<HoldemPaintedItem *>(_pot);
+    QList<PotSegment> segments;
+    for (const TexasHoldemPot &p : state.pots()) {
+        if (p.amount > 0)
+            segments.append({segments.isEmpty() ? u"Main"_s : u"Side"_s, p.amount});
+    }
+    const qint64 total = state.potTotal();
+    const bool compact = _layout.compact;
+    pot->setBox(_layout.potRect.size());
+    pot->setPos(_layout.potRect.topLeft());
+    QStringList words{QString::number(total)};
+    for (const PotSegment &segment : segments)
+        words.append(segment.label + u' ' + QString::number(segment.amount));
+    pot->setText(words.join(u" | "_s));
+    pot->setPainter(pot->text() + (compact ? u" c"_s : QString()),
+                    [total, segments, compact](QPainter &painter, QSizeF box) {
+                        paintPotBadge(painter, total, segments, compact, box);
+                    });
+    dropParts(u"texas-holdem-main-pot-chip"_s);
+    dropParts(u"texas-holdem-side-pot-chip-"_s);
+    dropParts(u"texas-holdem-pot-breakdown"_s);
+    if (segments.size() >= 2) {
+        // The breakdown is painted by the badge; its keys point at the badge.
+        _parts.insert(u"texas-holdem-pot-breakdown"_s, _pot);
+        _parts.insert(u"texas-holdem-main-pot-chip"_s, _pot);
+        for (int i = 1; i < segments.size(); ++i)
+            _parts.insert(u"texas-holdem-side-pot-chip-%1"_s.arg(i), _pot);
+    }
+}
+
+void HoldemTable::rebuildSeats()
+{
+    const TexasHoldemHandState &state = _model->state;
+    const int n = int(state.seats.size());
+    while (int(_seats.size()) > n) {
+        delete _seats.back();
+        _seats.pop_back();
+    }
+    dropParts(u"texas-holdem-seat-"_s);
+    dropParts(u"texas-holdem-winning-hole-card-"_s);
+    dropParts(u"texas-holdem-winner-chip-gain"_s);
+    while (int(_seats.size()) < n) {
+        auto *seat = new HoldemSeatItem;
+        _scene->addItem(seat);
+        _seats.push_back(seat);
+    }
+    std::vector<int> order = _layout.paintOrder(n);
+    QStringList winners = _model->showdown ? _model->showdown->winnerIds : QStringList();
+    for (int rank = 0; rank < n; ++rank) {
+        const int i = order[std::size_t(rank)];
+        HoldemSeatItem *item = _seats[std::size_t(i)];
+        const TexasHoldemSeatState &seat = state.seats[std::size_t(i)];
+        const bool displayed =
+            std::find(_displayed.begin(), _displayed.end(), i) != _displayed.end();
+        HoldemSeatLook look;
+        look.seat = seat;
+        look.roleLabels = holdemSeatRoleLabels(state, i);
+        look.isLocal = seat.player.id == _model->localPlayerId;
+        look.isCurrentTurn = state.currentTurnIndex == i;
+        look.isWinner = winners.contains(seat.player.id);
+        look.chipGain = _award ? _award->winnings.valueOr(seat.player.id, 0) : 0;
+        look.showHoleCards = _model->showdown.has_value() && !seat.hasFolded;
+        look.winningHoleCardIndexes = holdemWinningHoleCardIndexes(_model->winningHandCards, seat);
+        look.compact = _layout.compact;
+        const HoldemSeatSlot slot = holdemDisplaySeatSlotForIndex(
+            i, _layout, n, _displayed, look.showHoleCards, seat.isAllIn || look.isWinner);
+        look.depth = slot.depth;
+        look.width = slot.width;
+        item->apply(look, isVisible());
+        item->setZValue(20 + rank);
+        if (displayed) {
+            item->setPos(slot.left, slot.top);
+            item->setOpacity(1);
+            item->show();
+        } else {
+            // Seats past the sixth opponent and the viewer's own are not drawn.
+            item->setPos(0, 0);
+            item->setOpacity(0);
+            item->hide();
+        }
+        registerPart(item, u"texas-holdem-seat-%1"_s.arg(i));
+        if (displayed)
+            registerSeatParts(item, look);
+    }
+}
+
+// The parts a marker paints, found by their keys.
+void HoldemTable::registerSeatParts(HoldemSeatItem *item, const HoldemSeatLook &look)
+{
+    const QString id = look.seat.player.id;
+    QStringList keys{u"texas-holdem-seat-stack-"_s + id, u"texas-holdem-seat-avatar-ring-"_s + id,
+                     u"texas-holdem-seat-avatar-image-"_s + id};
+    for (const QString &label : look.roleLabels)
+        keys.append(u"texas-holdem-seat-role-%1-%2"_s.arg(id, label.toLower()));
+    if (look.chipGain > 0)
+        keys.append(u"texas-holdem-winner-chip-gain"_s);
+    if (look.showHoleCards && !look.seat.holeCards.empty()) {
+        keys.append(u"texas-holdem-seat-hole-cards-"_s + id);
+        for (int k = 0; k < int(look.seat.holeCards.size()); ++k)
+            keys.append(u"texas-holdem-seat-hole-card-%1-%2"_s.arg(id).arg(k));
+        for (const int k : look.winningHoleCardIndexes)
+            keys.append(u"texas-holdem-winning-hole-card-%1-%2"_s.arg(id).arg(k));
+    }
+    for (const QString &key : keys)
+        _parts.insert(key, item);
+}
+
+void HoldemTable::rebuildBoard()
+{
+    const TexasHoldemCards &cards = _model->state.communityCards;
+    const std::vector<int> highlighted =
+        holdemWinningBoardCardIndexes(_model->winningHandCards, cards);
+    dropParts(u"texas-holdem-winning-board-card-"_s);
+    const QSizeF cardSize = _layout.cardSize;
+    for (int i = 0; i < 5; ++i) {
+        HoldemBoardCardItem *item = _board[std::size_t(i)];
+        const bool lit = std::find(highlighted.begin(), highlighted.end(), i) != highlighted.end();
+        item->setPos(_layout.boardRect.left() + i * (cardSize.width() + _layout.cardGap),
+                     _layout.boardRect.top());
+        item->apply(i < int(cards.size()) ? std::optional(cards[std::size_t(i)]) : std::nullopt,
+                    cardSize, lit, -16, 1.06, isVisible());
+        item->setZValue(lit ? 5.5 : 5);
+        if (lit)
+            _parts.insert(u"texas-holdem-winning-board-card-%1"_s.arg(i), item);
+    }
+}
+
+void HoldemTable::rebuildBets()
+{
+    const TexasHoldemHandState &state = _model->state;
+    const int n = int(state.seats.size());
+    dropParts(u"texas-holdem-seat-bet-"_s);
+    dropParts(u"texas-holdem-settlement-"_s);
+    QList<QGraphicsObject *> unused = _bets + _awardChips;
+    _bets.clear();
+    _awardChips.clear();
+    const auto take = [&]() {
+        HoldemPaintedItem *item = nullptr;
+        if (!unused.isEmpty()) {
+            item = static_cast<HoldemPaintedItem *>(unused.takeLast());
+        } else {
+            item = new HoldemPaintedItem;
+            _scene->addItem(item);
+        }
+        item->setRotation(0);
+        item->setOpacity(1);
+        item->show();
+        return item;
+    };
+
+    if (_award) {
+        if (_award->id != _awardId) {
+            _awardId = _award->id;
+            _awardRun->stop();
+            if (isVisible())
+                _awardRun->start();
+            else
+                _awardRun->setCurrentTime(awardMs);
+        }
+        int winner = -1;
+        for (int i = 0; i < n && winner < 0; ++i) {
+            if (_award->winnings.contains(state.seats[std::size_t(i)].player.id))
+                winner = i;
+        }
+        if (winner >= 0) {
+            const QPointF target =
+                holdemDisplaySeatSlotForIndex(winner, _layout, n, _displayed).center();
+            const qreal t = _awardRun->state() == QAbstractAnimation::Running
+                                ? _awardRun->currentValue().toReal()
+                                : 1.0;
+            const qreal fade = t < 0.88 ? 1.0 : (1 - t) / 0.12;
+            const qreal chip = _layout.compact ? 36 : 44;
+            const qreal lift = 56 * std::sin(std::numbers::pi * t) * (_layout.compact ? 0.82 : 1);
+            // Chips above the highest live contribution go back to the player
+            // who put them in; only the rest travel to the winner.
+            qint64 live = 0;
+            for (const TexasHoldemSeatState &seat : state.seats) {
+                if (!seat.hasFolded)
+                    live = std::max(live, seat.committedChips);
+            }
+            for (int i = 0; i < n; ++i) {
+                const TexasHoldemSeatState &seat = state.seats[std::size_t(i)];
+                const qint64 amount = std::min(seat.committedChips, live);
+                if (amount <= 0)
+                    continue;
+                const QPointF start = _layout.betSpotRect(i, n).center();
+                const QPointF at = start + (target - start) * t - QPointF(0, lift);
+                HoldemPaintedItem *item = take();
+                item->setBox(QSizeF(chip, chip));
+                item->setTransformOriginPoint(chip / 2, chip / 2);
+                item->setPos(at - QPointF(chip / 2, chip / 2));
+                item->setRotation(t * (0.8 + 0.05 * i) * 180 / std::numbers::pi);
+                item->setOpacity(std::max(0.0, fade));
+                item->setZValue(7);
+                item->setCacheMode(QGraphicsItem::NoCache);
+                item->setText(QString::number(amount));
+                item->setPainter(item->text(), [amount](QPainter &painter, QSizeF box) {
+                    paintChipDisplay(painter, amount, box.width(), 3, true);
+                });
+                _awardChips.append(item);
+                registerPart(item, u"texas-holdem-settlement-chip-"_s + seat.player.id);
+            }
+        }
+    } else {
+        _awardId.clear();
+        _awardRun->stop();
+        for (int i = 0; i < n; ++i) {
+            const TexasHoldemSeatState &seat = state.seats[std::size_t(i)];
+            if (seat.committedChips <= 0)
+                continue;
+            const QRectF spot = _layout.betSpotRect(i, n);
+            HoldemPaintedItem *item = take();
+            item->setBox(spot.size());
+            item->setPos(spot.topLeft());
+            item->setZValue(4);
+            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+            const qint64 amount = seat.committedChips;
+            const bool compact = _layout.compact;
+            item->setText(QString::number(amount));
+            item->setPainter(item->text() + (compact ? u" c"_s : QString()),
+                             [amount, compact](QPainter &painter, QSizeF box) {
+                                 paintBetStack(painter, amount, compact, box);
+                             });
+            _bets.append(item);
+            registerPart(item, u"texas-holdem-seat-bet-"_s + seat.player.id);
+        }
+    }
+    for (QGraphicsObject *item : unused)
+        delete item;
+}
+
+void HoldemTable::rebuildFlight()
+{
+    auto *item = static_cast<HoldemPaintedItem *>(_flight);
+    dropParts(u"texas-holdem-chip-flight"_s);
+    const auto &flight = _model->chipFlight;
+    const int n = int(_model->state.seats.size());
+    if (!flight || flight->seatIndex < 0 || flight->seatIndex >= n) {
+        _flightId.reset();
+        _flightRun->stop();
+        item->hide();
+        return;
+    }
+    if (_flightId != flight->id) {
+        _flightId = flight->id;
+        _flightRun->stop();
+        if (isVisible())
+            _flightRun->start();
+        else
+            _flightRun->setCurrentTime(chipFlightMs);
+    }
+    const qreal t = _flightRun->state() == QAbstractAnimation::Running
+                        ? _flightRun->currentValue().toReal()
+                        : 1.0;
+    const QPointF start = _layout.seatCenter(flight->seatIndex, n);
+    const QPointF end = _layout.potCenter();
+    const QPointF at =
+        start + (end - start) * t - QPointF(0, flightChip * (1 - std::abs(2 * t - 1)));
+    item->setBox(QSizeF(flightChip, flightChip));
+    item->setTransformOriginPoint(flightChip / 2, flightChip / 2);
+    item->setPos(at - QPointF(flightChip / 2, flightChip / 2));
+    item->setScale(1 - 0.14 * t);
+    item->setRotation(0.42 * t * 180 / std::numbers::pi);
+    item->setOpacity(1 - 0.12 * t);
+    const qint64 amount = flight->amount;
+    item->setText(QString::number(amount));
+    item->setPainter(item->text(), [amount](QPainter &painter, QSizeF box) {
+        paintChipDisplay(painter, amount, box.width(), 3, true);
+    });
+    item->show();
+    registerPart(item, u"texas-holdem-chip-flight-%1"_s.arg(flight->id));
+    _parts.insert(u"texas-holdem-chip-flight"_s, item);
+}
+
+void HoldemTable::rebuildLocalTray()
+{
+    const TexasHoldemHandState &state = _model->state;
+    auto *tray = static_cast<HoldemPaintedItem *>(_tray);
+    if (state.seats.empty()) {
+        tray->hide();
+        return;
+    }
+    const int viewer = state.seatOf(_model->localPlayerId);
+    const int index = viewer >= 0 ? viewer : 0;
+    const TexasHoldemSeatState &seat = state.seats[std::size_t(index)];
+    const qint64 callAmount = viewer >= 0 ? state.callAmountFor(viewer) : 0;
+    const qint64 minRaise = state.minRaise;
+    const bool compact = _layout.compact;
+    const QSizeF card = compact ? QSizeF(70, 98) : QSizeF(86, 120);
+    const qreal gap = compact ? 8 : 10;
+    // Two cards always: a hidden card shows its back.
+    TexasHoldemCards cards = seat.holeCards;
+    const int shown = std::max<int>(2, int(cards.size()));
+    const qreal cardsW = shown * card.width() + (shown - 1) * gap;
+    const QSizeF natural(cardsW + (compact ? 0 : 18 + metricsTrayWidth),
+                         std::max(card.height(), compact ? 0.0 : metricsTrayHeight));
+    const QSizeF size = _layout.size;
+    const qreal room = size.width() * (1 - 2 * 0.18);
+    const qreal scale = std::min(1.0, room / natural.width());
+    tray->setBox(natural);
+    tray->setTransformOriginPoint(0, 0);
+    tray->setScale(scale);
+    tray->setPos((size.width() - natural.width() * scale) / 2,
+                 size.height() * (1 - 0.005) - natural.height() * scale);
+    QStringList words;
+    for (const TexasHoldemCard &c : cards)
+        words.append(c.shortLabel());
+    tray->setText(words.join(u' '));
+    // A settled hand shows the stack with what the viewer won, as its seat would.
+    const qint64 stack = seat.stack + (_award ? _award->winnings.valueOr(seat.player.id, 0) : 0);
+    const QString look =
+        u"%1|%2|%3|%4|%5"_s.arg(tray->text()).arg(stack).arg(callAmount).arg(minRaise).arg(compact);
+    tray->setPainter(look, [cards, shown, card, gap, compact, stack, callAmount,
+                            minRaise](QPainter &painter, QSizeF box) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal dpr = dprOf(painter);
+        const qreal m = holdem_art::cardShadowMargin;
+        const qreal top = (box.height() - card.height()) / 2;
+        for (int i = 0; i < shown; ++i) {
+            const QPointF at(i * (card.width() + gap) - m, top - m);
+            painter.drawPixmap(at, i < int(cards.size())
+                                       ? holdem_art::cardFace(cards[std::size_t(i)], card, dpr)
+                                       : holdem_art::cardBack(card, dpr));
+        }
+        if (!compact) {
+            const qreal x = shown * card.width() + (shown - 1) * gap + 18;
+            paintMetricsTray(painter,
+                             QRectF(x, (box.height() - metricsTrayHeight) / 2, metricsTrayWidth,
+                                    metricsTrayHeight),
+                             stack, callAmount, minRaise);
+        }
+    });
+    tray->show();
+    dropParts(u"texas-holdem-metric"_s);
+    dropParts(u"texas-holdem-hole-card-"_s);
+    for (int i = 0; i < shown; ++i)
+        _parts.insert(u"texas-holdem-hole-card-%1"_s.arg(i), tray);
+    if (!compact) {
+        _parts.insert(u"texas-holdem-metrics-tray"_s, tray);
+        _parts.insert(u"texas-holdem-metric-stack"_s, tray);
+        _parts.insert(u"texas-holdem-metric-min"_s, tray);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+HoldemActionFeedStrip::HoldemActionFeedStrip(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"texas-holdem-action-feed"_s);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void HoldemActionFeedStrip::apply(const QList<TexasHoldemActionFeedEvent> &events,
+                                  const QHash<QString, QString> &namesById)
+{
+    QStringList lines;
+    QStringList keys;
+    const auto shown = holdemShownFeedEvents(events);
+    for (int i = 0; i < shown.size(); ++i) {
+        lines.append(holdemActionFeedLine(shown[i], namesById));
+        keys.append(u"texas-holdem-action-feed-%1-%2"_s.arg(shown[i].sequence).arg(i));
+    }
+    if (lines == _lines && keys == _keys)
+        return;
+    _lines = lines;
+    _keys = keys;
+    setVisible(!_lines.isEmpty());
+    update();
+}
+
+QSize HoldemActionFeedStrip::sizeHint() const
+{
+    // Always room for three lines, so the table above keeps its size (and its
+    // painted surface) as the first lines of a hand arrive.
+    return {320, 8 + 17 * 3};
+}
+
+void HoldemActionFeedStrip::paintEvent(QPaintEvent *)
+{
+    if (_lines.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(6, 9, 8, 235));
+    painter.setPen(QColor(255, 255, 255, 40));
+    painter.drawLine(0, 0, width(), 0);
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+    const QFont font = pixelFont(12, QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(QColor(235, 240, 236));
+    const QFontMetrics metrics(font);
+    for (int i = 0; i < _lines.size(); ++i) {
+        const QRect line(14, 4 + 17 * i, width() - 28, 17);
+        painter.drawText(line, Qt::AlignVCenter | Qt::AlignLeft,
+                         metrics.elidedText(_lines[i], Qt::ElideRight, line.width()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QToolButton *squareButton(IconKind icon, int size, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setFixedSize(size, size);
+    button->setIcon(makeIcon(icon, QColor(235, 240, 236), int(size * 0.48)));
+    button->setIconSize(QSize(int(size * 0.48), int(size * 0.48)));
+    button->setStyleSheet(u"QToolButton { background: rgba(16,20,19,0.92); border: 1px solid "
+                          "rgba(255,255,255,0.16); border-radius: 14px; }"
+                          "QToolButton:focus { border-color: #8ab4f8; }"_s);
+    return button;
+}
+
+} // namespace
+
+HoldemTopBar::HoldemTopBar(QWidget *parent) : QWidget(parent), _hidden(new QLabel(this))
+{
+    setFixedHeight(78);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 12, 18, 8);
+    row->addWidget(squareButton(IconKind::arrowBack, 50, this));
+    row->addStretch(1);
+    auto *pill = new QLabel(this);
+    pill->setMaximumWidth(220);
+    pill->setTextFormat(Qt::RichText);
+    pill->setText(u"<span style='color:#eef2ef;font-weight:700'>⌬ 附近 LAN 桌 "
+                  "<span style='color:#5eea83'>●</span> 6/6</span>"_s);
+    pill->setStyleSheet(u"QLabel { background: rgba(16,20,19,0.92); border: 1px solid "
+                        "rgba(255,255,255,0.16); border-radius: 18px; padding: 8px 16px; }"_s);
+    row->addWidget(pill);
+    row->addStretch(1);
+    row->addWidget(squareButton(IconKind::soundWave, 46, this));
+    row->addSpacing(10);
+    auto *reset = squareButton(IconKind::settings, 46, this);
+    reset->setObjectName(u"texas-holdem-reset-hand"_s);
+    connect(reset, &QToolButton::clicked, this, [this] {
+        if (_onResetHand)
+            _onResetHand();
+    });
+    _reset = reset;
+    row->addWidget(reset);
+    // Street and pot, present for lookup but never seen.
+    _hidden->setGeometry(0, 0, 1, 1);
+    _hidden->setStyleSheet(u"color: transparent;"_s);
+    _hidden->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void HoldemTopBar::apply(const QString &title, qint64 potTotal, std::function<void()> onResetHand)
+{
+    _tokens = {title, u"Pot "_s + QString::number(potTotal)};
+    _hidden->setText(_tokens.join(u'\n'));
+    _onResetHand = std::move(onResetHand);
+}
+
+// ---------------------------------------------------------------------------
+
+HoldemTableView::HoldemTableView(QWidget *parent)
+    : QWidget(parent), _topBar(new HoldemTopBar(this)), _table(new HoldemTable(this)),
+      _feed(new HoldemActionFeedStrip(this)), _panel(new HoldemActionPanel(this))
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"vantrel--HoldemTableView { background: black; }"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_topBar);
+    column->addWidget(_table, 1);
+    column->addWidget(_feed);
+    column->addWidget(_panel);
+    _feed->hide();
+}
+
+void HoldemTableView::setCallbacks(HoldemTableViewCallbacks callbacks)
+{
+    _callbacks = std::move(callbacks);
+    if (_model)
+        apply(*_model);
+}
+
+int HoldemTableView::viewerSeatIndex() const
+{
+    return _model ? _model->table.state.seatOf(_model->table.localPlayerId) : -1;
+}
+
+std::optional<HoldemRaiseBounds> HoldemTableView::raiseBounds() const
+{
+    const int viewer = viewerSeatIndex();
+    if (viewer < 0)
+        return std::nullopt;
+    const TexasHoldemHandState &state = _model->table.state;
+    return holdemActionChoices(state, viewer, state.currentTurnIndex == viewer).raiseBounds;
+}
+
+qint64 HoldemTableView::raiseTarget() const
+{
+    if (!_model)
+        return 0;
+    const TexasHoldemHandState &state = _model->table.state;
+    const auto bounds = raiseBounds();
+    if (!bounds)
+        return state.currentBet + state.minRaise;
+    return holdemSnapRaiseTarget(_chosenRaiseTarget.value_or(bounds->lowest), *bounds,
+                                 state.bigBlind);
+}
+
+void HoldemTableView::apply(const HoldemTableViewModel &model)
+{
+    if (_model) {
+        const TexasHoldemHandState &old = _model->table.state;
+        const TexasHoldemHandState &now = model.table.state;
+        if (_model->handNumber != model.handNumber || old.street != now.street ||
+            old.currentTurnIndex != now.currentTurnIndex)
+            _chosenRaiseTarget.reset();
+    }
+    _model = model;
+    const TexasHoldemHandState &state = model.table.state;
+    _topBar->apply(holdemStreetLabel(state.street), state.potTotal(),
+                   model.offerResetHand ? _callbacks.onResetHand : nullptr);
+    _topBar->resetButton()->setEnabled(model.offerResetHand);
+    _table->apply(model.table);
+    _feed->apply(model.actionFeed, holdemPlayerNamesById(state));
+    _feed->setVisible(model.showActionFeed && !_feed->lines().isEmpty());
+    applyPanel();
+}
+
+void HoldemTableView::applyPanel()
+{
+    const HoldemTableViewModel &m = *_model;
+    const int viewer = viewerSeatIndex();
+    HoldemActionPanelModel panel;
+    panel.state = m.table.state;
+    panel.viewerSeatIndex = std::max(0, viewer);
+    panel.mayAct = viewer >= 0 && m.table.state.currentTurnIndex == viewer;
+    if (m.showdownInPanel)
+        panel.showdown = m.table.showdown;
+    panel.settlement = m.settlement;
+    panel.snapshotSummary = m.snapshotSummary;
+    panel.tableComplete = m.tableComplete;
+    panel.viewerEliminated = m.viewerEliminated;
+    panel.raiseTarget = raiseTarget();
+    HoldemActionPanelCallbacks callbacks;
+    callbacks.onRaiseTargetChanged = [this](qint64 value) { setRaiseTarget(value); };
+    callbacks.onFold = [this] { act(TexasHoldemActionType::fold); };
+    callbacks.onCheckOrCall = [this] {
+        const int seat = viewerSeatIndex();
+        const bool toCall = seat >= 0 && _model->table.state.callAmountFor(seat) > 0;
+        act(toCall ? TexasHoldemActionType::call : TexasHoldemActionType::check);
+    };
+    callbacks.onRaise = [this] { act(TexasHoldemActionType::raise); };
+    callbacks.onAllIn = [this] { act(TexasHoldemActionType::allIn); };
+    if (m.offerNextHand)
+        callbacks.onNextHand = [this] {
+            if (_callbacks.onNextHand)
+                _callbacks.onNextHand();
+        };
+    _panel->setCallbacks(callbacks);
+    _panel->apply(panel);
+}
+
+void HoldemTableView::setRaiseTarget(qint64 value)
+{
+    const auto bounds = raiseBounds();
+    if (!bounds || !_model)
+        return;
+    _chosenRaiseTarget = holdemSnapRaiseTarget(value, *bounds, _model->table.state.bigBlind);
+    applyPanel();
+}
+
+void HoldemTableView::act(TexasHoldemActionType type)
+{
+    if (!_model || !_callbacks.onAction)
+        return;
+    const int viewer = viewerSeatIndex();
+    const TexasHoldemHandState &state = _model->table.state;
+    // Only the viewer's own turn, and only what the rules allow.
+    if (viewer < 0 || state.currentTurnIndex != viewer || !TexasHoldemRules::isLegal(state, type))
+        return;
+    TexasHoldemAction action{type, std::nullopt};
+    if (type == TexasHoldemActionType::raise) {
+        if (!raiseBounds())
+            return;
+        action.targetBet = raiseTarget();
+    }
+    _callbacks.onAction(action);
+}
+
+void HoldemTableView::setSnapshot(const TexasHoldemTableSnapshot &snapshot,
+                                  const QString &localPlayerId)
+{
+    apply(modelForSnapshot(snapshot, localPlayerId));
+}
+
+HoldemTableViewModel HoldemTableView::modelForSnapshot(const TexasHoldemTableSnapshot &snapshot,
+                                                       const QString &localPlayerId)
+{
+    HoldemTableViewModel model;
+    TexasHoldemHandState state = holdemStateFromSnapshot(snapshot);
+    model.handNumber = snapshot.handNumber;
+    model.table.localPlayerId = localPlayerId;
+    model.table.settlement = snapshot.settlement;
+    model.tableComplete = snapshot.tableComplete;
+    model.viewerEliminated = snapshot.eliminatedPlayerIds.contains(localPlayerId);
+    model.actionFeed = snapshot.actionFeedEvents;
+    model.offerNextHand = !snapshot.tableComplete;
+    model.showdownInPanel = false;
+    if (snapshot.settlement) {
+        const auto showdown = showdownOfSnapshotState(state);
+        model.table.showdown = showdown;
+        const int viewer = state.seatOf(localPlayerId);
+        const QString viewerId =
+            viewer >= 0 ? localPlayerId
+                        : (state.seats.empty() ? QString() : state.seats.front().player.id);
+        const auto &winnings = snapshot.settlement->winningsByPlayerId;
+        const qint64 won = winnings.valueOr(viewerId, 0);
+        HoldemResultSummary summary;
+        summary.label = won >= 1 ? u"You win "_s + QString::number(won) : u"Hand complete"_s;
+        QStringList parts;
+        const TexasHoldemSeatState *first = nullptr;
+        for (const TexasHoldemSeatState &seat : state.seats) {
+            if (!snapshot.settlement->winnerPlayerIds.contains(seat.player.id))
+                continue;
+            if (!first)
+                first = &seat;
+            parts.append(seat.player.name + u" +"_s +
+                         QString::number(winnings.valueOr(seat.player.id, 0)));
+        }
+        summary.winnerLine = parts.isEmpty() ? u"Winner pending"_s : parts.join(u" / "_s);
+        const TexasHoldemHandEvaluation *evaluation =
+            first && showdown ? showdown->evaluations.find(first->player.id) : nullptr;
+        if (snapshot.tableComplete)
+            summary.handLine = u"Table complete"_s;
+        else if (!evaluation)
+            summary.handLine = u"Waiting for host to start next hand"_s;
+        else
+            summary.handLine = u"Winning hand: "_s + holdemHandTypeLabel(evaluation->type);
+        if (evaluation)
+            model.table.winningHandCards =
+                holdemWinningHandCards(state.communityCards, *evaluation, *first);
+        model.snapshotSummary = summary;
+    }
+    model.table.state = std::move(state);
+    return model;
+}
+
+} // namespace vantrel

@@ -1,0 +1,224 @@
+// The Hold'em table as one viewer sees it. `HoldemTable` is a graphics scene
+// over a pre-rendered table surface: one item per seat, board card, bet
+// stack, pot and chip effect, so only what moves repaints. `HoldemTableView`
+// stacks the top bar, the table, the action feed strip and the action panel,
+// keeps the raise target the viewer chose, and hands every press to its
+// owner as a rules action. Neither changes the game: they draw what they are
+// given.
+#pragma once
+
+#include "domain/holdem/texas_holdem_action_feed_event.h"
+#include "domain/holdem/texas_holdem_hand_state.h"
+#include "domain/holdem/texas_holdem_settlement.h"
+#include "domain/holdem/texas_holdem_table_snapshot.h"
+#include "presentation/games/holdem/holdem_raise_rules.h"
+#include "presentation/games/holdem/holdem_table_layout.h"
+#include "presentation/games/holdem/holdem_table_model.h"
+
+#include <QGraphicsView>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QGraphicsObject;
+class QGraphicsScene;
+class QLabel;
+class QVariantAnimation;
+
+namespace vantrel {
+
+class HoldemActionPanel;
+class HoldemBoardCardItem;
+class HoldemSeatItem;
+struct HoldemSeatLook;
+
+struct HoldemTableModel
+{
+    TexasHoldemHandState state;
+    // The settlement a received snapshot carries.
+    std::optional<TexasHoldemSnapshotSettlement> settlement;
+    QString localPlayerId;
+    // Only once the hand has reached the showdown; marks the winners.
+    std::optional<TexasHoldemShowdownResult> showdown;
+    std::optional<HoldemWinningHandCards> winningHandCards;
+    std::optional<HoldemChipFlight> chipFlight;
+};
+
+class HoldemTable : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int chipFlightMs = 520;
+    static constexpr int awardMs = 1600;
+    static constexpr int markerMs = 180;
+    static constexpr int spotlightMs = 240;
+
+    explicit HoldemTable(QWidget *parent = nullptr);
+    ~HoldemTable() override;
+
+    void apply(const HoldemTableModel &model);
+    const HoldemTableLayout &layout() const { return _layout; }
+    const std::optional<HoldemTableModel> &model() const { return _model; }
+    const std::optional<HoldemTableAward> &award() const { return _award; }
+    // The seats drawn as markers, in seat order.
+    const std::vector<int> &displayedSeatIndexes() const { return _displayed; }
+
+    // The part with that element key ("texas-holdem-seat-3",
+    // "texas-holdem-community-card-0", ...) or null when it is not there.
+    QGraphicsObject *part(const QString &key) const;
+    // Keys of every visible part, for tests and screenshots.
+    QStringList visibleKeys() const;
+    // Ends every running move at once.
+    void finishAnimations();
+    bool isAnimating() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
+
+private:
+    void rebuild(bool sizeChanged);
+    void rebuildSeats();
+    void rebuildBoard();
+    void rebuildBets();
+    void rebuildFlight();
+    void rebuildLocalTray();
+    void registerPart(QGraphicsObject *item, const QString &key);
+    void registerSeatParts(HoldemSeatItem *item, const HoldemSeatLook &look);
+    void dropParts(const QString &prefix);
+
+    QGraphicsScene *_scene;
+    std::optional<HoldemTableModel> _model;
+    std::optional<HoldemTableAward> _award;
+    HoldemTableLayout _layout;
+    std::vector<int> _displayed;
+    QHash<QString, QPointer<QGraphicsObject>> _parts;
+    std::vector<HoldemSeatItem *> _seats;
+    std::vector<HoldemBoardCardItem *> _board;
+    QGraphicsObject *_pot = nullptr;
+    QGraphicsObject *_tray = nullptr;
+    QGraphicsObject *_dealerHost = nullptr;
+    QList<QGraphicsObject *> _bets;
+    QList<QGraphicsObject *> _awardChips;
+    QGraphicsObject *_flight = nullptr;
+    QVariantAnimation *_flightRun;
+    QVariantAnimation *_awardRun;
+    std::optional<qint64> _flightId;
+    QString _awardId;
+    QPixmap _surface;
+};
+
+// The last three feed entries, oldest first, one English line each.
+class HoldemActionFeedStrip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HoldemActionFeedStrip(QWidget *parent = nullptr);
+
+    void apply(const QList<TexasHoldemActionFeedEvent> &events,
+               const QHash<QString, QString> &namesById);
+    QStringList lines() const { return _lines; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStringList _lines;
+    QStringList _keys;
+};
+
+// Back, the room pill, sound and the reset-hand button; the street and pot
+// are present as invisible tokens.
+class HoldemTopBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HoldemTopBar(QWidget *parent = nullptr);
+
+    void apply(const QString &title, qint64 potTotal, std::function<void()> onResetHand);
+    QStringList hiddenTokens() const { return _tokens; }
+    QWidget *resetButton() const { return _reset; }
+
+private:
+    QStringList _tokens;
+    std::function<void()> _onResetHand;
+    QWidget *_reset;
+    QLabel *_hidden;
+};
+
+struct HoldemTableViewModel
+{
+    HoldemTableModel table;
+    // Identifies the hand: a chosen raise target is forgotten when the hand,
+    // the street or the player to act changes.
+    qint64 handNumber = 0;
+    // The owner's own settlement of the shown hand (the host's table).
+    std::optional<TexasHoldemSettlementResult> settlement;
+    // Result texts a snapshot screen worded; shown without a local summary.
+    std::optional<HoldemResultSummary> snapshotSummary;
+    // The host's table words a showdown itself; a joined device shows the
+    // snapshot's summary instead and gives the panel no showdown.
+    bool showdownInPanel = true;
+    bool tableComplete = false;
+    bool viewerEliminated = false;
+    QList<TexasHoldemActionFeedEvent> actionFeed;
+    bool showActionFeed = true;
+    // Whether the result panels offer the next-hand (or request) button.
+    bool offerNextHand = false;
+    bool offerResetHand = false;
+};
+
+struct HoldemTableViewCallbacks
+{
+    // Fold, check, call, raise (with the target bet) or all-in of the viewer.
+    std::function<void(const TexasHoldemAction &)> onAction;
+    std::function<void()> onNextHand;
+    std::function<void()> onResetHand;
+};
+
+class HoldemTableView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HoldemTableView(QWidget *parent = nullptr);
+
+    void setCallbacks(HoldemTableViewCallbacks callbacks);
+    void apply(const HoldemTableViewModel &model);
+    // The table of a viewer snapshot, as a joined device shows it.
+    void setSnapshot(const TexasHoldemTableSnapshot &snapshot, const QString &localPlayerId);
+    static HoldemTableViewModel modelForSnapshot(const TexasHoldemTableSnapshot &snapshot,
+                                                 const QString &localPlayerId);
+
+    // The viewer's seat index, -1 without one.
+    int viewerSeatIndex() const;
+    std::optional<HoldemRaiseBounds> raiseBounds() const;
+    // What a raise would go to now.
+    qint64 raiseTarget() const;
+
+    HoldemTopBar *topBar() const { return _topBar; }
+    HoldemTable *table() const { return _table; }
+    HoldemActionFeedStrip *feedStrip() const { return _feed; }
+    HoldemActionPanel *actionPanel() const { return _panel; }
+
+private:
+    void applyPanel();
+    void setRaiseTarget(qint64 value);
+    void act(TexasHoldemActionType type);
+
+    HoldemTableViewCallbacks _callbacks;
+    std::optional<HoldemTableViewModel> _model;
+    std::optional<qint64> _chosenRaiseTarget;
+    HoldemTopBar *_topBar;
+    HoldemTable *_table;
+    HoldemActionFeedStrip *_feed;
+    HoldemActionPanel *_panel;
+};
+
+} // namespace vantrel

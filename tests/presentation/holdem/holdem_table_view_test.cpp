@@ -1,0 +1,425 @@
+#include "presentation/games/holdem/holdem_table_view.h"
+
+#include "application/holdem/texas_holdem_session_controller.h"
+#include "domain/holdem/texas_holdem_action_intent.h"
+#include "domain/holdem/texas_holdem_rules.h"
+#include "platform/json.h"
+#include "presentation/games/holdem/holdem_action_panel.h"
+#include "presentation/games/holdem/holdem_table_items.h"
+
+#include "support/game_test_helpers.h"
+
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace Qt::StringLiterals;
+using Type = TexasHoldemActionType;
+
+namespace {
+
+// A snapshot as a client receives it: written to JSON and read back.
+TexasHoldemTableSnapshot overTheWire(const TexasHoldemTableSnapshot &snapshot)
+{
+    return TexasHoldemTableSnapshot::fromJson(Json::parse(snapshot.toJson().dump()));
+}
+
+QString partText(HoldemTable *table, const QString &key)
+{
+    auto *item = qobject_cast<HoldemPaintedItem *>(table->part(key));
+    return item ? item->text() : u"(none)"_s;
+}
+
+struct Recorder
+{
+    std::vector<TexasHoldemAction> actions;
+    HoldemTableViewCallbacks callbacks()
+    {
+        HoldemTableViewCallbacks c;
+        c.onAction = [this](const TexasHoldemAction &action) { actions.push_back(action); };
+        return c;
+    }
+};
+
+TexasHoldemSessionController threeSeatTable(std::vector<qint64> stacks)
+{
+    std::vector<TexasHoldemParticipant> participants{
+        {u"a"_s, u"player-1"_s, u"You"_s, 0},
+        {u"b"_s, u"player-2"_s, u"Ming"_s, 1},
+        {u"c"_s, u"player-3"_s, u"Kai"_s, 2},
+    };
+    return TexasHoldemSessionController(participants, test::holdemStacks(stacks, u"player-"_s, 1),
+                                        10, 20, 0);
+}
+
+} // namespace
+
+// A whole hand, deal to showdown with a main and a side pot, fed to the view
+// as the viewer's snapshots; the viewer acts through the panel's buttons.
+TEST(HoldemTableView, ShowsAScriptedHandFromDealToSettledSidePots)
+{
+    TexasHoldemSessionController session = threeSeatTable({100, 300, 1000});
+    session.startHand(2026);
+    HoldemTableView view;
+    Recorder recorder;
+    view.setCallbacks(recorder.callbacks());
+    view.resize(1280, 820);
+    view.show();
+    HoldemTable *table = view.table();
+    const QString viewer = u"player-1"_s;
+
+    int steps = 0;
+    while (session.currentHand()->currentTurnIndex && steps++ < 10) {
+        view.setSnapshot(overTheWire(session.snapshotFor(viewer)), viewer);
+        const TexasHoldemHandState &hand = *session.currentHand();
+        // Every bet the engine holds is on the table, and the pot adds them up.
+        for (const TexasHoldemSeatState &seat : hand.seats) {
+            if (seat.committedChips > 0) {
+                EXPECT_EQ(partText(table, u"texas-holdem-seat-bet-"_s + seat.player.id),
+                          QString::number(seat.committedChips));
+            }
+        }
+        EXPECT_TRUE(partText(table, u"texas-holdem-pot-badge"_s)
+                        .startsWith(QString::number(hand.potTotal())));
+        const TexasHoldemSeatState &actor = hand.seats[std::size_t(*hand.currentTurnIndex)];
+        if (actor.player.id == viewer) {
+            QTest::mouseClick(view.actionPanel()->allInButton(), Qt::LeftButton);
+            ASSERT_EQ(recorder.actions.size(), 1u);
+            EXPECT_EQ(recorder.actions.back().type, Type::allIn);
+            session.applyIntent({viewer, Type::allIn, std::nullopt});
+        } else {
+            // Not the viewer's turn: the panel offers nothing.
+            EXPECT_FALSE(view.actionPanel()->foldButton()->isActionEnabled());
+            EXPECT_FALSE(view.actionPanel()->allInButton()->isActionEnabled());
+            session.applyIntent({actor.player.id, Type::allIn, std::nullopt});
+        }
+    }
+    ASSERT_EQ(session.currentHand()->street, TexasHoldemStreet::showdown);
+    const TexasHoldemSettlementResult settlement = session.settleCurrentHand();
+    view.setSnapshot(overTheWire(session.snapshotFor(viewer)), viewer);
+    table->finishAnimations();
+
+    // Main pot of 300, a side pot of 400, and the big stack's uncalled rest.
+    const TexasHoldemHandState &hand = *session.currentHand();
+    EXPECT_EQ(partText(table, u"texas-holdem-pot-badge"_s),
+              u"1400 | Main 300 | Side 400 | Side 700"_s);
+    EXPECT_TRUE(table->part(u"texas-holdem-pot-breakdown"_s));
+    EXPECT_TRUE(table->part(u"texas-holdem-side-pot-chip-1"_s));
+    for (int i = 0; i < 5; ++i) {
+        auto *card = qobject_cast<HoldemBoardCardItem *>(
+            table->part(u"texas-holdem-community-card-%1"_s.arg(i)));
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->card(), hand.communityCards[std::size_t(i)]);
+    }
+    // Bets gave way to the award; each opponent's stack line shows what the
+    // engine settled, winners are tagged.
+    ASSERT_TRUE(table->award());
+    EXPECT_FALSE(table->part(u"texas-holdem-seat-bet-player-3"_s));
+    for (int i = 1; i < 3; ++i) {
+        auto *seat = qobject_cast<HoldemSeatItem *>(table->part(u"texas-holdem-seat-%1"_s.arg(i)));
+        ASSERT_TRUE(seat);
+        const QString id = hand.seats[std::size_t(i)].player.id;
+        EXPECT_TRUE(seat->isVisible());
+        EXPECT_EQ(seat->stackText(), QString::number(*settlement.finalStacks.value(id)))
+            << id.toStdString();
+        const bool won = settlement.winnings.valueOr(id, 0) > 0;
+        EXPECT_EQ(seat->look().chipGain, settlement.winnings.valueOr(id, 0));
+        EXPECT_EQ(seat->look().showHoleCards, true);
+        if (settlement.showdown->winnerIds.contains(id)) {
+            EXPECT_EQ(seat->statusText(), u"Winner"_s);
+        } else if (!won) {
+            EXPECT_EQ(seat->statusText(), u"All-in"_s);
+        }
+    }
+    // The viewer's own seat is the tray, not a marker.
+    EXPECT_FALSE(table->part(u"texas-holdem-seat-0"_s)->isVisible());
+    const qint64 viewerWon = settlement.winnings.valueOr(viewer, 0);
+    const auto summary = view.actionPanel()->shownSummary();
+    ASSERT_TRUE(summary);
+    if (viewerWon > 0) {
+        EXPECT_EQ(summary->label, u"You win "_s + QString::number(viewerWon));
+        EXPECT_TRUE(summary->handLine.startsWith(u"Winning hand: "_s));
+    } else {
+        // All in with the smallest stack and lost: out of chips, no next hand.
+        EXPECT_EQ(*summary, holdemOutOfChipsSummary());
+    }
+
+    // The first winner sees the snapshot's own result texts and may ask the
+    // host for the next hand.
+    const QString winner = settlement.showdown->winnerIds.first();
+    bool asked = false;
+    HoldemTableViewCallbacks callbacks = recorder.callbacks();
+    callbacks.onNextHand = [&asked] { asked = true; };
+    view.setCallbacks(callbacks);
+    view.setSnapshot(overTheWire(session.snapshotFor(winner)), winner);
+    HoldemResultPanel *result = view.actionPanel()->snapshotResultPanel();
+    ASSERT_TRUE(result->isVisibleTo(view.actionPanel()));
+    EXPECT_EQ(result->summary().label,
+              u"You win "_s + QString::number(settlement.winnings.valueOr(winner, 0)));
+    EXPECT_TRUE(result->summary().handLine.startsWith(u"Winning hand: "_s));
+    ASSERT_TRUE(result->nextHandButton());
+    EXPECT_EQ(qobject_cast<QPushButton *>(result->nextHandButton())->text(), u"Request"_s);
+    QTest::mouseClick(result->nextHandButton(), Qt::LeftButton);
+    EXPECT_TRUE(asked);
+}
+
+// A big blind folding against an all-in for less: its uncalled chips go back
+// to it, so only the called chips fly to the winner and the winner's stack
+// reads what the engine settled.
+TEST(HoldemTableView, AwardCarriesOnlyTheChipsTheEngineAwards)
+{
+    TexasHoldemHandState hand = TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 10, 20,
+                                                            test::holdemStacks({15, 200}), 9);
+    hand = TexasHoldemRules::applyAction(hand, {Type::allIn, std::nullopt});
+    hand = TexasHoldemRules::applyAction(hand, {Type::fold, std::nullopt});
+    const TexasHoldemSettlementResult settled = TexasHoldemRules::settleHand(hand);
+    ASSERT_EQ(settled.returnedChips.valueOr(u"p1"_s, 0), 5);
+
+    HoldemTable table;
+    table.resize(1280, 720);
+    table.show();
+    HoldemTableModel model;
+    model.state = hand;
+    model.localPlayerId = u"p1"_s;
+    table.apply(model);
+    table.finishAnimations();
+    ASSERT_TRUE(table.award());
+    EXPECT_EQ(table.award()->totalWinnings(), 30);
+    qint64 flying = 0;
+    for (const QString &id : {u"p0"_s, u"p1"_s})
+        flying += partText(&table, u"texas-holdem-settlement-chip-"_s + id).toLongLong();
+    EXPECT_EQ(flying, 30);
+    auto *winner = qobject_cast<HoldemSeatItem *>(table.part(u"texas-holdem-seat-0"_s));
+    ASSERT_TRUE(winner);
+    EXPECT_EQ(winner->stackText(), QString::number(*settled.finalStacks.value(u"p0"_s)));
+    // Two seats: the dealer posts the small blind; the opponent sits upper left.
+    EXPECT_EQ(winner->look().roleLabels, (QStringList{u"D"_s, u"SB"_s}));
+    EXPECT_EQ(table.part(u"texas-holdem-seat-role-p0-sb"_s), winner);
+    EXPECT_EQ(table.part(u"texas-holdem-winner-chip-gain"_s), winner);
+    EXPECT_FALSE(table.part(u"texas-holdem-seat-role-p1-bb"_s)) << "the viewer's seat is no marker";
+    EXPECT_EQ(winner->pos(), holdemReferenceSeatSlot(0, QSizeF(1280, 720)).rect().topLeft());
+}
+
+TEST(HoldemTableView, TenSeatsShowSixOpponentsAndEveryBet)
+{
+    std::vector<qint64> stacks(10, 500);
+    TexasHoldemHandState hand = TexasHoldemRules::startHand(test::holdemPlayers(10), 0, 10, 20,
+                                                            test::holdemStacks(stacks), 3);
+    for (int i = 0; i < 5; ++i)
+        hand = TexasHoldemRules::applyAction(hand, {Type::call, std::nullopt});
+    HoldemTable table;
+    table.resize(1920, 1080);
+    table.show();
+    HoldemTableModel model;
+    model.state = hand;
+    model.localPlayerId = u"p4"_s;
+    table.apply(model);
+    EXPECT_EQ(table.displayedSeatIndexes(), (std::vector<int>{0, 1, 2, 3, 5, 6}));
+    int visibleSeats = 0;
+    for (int i = 0; i < 10; ++i)
+        visibleSeats += table.part(u"texas-holdem-seat-%1"_s.arg(i))->isVisible();
+    EXPECT_EQ(visibleSeats, 6);
+    // Hidden seats' bets still stand at their ring spots.
+    for (const TexasHoldemSeatState &seat : hand.seats) {
+        if (seat.committedChips > 0) {
+            QGraphicsObject *bet = table.part(u"texas-holdem-seat-bet-"_s + seat.player.id);
+            ASSERT_TRUE(bet) << seat.player.id.toStdString();
+            EXPECT_TRUE(bet->isVisible());
+            EXPECT_EQ(bet->pos(), table.layout().betSpotRect(seat.player.seatIndex, 10).topLeft());
+        }
+    }
+    // A new chip flight id starts a flight from the seat to the pot.
+    model.chipFlight = HoldemChipFlight{1, 7, 20};
+    table.apply(model);
+    EXPECT_TRUE(table.isAnimating());
+    EXPECT_EQ(partText(&table, u"texas-holdem-chip-flight-1"_s), u"20"_s);
+    table.finishAnimations();
+    EXPECT_FALSE(table.isAnimating());
+}
+
+// Whatever is clicked, only actions the engine accepts leave the panel.
+TEST(HoldemActionPanel, ClicksLeaveOnlyLegalActions)
+{
+    // The dealer acts first; the viewer sits in the small blind.
+    TexasHoldemHandState hand = TexasHoldemRules::startHand(
+        test::holdemPlayers(3), 0, 10, 20, test::holdemStacks({1000, 1000, 1000}), 4);
+    HoldemTableView view;
+    Recorder recorder;
+    view.setCallbacks(recorder.callbacks());
+    view.resize(1280, 820);
+    view.show();
+    HoldemTableViewModel model;
+    model.table.state = hand;
+    model.table.localPlayerId = u"p1"_s;
+    view.apply(model);
+    HoldemActionPanel *panel = view.actionPanel();
+
+    // Not the viewer's turn: nothing is offered and clicks send nothing.
+    EXPECT_EQ(panel->raiseControl()->shownValueText(), u"--"_s);
+    EXPECT_EQ(panel->raiseControl()->hiddenToken(), u"Raise unavailable"_s);
+    for (HoldemActionButton *button : {panel->foldButton(), panel->checkCallButton(),
+                                       panel->raiseButton(), panel->allInButton()}) {
+        EXPECT_FALSE(button->isActionEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_FALSE(panel->raiseControl()->slider()->isEnabled());
+    EXPECT_TRUE(recorder.actions.empty());
+
+    // The viewer's turn: a slider value off the grid is snapped, plus past
+    // the top stops at all of the stack, and the raise the engine gets is legal.
+    hand = TexasHoldemRules::applyAction(hand, {Type::call, std::nullopt});
+    model.table.state = hand;
+    view.apply(model);
+    ASSERT_EQ(view.viewerSeatIndex(), 1);
+    ASSERT_EQ(hand.currentTurnIndex, 1);
+    EXPECT_EQ(view.raiseBounds(), (HoldemRaiseBounds{40, 1000}));
+    panel->raiseControl()->slider()->setValue(133);
+    EXPECT_EQ(view.raiseTarget(), 140);
+    EXPECT_EQ(panel->raiseControl()->shownValueText(), u"140"_s);
+    QTest::mouseClick(panel->raiseButton(), Qt::LeftButton);
+    ASSERT_EQ(recorder.actions.size(), 1u);
+    EXPECT_EQ(recorder.actions[0].type, Type::raise);
+    EXPECT_EQ(recorder.actions[0].targetBet, 140);
+    EXPECT_NO_THROW(TexasHoldemRules::applyAction(hand, recorder.actions[0]));
+    QTest::mouseClick(panel->raiseControl()->quickButtons().last(), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QWidget *>(panel->raiseControl()->plusButton()), Qt::LeftButton);
+    EXPECT_EQ(view.raiseTarget(), 1000);
+    QTest::mouseClick(panel->checkCallButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.actions.back().type, Type::call);
+
+    // 40 to call with 50 behind and a minimum raise of 40: no raise.
+    TexasHoldemHandState shortStack = TexasHoldemRules::startHand(
+        test::holdemPlayers(3), 0, 10, 20, test::holdemStacks({1000, 1000, 70}), 4);
+    shortStack = TexasHoldemRules::applyAction(shortStack, {Type::raise, 60});
+    shortStack = TexasHoldemRules::applyAction(shortStack, {Type::fold, std::nullopt});
+    model.table.state = shortStack;
+    model.table.localPlayerId =
+        shortStack.seats[std::size_t(*shortStack.currentTurnIndex)].player.id;
+    view.apply(model);
+    const std::size_t before = recorder.actions.size();
+    EXPECT_FALSE(panel->raiseButton()->isActionEnabled());
+    QTest::mouseClick(panel->raiseButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.actions.size(), before);
+    EXPECT_TRUE(panel->allInButton()->isActionEnabled());
+    QTest::mouseClick(panel->allInButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.actions.back().type, Type::allIn);
+}
+
+TEST(HoldemActionPanel, LabelsFollowTheLocaleAndKeepTheEnglishTokens)
+{
+    TexasHoldemHandState hand = TexasHoldemRules::startHand(
+        test::holdemPlayers(3), 0, 10, 20, test::holdemStacks({1000, 1000, 1000}), 4);
+    struct Case
+    {
+        const char *locale;
+        QString fold;
+        QString call;
+    };
+    const Case cases[] = {
+        {"en_US", u"Fold"_s, u"Call"_s},
+        {"es_MX", u"Retirarse"_s, u"Igualar"_s},
+        {"zh_TW", u"棄牌"_s, u"跟注"_s},
+        {"de_DE", u"Fold"_s, u"Call"_s},
+    };
+    for (const Case &c : cases) {
+        QWidget scope;
+        scope.setLocale(QLocale(QString::fromLatin1(c.locale)));
+        HoldemActionPanel panel(&scope);
+        HoldemActionPanelModel model;
+        model.state = hand;
+        model.viewerSeatIndex = 0;
+        model.mayAct = true;
+        panel.apply(model);
+        EXPECT_EQ(panel.foldButton()->mainText(), c.fold) << c.locale;
+        EXPECT_EQ(panel.checkCallButton()->mainText(), c.call) << c.locale;
+        EXPECT_EQ(panel.checkCallButton()->amountText(), u"20"_s);
+        EXPECT_EQ(panel.checkCallButton()->token(), u"Call 20"_s);
+        EXPECT_EQ(panel.foldButton()->hiddenToken(), c.fold == u"Fold"_s ? QString() : u"Fold"_s);
+        EXPECT_EQ(panel.allInButton()->hiddenToken(), u"All-in"_s);
+    }
+}
+
+TEST(HoldemTableModel, SeatTagsAvatarsAndFeedLines)
+{
+    TexasHoldemHandState heads = TexasHoldemRules::startHand(test::holdemPlayers(2), 1, 10, 20,
+                                                             test::holdemStacks({100, 100}), 1);
+    EXPECT_EQ(holdemSeatRoleLabels(heads, 1), (QStringList{u"D"_s, u"SB"_s}));
+    EXPECT_EQ(holdemSeatRoleLabels(heads, 0), (QStringList{u"BB"_s}));
+
+    const std::pair<QString, int> avatars[] = {
+        {u"player-1"_s, 1}, {u"player-6"_s, 6},
+        {u"player-7"_s, 1}, {u"player-10"_s, 4},
+        {u"player-0"_s, 2}, {u"guest"_s, 1},
+        {u"p3x"_s, 3},      {u"p99999999999999999999"_s, (112 + 20 * 57) % 6 + 1},
+    };
+    for (const auto &[id, number] : avatars)
+        EXPECT_EQ(holdemAvatarNumberForPlayerId(id), number) << id.toStdString();
+
+    QList<TexasHoldemActionFeedEvent> feed;
+    auto add = [&feed](TexasHoldemActionFeedEventType type, auto fill) {
+        TexasHoldemActionFeedEvent event;
+        event.type = type;
+        event.sequence = feed.size() + 1;
+        event.handNumber = 4;
+        fill(event);
+        feed.append(event);
+    };
+    add(TexasHoldemActionFeedEventType::handStarted, [](auto &e) {
+        e.smallBlind = 10;
+        e.bigBlind = 20;
+    });
+    add(TexasHoldemActionFeedEventType::playerAction, [](auto &e) { e.actionType = Type::check; });
+    add(TexasHoldemActionFeedEventType::playerAction, [](auto &e) {
+        e.playerId = u"p1"_s;
+        e.actionType = Type::call;
+    });
+    add(TexasHoldemActionFeedEventType::streetAdvanced, [](auto &e) {
+        e.street = TexasHoldemStreet::flop;
+        e.potTotal = 60;
+    });
+    add(TexasHoldemActionFeedEventType::handSettled, [](auto &) {});
+    EXPECT_EQ(holdemActionFeedLine(feed[0], {}), u"Hand 4 | Blinds 10/20"_s);
+    EXPECT_EQ(holdemActionFeedLine(feed[1], {}), u"Player checks"_s);
+    HoldemActionFeedStrip strip;
+    strip.apply(feed, {{u"p1"_s, u"Ada"_s}});
+    EXPECT_EQ(strip.lines(),
+              (QStringList{u"p1 calls 0"_s, u"Flop | Pot 60"_s, u"Pot awarded to winner"_s}));
+    EXPECT_EQ(holdemWinnerNames({u"p1"_s, u"p9"_s}, {{u"p1"_s, u"Ada"_s}}), u"Ada / p9"_s);
+}
+
+TEST(HoldemTableModel, ResultTextsOfASplitAndOfAHandWonByFolds)
+{
+    TexasHoldemHandState hand = TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 10, 20,
+                                                            test::holdemStacks({100, 100}), 5);
+    hand.seats[0].player.name = u"Ada"_s;
+    hand.seats[1].player.name = u"Ben"_s;
+    TexasHoldemSettlementResult split;
+    split.winnings = {{u"p0"_s, 60}, {u"p1"_s, 60}};
+    HoldemResultSummary summary =
+        holdemSummaryFromSettlement(false, hand.seats[0], split, hand, false);
+    EXPECT_EQ(summary, (HoldemResultSummary{u"You win 60"_s, u"Ada split +60 / Ben split +60"_s,
+                                            u"Winner takes the pot"_s}));
+
+    TexasHoldemSettlementResult folds;
+    folds.winnings = {{u"p0"_s, 0}, {u"p1"_s, 30}};
+    summary = holdemSummaryFromSettlement(false, hand.seats[0], folds, hand, false);
+    EXPECT_EQ(summary, (HoldemResultSummary{u"Hand complete"_s, u"Ben wins +30"_s,
+                                            u"Winner takes the pot"_s}));
+    summary = holdemSummaryFromSettlement(true, hand.seats[0], folds, hand, true);
+    EXPECT_EQ(summary.label, u"Table complete"_s);
+    EXPECT_EQ(summary.handLine, u"Table complete"_s);
+
+    // An eliminated viewer without a settlement: the out-of-chips texts, no button.
+    HoldemActionPanel panel;
+    HoldemActionPanelCallbacks callbacks;
+    callbacks.onNextHand = [] {};
+    panel.setCallbacks(callbacks);
+    HoldemActionPanelModel model;
+    model.state = hand;
+    model.viewerEliminated = true;
+    panel.apply(model);
+    EXPECT_EQ(panel.shownSummary(), holdemOutOfChipsSummary());
+    EXPECT_FALSE(panel.resultPanel()->nextHandButton());
+}
