@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QHash>
 #include <QString>
+#include <QTcpSocket>
 
 namespace vantrel::test {
 
@@ -66,6 +67,19 @@ inline HttpAnswer httpExchange(quint16 port, const QByteArray &method, const QBy
     }
     answer.body = exchange.received.mid(end + 4);
     return answer;
+}
+
+// Whether connecting to the loopback port is refused (nothing listens there).
+inline bool refusesConnections(quint16 port)
+{
+    QTcpSocket socket;
+    bool refused = false;
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, [&](QAbstractSocket::SocketError error) {
+        refused = error == QAbstractSocket::ConnectionRefusedError;
+    });
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    waitUntil([&] { return refused || socket.state() == QAbstractSocket::ConnectedState; });
+    return refused;
 }
 
 } // namespace vantrel::test

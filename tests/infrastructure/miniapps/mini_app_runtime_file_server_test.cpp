@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -254,15 +253,7 @@ TEST_F(RuntimeFileServer, StopDropsEveryMountAndAnotherServeBindsAgain)
     const quint16 oldPort = server.port();
     await(server.stop());
     EXPECT_EQ(server.port(), 0);
-    // The port no longer accepts connections.
-    QTcpSocket socket;
-    bool refused = false;
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, [&](QAbstractSocket::SocketError error) {
-        refused = error == QAbstractSocket::ConnectionRefusedError;
-    });
-    socket.connectToHost(QHostAddress::LocalHost, oldPort);
-    waitUntil([&] { return refused || socket.state() == QAbstractSocket::ConnectedState; });
-    EXPECT_TRUE(refused);
+    EXPECT_TRUE(refusesConnections(oldPort));
 
     const QUrl again = await(server.serve(package, recordingHandler()));
     EXPECT_NE(again.path(), launch.path());
