@@ -212,10 +212,10 @@ TEST_F(RuntimeController, StorageCountsUtf8BytesOfKeysAndValuesUpTo64KiB)
               refusal(u"r1"_s, u"invalidRequest"_s,
                       u"Storage quota exceeded: total storage is limited."_s));
     // Replacing an entry counts its new size in place of its old one.
-    EXPECT_EQ(
-        call(*controller, u"storage.local.set"_s, Json{{"key", "end"}, {"value", QString(wide + full)}}),
-        refusal(u"r1"_s, u"invalidRequest"_s,
-                u"Storage quota exceeded: total storage is limited."_s));
+    EXPECT_EQ(call(*controller, u"storage.local.set"_s,
+                   Json{{"key", "end"}, {"value", QString(wide + full)}}),
+              refusal(u"r1"_s, u"invalidRequest"_s,
+                      u"Storage quota exceeded: total storage is limited."_s));
     EXPECT_EQ(call(*controller, u"storage.local.set"_s, Json{{"key", "end"}, {"value", "short"}}),
               ok(Json{{"key", "end"}}));
 }
