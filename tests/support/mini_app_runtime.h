@@ -8,8 +8,11 @@
 #include "platform/json.h"
 #include "support/http_fixture.h"
 #include "support/mini_app_packages.h"
+#include "support/temp_folder.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QHash>
 #include <QString>
 #include <QTcpSocket>
@@ -30,6 +33,29 @@ writeInstalledTestApp(const QString &folder, const Json &changes = Json::object(
     package.archiveSha256 = QString(64, QLatin1Char('a'));
     package.installPath = folder;
     package.installedAt = QDateTime::currentDateTimeUtc();
+    package.status = MiniAppInstallStatus::installed;
+    return package;
+}
+
+// The sample mini apps' source folders.
+inline const QString sampleMiniAppsRoot =
+    QStringLiteral(VANTREL_TEST_SOURCE_DIR "/../assets/miniapps");
+
+// A sample's files copied into `target`, as an installed package.
+inline InstalledMiniAppPackage installSampleCopy(const QString &sample, const QString &target)
+{
+    const QDir source(sampleMiniAppsRoot + QLatin1Char('/') + sample);
+    QDirIterator walk(source.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString file = walk.next();
+        const QString copy = target + QLatin1Char('/') + source.relativeFilePath(file);
+        QDir().mkpath(QFileInfo(copy).path());
+        writeFileAtomically(copy, readFile(file));
+    }
+    InstalledMiniAppPackage package;
+    package.manifest =
+        MiniAppManifest::fromJson(parseJson(readFile(target + QStringLiteral("/manifest.json"))));
+    package.installPath = target;
     package.status = MiniAppInstallStatus::installed;
     return package;
 }

@@ -8,7 +8,6 @@
 #include "support/temp_folder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,26 +16,6 @@ using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString samplesRoot = QStringLiteral(VANTREL_TEST_SOURCE_DIR "/../assets/miniapps");
-
-// The sample's files copied into `target`, as an installed package.
-InstalledMiniAppPackage installSampleCopy(const QString &sample, const QString &target)
-{
-    const QDir source(samplesRoot + u'/' + sample);
-    QDirIterator walk(source.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString file = walk.next();
-        const QString copy = target + u'/' + source.relativeFilePath(file);
-        QDir().mkpath(QFileInfo(copy).path());
-        writeFile(copy, readFile(file));
-    }
-    InstalledMiniAppPackage package;
-    package.manifest = MiniAppManifest::fromJson(parseJson(readFile(target + u"/manifest.json"_s)));
-    package.installPath = target;
-    package.status = MiniAppInstallStatus::installed;
-    return package;
-}
 
 QStringList loggedMessages(const MiniAppRuntimeController &controller, const QString &method)
 {
@@ -52,7 +31,8 @@ TEST(MiniAppRuntimeBrowser, EverySampleCallsWhatItsPermissionsAllowAndKeepsItsSt
 {
     if (const auto missing = missingBrowserTools())
         GTEST_SKIP() << missing->toStdString();
-    const QStringList samples = QDir(samplesRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList samples =
+        QDir(sampleMiniAppsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(samples.size(), 8);
     QTemporaryDir folder;
     QList<std::shared_ptr<MiniAppRuntimeController>> controllers;

@@ -172,6 +172,28 @@ TEST_F(RuntimeScreen, SmokeFragmentDescribesThePackageAndRecentActivityInOrder)
     EXPECT_EQ(SnackBarHost::of(screen)->currentText(), u"Runtime smoke fragment copied"_s);
 }
 
+TEST_F(RuntimeScreen, PageInTheWindowGivesWayToThePanelWhenItCrashes)
+{
+    std::function<void()> pageGone;
+    const MiniAppRuntimeScreen::ViewBuilder fakeView =
+        [&](const QUrl &, std::shared_ptr<MiniAppRuntimeController>, std::function<void()> gone,
+            QWidget *parent) -> QWidget * {
+        pageGone = std::move(gone);
+        return new QLabel(u"page"_s, parent);
+    };
+    auto *screen = new MiniAppRuntimeScreen(
+        package, [] {}, QString(), std::nullopt, {}, fakeView, &window);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return screen->pageView() != nullptr; }));
+    EXPECT_FALSE(screen->isShowingDiagnostics());
+    pageGone();
+    ASSERT_TRUE(waitUntil([&] { return screen->isShowingDiagnostics(); }));
+    EXPECT_EQ(screen->pageView(), nullptr);
+    EXPECT_TRUE(labelTexts(*screen).contains(u"The mini app's page stopped unexpectedly."_s));
+    // The app still runs in the browser.
+    EXPECT_EQ(statusOf(*screen), u"Runtime server ready"_s);
+}
+
 TEST_F(RuntimeScreen, ClosingWhileTheServerStartsDrawsNothingAfterwards)
 {
     auto *screen = open(package);
