@@ -28,6 +28,17 @@ void allowWebEngineHere()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+// The screen with its web view, shown in `window`.
+MiniAppRuntimeScreen *openInWindow(QWidget &window, const InstalledMiniAppPackage &package)
+{
+    window.resize(480, 640);
+    auto *screen = new MiniAppRuntimeScreen(
+        package, [] {}, QString(), std::nullopt, {}, {}, &window);
+    screen->resize(480, 640);
+    window.show();
+    return screen;
+}
+
 // The page records what happened in the app's storage, which the test reads
 // from the controller.
 const QByteArray probeScript = R"JS(
@@ -61,11 +72,7 @@ TEST(EmbeddedRuntimeView, SampleAppCallsTheBridgeThroughTheChannelAndStaysConfin
     writeFile(package.installPath + u"/pages/index/index.js"_s, probeScript);
 
     QWidget window;
-    window.resize(480, 640);
-    auto *screen = new MiniAppRuntimeScreen(
-        package, [] {}, QString(), std::nullopt, {}, {}, &window);
-    screen->resize(480, 640);
-    window.show();
+    MiniAppRuntimeScreen *screen = openInWindow(window, package);
     ASSERT_TRUE(waitUntil([&] { return screen->pageView() != nullptr; }));
     EXPECT_FALSE(screen->isShowingDiagnostics());
 
@@ -101,11 +108,7 @@ TEST(EmbeddedRuntimeView, LuckyDrawSampleReadsItsNamesThroughTheBridge)
     QTemporaryDir dir;
     const auto package = installSampleCopy(u"lucky_draw"_s, dir.filePath(u"lucky_draw"_s));
     QWidget window;
-    window.resize(480, 640);
-    auto *screen = new MiniAppRuntimeScreen(
-        package, [] {}, QString(), std::nullopt, {}, {}, &window);
-    screen->resize(480, 640);
-    window.show();
+    MiniAppRuntimeScreen *screen = openInWindow(window, package);
     const auto readNames = [&] {
         for (const MiniAppBridgeEvent &event : screen->controller()->inspect().events) {
             if (event.method == u"storage.local.get"_s && event.message == u"names"_s)
