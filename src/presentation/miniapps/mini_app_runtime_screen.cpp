@@ -40,13 +40,17 @@ QLabel *textLabel(const QString &text, TextStyle style, const QColor &color, QWi
     return label;
 }
 
-// A small grey label above its value.
+// A small grey label above its value. Long values without blanks (paths,
+// addresses) may break after each "/" so that they never widen the card.
 void addDetail(QVBoxLayout *layout, const QString &label, const QString &value, QWidget *parent)
 {
     auto *row = new QVBoxLayout;
     row->setSpacing(2);
     row->addWidget(textLabel(label, TextStyle::small, Theme::secondaryText(), parent));
-    QLabel *shown = textLabel(value, TextStyle::body, Theme::text(), parent);
+    QString breakable = value;
+    breakable.replace(u'/', u"/\u200B"_s);
+    QLabel *shown = textLabel(breakable, TextStyle::body, Theme::text(), parent);
+    shown->setToolTip(value.toHtmlEscaped());
     shown->setWordWrap(true);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(shown);
@@ -137,6 +141,7 @@ MiniAppRuntimeScreen::MiniAppRuntimeScreen(InstalledMiniAppPackage package,
     _panelScroll = new QScrollArea(bodyHost);
     _panelScroll->setWidgetResizable(true);
     _panelScroll->setFrameShape(QFrame::NoFrame);
+    _panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _body->addWidget(_panelScroll);
     layout->addWidget(bodyHost, 1);
     renderPanel();
@@ -310,16 +315,19 @@ void MiniAppRuntimeScreen::renderPanel()
     if (_pageGone)
         addDetail(column, u"Page"_s, u"The mini app's page stopped unexpectedly."_s, card);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
     // Without a page in the window the app runs in the browser.
     if (state.launchUri && !_pageView) {
+        auto *browserRow = new QHBoxLayout;
+        browserRow->addStretch(1);
         QPushButton *browser = actionButton(u"Open in browser"_s, card);
         const QUrl url = *state.launchUri;
         connect(browser, &QPushButton::clicked, this,
                 [url] { spawn(openInBrowser(url), u"mini-app open in browser"_s); });
-        actions->addWidget(browser);
+        browserRow->addWidget(browser);
+        column->addLayout(browserRow);
     }
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
     QPushButton *check = actionButton(u"Run bridge check"_s, card);
     connect(check, &QPushButton::clicked, this, [this] { runBridgeCheck(); });
     QPushButton *copy = actionButton(u"Copy smoke fragment"_s, card);

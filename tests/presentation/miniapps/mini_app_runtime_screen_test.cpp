@@ -17,13 +17,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The texts of the screen's labels, in layout order.
+// The texts of the screen's labels, in layout order, without the break
+// opportunities long values carry.
 QStringList labelTexts(const QWidget &screen)
 {
     QStringList texts;
     for (const QLabel *label : screen.findChildren<QLabel *>()) {
         if (label->isVisibleTo(&screen) && !label->text().isEmpty())
-            texts.append(label->text());
+            texts.append(QString(label->text()).remove(QChar(0x200B)));
     }
     return texts;
 }
