@@ -47,6 +47,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("vantrel"));
+    // The library's mini-app web view shares GL contexts with the window;
+    // this must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantrel/vantrel.svg")));
     const bool reporting = qEnvironmentVariableIntValue("VANTREL_TEST_REPORT") == 1;

@@ -9,6 +9,7 @@
 #include "presentation/gamehub/game_home_strings.h"
 #include "presentation/gamehub/game_invite_dialogs.h"
 #include "presentation/kit/snack_bar.h"
+#include "presentation/miniapps/mini_app_runtime_screen.h"
 
 #include <QLocale>
 #include <QResizeEvent>
@@ -630,17 +631,22 @@ void VantrelHome::build()
     } else if (!chip) {
         discard(_chip);
     }
-    if (_activeMiniApp && !_miniAppScreen) {
-        GameScreenContext context;
-        context.controller = _inputs.controller;
-        context.language = language();
-        context.requestClose = [this] {
-            QTimer::singleShot(0, this, [this] { closeMiniAppPackage(); });
-        };
-        auto *window = new GameWindow(u"mini-app-"_s + _activeMiniApp->id, context, this,
-                                      GameHomeStrings(language()).miniAppRuntimeNotAvailableYet());
-        window->setObjectName(u"mini-app-runtime"_s);
-        _miniAppScreen = window;
+    if (_activeMiniApp && _activeMiniAppPackage && !_miniAppScreen) {
+        // An invitation opens the app straight into its room, as this device.
+        std::optional<MiniAppRoomLaunchIntent> intent;
+        const auto &identity =
+            _inputs.controller ? _inputs.controller->identity() : std::optional<DeviceIdentity>();
+        if (_activeMiniAppRoom && identity) {
+            const QString secret = _activeMiniAppRoom->secret;
+            intent = MiniAppRoomLaunchIntent{
+                MiniAppRoomLaunchIntentKind::join, _activeMiniAppRoom->roomId, identity->id,
+                secret.isEmpty() ? std::nullopt : std::optional<QString>(secret)};
+        }
+        _miniAppScreen = new MiniAppRuntimeScreen(
+            *_activeMiniAppPackage,
+            [this] { QTimer::singleShot(0, this, [this] { closeMiniAppPackage(); }); },
+            _inputs.controller ? _inputs.controller->roomServerUrl() : QString(), intent, {}, {},
+            this);
     } else if (!_activeMiniApp) {
         discard(_miniAppScreen);
     }

@@ -29,6 +29,8 @@
 
 namespace vantrel {
 
+struct InstalledMiniAppPackage;
+
 class MiniAppInstallController;
 class TransferAppController;
 
@@ -217,6 +219,8 @@ private:
     QPointer<QWidget> _miniAppScreen;
     std::optional<GamePackageManifest> _activeMiniApp;
     std::optional<GameRoomLaunch> _activeMiniAppRoom;
+    // The installed form of the open mini app, which its runtime screen serves.
+    std::shared_ptr<const InstalledMiniAppPackage> _activeMiniAppPackage;
     QHash<QString, MiniAppCatalogInstallState> _miniAppInstallStates;
     std::optional<SnapshotFuture> _watchedSnapshot;
     std::optional<GameHomeSnapshot> _lastSnapshot;

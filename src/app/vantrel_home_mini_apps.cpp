@@ -54,6 +54,8 @@ QCoro::Task<void> VantrelHome::openMiniAppPackage(GamePackageManifest package,
         _rooms->setHubVisible(false);
         _activeMiniApp = package;
         _activeMiniAppRoom = roomIntent;
+        _activeMiniAppPackage =
+            std::make_shared<const InstalledMiniAppPackage>(*state.installedPackage);
         build();
         co_return;
     }
@@ -64,6 +66,7 @@ void VantrelHome::closeMiniAppPackage()
 {
     _activeMiniApp.reset();
     _activeMiniAppRoom.reset();
+    _activeMiniAppPackage.reset();
     build();
 }
 

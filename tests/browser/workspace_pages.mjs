@@ -9,17 +9,11 @@
 //                                      the file (the password through the
 //                                      form); prints the downloaded bytes' path
 // Prints one JSON line of observations; exits non-zero on a failed check.
-import { chromium } from 'playwright-core';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { check, runInBrowser } from './browser_session.mjs';
 import { join } from 'node:path';
 
 const [scenario, url, ...rest] = process.argv.slice(2);
-const executablePath = process.env.VANTREL_CHROMIUM || '/usr/bin/chromium';
 
-function check(condition, message) {
-  if (!condition) throw new Error('check failed: ' + message);
-}
 
 async function state(page) {
   return page.evaluate(() => ({
@@ -133,28 +127,14 @@ async function download(page) {
 }
 
 const scenarios = { smoke, folder, pin, download };
-const userDataDir = mkdtempSync(join(tmpdir(), 'vantrel-chromium-'));
-let context;
-let exitCode = 0;
-try {
-  check(scenarios[scenario], 'unknown scenario ' + scenario);
-  context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath,
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+// The browser's profile folder, where downloads are saved.
+let userDataDir;
+await runInBrowser(scenarios[scenario] && (async (context, profileDir) => {
+  userDataDir = profileDir;
   const page = context.pages()[0] || await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   const observed = await scenarios[scenario](page);
   check(errors.length === 0, 'script errors: ' + errors.join('; '));
-  console.log(JSON.stringify({ ok: true, observed }));
-} catch (error) {
-  console.log(JSON.stringify({ ok: false, error: String(error && error.stack || error) }));
-  exitCode = 1;
-} finally {
-  if (context) await context.close();
-  rmSync(userDataDir, { recursive: true, force: true });
-}
-process.exit(exitCode);
+  return observed;
+}));

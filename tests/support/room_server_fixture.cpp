@@ -177,7 +177,13 @@ RoomServerReply RoomServerFixture::answerRooms(const RoomServerRequest &request,
         message["type"] = readString(body, "type");
         message["payload"] = body.at("payload");
         room.messages.append(message);
-        return jsonReply(200, Json{{"status", "sent"}, {"seq", room.messages.size()}});
+        const qint64 sequence = room.messages.size();
+        return jsonReply(200, Json{{"status", "sent"},
+                                   {"seq", sequence},
+                                   {"queued", true},
+                                   {"roomId", id},
+                                   {"cursor", QString::number(sequence)},
+                                   {"sequence", sequence}});
     }
     if (action == u"messages/poll"_s) {
         const qint64 since = readInt(body, "since");
@@ -191,7 +197,10 @@ RoomServerReply RoomServerFixture::answerRooms(const RoomServerRequest &request,
             messages.push_back(message);
             cursor = seq;
         }
-        return jsonReply(200, Json{{"messages", messages}, {"cursor", cursor}});
+        return jsonReply(200, Json{{"messages", messages},
+                                   {"cursor", cursor},
+                                   {"nextCursor", QString::number(cursor)},
+                                   {"nextSince", cursor}});
     }
     return textReply(404, "no such action");
 }

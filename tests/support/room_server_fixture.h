@@ -3,8 +3,10 @@
 // and numbered messages) and answers the requests of RemoteRoomClient:
 //   POST <base>/rooms                      -> {"roomId", "roomKey", "expiresAt"[, "serverUrl"]}
 //   POST <base>/rooms/<id>/join            -> {"peers": [offers]} or the mini-app room
-//   POST <base>/rooms/<id>/messages        -> {"status": "sent", "seq"}
-//   POST <base>/rooms/<id>/messages/poll   -> {"messages": [...], "cursor"}
+//   POST <base>/rooms/<id>/messages        -> {"status": "sent", "seq", "queued", "roomId",
+//                                              "cursor" (text), "sequence"}
+//   POST <base>/rooms/<id>/messages/poll   -> {"messages": [...], "cursor", "nextCursor"
+//                                              (text), "nextSince"}
 // An unknown room answers 404 "no room", a wrong key 403. A test can replace
 // any answer (malformed bodies, statuses) or make the server stay silent.
 #pragma once

@@ -29,6 +29,7 @@ VANTREL_MINI_APP_ERROR(VrmaArchiveException)
 VANTREL_MINI_APP_ERROR(VrmaPackagerException)
 VANTREL_MINI_APP_ERROR(VrmaDownloadException)
 VANTREL_MINI_APP_ERROR(MiniAppInstallException)
+VANTREL_MINI_APP_ERROR(MiniAppRuntimeFileServerException)
 
 #undef VANTREL_MINI_APP_ERROR
 

@@ -72,6 +72,13 @@ void HttpReply::send(const QByteArray &body)
     end();
 }
 
+void HttpReply::sendHead(qint64 contentLength)
+{
+    if (!writeHead(contentLength))
+        return;
+    end();
+}
+
 void HttpReply::sendJson(const Json &object)
 {
     setHeader("content-type", "application/json; charset=utf-8");

@@ -32,6 +32,9 @@ public:
 
     // Writes the head with the body's length, the body, and ends the reply.
     void send(const QByteArray &body);
+    // Writes the head with `contentLength` and ends the reply without a body
+    // (the answer to HEAD).
+    void sendHead(qint64 contentLength);
     // Compact UTF-8 JSON with "cache-control: no-store", as every JSON reply.
     void sendJson(const Json &object);
     void sendJson(int status, const Json &object);

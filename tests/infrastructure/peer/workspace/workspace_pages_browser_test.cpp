@@ -4,6 +4,7 @@
 #include "platform/json.h"
 #include "platform/text_format.h"
 #include "support/await.h"
+#include "support/browser_run.h"
 #include "support/peer_http_fixture.h"
 #include "support/temp_folder.h"
 
@@ -22,53 +23,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString browserDir = QStringLiteral(VANTREL_TEST_SOURCE_DIR "/browser");
 const QString pinSalt = u"00112233445566778899aabbccddeeff"_s;
-
-// Why the browser cannot run here, or nothing.
-std::optional<QString> missingBrowserTools()
-{
-    if (QStandardPaths::findExecutable(u"node"_s).isEmpty())
-        return u"node is not installed"_s;
-    if (!QFileInfo::exists(browserDir + u"/node_modules/playwright-core/package.json"_s))
-        return u"playwright-core is not installed: run npm ci in tests/browser"_s;
-    const QString chromium = qEnvironmentVariable("VANTREL_CHROMIUM", u"/usr/bin/chromium"_s);
-    if (!QFileInfo(chromium).isExecutable())
-        return u"Chromium is not installed at "_s + chromium;
-    return std::nullopt;
-}
-
-struct BrowserRun
-{
-    bool ok = false;
-    Json observed;
-    QString error;
-};
 
 // Runs one scenario of workspace_pages.mjs; the service keeps serving meanwhile.
 BrowserRun runBrowser(const QStringList &arguments)
 {
-    QProcess process;
-    process.setWorkingDirectory(browserDir);
-    process.start(u"node"_s, QStringList{browserDir + u"/workspace_pages.mjs"_s} + arguments);
-    if (!process.waitForStarted(10000))
-        return {false, Json(), u"node did not start"_s};
-    waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(150));
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-        return {false, Json(), u"the browser run timed out"_s};
-    }
-    const QByteArray out = process.readAllStandardOutput().trimmed();
-    const QByteArray lastLine = out.mid(out.lastIndexOf('\n') + 1);
-    try {
-        const Json result = parseJson(lastLine);
-        return {readBool(result, "ok"), result.value("observed", Json()),
-                QString::fromUtf8(result.value("error", std::string())) +
-                    QString::fromUtf8(process.readAllStandardError())};
-    } catch (const std::exception &) {
-        return {false, Json(), QString::fromUtf8(out + process.readAllStandardError())};
-    }
+    return runBrowserScript(u"workspace_pages.mjs"_s, arguments);
 }
 
 QString sha256Of(const QString &path)
