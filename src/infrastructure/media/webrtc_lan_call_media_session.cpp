@@ -98,7 +98,17 @@ QCoro::Task<Reply> awaitPromise(const char *action, std::function<void(GstPromis
             Completer<Reply> target = *held;
             onEventLoop([target, copy]() mutable { target.complete(copy); });
         },
-        holder, [](gpointer data) { delete static_cast<Completer<Reply> *>(data); });
+        holder,
+        [](gpointer data) {
+            // A promise dropped unanswered (its pipeline stopped first) must not
+            // leave the wait, and the call steps behind it, suspended for good.
+            // After an answer this comes later and is ignored.
+            auto *held = static_cast<Completer<Reply> *>(data);
+            onEventLoop([target = *held]() mutable {
+                target.completeError(StateError(u"The call media stopped."_s));
+            });
+            delete held;
+        });
     emit(promise);
     gst_promise_unref(promise);
     Reply reply = co_await completer;
