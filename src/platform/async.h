@@ -5,6 +5,8 @@
 // - withTimeout(task, duration): throws TimeoutError when the task takes longer;
 //   the task itself goes on (its later result or error is dropped quietly).
 //   The time is measured on the system clock unless a Clock is given.
+// - withTimeout(completer, duration): the same for a completer, which itself
+//   ends with the TimeoutError, so nothing is left waiting on it.
 // - spawn(task, what): fire-and-forget; an error is logged, never lost.
 // - SerialQueue: one piece of work after another per key.
 #pragma once
@@ -180,6 +182,30 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeou
                            QString timeoutText = QStringLiteral("The operation timed out."))
 {
     return withTimeout(std::move(task), timeout, std::move(timeoutText), Clock::system());
+}
+
+// A wait on a completer that may never complete (an answer that does not
+// come): on time-out the completer is completed with the TimeoutError, so no
+// frame stays suspended on it. Later completions are ignored.
+template<typename T>
+QCoro::Task<T> withTimeout(Completer<T> completer, std::chrono::milliseconds timeout,
+                           QString timeoutText, std::shared_ptr<Clock> clock)
+{
+    std::unique_ptr<ClockTimer> timer;
+    if (!completer.isCompleted()) {
+        timer = clock->startTimer(timeout, false, [completer, timeoutText]() mutable {
+            completer.completeError(TimeoutError(timeoutText));
+        });
+    }
+    auto awaiter = completer.operator co_await();
+    co_return co_await awaiter;
+}
+
+template<typename T>
+QCoro::Task<T> withTimeout(Completer<T> completer, std::chrono::milliseconds timeout,
+                           QString timeoutText = QStringLiteral("The operation timed out."))
+{
+    return withTimeout(std::move(completer), timeout, std::move(timeoutText), Clock::system());
 }
 
 // Starts work that nobody awaits. Errors are logged with `what`.

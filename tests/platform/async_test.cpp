@@ -47,6 +47,35 @@ TEST(Async, WithTimeoutThrowsButDoesNotCancelTheTask)
     EXPECT_TRUE(test::waitUntil([&] { return finished; }));
 }
 
+// An answer that never comes leaves nobody suspended: the completer itself
+// ends with the time-out, for every waiter, and a late answer is ignored.
+TEST(Async, WithTimeoutOnACompleterEndsTheCompleterItself)
+{
+    Completer<int> answered;
+    QTimer::singleShot(5ms, [&] { answered.complete(3); });
+    EXPECT_EQ(test::await(withTimeout(answered, 30s)), 3);
+
+    Completer<int> silent;
+    bool otherTimedOut = false;
+    auto other = [&]() -> QCoro::Task<void> {
+        try {
+            co_await silent.future();
+        } catch (const TimeoutError &) {
+            otherTimedOut = true;
+        }
+    };
+    spawn(other());
+    try {
+        test::await(withTimeout(silent, 20ms, QStringLiteral("No answer.")));
+        FAIL() << "expected a time-out";
+    } catch (const TimeoutError &error) {
+        EXPECT_EQ(error.text(), QStringLiteral("No answer."));
+    }
+    EXPECT_TRUE(silent.isCompleted());
+    EXPECT_TRUE(test::waitUntil([&] { return otherTimedOut; }));
+    EXPECT_FALSE(silent.complete(4));
+}
+
 TEST(Async, CompleterResumesAwaitersWithValueOrError)
 {
     Completer<QString> completer;

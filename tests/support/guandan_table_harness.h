@@ -41,9 +41,11 @@ public:
     void seatAndReady();
     // Drivers play tributes, returns, plays and passes, and the first player
     // out starts the next round, until every device reaches "finished" or
-    // `maxRounds` rounds were scored.
+    // `maxRounds` rounds were scored. The time-out only catches a stalled
+    // game: a whole game's frames through JSON take under a second in a
+    // normal build but minutes in a sanitized Debug build on a busy machine.
     bool playToFinish(int maxRounds = 40,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                      std::chrono::milliseconds timeout = std::chrono::seconds(600));
     void setAutoPlay(bool enabled);
 
     // What went wrong on the way: refused commands and broken invariants

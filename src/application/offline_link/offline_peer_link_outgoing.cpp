@@ -190,19 +190,12 @@ QCoro::Task<T> OfflinePeerLinkController::OutgoingTransfer::awaitAnswer(
 {
     std::optional<T> value;
     std::exception_ptr failure;
-    bool timedOut = false;
     try {
-        value.emplace(co_await withTimeout(wait.completer.future(), _ackWait, timeoutText));
-    } catch (const TimeoutError &) {
-        timedOut = true;
-        failure = std::current_exception();
+        value.emplace(co_await withTimeout(wait.completer, _ackWait, timeoutText));
     } catch (...) {
         failure = std::current_exception();
     }
     pending.disarm(wait);
-    // Releases the abandoned wait.
-    if (timedOut)
-        wait.completer.completeError(TimeoutError(timeoutText));
     if (failure)
         std::rethrow_exception(failure);
     co_return *value;
@@ -216,10 +209,9 @@ OfflinePeerLinkController::OutgoingTransfer::requestStatus(Json request)
     std::optional<FileStatus> answer;
     try {
         co_await _link->sendFrame(endpointId, request);
-        answer.emplace(co_await withTimeout(wait.completer.future(), _statusWait));
+        answer.emplace(co_await withTimeout(wait.completer, _statusWait));
     } catch (const TimeoutError &) {
         // No answer: carry on as if the receiver knew nothing of the task.
-        wait.completer.completeError(TimeoutError());
         answer.emplace();
     } catch (...) {
         failure = std::current_exception();

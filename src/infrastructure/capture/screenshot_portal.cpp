@@ -109,8 +109,7 @@ takePortalScreenshot(QString dbusConnection, QString targetPath, std::chrono::mi
 
     std::optional<PortalRequestResponse::Answer> answer;
     try {
-        QCoro::Task<PortalRequestResponse::Answer> response =
-            withTimeout(receiver.answer.future(), timeout);
+        QCoro::Task<PortalRequestResponse::Answer> response = withTimeout(receiver.answer, timeout);
         answer = co_await response;
     } catch (const TimeoutError &) {
     }

@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace vantrel {
 
@@ -83,9 +85,9 @@ using Reply = std::shared_ptr<GstStructure>;
 
 // Emits an action that answers through a promise and awaits the answer on
 // the event loop. An error in the reply fails with its message.
-QCoro::Task<Reply> awaitPromise(const char *action, std::function<void(GstPromise *)> emit)
+QCoro::Task<Reply> awaitPromise(const char *action, std::function<void(GstPromise *)> emit,
+                                Completer<Reply> completer)
 {
-    Completer<Reply> completer;
     auto *holder = new Completer<Reply>(completer);
     GstPromise *promise = gst_promise_new_with_change_func(
         [](GstPromise *promise, gpointer data) {
@@ -98,7 +100,17 @@ QCoro::Task<Reply> awaitPromise(const char *action, std::function<void(GstPromis
             Completer<Reply> target = *held;
             onEventLoop([target, copy]() mutable { target.complete(copy); });
         },
-        holder, [](gpointer data) { delete static_cast<Completer<Reply> *>(data); });
+        holder,
+        [](gpointer data) {
+            // A promise dropped unanswered (its pipeline stopped first) must not
+            // leave the wait, and the call steps behind it, suspended for good.
+            // After an answer this comes later and is ignored.
+            auto *held = static_cast<Completer<Reply> *>(data);
+            onEventLoop([target = *held]() mutable {
+                target.completeError(StateError(u"The call media stopped."_s));
+            });
+            delete held;
+        });
     emit(promise);
     gst_promise_unref(promise);
     Reply reply = co_await completer;
@@ -410,6 +422,19 @@ private:
     LanCallVideoRenderer *_localRenderer;
     LanCallVideoRenderer *_remoteRenderer;
     std::shared_ptr<WebRtcPipeline> _g;
+    // Waits on webrtcbin's answers; closing fails those still open, since the
+    // stopped element may keep their promises unanswered for good.
+    std::vector<Completer<Reply>> _pendingReplies;
+    Completer<Reply> trackReply()
+    {
+        std::erase_if(_pendingReplies, [](const Completer<Reply> &c) { return c.isCompleted(); });
+        return _pendingReplies.emplace_back();
+    }
+    void failPendingReplies()
+    {
+        for (auto &pending : std::exchange(_pendingReplies, {}))
+            pending.completeError(StateError(u"The call media stopped."_s));
+    }
     QStringList _localMids;
     QStringList _remoteMids;
     int _cameraIndex = 0;
@@ -790,7 +815,7 @@ WebRtcLanCallMediaSession::setLocalDescription(GstWebRTCSessionDescription *desc
     const std::function<void(GstPromise *)> emit = [&](GstPromise *p) {
         g_signal_emit_by_name(webrtc, "set-local-description", description, p);
     };
-    auto pending = awaitPromise("set-local-description", emit);
+    auto pending = awaitPromise("set-local-description", emit, trackReply());
     const Reply reply = co_await pending;
     Q_UNUSED(reply)
 }
@@ -803,7 +828,7 @@ WebRtcLanCallMediaSession::setRemoteDescription(GstWebRTCSessionDescription *des
     const std::function<void(GstPromise *)> emit = [&](GstPromise *p) {
         g_signal_emit_by_name(webrtc, "set-remote-description", description, p);
     };
-    auto pending = awaitPromise("set-remote-description", emit);
+    auto pending = awaitPromise("set-remote-description", emit, trackReply());
     const Reply reply = co_await pending;
     Q_UNUSED(reply)
     _remoteMids = mids;
@@ -818,7 +843,7 @@ QCoro::Task<Json> WebRtcLanCallMediaSession::createLocalDescription(const char *
     const std::function<void(GstPromise *)> emit = [&](GstPromise *p) {
         g_signal_emit_by_name(webrtc, action, nullptr, p);
     };
-    auto pending = awaitPromise(action, emit);
+    auto pending = awaitPromise(action, emit, trackReply());
     const Reply reply = co_await pending;
     if (!self)
         throw StateError(notInitialized);
@@ -1022,6 +1047,7 @@ QCoro::Task<void> WebRtcLanCallMediaSession::close()
     _closed = true;
     _watch.close();
     _mediaCheck.reset();
+    failPendingReplies();
     std::shared_ptr<WebRtcPipeline> pipeline = std::move(_g);
     _g.reset();
     _localRenderer->setHasSource(false);
@@ -1037,6 +1063,7 @@ void WebRtcLanCallMediaSession::stopPipeline()
     _closed = true;
     _watch.close();
     _mediaCheck.reset();
+    failPendingReplies();
     if (!_g)
         return;
     // A session dropped without close: stop it in the background anyway.

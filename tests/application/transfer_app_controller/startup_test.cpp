@@ -137,8 +137,13 @@ TEST(ControllerStartup, AnAddressThatDoesNotComeWithinTwoSecondsIsLoopback)
     side.clock->advance(2s);
     await(std::move(starting));
     ASSERT_TRUE(controller.isStarted());
-    EXPECT_EQ(controller.localEndpoint(),
-              u"127.0.0.1:"_s + QString::number(controller.localPort().value_or(0)));
+    const QString loopback = u"127.0.0.1:"_s + QString::number(controller.localPort().value_or(0));
+    EXPECT_EQ(controller.localEndpoint(), loopback);
+
+    // The address coming late changes nothing (and frees the wait on it).
+    side.addressGate.open();
+    settle();
+    EXPECT_EQ(controller.localEndpoint(), loopback);
 }
 
 TEST(ControllerStartup, ANetworkThatIsNotReadyStopsStartUpUntilTheNextRefresh)

@@ -203,6 +203,28 @@ TEST(LanCallMedia, OperationsTheCallKindDoesNotAllowFailWithTheirTexts)
               u"Call media session is not initialized.");
 }
 
+// Steps still waiting on the media when the session closes (a peer hanging
+// up mid-negotiation) end, answered or failed, instead of holding the call
+// steps queued behind them for good.
+TEST(LanCallMedia, StepsPendingWhenTheSessionClosesEnd)
+{
+    QString missing;
+    if (!WebRtcLanCallMediaFactory::isAvailable(&missing))
+        GTEST_SKIP() << "GStreamer element missing: " << missing.toStdString();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        CallMediaPeer caller;
+        caller.open(LanCallKind::audio, 440);
+        auto offering = caller.session->createOffer();
+        auto closing = caller.session->close();
+        try {
+            await(std::move(offering), 60s);
+        } catch (const StateError &) {
+        }
+        await(std::move(closing), 60s);
+    }
+}
+
 TEST(LanCallConnectionWatch, ADisconnectionFailsOnlyWhenItLastsSixSeconds)
 {
     struct Case

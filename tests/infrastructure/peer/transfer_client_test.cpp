@@ -6,6 +6,7 @@
 #include "infrastructure/peer/peer_http_client.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer_client.h"
+#include "platform/owned_wait.h"
 #include "support/await.h"
 #include "support/temp_folder.h"
 
@@ -63,14 +64,22 @@ private:
         Seen entry{request->method(), request->path(), request->head().query, {}};
         entry.body = co_await request->readAll(1 << 24, QStringLiteral("too large"));
         seen.append(entry);
-        if (silent)
-            co_await Completer<void>();
+        if (silent) {
+            // Holds the request until the peer goes; the frame then ends
+            // without touching the peer.
+            auto holding = whileAlive(&_lifetime, _neverAnswered);
+            co_await holding;
+            co_return;
+        }
         reply->setStatus(status);
         if (!contentType.isEmpty())
             reply->setHeader("content-type", contentType);
         reply->send(body);
     }
 
+    // Goes after the server: a held request outlives its connection.
+    QObject _lifetime;
+    Completer<void> _neverAnswered;
     HttpServer _server;
 };
 

@@ -98,7 +98,7 @@ public:
         camera.start();
         fire();
         try {
-            auto waiting = withTimeout(saved.future(), kCameraTimeout);
+            auto waiting = withTimeout(saved, kCameraTimeout);
             const QString file = co_await std::move(waiting);
             co_return file;
         } catch (...) {
