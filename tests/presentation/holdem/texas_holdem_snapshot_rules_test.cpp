@@ -39,7 +39,7 @@ TEST(TexasHoldemSnapshotRulesTest, TheRebuiltHandHasATurnOnlyForASeatedTurnPlaye
     auto session = sessionOfSeats(3);
     session.startHand(2026);
     TexasHoldemTableSnapshot snapshot = session.snapshotFor(u"player-2"_s);
-    const TexasHoldemHandState state = holdemStateFromSnapshot(snapshot);
+    const TexasHoldemHandState state = holdemHandFromSnapshot(snapshot);
     ASSERT_EQ(state.seats.size(), 3u);
     EXPECT_EQ(state.currentTurnIndex, session.currentHand()->currentTurnIndex);
     EXPECT_EQ(state.seats[1].holeCards.size(), 2u);
@@ -51,7 +51,7 @@ TEST(TexasHoldemSnapshotRulesTest, TheRebuiltHandHasATurnOnlyForASeatedTurnPlaye
     for (const std::optional<QString> &turn :
          {std::optional<QString>(), std::optional(u"ghost"_s)}) {
         snapshot.currentTurnPlayerId = turn;
-        const auto rebuilt = holdemStateFromSnapshot(snapshot);
+        const auto rebuilt = holdemHandFromSnapshot(snapshot);
         EXPECT_FALSE(rebuilt.currentTurnIndex);
         EXPECT_FALSE(holdemIsViewerTurn(rebuilt, u"player-2"_s));
         EXPECT_FALSE(holdemSnapshotRaiseBounds(rebuilt, u"player-2"_s));
@@ -59,7 +59,7 @@ TEST(TexasHoldemSnapshotRulesTest, TheRebuiltHandHasATurnOnlyForASeatedTurnPlaye
 
     // A viewer without a seat: the first seat stands in and it never acts.
     snapshot = session.snapshotFor(u"player-3"_s);
-    const auto rebuilt = holdemStateFromSnapshot(snapshot);
+    const auto rebuilt = holdemHandFromSnapshot(snapshot);
     EXPECT_EQ(holdemViewerSeat(rebuilt, u"player-9"_s), 0);
     EXPECT_FALSE(holdemIsViewerTurn(rebuilt, u"player-9"_s));
     EXPECT_EQ(holdemSnapshotRaiseTarget(rebuilt, u"player-9"_s, 500),
@@ -72,7 +72,7 @@ TEST(TexasHoldemSnapshotRulesTest, RaiseTargetsOfTheViewerSnapToItsBounds)
     session.startHand(2026);
     const auto &hand = *session.currentHand();
     const QString toAct = hand.seats.at(std::size_t(*hand.currentTurnIndex)).player.id;
-    const auto state = holdemStateFromSnapshot(session.snapshotFor(toAct));
+    const auto state = holdemHandFromSnapshot(session.snapshotFor(toAct));
     const auto bounds = holdemSnapshotRaiseBounds(state, toAct);
     ASSERT_TRUE(bounds);
     EXPECT_EQ(holdemSnapshotRaiseTarget(state, toAct, std::nullopt), bounds->lowest);
@@ -93,7 +93,7 @@ TEST(TexasHoldemSnapshotRulesTest, SettledSummariesNameTheWinnerAndTheHand)
             winnerId = id;
     }
     TexasHoldemTableSnapshot snapshot = folds.snapshotFor(winnerId);
-    auto state = holdemStateFromSnapshot(snapshot);
+    auto state = holdemHandFromSnapshot(snapshot);
     HoldemSettlementSummary summary = holdemSnapshotSummary(snapshot, state, winnerId);
     EXPECT_TRUE(summary.label.startsWith(u"You win "_s));
     EXPECT_EQ(summary.handLine, u"Waiting for host to start next hand"_s);
@@ -102,15 +102,15 @@ TEST(TexasHoldemSnapshotRulesTest, SettledSummariesNameTheWinnerAndTheHand)
 
     const QString loser = winnerId == u"player-1"_s ? u"player-2"_s : u"player-1"_s;
     snapshot = folds.snapshotFor(loser);
-    summary = holdemSnapshotSummary(snapshot, holdemStateFromSnapshot(snapshot), loser);
+    summary = holdemSnapshotSummary(snapshot, holdemHandFromSnapshot(snapshot), loser);
     EXPECT_EQ(summary.label, u"Hand complete"_s);
     EXPECT_TRUE(summary.winnerLine.contains(u" +"_s));
 
     snapshot.tableComplete = true;
-    EXPECT_EQ(holdemSnapshotSummary(snapshot, holdemStateFromSnapshot(snapshot), loser).handLine,
+    EXPECT_EQ(holdemSnapshotSummary(snapshot, holdemHandFromSnapshot(snapshot), loser).handLine,
               u"Table complete"_s);
     snapshot.settlement->winnerPlayerIds.clear();
-    EXPECT_EQ(holdemSnapshotSummary(snapshot, holdemStateFromSnapshot(snapshot), loser).winnerLine,
+    EXPECT_EQ(holdemSnapshotSummary(snapshot, holdemHandFromSnapshot(snapshot), loser).winnerLine,
               u"Winner pending"_s);
 
     // At a showdown every live hand is shown: the hand type and its cards.
@@ -120,7 +120,7 @@ TEST(TexasHoldemSnapshotRulesTest, SettledSummariesNameTheWinnerAndTheHand)
     ASSERT_EQ(showdown.currentHand()->street, TexasHoldemStreet::showdown);
     showdown.settleCurrentHand();
     snapshot = showdown.snapshotFor(u"player-1"_s);
-    state = holdemStateFromSnapshot(snapshot);
+    state = holdemHandFromSnapshot(snapshot);
     ASSERT_TRUE(holdemShowdownFromSnapshotState(state));
     summary = holdemSnapshotSummary(snapshot, state, u"player-1"_s);
     EXPECT_TRUE(summary.handLine.startsWith(u"Winning hand: "_s)) << summary.handLine.toStdString();

@@ -169,4 +169,23 @@ void HoldemTableStandIn::apply(const Model &model)
     _applying = false;
 }
 
+QString HoldemTableStandIn::streetLabel(TexasHoldemStreet street)
+{
+    switch (street) {
+    case TexasHoldemStreet::preflop:
+        return u"Preflop"_s;
+    case TexasHoldemStreet::flop:
+        return u"Flop"_s;
+    case TexasHoldemStreet::turn:
+        return u"Turn"_s;
+    case TexasHoldemStreet::river:
+        return u"River"_s;
+    case TexasHoldemStreet::showdown:
+        return u"Showdown"_s;
+    case TexasHoldemStreet::handComplete:
+        return u"Complete"_s;
+    }
+    return {};
+}
+
 } // namespace vantrel

@@ -43,6 +43,8 @@ public:
 
     explicit HoldemTableStandIn(Callbacks callbacks, QWidget *parent = nullptr);
     void apply(const Model &model);
+    // "Preflop" ... "Complete", the top bar's street.
+    static QString streetLabel(TexasHoldemStreet street);
 
 private:
     Callbacks _callbacks;

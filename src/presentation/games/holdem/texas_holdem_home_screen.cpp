@@ -76,7 +76,7 @@ QLabel *iconTile(IconKind icon, QWidget *parent)
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(u"background: rgba(226,185,91,40); border-radius: 10px;"_s);
-    tile->setPixmap(makeIcon(icon, gold(), 22).pixmap(22, 22));
+    tile->setPixmap(makeIcon(icon, lobbyGold(), 22).pixmap(22, 22));
     return tile;
 }
 
@@ -178,11 +178,11 @@ QWidget *TexasHoldemHomeScreen::buildHeader(QWidget *parent)
     row->addWidget(iconTile(IconKind::gamepad, header), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     QLabel *title =
-        label(_wide ? u"Vantrel 德州扑克"_s : u"德州扑克"_s, 24, true, Qt::white, header);
+        lobbyLabel(_wide ? u"Vantrel 德州扑克"_s : u"德州扑克"_s, 24, true, Qt::white, header);
     title->setObjectName(u"texas-holdem-home-title"_s);
     texts->addWidget(title);
-    QLabel *subtitle = label(u"附近局域网牌桌 · 手机私密操作 · iPad 公共桌面 · 电脑主持"_s, 13,
-                             false, QColor(0xB8, 0xBE, 0xBA), header);
+    QLabel *subtitle = lobbyLabel(u"附近局域网牌桌 · 手机私密操作 · iPad 公共桌面 · 电脑主持"_s, 13,
+                                  false, QColor(0xB8, 0xBE, 0xBA), header);
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -218,10 +218,10 @@ QWidget *TexasHoldemHomeScreen::buildHero(QWidget *parent)
     liveRow->addStretch(1);
     column->addLayout(liveRow);
     column->addStretch(1);
-    QLabel *headline = label(u"开新房间，或加入附近牌桌"_s, 30, true, Qt::white, hero);
+    QLabel *headline = lobbyLabel(u"开新房间，或加入附近牌桌"_s, 30, true, Qt::white, hero);
     headline->setWordWrap(true);
     column->addWidget(headline);
-    QLabel *text = label(
+    QLabel *text = lobbyLabel(
         u"这里先处理房间：电脑或平板可以开桌主持，同一局域网内已经开好的德州扑克房间会显示在右侧，手机可以直接加入。"_s,
         14, false, QColor(0xE1, 0xE6, 0xE3), hero);
     text->setWordWrap(true);
@@ -246,7 +246,7 @@ QWidget *TexasHoldemHomeScreen::buildHero(QWidget *parent)
             _callbacks.onRefreshRooms();
     });
     actions->addWidget(refresh);
-    QLabel *privacy = label(u"未摊牌底牌不上公屏"_s, 12, true, paleGold(), hero);
+    QLabel *privacy = lobbyLabel(u"未摊牌底牌不上公屏"_s, 12, true, lobbyPaleGold(), hero);
     privacy->setStyleSheet(u"color: #f6e3b0; background: rgba(0,0,0,140); border-radius: 12px;"
                            " padding: 4px 10px;"_s);
     actions->addWidget(privacy);
@@ -257,7 +257,7 @@ QWidget *TexasHoldemHomeScreen::buildHero(QWidget *parent)
 
 QWidget *TexasHoldemHomeScreen::buildRoomsPanel(QWidget *parent)
 {
-    QWidget *panel = glassPanel(parent);
+    QWidget *panel = lobbyGlassPanel(parent);
     panel->setObjectName(u"texas-holdem-home-nearby-rooms-section"_s);
     panel->setStyleSheet(
         u"#texas-holdem-home-nearby-rooms-section { background: rgba(20,23,22,235);"
@@ -267,12 +267,12 @@ QWidget *TexasHoldemHomeScreen::buildRoomsPanel(QWidget *parent)
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     header->addWidget(iconTile(IconKind::hotspot, panel));
-    header->addWidget(label(u"附近房间"_s, 16, true, Qt::white, panel), 1);
+    header->addWidget(lobbyLabel(u"附近房间"_s, 16, true, Qt::white, panel), 1);
     auto *refresh = new QToolButton(panel);
     refresh->setObjectName(u"texas-holdem-home-room-refresh-icon"_s);
     refresh->setToolTip(_model.refreshing ? u"刷新中"_s : u"刷新附近房间"_s);
     refresh->setIcon(
-        makeIcon(_model.refreshing ? IconKind::schedule : IconKind::refresh, gold(), 20));
+        makeIcon(_model.refreshing ? IconKind::schedule : IconKind::refresh, lobbyGold(), 20));
     refresh->setEnabled(!_model.refreshing);
     refresh->setStyleSheet(
         u"QToolButton { background: transparent; border-radius: 16px; padding: 6px; }"
@@ -295,7 +295,8 @@ QWidget *TexasHoldemHomeScreen::buildRoomsPanel(QWidget *parent)
             panel));
     }
     if (shown == 0) {
-        QLabel *hint = label(emptyRoomsHint(_model), 13, false, QColor(0xB8, 0xBE, 0xBA), panel);
+        QLabel *hint =
+            lobbyLabel(emptyRoomsHint(_model), 13, false, QColor(0xB8, 0xBE, 0xBA), panel);
         hint->setObjectName(u"texas-holdem-home-empty-rooms-hint"_s);
         hint->setWordWrap(true);
         column->addWidget(hint);
@@ -306,7 +307,7 @@ QWidget *TexasHoldemHomeScreen::buildRoomsPanel(QWidget *parent)
 QWidget *TexasHoldemHomeScreen::buildRoleCard(const QString &key, int icon, const QString &title,
                                               const QString &text, QWidget *parent)
 {
-    QWidget *card = glassPanel(parent);
+    QWidget *card = lobbyGlassPanel(parent);
     card->setObjectName(key);
     card->setStyleSheet(u"#%1 { background: rgba(20,23,22,235); border: 1px solid"
                         " rgba(226,185,91,60); border-radius: 14px; }"_s.arg(key));
@@ -315,8 +316,8 @@ QWidget *TexasHoldemHomeScreen::buildRoleCard(const QString &key, int icon, cons
     row->setSpacing(12);
     row->addWidget(iconTile(IconKind(icon), card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(label(title, 14, true, Qt::white, card));
-    QLabel *body = label(text, 12, false, QColor(0xB8, 0xBE, 0xBA), card);
+    texts->addWidget(lobbyLabel(title, 14, true, Qt::white, card));
+    QLabel *body = lobbyLabel(text, 12, false, QColor(0xB8, 0xBE, 0xBA), card);
     body->setWordWrap(true);
     texts->addWidget(body);
     row->addLayout(texts, 1);

@@ -43,7 +43,7 @@ QWidget *fieldWithLabel(const QString &text, QLineEdit *field, QWidget *parent)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(label(text, 12, true, QColor(0xB8, 0xBE, 0xBA), box));
+    column->addWidget(lobbyLabel(text, 12, true, QColor(0xB8, 0xBE, 0xBA), box));
     field->setParent(box);
     column->addWidget(field);
     field->show();
@@ -71,22 +71,22 @@ QWidget *pill(IconKind icon, const QString &text, QWidget *parent)
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(6);
     auto *glyph = new QLabel(shown);
-    glyph->setPixmap(makeIcon(icon, gold(), 14).pixmap(14, 14));
+    glyph->setPixmap(makeIcon(icon, lobbyGold(), 14).pixmap(14, 14));
     row->addWidget(glyph);
-    row->addWidget(label(text, 12, true, paleGold(), shown));
+    row->addWidget(lobbyLabel(text, 12, true, lobbyPaleGold(), shown));
     return shown;
 }
 
 QWidget *metricTile(IconKind icon, const QString &title, const QString &value, QWidget *parent)
 {
-    QWidget *tile = glassPanel(parent);
+    QWidget *tile = lobbyGlassPanel(parent);
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(14, 12, 14, 12);
     auto *glyph = new QLabel(tile);
-    glyph->setPixmap(makeIcon(icon, gold(), 20).pixmap(20, 20));
+    glyph->setPixmap(makeIcon(icon, lobbyGold(), 20).pixmap(20, 20));
     column->addWidget(glyph);
-    column->addWidget(label(title, 14, true, Qt::white, tile));
-    column->addWidget(label(value, 12, false, QColor(0xB8, 0xBE, 0xBA), tile));
+    column->addWidget(lobbyLabel(title, 14, true, Qt::white, tile));
+    column->addWidget(lobbyLabel(value, 12, false, QColor(0xB8, 0xBE, 0xBA), tile));
     return tile;
 }
 
@@ -171,7 +171,7 @@ void TexasHoldemHostLobbyScreen::rebuild()
         leftColumn->setContentsMargins(0, 0, 0, 0);
         leftColumn->setSpacing(14);
         leftColumn->addWidget(buildTitleBlock(false, left));
-        QWidget *settings = glassPanel(left);
+        QWidget *settings = lobbyGlassPanel(left);
         auto *settingsColumn = new QVBoxLayout(settings);
         settingsColumn->setContentsMargins(16, 16, 16, 16);
         settingsColumn->setSpacing(12);
@@ -182,7 +182,7 @@ void TexasHoldemHostLobbyScreen::rebuild()
         settingsColumn->addWidget(buildStartButton(settings));
         leftColumn->addWidget(settings);
         if (QWidget *rooms = buildNearbyRooms(4, left)) {
-            QWidget *roomsPanel = glassPanel(left);
+            QWidget *roomsPanel = lobbyGlassPanel(left);
             auto *roomsColumn = new QVBoxLayout(roomsPanel);
             roomsColumn->setContentsMargins(16, 8, 16, 12);
             rooms->setParent(roomsPanel);
@@ -214,7 +214,7 @@ void TexasHoldemHostLobbyScreen::rebuild()
         row->addWidget(right, 1, Qt::AlignTop);
         outer->addWidget(desktop, 1, Qt::AlignTop);
     } else {
-        QWidget *panel = glassPanel(content);
+        QWidget *panel = lobbyGlassPanel(content);
         panel->setMaximumWidth(430);
         auto *column = new QVBoxLayout(panel);
         column->setContentsMargins(18, 18, 18, 18);
@@ -252,17 +252,17 @@ QWidget *TexasHoldemHostLobbyScreen::buildTitleBlock(bool compact, QWidget *pare
     badge->setStyleSheet(u"background: #e2b95b; border-radius: 16px;"_s);
     badge->setPixmap(makeIcon(IconKind::gamepad, QColor(0x1A, 0x14, 0x05), 18).pixmap(18, 18));
     gameRow->addWidget(badge);
-    gameRow->addWidget(label(u"德州扑克"_s, 14, true, gold(), block));
+    gameRow->addWidget(lobbyLabel(u"德州扑克"_s, 14, true, lobbyGold(), block));
     gameRow->addStretch(1);
     column->addLayout(gameRow);
-    QLabel *title = label(_model.title, compact ? 22 : 28, true, Qt::white, block);
+    QLabel *title = lobbyLabel(_model.title, compact ? 22 : 28, true, Qt::white, block);
     title->setObjectName(u"texas-holdem-lobby-title"_s);
     title->setWordWrap(true);
     column->addWidget(title);
     QLabel *count =
-        label(_model.hostName + u" · 已入座 "_s + QString::number(_model.joinedPlayerCount) + u'/' +
-                  QString::number(_model.seatCount),
-              13, false, QColor(0xB8, 0xBE, 0xBA), block);
+        lobbyLabel(_model.hostName + u" · 已入座 "_s + QString::number(_model.joinedPlayerCount) +
+                       u'/' + QString::number(_model.seatCount),
+                   13, false, QColor(0xB8, 0xBE, 0xBA), block);
     count->setObjectName(u"texas-holdem-lobby-player-count"_s);
     column->addWidget(count);
     return block;
@@ -281,10 +281,11 @@ QWidget *TexasHoldemHostLobbyScreen::buildOpenBanner(QWidget *parent)
     glyph->setPixmap(makeIcon(IconKind::hotspot, QColor(0x86, 0xEF, 0xAC), 20).pixmap(20, 20));
     row->addWidget(glyph, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(label(u"牌桌已开放"_s, 14, true, Qt::white, banner));
-    QLabel *line = label(_model.canStart() ? u"牌桌已开放，可以现在发牌，也可以继续等玩家加入。"_s
-                                           : u"牌桌已开放，等待第 2 位玩家加入后再发牌。"_s,
-                         12, false, QColor(0xC9, 0xD1, 0xCC), banner);
+    texts->addWidget(lobbyLabel(u"牌桌已开放"_s, 14, true, Qt::white, banner));
+    QLabel *line =
+        lobbyLabel(_model.canStart() ? u"牌桌已开放，可以现在发牌，也可以继续等玩家加入。"_s
+                                     : u"牌桌已开放，等待第 2 位玩家加入后再发牌。"_s,
+                   12, false, QColor(0xC9, 0xD1, 0xCC), banner);
     line->setObjectName(u"texas-holdem-lobby-open-line"_s);
     line->setWordWrap(true);
     texts->addWidget(line);
@@ -299,7 +300,7 @@ QWidget *TexasHoldemHostLobbyScreen::buildStatusBanner(QWidget *parent)
 {
     if (!_model.statusMessage)
         return nullptr;
-    QLabel *status = label(*_model.statusMessage, 13, true, paleGold(), parent);
+    QLabel *status = lobbyLabel(*_model.statusMessage, 13, true, lobbyPaleGold(), parent);
     status->setObjectName(u"texas-holdem-lobby-status"_s);
     status->setWordWrap(true);
     status->setStyleSheet(u"color: #f6e3b0; background: rgba(226,185,91,28); border-radius: 8px;"
@@ -392,9 +393,9 @@ QWidget *TexasHoldemHostLobbyScreen::buildNearbyRooms(int maximumRows, QWidget *
     column->addWidget(divider);
     auto *header = new QHBoxLayout;
     auto *glyph = new QLabel(section);
-    glyph->setPixmap(makeIcon(IconKind::hotspot, gold(), 16).pixmap(16, 16));
+    glyph->setPixmap(makeIcon(IconKind::hotspot, lobbyGold(), 16).pixmap(16, 16));
     header->addWidget(glyph);
-    header->addWidget(label(u"附近牌桌"_s, 14, true, Qt::white, section), 1);
+    header->addWidget(lobbyLabel(u"附近牌桌"_s, 14, true, Qt::white, section), 1);
     auto *refresh = new QPushButton(_model.isRefreshingRooms ? u"⌛ 刷新中"_s : u"刷新"_s, section);
     refresh->setObjectName(u"texas-holdem-lobby-refresh-rooms-button"_s);
     refresh->setEnabled(!_model.isRefreshingRooms);
@@ -430,26 +431,26 @@ QWidget *TexasHoldemHostLobbyScreen::buildConnectionTile(QWidget *parent)
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 0, 0, 0);
     auto *glyph = new QLabel(tile);
-    glyph->setPixmap(makeIcon(IconKind::wifiFind, gold(), 22).pixmap(22, 22));
+    glyph->setPixmap(makeIcon(IconKind::wifiFind, lobbyGold(), 22).pixmap(22, 22));
     row->addWidget(glyph);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(label(_model.hasRemoteDevices ? u"局域网已连接"_s : u"等待局域网设备"_s, 14,
-                           true, Qt::white, tile));
+    texts->addWidget(lobbyLabel(_model.hasRemoteDevices ? u"局域网已连接"_s : u"等待局域网设备"_s,
+                                14, true, Qt::white, tile));
     texts->addWidget(
-        label(_model.hasRemoteDevices ? u"附近设备可加入牌桌"_s : u"同一局域网内会自动发现"_s, 12,
-              false, QColor(0xB8, 0xBE, 0xBA), tile));
+        lobbyLabel(_model.hasRemoteDevices ? u"附近设备可加入牌桌"_s : u"同一局域网内会自动发现"_s,
+                   12, false, QColor(0xB8, 0xBE, 0xBA), tile));
     row->addLayout(texts, 1);
     return tile;
 }
 
 QWidget *TexasHoldemHostLobbyScreen::buildPreviewPanel(QWidget *parent)
 {
-    QWidget *panel = glassPanel(parent);
+    QWidget *panel = lobbyGlassPanel(parent);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(12);
     auto *header = new QHBoxLayout;
-    header->addWidget(label(u"公共桌面"_s, 16, true, Qt::white, panel), 1);
+    header->addWidget(lobbyLabel(u"公共桌面"_s, 16, true, Qt::white, panel), 1);
     header->addWidget(
         pill(IconKind::group,
              QString::number(_model.joinedPlayerCount) + u'/' + QString::number(_model.seatCount),

@@ -63,7 +63,7 @@ int playHoldemRobotTurns(TexasHoldemSessionController &controller,
     return taken;
 }
 
-qint64 HoldemTableAward::totalWinnings() const
+qint64 TexasHoldemHostTableState::Award::totalWinnings() const
 {
     qint64 total = 0;
     for (const auto &entry : winnings)
@@ -71,7 +71,8 @@ qint64 HoldemTableAward::totalWinnings() const
     return total;
 }
 
-std::optional<HoldemTableAward> holdemTableAward(const TexasHoldemHandState &state)
+std::optional<TexasHoldemHostTableState::Award>
+TexasHoldemHostTableState::awardFor(const TexasHoldemHandState &state)
 {
     if (state.street != TexasHoldemStreet::showdown &&
         state.street != TexasHoldemStreet::handComplete)
@@ -82,7 +83,7 @@ std::optional<HoldemTableAward> holdemTableAward(const TexasHoldemHandState &sta
     } catch (const VantrelError &) {
         return std::nullopt;
     }
-    HoldemTableAward award;
+    Award award;
     QStringList parts;
     for (const auto &[playerId, amount] : settlement.winnings) {
         if (amount <= 0)
@@ -332,7 +333,7 @@ void TexasHoldemHostTableState::playResultSoundIfNeeded()
 
 void TexasHoldemHostTableState::playAwardSoundIfNeeded()
 {
-    const auto award = holdemTableAward(_state);
+    const auto award = awardFor(_state);
     if (!award || award->id == _lastAwardId)
         return;
     _lastAwardId = award->id;

@@ -26,17 +26,6 @@ int playHoldemRobotTurns(TexasHoldemSessionController &controller,
                          const std::function<bool(const QString &playerId)> &isRobot,
                          const std::optional<QString> &stopAtPlayerId = std::nullopt);
 
-// The positive winnings of a settled hand, keyed so that the same result keeps
-// the same id (its sound plays once per result).
-struct HoldemTableAward
-{
-    QString id;
-    InsertionOrderedMap<qint64> winnings;
-    qint64 totalWinnings() const;
-};
-
-std::optional<HoldemTableAward> holdemTableAward(const TexasHoldemHandState &state);
-
 class TexasHoldemHostTableState : public QObject
 {
     Q_OBJECT
@@ -55,6 +44,16 @@ public:
         // the secure source, as every hand at a LAN table does.
         std::function<std::optional<qint64>()> seedSource;
     };
+
+    // The positive winnings of a settled hand, keyed so that the same
+    // result keeps the same id (its sound plays once per result).
+    struct Award
+    {
+        QString id;
+        InsertionOrderedMap<qint64> winnings;
+        qint64 totalWinnings() const;
+    };
+    static std::optional<Award> awardFor(const TexasHoldemHandState &state);
 
     struct ChipFlight
     {

@@ -20,27 +20,27 @@ namespace vantrel {
 
 namespace holdemlobby {
 
-QColor gold()
+QColor lobbyGold()
 {
     return QColor(0xE2, 0xB9, 0x5B);
 }
 
-QColor paleGold()
+QColor lobbyPaleGold()
 {
     return QColor(0xF6, 0xE3, 0xB0);
 }
 
-QColor panelFill()
+QColor lobbyPanelFill()
 {
     return QColor(0x14, 0x17, 0x16, 235);
 }
 
-QColor background()
+QColor lobbyBackground()
 {
     return QColor(0x07, 0x09, 0x08);
 }
 
-QWidget *glassPanel(QWidget *parent)
+QWidget *lobbyGlassPanel(QWidget *parent)
 {
     auto *panel = new QWidget(parent);
     panel->setObjectName(u"holdemGlassPanel"_s);
@@ -50,7 +50,8 @@ QWidget *glassPanel(QWidget *parent)
     return panel;
 }
 
-QLabel *label(const QString &text, int pixelSize, bool bold, const QColor &color, QWidget *parent)
+QLabel *lobbyLabel(const QString &text, int pixelSize, bool bold, const QColor &color,
+                   QWidget *parent)
 {
     auto *shown = new QLabel(text, parent);
     shown->setTextFormat(Qt::PlainText);
@@ -89,11 +90,11 @@ HoldemLobbyStepper::HoldemLobbyStepper(const QString &labelText, const QString &
     setObjectName(key);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(label(labelText, 14, true, Qt::white, this), 1);
+    row->addWidget(lobbyLabel(labelText, 14, true, Qt::white, this), 1);
     _minus = stepButton(u"−"_s, this);
     _minus->setObjectName(key + u"-minus"_s);
     _minus->setToolTip(u"减少"_s + labelText);
-    _value = label(QString(), 15, true, gold(), this);
+    _value = lobbyLabel(QString(), 15, true, lobbyGold(), this);
     _value->setAlignment(Qt::AlignCenter);
     _value->setFixedWidth(62);
     _value->setObjectName(key + u"-value"_s);
@@ -135,13 +136,13 @@ QWidget *holdemRoomJoinRow(const TexasHoldemLanRoomAnnouncement &room, bool join
     layout->setContentsMargins(0, 4, 0, 4);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *title = label(room.room.title, 14, true, Qt::white, row);
+    QLabel *title = lobbyLabel(room.room.title, 14, true, Qt::white, row);
     title->setObjectName(u"texas-holdem-room-title"_s);
     texts->addWidget(title);
     const QString details = (room.room.requiresPassword ? u"🔒 "_s : QString()) +
                             room.room.hostName + u" · "_s + QString::number(room.room.playerCount) +
                             u'/' + QString::number(room.room.capacity);
-    QLabel *detail = label(details, 12, false, QColor(0xB8, 0xBE, 0xBA), row);
+    QLabel *detail = lobbyLabel(details, 12, false, QColor(0xB8, 0xBE, 0xBA), row);
     detail->setObjectName(u"texas-holdem-room-details"_s);
     texts->addWidget(detail);
     layout->addLayout(texts, 1);
@@ -237,7 +238,7 @@ void HoldemLobbyTablePreview::paintEvent(QPaintEvent *)
     font.setPixelSize(std::max(9, int(potBand.height() * 0.22)));
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(paleGold());
+    painter.setPen(lobbyPaleGold());
     painter.drawText(QRectF(potBand.left(), potBand.top(), potBand.width(), potBand.height() * 0.3),
                      Qt::AlignCenter, u"底池 "_s + QString::number(_pot));
     if (!chips.isNull()) {
@@ -264,19 +265,19 @@ void HoldemLobbyTablePreview::paintEvent(QPaintEvent *)
         const QRectF seat = holdemLobbyPreviewSeatRect(i, _seatCount, box.size());
         const QRectF avatar(seat.left(), seat.top(), seat.width(), seat.width());
         const bool occupied = i < _joined;
-        painter.setPen(QPen(occupied ? gold() : QColor(0x8A, 0x8F, 0x8C), 2));
+        painter.setPen(QPen(occupied ? lobbyGold() : QColor(0x8A, 0x8F, 0x8C), 2));
         painter.setBrush(occupied ? QColor(0x3A, 0x2C, 0x0C) : QColor(0x22, 0x25, 0x24));
         painter.drawEllipse(avatar);
         const double icon = avatar.width() * 0.45;
         paintIcon(
             painter, IconKind::person,
             QRectF(avatar.center().x() - icon / 2, avatar.center().y() - icon / 2, icon, icon),
-            occupied ? gold() : QColor(0x8A, 0x8F, 0x8C));
+            occupied ? lobbyGold() : QColor(0x8A, 0x8F, 0x8C));
         QFont small = painter.font();
         small.setPixelSize(11);
         small.setBold(occupied);
         painter.setFont(small);
-        painter.setPen(occupied ? paleGold() : QColor(0xB0, 0xB5, 0xB2));
+        painter.setPen(occupied ? lobbyPaleGold() : QColor(0xB0, 0xB5, 0xB2));
         painter.drawText(QRectF(seat.left() - 20, avatar.bottom() + 2, seat.width() + 40, 16),
                          Qt::AlignHCenter | Qt::AlignTop, seatLabel(i));
     }
@@ -291,15 +292,15 @@ TexasHoldemWaitingForStartScreen::TexasHoldemWaitingForStartScreen(QWidget *pare
     auto *column = new QVBoxLayout(this);
     column->addStretch(1);
     auto *icon = new QLabel(this);
-    icon->setPixmap(makeIcon(IconKind::person, gold(), 56).pixmap(56, 56));
+    icon->setPixmap(makeIcon(IconKind::person, lobbyGold(), 56).pixmap(56, 56));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    _message = label(QString(), 22, true, Qt::white, this);
+    _message = lobbyLabel(QString(), 22, true, Qt::white, this);
     _message->setObjectName(u"texas-holdem-waiting-message"_s);
     _message->setAlignment(Qt::AlignCenter);
     _message->setWordWrap(true);
     column->addWidget(_message);
-    QLabel *line = label(u"房主手动开始后发牌"_s, 14, false, QColor(0x9C, 0xA3, 0x9F), this);
+    QLabel *line = lobbyLabel(u"房主手动开始后发牌"_s, 14, false, QColor(0x9C, 0xA3, 0x9F), this);
     line->setAlignment(Qt::AlignCenter);
     column->addWidget(line);
     column->addStretch(1);

@@ -17,13 +17,14 @@ namespace vantrel {
 
 // The lobby's dark gold look, shared by its parts.
 namespace holdemlobby {
-QColor gold();
-QColor paleGold();
-QColor panelFill();
-QColor background();
+QColor lobbyGold();
+QColor lobbyPaleGold();
+QColor lobbyPanelFill();
+QColor lobbyBackground();
 // A dark rounded panel with a thin border.
-QWidget *glassPanel(QWidget *parent);
-QLabel *label(const QString &text, int pixelSize, bool bold, const QColor &color, QWidget *parent);
+QWidget *lobbyGlassPanel(QWidget *parent);
+QLabel *lobbyLabel(const QString &text, int pixelSize, bool bold, const QColor &color,
+                   QWidget *parent);
 } // namespace holdemlobby
 
 class HoldemLobbyStepper : public QWidget

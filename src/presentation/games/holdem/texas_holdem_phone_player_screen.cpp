@@ -19,7 +19,7 @@ namespace {
 
 QStringList resultLinesFor(const TexasHoldemHostTableState &state)
 {
-    const auto award = holdemTableAward(state.hand());
+    const auto award = TexasHoldemHostTableState::awardFor(state.hand());
     if (!award)
         return {};
     QStringList winners;
@@ -93,7 +93,7 @@ void TexasHoldemPhonePlayerScreen::showEvent(QShowEvent *event)
 void TexasHoldemPhonePlayerScreen::apply()
 {
     const TexasHoldemHandState &hand = _state.hand();
-    _street->setText(holdemStreetLabel(hand.street));
+    _street->setText(HoldemTableStandIn::streetLabel(hand.street));
     _pot->setText(u"Pot "_s + QString::number(hand.potTotal()));
     HoldemTableStandIn::Model model;
     model.state = hand;

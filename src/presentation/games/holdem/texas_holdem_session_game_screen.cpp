@@ -101,9 +101,9 @@ TexasHoldemSessionGameScreen::TexasHoldemSessionGameScreen(LanGameLink *link,
     auto *bar = new QHBoxLayout(_clientBar);
     bar->setContentsMargins(60, 8, 64, 8);
     auto *network = new QLabel(_clientBar);
-    network->setPixmap(makeIcon(IconKind::wifiFind, holdemlobby::gold(), 18).pixmap(18, 18));
+    network->setPixmap(makeIcon(IconKind::wifiFind, holdemlobby::lobbyGold(), 18).pixmap(18, 18));
     bar->addWidget(network);
-    _clientStatus = holdemlobby::label(QString(), 13, true, Qt::white, _clientBar);
+    _clientStatus = holdemlobby::lobbyLabel(QString(), 13, true, Qt::white, _clientBar);
     _clientStatus->setObjectName(u"texas-holdem-client-status"_s);
     _clientStatus->setMinimumWidth(40);
     bar->addWidget(_clientStatus, 1);

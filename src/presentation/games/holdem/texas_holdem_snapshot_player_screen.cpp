@@ -40,7 +40,7 @@ TexasHoldemSnapshotPlayerScreen::TexasHoldemSnapshotPlayerScreen(Callbacks callb
     table.onRaiseTargetChanged = [this](qint64 value) {
         if (!_snapshot)
             return;
-        const auto state = holdemStateFromSnapshot(*_snapshot);
+        const auto state = holdemHandFromSnapshot(*_snapshot);
         const auto bounds = holdemSnapshotRaiseBounds(state, _localPlayerId);
         if (!bounds)
             return;
@@ -72,7 +72,7 @@ void TexasHoldemSnapshotPlayerScreen::act(int type)
 {
     if (!_snapshot || !_callbacks.onAction)
         return;
-    const auto state = holdemStateFromSnapshot(*_snapshot);
+    const auto state = holdemHandFromSnapshot(*_snapshot);
     TexasHoldemAction action{TexasHoldemActionType(type), std::nullopt};
     const int seat = holdemViewerSeat(state, _localPlayerId);
     if (action.type == TexasHoldemActionType::call && !state.seats.empty() &&
@@ -87,8 +87,8 @@ void TexasHoldemSnapshotPlayerScreen::redraw()
 {
     if (!_snapshot)
         return;
-    const auto state = holdemStateFromSnapshot(*_snapshot);
-    _street->setText(holdemStreetLabel(state.street));
+    const auto state = holdemHandFromSnapshot(*_snapshot);
+    _street->setText(HoldemTableStandIn::streetLabel(state.street));
     _pot->setText(u"Pot "_s + QString::number(state.potTotal()));
     HoldemTableStandIn::Model model;
     model.state = state;

@@ -9,7 +9,38 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-TexasHoldemHandState holdemStateFromSnapshot(const TexasHoldemTableSnapshot &snapshot)
+namespace {
+
+QString handTypeName(TexasHoldemHandType type)
+{
+    switch (type) {
+    case TexasHoldemHandType::highCard:
+        return u"High card"_s;
+    case TexasHoldemHandType::onePair:
+        return u"One pair"_s;
+    case TexasHoldemHandType::twoPair:
+        return u"Two pair"_s;
+    case TexasHoldemHandType::threeOfAKind:
+        return u"Three of a kind"_s;
+    case TexasHoldemHandType::straight:
+        return u"Straight"_s;
+    case TexasHoldemHandType::flush:
+        return u"Flush"_s;
+    case TexasHoldemHandType::fullHouse:
+        return u"Full house"_s;
+    case TexasHoldemHandType::fourOfAKind:
+        return u"Four of a kind"_s;
+    case TexasHoldemHandType::straightFlush:
+        return u"Straight flush"_s;
+    case TexasHoldemHandType::royalFlush:
+        return u"Royal flush"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+TexasHoldemHandState holdemHandFromSnapshot(const TexasHoldemTableSnapshot &snapshot)
 {
     TexasHoldemHandState state;
     for (const TexasHoldemSeatSnapshot &seat : snapshot.seats) {
@@ -89,52 +120,6 @@ qint64 holdemSnapshotRaiseTarget(const TexasHoldemHandState &state, const QStrin
     return holdemSnapRaiseTarget(selected.value_or(bounds->lowest), *bounds, state.bigBlind);
 }
 
-QString holdemHandTypeLabel(TexasHoldemHandType type)
-{
-    switch (type) {
-    case TexasHoldemHandType::highCard:
-        return u"High card"_s;
-    case TexasHoldemHandType::onePair:
-        return u"One pair"_s;
-    case TexasHoldemHandType::twoPair:
-        return u"Two pair"_s;
-    case TexasHoldemHandType::threeOfAKind:
-        return u"Three of a kind"_s;
-    case TexasHoldemHandType::straight:
-        return u"Straight"_s;
-    case TexasHoldemHandType::flush:
-        return u"Flush"_s;
-    case TexasHoldemHandType::fullHouse:
-        return u"Full house"_s;
-    case TexasHoldemHandType::fourOfAKind:
-        return u"Four of a kind"_s;
-    case TexasHoldemHandType::straightFlush:
-        return u"Straight flush"_s;
-    case TexasHoldemHandType::royalFlush:
-        return u"Royal flush"_s;
-    }
-    return {};
-}
-
-QString holdemStreetLabel(TexasHoldemStreet street)
-{
-    switch (street) {
-    case TexasHoldemStreet::preflop:
-        return u"Preflop"_s;
-    case TexasHoldemStreet::flop:
-        return u"Flop"_s;
-    case TexasHoldemStreet::turn:
-        return u"Turn"_s;
-    case TexasHoldemStreet::river:
-        return u"River"_s;
-    case TexasHoldemStreet::showdown:
-        return u"Showdown"_s;
-    case TexasHoldemStreet::handComplete:
-        return u"Complete"_s;
-    }
-    return {};
-}
-
 HoldemSettlementSummary holdemSnapshotSummary(const TexasHoldemTableSnapshot &snapshot,
                                               const TexasHoldemHandState &state,
                                               const QString &localPlayerId)
@@ -171,7 +156,7 @@ HoldemSettlementSummary holdemSnapshotSummary(const TexasHoldemTableSnapshot &sn
     else if (!evaluation)
         summary.handLine = u"Waiting for host to start next hand"_s;
     else
-        summary.handLine = u"Winning hand: "_s + holdemHandTypeLabel(evaluation->type);
+        summary.handLine = u"Winning hand: "_s + handTypeName(evaluation->type);
     if (firstWinner && evaluation) {
         const auto &winner = state.seats.at(std::size_t(*firstWinner));
         HoldemWinningCards cards;

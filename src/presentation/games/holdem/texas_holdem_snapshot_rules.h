@@ -16,7 +16,7 @@ namespace vantrel {
 
 // Seats in the snapshot's order with the cards it shows; an empty deck and no
 // proof. The turn is the seat of the snapshot's turn player, if it has one.
-TexasHoldemHandState holdemStateFromSnapshot(const TexasHoldemTableSnapshot &snapshot);
+TexasHoldemHandState holdemHandFromSnapshot(const TexasHoldemTableSnapshot &snapshot);
 
 // Only with five board cards and two known cards in every live hand.
 std::optional<TexasHoldemShowdownResult>
@@ -50,8 +50,5 @@ struct HoldemSettlementSummary
 HoldemSettlementSummary holdemSnapshotSummary(const TexasHoldemTableSnapshot &snapshot,
                                               const TexasHoldemHandState &state,
                                               const QString &localPlayerId);
-
-QString holdemHandTypeLabel(TexasHoldemHandType type);
-QString holdemStreetLabel(TexasHoldemStreet street);
 
 } // namespace vantrel
