@@ -54,7 +54,7 @@ HoldemTableStandIn::HoldemTableStandIn(Callbacks callbacks, QWidget *parent)
     _board->setObjectName(u"texas-holdem-board"_s);
     _board->setAlignment(Qt::AlignCenter);
     QFont boardFont = _board->font();
-    boardFont.setPointSizeF(boardFont.pointSizeF() * 1.5);
+    boardFont.setPixelSize(22);
     boardFont.setBold(true);
     _board->setFont(boardFont);
     layout->addWidget(_board);
@@ -126,7 +126,10 @@ void HoldemTableStandIn::apply(const Model &model)
                        u" · "_s + QString::number(seat.stack);
         if (seat.currentBet > 0)
             text += u" · bet "_s + QString::number(seat.currentBet);
-        if (!seat.holeCards.empty())
+        // Only the viewer's own cards, and live hands once the showdown shows them.
+        const bool shown = seat.player.id == model.localPlayerId ||
+                           (state.street == TexasHoldemStreet::showdown && !seat.hasFolded);
+        if (shown && !seat.holeCards.empty())
             text += u" · "_s + cardsText(seat.holeCards);
         if (seat.hasFolded)
             text += u" · fold"_s;

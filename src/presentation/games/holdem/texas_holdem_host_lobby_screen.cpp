@@ -57,6 +57,9 @@ QCheckBox *lobbySwitch(const QString &text, const QString &key, bool on, QWidget
     box->setChecked(on);
     box->setStyleSheet(
         u"QCheckBox { color: white; font-size: 14px; font-weight: 600; spacing: 10px; }"
+        " QCheckBox::indicator { width: 34px; height: 18px; border-radius: 9px;"
+        " background: #3a3f3c; border: 1px solid #5a605c; }"
+        " QCheckBox::indicator:checked { background: #e2b95b; border: 1px solid #e2b95b; }"
         " QCheckBox:focus { color: #f6e3b0; }"_s);
     return box;
 }
@@ -155,8 +158,11 @@ void TexasHoldemHostLobbyScreen::rebuild()
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     content->setStyleSheet(u"background: transparent;"_s);
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(20, 64, 20, 24);
+    auto *page = new QVBoxLayout(content);
+    page->setContentsMargins(20, 64, 20, 24);
+    auto *outer = new QHBoxLayout;
+    page->addLayout(outer);
+    page->addStretch(1);
     outer->addStretch(1);
     if (_desktop) {
         auto *desktop = new QWidget(content);
@@ -212,7 +218,7 @@ void TexasHoldemHostLobbyScreen::rebuild()
             rightColumn->addWidget(status);
         rightColumn->addStretch(1);
         row->addWidget(right, 1, Qt::AlignTop);
-        outer->addWidget(desktop, 1, Qt::AlignTop);
+        outer->addWidget(desktop, 100);
     } else {
         QWidget *panel = lobbyGlassPanel(content);
         panel->setMaximumWidth(430);
@@ -228,7 +234,7 @@ void TexasHoldemHostLobbyScreen::rebuild()
         if (QWidget *rooms = buildNearbyRooms(3, panel))
             column->addWidget(rooms);
         column->addWidget(buildStartButton(panel));
-        outer->addWidget(panel, 1, Qt::AlignTop);
+        outer->addWidget(panel, 100);
     }
     outer->addStretch(1);
     QWidget *old = _scroll->takeWidget();
