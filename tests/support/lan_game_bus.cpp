@@ -30,7 +30,7 @@ QList<RemoteDevice> LanGameBus::Peer::devices() const
 {
     QList<RemoteDevice> devices;
     for (const QString &id : _bus._order) {
-        if (id != _deviceId)
+        if (id != _deviceId && !_bus._unlisted.contains(id))
             devices.append(_bus._peers.at(id)->asDevice());
     }
     return devices;
@@ -93,6 +93,14 @@ void LanGameBus::setReachable(const QString &deviceId, bool reachable)
         _unreachable.remove(deviceId);
     else
         _unreachable.insert(deviceId);
+}
+
+void LanGameBus::setListed(const QString &deviceId, bool listed)
+{
+    if (listed)
+        _unlisted.remove(deviceId);
+    else
+        _unlisted.insert(deviceId);
 }
 
 void LanGameBus::deliver(const QString &toDeviceId, const LanGameFrame &sent)

@@ -65,6 +65,9 @@ public:
     Peer *peer(const QString &deviceId) const;
     // An unreachable peer makes pushes and pulls to it fail.
     void setReachable(const QString &deviceId, bool reachable);
+    // An unlisted peer drops out of the other peers' device lists (it went
+    // away from the network as far as they know); it can still be reached.
+    void setListed(const QString &deviceId, bool listed);
 
     // Hands an envelope to a peer as if it had arrived (forged senders too).
     void deliver(const QString &toDeviceId, const LanGameFrame &envelope);
@@ -82,6 +85,7 @@ private:
     std::map<QString, std::unique_ptr<Peer>> _peers;
     QList<QString> _order;
     QSet<QString> _unreachable;
+    QSet<QString> _unlisted;
     QList<Delivery> _deliveries;
     int _inFlight = 0;
 };

@@ -1,0 +1,65 @@
+// The Hold'em window's content: the start page until a table is created or
+// joined, then the table session; frames and device changes of the
+// controller reach both. Drawn from TexasHoldemHomeGateState.
+#pragma once
+
+#include "presentation/games/holdem/texas_holdem_home_gate_state.h"
+#include "presentation/games/holdem/texas_holdem_session_game_screen.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace vantrel {
+
+class TexasHoldemHomeScreen;
+
+class TexasHoldemHomeGate : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Dependencies
+    {
+        LanGameLink *link = nullptr;
+        // The identity now (the session is made with the one at that time).
+        std::function<std::optional<TexasHoldemSessionState::Identity>()> identity;
+        // What every table session is made with besides identity and room.
+        TexasHoldemSessionState::Inputs sessionInputs;
+    };
+
+    TexasHoldemHomeGate(Dependencies dependencies,
+                        std::optional<TexasHoldemLanRoomAnnouncement> initialJoinRoom,
+                        std::function<void(bool)> onRoomActivityChanged,
+                        std::function<void()> onExit, QWidget *parent = nullptr);
+
+    TexasHoldemHomeGateState &state() { return *_state; }
+    // Null while the start page shows.
+    TexasHoldemSessionGameScreen *session() const { return _session; }
+    TexasHoldemHomeScreen *homeScreen() const { return _home; }
+
+    void handleFrame(const TexasHoldemLanFrame &envelope);
+    void handleDevicesChanged();
+    void rebuildNow();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void scheduleRebuild();
+    void closeSession();
+
+    Dependencies _dependencies;
+    std::function<void()> _onExit;
+    TexasHoldemHomeGateState *_state;
+    TexasHoldemHomeScreen *_home;
+    QPointer<TexasHoldemSessionGameScreen> _session;
+    std::optional<TexasHoldemLanRoomAnnouncement> _sessionRoom;
+    bool _rebuildQueued = false;
+    bool _started = false;
+};
+
+// Makes the Hold'em window's content known to the game hub.
+void registerTexasHoldemGameScreen();
+
+} // namespace vantrel

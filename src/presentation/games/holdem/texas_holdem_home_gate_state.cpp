@@ -1,0 +1,152 @@
+#include "presentation/games/holdem/texas_holdem_home_gate_state.h"
+
+#include "application/gamehub/lan_frame_diagnostics.h"
+#include "application/gamehub/lan_game_link.h"
+#include "domain/gamehub/lan_game_protocol.h"
+#include "platform/async.h"
+
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+TexasHoldemHomeGateState::TexasHoldemHomeGateState(LanGameLink *link, Inputs inputs,
+                                                   QObject *parent)
+    : QObject(parent), _link(link), _inputs(std::move(inputs))
+{
+    if (_inputs.initialJoinRoom) {
+        _sessionRoom = _inputs.initialJoinRoom;
+        _showingSession = true;
+    }
+}
+
+void TexasHoldemHomeGateState::start()
+{
+    if (_inputs.initialJoinRoom && _inputs.onRoomActivityChanged)
+        _inputs.onRoomActivityChanged(true);
+    if (hasRemoteDevices())
+        spawn(refreshRoomFrames(), u"holdem room pull"_s);
+}
+
+std::optional<QString> TexasHoldemHomeGateState::localDeviceId() const
+{
+    return _inputs.localDeviceId ? _inputs.localDeviceId() : std::nullopt;
+}
+
+QList<TexasHoldemLanRoomAnnouncement> TexasHoldemHomeGateState::visibleRooms() const
+{
+    QList<TexasHoldemLanRoomAnnouncement> rooms = _roomClient.rooms();
+    if (const auto local = localDeviceId())
+        rooms.removeIf([&](const auto &room) { return room.hostDeviceId == *local; });
+    return rooms;
+}
+
+bool TexasHoldemHomeGateState::hasRemoteDevices() const
+{
+    if (!_link)
+        return false;
+    const auto local = localDeviceId();
+    const QList<RemoteDevice> devices = _link->devices();
+    return std::any_of(devices.begin(), devices.end(),
+                       [&](const RemoteDevice &device) { return device.id != local; });
+}
+
+bool TexasHoldemHomeGateState::isFrameFromKnownDeviceKey(const TexasHoldemLanFrame &envelope) const
+{
+    const auto device = LanGameProtocol::knownDevice(_link->devices(), envelope.senderDeviceId);
+    if (!device)
+        return false;
+    const QString listed = device->publicKey.trimmed();
+    return !listed.isEmpty() && envelope.senderPublicKey.value_or(QString()).trimmed() == listed;
+}
+
+void TexasHoldemHomeGateState::handleFrame(const TexasHoldemLanFrame &envelope)
+{
+    if (!_link)
+        return;
+    try {
+        if (const auto local = localDeviceId(); local && envelope.senderDeviceId == *local)
+            return;
+        if (!isFrameFromKnownDeviceKey(envelope))
+            return;
+        if (_roomClient.handleFrame(envelope))
+            Q_EMIT changed();
+    } catch (const std::exception &error) {
+        logDroppedLanFrame("texas holdem", envelope, error);
+    }
+}
+
+void TexasHoldemHomeGateState::handleDevicesChanged()
+{
+    QSet<QString> live;
+    if (_link) {
+        for (const RemoteDevice &device : _link->devices())
+            live.insert(device.id);
+    }
+    if (const auto local = localDeviceId())
+        live.insert(*local);
+    _roomClient.pruneRoomsForHostDeviceIds(live);
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TexasHoldemHomeGateState::refreshRoomFrames()
+{
+    const auto local = localDeviceId();
+    if (_refreshing || !local || !_link)
+        co_return;
+    QPointer<TexasHoldemHomeGateState> self(this);
+    _refreshing = true;
+    Q_EMIT changed();
+    LanGameLink *link = _link;
+    const QList<RemoteDevice> devices = link->devices();
+    for (const RemoteDevice &device : devices) {
+        if (device.id == *local)
+            continue;
+        std::optional<Json> frame;
+        try {
+            auto fetching = link->fetchFrame(device);
+            frame = co_await fetching;
+        } catch (const std::exception &) {
+            // One device that cannot answer leaves the others to be asked.
+        }
+        if (!self)
+            co_return;
+        if (frame)
+            handleFrame(
+                lanFrameAs<TexasHoldemLanFrame>(LanGameProtocol::pulledFrame(device, *frame)));
+    }
+    _refreshing = false;
+    Q_EMIT changed();
+}
+
+void TexasHoldemHomeGateState::openSession(std::optional<TexasHoldemLanRoomAnnouncement> room)
+{
+    _sessionRoom = std::move(room);
+    _showingSession = true;
+    Q_EMIT changed();
+    if (_inputs.onRoomActivityChanged)
+        _inputs.onRoomActivityChanged(true);
+}
+
+void TexasHoldemHomeGateState::createRoom()
+{
+    openSession(std::nullopt);
+}
+
+void TexasHoldemHomeGateState::joinRoom(const TexasHoldemLanRoomAnnouncement &announcement)
+{
+    openSession(announcement);
+}
+
+void TexasHoldemHomeGateState::returnHome()
+{
+    _showingSession = false;
+    _sessionRoom.reset();
+    Q_EMIT changed();
+    spawn(refreshRoomFrames(), u"holdem room pull"_s);
+}
+
+} // namespace vantrel

@@ -1,0 +1,59 @@
+// One LAN Hold'em table on this device: the host lobby, the host's own table
+// once dealt, and while seated at another device's table its waiting screen
+// or its snapshot table under the client bar; the close button over all of
+// them. Drawn from TexasHoldemSessionState; every control calls into it.
+#pragma once
+
+#include "presentation/games/holdem/texas_holdem_session_state.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace vantrel {
+
+class TexasHoldemHostLobbyScreen;
+class TexasHoldemPhonePlayerScreen;
+class TexasHoldemSnapshotPlayerScreen;
+class TexasHoldemWaitingForStartScreen;
+
+class TexasHoldemSessionGameScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Without `askPassword` in the inputs the screen asks with its own dialog.
+    TexasHoldemSessionGameScreen(LanGameLink *link, TexasHoldemSessionState::Inputs inputs,
+                                 std::function<void()> onClose, QWidget *parent = nullptr);
+
+    TexasHoldemSessionState &state() { return *_state; }
+    // The update a change asked for, done now (tests, screenshots).
+    void rebuildNow();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void scheduleRebuild();
+    QCoro::Task<std::optional<QString>> askPassword(QString title, QString filled);
+
+    TexasHoldemSessionState *_state;
+    std::function<void()> _onClose;
+    QStackedWidget *_views;
+    TexasHoldemHostLobbyScreen *_lobby;
+    TexasHoldemWaitingForStartScreen *_waiting;
+    TexasHoldemSnapshotPlayerScreen *_snapshot;
+    QPointer<TexasHoldemPhonePlayerScreen> _hostTable;
+    QWidget *_clientBar;
+    QLabel *_clientStatus;
+    QToolButton *_close;
+    bool _rebuildQueued = false;
+    bool _started = false;
+};
+
+} // namespace vantrel

@@ -1,0 +1,230 @@
+// What one LAN Hold'em table screen holds and does apart from drawing. It is
+// host and client at once: it hosts a table of its own (lobby settings, a
+// fixed roster of ten seats, robots on the seats no device holds, seats of
+// devices that join, a room frame to every device every 2 seconds, each
+// seat's view after every change) and can sit at another device's table
+// instead (join with an optional password sent only to that host, an 8 s
+// join limit, actions confirmed within 5 s, resent once, then a pull of the
+// host's frame). While it sits elsewhere it stops hosting. Every change ends
+// with changed(); asynchronous steps change nothing once the state is gone.
+#pragma once
+
+#include "application/holdem/texas_holdem_lan_client_binding.h"
+#include "application/holdem/texas_holdem_lan_host_binding.h"
+#include "application/holdem/texas_holdem_session_controller.h"
+#include "application/holdem/texas_holdem_sound_effects.h"
+#include "domain/core/remote_device.h"
+#include "domain/holdem/texas_holdem_lan_frame.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace vantrel {
+
+class LanGameLink;
+class TexasHoldemHostTableState;
+
+class TexasHoldemSessionState : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Identity
+    {
+        QString id;
+        QString name;
+        QString publicKey;
+    };
+
+    struct Inputs
+    {
+        // The local identity; without one nothing is hosted under an id.
+        std::optional<Identity> identity;
+        // A room to join once the screen shows. A room known only by its
+        // host (no token) is looked up with a pull of that host's frame.
+        std::optional<TexasHoldemLanRoomAnnouncement> roomToJoin;
+        // Asks for the password of a room (its title given) with the last
+        // password typed for that host filled in; none when cancelled.
+        std::function<QCoro::Task<std::optional<QString>>(QString title, QString filled)>
+            askPassword;
+        // The host table's sounds; may be empty.
+        std::function<std::shared_ptr<TexasHoldemSoundEffects>()> makeSounds;
+        QString localeTag = QStringLiteral("en");
+        // Seeds of hands dealt at the host's own table; empty shuffles from
+        // the secure source.
+        std::function<std::optional<qint64>()> seedSource;
+        std::chrono::milliseconds roomFramePeriod = std::chrono::seconds(2);
+        std::chrono::milliseconds joinTimeout = std::chrono::seconds(8);
+        std::chrono::milliseconds actionTimeout = std::chrono::seconds(5);
+    };
+
+    enum class View
+    {
+        snapshotTable,
+        waitingForStart,
+        hostTable,
+        lobby
+    };
+
+    static const QString defaultTableName;
+    // The status while the host of the table or of the join is not listed.
+    static const QString offlineStatus;
+
+    // Without a link nothing leaves the device (screenshots, layout tests).
+    TexasHoldemSessionState(LanGameLink *link, Inputs inputs, QObject *parent = nullptr);
+    // Closes the hosted room (room-closed while advertising).
+    ~TexasHoldemSessionState() override;
+
+    // Joins roomToJoin, when given. The screen calls it once it is shown.
+    void start();
+    View view() const;
+
+    // --- Lobby ---
+    const QString &tableName() const { return _tableName; }
+    QString effectiveTableName() const;
+    QString hostName() const;
+    int seatCount() const { return _seatCount; }
+    qint64 startingStack() const { return _startingStack; }
+    qint64 smallBlind() const { return _smallBlind; }
+    qint64 bigBlind() const { return _bigBlind; }
+    bool fillEmptySeatsWithBots() const { return _fillEmptySeatsWithBots; }
+    bool requirePassword() const { return _requirePassword; }
+    const QString &roomPassword() const { return _roomPassword; }
+    int joinedPlayerCount() const;
+    bool hostTableStarted() const { return _hostTableStarted; }
+    void setTableName(const QString &text);
+    void setSeatCount(int count);
+    void setStartingStack(qint64 stack);
+    void setSmallBlind(qint64 blind);
+    void setBigBlind(qint64 blind);
+    void setFillEmptySeatsWithBots(bool on);
+    void setRequirePassword(bool on);
+    void setRoomPassword(const QString &text);
+    void startHostTable();
+
+    // --- Hosting ---
+    TexasHoldemSessionController &session() const { return *_session; }
+    const TexasHoldemLanHostBinding &hostBinding() const { return *_hostBinding; }
+    // Null until the lobby start.
+    TexasHoldemHostTableState *hostTable() const { return _hostTable.get(); }
+    bool isAdvertising() const { return _advertising; }
+    bool canAutoActForPlayer(const QString &playerId) const;
+    // What a pull by another device gets while this device hosts.
+    std::optional<Json> answerPull(const QString &viewerDeviceId,
+                                   const QString &viewerPublicKey) const;
+
+    // --- Joining ---
+    const TexasHoldemLanClientBinding &clientBinding() const { return _client; }
+    bool isSeated() const;
+    bool isSeatedWithSnapshot() const;
+    QList<TexasHoldemLanRoomAnnouncement> visibleRooms() const;
+    bool hasRemoteDevices() const;
+    bool isRefreshingRooms() const { return _refreshingRooms; }
+    const std::optional<QString> &pendingJoinHostDeviceId() const { return _pendingJoinHost; }
+    const std::optional<QString> &pendingActionId() const { return _pendingActionId; }
+    const std::optional<QString> &statusText() const { return _status; }
+    QCoro::Task<void> joinRoom(TexasHoldemLanRoomAnnouncement announcement);
+    void sendClientAction(const TexasHoldemAction &action);
+    void sendNextHandRequest();
+    void leaveClientTable();
+    QCoro::Task<void> refreshRoomFrames();
+
+    // One frame of the controller's Hold'em frame stream. Never throws.
+    void handleFrame(const TexasHoldemLanFrame &envelope);
+    // The device list or the identity changed.
+    void handleDevicesChanged();
+
+Q_SIGNALS:
+    void changed();
+    // The host's session changed outside its own table (a remote seat acted,
+    // a seat was released): the host table shows it again.
+    void hostTableChanged();
+
+private:
+    static QString frameTypeOf(const Json &frame);
+    QList<RemoteDevice> devices() const;
+    std::optional<RemoteDevice> deviceById(const QString &id) const;
+    std::optional<QString> localDeviceId() const;
+    void setStatus(std::optional<QString> text);
+
+    // Hosting.
+    void rebuildHostController(bool includeEmptySeats);
+    void rebuildForLobbyConfig();
+    std::vector<TexasHoldemParticipant> participantsForConfig(bool includeEmptySeats) const;
+    int lobbySeatCapacity() const;
+    void configureLocalSeat();
+    void setAdvertising(bool on);
+    Json roomFrame() const;
+    void broadcastRoomFrame();
+    void broadcastRoomClosed();
+    void broadcastSnapshotFrames();
+    void sendFrameTo(const RemoteDevice &device, Json frame);
+    void sendFrameToId(const QString &deviceId, Json frame);
+    bool isFrameFromKnownDeviceKey(const TexasHoldemLanFrame &envelope) const;
+    bool isLiveDeviceStillBoundToSeatKey(const QString &deviceId) const;
+    void handleHostFrame(const TexasHoldemLanFrame &envelope);
+    void handleJoinRequest(const TexasHoldemLanFrame &envelope);
+    void handleActionIntent(const TexasHoldemLanFrame &envelope);
+    void handleNextHandRequest(const TexasHoldemLanFrame &envelope);
+    void handleLeaveRequest(const TexasHoldemLanFrame &envelope);
+    std::optional<QString> releaseHostSeat(const QString &deviceId);
+    void runRobots();
+    void afterHostTableChange();
+
+    // Joining.
+    bool shouldHandleClientFrame(const TexasHoldemLanFrame &envelope) const;
+    bool isPendingJoinResponse(const TexasHoldemLanFrame &envelope) const;
+    bool maybeResendPendingJoin(const TexasHoldemLanFrame &envelope);
+    void handleClientFrame(const TexasHoldemLanFrame &envelope);
+    void clearPendingJoin();
+    void clearPendingAction();
+    void armJoinTimeout();
+    void trackPendingAction(const Json &frame, const QString &hostDeviceId);
+    QCoro::Task<void> handleActionTimeout(QString actionId);
+    QCoro::Task<bool> fetchHostFrame(RemoteDevice device);
+    std::optional<QString> passwordFor(const TexasHoldemLanRoomAnnouncement &room) const;
+
+    LanGameLink *_link;
+    Inputs _inputs;
+
+    std::unique_ptr<TexasHoldemSessionController> _session;
+    std::unique_ptr<TexasHoldemLanHostBinding> _hostBinding;
+    std::unique_ptr<TexasHoldemHostTableState> _hostTable;
+    QHash<QString, Json> _remoteActionResponses;
+    QHash<QString, QStringList> _replyOrderByDevice;
+    bool _advertising = false;
+    QTimer _advertisingTimer;
+    bool _hostTableStarted = false;
+    QString _tableName = defaultTableName;
+    int _seatCount = 10;
+    qint64 _startingStack = 1000;
+    qint64 _smallBlind = 10;
+    qint64 _bigBlind = 20;
+    bool _fillEmptySeatsWithBots = true;
+    bool _requirePassword = false;
+    QString _roomPassword;
+    std::optional<QString> _status;
+
+    TexasHoldemLanClientBinding _client;
+    bool _refreshingRooms = false;
+    std::optional<QString> _pendingJoinHost;
+    std::optional<QString> _pendingJoinRoomId;
+    std::optional<QString> _pendingJoinRoomToken;
+    QTimer _joinTimer;
+    // Passwords typed in the join dialog, by host device: a password goes
+    // only to the host it was typed for.
+    QHash<QString, QString> _joinPasswordsByHost;
+    std::optional<QString> _pendingActionId;
+    std::optional<QString> _pendingActionHost;
+    std::optional<Json> _pendingActionFrame;
+    int _pendingActionAttempts = 0;
+    QTimer _actionTimer;
+};
+
+} // namespace vantrel

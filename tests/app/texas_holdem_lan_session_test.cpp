@@ -1,0 +1,272 @@
+// A Hold'em table between three real controllers on this machine: the host
+// opens a table from the hub's registry, two devices find it on their start
+// pages and join, robots fill the other seats, and several hands are played
+// to their end with every frame crossing the local HTTP service. Each hand
+// keeps the chips at the table, no device ever holds another's hole cards
+// before the showdown, and every device checks the revealed deck against the
+// commitment it saw.
+#include "app/game_screens.h"
+#include "application/transfer_app_controller/controller_fixture.h"
+#include "domain/holdem/texas_holdem_rules.h"
+#include "presentation/gamehub/game_screen_registry.h"
+#include "presentation/games/holdem/texas_holdem_home_gate.h"
+#include "presentation/games/holdem/texas_holdem_host_table_state.h"
+#include "presentation/games/holdem/texas_holdem_session_game_screen.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace vantrel {
+namespace {
+
+using Probe = TransferAppControllerProbe;
+using test::ControllerSide;
+
+class TexasHoldemLanSession : public ::testing::Test
+{
+protected:
+    QString address;
+    ControllerSide hostSide, aSide, bSide;
+    std::unique_ptr<TexasHoldemHomeGate> host, a, b;
+
+    void SetUp() override
+    {
+        address = test::machineAddress();
+        if (address.isEmpty())
+            GTEST_SKIP() << "this machine has no address besides loopback";
+        registerGameScreens();
+    }
+
+    void TearDown() override
+    {
+        b.reset();
+        a.reset();
+        host.reset();
+    }
+
+    static std::unique_ptr<TexasHoldemHomeGate> open(TransferAppController &controller)
+    {
+        GameScreenContext context;
+        context.controller = &controller;
+        const GameScreenFactory factory = gameScreenFactory(u"texas_holdem"_s);
+        auto *widget = factory ? factory(context, nullptr) : nullptr;
+        auto gate =
+            std::unique_ptr<TexasHoldemHomeGate>(qobject_cast<TexasHoldemHomeGate *>(widget));
+        if (gate) {
+            gate->resize(1000, 760);
+            gate->show();
+        }
+        return gate;
+    }
+
+    static TexasHoldemSessionState &session(const std::unique_ptr<TexasHoldemHomeGate> &gate)
+    {
+        return gate->session()->state();
+    }
+};
+
+qint64 chipsAtTable(const TexasHoldemHandState &hand)
+{
+    qint64 total = 0;
+    for (const auto &seat : hand.seats)
+        total += seat.stack + seat.committedChips;
+    return total;
+}
+
+TEST_F(TexasHoldemLanSession, ThreeDevicesAndRobotsPlaySeveralHandsToTheirEnd)
+{
+    TransferAppController &hostController = hostSide.started();
+    TransferAppController &aController = aSide.started();
+    TransferAppController &bController = bSide.started();
+    const RemoteDevice hostDevice = test::deviceOf(hostController, address);
+    for (TransferAppController *side : {&aController, &bController}) {
+        Probe::rememberDevice(*side, hostDevice);
+        Probe::rememberDevice(hostController, test::deviceOf(*side, address));
+    }
+
+    host = open(hostController);
+    ASSERT_TRUE(host);
+    host->state().createRoom();
+    host->rebuildNow();
+    ASSERT_TRUE(host->session());
+    TexasHoldemSessionState &table = session(host);
+    table.setSeatCount(5);
+    table.setStartingStack(400);
+
+    // The joining devices find the room on their start pages and join it.
+    for (auto *gate : {&a, &b}) {
+        TransferAppController &controller = gate == &a ? aController : bController;
+        *gate = open(controller);
+        ASSERT_TRUE(*gate);
+        TexasHoldemHomeGate &shown = **gate;
+        ASSERT_TRUE(test::waitUntil([&] { return !shown.state().visibleRooms().isEmpty(); }, 20s));
+        const TexasHoldemLanRoomAnnouncement room = shown.state().visibleRooms().first();
+        EXPECT_EQ(room.hostDeviceId, hostDevice.id);
+        EXPECT_EQ(room.room.capacity, 5);
+        shown.state().joinRoom(room);
+        shown.rebuildNow();
+        ASSERT_TRUE(shown.session());
+        ASSERT_TRUE(test::waitUntil([&] { return shown.session()->state().isSeated(); }, 20s));
+        EXPECT_FALSE(shown.session()->state().isAdvertising());
+    }
+    EXPECT_EQ(table.joinedPlayerCount(), 3);
+
+    table.startHostTable();
+    ASSERT_NE(table.hostTable(), nullptr);
+    TexasHoldemHostTableState &hostTable = *table.hostTable();
+    const qint64 chips = 5 * 400;
+    struct Seat
+    {
+        TexasHoldemSessionState *state;
+        QString name;
+    };
+    const std::vector<Seat> seats = {{&session(a), u"a"_s}, {&session(b), u"b"_s}};
+    // The first commitment each device saw per hand.
+    QHash<QString, QHash<qint64, QString>> commitments;
+    int showdowns = 0;
+    int handsSettled = 0;
+    int sidePotHands = 0;
+    int settledSeenBySeats = 0;
+
+    const auto checkSeat = [&](const Seat &seat) {
+        const auto &snapshot = seat.state->clientBinding().snapshot();
+        const auto &own = seat.state->clientBinding().ownPlayerId();
+        if (!snapshot || !own)
+            return;
+        const bool settled = snapshot->settlement.has_value();
+        for (const auto &other : snapshot->seats) {
+            if (other.playerId != *own && !settled) {
+                EXPECT_TRUE(other.holeCards.empty())
+                    << seat.name.toStdString() << " sees " << other.playerId.toStdString();
+            }
+        }
+        if (snapshot->shuffleProof) {
+            auto &seen = commitments[seat.name];
+            if (!seen.contains(snapshot->handNumber))
+                seen.insert(snapshot->handNumber, snapshot->shuffleProof->commitment);
+            EXPECT_EQ(seen.value(snapshot->handNumber), snapshot->shuffleProof->commitment);
+            if (settled) {
+                EXPECT_TRUE(snapshot->shuffleProof->isRevealed());
+                EXPECT_TRUE(snapshot->shuffleProof->verify());
+            }
+        }
+    };
+
+    for (int hand = 0; hand < 6; ++hand) {
+        const qint64 handNumber = table.session().handNumber();
+        const QString commitment = table.session().currentHand()->shuffleProof->commitment;
+        // Every seated device acts on its own turn and checks or calls; from
+        // the third hand on A goes all-in once, when the stacks differ, so
+        // the callers' all-ins for less build side pots.
+        bool aWentAllIn = hand < 2;
+        for (int step = 0; step < 200; ++step) {
+            const auto &current = *table.session().currentHand();
+            if (current.street == TexasHoldemStreet::showdown ||
+                current.street == TexasHoldemStreet::handComplete)
+                break;
+            EXPECT_EQ(chipsAtTable(current), chips);
+            if (hostTable.isLocalTurn()) {
+                // The host never risks its last chips: its table must go on.
+                const int seat = hostTable.localSeatIndex();
+                const qint64 toCall = current.callAmountFor(seat);
+                hostTable.applyLocal(toCall >= current.seats.at(std::size_t(seat)).stack
+                                         ? TexasHoldemActionType::fold
+                                     : toCall > 0 ? TexasHoldemActionType::call
+                                                  : TexasHoldemActionType::check);
+                continue;
+            }
+            const QString toAct =
+                current.seats.at(std::size_t(*current.currentTurnIndex)).player.id;
+            const Seat *actor = nullptr;
+            for (const Seat &seat : seats) {
+                if (seat.state->clientBinding().ownPlayerId() == toAct)
+                    actor = &seat;
+            }
+            ASSERT_TRUE(actor) << "robots never wait for a turn";
+            // Wait until the device's own table says it is its turn.
+            ASSERT_TRUE(test::waitUntil(
+                [&] {
+                    for (const Seat &seat : seats)
+                        checkSeat(seat);
+                    const auto &snapshot = actor->state->clientBinding().snapshot();
+                    return snapshot && snapshot->handNumber == table.session().handNumber() &&
+                           snapshot->currentTurnPlayerId == toAct &&
+                           !actor->state->pendingActionId();
+                },
+                20s));
+            const qint64 toCall = current.callAmountFor(*current.currentTurnIndex);
+            TexasHoldemActionType type =
+                toCall > 0 ? TexasHoldemActionType::call : TexasHoldemActionType::check;
+            if (actor->name == u"a"_s && !aWentAllIn) {
+                type = TexasHoldemActionType::allIn;
+                aWentAllIn = true;
+            }
+            const auto before = table.session().currentHand();
+            actor->state->sendClientAction({type, std::nullopt});
+            ASSERT_TRUE(
+                test::waitUntil([&] { return table.session().currentHand() != before; }, 20s))
+                << "the host takes the action";
+        }
+        const auto &finished = *table.session().currentHand();
+        ASSERT_TRUE(finished.street == TexasHoldemStreet::showdown ||
+                    finished.street == TexasHoldemStreet::handComplete);
+        EXPECT_EQ(chipsAtTable(finished), chips);
+        EXPECT_EQ(finished.shuffleProof->commitment, commitment);
+        if (finished.street == TexasHoldemStreet::showdown)
+            ++showdowns;
+        if (finished.pots().size() > 1)
+            ++sidePotHands;
+        const auto settlement = table.session().settleCurrentHand();
+        qint64 after = 0;
+        for (const auto &entry : settlement.finalStacks)
+            after += entry.second;
+        EXPECT_EQ(after, chips) << "hand " << handNumber;
+        ++handsSettled;
+
+        // Each seat gets the settled hand and checks its deck.
+        for (const Seat &seat : seats) {
+            const bool stillSeated = seat.state->isSeated();
+            ASSERT_TRUE(test::waitUntil(
+                [&] {
+                    checkSeat(seat);
+                    const auto &snapshot = seat.state->clientBinding().snapshot();
+                    return !stillSeated || (snapshot && snapshot->handNumber == handNumber &&
+                                            snapshot->settlement.has_value());
+                },
+                20s))
+                << seat.name.toStdString();
+            if (stillSeated) {
+                ++settledSeenBySeats;
+                EXPECT_EQ(commitments[seat.name].value(handNumber), commitment);
+            }
+        }
+        if (table.session().tableComplete())
+            break;
+        // B asks for the next hand once; the host deals the others itself.
+        if (hand == 1 && session(b).clientBinding().snapshot()) {
+            session(b).sendNextHandRequest();
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return table.session().handNumber() == handNumber + 1; }, 20s));
+        } else {
+            hostTable.resetHand();
+        }
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                return hostTable.hand().street == TexasHoldemStreet::preflop ||
+                       !table.session().currentHand()->currentTurnIndex;
+            },
+            20s));
+    }
+    EXPECT_GE(handsSettled, 3);
+    // Shuffles are secure, so a side pot is likely, not certain.
+    RecordProperty("handsWithSidePots", sidePotHands);
+    EXPECT_GE(showdowns, 1);
+    EXPECT_GE(settledSeenBySeats, 2);
+}
+
+} // namespace
+} // namespace vantrel
