@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -474,3 +475,34 @@ TEST(GuandanGameScreenTest, TabletBarAndSeatsFollowThePhaseAndTheRoom)
 }
 
 } // namespace
+
+TEST(GuandanGameScreenTest, AHeadgearEntersOnceWhenItsPlaceIsWon)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
+    screen.resize(390, 844);
+    screen.show();
+    QApplication::processEvents();
+    const auto entering = [&] {
+        QStringList running;
+        for (auto *animation :
+             screen.findChildren<QVariantAnimation *>(u"guandan-placement-headgear-entry"_s)) {
+            if (animation->state() == QAbstractAnimation::Running)
+                running.append(animation->parent()->objectName());
+        }
+        return running;
+    };
+    EXPECT_TRUE(entering().isEmpty());
+
+    s.players[1].place = 1;
+    screen.apply(s, GuandanGameSurface::phonePlayer);
+    EXPECT_EQ(entering(), QStringList{u"guandan-mini-tile-e"_s});
+
+    // The same place again is no new entrance.
+    for (auto *animation :
+         screen.findChildren<QVariantAnimation *>(u"guandan-placement-headgear-entry"_s))
+        animation->setCurrentTime(520);
+    screen.apply(s, GuandanGameSurface::phonePlayer);
+    EXPECT_TRUE(entering().isEmpty());
+}

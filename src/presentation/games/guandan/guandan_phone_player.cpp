@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +40,11 @@ public:
 
     void setPlayer(const GuandanPlayerHud &player, int seconds, bool seatAction)
     {
+        // A place just won brings its headgear in.
+        if (player.place.value_or(0) > 0 && player.place != _player.place) {
+            _headgearEntry->stop();
+            _headgearEntry->start();
+        }
         _player = player;
         _choice = seatAction ? table::seatChoiceFor(player) : std::nullopt;
         setObjectName(_choice ? u"guandan-phone-seat-"_s + toWire(*_choice)
@@ -93,7 +99,10 @@ protected:
             painter.setFont(chrome::tableFont(11, QFont::Black));
             painter.drawText(badge, Qt::AlignCenter, _player.seatLabel);
         }
-        chrome::paintHeadgear(painter, badge, _player.place, 28);
+        const qreal entry = _headgearEntry->state() == QAbstractAnimation::Running
+                                ? _headgearEntry->currentValue().toReal()
+                                : 1.0;
+        chrome::paintHeadgear(painter, badge, _player.place, 28, entry);
         const qreal left = badge.right() + 8 + (_player.isCurrentTurn ? 38 : 0);
         const qreal width = std::max(0.0, this->width() - left - 8);
         painter.setPen(Qt::white);
@@ -125,6 +134,19 @@ private:
     GuandanPlayerHud _player;
     std::optional<GuandanSeat> _choice;
     chrome::TurnTimerBadge *_timer;
+    QVariantAnimation *_headgearEntry = makeHeadgearEntry();
+
+    QVariantAnimation *makeHeadgearEntry()
+    {
+        auto *animation = new QVariantAnimation(this);
+        animation->setObjectName(u"guandan-placement-headgear-entry"_s);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        animation->setDuration(520);
+        animation->setEasingCurve(QEasingCurve::OutBack);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        return animation;
+    }
 };
 
 // The last play as 54 × 78 faces side by side, or "暂无出牌".

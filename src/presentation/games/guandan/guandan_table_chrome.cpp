@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -614,7 +615,7 @@ QString headgearAsset(int place)
 }
 
 void paintHeadgear(QPainter &painter, const QRectF &avatarBox, std::optional<int> place,
-                   qreal headgearSize)
+                   qreal headgearSize, qreal entry)
 {
     if (!place || *place <= 0)
         return;
@@ -623,8 +624,11 @@ void paintHeadgear(QPainter &painter, const QRectF &avatarBox, std::optional<int
         return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF target(avatarBox.center().x() - headgearSize / 2,
-                        avatarBox.top() - 0.34 * headgearSize, headgearSize, headgearSize);
+    painter.setOpacity(painter.opacity() * std::clamp(entry, 0.0, 1.0));
+    const qreal size = headgearSize * (0.72 + 0.28 * entry);
+    const QPointF centre(avatarBox.center().x(), avatarBox.top() - 0.34 * headgearSize +
+                                                     headgearSize / 2 - (1 - entry) * 28);
+    const QRectF target(centre - QPointF(size / 2, size / 2), QSizeF(size, size));
     const QSizeF fitted = QSizeF(hat.size()).scaled(target.size(), Qt::KeepAspectRatio);
     painter.drawPixmap(
         QRectF(target.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), hat,

@@ -179,8 +179,10 @@ void paintTurnTimer(QPainter &painter, const QRectF &box, int seconds);
 void paintPremiumAvatar(QPainter &painter, const QRectF &box, const QString &label,
                         bool highlighted, bool robot, const std::optional<QString> &path);
 // The place's headgear above an avatar box (nothing without a place).
+// `entry` is the eased progress of its entrance: it fades in, drops from
+// 28 px higher and grows from 72 % (1 is at rest).
 void paintHeadgear(QPainter &painter, const QRectF &avatarBox, std::optional<int> place,
-                   qreal headgearSize);
+                   qreal headgearSize, qreal entry = 1.0);
 QString headgearAsset(int place);
 
 // The 52 × 52 mark with "掼".
