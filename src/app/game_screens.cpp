@@ -2,6 +2,7 @@
 
 #include "presentation/games/colorclash/color_clash_game_screen.h"
 #include "presentation/games/drawingtelephone/drawing_telephone_game_screen.h"
+#include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "presentation/games/werewolf/werewolf_game_screen.h"
 
 namespace vantrel {
@@ -11,6 +12,7 @@ void registerGameScreens()
     registerColorClashGameScreen();
     registerWerewolfGameScreen();
     registerDrawingTelephoneGameScreen();
+    registerGuandanGameScreen();
 }
 
 } // namespace vantrel
