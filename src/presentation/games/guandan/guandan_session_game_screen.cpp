@@ -70,15 +70,31 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
             this, [this] { handleControllerChanged(); }, Qt::QueuedConnection);
     });
 
+    // The table shows its bottom accessory whenever it has one, so the panel
+    // sits in a holder that measures nothing while the panel is hidden.
+    auto *bottomHolder = new QWidget;
+    auto *holderLayout = new QHBoxLayout(bottomHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
     _delegationPanel = new QWidget;
     _delegationPanel->setObjectName(u"guandan-delegation-panel"_s);
+    _delegationPanel->setAttribute(Qt::WA_StyledBackground);
+    _delegationPanel->setStyleSheet(
+        u"#guandan-delegation-panel { background: rgba(8, 32, 24, 230); border-radius: 12px; }"
+        "QLabel { color: white; font-weight: bold; }"
+        "QPushButton { background: white; color: #00264A; border-radius: 8px;"
+        " padding: 6px 14px; font-weight: bold; }"_s);
     auto *panelLayout = new QHBoxLayout(_delegationPanel);
+    panelLayout->setContentsMargins(16, 8, 8, 8);
+    panelLayout->setSpacing(12);
     panelLayout->addWidget(new QLabel(u"机器人托管中"_s));
     auto *cancel = new QPushButton(u"取消托管"_s);
     cancel->setObjectName(u"guandan-cancel-delegation-button"_s);
     connect(cancel, &QPushButton::clicked, this, [this] { cancelLocalDelegation(); });
     panelLayout->addWidget(cancel);
     _delegationPanel->setVisible(false);
+    holderLayout->addStretch();
+    holderLayout->addWidget(_delegationPanel);
+    holderLayout->addStretch();
 
     GuandanGameScreenCallbacks callbacks;
     callbacks.onCreateRoom = [this] { showCreateRoomSettings(); };
@@ -99,7 +115,7 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     callbacks.onStartNextRound = [this] { startNextRoundFromSettlement(); };
     callbacks.onEndGame = [this] { endGameFromSettlement(); };
     GuandanAccessories accessories;
-    accessories.bottom = _delegationPanel;
+    accessories.bottom = bottomHolder;
     _table = new GuandanGameScreen(snapshot(), _surface, std::move(callbacks), accessories, this);
 
     syncTurnTimeoutTimer();
