@@ -9,6 +9,7 @@
 #include "support/guandan_cards.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -320,6 +321,71 @@ TEST_F(GuandanSessionScreenTest, AGameAgainstThreeRobotsPlaysToFinishedThroughTh
     settle();
     EXPECT_EQ(screen->surface(), GuandanGameSurface::lobby);
     EXPECT_EQ(roomActive, false);
+}
+
+TEST_F(GuandanSessionScreenTest, TheAccessoryFollowsTheWindowShapeAndDrivesDelegationAndVoice)
+{
+    const auto visible = [this](const char *key) {
+        auto *widget = screen->findChild<QWidget *>(QString::fromLatin1(key));
+        return widget && widget->isVisibleTo(screen->gameAccessory());
+    };
+    // Landscape: the row of floating buttons, no voice panel.
+    openTableWithRobots(3);
+    EXPECT_TRUE(visible("guandan-robot-delegation-button"));
+    EXPECT_FALSE(visible("guandan-voice-pack-panel"));
+    EXPECT_FALSE(visible("guandan-team-choice-panel"));
+    auto *delegation = screen->findChild<QPushButton *>(u"guandan-robot-delegation-button"_s);
+    delegation->click();
+    EXPECT_TRUE(screen->delegatedPlayerIds().contains(u"player-3"_s));
+    EXPECT_EQ(delegation->text(), u"🤖 取消机器人托管"_s);
+    delegation->click();
+    EXPECT_TRUE(screen->delegatedPlayerIds().isEmpty());
+    EXPECT_EQ(delegation->text(), u"🤖 机器人托管"_s);
+
+    screen->resize(390, 844);
+    settle();
+    EXPECT_FALSE(visible("guandan-robot-delegation-button"));
+    EXPECT_TRUE(visible("guandan-voice-pack-panel"));
+    screen->findChild<QPushButton *>(u"guandan-voice-pack-sunny_youth"_s)->click();
+    EXPECT_EQ(screen->selectedVoicePack(), GuandanVoicePack::sunnyYouth);
+    EXPECT_EQ(sounds->played.last(), u"rank_ace.mp3"_s);
+    // The chosen pack again plays its preview again.
+    screen->findChild<QPushButton *>(u"guandan-voice-pack-sunny_youth"_s)->click();
+    EXPECT_EQ(sounds->played.count(u"rank_ace.mp3"_s), 2);
+    EXPECT_TRUE(screen->findChild<QPushButton *>(u"guandan-voice-pack-sunny_youth"_s)->isChecked());
+
+    // A teammate the table cannot take is refused with its message.
+    screen->assignTeammate(u"nobody"_s);
+    EXPECT_EQ(screen->message(), u"暂时不能选择队友"_s);
+}
+
+TEST(GuandanSessionAccessory, TheTeamChoiceListsTheCandidatesAndNothingShowsWithoutAPlayer)
+{
+    QStringList chosen;
+    int randoms = 0;
+    GuandanSessionAccessoryActions actions;
+    actions.assignTeammate = [&](const QString &id) { chosen.append(id); };
+    actions.assignRandomTeammate = [&] { ++randoms; };
+    GuandanSessionAccessory accessory(actions);
+    GuandanSessionAccessoryModel model;
+    model.hasLocalPlayer = true;
+    model.teammateCandidates = {{u"player-1"_s, u"玩家1"_s}, {u"player-2"_s, u"玩家2"_s}};
+    accessory.apply(model);
+    auto *panel = accessory.findChild<QWidget *>(u"guandan-team-choice-panel"_s);
+    EXPECT_TRUE(panel->isVisibleTo(&accessory));
+    accessory.findChild<QPushButton *>(u"guandan-teammate-player-2"_s)->click();
+    accessory.findChild<QPushButton *>(u"guandan-random-teammate-button"_s)->click();
+    EXPECT_EQ(chosen, QStringList{u"player-2"_s});
+    EXPECT_EQ(randoms, 1);
+
+    model.teammateCandidates.clear();
+    accessory.apply(model);
+    EXPECT_FALSE(panel->isVisibleTo(&accessory));
+    EXPECT_EQ(accessory.findChild<QPushButton *>(u"guandan-teammate-player-2"_s), nullptr);
+    model.hasLocalPlayer = false;
+    model.landscape = model.narrow = true;
+    accessory.apply(model);
+    EXPECT_EQ(accessory.sizeHint().height(), 0);
 }
 
 TEST(GuandanSessionScreenTexts, TitlesPasswordsAndSpectatorIdsAreNormalised)

@@ -114,7 +114,18 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     callbacks.onMinimize = _inputs.onMinimize;
     callbacks.onStartNextRound = [this] { startNextRoundFromSettlement(); };
     callbacks.onEndGame = [this] { endGameFromSettlement(); };
+    GuandanSessionAccessoryActions accessoryActions;
+    accessoryActions.toggleDelegation = [this] { toggleLocalDelegation(); };
+    accessoryActions.playBanter = [this](const QString &id) { playBanterPhrase(id); };
+    accessoryActions.setVoicePack = [this](GuandanVoicePack pack) { setVoicePack(pack); };
+    accessoryActions.assignTeammate = [this](const QString &id) { assignTeammate(id); };
+    accessoryActions.assignRandomTeammate = [this] { assignRandomTeammate(); };
+    _accessory = new GuandanSessionAccessory(std::move(accessoryActions));
+
     GuandanAccessories accessories;
+    accessories.game = _accessory;
+    // Wide in landscape for a player, the only role this screen takes.
+    accessories.wideGameLayout = true;
     accessories.bottom = bottomHolder;
     _table = new GuandanGameScreen(snapshot(), _surface, std::move(callbacks), accessories, this);
 
@@ -176,6 +187,9 @@ QString GuandanSessionGameScreen::message() const
 void GuandanSessionGameScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The table lays its accessory out at its own resize: the accessory
+    // takes its new shape first.
+    applyAccessory();
     _table->setGeometry(rect());
     if (_createSheet)
         _createSheet->setGeometry(rect());
@@ -188,7 +202,74 @@ void GuandanSessionGameScreen::rebuild()
     const auto state = _controller->state();
     _delegationPanel->setVisible(state.localPlayerId &&
                                  _delegatedPlayerIds.contains(*state.localPlayerId));
+    applyAccessory();
     _table->apply(snapshot(), _surface);
+}
+
+void GuandanSessionGameScreen::applyAccessory()
+{
+    const auto &state = _controller->state();
+    GuandanSessionAccessoryModel model;
+    model.hasLocalPlayer =
+        state.role == GuandanParticipantRole::player && state.localPlayerId.has_value();
+    model.landscape = width() > height();
+    model.narrow = width() < 520;
+    model.delegated = state.localPlayerId && _delegatedPlayerIds.contains(*state.localPlayerId);
+    model.voicePack = selectedVoicePack();
+    if (guandanNeedsTeamChoice(state)) {
+        for (const auto &player : state.players()) {
+            if (player.id != state.localPlayerId)
+                model.teammateCandidates.append({player.id, guandanDisplayName(player)});
+        }
+    }
+    _accessory->apply(model);
+}
+
+void GuandanSessionGameScreen::assignTeammate(const QString &playerId)
+{
+    if (attempt([&] { _controller->assignLocalTeammate(playerId); }, sound("invalid_play"),
+                u"暂时不能选择队友"_s))
+        playUiSound(sound("team_assigned"));
+}
+
+void GuandanSessionGameScreen::assignRandomTeammate()
+{
+    if (attempt([this] { _controller->assignRandomLocalTeammate(); }, sound("invalid_play"),
+                u"暂时不能随机分队"_s))
+        playUiSound(sound("team_assigned"));
+}
+
+GuandanVoicePack GuandanSessionGameScreen::selectedVoicePack() const
+{
+    if (_voicePack)
+        return *_voicePack;
+    if (_inputs.controller) {
+        if (const auto saved =
+                guandanVoicePackFromId(_inputs.controller->settings().guandanVoicePackId))
+            return *saved;
+    }
+    return GuandanVoicePack::vivi;
+}
+
+void GuandanSessionGameScreen::setVoicePack(GuandanVoicePack pack)
+{
+    _voicePack = pack;
+    playUiSound(GuandanAudioAssets::voicePhraseAsset(pack, u"rank_ace"_s));
+    if (_inputs.controller)
+        spawn(_inputs.controller->updateGuandanVoicePackId(guandanVoicePackId(pack)),
+              u"guandan voice pack"_s);
+    rebuild();
+    if (_inputs.onRoomActivityChanged)
+        _inputs.onRoomActivityChanged(true);
+}
+
+void GuandanSessionGameScreen::playBanterPhrase(const QString &phraseId)
+{
+    try {
+        _controller->playLocalBanterPhrase(phraseId);
+    } catch (const StateError &) {
+        playUiSound(sound("cannot_beat"));
+    }
 }
 
 void GuandanSessionGameScreen::handleControllerChanged()

@@ -11,6 +11,7 @@
 #include "domain/core/device_identity.h"
 #include "platform/clock.h"
 #include "presentation/games/guandan/guandan_create_room_sheet.h"
+#include "presentation/games/guandan/guandan_session_accessory.h"
 #include "presentation/games/guandan/guandan_session_snapshot.h"
 
 #include <QPointer>
@@ -93,6 +94,12 @@ public:
     void toggleLocalDelegation();
     void cancelLocalDelegation();
     void showLocalHint();
+    void assignTeammate(const QString &playerId);
+    void assignRandomTeammate();
+    void setVoicePack(GuandanVoicePack pack);
+    void playBanterPhrase(const QString &phraseId);
+    GuandanVoicePack selectedVoicePack() const;
+    GuandanSessionAccessory *gameAccessory() const { return _accessory; }
 
     static QString normalizeRoomTitle(const QString &text);
     static QString normalizeRoomPassword(const QString &text);
@@ -118,7 +125,7 @@ private:
     bool attempt(const std::function<void()> &command, const QString &sound,
                  const QString &message);
     GuandanSnapshotInputs snapshotInputs() const;
-    QWidget *bottomAccessory();
+    void applyAccessory();
     void notifyRoomActivity();
 
     // Robots, the line-up, the turn timeout and delegation.
@@ -145,6 +152,8 @@ private:
     std::unique_ptr<GuandanSessionController> _controller;
     GuandanGameScreen *_table = nullptr;
     QWidget *_delegationPanel = nullptr;
+    GuandanSessionAccessory *_accessory = nullptr;
+    std::optional<GuandanVoicePack> _voicePack;
     QPointer<GuandanCreateRoomSheet> _createSheet;
     bool _refreshQueued = false;
 
