@@ -15,6 +15,7 @@ namespace {
 enum class Stage
 {
     sheet,
+    soundMode,
     deal,
     play,
     delegated,
@@ -72,6 +73,12 @@ QWidget *sessionAt(Stage stage)
     // Robots never act on their own here: the pictures show fixed moments.
     services.robotTurnDelay = [] { return std::chrono::hours(1); };
     auto *screen = new GuandanSessionGameScreen({}, services);
+    if (stage == Stage::soundMode) {
+        screen->createLocalRoom(u"周五晚上的掼蛋局"_s);
+        screen->setSoundMuteMode(GuandanSoundMuteMode::voice);
+        screen->showSoundMuteModePicker();
+        return screen;
+    }
     if (stage == Stage::sheet) {
         screen->showCreateRoomSettings();
         screen->createRoomSheet()->setRobotCount(3);
@@ -119,6 +126,7 @@ QList<ScreenshotCase> sessionCases()
 {
     return {
         sessionCase(u"guandan-session-new-table"_s, {390, 1280}, 800, Stage::sheet),
+        sessionCase(u"guandan-session-sound-mode"_s, {390}, 844, Stage::soundMode),
         sessionCase(u"guandan-session-deal"_s, {1280}, 720, Stage::deal),
         sessionCase(u"guandan-session-play"_s, {390, 1280}, 720, Stage::play),
         sessionCase(u"guandan-session-delegated"_s, {390, 1280}, 720, Stage::delegated),

@@ -5,6 +5,7 @@
 #include "presentation/games/guandan/guandan_game_screen.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "presentation/games/guandan/guandan_session_hints.h"
+#include "presentation/games/guandan/guandan_sound_mode_sheet.h"
 #include "support/fake_clock.h"
 #include "support/guandan_cards.h"
 
@@ -19,18 +20,29 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Records the file names played, in one list across the sounds a screen makes.
 class RecordingSounds : public GuandanSoundEffects
 {
 public:
-    RecordingSounds() : GuandanSoundEffects(u"zh-CN"_s, GuandanSoundMuteMode::none) {}
+    RecordingSounds(GuandanSoundMuteMode mode, std::shared_ptr<QStringList> played)
+        : GuandanSoundEffects(u"zh-CN"_s, mode), _played(std::move(played))
+    {
+    }
     QCoro::Task<void> playAsset(QString assetPath) override
     {
-        played.append(assetPath.section(u'/', -1));
+        if (!isDisposed() && shouldPlayAsset(assetPath))
+            _played->append(assetPath.section(u'/', -1));
         co_return;
     }
     QCoro::Task<void> playCardSelect() override { co_return; }
-    QCoro::Task<void> dispose() override { co_return; }
-    QStringList played;
+    QCoro::Task<void> dispose() override
+    {
+        markDisposed();
+        co_return;
+    }
+
+private:
+    std::shared_ptr<QStringList> _played;
 };
 
 class GuandanSessionScreenTest : public ::testing::Test
@@ -40,7 +52,10 @@ protected:
     {
         GuandanSessionScreenServices services;
         services.clock = clock;
-        services.sounds = sounds;
+        services.makeSounds = [this](GuandanSoundMuteMode mode) {
+            ++soundsMade;
+            return std::make_shared<RecordingSounds>(mode, played);
+        };
         services.dealSeeds = GuandanSessionController::derivedDealSeeds();
         GuandanSessionScreenInputs inputs;
         inputs.onRoomActivityChanged = [this](bool active) { roomActive = active; };
@@ -56,6 +71,7 @@ protected:
     {
         for (int i = 0; i < 6; ++i)
             QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void openTableWithRobots(int robots)
@@ -81,7 +97,8 @@ protected:
     }
 
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
+    std::shared_ptr<QStringList> played = std::make_shared<QStringList>();
+    int soundsMade = 0;
     std::unique_ptr<GuandanSessionGameScreen> screen;
     std::optional<bool> roomActive;
 };
@@ -205,8 +222,8 @@ TEST_F(GuandanSessionScreenTest, ALocalTurnTimesOutAfterTwentySecondsAndStaysDel
     settle();
     EXPECT_TRUE(screen->delegatedPlayerIds().contains(u"player-3"_s));
     EXPECT_GT(state().lastSequence, sequence + 1) << "the robot took the local turn at once";
-    EXPECT_TRUE(sounds->played.contains(u"timer_timeout.mp3"_s));
-    EXPECT_TRUE(sounds->played.contains(u"auto_play_on.mp3"_s));
+    EXPECT_TRUE((*played).contains(u"timer_timeout.mp3"_s));
+    EXPECT_TRUE((*played).contains(u"auto_play_on.mp3"_s));
     EXPECT_EQ(screen->snapshot().notice, u"机器人托管中，点击取消托管后由你接管"_s);
     for (const auto &hud : screen->snapshot().players)
         EXPECT_EQ(hud.isDelegated, hud.id == u"player-3"_s);
@@ -218,7 +235,7 @@ TEST_F(GuandanSessionScreenTest, ALocalTurnTimesOutAfterTwentySecondsAndStaysDel
     screen->cancelLocalDelegation();
     settle();
     EXPECT_TRUE(screen->delegatedPlayerIds().isEmpty());
-    EXPECT_TRUE(sounds->played.contains(u"auto_play_off.mp3"_s));
+    EXPECT_TRUE((*played).contains(u"auto_play_off.mp3"_s));
     EXPECT_FALSE(
         screen->findChild<QWidget *>(u"guandan-delegation-panel"_s)->isVisibleTo(screen.get()));
 
@@ -254,19 +271,19 @@ TEST_F(GuandanSessionScreenTest, HintPressesStepThroughThePlaysThatBeatTheTableA
     screen->setSelectedCardIds({u"no-such-card"_s});
     screen->showLocalHint();
     EXPECT_EQ(screen->selectedCardIds(), ids(candidates.first()));
-    EXPECT_TRUE(sounds->played.contains(u"hint_show.mp3"_s));
+    EXPECT_TRUE((*played).contains(u"hint_show.mp3"_s));
 }
 
 TEST_F(GuandanSessionScreenTest, RefusedActionsPlayTheirSoundAndShowTheirMessage)
 {
     openTableWithRobots(3);
     screen->playCards({});
-    EXPECT_EQ(sounds->played.last(), u"empty_selection.mp3"_s);
+    EXPECT_EQ((*played).last(), u"empty_selection.mp3"_s);
     screen->passLocalTurn();
-    EXPECT_EQ(sounds->played.last(), u"cannot_beat.mp3"_s);
+    EXPECT_EQ((*played).last(), u"cannot_beat.mp3"_s);
     EXPECT_EQ(screen->message(), u"暂时不能过牌"_s);
     screen->playCards({gdCard(u"H3")});
-    EXPECT_EQ(sounds->played.last(), u"invalid_play.mp3"_s);
+    EXPECT_EQ((*played).last(), u"invalid_play.mp3"_s);
     EXPECT_EQ(screen->message(), u"这组牌暂时不能出"_s);
     // A table that needs a password is not opened without one.
     GuandanRoomDraft draft;
@@ -348,15 +365,50 @@ TEST_F(GuandanSessionScreenTest, TheAccessoryFollowsTheWindowShapeAndDrivesDeleg
     EXPECT_TRUE(visible("guandan-voice-pack-panel"));
     screen->findChild<QPushButton *>(u"guandan-voice-pack-sunny_youth"_s)->click();
     EXPECT_EQ(screen->selectedVoicePack(), GuandanVoicePack::sunnyYouth);
-    EXPECT_EQ(sounds->played.last(), u"rank_ace.mp3"_s);
+    EXPECT_EQ((*played).last(), u"rank_ace.mp3"_s);
     // The chosen pack again plays its preview again.
     screen->findChild<QPushButton *>(u"guandan-voice-pack-sunny_youth"_s)->click();
-    EXPECT_EQ(sounds->played.count(u"rank_ace.mp3"_s), 2);
+    EXPECT_EQ((*played).count(u"rank_ace.mp3"_s), 2);
     EXPECT_TRUE(screen->findChild<QPushButton *>(u"guandan-voice-pack-sunny_youth"_s)->isChecked());
 
     // A teammate the table cannot take is refused with its message.
     screen->assignTeammate(u"nobody"_s);
     EXPECT_EQ(screen->message(), u"暂时不能选择队友"_s);
+}
+
+TEST_F(GuandanSessionScreenTest, TheSoundModeSheetRemakesTheSoundsForTheChosenMode)
+{
+    auto *mute = screen->findChild<QPushButton *>(u"guandan-sound-mute-button"_s);
+    EXPECT_FALSE(mute->isVisibleTo(screen.get())) << "no sound button in the lobby";
+    openTableWithRobots(3);
+    ASSERT_TRUE(mute->isVisibleTo(screen.get()));
+    EXPECT_EQ(mute->toolTip(), u"声音设置"_s);
+    EXPECT_EQ(soundsMade, 1);
+
+    const auto choose = [this, mute](const QString &mode) {
+        mute->click();
+        auto *tile = screen->findChild<QPushButton *>(u"guandan-sound-mute-mode-"_s + mode);
+        ASSERT_NE(tile, nullptr);
+        tile->click();
+        settle();
+    };
+    choose(u"all"_s);
+    EXPECT_EQ(screen->soundMuteMode(), GuandanSoundMuteMode::all);
+    EXPECT_EQ(mute->toolTip(), u"已全禁音"_s);
+    EXPECT_EQ(soundsMade, 2);
+    // Every later sound obeys the mode: the toggle sound itself is silent.
+    EXPECT_FALSE(played->contains(u"ui_toggle.mp3"_s));
+    screen->playCards({});
+    EXPECT_FALSE(played->contains(u"empty_selection.mp3"_s));
+
+    choose(u"voice"_s);
+    EXPECT_EQ(mute->toolTip(), u"已静音人声"_s);
+    EXPECT_EQ(played->last(), u"ui_toggle.mp3"_s);
+    // The current mode again changes nothing.
+    choose(u"voice"_s);
+    EXPECT_EQ(soundsMade, 3);
+    EXPECT_EQ(played->count(u"ui_toggle.mp3"_s), 1);
+    EXPECT_EQ(screen->findChild<GuandanSoundModeSheet *>(), nullptr);
 }
 
 TEST(GuandanSessionAccessory, TheTeamChoiceListsTheCandidatesAndNothingShowsWithoutAPlayer)

@@ -17,7 +17,9 @@ void registerGuandanGameScreen()
         inputs.onRoomActivityChanged = context.setRoomActive;
         inputs.onMinimize = context.minimize;
         GuandanSessionScreenServices services;
-        services.sounds = std::make_shared<AssetGuandanSoundEffects>(QLocale().bcp47Name());
+        services.makeSounds = [](GuandanSoundMuteMode mode) {
+            return std::make_shared<AssetGuandanSoundEffects>(QLocale().bcp47Name(), mode);
+        };
         return new GuandanSessionGameScreen(std::move(inputs), std::move(services), parent);
     });
 }

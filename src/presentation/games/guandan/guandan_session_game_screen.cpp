@@ -7,6 +7,7 @@
 #include "presentation/games/guandan/guandan_create_room_sheet.h"
 #include "presentation/games/guandan/guandan_game_screen.h"
 #include "presentation/games/guandan/guandan_session_hints.h"
+#include "presentation/games/guandan/guandan_sound_mode_sheet.h"
 #include "presentation/kit/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -107,8 +108,8 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
         setSelectedCardIds(ids);
     };
     callbacks.onCardSelectionSound = [this] {
-        if (_services.sounds)
-            spawn(_services.sounds->playCardSelect(), u"guandan card sound"_s);
+        if (_sounds)
+            spawn(_sounds->playCardSelect(), u"guandan card sound"_s);
     };
     callbacks.onChangeSeat = [this](GuandanSeat seat) { changeLocalSeat(seat); };
     callbacks.onMinimize = _inputs.onMinimize;
@@ -129,6 +130,14 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     accessories.bottom = bottomHolder;
     _table = new GuandanGameScreen(snapshot(), _surface, std::move(callbacks), accessories, this);
 
+    if (_services.makeSounds)
+        _sounds = _services.makeSounds(_soundMuteMode);
+    _muteButton = new QPushButton(this);
+    _muteButton->setObjectName(u"guandan-sound-mute-button"_s);
+    _muteButton->setFixedSize(64, 34);
+    connect(_muteButton, &QPushButton::clicked, this, [this] { showSoundMuteModePicker(); });
+    applyTopRightControl();
+
     syncTurnTimeoutTimer();
     if (_inputs.requestedRoomId && !_inputs.requestedRoomId->trimmed().isEmpty()) {
         QMetaObject::invokeMethod(
@@ -148,6 +157,8 @@ GuandanSessionGameScreen::~GuandanSessionGameScreen()
     _controller->disconnect(this);
     _turnTimeoutTimer.reset();
     completeAutoTurnDelay();
+    if (_sounds)
+        spawn(_sounds->dispose(), u"guandan sounds"_s);
     _controller->dispose();
 }
 
@@ -191,8 +202,12 @@ void GuandanSessionGameScreen::resizeEvent(QResizeEvent *event)
     // takes its new shape first.
     applyAccessory();
     _table->setGeometry(rect());
+    applyTopRightControl();
+    // The sheets cover the whole screen.
     if (_createSheet)
         _createSheet->setGeometry(rect());
+    for (auto *sheet : findChildren<GuandanSoundModeSheet *>(Qt::FindDirectChildrenOnly))
+        sheet->setGeometry(rect());
 }
 
 void GuandanSessionGameScreen::rebuild()
@@ -204,6 +219,51 @@ void GuandanSessionGameScreen::rebuild()
                                  _delegatedPlayerIds.contains(*state.localPlayerId));
     applyAccessory();
     _table->apply(snapshot(), _surface);
+    applyTopRightControl();
+}
+
+void GuandanSessionGameScreen::applyTopRightControl()
+{
+    const bool shown = _surface == GuandanGameSurface::phonePlayer &&
+                       _controller->state().role == GuandanParticipantRole::player;
+    _muteButton->setVisible(shown);
+    if (!shown)
+        return;
+    static const std::array<QString, 4> icons = {u"🔊"_s, u"🗣"_s, u"🔇"_s, u"🔈"_s};
+    const bool highlighted = _soundMuteMode != GuandanSoundMuteMode::none;
+    _muteButton->setText(icons[size_t(_soundMuteMode)]);
+    _muteButton->setToolTip(guandanSoundMuteModeLabel(_soundMuteMode));
+    _muteButton->setAccessibleName(guandanSoundMuteModeLabel(_soundMuteMode));
+    _muteButton->setStyleSheet(
+        highlighted ? u"QPushButton { background: #B3261E; color: #F4C542; border-radius: 17px; }"_s
+                    : u"QPushButton { background: #1F6B4F; color: #E8F5EE; border-radius: 17px;"
+                      " border: 1px solid #F4C542; }"_s);
+    _muteButton->move(width() - 18 - _muteButton->width(), width() > height() ? 12 : 58);
+    _muteButton->raise();
+}
+
+void GuandanSessionGameScreen::showSoundMuteModePicker()
+{
+    auto *sheet = new GuandanSoundModeSheet(_soundMuteMode, this);
+    sheet->setGeometry(rect());
+    connect(sheet, &GuandanSoundModeSheet::chosen, this,
+            [this](GuandanSoundMuteMode mode) { setSoundMuteMode(mode); });
+    sheet->show();
+    sheet->raise();
+    sheet->setFocus();
+}
+
+void GuandanSessionGameScreen::setSoundMuteMode(GuandanSoundMuteMode mode)
+{
+    if (mode == _soundMuteMode)
+        return;
+    _soundMuteMode = mode;
+    rebuild();
+    // Every later sound obeys the new mode: the sounds are made anew for it.
+    if (_sounds)
+        spawn(_sounds->dispose(), u"guandan sounds"_s);
+    _sounds = _services.makeSounds ? _services.makeSounds(mode) : nullptr;
+    playUiSound(sound("ui_toggle"));
 }
 
 void GuandanSessionGameScreen::applyAccessory()
@@ -296,8 +356,8 @@ void GuandanSessionGameScreen::notifyRoomActivity()
 
 void GuandanSessionGameScreen::playUiSound(const QString &assetPath)
 {
-    if (_services.sounds)
-        spawn(_services.sounds->playAsset(assetPath), u"guandan sound"_s);
+    if (_sounds)
+        spawn(_sounds->playAsset(assetPath), u"guandan sound"_s);
 }
 
 void GuandanSessionGameScreen::showMessage(const QString &text)

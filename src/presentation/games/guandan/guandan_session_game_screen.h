@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+class QPushButton;
+
 namespace vantrel {
 
 class GuandanGameScreen;
@@ -40,8 +42,9 @@ struct GuandanSessionScreenInputs
 struct GuandanSessionScreenServices
 {
     std::shared_ptr<Clock> clock = Clock::system();
-    // None plays nothing.
-    std::shared_ptr<GuandanSoundEffects> sounds;
+    // Makes the table's sounds for a mute mode, again whenever the mode
+    // changes; none plays nothing.
+    std::function<std::shared_ptr<GuandanSoundEffects>(GuandanSoundMuteMode)> makeSounds;
     GuandanSessionController::DealSeedSource dealSeeds =
         GuandanSessionController::secureDealSeeds();
     // The wait before a robot acts; by default 1000 to 3000 ms at random.
@@ -99,6 +102,9 @@ public:
     void setVoicePack(GuandanVoicePack pack);
     void playBanterPhrase(const QString &phraseId);
     GuandanVoicePack selectedVoicePack() const;
+    GuandanSoundMuteMode soundMuteMode() const { return _soundMuteMode; }
+    void showSoundMuteModePicker();
+    void setSoundMuteMode(GuandanSoundMuteMode mode);
     GuandanSessionAccessory *gameAccessory() const { return _accessory; }
 
     static QString normalizeRoomTitle(const QString &text);
@@ -126,6 +132,7 @@ private:
                  const QString &message);
     GuandanSnapshotInputs snapshotInputs() const;
     void applyAccessory();
+    void applyTopRightControl();
     void notifyRoomActivity();
 
     // Robots, the line-up, the turn timeout and delegation.
@@ -153,6 +160,9 @@ private:
     GuandanGameScreen *_table = nullptr;
     QWidget *_delegationPanel = nullptr;
     GuandanSessionAccessory *_accessory = nullptr;
+    QPushButton *_muteButton = nullptr;
+    std::shared_ptr<GuandanSoundEffects> _sounds;
+    GuandanSoundMuteMode _soundMuteMode = GuandanSoundMuteMode::none;
     std::optional<GuandanVoicePack> _voicePack;
     QPointer<GuandanCreateRoomSheet> _createSheet;
     bool _refreshQueued = false;
