@@ -5,10 +5,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,17 +28,10 @@ QLabel *sectionTitle(const QString &text)
 } // namespace
 
 GuandanCreateRoomSheet::GuandanCreateRoomSheet(const GuandanRoomDraft &draft, QWidget *parent)
-    : QWidget(parent)
+    : GuandanBottomSheet(parent)
 {
     setObjectName(u"guandan-create-room-settings-sheet"_s);
-    setFocusPolicy(Qt::StrongFocus);
-    _panel = new QWidget(this);
-    _panel->setObjectName(u"guandan-create-room-panel"_s);
-    _panel->setAutoFillBackground(true);
-    QPalette palette = _panel->palette();
-    palette.setColor(QPalette::Window, Theme::surface());
-    _panel->setPalette(palette);
-    auto *column = new QVBoxLayout(_panel);
+    auto *column = new QVBoxLayout(panel());
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(8);
 
@@ -75,7 +66,7 @@ GuandanCreateRoomSheet::GuandanCreateRoomSheet(const GuandanRoomDraft &draft, QW
     auto *robotText = new QVBoxLayout;
     robotText->addWidget(new QLabel(u"机器人"_s));
     _robotSubtitle = new QLabel;
-    palette = _robotSubtitle->palette();
+    QPalette palette = _robotSubtitle->palette();
     palette.setColor(QPalette::WindowText, Theme::secondaryText());
     _robotSubtitle->setPalette(palette);
     robotText->addWidget(_robotSubtitle);
@@ -161,35 +152,7 @@ void GuandanCreateRoomSheet::refresh()
     _robotSubtitle->setText(robots == 0 ? u"不补机器人"_s : u"自动补 %1 位机器人"_s.arg(robots));
     _passwordField->setVisible(_password->isChecked());
     _confirm->setEnabled(!_password->isChecked() || !_passwordField->text().trimmed().isEmpty());
-    resizeEvent(nullptr);
-}
-
-void GuandanCreateRoomSheet::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 110));
-}
-
-void GuandanCreateRoomSheet::mousePressEvent(QMouseEvent *event)
-{
-    // A tap outside the panel dismisses the sheet, as a bottom sheet does.
-    if (!_panel->geometry().contains(event->position().toPoint()))
-        deleteLater();
-}
-
-void GuandanCreateRoomSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        deleteLater();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void GuandanCreateRoomSheet::resizeEvent(QResizeEvent *)
-{
-    const int w = std::min(width(), 520);
-    const int h = std::min(height(), _panel->sizeHint().height());
-    _panel->setGeometry((width() - w) / 2, height() - h, w, h);
+    placePanel();
 }
 
 } // namespace vantrel

@@ -3,8 +3,8 @@
 // the screen's draft and hands it back only when the table is opened.
 #pragma once
 
+#include "presentation/games/guandan/guandan_bottom_sheet.h"
 #include <QString>
-#include <QWidget>
 
 class QButtonGroup;
 class QCheckBox;
@@ -25,7 +25,7 @@ struct GuandanRoomDraft
     int robotCount = 0;
 };
 
-class GuandanCreateRoomSheet : public QWidget
+class GuandanCreateRoomSheet : public GuandanBottomSheet
 {
     Q_OBJECT
 
@@ -39,16 +39,9 @@ public:
 Q_SIGNALS:
     void confirmed(const vantrel::GuandanRoomDraft &draft);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void refresh();
 
-    QWidget *_panel;
     QLineEdit *_title;
     QCheckBox *_hints;
     QCheckBox *_cardCounting;

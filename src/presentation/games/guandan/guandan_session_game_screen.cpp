@@ -526,7 +526,7 @@ void GuandanSessionGameScreen::confirmCreateRoom(const GuandanRoomDraft &given)
     draft.robotCount = std::clamp(draft.robotCount, 0, 3);
     _draft = draft;
     if (_createSheet)
-        _createSheet->deleteLater();
+        _createSheet->close();
     _createSheet.clear();
     createLocalRoom(draft.title, std::nullopt, draft.password);
 }

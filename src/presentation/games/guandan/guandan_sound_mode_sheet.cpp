@@ -2,9 +2,7 @@
 
 #include "presentation/kit/theme.h"
 
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -65,16 +63,10 @@ QString guandanSoundMuteModeName(GuandanSoundMuteMode mode)
 }
 
 GuandanSoundModeSheet::GuandanSoundModeSheet(GuandanSoundMuteMode current, QWidget *parent)
-    : QWidget(parent)
+    : GuandanBottomSheet(parent)
 {
     setObjectName(u"guandan-sound-mute-mode-sheet"_s);
-    setFocusPolicy(Qt::StrongFocus);
-    _panel = new QWidget(this);
-    _panel->setAutoFillBackground(true);
-    QPalette palette = _panel->palette();
-    palette.setColor(QPalette::Window, Theme::surface());
-    _panel->setPalette(palette);
-    auto *column = new QVBoxLayout(_panel);
+    auto *column = new QVBoxLayout(panel());
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(8);
     auto *header = new QLabel(u"🔊 声音设置"_s);
@@ -108,38 +100,11 @@ GuandanSoundModeSheet::GuandanSoundModeSheet(GuandanSoundMuteMode current, QWidg
             text->addWidget(label);
         }
         connect(button, &QPushButton::clicked, this, [this, mode = tile.mode] {
-            hide();
+            close();
             Q_EMIT chosen(mode);
-            deleteLater();
         });
         column->addWidget(button);
     }
-}
-
-void GuandanSoundModeSheet::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110));
-}
-
-void GuandanSoundModeSheet::mousePressEvent(QMouseEvent *event)
-{
-    if (!_panel->geometry().contains(event->position().toPoint()))
-        deleteLater();
-}
-
-void GuandanSoundModeSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        deleteLater();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void GuandanSoundModeSheet::resizeEvent(QResizeEvent *)
-{
-    const int w = std::min(width(), 520);
-    const int h = std::min(height(), _panel->sizeHint().height());
-    _panel->setGeometry((width() - w) / 2, height() - h, w, h);
 }
 
 } // namespace vantrel

@@ -5,7 +5,7 @@
 
 #include "application/guandan/guandan_sound_effects.h"
 
-#include <QWidget>
+#include "presentation/games/guandan/guandan_bottom_sheet.h"
 
 namespace vantrel {
 
@@ -13,7 +13,7 @@ namespace vantrel {
 QString guandanSoundMuteModeLabel(GuandanSoundMuteMode mode);
 QString guandanSoundMuteModeName(GuandanSoundMuteMode mode);
 
-class GuandanSoundModeSheet : public QWidget
+class GuandanSoundModeSheet : public GuandanBottomSheet
 {
     Q_OBJECT
 
@@ -22,15 +22,6 @@ public:
 
 Q_SIGNALS:
     void chosen(vantrel::GuandanSoundMuteMode mode);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QWidget *_panel;
 };
 
 } // namespace vantrel
