@@ -2,6 +2,7 @@
 
 #include "presentation/games/colorclash/color_clash_game_screen.h"
 #include "presentation/games/drawingtelephone/drawing_telephone_game_screen.h"
+#include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "presentation/games/holdem/texas_holdem_home_gate.h"
 #include "presentation/games/werewolf/werewolf_game_screen.h"
 
@@ -13,6 +14,7 @@ void registerGameScreens()
     registerWerewolfGameScreen();
     registerDrawingTelephoneGameScreen();
     registerTexasHoldemGameScreen();
+    registerGuandanGameScreen();
 }
 
 } // namespace vantrel

@@ -1,0 +1,158 @@
+#include "presentation/games/guandan/guandan_create_room_sheet.h"
+
+#include "presentation/kit/theme.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+QLabel *sectionTitle(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+GuandanCreateRoomSheet::GuandanCreateRoomSheet(const GuandanRoomDraft &draft, QWidget *parent)
+    : GuandanBottomSheet(parent)
+{
+    setObjectName(u"guandan-create-room-settings-sheet"_s);
+    auto *column = new QVBoxLayout(panel());
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(8);
+
+    auto *header = new QLabel(u"＋ 开新桌"_s);
+    QFont headerFont = header->font();
+    headerFont.setBold(true);
+    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.2);
+    header->setFont(headerFont);
+    column->addWidget(header);
+
+    column->addWidget(new QLabel(u"房间名"_s));
+    _title = new QLineEdit(draft.title);
+    _title->setObjectName(u"guandan-create-room-title-field"_s);
+    _title->setMaxLength(24);
+    column->addWidget(_title);
+
+    column->addSpacing(8);
+    column->addWidget(sectionTitle(u"辅助"_s));
+    _hints = new QCheckBox(u"提示"_s);
+    _hints->setObjectName(u"guandan-create-room-hints-switch"_s);
+    _hints->setChecked(draft.allowHints);
+    column->addWidget(_hints);
+    _cardCounting = new QCheckBox(u"记牌"_s);
+    _cardCounting->setObjectName(u"guandan-create-room-card-counting-switch"_s);
+    _cardCounting->setChecked(draft.allowCardCounting);
+    column->addWidget(_cardCounting);
+
+    auto *robotRow = new QWidget;
+    robotRow->setObjectName(u"guandan-room-robot-count-selector"_s);
+    auto *robotLayout = new QHBoxLayout(robotRow);
+    robotLayout->setContentsMargins(0, 0, 0, 0);
+    auto *robotText = new QVBoxLayout;
+    robotText->addWidget(new QLabel(u"机器人"_s));
+    _robotSubtitle = new QLabel;
+    QPalette palette = _robotSubtitle->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondaryText());
+    _robotSubtitle->setPalette(palette);
+    robotText->addWidget(_robotSubtitle);
+    robotLayout->addLayout(robotText, 1);
+    _robots = new QButtonGroup(this);
+    _robots->setExclusive(true);
+    for (int count = 0; count <= 3; ++count) {
+        auto *segment = new QPushButton(QString::number(count));
+        segment->setCheckable(true);
+        segment->setFixedWidth(40);
+        segment->setObjectName(u"guandan-robot-count-%1"_s.arg(count));
+        _robots->addButton(segment, count);
+        robotLayout->addWidget(segment);
+    }
+    _robots->button(std::clamp(draft.robotCount, 0, 3))->setChecked(true);
+    column->addWidget(robotRow);
+
+    column->addSpacing(8);
+    column->addWidget(sectionTitle(u"准入"_s));
+    _strangers = new QCheckBox(u"允许陌生人进入"_s);
+    _strangers->setObjectName(u"guandan-create-room-strangers-switch"_s);
+    _strangers->setChecked(draft.allowStrangers);
+    column->addWidget(_strangers);
+    _password = new QCheckBox(u"进入需要密码"_s);
+    _password->setObjectName(u"guandan-create-room-password-switch"_s);
+    _password->setChecked(draft.requiresPassword);
+    column->addWidget(_password);
+    _passwordField = new QLineEdit(draft.password);
+    _passwordField->setObjectName(u"guandan-create-room-password-field"_s);
+    _passwordField->setPlaceholderText(u"房间密码"_s);
+    _passwordField->setEchoMode(QLineEdit::Password);
+    _passwordField->setMaxLength(32);
+    column->addWidget(_passwordField);
+
+    _confirm = new QPushButton(u"＋ 开桌"_s);
+    _confirm->setObjectName(u"guandan-create-room-confirm-button"_s);
+    _confirm->setDefault(true);
+    _confirm->setMinimumHeight(40);
+    _confirm->setStyleSheet(u"QPushButton { background: %1; color: white; border-radius: 8px; }"
+                            "QPushButton:disabled { background: %2; }"_s.arg(
+                                Theme::brand().name(), Theme::disabledText().name()));
+    column->addSpacing(8);
+    column->addWidget(_confirm);
+
+    connect(_robots, &QButtonGroup::idClicked, this, [this] { refresh(); });
+    connect(_password, &QCheckBox::toggled, this, [this] { refresh(); });
+    connect(_passwordField, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(_confirm, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(_title, &QLineEdit::returnPressed, this, [this] { confirm(); });
+    refresh();
+}
+
+GuandanRoomDraft GuandanCreateRoomSheet::draft() const
+{
+    GuandanRoomDraft draft;
+    draft.title = _title->text();
+    draft.allowHints = _hints->isChecked();
+    draft.allowCardCounting = _cardCounting->isChecked();
+    draft.allowStrangers = _strangers->isChecked();
+    draft.requiresPassword = _password->isChecked();
+    draft.password = draft.requiresPassword ? _passwordField->text() : QString();
+    draft.robotCount = std::max(0, _robots->checkedId());
+    return draft;
+}
+
+void GuandanCreateRoomSheet::setRobotCount(int count)
+{
+    if (QAbstractButton *segment = _robots->button(std::clamp(count, 0, 3)))
+        segment->setChecked(true);
+    refresh();
+}
+
+void GuandanCreateRoomSheet::confirm()
+{
+    if (!_confirm->isEnabled())
+        return;
+    Q_EMIT confirmed(draft());
+}
+
+void GuandanCreateRoomSheet::refresh()
+{
+    const int robots = std::max(0, _robots->checkedId());
+    _robotSubtitle->setText(robots == 0 ? u"不补机器人"_s : u"自动补 %1 位机器人"_s.arg(robots));
+    _passwordField->setVisible(_password->isChecked());
+    _confirm->setEnabled(!_password->isChecked() || !_passwordField->text().trimmed().isEmpty());
+    placePanel();
+}
+
+} // namespace vantrel

@@ -1,0 +1,27 @@
+#include "application/guandan/asset_guandan_sound_effects.h"
+#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "presentation/gamehub/game_screen_registry.h"
+#include "presentation/games/guandan/guandan_session_game_screen.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+void registerGuandanGameScreen()
+{
+    registerGameScreen(u"guandan"_s, [](const GameScreenContext &context, QWidget *parent) {
+        GuandanSessionScreenInputs inputs;
+        inputs.controller = context.controller;
+        inputs.onRoomActivityChanged = context.setRoomActive;
+        inputs.onMinimize = context.minimize;
+        GuandanSessionScreenServices services;
+        services.makeSounds = [](GuandanSoundMuteMode mode) {
+            return std::make_shared<AssetGuandanSoundEffects>(QLocale().bcp47Name(), mode);
+        };
+        return new GuandanSessionGameScreen(std::move(inputs), std::move(services), parent);
+    });
+}
+
+} // namespace vantrel

@@ -1,0 +1,1059 @@
+#include "presentation/games/guandan/guandan_session_game_screen.h"
+
+#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "platform/async.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+#include "presentation/games/guandan/guandan_create_room_sheet.h"
+#include "presentation/games/guandan/guandan_game_screen.h"
+#include "presentation/games/guandan/guandan_session_hints.h"
+#include "presentation/games/guandan/guandan_sound_mode_sheet.h"
+#include "presentation/kit/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+const QString soundRoot = u"assets/audio/guandan/"_s;
+
+QString sound(const char *name)
+{
+    return soundRoot + QString::fromLatin1(name) + u".mp3"_s;
+}
+
+std::optional<GuandanSeat> seatForPlayerId(const QString &id)
+{
+    static const QStringList ids = {u"player-1"_s, u"player-2"_s, u"player-3"_s, u"player-4"_s};
+    const qsizetype index = ids.indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return guandanSeats[size_t(index)];
+}
+
+QString defaultNameForPlayerId(const QString &id)
+{
+    const auto seat = seatForPlayerId(id);
+    return seat ? u"玩家"_s + QString::number(int(*seat) + 1) : id;
+}
+
+} // namespace
+
+GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs inputs,
+                                                   GuandanSessionScreenServices services,
+                                                   QWidget *parent)
+    : QWidget(parent), _inputs(std::move(inputs)), _services(std::move(services))
+{
+    setObjectName(u"guandan-session-screen"_s);
+    if (!_services.clock)
+        _services.clock = Clock::system();
+    if (!_services.robotTurnDelay)
+        _services.robotTurnDelay = randomRobotTurnDelay;
+
+    _controller = std::make_unique<GuandanSessionController>(_selectedPlayerId,
+                                                             GuandanParticipantRole::player);
+    _controller->setDealSeedSource(_services.dealSeeds);
+    _controller->setClock([clock = _services.clock] { return clock->now(); });
+    connect(_controller.get(), &GuandanSessionController::changed, this, [this] {
+        if (_refreshQueued)
+            return;
+        // Folds nest and publish at every level: the screen reacts once the
+        // outermost command has returned.
+        _refreshQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { handleControllerChanged(); }, Qt::QueuedConnection);
+    });
+
+    // The table shows its bottom accessory whenever it has one, so the panel
+    // sits in a holder that measures nothing while the panel is hidden.
+    auto *bottomHolder = new QWidget;
+    auto *holderLayout = new QHBoxLayout(bottomHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    _delegationPanel = new QWidget;
+    _delegationPanel->setObjectName(u"guandan-delegation-panel"_s);
+    _delegationPanel->setAttribute(Qt::WA_StyledBackground);
+    _delegationPanel->setStyleSheet(
+        u"#guandan-delegation-panel { background: rgba(8, 32, 24, 230); border-radius: 12px; }"
+        "QLabel { color: white; font-weight: bold; }"
+        "QPushButton { background: white; color: #00264A; border-radius: 8px;"
+        " padding: 6px 14px; font-weight: bold; }"_s);
+    auto *panelLayout = new QHBoxLayout(_delegationPanel);
+    panelLayout->setContentsMargins(16, 8, 8, 8);
+    panelLayout->setSpacing(12);
+    panelLayout->addWidget(new QLabel(u"机器人托管中"_s));
+    auto *cancel = new QPushButton(u"取消托管"_s);
+    cancel->setObjectName(u"guandan-cancel-delegation-button"_s);
+    connect(cancel, &QPushButton::clicked, this, [this] { cancelLocalDelegation(); });
+    panelLayout->addWidget(cancel);
+    _delegationPanel->setVisible(false);
+    holderLayout->addStretch();
+    holderLayout->addWidget(_delegationPanel);
+    holderLayout->addStretch();
+
+    GuandanGameScreenCallbacks callbacks;
+    callbacks.onCreateRoom = [this] { showCreateRoomSettings(); };
+    callbacks.onLeaveLocalRoom = [this] { leaveLocalRoom(); };
+    callbacks.onMarkReady = [this] { markLocalReadyIfJoined(); };
+    callbacks.onPlayCards = [this](const QList<GuandanCard> &cards) { playCards(cards); };
+    callbacks.onPass = [this] { passLocalTurn(); };
+    callbacks.onHint = [this] { showLocalHint(); };
+    callbacks.onSelectedCardIdsChanged = [this](const QStringList &ids) {
+        setSelectedCardIds(ids);
+    };
+    callbacks.onCardSelectionSound = [this] {
+        if (_sounds)
+            spawn(_sounds->playCardSelect(), u"guandan card sound"_s);
+    };
+    callbacks.onChangeSeat = [this](GuandanSeat seat) { changeLocalSeat(seat); };
+    callbacks.onMinimize = _inputs.onMinimize;
+    callbacks.onStartNextRound = [this] { startNextRoundFromSettlement(); };
+    callbacks.onEndGame = [this] { endGameFromSettlement(); };
+    GuandanSessionAccessoryActions accessoryActions;
+    accessoryActions.toggleDelegation = [this] { toggleLocalDelegation(); };
+    accessoryActions.playBanter = [this](const QString &id) { playBanterPhrase(id); };
+    accessoryActions.setVoicePack = [this](GuandanVoicePack pack) { setVoicePack(pack); };
+    accessoryActions.assignTeammate = [this](const QString &id) { assignTeammate(id); };
+    accessoryActions.assignRandomTeammate = [this] { assignRandomTeammate(); };
+    _accessory = new GuandanSessionAccessory(std::move(accessoryActions));
+
+    GuandanAccessories accessories;
+    accessories.game = _accessory;
+    // Wide in landscape for a player, the only role this screen takes.
+    accessories.wideGameLayout = true;
+    accessories.bottom = bottomHolder;
+    _table = new GuandanGameScreen(snapshot(), _surface, std::move(callbacks), accessories, this);
+
+    if (_services.makeSounds)
+        _sounds = _services.makeSounds(_soundMuteMode);
+    _muteButton = new QPushButton(this);
+    _muteButton->setObjectName(u"guandan-sound-mute-button"_s);
+    _muteButton->setFixedSize(64, 34);
+    connect(_muteButton, &QPushButton::clicked, this, [this] { showSoundMuteModePicker(); });
+    applyTopRightControl();
+
+    syncTurnTimeoutTimer();
+    if (_inputs.requestedRoomId && !_inputs.requestedRoomId->trimmed().isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QString id = _inputs.requestedRoomId->trimmed();
+                if (_controller->state().roomId != id)
+                    createLocalRoom(_inputs.requestedRoomTitle, std::nullopt, std::nullopt, id);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+GuandanSessionGameScreen::~GuandanSessionGameScreen()
+{
+    _disposed = true;
+    _controller->disconnect(this);
+    _turnTimeoutTimer.reset();
+    completeAutoTurnDelay();
+    if (_sounds)
+        spawn(_sounds->dispose(), u"guandan sounds"_s);
+    _controller->dispose();
+}
+
+std::optional<DeviceIdentity> GuandanSessionGameScreen::identity() const
+{
+    if (_inputs.controller && _inputs.controller->identity())
+        return _inputs.controller->identity();
+    return _inputs.identity;
+}
+
+GuandanSnapshotInputs GuandanSessionGameScreen::snapshotInputs() const
+{
+    GuandanSnapshotInputs inputs;
+    inputs.surface = _surface;
+    inputs.selectedCardIds = _selectedCardIds;
+    inputs.delegatedPlayerIds = _delegatedPlayerIds;
+    inputs.robotPlayerIds = _robotPlayerIds;
+    inputs.hostDeviceIdsByRoomId = _hostDeviceIdsByRoomId;
+    if (const auto id = identity()) {
+        inputs.localDeviceId = id->id;
+        inputs.localDeviceName = id->name;
+        inputs.localAvatarPath = id->avatarImagePath;
+    }
+    return inputs;
+}
+
+GuandanGameSnapshot GuandanSessionGameScreen::snapshot() const
+{
+    return guandanSnapshotFromState(_controller->state(), snapshotInputs());
+}
+
+QString GuandanSessionGameScreen::message() const
+{
+    return SnackBarHost::of(const_cast<GuandanSessionGameScreen *>(this))->currentText();
+}
+
+void GuandanSessionGameScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The table lays its accessory out at its own resize: the accessory
+    // takes its new shape first.
+    applyAccessory();
+    _table->setGeometry(rect());
+    applyTopRightControl();
+    // The sheets cover the whole screen.
+    if (_createSheet)
+        _createSheet->setGeometry(rect());
+    for (auto *sheet : findChildren<GuandanSoundModeSheet *>(Qt::FindDirectChildrenOnly))
+        sheet->setGeometry(rect());
+}
+
+void GuandanSessionGameScreen::rebuild()
+{
+    if (_disposed)
+        return;
+    const auto state = _controller->state();
+    _delegationPanel->setVisible(state.localPlayerId &&
+                                 _delegatedPlayerIds.contains(*state.localPlayerId));
+    applyAccessory();
+    _table->apply(snapshot(), _surface);
+    applyTopRightControl();
+}
+
+void GuandanSessionGameScreen::applyTopRightControl()
+{
+    const bool shown = _surface == GuandanGameSurface::phonePlayer &&
+                       _controller->state().role == GuandanParticipantRole::player;
+    _muteButton->setVisible(shown);
+    if (!shown)
+        return;
+    static const std::array<QString, 4> icons = {u"🔊"_s, u"🗣"_s, u"🔇"_s, u"🔈"_s};
+    const bool highlighted = _soundMuteMode != GuandanSoundMuteMode::none;
+    _muteButton->setText(icons[size_t(_soundMuteMode)]);
+    _muteButton->setToolTip(guandanSoundMuteModeLabel(_soundMuteMode));
+    _muteButton->setAccessibleName(guandanSoundMuteModeLabel(_soundMuteMode));
+    _muteButton->setStyleSheet(
+        highlighted ? u"QPushButton { background: #B3261E; color: #F4C542; border-radius: 17px; }"_s
+                    : u"QPushButton { background: #1F6B4F; color: #E8F5EE; border-radius: 17px;"
+                      " border: 1px solid #F4C542; }"_s);
+    _muteButton->move(width() - 18 - _muteButton->width(), width() > height() ? 12 : 58);
+    _muteButton->raise();
+}
+
+void GuandanSessionGameScreen::showSoundMuteModePicker()
+{
+    auto *sheet = new GuandanSoundModeSheet(_soundMuteMode, this);
+    sheet->setGeometry(rect());
+    connect(sheet, &GuandanSoundModeSheet::chosen, this,
+            [this](GuandanSoundMuteMode mode) { setSoundMuteMode(mode); });
+    sheet->show();
+    sheet->raise();
+    sheet->setFocus();
+}
+
+void GuandanSessionGameScreen::setSoundMuteMode(GuandanSoundMuteMode mode)
+{
+    if (mode == _soundMuteMode)
+        return;
+    _soundMuteMode = mode;
+    rebuild();
+    // Every later sound obeys the new mode: the sounds are made anew for it.
+    if (_sounds)
+        spawn(_sounds->dispose(), u"guandan sounds"_s);
+    _sounds = _services.makeSounds ? _services.makeSounds(mode) : nullptr;
+    playUiSound(sound("ui_toggle"));
+}
+
+void GuandanSessionGameScreen::applyAccessory()
+{
+    const auto &state = _controller->state();
+    GuandanSessionAccessoryModel model;
+    model.hasLocalPlayer =
+        state.role == GuandanParticipantRole::player && state.localPlayerId.has_value();
+    model.landscape = width() > height();
+    model.narrow = width() < 520;
+    model.delegated = state.localPlayerId && _delegatedPlayerIds.contains(*state.localPlayerId);
+    model.voicePack = selectedVoicePack();
+    if (guandanNeedsTeamChoice(state)) {
+        for (const auto &player : state.players()) {
+            if (player.id != state.localPlayerId)
+                model.teammateCandidates.append({player.id, guandanDisplayName(player)});
+        }
+    }
+    _accessory->apply(model);
+}
+
+void GuandanSessionGameScreen::assignTeammate(const QString &playerId)
+{
+    if (attempt([&] { _controller->assignLocalTeammate(playerId); }, sound("invalid_play"),
+                u"暂时不能选择队友"_s))
+        playUiSound(sound("team_assigned"));
+}
+
+void GuandanSessionGameScreen::assignRandomTeammate()
+{
+    if (attempt([this] { _controller->assignRandomLocalTeammate(); }, sound("invalid_play"),
+                u"暂时不能随机分队"_s))
+        playUiSound(sound("team_assigned"));
+}
+
+GuandanVoicePack GuandanSessionGameScreen::selectedVoicePack() const
+{
+    if (_voicePack)
+        return *_voicePack;
+    if (_inputs.controller) {
+        if (const auto saved =
+                guandanVoicePackFromId(_inputs.controller->settings().guandanVoicePackId))
+            return *saved;
+    }
+    return GuandanVoicePack::vivi;
+}
+
+void GuandanSessionGameScreen::setVoicePack(GuandanVoicePack pack)
+{
+    _voicePack = pack;
+    playUiSound(GuandanAudioAssets::voicePhraseAsset(pack, u"rank_ace"_s));
+    if (_inputs.controller)
+        spawn(_inputs.controller->updateGuandanVoicePackId(guandanVoicePackId(pack)),
+              u"guandan voice pack"_s);
+    rebuild();
+    if (_inputs.onRoomActivityChanged)
+        _inputs.onRoomActivityChanged(true);
+}
+
+void GuandanSessionGameScreen::playBanterPhrase(const QString &phraseId)
+{
+    try {
+        _controller->playLocalBanterPhrase(phraseId);
+    } catch (const StateError &) {
+        playUiSound(sound("cannot_beat"));
+    }
+}
+
+void GuandanSessionGameScreen::handleControllerChanged()
+{
+    _refreshQueued = false;
+    if (_disposed)
+        return;
+    notifyRoomActivity();
+    if (_robotsEnabled)
+        maybeAutoSeedSinglePlayerRoom();
+    syncTurnTimeoutTimer();
+    maybeAutoPlayTurn();
+    rebuild();
+}
+
+void GuandanSessionGameScreen::notifyRoomActivity()
+{
+    if (!_inputs.onRoomActivityChanged)
+        return;
+    const auto &state = _controller->state();
+    _inputs.onRoomActivityChanged(state.roomId && state.localPlayerId &&
+                                  state.participantById(*state.localPlayerId).has_value());
+}
+
+void GuandanSessionGameScreen::playUiSound(const QString &assetPath)
+{
+    if (_sounds)
+        spawn(_sounds->playAsset(assetPath), u"guandan sound"_s);
+}
+
+void GuandanSessionGameScreen::showMessage(const QString &text)
+{
+    if (_disposed)
+        return;
+    showSnackBar(this, text);
+}
+
+bool GuandanSessionGameScreen::attempt(const std::function<void()> &command,
+                                       const QString &soundPath, const QString &text)
+{
+    try {
+        command();
+        return true;
+    } catch (const StateError &) {
+        playUiSound(soundPath);
+        showMessage(text);
+        return false;
+    }
+}
+
+// Participants ---------------------------------------------------------------
+
+QString GuandanSessionGameScreen::spectatorParticipantId(const QString &deviceId)
+{
+    static const QRegularExpression outside(u"[^A-Za-z0-9_-]+"_s);
+    static const QRegularExpression dashes(u"-+"_s);
+    QString cleaned = deviceId;
+    cleaned.replace(outside, u"-"_s);
+    cleaned.replace(dashes, u"-"_s);
+    return u"spectator-"_s + (cleaned.isEmpty() ? u"local"_s : cleaned);
+}
+
+GuandanParticipant GuandanSessionGameScreen::participantForPlayerId(const QString &id, bool isRobot)
+{
+    GuandanParticipant participant;
+    participant.id = id;
+    participant.displayName = defaultNameForPlayerId(id);
+    participant.seat = seatForPlayerId(id);
+    participant.isRobot = isRobot;
+    return participant;
+}
+
+GuandanParticipant GuandanSessionGameScreen::localParticipant() const
+{
+    const QString id = _controller->state().localPlayerId.value_or(_selectedPlayerId);
+    const auto current = identity();
+    if (!current)
+        return participantForPlayerId(id, false);
+    GuandanParticipant participant =
+        participantForPlayerId(id, false).withSeat(seatForPlayerId(id));
+    participant.displayName = current->name;
+    return participant;
+}
+
+void GuandanSessionGameScreen::selectLocalPlayerId(const QString &id)
+{
+    if (id == _selectedPlayerId && _controller->state().localPlayerId == id)
+        return;
+    _selectedCardIds.clear();
+    _selectedPlayerId = id;
+    _controller->setLocalPlayerId(id);
+}
+
+std::chrono::milliseconds GuandanSessionGameScreen::randomRobotTurnDelay()
+{
+    // One generator for the whole program, seeded by the system.
+    static QRandomGenerator generator = QRandomGenerator::securelySeeded();
+    return std::chrono::milliseconds(1000 + generator.bounded(2001));
+}
+
+QString GuandanSessionGameScreen::normalizeRoomTitle(const QString &text)
+{
+    const QString title = text.trimmed();
+    return title.isEmpty() ? u"附近掼蛋"_s : title.left(24);
+}
+
+QString GuandanSessionGameScreen::normalizeRoomPassword(const QString &text)
+{
+    return text.trimmed().left(32);
+}
+
+// Room -----------------------------------------------------------------------
+
+void GuandanSessionGameScreen::createLocalRoom(
+    const std::optional<QString> &title, const std::optional<GuandanRoomAssistSettings> &given,
+    const std::optional<QString> &password, const std::optional<QString> &requestedRoomId)
+{
+    if (_controller->state().role == GuandanParticipantRole::tableDisplay)
+        return;
+    const QString roomTitle = normalizeRoomTitle(title.value_or(_draft.title));
+    GuandanRoomAssistSettings settings;
+    if (given) {
+        settings = *given;
+    } else {
+        settings.allowHints = _draft.allowHints;
+        settings.allowCardCounting = _draft.allowCardCounting;
+        settings.allowStrangers = _draft.allowStrangers;
+        settings.allowSpectators = _draft.allowStrangers;
+        settings.isLocked = !_draft.allowStrangers;
+        settings.requiresPassword = _draft.requiresPassword;
+        settings.robotCount = _draft.robotCount;
+    }
+    settings.robotCount = std::clamp(settings.robotCount, 0, 3);
+    const QString roomPassword = normalizeRoomPassword(password.value_or(_draft.password));
+    if (settings.requiresPassword && roomPassword.isEmpty()) {
+        showMessage(u"请先设置房间密码"_s);
+        return;
+    }
+    const auto &state = _controller->state();
+    const bool seated =
+        state.localPlayerId && state.participantById(*state.localPlayerId).has_value();
+
+    _robotsEnabled = settings.robotCount > 0;
+    _draft.robotCount = settings.robotCount;
+    _draft.requiresPassword = settings.requiresPassword;
+    _draft.password = settings.requiresPassword ? roomPassword : QString();
+    _roomPassword = _draft.password;
+    _robotPlayerIds.clear();
+    _autoActionKeys.clear();
+    _selectedCardIds.clear();
+    _autofillDone = false;
+    _singlePlayerLineupSettled = false;
+
+    const GuandanParticipant participant = localParticipant();
+    if (participant.isPlayer() && !participant.id.isEmpty() &&
+        _controller->state().localPlayerId != participant.id)
+        selectLocalPlayerId(participant.id);
+    if (seated)
+        _controller->leaveAndCreateLocalRoom(settings, participant, requestedRoomId, roomTitle);
+    else
+        _controller->createLocalRoom(settings, participant, requestedRoomId, roomTitle);
+    if (const auto current = identity(); current && _controller->state().roomId)
+        _hostDeviceIdsByRoomId.insert(*_controller->state().roomId, current->id);
+    maybeAutoSeedSinglePlayerRoom();
+    _surface = GuandanGameSurface::phonePlayer;
+    rebuild();
+}
+
+void GuandanSessionGameScreen::showCreateRoomSettings()
+{
+    if (_controller->state().role == GuandanParticipantRole::tableDisplay)
+        return;
+    if (_createSheet)
+        return;
+    _createSheet = new GuandanCreateRoomSheet(_draft, this);
+    _createSheet->setGeometry(rect());
+    connect(_createSheet, &GuandanCreateRoomSheet::confirmed, this,
+            [this](const GuandanRoomDraft &draft) { confirmCreateRoom(draft); });
+    _createSheet->show();
+    _createSheet->raise();
+}
+
+void GuandanSessionGameScreen::confirmCreateRoom(const GuandanRoomDraft &given)
+{
+    GuandanRoomDraft draft = given;
+    draft.password = normalizeRoomPassword(draft.password);
+    if (draft.requiresPassword && draft.password.isEmpty()) {
+        showMessage(u"请先设置房间密码"_s);
+        return;
+    }
+    draft.title = normalizeRoomTitle(draft.title);
+    if (!draft.requiresPassword)
+        draft.password.clear();
+    draft.robotCount = std::clamp(draft.robotCount, 0, 3);
+    _draft = draft;
+    if (_createSheet)
+        _createSheet->close();
+    _createSheet.clear();
+    createLocalRoom(draft.title, std::nullopt, draft.password);
+}
+
+void GuandanSessionGameScreen::leaveLocalRoom()
+{
+    if (_controller->state().role == GuandanParticipantRole::tableDisplay)
+        return;
+    _surface = GuandanGameSurface::lobby;
+    _robotsEnabled = false;
+    _robotPlayerIds.clear();
+    _selectedCardIds.clear();
+    completeAutoTurnDelay();
+    const auto state = _controller->state();
+    if (!state.localPlayerId || !state.participantById(*state.localPlayerId)) {
+        rebuild();
+        return;
+    }
+    _controller->leaveLocalParticipant(*state.localPlayerId);
+    if (_inputs.onRoomActivityChanged)
+        _inputs.onRoomActivityChanged(false);
+    rebuild();
+}
+
+void GuandanSessionGameScreen::endGameFromSettlement()
+{
+    leaveLocalRoom();
+    _surface = GuandanGameSurface::lobby;
+    playUiSound(sound("ui_toggle"));
+    rebuild();
+}
+
+void GuandanSessionGameScreen::startNextRoundFromSettlement()
+{
+    _selectedCardIds.clear();
+    attempt([this] { _controller->startNextRound(); }, sound("invalid_play"),
+            u"暂时不能开始下一局"_s);
+    playUiSound(sound("ui_toggle"));
+    rebuild();
+}
+
+// The player's own actions ---------------------------------------------------
+
+void GuandanSessionGameScreen::playCards(const QList<GuandanCard> &cards)
+{
+    if (cards.isEmpty()) {
+        playUiSound(sound("empty_selection"));
+        return;
+    }
+    const auto state = _controller->state();
+    const bool done = attempt(
+        [&] {
+            if (state.localPendingReturnTargetId)
+                _controller->returnLocalCard(cards.first());
+            else if (state.localPendingTributeTargetId)
+                _controller->tributeLocalCard(cards.first());
+            else if (state.phase == GuandanGamePhase::tribute)
+                throw StateError(u"Waiting for another player tribute action."_s);
+            else
+                _controller->playLocalCards(cards);
+        },
+        sound("invalid_play"), u"这组牌暂时不能出"_s);
+    if (!done)
+        return;
+    _selectedCardIds.clear();
+    rebuild();
+}
+
+void GuandanSessionGameScreen::passLocalTurn()
+{
+    if (!attempt([this] { _controller->passLocalTurn(); }, sound("cannot_beat"), u"暂时不能过牌"_s))
+        return;
+    _selectedCardIds.clear();
+    rebuild();
+}
+
+void GuandanSessionGameScreen::markLocalReadyIfJoined()
+{
+    const auto state = _controller->state();
+    const auto local =
+        state.localPlayerId ? state.participantById(*state.localPlayerId) : std::nullopt;
+    if (state.localPlayerId && !(local && local->seat)) {
+        QSet<GuandanSeat> occupied;
+        for (const auto &player : state.players()) {
+            if (player.seat)
+                occupied.insert(*player.seat);
+        }
+        std::optional<GuandanSeat> seat;
+        const auto own = seatForPlayerId(*state.localPlayerId);
+        if (own && !occupied.contains(*own))
+            seat = own;
+        for (size_t i = 0; !seat && i < guandanSeats.size(); ++i) {
+            if (!occupied.contains(guandanSeats[i]))
+                seat = guandanSeats[i];
+        }
+        if (seat) {
+            if (!attempt([&] { _controller->changeLocalSeat(*seat); }, sound("invalid_play"),
+                         u"请先选择一个空座位"_s))
+                return;
+            playUiSound(sound("seat_change"));
+        }
+    }
+    attempt([this] { _controller->markLocalReady(); }, sound("invalid_play"),
+            u"请先选择一个空座位"_s);
+}
+
+void GuandanSessionGameScreen::changeLocalSeat(GuandanSeat seat)
+{
+    if (attempt([&] { _controller->changeLocalSeat(seat); }, sound("invalid_play"),
+                u"暂时不能选择这个座位"_s))
+        playUiSound(sound("seat_change"));
+}
+
+void GuandanSessionGameScreen::setSelectedCardIds(const QStringList &ids)
+{
+    _selectedCardIds = ids;
+}
+
+// Hints ----------------------------------------------------------------------
+
+void GuandanSessionGameScreen::showLocalHint()
+{
+    const auto state = _controller->state();
+    if (!state.assistSettings.allowHints || !state.localPlayerId ||
+        state.currentTurnPlayerId != state.localPlayerId)
+        return;
+    const auto candidates = guandanHintCandidates(state, *state.localPlayerId);
+    if (candidates.isEmpty()) {
+        playUiSound(sound("cannot_beat"));
+        showMessage(u"要不起"_s);
+        return;
+    }
+    const auto hand = state.localHand();
+    QSet<QString> handIds;
+    for (const auto &card : hand)
+        handIds.insert(card.id());
+    QSet<QString> selected;
+    for (const auto &id : _selectedCardIds) {
+        if (handIds.contains(id))
+            selected.insert(id);
+    }
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        QSet<QString> ids;
+        for (const auto &card : candidates[i])
+            ids.insert(card.id());
+        if (!selected.isEmpty() && ids == selected) {
+            next = (i + 1) % candidates.size();
+            break;
+        }
+    }
+    QStringList ids;
+    for (const auto &card : candidates[next])
+        ids.append(card.id());
+    _selectedCardIds = ids;
+    playUiSound(sound("hint_show"));
+    rebuild();
+}
+
+// Robots, line-up, timeout, delegation ---------------------------------------
+
+QStringList GuandanSessionGameScreen::autofillPlayerIds() const
+{
+    if (!_robotsEnabled)
+        return {};
+    const QString local = _controller->state().localPlayerId.value_or(_selectedPlayerId);
+    QStringList ids;
+    for (const char *id : {"player-1", "player-2", "player-3", "player-4"}) {
+        if (QString::fromLatin1(id) != local)
+            ids.append(QString::fromLatin1(id));
+    }
+    return ids.mid(0, _draft.robotCount);
+}
+
+void GuandanSessionGameScreen::maybeAutoSeedSinglePlayerRoom()
+{
+    if (!_robotsEnabled || _controller->state().role == GuandanParticipantRole::tableDisplay)
+        return;
+    maybeAutofillLocalRoom();
+    ensureSinglePlayerLineup();
+}
+
+void GuandanSessionGameScreen::maybeAutofillLocalRoom()
+{
+    if (_autofillDone || !_controller->state().roomId)
+        return;
+    const QStringList ids = autofillPlayerIds();
+    if (ids.isEmpty())
+        return;
+    _autofillDone = true;
+    for (const auto &id : ids) {
+        const auto state = _controller->state();
+        if (state.participants.size() >= 4)
+            break;
+        if (id == state.localPlayerId || state.participantById(id))
+            continue;
+        _controller->applyDiscoveredParticipant(participantForPlayerId(id, true));
+        _robotPlayerIds.insert(id);
+        const auto now = _services.clock->now();
+        auto ready = std::make_shared<GuandanPlayerReadyEvent>();
+        ready->eventId =
+            u"auto-ready-"_s + id + u'-' + QString::number(now.toMSecsSinceEpoch() * 1000);
+        ready->roomId = *_controller->state().roomId;
+        ready->senderId = id;
+        ready->playerId = id;
+        ready->isReady = true;
+        ready->sequence = _controller->state().lastSequence + 1;
+        ready->createdAt = now;
+        _controller->applyPublicEvent(ready);
+    }
+}
+
+void GuandanSessionGameScreen::ensureSinglePlayerLineup()
+{
+    const auto state = _controller->state();
+    if (_singlePlayerLineupSettled || !state.roomId)
+        return;
+    const auto players = guandanOrderedPlayers(state);
+    if (players.size() != 4 || !state.localPlayerId || !state.participantById(*state.localPlayerId))
+        return;
+    QHash<QString, int> teams;
+    bool complete = true;
+    for (const auto &player : players) {
+        if (!player.seat || !player.teamId)
+            complete = false;
+        else
+            ++teams[*player.teamId];
+    }
+    complete = complete && teams.size() == 2 &&
+               std::all_of(teams.begin(), teams.end(), [](int n) { return n == 2; });
+    if (complete) {
+        _singlePlayerLineupSettled = true;
+        return;
+    }
+    for (const auto &player : players) {
+        if (player.id == *state.localPlayerId)
+            continue;
+        try {
+            _controller->assignLocalTeammate(player.id);
+        } catch (const StateError &) {
+            _singlePlayerLineupSettled = true;
+        }
+        return;
+    }
+}
+
+std::optional<QString>
+GuandanSessionGameScreen::turnTimeoutKey(const GuandanSessionState &state) const
+{
+    if (state.role != GuandanParticipantRole::player || !state.localPlayerId ||
+        state.phase != GuandanGamePhase::playing ||
+        state.currentTurnPlayerId != state.localPlayerId || state.localHand().isEmpty())
+        return std::nullopt;
+    return state.roomId.value_or(QString()) + u':' + QString::number(state.lastSequence) + u':' +
+           *state.localPlayerId;
+}
+
+void GuandanSessionGameScreen::syncTurnTimeoutTimer()
+{
+    const auto &state = _controller->state();
+    const auto key = turnTimeoutKey(state);
+    if (key && !_delegatedPlayerIds.contains(*state.localPlayerId)) {
+        if (key == _turnTimeoutKey)
+            return;
+        _turnTimeoutKey = key;
+        _turnTimeoutTimer = _services.clock->startTimer(
+            turnTimeout, false, [this, key = *key] { handleLocalTurnTimeout(key); });
+        return;
+    }
+    _turnTimeoutTimer.reset();
+    _turnTimeoutKey.reset();
+}
+
+void GuandanSessionGameScreen::handleLocalTurnTimeout(const QString &key)
+{
+    const auto &state = _controller->state();
+    if (_disposed || _turnTimeoutKey != key || !state.localPlayerId ||
+        turnTimeoutKey(state) != key || _delegatedPlayerIds.contains(*state.localPlayerId))
+        return;
+    _delegatedPlayerIds.insert(*state.localPlayerId);
+    _turnTimeoutTimer.reset();
+    _turnTimeoutKey.reset();
+    _selectedCardIds.clear();
+    playUiSound(sound("timer_timeout"));
+    playUiSound(sound("auto_play_on"));
+    maybeAutoPlayTurn();
+    rebuild();
+}
+
+void GuandanSessionGameScreen::toggleLocalDelegation()
+{
+    const auto &state = _controller->state();
+    if (!state.localPlayerId) {
+        playUiSound(sound("invalid_play"));
+        return;
+    }
+    if (_delegatedPlayerIds.remove(*state.localPlayerId)) {
+        playUiSound(sound("auto_play_off"));
+        syncTurnTimeoutTimer();
+        rebuild();
+        return;
+    }
+    _delegatedPlayerIds.insert(*state.localPlayerId);
+    _turnTimeoutTimer.reset();
+    _turnTimeoutKey.reset();
+    _selectedCardIds.clear();
+    playUiSound(sound("auto_play_on"));
+    maybeAutoPlayTurn();
+    rebuild();
+}
+
+void GuandanSessionGameScreen::cancelLocalDelegation()
+{
+    const auto &state = _controller->state();
+    if (!state.localPlayerId || !_delegatedPlayerIds.remove(*state.localPlayerId))
+        return;
+    playUiSound(sound("auto_play_off"));
+    syncTurnTimeoutTimer();
+    rebuild();
+}
+
+bool GuandanSessionGameScreen::shouldAutoPlayForPlayer(const GuandanSessionState &state,
+                                                       const QString &playerId) const
+{
+    if (!state.localPlayerId)
+        return false;
+    if (playerId == *state.localPlayerId)
+        return _delegatedPlayerIds.contains(playerId);
+    return _robotsEnabled && _robotPlayerIds.contains(playerId);
+}
+
+bool GuandanSessionGameScreen::shouldDelayForRobot(const GuandanSessionState &state) const
+{
+    if (!_robotsEnabled)
+        return false;
+    if (state.phase == GuandanGamePhase::playing)
+        return state.currentTurnPlayerId && _robotPlayerIds.contains(*state.currentTurnPlayerId);
+    for (const auto &player : guandanOrderedPlayers(state)) {
+        if (_robotPlayerIds.contains(player.id) &&
+            (state.pendingTributeTargetsByPlayerId.contains(player.id) ||
+             state.pendingReturnTargetsByPlayerId.contains(player.id)))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString>
+GuandanSessionGameScreen::autoTurnDelayKey(const GuandanSessionState &state) const
+{
+    const QString room = state.roomId.value_or(QString());
+    if (state.phase == GuandanGamePhase::playing && state.currentTurnPlayerId) {
+        return QStringList{room,
+                           u"playing"_s,
+                           *state.currentTurnPlayerId,
+                           state.activeTrickLead ? state.activeTrickLead->playerId : QString(),
+                           QString::number(state.consecutivePassCount),
+                           QString::number(state.handCountFor(*state.currentTurnPlayerId))}
+            .join(u'|');
+    }
+    if (state.phase == GuandanGamePhase::tribute) {
+        const auto pairs = [](const GuandanTextMap &map) {
+            QStringList list;
+            for (const auto &[from, to] : map)
+                list.append(from + u'>' + to);
+            list.sort();
+            return list.join(u',');
+        };
+        return QStringList{room, u"tribute"_s, pairs(state.pendingTributeTargetsByPlayerId),
+                           pairs(state.pendingReturnTargetsByPlayerId)}
+            .join(u'|');
+    }
+    return std::nullopt;
+}
+
+void GuandanSessionGameScreen::maybeAutoPlayTurn()
+{
+    const auto state = _controller->state();
+    if (_disposed || (!_robotsEnabled && _delegatedPlayerIds.isEmpty()) ||
+        state.role == GuandanParticipantRole::tableDisplay || _autoPlayRunning)
+        return;
+    if (state.phase != GuandanGamePhase::playing && state.phase != GuandanGamePhase::tribute)
+        return;
+    const auto key = autoTurnDelayKey(state);
+    const GuandanGamePhase phase = state.phase;
+    _autoPlayRunning = true;
+    if (!shouldDelayForRobot(state)) {
+        runAutoStep(phase);
+        return;
+    }
+    completeAutoTurnDelay();
+    _autoTurnDelayTimer =
+        _services.clock->startTimer(_services.robotTurnDelay(), false, [this, key, phase] {
+            _autoTurnDelayTimer.reset();
+            if (_disposed || autoTurnDelayKey(_controller->state()) != key) {
+                _autoPlayRunning = false;
+                return;
+            }
+            runAutoStep(phase);
+        });
+}
+
+void GuandanSessionGameScreen::runAutoStep(GuandanGamePhase phase)
+{
+    bool acted = false;
+    try {
+        const auto state = _controller->state();
+        acted = phase == GuandanGamePhase::tribute ? autoPlayTributeTurn(state)
+                                                   : autoPlayPlayingTurn(state);
+    } catch (...) {
+        _autoPlayRunning = false;
+        throw;
+    }
+    _autoPlayRunning = false;
+    if (acted)
+        maybeAutoPlayTurn();
+}
+
+void GuandanSessionGameScreen::completeAutoTurnDelay()
+{
+    _autoTurnDelayTimer.reset();
+    _autoPlayRunning = false;
+}
+
+QString GuandanSessionGameScreen::autoActionKey(const GuandanSessionState &state,
+                                                const QString &playerId,
+                                                const QString &action) const
+{
+    return QStringList{playerId, toWire(state.phase), QString::number(state.lastSequence), action}
+        .join(u':');
+}
+
+bool GuandanSessionGameScreen::autoPlayPlayingTurn(const GuandanSessionState &state)
+{
+    if (!state.currentTurnPlayerId)
+        return false;
+    const QString player = *state.currentTurnPlayerId;
+    const QString playKey = autoActionKey(state, player, u"play"_s);
+    const QString passKey = autoActionKey(state, player, u"pass"_s);
+    if (!shouldAutoPlayForPlayer(state, player) ||
+        (_autoActionKeys.contains(playKey) && _autoActionKeys.contains(passKey)) ||
+        state.handsByPlayerId.valueOr(player, {}).isEmpty())
+        return false;
+    const bool isLocal = player == state.localPlayerId;
+    if (!_autoActionKeys.contains(playKey)) {
+        try {
+            const auto cards = _controller->recommendedPlayCardsForPlayer(player);
+            if (cards && !cards->isEmpty()) {
+                if (isLocal)
+                    _controller->playLocalCards(*cards);
+                else
+                    _controller->playCardsForPlayer(*cards, player);
+                _autoActionKeys.insert(playKey);
+                qCInfo(lcVantrel) << "Guandan auto-played" << cards->size() << "cards for"
+                                  << player;
+                return true;
+            }
+        } catch (const std::exception &) {
+            // Falls through to passing.
+        }
+    }
+    if (!state.activeTrickLead || state.activeTrickLead->playerId == player ||
+        _autoActionKeys.contains(passKey))
+        return false;
+    try {
+        if (isLocal)
+            _controller->passLocalTurn();
+        else
+            _controller->passTurnForPlayer(player);
+    } catch (const std::exception &) {
+        return false;
+    }
+    _autoActionKeys.insert(passKey);
+    qCInfo(lcVantrel) << "Guandan auto-passed for" << player;
+    return true;
+}
+
+bool GuandanSessionGameScreen::autoPlayTributeTurn(const GuandanSessionState &state)
+{
+    if (!state.localPlayerId)
+        return false;
+    for (const auto &player : guandanOrderedPlayers(state)) {
+        const QString id = player.id;
+        if (!shouldAutoPlayForPlayer(state, id))
+            continue;
+        const bool isLocal = id == *state.localPlayerId;
+        const auto hand = state.handsByPlayerId.valueOr(id, {});
+        if (const auto receiver = state.pendingReturnTargetsByPlayerId.value(id)) {
+            const QString key = autoActionKey(state, id, u"return"_s);
+            if (!_autoActionKeys.contains(key) && !hand.isEmpty()) {
+                if (const auto card = _controller->preferredReturnCard(hand)) {
+                    try {
+                        if (isLocal)
+                            _controller->returnLocalCard(*card);
+                        else
+                            _controller->returnCardForPlayer(*card, id, *receiver);
+                        _autoActionKeys.insert(key);
+                        qCInfo(lcVantrel) << "Guandan auto-returned for" << id;
+                        return true;
+                    } catch (const std::exception &) {
+                        // Tries the open tribute next.
+                    }
+                } else {
+                    continue;
+                }
+            }
+        }
+        if (const auto receiver = state.pendingTributeTargetsByPlayerId.value(id)) {
+            const QString key = autoActionKey(state, id, u"tribute"_s);
+            if (_autoActionKeys.contains(key) || hand.isEmpty())
+                continue;
+            const auto card = _controller->highestTributeCard(hand);
+            if (!card)
+                continue;
+            try {
+                if (isLocal)
+                    _controller->tributeLocalCard(*card);
+                else
+                    _controller->tributeCardForPlayer(*card, id, *receiver);
+                _autoActionKeys.insert(key);
+                qCInfo(lcVantrel) << "Guandan auto-tribute for" << id;
+                return true;
+            } catch (const std::exception &) {
+                continue;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace vantrel

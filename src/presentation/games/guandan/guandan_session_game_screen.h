@@ -1,0 +1,192 @@
+// The screen the game hub opens for Guandan on one device: it owns the table's
+// session controller, shows the table through GuandanGameScreen with a fresh
+// view model at every change, turns the table's callbacks into controller
+// commands, fills free player ids with robots, plays the robots' turns after
+// a short random delay, and hands the local player's turn to a robot after a
+// 20-second timeout or when asked.
+#pragma once
+
+#include "application/guandan/guandan_session_controller.h"
+#include "application/guandan/guandan_sound_effects.h"
+#include "domain/core/device_identity.h"
+#include "platform/clock.h"
+#include "presentation/games/guandan/guandan_create_room_sheet.h"
+#include "presentation/games/guandan/guandan_session_accessory.h"
+#include "presentation/games/guandan/guandan_session_snapshot.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QPushButton;
+
+namespace vantrel {
+
+class GuandanGameScreen;
+class TransferAppController;
+
+struct GuandanSessionScreenInputs
+{
+    // The identity to use while the application controller has none.
+    std::optional<DeviceIdentity> identity;
+    TransferAppController *controller = nullptr;
+    // A room this screen creates for itself once it is up.
+    std::optional<QString> requestedRoomId;
+    std::optional<QString> requestedRoomTitle;
+    // Whether the local player sits in an active room.
+    std::function<void(bool)> onRoomActivityChanged;
+    std::function<void()> onMinimize;
+};
+
+struct GuandanSessionScreenServices
+{
+    std::shared_ptr<Clock> clock = Clock::system();
+    // Makes the table's sounds for a mute mode, again whenever the mode
+    // changes; none plays nothing.
+    std::function<std::shared_ptr<GuandanSoundEffects>(GuandanSoundMuteMode)> makeSounds;
+    GuandanSessionController::DealSeedSource dealSeeds =
+        GuandanSessionController::secureDealSeeds();
+    // The wait before a robot acts; by default 1000 to 3000 ms at random.
+    std::function<std::chrono::milliseconds()> robotTurnDelay;
+};
+
+class GuandanSessionGameScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds turnTimeout{20};
+
+    GuandanSessionGameScreen(GuandanSessionScreenInputs inputs,
+                             GuandanSessionScreenServices services = {}, QWidget *parent = nullptr);
+    ~GuandanSessionGameScreen() override;
+
+    GuandanSessionController &controller() const { return *_controller; }
+    GuandanGameScreen *table() const { return _table; }
+    GuandanGameSurface surface() const { return _surface; }
+    // The view model of the current state.
+    GuandanGameSnapshot snapshot() const;
+    const QStringList &selectedCardIds() const { return _selectedCardIds; }
+    const QSet<QString> &delegatedPlayerIds() const { return _delegatedPlayerIds; }
+    const QSet<QString> &robotPlayerIds() const { return _robotPlayerIds; }
+    bool robotsEnabled() const { return _robotsEnabled; }
+    // The message at the bottom of the screen; empty once it has gone.
+    QString message() const;
+    GuandanCreateRoomSheet *createRoomSheet() const { return _createSheet; }
+
+    // The new-table draft the sheet starts from.
+    const GuandanRoomDraft &roomDraft() const { return _draft; }
+
+    // The table's actions.
+    void createLocalRoom(const std::optional<QString> &title = std::nullopt,
+                         const std::optional<GuandanRoomAssistSettings> &settings = std::nullopt,
+                         const std::optional<QString> &password = std::nullopt,
+                         const std::optional<QString> &requestedRoomId = std::nullopt);
+    // Opens the new-table sheet; its confirmation creates the table.
+    void showCreateRoomSettings();
+    void confirmCreateRoom(const GuandanRoomDraft &draft);
+    void leaveLocalRoom();
+    void playCards(const QList<GuandanCard> &cards);
+    void passLocalTurn();
+    void markLocalReadyIfJoined();
+    void changeLocalSeat(GuandanSeat seat);
+    void setSelectedCardIds(const QStringList &ids);
+    void startNextRoundFromSettlement();
+    void endGameFromSettlement();
+    void toggleLocalDelegation();
+    void cancelLocalDelegation();
+    void showLocalHint();
+    void assignTeammate(const QString &playerId);
+    void assignRandomTeammate();
+    void setVoicePack(GuandanVoicePack pack);
+    void playBanterPhrase(const QString &phraseId);
+    GuandanVoicePack selectedVoicePack() const;
+    GuandanSoundMuteMode soundMuteMode() const { return _soundMuteMode; }
+    void showSoundMuteModePicker();
+    void setSoundMuteMode(GuandanSoundMuteMode mode);
+    GuandanSessionAccessory *gameAccessory() const { return _accessory; }
+
+    static QString normalizeRoomTitle(const QString &text);
+    static QString normalizeRoomPassword(const QString &text);
+    static QString spectatorParticipantId(const QString &deviceId);
+    // The participant record of a player id: default name, its seat, no team.
+    static GuandanParticipant participantForPlayerId(const QString &id, bool isRobot);
+    // 1000 ms plus a whole number of milliseconds up to 2000, at random.
+    static std::chrono::milliseconds randomRobotTurnDelay();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    std::optional<DeviceIdentity> identity() const;
+    GuandanParticipant localParticipant() const;
+    void selectLocalPlayerId(const QString &id);
+    void handleControllerChanged();
+    void rebuild();
+    void refresh();
+    void playUiSound(const QString &assetPath);
+    void showMessage(const QString &text);
+    // Runs a command; a controller refusal plays the sound and shows the text.
+    bool attempt(const std::function<void()> &command, const QString &sound,
+                 const QString &message);
+    GuandanSnapshotInputs snapshotInputs() const;
+    void applyAccessory();
+    void applyTopRightControl();
+    void notifyRoomActivity();
+
+    // Robots, the line-up, the turn timeout and delegation.
+    QStringList autofillPlayerIds() const;
+    void maybeAutoSeedSinglePlayerRoom();
+    void maybeAutofillLocalRoom();
+    void ensureSinglePlayerLineup();
+    std::optional<QString> turnTimeoutKey(const GuandanSessionState &state) const;
+    void syncTurnTimeoutTimer();
+    void handleLocalTurnTimeout(const QString &key);
+    void maybeAutoPlayTurn();
+    void runAutoStep(GuandanGamePhase phase);
+    bool shouldAutoPlayForPlayer(const GuandanSessionState &state, const QString &playerId) const;
+    bool shouldDelayForRobot(const GuandanSessionState &state) const;
+    std::optional<QString> autoTurnDelayKey(const GuandanSessionState &state) const;
+    bool autoPlayPlayingTurn(const GuandanSessionState &state);
+    bool autoPlayTributeTurn(const GuandanSessionState &state);
+    QString autoActionKey(const GuandanSessionState &state, const QString &playerId,
+                          const QString &action) const;
+    void completeAutoTurnDelay();
+
+    GuandanSessionScreenInputs _inputs;
+    GuandanSessionScreenServices _services;
+    std::unique_ptr<GuandanSessionController> _controller;
+    GuandanGameScreen *_table = nullptr;
+    QWidget *_delegationPanel = nullptr;
+    GuandanSessionAccessory *_accessory = nullptr;
+    QPushButton *_muteButton = nullptr;
+    std::shared_ptr<GuandanSoundEffects> _sounds;
+    GuandanSoundMuteMode _soundMuteMode = GuandanSoundMuteMode::none;
+    std::optional<GuandanVoicePack> _voicePack;
+    QPointer<GuandanCreateRoomSheet> _createSheet;
+    bool _refreshQueued = false;
+
+    QHash<QString, QString> _hostDeviceIdsByRoomId;
+    QSet<QString> _autoActionKeys;
+    QStringList _selectedCardIds;
+    QSet<QString> _delegatedPlayerIds;
+    std::unique_ptr<ClockTimer> _turnTimeoutTimer;
+    std::unique_ptr<ClockTimer> _autoTurnDelayTimer;
+    std::optional<QString> _turnTimeoutKey;
+    bool _autofillDone = false;
+    bool _robotsEnabled = false;
+    GuandanRoomDraft _draft;
+    QString _roomPassword;
+    QSet<QString> _robotPlayerIds;
+    bool _singlePlayerLineupSettled = false;
+    bool _autoPlayRunning = false;
+    QString _selectedPlayerId = QStringLiteral("player-3");
+    GuandanGameSurface _surface = GuandanGameSurface::lobby;
+    bool _disposed = false;
+};
+
+// Makes the screen known to the game hub under the catalog's "guandan".
+void registerGuandanGameScreen();
+
+} // namespace vantrel

@@ -1,0 +1,54 @@
+// Turns the session state of a Guandan table into the view model the table
+// draws. Every label and flag the table shows is decided here; the mapping
+// reads the state and a few fields of the session screen, nothing else.
+#pragma once
+
+#include "application/guandan/guandan_session_state.h"
+#include "presentation/games/guandan/guandan_game_snapshot.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace vantrel {
+
+// What the mapping reads of the session screen besides the state.
+struct GuandanSnapshotInputs
+{
+    GuandanGameSurface surface = GuandanGameSurface::lobby;
+    QStringList selectedCardIds;
+    QSet<QString> delegatedPlayerIds;
+    QSet<QString> robotPlayerIds;
+    QHash<QString, GuandanLobbyRoom> nearbyRoomsById;
+    QHash<QString, QString> hostDeviceIdsByRoomId;
+    // The current device, when there is an identity.
+    QString localDeviceId;
+    QString localDeviceName;
+    std::optional<QString> localAvatarPath;
+    std::optional<int> replayRoundNumber;
+    std::optional<int> replayStepIndex;
+    bool replayAutoPlaying = false;
+    bool historySheetOpen = false;
+};
+
+GuandanGameSnapshot guandanSnapshotFromState(const GuandanSessionState &state,
+                                             const GuandanSnapshotInputs &inputs);
+
+// The pieces the session screen and the round history share.
+QString guandanPhaseLabel(GuandanGamePhase phase);
+QString guandanPlayPatternLabel(const std::optional<QString> &pattern);
+QString guandanPlaceLabel(int place);
+QString guandanCardLabel(const GuandanCard &card);
+QString guandanDisplayName(const GuandanParticipant &participant);
+std::optional<QString> guandanLocalTeamId(const GuandanSessionState &state);
+QList<GuandanTeamLevelHud> guandanTeamLevelHuds(const GuandanCounts &scores,
+                                                const std::optional<QString> &localTeamId);
+QString guandanHistoryEntryTitle(const GuandanRoundHistoryEntry &entry,
+                                 const GuandanSessionState &state);
+QString guandanHistoryEntrySubtitle(const GuandanRoundHistoryEntry &entry);
+// The players ordered north, east, south, west, then the seatless in join order.
+QList<GuandanParticipant> guandanOrderedPlayers(const GuandanSessionState &state);
+// A seat choice is open to the local player / the table still needs teams.
+bool guandanNeedsSeatChoice(const GuandanSessionState &state);
+bool guandanNeedsTeamChoice(const GuandanSessionState &state);
+
+} // namespace vantrel
