@@ -12,6 +12,17 @@ inline GuandanCard card(GuandanSuit suit, GuandanRank rank, int deck = 0)
     return GuandanCard{suit, rank, deck};
 }
 
+// `count` cards of one rank, suits in turn, the second deck after four.
+inline QList<GuandanCard> ofRank(GuandanRank rank, int count)
+{
+    static constexpr GuandanSuit suits[] = {GuandanSuit::hearts, GuandanSuit::diamonds,
+                                            GuandanSuit::spades, GuandanSuit::clubs};
+    QList<GuandanCard> cards;
+    for (int i = 0; i < count; ++i)
+        cards.append(card(suits[i % 4], rank, i / 4));
+    return cards;
+}
+
 // 27 cards: a spade and a heart of every rank two to ace, and the big joker.
 inline QList<GuandanCard> fullHand()
 {
