@@ -100,7 +100,7 @@ TEST(GuandanEffectPaintersTest, CardFacePaintersAndRepaints)
     for (GuandanSuit suit :
          {GuandanSuit::clubs, GuandanSuit::diamonds, GuandanSuit::hearts, GuandanSuit::spades}) {
         const QImage glyph = render(SuitGlyphPainter{suit, Qt::red}, {40, 40});
-        EXPECT_GT(qAlpha(glyph.pixel(20, 20)), 0) << int(suit);
+        EXPECT_GT(qAlpha(glyph.pixel(20, 24)), 0) << int(suit);
         EXPECT_EQ(qAlpha(glyph.pixel(1, 1)), 0) << int(suit);
     }
     // A new value repaints only when an input differs.

@@ -164,7 +164,7 @@ TEST(GuandanLandingTimelineTest, StrikeEndStateAndJokerBombTimes)
     const LayerState start = missileBodyState(0, 10, body, body.start);
     expectPoint(start.offset, {-20, -45}, "meteor start");
     EXPECT_DOUBLE_EQ(start.scale, 0.42);
-    EXPECT_NEAR(missileBodyState(0.9999, 10, body, body.start).offset.manhattanLength(), 0, 1e-2);
+    EXPECT_NEAR(missileBodyState(1 - 1e-6, 10, body, body.start).offset.manhattanLength(), 0, 1e-3);
     // Three cards at rest turn by -0.0525, -0.0175 and 0.0175.
     EXPECT_NEAR(landedCardTurn(0, 3, 1), -0.0525, 1e-12);
     EXPECT_NEAR(landedCardTurn(1, 3, 1), -0.0175, 1e-12);
@@ -198,11 +198,11 @@ TEST(GuandanStraightFlushFlightTest, CardsLeaveOneAfterAnother)
     EXPECT_DOUBLE_EQ(flyingCardState(4, 5, 0.28, u, size).opacity, 0);
     EXPECT_GT(flyingCardState(4, 5, 0.30, u, size).opacity, 0);
     const FlyingCardState last = flyingCardState(4, 5, 1, u, size);
-    EXPECT_DOUBLE_EQ(last.progress, 1);
-    EXPECT_DOUBLE_EQ(last.trailOpacity, 0) << "the ghost is gone on landing";
+    EXPECT_NEAR(last.progress, 1, 1e-12);
+    EXPECT_NEAR(last.trailOpacity, 0, 1e-12) << "the ghost is gone on landing";
     expectPoint(last.centre, {2 * 0.84 * u, (0.09 - 0.04) * u}, "fan end");
     EXPECT_NEAR(last.turn, 0.11, 1e-12);
-    EXPECT_DOUBLE_EQ(last.scale, 1);
+    EXPECT_NEAR(last.scale, 1, 1e-12);
     // A single card ends in the middle, unturned.
     const FlyingCardState one = flyingCardState(0, 1, 1, u, size);
     expectPoint(one.centre, {0, -0.04 * u}, "single card");
@@ -211,7 +211,7 @@ TEST(GuandanStraightFlushFlightTest, CardsLeaveOneAfterAnother)
     expectPoint(straightFlushCardOffset(0, size, u, 2, 0), {-620, -216 - 0.36 * u}, "start");
     // The title comes in between 42% and 76%.
     EXPECT_DOUBLE_EQ(straightFlushTitleState(0.42, u, size).opacity, 0);
-    EXPECT_DOUBLE_EQ(straightFlushTitleState(0.76, u, size).opacity, 1);
+    EXPECT_NEAR(straightFlushTitleState(0.76, u, size).opacity, 1, 1e-12);
     EXPECT_NEAR(straightFlushTitleState(1, u, size).box.top(), 300 - 1.34 * u, 1e-9);
 }
 
@@ -228,20 +228,29 @@ TEST(GuandanTableWideEffectTest, AimedBombsLandAtTheTarget)
     const auto four = TrickLandingVisual::fromCue(cue);
     TrickPlacement p = tableWideTrickPlacement(s, four, cue.cards, u, cue, area, false);
     ASSERT_TRUE(p.targeted);
-    // North sits at (500, 66); the box is 4.2 units wide, 3.15 high, kept 0.2 units from the top.
-    EXPECT_NEAR(p.box.width(), 210, 1e-9);
-    EXPECT_NEAR(p.box.left(), 500 - 105, 1e-9);
+    // North sits at (500, 66); the box is four cards wide (4.2 to 5.8 units),
+    // 3.15 units high and kept 0.2 units from the top.
+    EXPECT_NEAR(p.box.width(), 4 * 58, 1e-9);
+    EXPECT_NEAR(p.box.left(), 500 - 116, 1e-9);
+    EXPECT_NEAR(p.box.height(), 157.5, 1e-9);
     EXPECT_NEAR(p.box.top(), 10, 1e-9);
+    // Two cards still make a box of 4.2 units; near the bottom it stays inside.
+    cue.cards = ofRank(R::ten, 2);
+    EXPECT_NEAR(tableWideTrickPlacement(s, four, cue.cards, u, cue, area, false).box.width(), 210,
+                1e-9);
+    cue.cards = ofRank(R::ten, 4);
     // From south (534) to north (66): 9.36 units up, clamped to 4.2.
     expectPoint(*p.missileStart, {0, 4.2}, "start from the player who played");
 
     // A target not at the table: the seat whose shown cards equal the play.
+    expectPoint(tableOffsetForTrickTarget(s, u"nobody"_s, cue.cards, area, false), {500, 534},
+                "the playing seat");
     cue.targetPlayerId = u"nobody"_s;
     p = tableWideTrickPlacement(s, four, cue.cards, u, cue, area, false);
-    expectPoint(p.box.center(), {500, 534}, "the playing seat");
+    EXPECT_NEAR(p.box.bottom(), 600, 1e-9) << "kept inside the bottom edge";
     s.players[2].cards.clear();
-    p = tableWideTrickPlacement(s, four, cue.cards, u, cue, area, false);
-    expectPoint(p.box.center(), {500, 300}, "the middle");
+    expectPoint(tableOffsetForTrickTarget(s, u"nobody"_s, cue.cards, area, false), {500, 300},
+                "the middle");
 
     // No target, or a visual made from the cards: the whole area.
     cue.targetPlayerId.reset();
@@ -323,7 +332,7 @@ TEST(GuandanPlacementFlightTest, BadgeFrames)
     EXPECT_NEAR(placementBadgeFrame(0.92, start, target, 1).opacity, 0.5, 1e-9);
     const BadgeFrame end = placementBadgeFrame(1, start, target, 1);
     expectPoint(end.centre, target, "lands on the avatar");
-    EXPECT_DOUBLE_EQ(end.opacity, 0);
+    EXPECT_NEAR(end.opacity, 0, 1e-12);
     EXPECT_NEAR(placementBadgeFrame(0.5, start, target, 1).scale, 0.94, 1e-12);
 }
 

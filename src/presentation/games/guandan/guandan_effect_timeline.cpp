@@ -22,6 +22,9 @@ qreal window(qreal t, qreal start, qreal length)
     return clamp01((t - start) / length);
 }
 
+// Below this a layer is gone: sin(pi) is not exactly 0 in floating point.
+constexpr qreal invisible = 1e-6;
+
 qreal pulse(qreal p)
 {
     return clampTo(std::sin(M_PI * p), 0, 1);
@@ -271,6 +274,7 @@ quint32 stableSeed(const QString &text)
         h *= 16777619u;
         h &= 0x7FFFFFFFu;
     }
+    h &= 0x7FFFFFFFu;
     return h == 0 ? 1 : h;
 }
 
@@ -415,7 +419,7 @@ LayerState explosionCoreState(qreal impact)
     if (impact <= 0)
         return s;
     s.opacity = clamp01(0.9 * pulse(impact));
-    s.visible = s.opacity > 0;
+    s.visible = s.opacity > invisible;
     s.scale = 0.46 + 0.66 * easeOutCubic(clamp01(impact));
     return s;
 }
@@ -426,7 +430,7 @@ LayerState burstAssetState(qreal progress)
     if (progress <= 0)
         return s;
     s.opacity = clampTo(0.84 * std::sin(M_PI * progress), 0, 0.84);
-    s.visible = s.opacity > 0;
+    s.visible = s.opacity > invisible;
     s.scale = 0.58 + 0.58 * easeOutCubic(clamp01(progress));
     return s;
 }
@@ -458,7 +462,7 @@ LayerState impactRingState(qreal progress)
     LayerState s;
     const qreal p = clamp01(progress);
     s.opacity = 0.42 * (1 - p);
-    s.visible = s.opacity > 0;
+    s.visible = s.opacity > invisible;
     s.scale = 0.48 + 0.72 * progress;
     return s;
 }
