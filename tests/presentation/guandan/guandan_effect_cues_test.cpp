@@ -125,21 +125,12 @@ TEST(GuandanEffectCueTest, DurationsByKind)
         EXPECT_EQ(guandanEffectDuration(kind), ms) << toString(kind).toStdString();
 }
 
-GuandanPlayerHud player(const QString &id, std::optional<GuandanSeat> seat = {})
-{
-    GuandanPlayerHud p;
-    p.id = id;
-    p.name = id;
-    p.seat = seat;
-    return p;
-}
-
 TEST(GuandanEffectSeatsTest, ScreenPositionsSeenFromTheLocalPlayer)
 {
     GuandanGameSnapshot s;
     s.localPlayerId = u"w"_s;
-    s.players = {player(u"n"_s, GuandanSeat::north), player(u"e"_s, GuandanSeat::east),
-                 player(u"s"_s, GuandanSeat::south), player(u"w"_s, GuandanSeat::west)};
+    s.players = {hud(u"n"_s, GuandanSeat::north), hud(u"e"_s, GuandanSeat::east),
+                 hud(u"s"_s, GuandanSeat::south), hud(u"w"_s, GuandanSeat::west)};
     // From west: partner east on top, south on the right, north on the left.
     struct Case
     {
@@ -159,7 +150,7 @@ TEST(GuandanEffectSeatsTest, ScreenPositionsSeenFromTheLocalPlayer)
     // and the seats nobody holds are placeholders that match no player.
     GuandanGameSnapshot alone;
     alone.localPlayerId = u"ghost"_s;
-    alone.players = {player(u"n"_s, GuandanSeat::north), player(u"x"_s, GuandanSeat::east)};
+    alone.players = {hud(u"n"_s, GuandanSeat::north), hud(u"x"_s, GuandanSeat::east)};
     EXPECT_EQ(relativePlayerSurfaceIndex(alone, u"n"_s), 0);
     EXPECT_EQ(relativePlayerSurfaceIndex(alone, u"x"_s), 3) << "east is the left opponent";
     EXPECT_EQ(relativePlayerSurfaceIndex(alone, u"me"_s), 2);
@@ -168,14 +159,13 @@ TEST(GuandanEffectSeatsTest, ScreenPositionsSeenFromTheLocalPlayer)
     // Players named after seats, without seats (the effects preview's table).
     GuandanGameSnapshot preview;
     preview.localPlayerId = u"south"_s;
-    preview.players = {player(u"north"_s), player(u"east"_s), player(u"south"_s),
-                       player(u"west"_s)};
+    preview.players = {hud(u"north"_s), hud(u"east"_s), hud(u"south"_s), hud(u"west"_s)};
     EXPECT_EQ(relativePlayerSurfaceIndex(preview, u"north"_s), 0);
     EXPECT_EQ(relativePlayerSurfaceIndex(preview, u"east"_s), 3);
-    EXPECT_EQ(effectiveSeatForPlayer(player(u"west"_s)), GuandanSeat::west);
-    EXPECT_FALSE(effectiveSeatForPlayer(player(u"West"_s)));
+    EXPECT_EQ(effectiveSeatForPlayer(hud(u"west"_s)), GuandanSeat::west);
+    EXPECT_FALSE(effectiveSeatForPlayer(hud(u"West"_s)));
     // Without a seat, the absolute position is the list position.
-    preview.players = {player(u"b"_s), player(u"a"_s)};
+    preview.players = {hud(u"b"_s), hud(u"a"_s)};
     EXPECT_EQ(tableSurfaceIndexForPlayer(preview, u"a"_s), 1);
 }
 

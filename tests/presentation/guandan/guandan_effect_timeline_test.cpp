@@ -14,18 +14,6 @@ using Kind = GuandanVisualEffectKind;
 using S = GuandanSuit;
 using R = GuandanRank;
 
-GuandanPlayerHud player(const QString &id, std::optional<GuandanSeat> seat = {},
-                        QList<GuandanCard> cards = {}, QString label = {})
-{
-    GuandanPlayerHud p;
-    p.id = id;
-    p.name = id;
-    p.seat = seat;
-    p.cards = cards;
-    p.actionLabel = label;
-    return p;
-}
-
 void expectPoint(QPointF actual, QPointF expected, const char *what)
 {
     EXPECT_NEAR(actual.x(), expected.x(), 1e-6) << what;
@@ -75,7 +63,7 @@ TEST(GuandanLandingVisualTest, VisualOfTheLastTrick)
     const auto visualFor = [](const QString &label, const QList<GuandanCard> &cards) {
         GuandanGameSnapshot s;
         s.lastTrickCards = cards;
-        s.players = {player(u"a"_s, {}, cards, label)};
+        s.players = {hud(u"a"_s, {}, cards, label)};
         return TrickLandingVisual::fromSnapshot(s);
     };
     EXPECT_EQ(visualFor({}, {}).kind, Kind::normal);
@@ -219,9 +207,9 @@ TEST(GuandanTableWideEffectTest, AimedBombsLandAtTheTarget)
 {
     GuandanGameSnapshot s;
     s.localPlayerId = u"s"_s;
-    s.players = {player(u"n"_s, GuandanSeat::north), player(u"e"_s, GuandanSeat::east),
-                 player(u"s"_s, GuandanSeat::south, ofRank(R::ten, 4)),
-                 player(u"w"_s, GuandanSeat::west)};
+    s.players = {hud(u"n"_s, GuandanSeat::north), hud(u"e"_s, GuandanSeat::east),
+                 hud(u"s"_s, GuandanSeat::south, ofRank(R::ten, 4)),
+                 hud(u"w"_s, GuandanSeat::west)};
     const QSizeF area(1000, 600);
     const qreal u = 50;
     GuandanVisualEffectCue cue{u"e1"_s, u"s"_s, ofRank(R::ten, 4), Kind::bombFour, u"n"_s};
@@ -279,12 +267,11 @@ TEST(GuandanPlacementFlightTest, BadgesFlyInPlaceOrderToTheAvatars)
 {
     GuandanGameSnapshot s;
     s.localPlayerId = u"me"_s;
-    GuandanPlayerHud loose = player(u"loose"_s);
+    GuandanPlayerHud loose = hud(u"loose"_s);
     loose.place = 2;
-    GuandanPlayerHud east = player(u"e"_s, GuandanSeat::east);
+    GuandanPlayerHud east = hud(u"e"_s, GuandanSeat::east);
     east.place = 1;
-    s.players = {player(u"n"_s, GuandanSeat::north), player(u"me"_s, GuandanSeat::south), loose,
-                 east};
+    s.players = {hud(u"n"_s, GuandanSeat::north), hud(u"me"_s, GuandanSeat::south), loose, east};
     const QSizeF tablet(1000, 600);
     const auto flights = placementFlights(s, PlacementFlightSurface::tabletTable, tablet);
     ASSERT_EQ(flights.size(), 2);
@@ -295,18 +282,18 @@ TEST(GuandanPlacementFlightTest, BadgesFlyInPlaceOrderToTheAvatars)
     // Without a seat, list position 2 flies to the south panel.
     expectPoint(flights[1].target, {(1000 - 310) / 2.0 + 40, 600 - 27 - 92 + 2}, "south");
     EXPECT_TRUE(placementFlights(s, PlacementFlightSurface::tabletTable, {0, 0}).isEmpty());
-    s.players = {player(u"n"_s, GuandanSeat::north)};
+    s.players = {hud(u"n"_s, GuandanSeat::north)};
     EXPECT_TRUE(placementFlights(s, PlacementFlightSurface::tabletTable, tablet).isEmpty());
     // A tiny layer pulls every target 12 inside.
     expectPoint(clampedStagePoint({-5, 500}, {20, 20}), {12, 12}, "tiny layer");
 
     // Phone tiles and the landscape seats.
-    GuandanPlayerHud westTile = player(u"w"_s, GuandanSeat::west);
+    GuandanPlayerHud westTile = hud(u"w"_s, GuandanSeat::west);
     const qreal tile = (400 - 38) / 2.0;
     expectPoint(phonePreviewPlacementTarget(s, westTile, {400, 800}),
                 {tile + 10 + 31, 108 + tile / 2.8 + 10 + 5}, "phone west tile");
     s.localPlayerId = u"n"_s;
-    s.players = {player(u"n"_s, GuandanSeat::north), player(u"s"_s, GuandanSeat::south)};
+    s.players = {hud(u"n"_s, GuandanSeat::north), hud(u"s"_s, GuandanSeat::south)};
     expectPoint(landscapePlacementTarget(s, s.players[1], {900, 400}), {(900 - 194) / 2.0 + 35, 39},
                 "partner at the top");
 }
@@ -318,7 +305,7 @@ TEST(GuandanPlacementFlightTest, BadgeFrames)
     EXPECT_EQ(placementBadgeFor(std::nullopt).label, u"末游"_s);
     EXPECT_EQ(placementBadgeFor(9).label, u"末游"_s);
     EXPECT_EQ(placementBadgeFor(2).label, u"二游"_s);
-    GuandanPlayerHud me = player(u"me"_s);
+    GuandanPlayerHud me = hud(u"me"_s);
     me.name = u"我"_s;
     me.place = 1;
     EXPECT_EQ(placementBadgeLabel(me), u"我头游头饰飞向头像"_s);
@@ -340,8 +327,8 @@ TEST(GuandanInteractionFlightTest, TheCardFliesFromGiverToReceiver)
 {
     GuandanGameSnapshot s;
     s.localPlayerId = u"s"_s;
-    s.players = {player(u"n"_s, GuandanSeat::north), player(u"e"_s, GuandanSeat::east),
-                 player(u"s"_s, GuandanSeat::south), player(u"w"_s, GuandanSeat::west)};
+    s.players = {hud(u"n"_s, GuandanSeat::north), hud(u"e"_s, GuandanSeat::east),
+                 hud(u"s"_s, GuandanSeat::south), hud(u"w"_s, GuandanSeat::west)};
     const QSizeF area(1000, 500);
     // From south the left opponent is east: a tribute from it to the local player.
     const GuandanInteractionEffectCue cue{u"t1"_s, u"e"_s, u"s"_s, card(S::hearts, R::ace),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "domain/guandan/guandan_card.h"
+#include "presentation/games/guandan/guandan_game_snapshot.h"
 
 #include <QList>
 
@@ -21,6 +22,19 @@ inline QList<GuandanCard> ofRank(GuandanRank rank, int count)
     for (int i = 0; i < count; ++i)
         cards.append(card(suits[i % 4], rank, i / 4));
     return cards;
+}
+
+// A player by id (its name too), with a seat, shown cards and action label.
+inline GuandanPlayerHud hud(const QString &id, std::optional<GuandanSeat> seat = {},
+                            QList<GuandanCard> cards = {}, QString actionLabel = {})
+{
+    GuandanPlayerHud p;
+    p.id = id;
+    p.name = id;
+    p.seat = seat;
+    p.cards = std::move(cards);
+    p.actionLabel = std::move(actionLabel);
+    return p;
 }
 
 // 27 cards: a spade and a heart of every rank two to ace, and the big joker.

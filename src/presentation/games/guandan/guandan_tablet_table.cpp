@@ -85,7 +85,9 @@ void GuandanTabletStage::layoutEffects(qreal w, const QRectF &area)
     if (_visualCue && !cards.isEmpty()) {
         GuandanTrickLandingItem::Setup setup{
             visual, cards, w, area.width(), _visualCue->eventId, std::nullopt, true};
-        QRectF box = area;
+        // The burst needs more room than one row of cards.
+        const qreal height = std::max(area.height(), 3.15 * w);
+        QRectF box(area.left(), area.center().y() - height / 2, area.width(), height);
         if (visual.isTableWide()) {
             const fx::TrickPlacement placed =
                 fx::tableWideTrickPlacement(_snapshot, visual, cards, w, _visualCue, stage, false);
