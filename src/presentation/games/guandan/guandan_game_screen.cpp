@@ -122,6 +122,14 @@ void GuandanGameScreen::setExitConfirmation(ExitConfirmation confirmation)
     _confirmExit = std::move(confirmation);
 }
 
+void GuandanGameScreen::setEffectCues(const std::optional<GuandanVisualEffectCue> &visual,
+                                      const std::optional<GuandanInteractionEffectCue> &interaction)
+{
+    _visualCue = visual;
+    _interactionCue = interaction;
+    _tablet->setCues(visual, interaction);
+}
+
 QList<Qt::ScreenOrientation> GuandanGameScreen::allowedOrientations() const
 {
     if (_surface == GuandanGameSurface::lobby)

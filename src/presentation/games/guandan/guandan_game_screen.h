@@ -6,6 +6,7 @@
 // surface and asks before leaving a table.
 #pragma once
 
+#include "presentation/games/guandan/guandan_effect_cues.h"
 #include "presentation/games/guandan/guandan_surface_actions.h"
 
 #include <QPointer>
@@ -60,6 +61,15 @@ public:
     // A new build of the session screen.
     void apply(const GuandanGameSnapshot &snapshot, GuandanGameSurface surface);
     void setExitConfirmation(ExitConfirmation confirmation);
+    // The newest play and card exchange the session screen wants animated,
+    // handed over beside the snapshot; none once it clears them.
+    void setEffectCues(const std::optional<GuandanVisualEffectCue> &visual,
+                       const std::optional<GuandanInteractionEffectCue> &interaction);
+    const std::optional<GuandanVisualEffectCue> &visualCue() const { return _visualCue; }
+    const std::optional<GuandanInteractionEffectCue> &interactionCue() const
+    {
+        return _interactionCue;
+    }
 
     GuandanGameSurface surface() const { return _surface; }
     QStringList selectedCardIds() const { return _selected; }
@@ -105,6 +115,8 @@ private:
     std::optional<QString> _countdownPlayerId;
     std::optional<int> _countdownSeconds;
     ExitConfirmation _confirmExit;
+    std::optional<GuandanVisualEffectCue> _visualCue;
+    std::optional<GuandanInteractionEffectCue> _interactionCue;
 
     QStackedLayout *_stack;
     GuandanLobby *_lobby;

@@ -1,6 +1,7 @@
 #include "presentation/games/guandan/guandan_tablet_table.h"
 
 #include "presentation/games/guandan/guandan_card_item.h"
+#include "presentation/games/guandan/guandan_effect_items.h"
 #include "presentation/games/guandan/guandan_table_chrome.h"
 #include "presentation/games/guandan/guandan_table_rules.h"
 #include "presentation/games/guandan/guandan_tablet_items.h"
@@ -41,6 +42,105 @@ GuandanTabletStage::GuandanTabletStage(QWidget *parent) : QGraphicsView(parent)
     _seats[int(GuandanSeat::south)]->setObjectName(u"guandan-table-seat-south"_s);
     _pot = new GuandanPotItem;
     _scene->addItem(_pot);
+    _landing = new GuandanTrickLandingItem;
+    _landing->setZValue(50);
+    _landing->hide();
+    _scene->addItem(_landing);
+    _interaction = new GuandanInteractionFlightItem;
+    _interaction->setZValue(60);
+    _interaction->hide();
+    _scene->addItem(_interaction);
+    _shake = new GuandanTableShake([this](QPointF offset) { moveTable(offset); }, this);
+}
+
+void GuandanTabletStage::setCues(const std::optional<GuandanVisualEffectCue> &visual,
+                                 const std::optional<GuandanInteractionEffectCue> &interaction)
+{
+    _visualCue = visual;
+    _interactionCue = interaction;
+    layoutStage();
+}
+
+void GuandanTabletStage::moveTable(QPointF offset)
+{
+    const QTransform shift = QTransform::fromTranslate(offset.x(), offset.y());
+    for (GuandanTabletSeatItem *seat : _seats)
+        seat->setTransform(shift);
+    _pot->setTransform(shift);
+    for (GuandanCardItem *card : std::as_const(_trick))
+        card->setTransform(shift);
+}
+
+void GuandanTabletStage::layoutEffects(qreal w, const QRectF &area)
+{
+    namespace fx = guandan_effects;
+    const QSizeF stage = _scene->sceneRect().size();
+    const QList<GuandanCard> cards = _visualCue ? _visualCue->cards : _snapshot.lastTrickCards;
+    const fx::TrickLandingVisual visual = _visualCue
+                                              ? fx::TrickLandingVisual::fromCue(*_visualCue)
+                                              : fx::TrickLandingVisual::fromSnapshot(_snapshot);
+
+    // A fresh play animates over the stage (a strike) or in the trick area;
+    // the static trick cards stand aside while it shows.
+    if (_visualCue && !cards.isEmpty()) {
+        GuandanTrickLandingItem::Setup setup{
+            visual, cards, w, area.width(), _visualCue->eventId, std::nullopt, true};
+        // The burst needs more room than one row of cards.
+        const qreal height = std::max(area.height(), 3.15 * w);
+        QRectF box(area.left(), area.center().y() - height / 2, area.width(), height);
+        if (visual.isTableWide()) {
+            const fx::TrickPlacement placed =
+                fx::tableWideTrickPlacement(_snapshot, visual, cards, w, _visualCue, stage, false);
+            box = placed.box;
+            setup.missileStart = placed.missileStart;
+        }
+        _landing->setPos(box.topLeft());
+        _landing->setSize(box.size());
+        _landing->setEffect(setup);
+        _landing->show();
+    } else {
+        _landing->hide();
+    }
+    for (GuandanCardItem *card : std::as_const(_trick))
+        card->setVisible(!_landing->isVisible());
+
+    const bool shakes = visual.usesTableShake() && !cards.isEmpty();
+    _shake->set(shakes ? std::optional(visual) : std::nullopt,
+                _visualCue ? _visualCue->eventId : QString(), w, bool(_visualCue));
+
+    if (_interactionCue) {
+        _interaction->setSize(stage);
+        _interaction->setFlight(_snapshot, *_interactionCue, table::clampTo(w, 52, 72), false);
+        _interaction->show();
+    } else {
+        _interaction->hide();
+    }
+
+    // One badge per finished player and place; a badge flies once.
+    const QList<fx::PlacementFlight> flights =
+        fx::placementFlights(_snapshot, fx::PlacementFlightSurface::tabletTable, stage);
+    QList<GuandanPlacementBadgeItem *> kept;
+    for (GuandanPlacementBadgeItem *badge : std::as_const(_badges)) {
+        const bool wanted = std::any_of(flights.begin(), flights.end(), [&](const auto &f) {
+            return f.key == badge->flight().key;
+        });
+        if (wanted)
+            kept.append(badge);
+        else
+            delete badge;
+    }
+    _badges = kept;
+    for (const fx::PlacementFlight &flight : flights) {
+        const bool known = std::any_of(_badges.begin(), _badges.end(), [&](auto *badge) {
+            return badge->flight().key == flight.key;
+        });
+        if (known)
+            continue;
+        auto *badge = new GuandanPlacementBadgeItem(flight);
+        badge->setZValue(70);
+        _scene->addItem(badge);
+        _badges.append(badge);
+    }
 }
 
 GuandanTabletStage::~GuandanTabletStage() = default;
@@ -97,6 +197,7 @@ void GuandanTabletStage::layoutStage()
         _trick.at(i)->setPos(area.center().x() - span / 2 + i * step, area.top() + 3);
         _trick.at(i)->setZValue(5 + i);
     }
+    layoutEffects(w, area);
 }
 
 GuandanTabletTable::GuandanTabletTable(QWidget *parent) : QWidget(parent)
@@ -203,6 +304,12 @@ void GuandanTabletTable::apply(const GuandanGameSnapshot &snapshot)
         _counter->setGeometry(width() - 28 - hint.width(), 86, hint.width(), hint.height());
         _counter->raise();
     }
+}
+
+void GuandanTabletTable::setCues(const std::optional<GuandanVisualEffectCue> &visual,
+                                 const std::optional<GuandanInteractionEffectCue> &interaction)
+{
+    _stage->setCues(visual, interaction);
 }
 
 void GuandanTabletTable::resizeEvent(QResizeEvent *event)

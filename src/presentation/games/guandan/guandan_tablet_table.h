@@ -4,6 +4,7 @@
 // around a centre pot showing the phase, the trick and the notice.
 #pragma once
 
+#include "presentation/games/guandan/guandan_effect_cues.h"
 #include "presentation/games/guandan/guandan_surface_actions.h"
 
 #include <QGraphicsView>
@@ -16,6 +17,10 @@ namespace vantrel {
 class GuandanCardItem;
 class GuandanTabletSeatItem;
 class GuandanPotItem;
+class GuandanTrickLandingItem;
+class GuandanInteractionFlightItem;
+class GuandanPlacementBadgeItem;
+class GuandanTableShake;
 namespace guandan_chrome {
 class Chip;
 class PlayedCardCounter;
@@ -33,18 +38,33 @@ public:
     void apply(const GuandanGameSnapshot &snapshot);
     GuandanTabletSeatItem *seat(GuandanSeat seat) const { return _seats[int(seat)]; }
     GuandanPotItem *pot() const { return _pot; }
+    // The newest play and card exchange to animate; none once they are cleared.
+    void setCues(const std::optional<GuandanVisualEffectCue> &visual,
+                 const std::optional<GuandanInteractionEffectCue> &interaction);
+    GuandanTrickLandingItem *landing() const { return _landing; }
+    GuandanInteractionFlightItem *interactionFlight() const { return _interaction; }
+    QList<GuandanPlacementBadgeItem *> placementBadges() const { return _badges; }
+    GuandanTableShake *shake() const { return _shake; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void layoutStage();
+    void layoutEffects(qreal cardWidth, const QRectF &trickArea);
+    void moveTable(QPointF offset);
 
     GuandanGameSnapshot _snapshot;
+    std::optional<GuandanVisualEffectCue> _visualCue;
+    std::optional<GuandanInteractionEffectCue> _interactionCue;
     QGraphicsScene *_scene;
     GuandanTabletSeatItem *_seats[4];
     GuandanPotItem *_pot;
     QList<GuandanCardItem *> _trick;
+    GuandanTrickLandingItem *_landing;
+    GuandanInteractionFlightItem *_interaction;
+    QList<GuandanPlacementBadgeItem *> _badges;
+    GuandanTableShake *_shake;
 };
 
 class GuandanTabletTable : public QWidget
@@ -58,6 +78,8 @@ public:
     void setActions(GuandanSurfaceActions actions);
     void apply(const GuandanGameSnapshot &snapshot);
     GuandanTabletStage *stage() const { return _stage; }
+    void setCues(const std::optional<GuandanVisualEffectCue> &visual,
+                 const std::optional<GuandanInteractionEffectCue> &interaction);
     QStringList barChips() const;
 
 protected:
