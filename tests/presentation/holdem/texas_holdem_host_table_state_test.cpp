@@ -1,9 +1,14 @@
 #include "presentation/games/holdem/texas_holdem_host_table_state.h"
 
 #include "domain/holdem/texas_holdem_rules.h"
+#include "presentation/games/holdem/holdem_action_panel.h"
+#include "presentation/games/holdem/holdem_table_view.h"
+#include "presentation/games/holdem/texas_holdem_phone_player_screen.h"
 #include "support/await.h"
 
 #include <QCoreApplication>
+#include <QSlider>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -190,4 +195,44 @@ TEST(TexasHoldemHostTableStateTest, AnEliminatedLocalPlayerCannotStartANextHand)
     t.state->resetHand();
     EXPECT_EQ(t.state->hand(), shown) << "the finished hand stays on screen";
     EXPECT_EQ(chipsAtTable(shown), 80);
+}
+
+// The host's seat drawn by the table view: a raise chosen on the slider
+// reaches the engine at that target, its chips fly on the table, and the
+// finished hand's next-hand button deals the next one.
+TEST(TexasHoldemHostTableStateTest, TheHostSeatsTableViewActsThroughTheState)
+{
+    Table t(2);
+    TexasHoldemPhonePlayerScreen screen(*t.state);
+    screen.resize(1280, 820);
+    screen.show();
+    HoldemTableView *view = screen.tableView();
+    ASSERT_TRUE(t.state->isLocalTurn());
+    ASSERT_EQ(view->viewerSeatIndex(), t.state->localSeatIndex());
+    const auto bounds = t.state->raiseBounds();
+    ASSERT_TRUE(bounds);
+    EXPECT_EQ(view->raiseBounds(), bounds);
+    HoldemActionPanel *panel = view->actionPanel();
+    panel->raiseControl()->slider()->setValue(int(bounds->lowest + 15));
+    const qint64 target = bounds->lowest + 20;
+    EXPECT_EQ(view->raiseTarget(), target);
+    QTest::mouseClick(panel->raiseButton(), Qt::LeftButton);
+
+    const auto &hand = t.state->hand();
+    const auto &local = hand.seats.at(std::size_t(t.state->localSeatIndex()));
+    EXPECT_EQ(local.committedChips, target) << "the robot called the raise";
+    EXPECT_EQ(view->topBar()->hiddenTokens(),
+              QStringList(
+                  {holdemStreetLabel(hand.street), u"Pot "_s + QString::number(hand.potTotal())}));
+    ASSERT_TRUE(view->table()->model()->chipFlight);
+    EXPECT_EQ(view->table()->model()->chipFlight, t.state->chipFlight());
+
+    t.playLocalToTheEnd();
+    ASSERT_FALSE(t.state->isLocalTurn());
+    ASSERT_TRUE(t.state->canStartNextHand());
+    const qint64 handBefore = t.controller->handNumber();
+    QWidget *next = panel->resultPanel()->nextHandButton();
+    ASSERT_TRUE(next);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(t.controller->handNumber(), handBefore + 1);
 }

@@ -63,41 +63,6 @@ int playHoldemRobotTurns(TexasHoldemSessionController &controller,
     return taken;
 }
 
-qint64 TexasHoldemHostTableState::Award::totalWinnings() const
-{
-    qint64 total = 0;
-    for (const auto &entry : winnings)
-        total += entry.second;
-    return total;
-}
-
-std::optional<TexasHoldemHostTableState::Award>
-TexasHoldemHostTableState::awardFor(const TexasHoldemHandState &state)
-{
-    if (state.street != TexasHoldemStreet::showdown &&
-        state.street != TexasHoldemStreet::handComplete)
-        return std::nullopt;
-    TexasHoldemSettlementResult settlement;
-    try {
-        settlement = TexasHoldemRules::settleHand(state);
-    } catch (const VantrelError &) {
-        return std::nullopt;
-    }
-    Award award;
-    QStringList parts;
-    for (const auto &[playerId, amount] : settlement.winnings) {
-        if (amount <= 0)
-            continue;
-        award.winnings.insert(playerId, amount);
-        parts << playerId + u':' + QString::number(amount);
-    }
-    if (award.winnings.isEmpty())
-        return std::nullopt;
-    award.id = u"state-"_s + toName(state.street) + u'-' + QString::number(state.potTotal()) +
-               u'-' + parts.join(u',');
-    return award;
-}
-
 TexasHoldemHostTableState::TexasHoldemHostTableState(TexasHoldemSessionController &controller,
                                                      Inputs inputs, QObject *parent)
     : QObject(parent), _controller(controller), _inputs(std::move(inputs))
@@ -200,10 +165,13 @@ void TexasHoldemHostTableState::advanceRobots()
         _state = *hand;
 }
 
-void TexasHoldemHostTableState::applyLocal(TexasHoldemActionType type)
+void TexasHoldemHostTableState::applyLocal(TexasHoldemActionType type,
+                                           std::optional<qint64> raiseTo)
 {
     if (!isLocalTurn() || _state.street == TexasHoldemStreet::handComplete)
         return;
+    if (raiseTo)
+        _chosenRaiseTarget = raiseTo;
     const int seat = localSeatIndex();
     const qint64 committedBefore = _state.seats.at(std::size_t(seat)).committedChips;
     const TexasHoldemStreet streetBefore = _state.street;
@@ -216,7 +184,7 @@ void TexasHoldemHostTableState::applyLocal(TexasHoldemActionType type)
     _chosenRaiseTarget.reset();
     _chipFlight.reset();
     if (rise > 0) {
-        _chipFlight = ChipFlight{_nextChipFlightId++, seat, rise};
+        _chipFlight = HoldemChipFlight{_nextChipFlightId++, seat, rise};
         _chipFlightTimer.start();
     }
     Q_EMIT changed();
@@ -333,7 +301,7 @@ void TexasHoldemHostTableState::playResultSoundIfNeeded()
 
 void TexasHoldemHostTableState::playAwardSoundIfNeeded()
 {
-    const auto award = awardFor(_state);
+    const auto award = holdemTableAwardForState(_state, std::nullopt);
     if (!award || award->id == _lastAwardId)
         return;
     _lastAwardId = award->id;

@@ -9,6 +9,7 @@
 #include "application/holdem/texas_holdem_session_controller.h"
 #include "application/holdem/texas_holdem_sound_effects.h"
 #include "presentation/games/holdem/holdem_raise_rules.h"
+#include "presentation/games/holdem/holdem_table_model.h"
 
 #include <QObject>
 #include <QTimer>
@@ -45,23 +46,6 @@ public:
         std::function<std::optional<qint64>()> seedSource;
     };
 
-    // The positive winnings of a settled hand, keyed so that the same
-    // result keeps the same id (its sound plays once per result).
-    struct Award
-    {
-        QString id;
-        InsertionOrderedMap<qint64> winnings;
-        qint64 totalWinnings() const;
-    };
-    static std::optional<Award> awardFor(const TexasHoldemHandState &state);
-
-    struct ChipFlight
-    {
-        qint64 id = 0;
-        int seatIndex = 0;
-        qint64 amount = 0;
-    };
-
     // Shows the controller's hand, dealing one when it has none, and starts
     // the table music.
     TexasHoldemHostTableState(TexasHoldemSessionController &controller, Inputs inputs,
@@ -76,13 +60,15 @@ public:
     bool isLocalTurn() const;
     bool isLocalPlayerEliminated() const;
     bool canStartNextHand() const;
-    const std::optional<ChipFlight> &chipFlight() const { return _chipFlight; }
+    const std::optional<HoldemChipFlight> &chipFlight() const { return _chipFlight; }
     std::optional<HoldemRaiseBounds> raiseBounds() const;
     qint64 raiseTarget() const;
     void setRaiseTarget(qint64 value);
 
-    // The local player's button press; ignored unless it is its turn.
-    void applyLocal(TexasHoldemActionType type);
+    // The local player's button press; ignored unless it is its turn. A
+    // raise goes to `raiseTo` when given (snapped into the bounds), else to
+    // raiseTarget().
+    void applyLocal(TexasHoldemActionType type, std::optional<qint64> raiseTo = std::nullopt);
     // Deals the next hand (a hand still running is abandoned).
     void resetHand();
     // The owner changed the table (a remote seat acted): show it again.
@@ -109,7 +95,7 @@ private:
     Inputs _inputs;
     TexasHoldemHandState _state;
     qint64 _nextChipFlightId = 0;
-    std::optional<ChipFlight> _chipFlight;
+    std::optional<HoldemChipFlight> _chipFlight;
     QTimer _chipFlightTimer;
     std::optional<qint64> _chosenRaiseTarget;
     bool _openingCueConsidered = false;

@@ -1,15 +1,12 @@
-// The host's own seat at its Hold'em table: the top bar (street, pot, a new
-// hand), the table and the betting controls, drawn from
-// TexasHoldemHostTableState; every control calls into it.
+// The host's own seat at its Hold'em table: the table view drawn from
+// TexasHoldemHostTableState; every press of the view calls into it.
 #pragma once
 
 #include <QWidget>
 
-class QLabel;
-
 namespace vantrel {
 
-class HoldemTableStandIn;
+class HoldemTableView;
 class TexasHoldemHostTableState;
 
 class TexasHoldemPhonePlayerScreen : public QWidget
@@ -19,15 +16,14 @@ class TexasHoldemPhonePlayerScreen : public QWidget
 public:
     TexasHoldemPhonePlayerScreen(TexasHoldemHostTableState &state, QWidget *parent = nullptr);
     void apply();
+    HoldemTableView *tableView() const { return _view; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     TexasHoldemHostTableState &_state;
-    QLabel *_street;
-    QLabel *_pot;
-    HoldemTableStandIn *_table;
+    HoldemTableView *_view;
 };
 
 } // namespace vantrel

@@ -1,5 +1,5 @@
 // What a device seated at another device's Hold'em table shows: the table
-// rebuilt from the host's last accepted snapshot with the viewer's betting
+// view of the host's last accepted snapshot with the viewer's betting
 // controls. Every press goes to the owner, which sends it to the host; the
 // screen changes no table itself.
 #pragma once
@@ -8,13 +8,10 @@
 
 #include <QWidget>
 #include <functional>
-#include <optional>
-
-class QLabel;
 
 namespace vantrel {
 
-class HoldemTableStandIn;
+class HoldemTableView;
 struct TexasHoldemAction;
 
 class TexasHoldemSnapshotPlayerScreen : public QWidget
@@ -31,19 +28,11 @@ public:
     explicit TexasHoldemSnapshotPlayerScreen(Callbacks callbacks, QWidget *parent = nullptr);
     // A new snapshot; the chosen raise target survives only the same turn.
     void apply(const TexasHoldemTableSnapshot &snapshot, const QString &localPlayerId);
-    const std::optional<qint64> &selectedRaiseTarget() const { return _selectedRaiseTarget; }
+    HoldemTableView *tableView() const { return _view; }
 
 private:
-    void redraw();
-    void act(int type);
-
     Callbacks _callbacks;
-    std::optional<TexasHoldemTableSnapshot> _snapshot;
-    QString _localPlayerId;
-    std::optional<qint64> _selectedRaiseTarget;
-    QLabel *_street;
-    QLabel *_pot;
-    HoldemTableStandIn *_table;
+    HoldemTableView *_view;
 };
 
 } // namespace vantrel
