@@ -85,17 +85,7 @@ QLabel *iconTile(IconKind icon, QWidget *parent)
 TexasHoldemHomeScreen::TexasHoldemHomeScreen(Callbacks callbacks, QWidget *parent)
     : QWidget(parent), _callbacks(std::move(callbacks))
 {
-    setObjectName(u"texas-holdem-home-screen"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#texas-holdem-home-screen { background: #070908; }"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    _scroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(_scroll);
+    _scroll = holdemlobby::lobbyScrollPage(this, u"texas-holdem-home-screen"_s);
 }
 
 QString TexasHoldemHomeScreen::emptyRoomsHint(const Model &model)

@@ -98,17 +98,7 @@ QWidget *metricTile(IconKind icon, const QString &title, const QString &value, Q
 TexasHoldemHostLobbyScreen::TexasHoldemHostLobbyScreen(Callbacks callbacks, QWidget *parent)
     : QWidget(parent), _callbacks(std::move(callbacks))
 {
-    setObjectName(u"texas-holdem-host-lobby"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#texas-holdem-host-lobby { background: #070908; }"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    _scroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(_scroll);
+    _scroll = holdemlobby::lobbyScrollPage(this, u"texas-holdem-host-lobby"_s);
     _tableName = lobbyField(u"texas-holdem-table-name-field"_s, this);
     _tableName->hide();
     connect(_tableName, &QLineEdit::textEdited, this, [this](const QString &text) {

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -38,6 +39,22 @@ QColor lobbyPanelFill()
 QColor lobbyBackground()
 {
     return QColor(0x07, 0x09, 0x08);
+}
+
+QScrollArea *lobbyScrollPage(QWidget *page, const QString &name)
+{
+    page->setObjectName(name);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(u"#"_s + name + u" { background: #070908; }"_s);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(scroll);
+    return scroll;
 }
 
 QWidget *lobbyGlassPanel(QWidget *parent)

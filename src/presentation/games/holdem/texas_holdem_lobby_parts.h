@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QToolButton;
 
 namespace vantrel {
@@ -25,6 +26,9 @@ QColor lobbyBackground();
 QWidget *lobbyGlassPanel(QWidget *parent);
 QLabel *lobbyLabel(const QString &text, int pixelSize, bool bold, const QColor &color,
                    QWidget *parent);
+// Makes `page` a dark page named `name` filled by one frameless scroll area,
+// which it returns for the page's content.
+QScrollArea *lobbyScrollPage(QWidget *page, const QString &name);
 } // namespace holdemlobby
 
 class HoldemLobbyStepper : public QWidget
