@@ -2,6 +2,8 @@
 
 #include <QMutex>
 #include <algorithm>
+#include <malloc.h>
+#include <mutex>
 #include <vector>
 
 namespace vantrel {
@@ -12,6 +14,9 @@ namespace {
 constexpr qsizetype smallestKept = 1024 * 1024;
 // Two cover a chunk in flight beside the one being prepared.
 constexpr std::size_t mostKept = 2;
+
+// Enough for the largest chunk in flight and the one being prepared.
+constexpr int keptFreeBytes = 32 * 1024 * 1024;
 
 QMutex keptLock;
 std::vector<QByteArray> kept;
@@ -42,6 +47,17 @@ void giveBackBuffer(QByteArray buffer)
     const QMutexLocker locker(&keptLock);
     if (kept.size() < mostKept)
         kept.push_back(std::move(buffer));
+}
+
+void keepFreedMemoryForReuse()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A fixed mapping threshold also keeps chunk buffers on the heap
+        // rather than mapped and unmapped per chunk.
+        mallopt(M_MMAP_THRESHOLD, keptFreeBytes);
+        mallopt(M_TRIM_THRESHOLD, keptFreeBytes);
+    });
 }
 
 } // namespace vantrel

@@ -14,4 +14,10 @@ QByteArray takeBuffer(qsizetype size);
 // is worth keeping; otherwise it is simply freed.
 void giveBackBuffer(QByteArray buffer);
 
+// Lets the allocator keep freed memory (up to a bound) instead of handing it
+// back to the kernel after every file: a transfer of many small files frees
+// and takes again its reply and chunk buffers hundreds of times a second, and
+// each hand-back unmaps pages on every core. Process-wide; once is enough.
+void keepFreedMemoryForReuse();
+
 } // namespace vantrel

@@ -109,6 +109,7 @@ FileSender::FileSender(RemoteDevice device, std::shared_ptr<FileTransferControl>
 {
     if (!_control)
         _control = std::make_shared<FileTransferControl>();
+    keepFreedMemoryForReuse();
 }
 
 QCoro::Task<void> FileSender::sendFile(RemoteDevice device,

@@ -91,6 +91,14 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, Q
                                                             Headers headers, QByteArray bytes,
                                                             QIODevice *body, Step step)
 {
+    // Qt's HTTP client reads a reply's head a byte per system call on a
+    // thread of its own; a body in memory goes the direct way instead.
+    if (!body && url.scheme() == u"http") {
+        const TransferHttpResponse response =
+            co_await sendDirect(std::move(method), std::move(url), std::move(headers),
+                                std::move(bytes), std::move(step));
+        co_return response;
+    }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);

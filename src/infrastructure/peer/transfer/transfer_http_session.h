@@ -89,7 +89,8 @@ public:
     TransferHttpSession &operator=(const TransferHttpSession &) = delete;
 
     // `body` (optional) is read as the request goes out; the caller keeps it
-    // alive until the task ends.
+    // alive until the task ends. Without one, a plain-HTTP request goes out
+    // as sendDirect does.
     QCoro::Task<TransferHttpResponse> send(QByteArray method, QUrl url, Headers headers,
                                            QByteArray bytes, QIODevice *body, Step step);
     // The same request with its whole body in memory, on a connection of its

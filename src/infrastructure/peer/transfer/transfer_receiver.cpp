@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/lan_address.h"
 #include "platform/logging.h"
+#include "platform/reusable_buffers.h"
 #include "platform/text_format.h"
 
 #include <QDir>
@@ -105,6 +106,7 @@ TransferReceiver::TransferReceiver(Services services, TransferReceiveSettings se
       _store([this] { return _settings.receiveDirectory; }),
       _clock(_services.clock ? _services.clock : Clock::system())
 {
+    keepFreedMemoryForReuse();
     _unstartedSweep =
         _clock->startTimer(unstartedUploadSweepInterval, true, [this] { sweepUnstartedUploads(); });
 }
