@@ -108,8 +108,13 @@ int main(int argc, char **argv)
         },
         std::chrono::minutes(30));
     if (!result || !(*result)["ok"].get<bool>()) {
-        std::fprintf(stderr, "the send did not finish: %s\n",
-                     result ? compactJson(*result).constData() : "no result");
+        std::fprintf(stderr, "the send did not finish: %s\nsender: %s\nreceiver: %s\n",
+                     result ? compactJson(*result).constData() : "no result",
+                     sender.standardError().constData(), receiver.standardError().constData());
+        std::fprintf(stderr, "sender running %d, last lines:\n", int(sender.isRunning()));
+        const auto &lines = sender.lines();
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 5); i < lines.size(); ++i)
+            std::fprintf(stderr, "  %s\n", lines[i].left(300).constData());
         return 1;
     }
     const qint64 totalMs = (*result)["ms"].get<qint64>();
