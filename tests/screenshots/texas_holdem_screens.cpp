@@ -3,6 +3,7 @@
 // screen of a seated device, the host's own table and a seat's snapshot
 // table during a hand and once it is settled.
 #include "application/holdem/texas_holdem_session_controller.h"
+#include "presentation/games/holdem/holdem_table_view.h"
 #include "presentation/games/holdem/texas_holdem_home_screen.h"
 #include "presentation/games/holdem/texas_holdem_host_lobby_screen.h"
 #include "presentation/games/holdem/texas_holdem_host_table_state.h"
@@ -115,6 +116,7 @@ QWidget *snapshotTable(bool settled)
 {
     auto *screen = new TexasHoldemSnapshotPlayerScreen({});
     screen->apply(seatSnapshot(settled), u"player-2"_s);
+    screen->tableView()->topBar()->setRoom(HoldemRoomLabel{u"周五夜局"_s, 2, 4});
     return screen;
 }
 

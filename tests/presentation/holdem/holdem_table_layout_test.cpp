@@ -83,13 +83,17 @@ TEST(HoldemTableLayout, SlotsAndBetSpotsOfTwoSeats)
     expectRect(across.rect(), {454, 63, 92, 42});
     // Hole cards and a badge make a far seat taller, and it stays centred on its anchor.
     expectRect(layout.seatSlot(1, 2, true, true).rect(), {454, 63 - 29, 92, 100});
-    expectRect(layout.betSpotRect(0, 2), {459, 452, 82, 40});
+    // The own bet would sit under the local tray (top 477): it stands just above it.
+    expectRect(layout.localTrayRect, {230, 477, 540, 120});
+    expectRect(layout.betSpotRect(0, 2), {459, 431, 82, 40});
     expectRect(layout.betSpotRect(1, 2), {459, 102, 82, 40});
 }
 
 TEST(HoldemTableLayout, RingTableForTwoToTenSeatsInBothLayouts)
 {
-    const QSizeF sizes[] = {{1920, 1080}, {1280, 720}, {390, 844}, {360, 640}};
+    // Phones, desktops and the table areas the screens leave between their bars.
+    const QSizeF sizes[] = {{1920, 1080}, {1280, 720}, {390, 844}, {360, 640},
+                            {720, 430},   {1100, 430}, {430, 668}, {1280, 530}};
     for (const QSizeF &size : sizes) {
         const auto layout = HoldemTableLayout::forSize(size);
         const QRectF view(QPointF(0, 0), size);
@@ -117,6 +121,8 @@ TEST(HoldemTableLayout, RingTableForTwoToTenSeatsInBothLayouts)
                 const QRectF spot = layout.betSpotRect(i, n);
                 EXPECT_TRUE(inside(spot, view.adjusted(6, 6, -6, -6)));
                 EXPECT_FALSE(spot.intersects(board)) << i;
+                // The local tray is drawn over the bets: none may lie under it.
+                EXPECT_FALSE(spot.intersects(layout.localTrayRect)) << i;
             }
 
             const std::vector<int> order = layout.paintOrder(n);

@@ -239,6 +239,48 @@ TEST(HoldemTableView, TenSeatsShowSixOpponentsAndEveryBet)
     EXPECT_FALSE(table.isAnimating());
 }
 
+// The roster calls the host's seat "You": only the host reads it so. Every
+// other viewer, seated or not, sees that seat, its feed lines and its win as
+// the host's.
+TEST(HoldemTableView, OnlyTheViewerReadsASeatAsYou)
+{
+    TexasHoldemSessionController session = threeSeatTable({1000, 1000, 1000});
+    session.startHand(2026);
+    // Everyone calls or checks to the end, so the feed names every seat.
+    for (int i = 0; i < 20 && session.currentHand()->currentTurnIndex; ++i) {
+        const TexasHoldemHandState &hand = *session.currentHand();
+        const int turn = *hand.currentTurnIndex;
+        session.applyIntent({hand.seats[std::size_t(turn)].player.id,
+                             hand.callAmountFor(turn) > 0 ? Type::call : Type::check,
+                             std::nullopt});
+    }
+    session.settleCurrentHand();
+
+    struct Case
+    {
+        QString viewer;
+        QString hostSeatName;
+    };
+    for (const Case &c : {Case{u"player-1"_s, u"You"_s}, Case{u"player-2"_s, u"Host"_s},
+                          Case{u"spectator"_s, u"Host"_s}}) {
+        SCOPED_TRACE(c.viewer.toStdString());
+        HoldemTableView view;
+        view.resize(1280, 820);
+        view.setSnapshot(overTheWire(session.snapshotFor(c.viewer)), c.viewer);
+        const auto *host =
+            qobject_cast<HoldemSeatItem *>(view.table()->part(u"texas-holdem-seat-0"_s));
+        ASSERT_TRUE(host);
+        EXPECT_EQ(host->look().seat.player.name, c.hostSeatName);
+        const QString feed = view.feedStrip()->lines().join(u'\n');
+        if (c.hostSeatName != u"You"_s) {
+            EXPECT_FALSE(feed.contains(u"You"_s)) << feed.toStdString();
+            EXPECT_TRUE(feed.contains(u"Host checks"_s)) << feed.toStdString();
+        } else {
+            EXPECT_TRUE(feed.contains(u"You checks"_s)) << feed.toStdString();
+        }
+    }
+}
+
 // Whatever is clicked, only actions the engine accepts leave the panel.
 TEST(HoldemActionPanel, ClicksLeaveOnlyLegalActions)
 {

@@ -203,7 +203,7 @@ TEST(TexasHoldemHostTableStateTest, AnEliminatedLocalPlayerCannotStartANextHand)
 TEST(TexasHoldemHostTableStateTest, TheHostSeatsTableViewActsThroughTheState)
 {
     Table t(2);
-    TexasHoldemPhonePlayerScreen screen(*t.state);
+    TexasHoldemPhonePlayerScreen screen(*t.state, {});
     screen.resize(1280, 820);
     screen.show();
     HoldemTableView *view = screen.tableView();

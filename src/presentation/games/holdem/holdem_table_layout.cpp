@@ -83,7 +83,33 @@ HoldemTableLayout HoldemTableLayout::forSize(QSizeF size)
     const QSizeF pot = compact ? QSizeF(160, 43) : QSizeF(170, 54);
     layout.potRect = {(w - pot.width()) / 2, boardTop - 16 - pot.height(), pot.width(),
                       pot.height()};
+
+    // Inset 0.18 W on both sides and 0.005 H from the bottom, scaled down to
+    // fit and never up.
+    const QSizeF tray = localTrayNaturalSize(compact);
+    const double scale = std::min(1.0, w * (1 - 2 * 0.18) / tray.width());
+    layout.localTrayRect = {(w - tray.width() * scale) / 2, h * (1 - 0.005) - tray.height() * scale,
+                            tray.width() * scale, tray.height() * scale};
     return layout;
+}
+
+QSizeF HoldemTableLayout::localTrayCardSize(bool compact)
+{
+    return compact ? QSizeF(70, 98) : QSizeF(86, 120);
+}
+
+double HoldemTableLayout::localTrayCardGap(bool compact)
+{
+    return compact ? 8 : 10;
+}
+
+QSizeF HoldemTableLayout::localTrayNaturalSize(bool compact)
+{
+    const QSizeF card = localTrayCardSize(compact);
+    const double cards = 2 * card.width() + localTrayCardGap(compact);
+    if (compact)
+        return {cards, card.height()};
+    return {cards + metricsTrayGap + metricsTrayWidth, std::max(card.height(), metricsTrayHeight)};
 }
 
 double HoldemTableLayout::seatAngle(int index, int seatCount)
@@ -191,8 +217,40 @@ QRectF HoldemTableLayout::betSpotRect(int index, int seatCount) const
                 break;
         }
     }
-    rect.moveLeft(clampTo(rect.left(), 6, size.width() - spot.width() - 6));
-    rect.moveTop(clampTo(rect.top(), 6, size.height() - spot.height() - 6));
+    const auto clamped = [this, spot](QRectF r) {
+        r.moveLeft(clampTo(r.left(), 6, size.width() - spot.width() - 6));
+        r.moveTop(clampTo(r.top(), 6, size.height() - spot.height() - 6));
+        return r;
+    };
+    rect = clamped(rect);
+    // The tray is drawn over the bets: a spot under it moves out, first up
+    // above it, else up and beside the board on the seat's side, else beside
+    // the tray.
+    const QRectF tray = localTrayRect.adjusted(-6, -6, 6, 6);
+    if (!overlaps(rect, tray))
+        return rect;
+    const bool leftSide = from.x() < tray.center().x();
+    QRectF lifted = rect;
+    lifted.moveBottom(tray.top());
+    QRectF beside = rect;
+    if (leftSide)
+        beside.moveRight(tray.left());
+    else
+        beside.moveLeft(tray.right());
+    QRectF besideBoard = lifted;
+    // The front seat's neighbours take the places above the tray's corners:
+    // its own chips go level with the board.
+    if (index == 0)
+        besideBoard.moveCenter({besideBoard.center().x(), board.center().y()});
+    if (leftSide)
+        besideBoard.moveRight(board.left());
+    else
+        besideBoard.moveLeft(board.right());
+    for (const QRectF &candidate : {lifted, besideBoard, beside}) {
+        const QRectF placed = clamped(candidate);
+        if (!overlaps(placed, tray) && !overlaps(placed, board))
+            return placed;
+    }
     return rect;
 }
 

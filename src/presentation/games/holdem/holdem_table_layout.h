@@ -39,6 +39,17 @@ public:
     double cardGap = 0;
     QPointF tableCenter;
     QSizeF tableRadii;
+    // The viewer's tray along the bottom edge: its hole cards, and beside them
+    // (not when compact) its metrics.
+    QRectF localTrayRect;
+
+    // The tray's size before it is scaled down to fit.
+    static QSizeF localTrayNaturalSize(bool compact);
+    static QSizeF localTrayCardSize(bool compact);
+    static double localTrayCardGap(bool compact);
+    static constexpr double metricsTrayWidth = 340;
+    static constexpr double metricsTrayHeight = 120;
+    static constexpr double metricsTrayGap = 18;
 
     // Degrees on screen, y growing downwards (90 is straight down). Seat 0
     // sits at the bottom and the others run clockwise over the top.
@@ -53,6 +64,7 @@ public:
     QPointF potCenter() const { return potRect.center(); }
     // Back to front, so nearer seats cover farther ones.
     std::vector<int> paintOrder(int seatCount) const;
+    // Clear of the board and of the local tray, so neither hides the chips.
     QRectF betSpotRect(int index, int seatCount) const;
 };
 

@@ -346,6 +346,21 @@ QHash<QString, QString> holdemPlayerNamesById(const TexasHoldemHandState &state)
     return names;
 }
 
+void holdemNameSeatsForViewer(TexasHoldemHandState &state, QList<TexasHoldemActionFeedEvent> &feed,
+                              const QString &viewerId)
+{
+    const auto rename = [&viewerId](const QString &playerId, QString &name) {
+        if (playerId != viewerId && name == u"You"_s)
+            name = u"Host"_s;
+    };
+    for (TexasHoldemSeatState &seat : state.seats)
+        rename(seat.player.id, seat.player.name);
+    for (TexasHoldemActionFeedEvent &event : feed) {
+        if (event.playerName)
+            rename(event.playerId.value_or(QString()), *event.playerName);
+    }
+}
+
 TexasHoldemHandState holdemStateFromSnapshot(const TexasHoldemTableSnapshot &snapshot)
 {
     TexasHoldemHandState state;

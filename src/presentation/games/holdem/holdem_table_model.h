@@ -30,6 +30,17 @@ struct HoldemChipFlight
     bool operator==(const HoldemChipFlight &) const = default;
 };
 
+// The room a table belongs to, as its pill shows it.
+struct HoldemRoomLabel
+{
+    QString name;
+    // Seats held by people, out of the seats at the table.
+    int players = 0;
+    int capacity = 0;
+
+    bool operator==(const HoldemRoomLabel &) const = default;
+};
+
 // Who wins what in the shown result; the id changes whenever the result does,
 // so the award animation and its sound play once per result.
 struct HoldemTableAward
@@ -104,6 +115,10 @@ QString holdemActionFeedLine(const TexasHoldemActionFeedEvent &event,
 QList<TexasHoldemActionFeedEvent>
 holdemShownFeedEvents(const QList<TexasHoldemActionFeedEvent> &events);
 QHash<QString, QString> holdemPlayerNamesById(const TexasHoldemHandState &state);
+// The LAN roster names the host's own seat "You". Only its own viewer may read
+// it so; on every other screen that seat, and its feed lines, read "Host".
+void holdemNameSeatsForViewer(TexasHoldemHandState &state, QList<TexasHoldemActionFeedEvent> &feed,
+                              const QString &viewerId);
 
 // The hand a viewer snapshot describes: its seats as given (hidden cards
 // stay empty), no deck and no proof; nobody to act when the snapshot's

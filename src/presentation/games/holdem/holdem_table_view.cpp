@@ -164,8 +164,8 @@ void paintLiveDot(QPainter &painter, QPointF centre)
     painter.drawEllipse(centre, 5, 5);
 }
 
-constexpr qreal metricsTrayWidth = 340;
-constexpr qreal metricsTrayHeight = 120;
+constexpr qreal metricsTrayWidth = HoldemTableLayout::metricsTrayWidth;
+constexpr qreal metricsTrayHeight = HoldemTableLayout::metricsTrayHeight;
 
 void paintMetricsTray(QPainter &painter, const QRectF &box, qint64 stack, qint64 callAmount,
                       qint64 minRaise)
@@ -693,22 +693,16 @@ void HoldemTable::rebuildLocalTray()
     const qint64 callAmount = viewer >= 0 ? state.callAmountFor(viewer) : 0;
     const qint64 minRaise = state.minRaise;
     const bool compact = _layout.compact;
-    const QSizeF card = compact ? QSizeF(70, 98) : QSizeF(86, 120);
-    const qreal gap = compact ? 8 : 10;
+    const QSizeF card = HoldemTableLayout::localTrayCardSize(compact);
+    const qreal gap = HoldemTableLayout::localTrayCardGap(compact);
     // Two cards always: a hidden card shows its back.
     TexasHoldemCards cards = seat.holeCards;
-    const int shown = std::max<int>(2, int(cards.size()));
-    const qreal cardsW = shown * card.width() + (shown - 1) * gap;
-    const QSizeF natural(cardsW + (compact ? 0 : 18 + metricsTrayWidth),
-                         std::max(card.height(), compact ? 0.0 : metricsTrayHeight));
-    const QSizeF size = _layout.size;
-    const qreal room = size.width() * (1 - 2 * 0.18);
-    const qreal scale = std::min(1.0, room / natural.width());
+    constexpr int shown = 2;
+    const QSizeF natural = HoldemTableLayout::localTrayNaturalSize(compact);
     tray->setBox(natural);
     tray->setTransformOriginPoint(0, 0);
-    tray->setScale(scale);
-    tray->setPos((size.width() - natural.width() * scale) / 2,
-                 size.height() * (1 - 0.005) - natural.height() * scale);
+    tray->setScale(_layout.localTrayRect.width() / natural.width());
+    tray->setPos(_layout.localTrayRect.topLeft());
     QStringList words;
     for (const TexasHoldemCard &c : cards)
         words.append(c.shortLabel());
@@ -717,7 +711,7 @@ void HoldemTable::rebuildLocalTray()
     const qint64 stack = seat.stack + (_award ? _award->winnings.valueOr(seat.player.id, 0) : 0);
     const QString look =
         u"%1|%2|%3|%4|%5"_s.arg(tray->text()).arg(stack).arg(callAmount).arg(minRaise).arg(compact);
-    tray->setPainter(look, [cards, shown, card, gap, compact, stack, callAmount,
+    tray->setPainter(look, [cards, card, gap, compact, stack, callAmount,
                             minRaise](QPainter &painter, QSizeF box) {
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal dpr = dprOf(painter);
@@ -730,7 +724,8 @@ void HoldemTable::rebuildLocalTray()
                                        : holdem_art::cardBack(card, dpr));
         }
         if (!compact) {
-            const qreal x = shown * card.width() + (shown - 1) * gap + 18;
+            const qreal x =
+                shown * card.width() + (shown - 1) * gap + HoldemTableLayout::metricsTrayGap;
             paintMetricsTray(painter,
                              QRectF(x, (box.height() - metricsTrayHeight) / 2, metricsTrayWidth,
                                     metricsTrayHeight),
@@ -820,24 +815,112 @@ QToolButton *squareButton(IconKind icon, int size, QWidget *parent)
 
 } // namespace
 
-HoldemTopBar::HoldemTopBar(QWidget *parent) : QWidget(parent), _hidden(new QLabel(this))
+HoldemRoomPill::HoldemRoomPill(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"texas-holdem-room-pill"_s);
+    setMaximumWidth(220);
+    setFixedHeight(44);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void HoldemRoomPill::apply(const HoldemRoomLabel &room)
+{
+    if (room == _room)
+        return;
+    _room = room;
+    setToolTip(room.name);
+    updateGeometry();
+    update();
+}
+
+QString HoldemRoomPill::text() const
+{
+    return u"%1 %2/%3"_s.arg(_room.name).arg(_room.players).arg(_room.capacity);
+}
+
+namespace {
+
+QString roomCount(const HoldemRoomLabel &room)
+{
+    return u"%1/%2"_s.arg(room.players).arg(room.capacity);
+}
+
+constexpr int pillPadding = 14;
+constexpr int pillIcon = 16;
+constexpr int pillDot = 16;
+constexpr int pillGap = 6;
+
+} // namespace
+
+QSize HoldemRoomPill::sizeHint() const
+{
+    const QFontMetrics bold(pixelFont(14, QFont::Bold));
+    const int fixed = 2 * pillPadding + pillIcon + pillDot + 3 * pillGap +
+                      bold.horizontalAdvance(roomCount(_room));
+    return {std::min(220, fixed + bold.horizontalAdvance(_room.name) + 1), 44};
+}
+
+QSize HoldemRoomPill::minimumSizeHint() const
+{
+    const QFontMetrics bold(pixelFont(14, QFont::Bold));
+    // The count always shows; the name gives way down to an ellipsis.
+    return {2 * pillPadding + pillIcon + pillDot + 3 * pillGap +
+                bold.horizontalAdvance(roomCount(_room)) + bold.horizontalAdvance(u"W…"_s),
+            44};
+}
+
+void HoldemRoomPill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(QColor(255, 255, 255, 41), 1));
+    painter.setBrush(QColor(16, 20, 19, 235));
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const QFont bold = pixelFont(14, QFont::Bold);
+    const QFontMetrics metrics(bold);
+    const QString count = roomCount(_room);
+    qreal x = pillPadding;
+    const qreal mid = box.center().y();
+    painter.drawPixmap(QPointF(x, mid - pillIcon / 2.0),
+                       makeIcon(IconKind::hotspot, QColor(238, 242, 239), pillIcon)
+                           .pixmap(QSize(pillIcon, pillIcon), devicePixelRatioF()));
+    x += pillIcon + pillGap;
+    const qreal countW = metrics.horizontalAdvance(count);
+    const qreal nameW = width() - pillPadding - countW - pillDot - 2 * pillGap - x;
+    painter.setFont(bold);
+    painter.setPen(QColor(238, 242, 239));
+    const QString name = metrics.elidedText(_room.name, Qt::ElideRight, int(std::max(0.0, nameW)));
+    const qreal drawnW = metrics.horizontalAdvance(name);
+    painter.drawText(QRectF(x, 0, drawnW + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
+    x += drawnW + pillGap;
+    paintLiveDot(painter, QPointF(x + pillDot / 2.0, mid));
+    x += pillDot + pillGap;
+    painter.setPen(QColor(238, 242, 239));
+    painter.drawText(QRectF(x, 0, countW + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, count);
+}
+
+HoldemTopBar::HoldemTopBar(QWidget *parent)
+    : QWidget(parent), _pill(new HoldemRoomPill(this)), _hidden(new QLabel(this))
 {
     setFixedHeight(78);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 12, 18, 8);
-    row->addWidget(squareButton(IconKind::arrowBack, 50, this));
+    row->setSpacing(10);
+    auto *back = squareButton(IconKind::arrowBack, 50, this);
+    back->setObjectName(u"texas-holdem-back-button"_s);
+    back->setToolTip(u"返回聊天"_s);
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (_onBack)
+            _onBack();
+    });
+    _back = back;
+    row->addWidget(back);
     row->addStretch(1);
-    auto *pill = new QLabel(this);
-    pill->setMaximumWidth(220);
-    pill->setTextFormat(Qt::RichText);
-    pill->setText(u"<span style='color:#eef2ef;font-weight:700'>⌬ 附近 LAN 桌 "
-                  "<span style='color:#5eea83'>●</span> 6/6</span>"_s);
-    pill->setStyleSheet(u"QLabel { background: rgba(16,20,19,0.92); border: 1px solid "
-                        "rgba(255,255,255,0.16); border-radius: 18px; padding: 8px 16px; }"_s);
-    row->addWidget(pill);
+    row->addWidget(_pill, 0);
+    _pill->hide();
     row->addStretch(1);
     row->addWidget(squareButton(IconKind::soundWave, 46, this));
-    row->addSpacing(10);
     auto *reset = squareButton(IconKind::settings, 46, this);
     reset->setObjectName(u"texas-holdem-reset-hand"_s);
     connect(reset, &QToolButton::clicked, this, [this] {
@@ -857,6 +940,27 @@ void HoldemTopBar::apply(const QString &title, qint64 potTotal, std::function<vo
     _tokens = {title, u"Pot "_s + QString::number(potTotal)};
     _hidden->setText(_tokens.join(u'\n'));
     _onResetHand = std::move(onResetHand);
+}
+
+void HoldemTopBar::setOnBack(std::function<void()> onBack)
+{
+    _onBack = std::move(onBack);
+}
+
+void HoldemTopBar::setRoom(const std::optional<HoldemRoomLabel> &room)
+{
+    if (room)
+        _pill->apply(*room);
+    _pill->setVisible(room.has_value());
+}
+
+void HoldemTopBar::setAccessory(QWidget *widget)
+{
+    if (!widget || widget->parentWidget() == this)
+        return;
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    // Between the pill and the buttons on the right, taking the spare width.
+    row->insertWidget(row->indexOf(_pill) + 1, widget, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -880,6 +984,7 @@ HoldemTableView::HoldemTableView(QWidget *parent)
 void HoldemTableView::setCallbacks(HoldemTableViewCallbacks callbacks)
 {
     _callbacks = std::move(callbacks);
+    _topBar->setOnBack(_callbacks.onBack);
     if (_model)
         apply(*_model);
 }
@@ -910,8 +1015,10 @@ qint64 HoldemTableView::raiseTarget() const
                                  state.bigBlind);
 }
 
-void HoldemTableView::apply(const HoldemTableViewModel &model)
+void HoldemTableView::apply(const HoldemTableViewModel &given)
 {
+    HoldemTableViewModel model = given;
+    holdemNameSeatsForViewer(model.table.state, model.actionFeed, model.table.localPlayerId);
     if (_model) {
         const TexasHoldemHandState &old = _model->table.state;
         const TexasHoldemHandState &now = model.table.state;
@@ -1008,6 +1115,7 @@ HoldemTableViewModel HoldemTableView::modelForSnapshot(const TexasHoldemTableSna
     model.tableComplete = snapshot.tableComplete;
     model.viewerEliminated = snapshot.eliminatedPlayerIds.contains(localPlayerId);
     model.actionFeed = snapshot.actionFeedEvents;
+    holdemNameSeatsForViewer(state, model.actionFeed, localPlayerId);
     model.offerNextHand = !snapshot.tableComplete;
     model.showdownInPanel = false;
     if (snapshot.settlement) {

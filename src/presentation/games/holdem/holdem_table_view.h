@@ -132,8 +132,32 @@ private:
     QStringList _keys;
 };
 
+// The pill in the middle of the top bar: the room's name, cut to fit, and
+// how many of its seats people hold.
+class HoldemRoomPill : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HoldemRoomPill(QWidget *parent = nullptr);
+
+    void apply(const HoldemRoomLabel &room);
+    // The words as they read, name uncut.
+    QString text() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    HoldemRoomLabel _room;
+};
+
 // Back, the room pill, sound and the reset-hand button; the street and pot
-// are present as invisible tokens.
+// are present as invisible tokens. An owner may place its own strip (a
+// seated device's status and leave button) beside the pill, so the screen
+// keeps a single bar.
 class HoldemTopBar : public QWidget
 {
     Q_OBJECT
@@ -142,12 +166,23 @@ public:
     explicit HoldemTopBar(QWidget *parent = nullptr);
 
     void apply(const QString &title, qint64 potTotal, std::function<void()> onResetHand);
+    void setOnBack(std::function<void()> onBack);
+    // No room hides the pill.
+    void setRoom(const std::optional<HoldemRoomLabel> &room);
+    // Takes the widget into the bar (null takes nothing); the owner moves it
+    // out again by reparenting it.
+    void setAccessory(QWidget *widget);
     QStringList hiddenTokens() const { return _tokens; }
+    QWidget *backButton() const { return _back; }
     QWidget *resetButton() const { return _reset; }
+    HoldemRoomPill *roomPill() const { return _pill; }
 
 private:
     QStringList _tokens;
     std::function<void()> _onResetHand;
+    std::function<void()> _onBack;
+    QWidget *_back;
+    HoldemRoomPill *_pill;
     QWidget *_reset;
     QLabel *_hidden;
 };
@@ -180,6 +215,8 @@ struct HoldemTableViewCallbacks
     std::function<void(const TexasHoldemAction &)> onAction;
     std::function<void()> onNextHand;
     std::function<void()> onResetHand;
+    // The top bar's back button; without it the button does nothing.
+    std::function<void()> onBack;
 };
 
 class HoldemTableView : public QWidget

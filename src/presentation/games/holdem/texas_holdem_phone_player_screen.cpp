@@ -13,6 +13,7 @@ using namespace Qt::StringLiterals;
 namespace vantrel {
 
 TexasHoldemPhonePlayerScreen::TexasHoldemPhonePlayerScreen(TexasHoldemHostTableState &state,
+                                                           std::function<void()> onBack,
                                                            QWidget *parent)
     : QWidget(parent), _state(state), _view(new HoldemTableView(this))
 {
@@ -27,6 +28,7 @@ TexasHoldemPhonePlayerScreen::TexasHoldemPhonePlayerScreen(TexasHoldemHostTableS
     };
     callbacks.onNextHand = [this] { _state.resetHand(); };
     callbacks.onResetHand = [this] { _state.resetHand(); };
+    callbacks.onBack = std::move(onBack);
     _view->setCallbacks(std::move(callbacks));
 
     connect(&_state, &TexasHoldemHostTableState::changed, this,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 namespace vantrel {
 
@@ -14,7 +15,9 @@ class TexasHoldemPhonePlayerScreen : public QWidget
     Q_OBJECT
 
 public:
-    TexasHoldemPhonePlayerScreen(TexasHoldemHostTableState &state, QWidget *parent = nullptr);
+    // `onBack` is the top bar's back button.
+    TexasHoldemPhonePlayerScreen(TexasHoldemHostTableState &state, std::function<void()> onBack,
+                                 QWidget *parent = nullptr);
     void apply();
     HoldemTableView *tableView() const { return _view; }
 

@@ -1,6 +1,7 @@
 #include "presentation/games/holdem/texas_holdem_session_game_screen.h"
 
 #include "platform/async.h"
+#include "presentation/games/holdem/holdem_table_view.h"
 #include "presentation/games/holdem/texas_holdem_host_lobby_screen.h"
 #include "presentation/games/holdem/texas_holdem_lobby_parts.h"
 #include "presentation/games/holdem/texas_holdem_phone_player_screen.h"
@@ -68,6 +69,11 @@ private:
     QLineEdit *_field;
 };
 
+QString clientBarStyle()
+{
+    return u"#texas-holdem-client-bar { background: #101513; }"_s;
+}
+
 } // namespace
 
 TexasHoldemSessionGameScreen::TexasHoldemSessionGameScreen(LanGameLink *link,
@@ -97,7 +103,7 @@ TexasHoldemSessionGameScreen::TexasHoldemSessionGameScreen(LanGameLink *link,
     _clientBar = new QWidget(this);
     _clientBar->setObjectName(u"texas-holdem-client-bar"_s);
     _clientBar->setAttribute(Qt::WA_StyledBackground);
-    _clientBar->setStyleSheet(u"#texas-holdem-client-bar { background: #101513; }"_s);
+    _clientBar->setStyleSheet(clientBarStyle());
     auto *bar = new QHBoxLayout(_clientBar);
     bar->setContentsMargins(60, 8, 64, 8);
     auto *network = new QLabel(_clientBar);
@@ -144,6 +150,7 @@ TexasHoldemSessionGameScreen::TexasHoldemSessionGameScreen(LanGameLink *link,
         _state->sendClientAction(action);
     };
     snapshot.onRequestNextHand = [this] { _state->sendNextHandRequest(); };
+    snapshot.onBack = [this] { requestClose(); };
     _snapshot = new TexasHoldemSnapshotPlayerScreen(std::move(snapshot), _views);
     _views->addWidget(_snapshot);
 
@@ -154,10 +161,7 @@ TexasHoldemSessionGameScreen::TexasHoldemSessionGameScreen(LanGameLink *link,
     _close->setFixedSize(40, 40);
     _close->setStyleSheet(u"QToolButton { background: rgba(0,0,0,130); border-radius: 20px; }"
                           " QToolButton:focus { border: 2px solid #e2b95b; }"_s);
-    connect(_close, &QToolButton::clicked, this, [this] {
-        if (_onClose)
-            _onClose();
-    });
+    connect(_close, &QToolButton::clicked, this, [this] { requestClose(); });
     connect(_state, &TexasHoldemSessionState::changed, this,
             &TexasHoldemSessionGameScreen::scheduleRebuild);
     rebuildNow();
@@ -184,6 +188,12 @@ void TexasHoldemSessionGameScreen::resizeEvent(QResizeEvent *event)
     _close->raise();
 }
 
+void TexasHoldemSessionGameScreen::requestClose()
+{
+    if (_onClose)
+        _onClose();
+}
+
 void TexasHoldemSessionGameScreen::scheduleRebuild()
 {
     if (_rebuildQueued)
@@ -200,11 +210,13 @@ void TexasHoldemSessionGameScreen::rebuildNow()
     _rebuildQueued = false;
     const TexasHoldemSessionState &state = *_state;
     const auto view = state.view();
-    _clientBar->setVisible(state.isSeated());
     _clientStatus->setText(state.statusText().value_or(u"已加入附近牌桌"_s));
+    placeClientBar(view == TexasHoldemSessionState::View::snapshotTable);
+    _clientBar->setVisible(state.isSeated());
     switch (view) {
     case TexasHoldemSessionState::View::snapshotTable:
         _snapshot->apply(*state.clientBinding().snapshot(), *state.clientBinding().ownPlayerId());
+        _snapshot->tableView()->topBar()->setRoom(state.tableRoom());
         _views->setCurrentWidget(_snapshot);
         break;
     case TexasHoldemSessionState::View::waitingForStart:
@@ -213,11 +225,14 @@ void TexasHoldemSessionGameScreen::rebuildNow()
         break;
     case TexasHoldemSessionState::View::hostTable:
         if (!_hostTable && state.hostTable()) {
-            _hostTable = new TexasHoldemPhonePlayerScreen(*state.hostTable(), _views);
+            _hostTable = new TexasHoldemPhonePlayerScreen(
+                *state.hostTable(), [this] { requestClose(); }, _views);
             _views->addWidget(_hostTable);
         }
-        if (_hostTable)
+        if (_hostTable) {
+            _hostTable->tableView()->topBar()->setRoom(state.tableRoom());
             _views->setCurrentWidget(_hostTable);
+        }
         break;
     case TexasHoldemSessionState::View::lobby: {
         TexasHoldemHostLobbyScreen::Model model;
@@ -242,7 +257,25 @@ void TexasHoldemSessionGameScreen::rebuildNow()
         break;
     }
     }
+    // A table has its own back button in its top bar, where this one would sit.
+    _close->setVisible(_views->currentWidget() == _lobby || _views->currentWidget() == _waiting);
     _close->raise();
+}
+
+void TexasHoldemSessionGameScreen::placeClientBar(bool inTableBar)
+{
+    // At a table the bar's status and leave button ride in the table's own
+    // top bar, so the screen shows one bar; elsewhere the bar heads the screen.
+    auto *screen = static_cast<QVBoxLayout *>(layout());
+    if (inTableBar) {
+        _clientBar->layout()->setContentsMargins(0, 0, 0, 0);
+        _clientBar->setStyleSheet(QString());
+        _snapshot->tableView()->topBar()->setAccessory(_clientBar);
+    } else if (screen->indexOf(_clientBar) < 0) {
+        _clientBar->layout()->setContentsMargins(60, 8, 64, 8);
+        _clientBar->setStyleSheet(clientBarStyle());
+        screen->insertWidget(0, _clientBar);
+    }
 }
 
 QCoro::Task<std::optional<QString>> TexasHoldemSessionGameScreen::askPassword(QString title,

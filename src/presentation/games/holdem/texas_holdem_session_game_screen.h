@@ -1,7 +1,8 @@
 // One LAN Hold'em table on this device: the host lobby, the host's own table
 // once dealt, and while seated at another device's table its waiting screen
-// or its snapshot table under the client bar; the close button over all of
-// them. Drawn from TexasHoldemSessionState; every control calls into it.
+// or its snapshot table. The close button sits over the lobby and the waiting
+// screen; at a table the table's own back button closes. Drawn from
+// TexasHoldemSessionState; every control calls into it.
 #pragma once
 
 #include "presentation/games/holdem/texas_holdem_session_state.h"
@@ -39,6 +40,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void requestClose();
+    void placeClientBar(bool inTableBar);
     void scheduleRebuild();
     QCoro::Task<std::optional<QString>> askPassword(QString title, QString filled);
 

@@ -15,6 +15,7 @@
 #include "application/holdem/texas_holdem_sound_effects.h"
 #include "domain/core/remote_device.h"
 #include "domain/holdem/texas_holdem_lan_frame.h"
+#include "presentation/games/holdem/holdem_table_model.h"
 
 #include <QHash>
 #include <QObject>
@@ -123,6 +124,9 @@ public:
     const TexasHoldemLanClientBinding &clientBinding() const { return _client; }
     bool isSeated() const;
     bool isSeatedWithSnapshot() const;
+    // The room of the table on screen: the joined one while seated (none
+    // until its room frame is known), else this device's own.
+    std::optional<HoldemRoomLabel> tableRoom() const;
     QList<TexasHoldemLanRoomAnnouncement> visibleRooms() const;
     bool hasRemoteDevices() const;
     bool isRefreshingRooms() const { return _refreshingRooms; }

@@ -34,6 +34,19 @@ bool TexasHoldemSessionState::isSeatedWithSnapshot() const
     return isSeated() && _client.snapshot().has_value();
 }
 
+std::optional<HoldemRoomLabel> TexasHoldemSessionState::tableRoom() const
+{
+    if (!isSeated())
+        return HoldemRoomLabel{effectiveTableName(), joinedPlayerCount(), seatCount()};
+    for (const TexasHoldemLanRoomAnnouncement &room : _client.rooms()) {
+        if (room.room.id == _client.activeRoomId() &&
+            room.hostDeviceId == _client.activeHostDeviceId())
+            return HoldemRoomLabel{room.room.title, int(room.room.playerCount),
+                                   int(room.room.capacity)};
+    }
+    return std::nullopt;
+}
+
 QList<TexasHoldemLanRoomAnnouncement> TexasHoldemSessionState::visibleRooms() const
 {
     QList<TexasHoldemLanRoomAnnouncement> rooms = _client.rooms();

@@ -26,6 +26,10 @@ TexasHoldemSnapshotPlayerScreen::TexasHoldemSnapshotPlayerScreen(Callbacks callb
         if (_callbacks.onRequestNextHand)
             _callbacks.onRequestNextHand();
     };
+    table.onBack = [this] {
+        if (_callbacks.onBack)
+            _callbacks.onBack();
+    };
     _view->setCallbacks(std::move(table));
 }
 

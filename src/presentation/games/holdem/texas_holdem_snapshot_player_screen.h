@@ -23,6 +23,8 @@ public:
     {
         std::function<void(const TexasHoldemAction &)> onAction;
         std::function<void()> onRequestNextHand;
+        // The top bar's back button.
+        std::function<void()> onBack;
     };
 
     explicit TexasHoldemSnapshotPlayerScreen(Callbacks callbacks, QWidget *parent = nullptr);
