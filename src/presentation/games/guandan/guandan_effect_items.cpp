@@ -2,6 +2,7 @@
 
 #include "presentation/games/guandan/guandan_card_art.h"
 #include "presentation/games/guandan/guandan_effect_painters.h"
+#include "presentation/games/guandan/guandan_glow.h"
 #include "presentation/games/guandan/guandan_table_rules.h"
 
 #include <QFontMetricsF>
@@ -57,6 +58,34 @@ void drawCard(QPainter &p, const GuandanCard &card, const QRectF &rect, qreal dp
     const QPixmap art = guandan_art::card(card, rect.size(), dpr, false);
     const qreal m = guandan_art::shadowMargin;
     p.drawPixmap(rect.adjusted(-m, -m, m, m), art, QRectF(QPointF(), art.size()));
+}
+
+// The straight flush's title as outlines, shaped once per size: finding a
+// serif face for the three characters costs more than a whole frame.
+struct FlightTitle
+{
+    QPainterPath path;
+    qreal ascent = 0;
+};
+
+const FlightTitle &flightTitle(int pixelSize)
+{
+    static QHash<int, FlightTitle> shapes;
+    auto found = shapes.find(pixelSize);
+    if (found != shapes.end())
+        return *found;
+    QFont font(u"Noto Serif CJK SC"_s);
+    font.setFamilies({u"Songti SC"_s, u"STKaiti"_s, u"Kaiti SC"_s, u"KaiTi"_s,
+                      u"Noto Serif CJK SC"_s, u"serif"_s});
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Black);
+    const QString word = u"同花顺"_s;
+    const QFontMetricsF metrics(font);
+    FlightTitle title;
+    title.ascent = metrics.ascent();
+    title.path.addText(-metrics.horizontalAdvance(word) / 2, metrics.ascent() / 2 - 2, font, word);
+    return *shapes.insert(pixelSize, title);
 }
 
 qreal deviceRatio(const QPainter &p)
@@ -199,10 +228,15 @@ void GuandanTrickLandingItem::drawRing(QPainter &p, qreal progress)
     p.translate(_size.width() / 2, _size.height() / 2);
     p.scale(ring.scale, ring.scale);
     const QRectF oval(-d / 2, -0.31 * d, d, 0.62 * d);
+    // The glow was blurred once; each frame only scales and fades it.
+    const QPixmap glow = guandan_glow::ovalGlow(oval.size(), color, 24, 8, deviceRatio(p));
+    const QSizeF glowSize = glow.deviceIndependentSize();
+    const qreal opacity = p.opacity();
+    p.setOpacity(opacity * 0.22 * fade);
+    p.drawPixmap(QRectF(QPointF(-glowSize.width() / 2, -glowSize.height() / 2), glowSize), glow,
+                 QRectF(glow.rect()));
+    p.setOpacity(opacity);
     p.setBrush(Qt::NoBrush);
-    // The glow as a soft wide stroke under the thin border.
-    p.setPen(QPen(withAlpha(color, 0.22 * fade * 0.5), 16));
-    p.drawEllipse(oval);
     p.setPen(QPen(withAlpha(color, 0.42 * fade), 2.5));
     p.drawEllipse(oval);
     p.restore();
@@ -271,16 +305,8 @@ void GuandanTrickLandingItem::drawFlight(QPainter &p, qreal t)
 
     const fx::TitleState title = fx::straightFlushTitleState(t, u, _size);
     if (title.opacity > 0) {
-        QFont font(u"Noto Serif CJK SC"_s);
-        font.setFamilies({u"Songti SC"_s, u"STKaiti"_s, u"Kaiti SC"_s, u"KaiTi"_s,
-                          u"Noto Serif CJK SC"_s, u"serif"_s});
-        font.setStyleHint(QFont::Serif);
-        font.setPixelSize(int(guandan_table::clampTo(0.46 * u, 24, 38)));
-        font.setWeight(QFont::Black);
-        QPainterPath text;
-        const QString word = u"同花顺"_s;
-        const QFontMetricsF metrics(font);
-        text.addText(-metrics.horizontalAdvance(word) / 2, metrics.ascent() / 2 - 2, font, word);
+        const FlightTitle &shape = flightTitle(int(guandan_table::clampTo(0.46 * u, 24, 38)));
+        const QPainterPath &text = shape.path;
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(title.box.center());
@@ -292,7 +318,7 @@ void GuandanTrickLandingItem::drawFlight(QPainter &p, qreal t)
         p.setPen(QPen(withAlpha(QColor::fromRgba(0xFF173326), 0.9), 0.055 * u, Qt::SolidLine,
                       Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(text);
-        QLinearGradient fill(0, -metrics.ascent() / 2, 0, metrics.ascent() / 2);
+        QLinearGradient fill(0, -shape.ascent / 2, 0, shape.ascent / 2);
         fill.setColorAt(0, Qt::white);
         fill.setColorAt(0.28, QColor::fromRgba(0xFFFFE59C));
         fill.setColorAt(0.66, QColor::fromRgba(0xFFF1C453));
