@@ -136,10 +136,12 @@ ScreenshotCase previewCase(bool catalog, QList<int> widths)
     c.ready = [catalog](QWidget *view) {
         auto *page = static_cast<GuandanEffectsPreview *>(view);
         if (page->counter() == 0) {
-            if (catalog)
+            if (catalog) {
+                page->setMode(GuandanEffectsPreview::Mode::catalog);
                 page->playVisual(guandan_debug::visualEffects()[4]);
-            else
+            } else {
                 page->playTableEffect(GuandanEffectsPreview::tableEffects().last());
+            }
         }
         if (catalog)
             page->stage()->showFrame(0.45);

@@ -309,8 +309,7 @@ QWidget *GuandanEffectsPreview::makeLivePage()
     _volumeSliders.append(slider);
     row->addWidget(slider);
     _last = new QLabel(panel);
-    _last->setMinimumWidth(120);
-    _last->setMaximumWidth(220);
+    _last->setFixedWidth(200);
     row->addWidget(_last);
     column->addWidget(panel);
     return page;
