@@ -1,8 +1,13 @@
-// The Guandan tablet table at the peak of each of its effects: the six play
-// landings, a tribute card in flight and the place badges on their way.
+// The Guandan table at the peak of each of its effects: the six play
+// landings, a tribute card in flight and the place badges on their way, on
+// the tablet table and on the player's upright and landscape tables; and the
+// effects preview page in both of its modes.
 #include "presentation/games/guandan/guandan_effect_items.h"
 #include "presentation/games/guandan/guandan_effects_preview.h"
 #include "presentation/games/guandan/guandan_game_screen.h"
+#include "presentation/games/guandan/guandan_landscape_table.h"
+#include "presentation/games/guandan/guandan_phone_player.h"
+#include "presentation/games/guandan/guandan_surface_effects.h"
 #include "presentation/games/guandan/guandan_tablet_table.h"
 #include "screenshot_registry.h"
 
@@ -70,52 +75,78 @@ GuandanGameSnapshot effectTable(const QList<GuandanCard> &trick, const QString &
     return s;
 }
 
+// Holds every effect of the surface on show at its busiest moment.
+void holdAt(GuandanGameScreen *screen, qreal peak)
+{
+    const auto hold = [peak](GuandanTrickLandingItem *landing, GuandanInteractionFlightItem *flight,
+                             const QList<GuandanPlacementBadgeItem *> &badges) {
+        landing->showFrame(peak);
+        flight->showFrame(peak);
+        for (GuandanPlacementBadgeItem *badge : badges)
+            badge->showFrame(peak);
+    };
+    if (screen->surface() == GuandanGameSurface::tabletTable) {
+        GuandanTabletStage *stage = screen->tabletTable()->stage();
+        hold(stage->landing(), stage->interactionFlight(), stage->placementBadges());
+        return;
+    }
+    GuandanPhonePlayer *phone = screen->phonePlayer();
+    const GuandanPlayerSurfaceEffects &effects = phone->isLandscape()
+                                                     ? phone->landscapeTable()->effects()
+                                                     : phone->uprightEffects()->effects();
+    hold(effects.landing(), effects.interactionFlight(), effects.placementBadges());
+}
+
 ScreenshotCase effectCase(const QString &name, GuandanGameSnapshot snapshot,
                           std::optional<GuandanVisualEffectCue> visual,
-                          std::optional<GuandanInteractionEffectCue> interaction, qreal peak)
+                          std::optional<GuandanInteractionEffectCue> interaction, qreal peak,
+                          GuandanGameSurface surface = GuandanGameSurface::tabletTable,
+                          QList<int> widths = {1280}, int height = 800)
 {
     ScreenshotCase c;
     c.name = name;
-    c.widths = {1280};
-    c.height = 800;
+    c.widths = std::move(widths);
+    c.height = height;
     c.languageNeutral = true;
     c.build = [=](const ScreenshotContext &) -> QWidget * {
-        auto *screen = new GuandanGameScreen(snapshot, GuandanGameSurface::tabletTable, {});
+        auto *screen = new GuandanGameScreen(snapshot, surface, {});
         screen->setEffectCues(visual, interaction);
         return screen;
     };
-    // Hold every effect at its busiest moment.
     c.ready = [peak](QWidget *view) {
-        GuandanTabletStage *stage = static_cast<GuandanGameScreen *>(view)->tabletTable()->stage();
-        stage->landing()->showFrame(peak);
-        stage->interactionFlight()->showFrame(peak);
-        for (GuandanPlacementBadgeItem *badge : stage->placementBadges())
-            badge->showFrame(peak);
+        holdAt(static_cast<GuandanGameScreen *>(view), peak);
         return true;
     };
     return c;
 }
 
-// The preview page with the joker bomb replayed, held at its impact.
-ScreenshotCase previewCase()
+// The preview page with the joker bomb replayed, held at its impact; and
+// its catalogue with the six-card burst half way.
+ScreenshotCase previewCase(bool catalog, QList<int> widths)
 {
     ScreenshotCase c;
-    c.name = u"guandan-effects-preview"_s;
-    c.widths = {1280};
+    c.name = catalog ? u"guandan-effects-catalog"_s : u"guandan-effects-preview"_s;
+    c.widths = std::move(widths);
     c.height = 800;
     c.languageNeutral = true;
     c.build = [](const ScreenshotContext &) -> QWidget * {
-        auto *page = new GuandanEffectsPreview;
-        page->playTableEffect(GuandanEffectsPreview::tableEffects().last());
-        return page;
+        // Silent: a screenshot plays no sound.
+        return new GuandanEffectsPreview({}, [](const QString &, double) { return nullptr; });
     };
-    c.ready = [](QWidget *view) {
-        static_cast<GuandanEffectsPreview *>(view)
-            ->table()
-            ->tabletTable()
-            ->stage()
-            ->landing()
-            ->showFrame(0.5);
+    c.ready = [catalog](QWidget *view) {
+        auto *page = static_cast<GuandanEffectsPreview *>(view);
+        if (page->counter() == 0) {
+            if (catalog) {
+                page->setMode(GuandanEffectsPreview::Mode::catalog);
+                page->playVisual(guandan_debug::visualEffects()[4]);
+            } else {
+                page->playTableEffect(GuandanEffectsPreview::tableEffects().last());
+            }
+        }
+        if (catalog)
+            page->stage()->showFrame(0.45);
+        else
+            page->table()->tabletTable()->stage()->landing()->showFrame(0.5);
         return true;
     };
     return c;
@@ -156,7 +187,27 @@ QList<ScreenshotCase> effectCases()
                    0.5),
         effectCase(u"guandan-effect-placement"_s, effectTable({}, {}, true), std::nullopt,
                    std::nullopt, 0.6),
-        previewCase(),
+        effectCase(u"guandan-effect-phone-bomb-four"_s,
+                   effectTable(ofRank(R::ten, 4), u"炸弹"_s, false),
+                   play(u"p-four"_s, ofRank(R::ten, 4), Kind::bombFour, u"player-4"_s),
+                   std::nullopt, 0.5, GuandanGameSurface::phonePlayer, {390}, 844),
+        effectCase(u"guandan-effect-phone-tribute"_s, effectTable(pair, u"对子"_s, false),
+                   std::nullopt,
+                   GuandanInteractionEffectCue{u"t2"_s, u"player-4"_s, u"player-3"_s,
+                                               card(S::hearts, R::ace),
+                                               GuandanInteractionEffectKind::tribute},
+                   0.5, GuandanGameSurface::phonePlayer, {390}, 844),
+        effectCase(u"guandan-effect-landscape-joker-bomb"_s, effectTable(jokers, u"王炸"_s, false),
+                   play(u"l-joker"_s, jokers, Kind::jokerBomb), std::nullopt, 0.5,
+                   GuandanGameSurface::phonePlayer, {1280}, 720),
+        effectCase(u"guandan-effect-landscape-straight-flush"_s,
+                   effectTable(straight, u"同花顺"_s, false),
+                   play(u"l-sf"_s, straight, Kind::straightFlush), std::nullopt, 0.62,
+                   GuandanGameSurface::phonePlayer, {1280}, 720),
+        effectCase(u"guandan-effect-landscape-placement"_s, effectTable({}, {}, true), std::nullopt,
+                   std::nullopt, 0.6, GuandanGameSurface::phonePlayer, {1280}, 720),
+        previewCase(false, {1280}),
+        previewCase(true, {1280, 900}),
     };
 }
 

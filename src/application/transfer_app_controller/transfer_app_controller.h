@@ -362,6 +362,7 @@ public:
     QCoro::Task<void> updateRoomServerUrl(QString url);
     QCoro::Task<void> updateLanguageCode(QString code);
     QCoro::Task<void> updateGuandanVoicePackId(QString id);
+    QCoro::Task<void> updateGuandanReducedMotion(bool reduced);
     // Blank texts keep the current name and emoji; StateError without an identity.
     QCoro::Task<void> updateProfile(QString avatarEmoji, std::optional<QString> avatarImagePath,
                                     bool clearAvatarImage, QString name);

@@ -230,6 +230,13 @@ QCoro::Task<void> TransferAppController::updateGuandanVoicePackId(QString id)
     });
 }
 
+QCoro::Task<void> TransferAppController::updateGuandanReducedMotion(bool reduced)
+{
+    return changeSettings([reduced](const AppSettings &current) {
+        return current.copyWith({.guandanReducedMotion = reduced});
+    });
+}
+
 QCoro::Task<void> TransferAppController::updateProfile(QString avatarEmoji,
                                                        std::optional<QString> avatarImagePath,
                                                        bool clearAvatarImage, QString name)

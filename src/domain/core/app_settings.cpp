@@ -67,6 +67,7 @@ AppSettings AppSettings::fromJson(const Json &json)
     settings.historyLimit = historyLimitFromJson(presentValue(json, "historyLimit"));
     settings.guandanVoicePackId =
         readOptionalString(json, "guandanVoicePackId").value_or(QString());
+    settings.guandanReducedMotion = readOptionalBool(json, "guandanReducedMotion").value_or(false);
     return settings;
 }
 
@@ -92,6 +93,7 @@ Json AppSettings::toJson() const
     json["saveHistory"] = saveHistory;
     json["historyLimit"] = historyLimit;
     json["guandanVoicePackId"] = guandanVoicePackId;
+    json["guandanReducedMotion"] = guandanReducedMotion;
     return json;
 }
 
@@ -116,6 +118,8 @@ AppSettings AppSettings::copyWith(const Changes &changes) const
         copy.bluetoothDiscoveryEnabled = *changes.bluetoothDiscoveryEnabled;
     if (changes.defaultFileTransferSecurityMode)
         copy.defaultFileTransferSecurityMode = *changes.defaultFileTransferSecurityMode;
+    if (changes.guandanReducedMotion)
+        copy.guandanReducedMotion = *changes.guandanReducedMotion;
     if (changes.guandanVoicePackId)
         copy.guandanVoicePackId = *changes.guandanVoicePackId;
     if (changes.historyLimit)

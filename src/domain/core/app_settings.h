@@ -41,6 +41,8 @@ struct AppSettings
     // 10..500.
     int historyLimit = defaultHistoryLimit;
     QString guandanVoicePackId;
+    // The Guandan table shows every effect at its final picture at once.
+    bool guandanReducedMotion = false;
 
     // Texts and booleans must be of their kind (FormatError); the lists are
     // read leniently and the history limit is parsed and clamped.
@@ -58,6 +60,7 @@ struct AppSettings
         std::optional<QStringList> blockedDeviceIds;
         std::optional<bool> bluetoothDiscoveryEnabled;
         std::optional<FileTransferSecurityMode> defaultFileTransferSecurityMode;
+        std::optional<bool> guandanReducedMotion;
         std::optional<QString> guandanVoicePackId;
         // Not clamped here: the caller clamps first.
         std::optional<int> historyLimit;

@@ -87,6 +87,7 @@ TEST_F(SettingsControlsTest, HistoryLimitIsClampedTheFilesRewrittenAndKeptAcross
     await(controller.updateRoomServerUrl(u" https://rooms.example/api "_s));
     await(controller.updateTransferSettings(FileTransferSecurityMode::fastLan));
     await(controller.updateGuandanVoicePackId(u" pack-2 "_s));
+    await(controller.updateGuandanReducedMotion(true));
 
     side.controller.reset();
     TransferAppController &restarted = side.started();
@@ -97,6 +98,7 @@ TEST_F(SettingsControlsTest, HistoryLimitIsClampedTheFilesRewrittenAndKeptAcross
     EXPECT_EQ(restarted.settings().defaultFileTransferSecurityMode,
               FileTransferSecurityMode::fastLan);
     EXPECT_EQ(restarted.settings().guandanVoicePackId, u"pack-2");
+    EXPECT_TRUE(restarted.settings().guandanReducedMotion);
     EXPECT_EQ(restarted.messages().size(), 10);
 }
 

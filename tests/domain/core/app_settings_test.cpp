@@ -97,12 +97,13 @@ TEST(AppSettings, TextsAndBooleansOfTheWrongKindFail)
          {R"({"roomServerUrl":1})", R"({"languageCode":[]})", R"({"saveHistory":"true"})",
           R"({"lanDiscoveryEnabled":1})", R"({"requirePinForUntrustedDevices":0})",
           R"({"batchReceivePolicy":2})", R"({"defaultFileTransferSecurityMode":{}})",
-          R"({"receivePinHash":false})", R"({"guandanVoicePackId":3})", R"([])"}) {
+          R"({"receivePinHash":false})", R"({"guandanVoicePackId":3})",
+          R"({"guandanReducedMotion":"yes"})", R"([])"}) {
         EXPECT_THROW(read(text), FormatError) << text;
     }
 }
 
-TEST(AppSettings, JsonHasTheSixteenKeysInOrderAndRoundTrips)
+TEST(AppSettings, JsonHasTheSeventeenKeysInOrderAndRoundTrips)
 {
     TrustedDevice trusted;
     trusted.id = u"d1"_s;
@@ -113,6 +114,7 @@ TEST(AppSettings, JsonHasTheSixteenKeysInOrderAndRoundTrips)
         .blockedDeviceIds = QStringList{u"x"_s},
         .bluetoothDiscoveryEnabled = false,
         .defaultFileTransferSecurityMode = FileTransferSecurityMode::fastLan,
+        .guandanReducedMotion = true,
         .guandanVoicePackId = u"pack"_s,
         .historyLimit = 250,
         .lanDiscoveryEnabled = false,
@@ -136,7 +138,7 @@ TEST(AppSettings, JsonHasTheSixteenKeysInOrderAndRoundTrips)
                         "requirePinForUntrustedDevices", "blockedDeviceIds", "trustedDevices",
                         "lanDiscoveryEnabled", "bluetoothDiscoveryEnabled",
                         "defaultFileTransferSecurityMode", "saveHistory", "historyLimit",
-                        "guandanVoicePackId"}));
+                        "guandanVoicePackId", "guandanReducedMotion"}));
     EXPECT_EQ(json["batchReceivePolicy"], "acceptTrusted");
     EXPECT_EQ(json["defaultFileTransferSecurityMode"], "fastLan");
     EXPECT_EQ(AppSettings::fromJson(json), settings);

@@ -1,5 +1,6 @@
 #include "presentation/games/guandan/guandan_card_art.h"
 
+#include "presentation/games/guandan/guandan_effect_painters.h"
 #include "presentation/games/guandan/guandan_table_rules.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@ namespace vantrel::guandan_art {
 namespace {
 
 namespace table = guandan_table;
+namespace fx = guandan_effects;
 using table::clampTo;
 
 QHash<QString, QPixmap> &artCache()
@@ -45,51 +47,25 @@ void drawFitted(QPainter &painter, const QRectF &box, const QString &text, qreal
     painter.drawText(box, align, text);
 }
 
-struct JokerPalette
-{
-    QColor ink, shade, gold, accent, paper, highlight;
-};
-
-JokerPalette jokerPalette(bool big)
-{
-    if (big)
-        return {QColor::fromRgba(0xFF8A1E2B), QColor::fromRgba(0xFF251B25),
-                QColor::fromRgba(0xFFD8A343), QColor::fromRgba(0xFFC53A2F),
-                QColor::fromRgba(0xFFFFEADC), QColor::fromRgba(0xFFFFD77A)};
-    return {QColor::fromRgba(0xFF0F5F56), QColor::fromRgba(0xFF142C37),
-            QColor::fromRgba(0xFFC99128), QColor::fromRgba(0xFF20A982),
-            QColor::fromRgba(0xFFEDF8EC), QColor::fromRgba(0xFFE9C769)};
-}
-
 QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(alpha);
     return color;
 }
 
-void paintCrown(QPainter &painter, const QRectF &box, const QColor &color, bool deep)
+// The joker's painters drawn into `box` of the face.
+template<typename Painter> void paintInto(QPainter &painter, const Painter &art, const QRectF &box)
 {
-    const qreal w = box.width();
-    const qreal h = box.height();
-    const qreal notch = deep ? 0.55 : 0.4;
-    QPainterPath crown;
-    crown.moveTo(box.left(), box.bottom());
-    crown.lineTo(box.left(), box.top() + 0.2 * h);
-    crown.lineTo(box.left() + 0.25 * w, box.top() + notch * h);
-    crown.lineTo(box.left() + 0.5 * w, box.top());
-    crown.lineTo(box.left() + 0.75 * w, box.top() + notch * h);
-    crown.lineTo(box.right(), box.top() + 0.2 * h);
-    crown.lineTo(box.right(), box.bottom());
-    crown.closeSubpath();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawPath(crown);
+    painter.save();
+    painter.translate(box.topLeft());
+    art.paint(painter, box.size());
+    painter.restore();
 }
 
 void paintJokerFace(QPainter &painter, const GuandanCard &card, const QRectF &rect)
 {
     const bool big = card.rank == GuandanRank::bigJoker;
-    const JokerPalette palette = jokerPalette(big);
+    const fx::JokerColors colors = fx::JokerColors::forJoker(big);
     const qreal width = rect.width();
     const qreal height = rect.height();
     const bool compact = width < 30 || height < 44;
@@ -100,34 +76,29 @@ void paintJokerFace(QPainter &painter, const GuandanCard &card, const QRectF &re
 
     QLinearGradient ground(rect.topLeft(), rect.bottomRight());
     ground.setColorAt(0, QColor::fromRgba(0xFFFFFFFB));
-    ground.setColorAt(0.5, withAlpha(palette.paper, 0.92));
+    ground.setColorAt(0.5, withAlpha(colors.paper, 0.92));
     ground.setColorAt(1, QColor::fromRgba(0xFFFFF7E4));
-    painter.setPen(QPen(withAlpha(palette.ink, 0.28), 1));
+    painter.setPen(QPen(withAlpha(colors.primary, 0.28), 1));
     painter.setBrush(ground);
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
     const QRectF inner = rect.adjusted(inset, inset, -inset, -inset);
-    // A faint ornament: diagonal bands in the palette's accent.
-    painter.save();
-    painter.setClipRect(inner);
-    painter.setPen(QPen(withAlpha(palette.accent, 0.12), std::max(1.0, width * 0.04)));
-    for (qreal x = -height; x < width; x += std::max(6.0, width * 0.18))
-        painter.drawLine(QPointF(inner.left() + x, inner.bottom()),
-                         QPointF(inner.left() + x + height, inner.top()));
-    painter.restore();
+    // The faint ornament: frame, pillars, the diagonal band and waves.
+    paintInto(painter, fx::JokerCardFacePainter{colors, big}, rect);
 
     // Corner marks: a crown over the word, the second turned by 180°.
     const auto cornerMark = [&](const QPointF &at) {
         const qreal crownW = (compact ? 0.48 : 0.3) * markSize;
-        paintCrown(painter, QRectF(at.x(), at.y(), crownW, 0.62 * crownW), palette.gold, false);
+        paintInto(painter, fx::JokerCrownPainter{colors, false, false},
+                  QRectF(at.x(), at.y(), crownW, 0.62 * crownW));
         const qreal wordTop = at.y() + 0.62 * crownW + (compact ? 0 : 0.05 * markSize);
         const qreal size = (compact ? 0.58 : 0.4) * markSize;
-        painter.setPen(palette.ink);
+        painter.setPen(colors.primary);
         drawFitted(painter, QRectF(at.x(), wordTop, markSize, size * 1.1), word, size);
         if (!compact)
             painter.fillRect(QRectF(at.x(), wordTop + size * 1.1 + 0.06 * markSize, 0.64 * markSize,
                                     std::max(1.0, 0.035 * markSize)),
-                             withAlpha(palette.highlight, 0.72));
+                             withAlpha(colors.highlight, 0.72));
     };
     cornerMark(inner.topLeft());
     painter.save();
@@ -141,7 +112,7 @@ void paintJokerFace(QPainter &painter, const GuandanCard &card, const QRectF &re
         QFont side = faceFont(7);
         side.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
         painter.setFont(side);
-        painter.setPen(withAlpha(palette.shade, 0.3));
+        painter.setPen(withAlpha(colors.ink, 0.3));
         painter.save();
         painter.translate(rect.left() + edge + 7, rect.top() + 0.36 * height + 34);
         painter.rotate(-90);
@@ -159,15 +130,15 @@ void paintJokerFace(QPainter &painter, const GuandanCard &card, const QRectF &re
     const qreal b = clampTo(std::min(0.36 * height, 0.66 * width), compact ? 18 : 36, 86);
     const QRectF tile(rect.center().x() - a / 2, rect.center().y() - b / 2, a, b);
     QLinearGradient tileFill(tile.topLeft(), tile.bottomRight());
-    tileFill.setColorAt(0, palette.shade);
-    tileFill.setColorAt(0.5, palette.ink);
-    tileFill.setColorAt(1, withAlpha(palette.shade, 0.94));
-    painter.setPen(QPen(withAlpha(palette.highlight, 0.92), std::max(1.0, 0.045 * a)));
+    tileFill.setColorAt(0, colors.ink);
+    tileFill.setColorAt(0.5, colors.primary);
+    tileFill.setColorAt(1, withAlpha(colors.ink, 0.94));
+    painter.setPen(QPen(withAlpha(colors.highlight, 0.92), std::max(1.0, 0.045 * a)));
     painter.setBrush(tileFill);
     painter.drawRoundedRect(tile, 0.22 * a, 0.22 * a);
-    paintCrown(painter,
-               QRectF(tile.center().x() - 0.24 * a, tile.top() + 0.1 * b, 0.48 * a, 0.18 * b),
-               palette.highlight, big);
+    paintInto(painter, fx::JokerMedallionPainter{colors, big}, tile);
+    paintInto(painter, fx::JokerCrownPainter{colors, true, big},
+              QRectF(tile.center().x() - 0.24 * a, tile.top() + 0.1 * b, 0.48 * a, 0.18 * b));
     const qreal glyph = (compact ? 0.86 : 0.82) * a;
     painter.setPen(QColor(0, 0, 0, 90));
     drawFitted(painter, tile.adjusted(1, 0.16 * b + 1, 1, 1), u"王"_s, glyph,
@@ -197,68 +168,9 @@ QColor suitColor(GuandanSuit suit)
 
 void paintSuitGlyph(QPainter &painter, GuandanSuit suit, const QColor &color, const QRectF &box)
 {
-    const qreal s = std::min(box.width(), box.height());
-    const QPointF c = box.center();
-    const qreal x = c.x() - s / 2;
-    const qreal y = c.y() - s / 2;
-    QPainterPath path;
-    const auto heart = [&](qreal top, qreal bottom, bool flip) {
-        // A heart in the square; flipped it is the body of a spade.
-        QPainterPath h;
-        h.moveTo(0.5, 0.95);
-        h.cubicTo(0.1, 0.65, -0.05, 0.35, 0.2, 0.15);
-        h.cubicTo(0.35, 0.05, 0.47, 0.15, 0.5, 0.28);
-        h.cubicTo(0.53, 0.15, 0.65, 0.05, 0.8, 0.15);
-        h.cubicTo(1.05, 0.35, 0.9, 0.65, 0.5, 0.95);
-        QTransform t;
-        t.translate(x, y + top * s);
-        t.scale(s, (bottom - top) * s);
-        if (flip) {
-            t.translate(0, 1);
-            t.scale(1, -1);
-        }
-        return t.map(h);
-    };
-    switch (suit) {
-    case GuandanSuit::hearts:
-        path = heart(0.02, 0.98, false);
-        break;
-    case GuandanSuit::diamonds:
-        path.moveTo(x + 0.5 * s, y);
-        path.lineTo(x + 0.86 * s, y + 0.5 * s);
-        path.lineTo(x + 0.5 * s, y + s);
-        path.lineTo(x + 0.14 * s, y + 0.5 * s);
-        path.closeSubpath();
-        break;
-    case GuandanSuit::spades:
-        path = heart(0.0, 0.8, true);
-        path.addPolygon(QPolygonF({QPointF(x + 0.5 * s, y + 0.62 * s), QPointF(x + 0.68 * s, y + s),
-                                   QPointF(x + 0.32 * s, y + s)}));
-        break;
-    case GuandanSuit::clubs:
-        path.addEllipse(QPointF(x + 0.5 * s, y + 0.28 * s), 0.22 * s, 0.22 * s);
-        path.addEllipse(QPointF(x + 0.26 * s, y + 0.58 * s), 0.22 * s, 0.22 * s);
-        path.addEllipse(QPointF(x + 0.74 * s, y + 0.58 * s), 0.22 * s, 0.22 * s);
-        path.addPolygon(QPolygonF({QPointF(x + 0.5 * s, y + 0.5 * s), QPointF(x + 0.66 * s, y + s),
-                                   QPointF(x + 0.34 * s, y + s)}));
-        path.setFillRule(Qt::WindingFill);
-        break;
-    case GuandanSuit::joker: {
-        for (int i = 0; i < 10; ++i) {
-            const qreal r = (i % 2 == 0 ? 0.5 : 0.22) * s;
-            const qreal angle = -M_PI / 2 + i * M_PI / 5;
-            const QPointF p(c.x() + r * std::cos(angle), c.y() + r * std::sin(angle));
-            i == 0 ? path.moveTo(p) : path.lineTo(p);
-        }
-        path.closeSubpath();
-        break;
-    }
-    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawPath(path);
+    paintInto(painter, fx::SuitGlyphPainter{suit, color}, box);
     painter.restore();
 }
 

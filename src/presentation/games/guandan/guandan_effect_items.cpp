@@ -2,6 +2,7 @@
 
 #include "presentation/games/guandan/guandan_card_art.h"
 #include "presentation/games/guandan/guandan_effect_painters.h"
+#include "presentation/games/guandan/guandan_glow.h"
 #include "presentation/games/guandan/guandan_table_rules.h"
 
 #include <QFontMetricsF>
@@ -57,6 +58,84 @@ void drawCard(QPainter &p, const GuandanCard &card, const QRectF &rect, qreal dp
     const QPixmap art = guandan_art::card(card, rect.size(), dpr, false);
     const qreal m = guandan_art::shadowMargin;
     p.drawPixmap(rect.adjusted(-m, -m, m, m), art, QRectF(QPointF(), art.size()));
+}
+
+// The straight flush's title (a gold halo, a dark outline and a gradient
+// fill) painted once per size: shaping and stroking its three characters
+// cost more than the rest of a frame.
+QPixmap flightTitle(int pixelSize, qreal unit, qreal dpr)
+{
+    static QHash<QString, QPixmap> pictures;
+    const QString key = u"%1|%2|%3"_s.arg(pixelSize).arg(qRound(unit)).arg(dpr);
+    if (const auto found = pictures.constFind(key); found != pictures.constEnd())
+        return *found;
+    QFont font(u"Noto Serif CJK SC"_s);
+    font.setFamilies({u"Songti SC"_s, u"STKaiti"_s, u"Kaiti SC"_s, u"KaiTi"_s,
+                      u"Noto Serif CJK SC"_s, u"serif"_s});
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Black);
+    const QString word = u"同花顺"_s;
+    const QFontMetricsF metrics(font);
+    QPainterPath text;
+    text.addText(-metrics.horizontalAdvance(word) / 2, metrics.ascent() / 2 - 2, font, word);
+    const qreal halo = 0.055 * unit * 3;
+    const QRectF bounds = text.boundingRect().adjusted(-halo, -halo, halo, halo);
+    // Centred on the origin, like the path, so the caller centres the picture.
+    const QSizeF size(2 * std::max(std::abs(bounds.left()), std::abs(bounds.right())),
+                      2 * std::max(std::abs(bounds.top()), std::abs(bounds.bottom())));
+    QPixmap picture((size * dpr).toSize());
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(size.width() / 2, size.height() / 2);
+    p.setPen(QPen(withAlpha(QColor::fromRgba(0xFFF1C453), 0.35), halo, Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
+    p.drawPath(text);
+    p.setPen(QPen(withAlpha(QColor::fromRgba(0xFF173326), 0.9), 0.055 * unit, Qt::SolidLine,
+                  Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(text);
+    QLinearGradient fill(0, -metrics.ascent() / 2, 0, metrics.ascent() / 2);
+    fill.setColorAt(0, Qt::white);
+    fill.setColorAt(0.28, QColor::fromRgba(0xFFFFE59C));
+    fill.setColorAt(0.66, QColor::fromRgba(0xFFF1C453));
+    fill.setColorAt(1, QColor::fromRgba(0xFFB97824));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(text);
+    p.end();
+    pictures.insert(key, picture);
+    return picture;
+}
+
+// The ghost behind a flying card, its white body or its green outline, drawn
+// once per size and then only faded.
+QPixmap ghostCard(QSizeF size, bool outline, qreal dpr)
+{
+    static QHash<QString, QPixmap> pictures;
+    const QString key =
+        u"%1x%2|%3|%4"_s.arg(qRound(size.width())).arg(qRound(size.height())).arg(outline).arg(dpr);
+    if (const auto found = pictures.constFind(key); found != pictures.constEnd())
+        return *found;
+    const QSizeF full = size + QSizeF(8, 8);
+    QPixmap picture((full * dpr).toSize());
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF body(QPointF(4, 4), size);
+    if (outline) {
+        p.setPen(QPen(QColor::fromRgba(0xFF2CB67D), 6));
+        p.setBrush(Qt::NoBrush);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+    }
+    p.drawRoundedRect(body, 8, 8);
+    p.end();
+    pictures.insert(key, picture);
+    return picture;
 }
 
 qreal deviceRatio(const QPainter &p)
@@ -199,10 +278,15 @@ void GuandanTrickLandingItem::drawRing(QPainter &p, qreal progress)
     p.translate(_size.width() / 2, _size.height() / 2);
     p.scale(ring.scale, ring.scale);
     const QRectF oval(-d / 2, -0.31 * d, d, 0.62 * d);
+    // The glow was blurred once; each frame only scales and fades it.
+    const QPixmap glow = guandan_glow::ovalGlow(oval.size(), color, 24, 8, deviceRatio(p));
+    const QSizeF glowSize = glow.deviceIndependentSize();
+    const qreal opacity = p.opacity();
+    p.setOpacity(opacity * 0.22 * fade);
+    p.drawPixmap(QRectF(QPointF(-glowSize.width() / 2, -glowSize.height() / 2), glowSize), glow,
+                 QRectF(glow.rect()));
+    p.setOpacity(opacity);
     p.setBrush(Qt::NoBrush);
-    // The glow as a soft wide stroke under the thin border.
-    p.setPen(QPen(withAlpha(color, 0.22 * fade * 0.5), 16));
-    p.drawEllipse(oval);
     p.setPen(QPen(withAlpha(color, 0.42 * fade), 2.5));
     p.drawEllipse(oval);
     p.restore();
@@ -271,35 +355,15 @@ void GuandanTrickLandingItem::drawFlight(QPainter &p, qreal t)
 
     const fx::TitleState title = fx::straightFlushTitleState(t, u, _size);
     if (title.opacity > 0) {
-        QFont font(u"Noto Serif CJK SC"_s);
-        font.setFamilies({u"Songti SC"_s, u"STKaiti"_s, u"Kaiti SC"_s, u"KaiTi"_s,
-                          u"Noto Serif CJK SC"_s, u"serif"_s});
-        font.setStyleHint(QFont::Serif);
-        font.setPixelSize(int(guandan_table::clampTo(0.46 * u, 24, 38)));
-        font.setWeight(QFont::Black);
-        QPainterPath text;
-        const QString word = u"同花顺"_s;
-        const QFontMetricsF metrics(font);
-        text.addText(-metrics.horizontalAdvance(word) / 2, metrics.ascent() / 2 - 2, font, word);
+        const QPixmap art =
+            flightTitle(int(guandan_table::clampTo(0.46 * u, 24, 38)), u, deviceRatio(p));
+        const QSizeF size = art.deviceIndependentSize();
         p.save();
-        p.setRenderHint(QPainter::Antialiasing);
         p.translate(title.box.center());
         p.scale(title.scale, title.scale);
         p.setOpacity(p.opacity() * title.opacity);
-        p.setPen(QPen(withAlpha(QColor::fromRgba(0xFFF1C453), 0.35), 0.055 * u * 3, Qt::SolidLine,
-                      Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(text);
-        p.setPen(QPen(withAlpha(QColor::fromRgba(0xFF173326), 0.9), 0.055 * u, Qt::SolidLine,
-                      Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(text);
-        QLinearGradient fill(0, -metrics.ascent() / 2, 0, metrics.ascent() / 2);
-        fill.setColorAt(0, Qt::white);
-        fill.setColorAt(0.28, QColor::fromRgba(0xFFFFE59C));
-        fill.setColorAt(0.66, QColor::fromRgba(0xFFF1C453));
-        fill.setColorAt(1, QColor::fromRgba(0xFFB97824));
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawPath(text);
+        p.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), art,
+                     QRectF(art.rect()));
         p.restore();
     }
 
@@ -321,11 +385,16 @@ void GuandanTrickLandingItem::drawFlight(QPainter &p, qreal t)
             p.save();
             p.translate(-(0.24 + 0.018 * std::abs(i - c)) * u, 0.06 * u);
             p.rotate(qRadiansToDegrees(-0.08));
-            const QRectF ghost(-u / 2, -h / 2, u, h);
             const qreal fade = 1 - card.progress;
-            p.setPen(QPen(withAlpha(QColor::fromRgba(0xFF2CB67D), 0.22 * fade), 6));
-            p.setBrush(withAlpha(Qt::white, card.trailOpacity));
-            p.drawRoundedRect(ghost, 8, 8);
+            const qreal opacity = p.opacity();
+            const auto draw = [&](const QPixmap &art, qreal alpha) {
+                const QSizeF size = art.deviceIndependentSize();
+                p.setOpacity(opacity * alpha);
+                p.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), art,
+                             QRectF(art.rect()));
+            };
+            draw(ghostCard(QSizeF(u, h), false, dpr), card.trailOpacity);
+            draw(ghostCard(QSizeF(u, h), true, dpr), 0.22 * fade);
             p.restore();
         }
         drawCard(p, _setup.cards[i], QRectF(-u / 2, -h / 2, u, h), dpr);

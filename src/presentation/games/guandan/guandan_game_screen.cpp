@@ -127,6 +127,7 @@ void GuandanGameScreen::setEffectCues(const std::optional<GuandanVisualEffectCue
 {
     _visualCue = visual;
     _interactionCue = interaction;
+    _phone->setCues(visual, interaction);
     _tablet->setCues(visual, interaction);
 }
 

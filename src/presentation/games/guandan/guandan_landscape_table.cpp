@@ -1,7 +1,8 @@
 #include "presentation/games/guandan/guandan_landscape_table.h"
 
-#include "presentation/games/guandan/guandan_card_item.h"
+#include "presentation/games/guandan/guandan_effect_items.h"
 #include "presentation/games/guandan/guandan_hand_view.h"
+#include "presentation/games/guandan/guandan_surface_effects.h"
 #include "presentation/games/guandan/guandan_table_chrome.h"
 #include "presentation/games/guandan/guandan_table_rules.h"
 
@@ -192,6 +193,16 @@ GuandanLandscapeTable::GuandanLandscapeTable(QWidget *parent) : QGraphicsView(pa
         _scene->addItem(seat);
     }
     _seats[localSpot]->setObjectName(u"guandan-landscape-my-seat-spot"_s);
+    for (auto &played : _played) {
+        played = new GuandanTrickLandingItem;
+        // Always drawn finished: one cached picture until the play changes.
+        played->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        played->setZValue(10);
+        played->hide();
+        _scene->addItem(played);
+    }
+    _effects = std::make_unique<GuandanPlayerSurfaceEffects>(
+        _scene, guandan_effects::PlacementFlightSurface::landscapePlayer, 50);
     for (auto &tag : _tags) {
         tag = new ActionTagItem;
         tag->setVisible(false);
@@ -304,6 +315,14 @@ void GuandanLandscapeTable::apply(const GuandanGameSnapshot &snapshot,
     layoutAll();
 }
 
+void GuandanLandscapeTable::setCues(const std::optional<GuandanVisualEffectCue> &visual,
+                                    const std::optional<GuandanInteractionEffectCue> &interaction)
+{
+    _visualCue = visual;
+    _interactionCue = interaction;
+    layoutEffects();
+}
+
 void GuandanLandscapeTable::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
@@ -324,25 +343,40 @@ void GuandanLandscapeTable::layoutAll()
 {
     _scene->setSceneRect(0, 0, viewport()->width(), viewport()->height());
     layoutStage();
+    layoutEffects();
     layoutChrome();
 }
 
-void GuandanLandscapeTable::placeCards(QList<GuandanCardItem *> &items,
+void GuandanLandscapeTable::layoutEffects()
+{
+    // Over the stage: everything but the dock's strip at the bottom.
+    const QSizeF size = viewport()->size();
+    _effects->apply(_snapshot, _visualCue, _interactionCue,
+                    QRectF(0, 0, size.width(), std::max(size.height() - 31, 0.0)));
+}
+
+void GuandanLandscapeTable::placeCards(GuandanTrickLandingItem *item,
                                        const QList<GuandanCard> &cards, QRectF box, qreal cardWidth,
                                        bool alignEnd)
 {
     const table::PlayedStrip strip =
         table::playedCardsNearSeat(cards.size(), cardWidth, box.width());
-    syncCardItems(_scene, items, cards);
-    const qreal dpr = devicePixelRatioF();
-    const qreal cw = strip.cardWidth;
-    const qreal step = cards.isEmpty() ? 0 : strip.width / cards.size();
-    const qreal x0 = alignEnd ? box.right() - strip.width : box.left();
-    for (int i = 0; i < cards.size(); ++i) {
-        items.at(i)->setLook(QSizeF(cw, table::cardAspect * cw), dpr, false);
-        items.at(i)->setPos(x0 + i * step + 4, box.top() + 0.08 * cw);
-        items.at(i)->setZValue(10 + i);
+    if (cards.isEmpty() || strip.width <= 0) {
+        item->hide();
+        return;
     }
+    // The play as it landed: its kind's remains and ribbon, never animated.
+    const qreal x0 = alignEnd ? box.right() - strip.width : box.left();
+    item->setPos(x0, box.top());
+    const auto &was = item->setup();
+    const bool same = item->isVisible() && was.cards == cards && was.cardWidth == strip.cardWidth &&
+                      was.ribbonMaxWidth == strip.width;
+    if (same)
+        return;
+    item->setSize(QSizeF(strip.width, 1.58 * strip.cardWidth));
+    item->setEffect({guandan_effects::TrickLandingVisual::fromCards(cards), cards, strip.cardWidth,
+                     strip.width, QString(), std::nullopt, false});
+    item->show();
 }
 
 void GuandanLandscapeTable::layoutStage()
@@ -383,7 +417,7 @@ void GuandanLandscapeTable::layoutStage()
                QRectF(g.localPlayedBand.center().x() - local.width / 2, g.localPlayedBand.top(),
                       local.width, 0),
                1.12 * g.cardWidth, false);
-    _played[localSpot].clear();
+    _played[localSpot]->hide();
 
     // Tags for a label without cards.
     const GuandanPlayerHud *players[] = {&seats.partner, &seats.left, &seats.right};

@@ -5,6 +5,7 @@
 // the turn buttons, the fanned hand, the thin dock and the big ready button.
 #pragma once
 
+#include "presentation/games/guandan/guandan_effect_cues.h"
 #include "presentation/games/guandan/guandan_surface_actions.h"
 
 #include <QGraphicsObject>
@@ -16,9 +17,10 @@ class QFrame;
 
 namespace vantrel {
 
-class GuandanCardItem;
 class GuandanHandView;
 class GuandanLandscapeSeatItem;
+class GuandanPlayerSurfaceEffects;
+class GuandanTrickLandingItem;
 namespace guandan_chrome {
 class AssetActionButton;
 class Chip;
@@ -37,6 +39,12 @@ public:
     void setActions(GuandanSurfaceActions actions) { _actions = std::move(actions); }
     void setAccessories(const GuandanAccessories &accessories);
     void apply(const GuandanGameSnapshot &snapshot, const QSet<QString> &selected);
+    // The fresh play and card exchange to animate over the stage.
+    void setCues(const std::optional<GuandanVisualEffectCue> &visual,
+                 const std::optional<GuandanInteractionEffectCue> &interaction);
+    const GuandanPlayerSurfaceEffects &effects() const { return *_effects; }
+    // The landed plays beside the seats: partner, left, right, -, local.
+    GuandanTrickLandingItem *playedNearSeat(int spot) const { return _played[spot]; }
     // Upright and back starts with the counter hidden again.
     void resetCounter();
 
@@ -55,8 +63,9 @@ private:
     void layoutAll();
     void layoutStage();
     void layoutChrome();
-    void placeCards(QList<GuandanCardItem *> &items, const QList<GuandanCard> &cards, QRectF box,
+    void placeCards(GuandanTrickLandingItem *item, const QList<GuandanCard> &cards, QRectF box,
                     qreal cardWidth, bool alignEnd);
+    void layoutEffects();
 
     GuandanSurfaceActions _actions;
     GuandanAccessories _accessories;
@@ -67,7 +76,10 @@ private:
 
     QGraphicsScene *_scene;
     GuandanLandscapeSeatItem *_seats[4];
-    QList<GuandanCardItem *> _played[5];
+    GuandanTrickLandingItem *_played[5];
+    std::unique_ptr<GuandanPlayerSurfaceEffects> _effects;
+    std::optional<GuandanVisualEffectCue> _visualCue;
+    std::optional<GuandanInteractionEffectCue> _interactionCue;
     QGraphicsObject *_tags[4];
 
     QFrame *_rail;

@@ -4,6 +4,7 @@
 #include "presentation/games/guandan/guandan_flow_layout.h"
 #include "presentation/games/guandan/guandan_hand_view.h"
 #include "presentation/games/guandan/guandan_landscape_table.h"
+#include "presentation/games/guandan/guandan_surface_effects.h"
 #include "presentation/games/guandan/guandan_table_chrome.h"
 #include "presentation/games/guandan/guandan_table_rules.h"
 
@@ -299,6 +300,7 @@ GuandanPhonePlayer::GuandanPhonePlayer(QWidget *parent) : QWidget(parent)
     }
     previewColumn->addLayout(grid);
     bodyColumn->addWidget(preview);
+    _effects = new GuandanPlayerSurfaceEffectView(preview);
 
     _notice = new chrome::NoticeStrip(body);
     bodyColumn->addWidget(_notice);
@@ -401,6 +403,17 @@ void GuandanPhonePlayer::apply(const GuandanGameSnapshot &snapshot, const QSet<Q
     chooseLayout();
 }
 
+void GuandanPhonePlayer::setCues(const std::optional<GuandanVisualEffectCue> &visual,
+                                 const std::optional<GuandanInteractionEffectCue> &interaction)
+{
+    _visualCue = visual;
+    _interactionCue = interaction;
+    if (_landscape)
+        _table->setCues(visual, interaction);
+    else
+        _effects->apply(_snapshot, visual, interaction);
+}
+
 void GuandanPhonePlayer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -434,10 +447,13 @@ void GuandanPhonePlayer::chooseLayout()
         }
     }
     _stack->setCurrentWidget(landscape ? static_cast<QWidget *>(_table) : _upright);
-    if (landscape)
+    if (landscape) {
         _table->apply(_snapshot, _selected);
-    else
+        _table->setCues(_visualCue, _interactionCue);
+    } else {
         applyUpright();
+        _effects->apply(_snapshot, _visualCue, _interactionCue);
+    }
 }
 
 void GuandanPhonePlayer::applyUpright()

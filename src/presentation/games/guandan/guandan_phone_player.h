@@ -4,6 +4,7 @@
 // counter, the last play, and the hand dock with its buttons.
 #pragma once
 
+#include "presentation/games/guandan/guandan_effect_cues.h"
 #include "presentation/games/guandan/guandan_surface_actions.h"
 
 #include <QWidget>
@@ -18,6 +19,7 @@ class GuandanHandView;
 class GuandanLandscapeTable;
 class GuandanPhoneSeatTile;
 class GuandanCardStrip;
+class GuandanPlayerSurfaceEffectView;
 namespace guandan_chrome {
 class AssetActionButton;
 class Chip;
@@ -36,6 +38,11 @@ public:
     void setActions(GuandanSurfaceActions actions);
     void setAccessories(const GuandanAccessories &accessories);
     void apply(const GuandanGameSnapshot &snapshot, const QSet<QString> &selected);
+    // The fresh play and card exchange to animate over the table.
+    void setCues(const std::optional<GuandanVisualEffectCue> &visual,
+                 const std::optional<GuandanInteractionEffectCue> &interaction);
+    // The effect layer over the upright table preview.
+    GuandanPlayerSurfaceEffectView *uprightEffects() const { return _effects; }
 
     bool isLandscape() const { return _landscape; }
     GuandanLandscapeTable *landscapeTable() const { return _table; }
@@ -55,6 +62,8 @@ private:
     GuandanAccessories _accessories;
     GuandanGameSnapshot _snapshot;
     QSet<QString> _selected;
+    std::optional<GuandanVisualEffectCue> _visualCue;
+    std::optional<GuandanInteractionEffectCue> _interactionCue;
     bool _landscape = false;
     QPixmap _ground;
 
@@ -67,6 +76,7 @@ private:
     QWidget *_chipRow;
     QList<guandan_chrome::Chip *> _chips;
     QList<GuandanPhoneSeatTile *> _tiles;
+    GuandanPlayerSurfaceEffectView *_effects;
     guandan_chrome::NoticeStrip *_notice;
     guandan_chrome::PlayedCardCounter *_counter;
     QWidget *_accessorySlot;

@@ -5,6 +5,9 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "presentation/games/guandan/guandan_create_room_sheet.h"
+#include "presentation/games/guandan/guandan_effect_items.h"
+#include "presentation/games/guandan/guandan_effect_queue.h"
+#include "presentation/games/guandan/guandan_effects_preview.h"
 #include "presentation/games/guandan/guandan_game_screen.h"
 #include "presentation/games/guandan/guandan_session_hints.h"
 #include "presentation/games/guandan/guandan_sound_mode_sheet.h"
@@ -61,6 +64,9 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
                                                              GuandanParticipantRole::player);
     _controller->setDealSeedSource(_services.dealSeeds);
     _controller->setClock([clock = _services.clock] { return clock->now(); });
+    _effects = std::make_unique<GuandanEffectQueue>(_services.clock, [this] { rebuild(); });
+    // What happened before the screen opened is never animated.
+    _effects->markSeen(_controller->state().events);
     connect(_controller.get(), &GuandanSessionController::changed, this, [this] {
         if (_refreshQueued)
             return;
@@ -112,6 +118,7 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
             spawn(_sounds->playCardSelect(), u"guandan card sound"_s);
     };
     callbacks.onChangeSeat = [this](GuandanSeat seat) { changeLocalSeat(seat); };
+    callbacks.onOpenEffectsDebug = [this] { openEffectsPreview(); };
     callbacks.onMinimize = _inputs.onMinimize;
     callbacks.onStartNextRound = [this] { startNextRoundFromSettlement(); };
     callbacks.onEndGame = [this] { endGameFromSettlement(); };
@@ -155,6 +162,7 @@ GuandanSessionGameScreen::~GuandanSessionGameScreen()
 {
     _disposed = true;
     _controller->disconnect(this);
+    _effects->dispose();
     _turnTimeoutTimer.reset();
     completeAutoTurnDelay();
     if (_sounds)
@@ -208,6 +216,30 @@ void GuandanSessionGameScreen::resizeEvent(QResizeEvent *event)
         _createSheet->setGeometry(rect());
     for (auto *sheet : findChildren<GuandanSoundModeSheet *>(Qt::FindDirectChildrenOnly))
         sheet->setGeometry(rect());
+    if (_effectsPreview)
+        _effectsPreview->setGeometry(rect());
+}
+
+GuandanEffectsPreview *GuandanSessionGameScreen::effectsPreview() const
+{
+    return _effectsPreview;
+}
+
+void GuandanSessionGameScreen::openEffectsPreview()
+{
+    if (_effectsPreview)
+        return;
+    // A page of its own over the table: its own sounds and staged table,
+    // nothing shared with the running game.
+    _effectsPreview = new GuandanEffectsPreview(
+        [this] {
+            if (_effectsPreview)
+                _effectsPreview->deleteLater();
+        },
+        {}, this);
+    _effectsPreview->setGeometry(rect());
+    _effectsPreview->show();
+    _effectsPreview->raise();
 }
 
 void GuandanSessionGameScreen::rebuild()
@@ -218,8 +250,14 @@ void GuandanSessionGameScreen::rebuild()
     _delegationPanel->setVisible(state.localPlayerId &&
                                  _delegatedPlayerIds.contains(*state.localPlayerId));
     applyAccessory();
+    // The saved choice holds from the next frame on.
+    if (_inputs.controller)
+        guandan_effects::setReducedMotion(_inputs.controller->settings().guandanReducedMotion);
     _table->apply(snapshot(), _surface);
+    _table->setEffectCues(_effects->visualCue(), _effects->interactionCue());
     applyTopRightControl();
+    if (_effectsPreview)
+        _effectsPreview->raise();
 }
 
 void GuandanSessionGameScreen::applyTopRightControl()
@@ -342,6 +380,7 @@ void GuandanSessionGameScreen::handleControllerChanged()
         maybeAutoSeedSinglePlayerRoom();
     syncTurnTimeoutTimer();
     maybeAutoPlayTurn();
+    _effects->queueNew(_controller->state().events);
     rebuild();
 }
 

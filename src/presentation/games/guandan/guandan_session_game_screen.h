@@ -23,6 +23,8 @@ class QPushButton;
 
 namespace vantrel {
 
+class GuandanEffectQueue;
+class GuandanEffectsPreview;
 class GuandanGameScreen;
 class TransferAppController;
 
@@ -106,6 +108,12 @@ public:
     void showSoundMuteModePicker();
     void setSoundMuteMode(GuandanSoundMuteMode mode);
     GuandanSessionAccessory *gameAccessory() const { return _accessory; }
+    // The play and card-flight cues the table shows; received batches are
+    // marked seen here before they are applied.
+    GuandanEffectQueue &effectQueue() const { return *_effects; }
+    // The developer page of the table's effects, laid over the screen.
+    void openEffectsPreview();
+    GuandanEffectsPreview *effectsPreview() const;
 
     static QString normalizeRoomTitle(const QString &text);
     static QString normalizeRoomPassword(const QString &text);
@@ -165,6 +173,8 @@ private:
     GuandanSoundMuteMode _soundMuteMode = GuandanSoundMuteMode::none;
     std::optional<GuandanVoicePack> _voicePack;
     QPointer<GuandanCreateRoomSheet> _createSheet;
+    std::unique_ptr<GuandanEffectQueue> _effects;
+    QPointer<GuandanEffectsPreview> _effectsPreview;
     bool _refreshQueued = false;
 
     QHash<QString, QString> _hostDeviceIdsByRoomId;

@@ -2,6 +2,7 @@
 
 #include "presentation/games/guandan/guandan_card_item.h"
 #include "presentation/games/guandan/guandan_effect_items.h"
+#include "presentation/games/guandan/guandan_surface_effects.h"
 #include "presentation/games/guandan/guandan_table_chrome.h"
 #include "presentation/games/guandan/guandan_table_rules.h"
 #include "presentation/games/guandan/guandan_tablet_items.h"
@@ -51,6 +52,8 @@ GuandanTabletStage::GuandanTabletStage(QWidget *parent) : QGraphicsView(parent)
     _interaction->hide();
     _scene->addItem(_interaction);
     _shake = new GuandanTableShake([this](QPointF offset) { moveTable(offset); }, this);
+    _placements = std::make_unique<GuandanPlacementFlightLayer>(
+        _scene, guandan_effects::PlacementFlightSurface::tabletTable);
 }
 
 void GuandanTabletStage::setCues(const std::optional<GuandanVisualEffectCue> &visual,
@@ -116,34 +119,15 @@ void GuandanTabletStage::layoutEffects(qreal w, const QRectF &area)
         _interaction->hide();
     }
 
-    // One badge per finished player and place; a badge flies once.
-    const QList<fx::PlacementFlight> flights =
-        fx::placementFlights(_snapshot, fx::PlacementFlightSurface::tabletTable, stage);
-    QList<GuandanPlacementBadgeItem *> kept;
-    for (GuandanPlacementBadgeItem *badge : std::as_const(_badges)) {
-        const bool wanted = std::any_of(flights.begin(), flights.end(), [&](const auto &f) {
-            return f.key == badge->flight().key;
-        });
-        if (wanted)
-            kept.append(badge);
-        else
-            delete badge;
-    }
-    _badges = kept;
-    for (const fx::PlacementFlight &flight : flights) {
-        const bool known = std::any_of(_badges.begin(), _badges.end(), [&](auto *badge) {
-            return badge->flight().key == flight.key;
-        });
-        if (known)
-            continue;
-        auto *badge = new GuandanPlacementBadgeItem(flight);
-        badge->setZValue(70);
-        _scene->addItem(badge);
-        _badges.append(badge);
-    }
+    _placements->apply(_snapshot, QRectF(QPointF(), stage));
 }
 
 GuandanTabletStage::~GuandanTabletStage() = default;
+
+QList<GuandanPlacementBadgeItem *> GuandanTabletStage::placementBadges() const
+{
+    return _placements->badges();
+}
 
 void GuandanTabletStage::apply(const GuandanGameSnapshot &snapshot)
 {

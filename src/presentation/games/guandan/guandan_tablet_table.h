@@ -8,6 +8,7 @@
 #include "presentation/games/guandan/guandan_surface_actions.h"
 
 #include <QGraphicsView>
+#include <memory>
 
 class QGraphicsScene;
 class QLabel;
@@ -21,6 +22,7 @@ class GuandanTrickLandingItem;
 class GuandanInteractionFlightItem;
 class GuandanPlacementBadgeItem;
 class GuandanTableShake;
+class GuandanPlacementFlightLayer;
 namespace guandan_chrome {
 class Chip;
 class PlayedCardCounter;
@@ -43,7 +45,7 @@ public:
                  const std::optional<GuandanInteractionEffectCue> &interaction);
     GuandanTrickLandingItem *landing() const { return _landing; }
     GuandanInteractionFlightItem *interactionFlight() const { return _interaction; }
-    QList<GuandanPlacementBadgeItem *> placementBadges() const { return _badges; }
+    QList<GuandanPlacementBadgeItem *> placementBadges() const;
     GuandanTableShake *shake() const { return _shake; }
 
 protected:
@@ -63,7 +65,7 @@ private:
     QList<GuandanCardItem *> _trick;
     GuandanTrickLandingItem *_landing;
     GuandanInteractionFlightItem *_interaction;
-    QList<GuandanPlacementBadgeItem *> _badges;
+    std::unique_ptr<GuandanPlacementFlightLayer> _placements;
     GuandanTableShake *_shake;
 };
 
