@@ -107,6 +107,8 @@ TEST_F(GuandanSessionScreenTest, APortraitPlayerSendsBanterFromTheStripToTheTabl
     auto *strip = screen->findChild<QWidget *>(u"guandan-banter-voice-strip"_s);
     ASSERT_NE(strip, nullptr);
     EXPECT_TRUE(strip->isVisibleTo(screen.get()));
+    EXPECT_GE(strip->width(), GuandanBanterVoicePanel::stripMinWidth);
+    EXPECT_GT(strip->height(), 24);
     screen->findChild<QPushButton *>(u"guandan-banter-slow_turtle"_s)->click();
     settle();
     const auto *banter = state().events.last()->as<GuandanBanterEvent>();

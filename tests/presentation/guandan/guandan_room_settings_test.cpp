@@ -3,6 +3,7 @@
 // robots filling player seats only, the top-right buttons and the group-call
 // sheet.
 #include "guandan_session_fixture.h"
+#include "presentation/games/guandan/guandan_lobby_notices.h"
 #include "presentation/games/guandan/guandan_robot_count_selector.h"
 #include "presentation/games/guandan/guandan_robot_ids.h"
 #include "presentation/games/guandan/guandan_table_buttons.h"
@@ -364,6 +365,23 @@ TEST(GuandanTableButtons, TheMuteButtonStandsOutInEveryModeButAllOn)
     LanGroupCallSession call;
     call.peers = {callPeer(u"a"_s, LanGroupCallPeerStatus::active)};
     EXPECT_EQ(guandanGroupCallLabel(call), u"语音通话 · 1/2"_s);
+}
+
+TEST(GuandanLobbyNotices, TheNetworkWarningShowsOnlyWhenItSaysSomething)
+{
+    GuandanLobbyNotices notices;
+    const QList<std::pair<std::optional<QString>, QString>> cases = {
+        {std::nullopt, QString()},
+        {u"   "_s, QString()},
+        {u"  本机未连接局域网 "_s, u"本机未连接局域网"_s},
+    };
+    for (const auto &[warning, shown] : cases) {
+        notices.apply(warning);
+        EXPECT_EQ(notices.warning(), shown);
+    }
+    EXPECT_TRUE(notices.findChild<QLabel *>(u"guandan-auto-seat-notice"_s)
+                    ->toolTip()
+                    .contains(u"房主自动入座，其他玩家进桌后选空座"_s));
 }
 
 } // namespace

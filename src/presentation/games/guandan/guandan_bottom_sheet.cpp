@@ -34,8 +34,12 @@ QLabel *GuandanBottomSheet::headerLabel(const QString &text)
 {
     auto *label = new QLabel(text);
     QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    font.setWeight(QFont::Black);
+    // The theme may size fonts in pixels.
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+    else
+        font.setPixelSize(font.pixelSize() * 6 / 5);
     label->setFont(font);
     return label;
 }

@@ -1,5 +1,6 @@
 #include "presentation/games/guandan/guandan_history_sheet.h"
 
+#include "presentation/games/guandan/guandan_flow_layout.h"
 #include "presentation/games/guandan/guandan_session_snapshot.h"
 #include "presentation/kit/theme.h"
 
@@ -192,8 +193,9 @@ QWidget *GuandanHistorySheet::buildControls(int step, int count)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(replayProgress(step, count));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
+    // The buttons wrap onto a second line on narrow screens.
+    auto *buttons = new QWidget;
+    auto *row = new GuandanFlowLayout(buttons, 6);
     auto *first = controlButton(u"⏮"_s, u"guandan-replay-first"_s, _replay->canStepToEdge(-1));
     first->setToolTip(u"到开头"_s);
     first->setAccessibleName(u"到开头"_s);
@@ -210,11 +212,9 @@ QWidget *GuandanHistorySheet::buildControls(int step, int count)
     last->setAccessibleName(u"到结尾"_s);
     auto *leave = controlButton(u"✕ 退出回放"_s, u"guandan-replay-leave"_s, true);
     leave->setFlat(true);
-    for (QPushButton *button : {first, previous, autoPlay, next, last})
+    for (QPushButton *button : {first, previous, autoPlay, next, last, leave})
         row->addWidget(button);
-    row->addStretch();
-    row->addWidget(leave);
-    column->addLayout(row);
+    column->addWidget(buttons);
 
     const auto refreshAfter = [this](std::function<void()> move) {
         return [this, move = std::move(move)] {

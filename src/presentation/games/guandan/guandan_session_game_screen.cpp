@@ -6,6 +6,7 @@
 #include "platform/logging.h"
 #include "presentation/games/guandan/guandan_create_room_sheet.h"
 #include "presentation/games/guandan/guandan_game_screen.h"
+#include "presentation/games/guandan/guandan_lobby_notices.h"
 #include "presentation/games/guandan/guandan_robot_ids.h"
 #include "presentation/games/guandan/guandan_session_hints.h"
 #include "presentation/games/guandan/guandan_sound_mode_sheet.h"
@@ -132,6 +133,8 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     _accessory = new GuandanSessionAccessory(std::move(accessoryActions));
 
     GuandanAccessories accessories;
+    _lobbyNotices = new GuandanLobbyNotices;
+    accessories.lobby = _lobbyNotices;
     accessories.game = _accessory;
     // Wide in landscape for a player, the only role this screen takes.
     accessories.wideGameLayout = true;
@@ -156,9 +159,11 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
             [this] { showRoomSettings(); });
     connect(_topRight, &GuandanTopRightControls::groupCallRequested, this,
             [this] { showGroupCallStatus(); });
-    if (_inputs.controller)
+    if (_inputs.controller) {
         connect(_inputs.controller, &TransferAppController::changed, this,
                 [this] { handleAppControllerChanged(); });
+        _lobbyNotices->apply(_inputs.controller->localNetworkWarning());
+    }
     applyTopRightControl();
 
     syncTurnTimeoutTimer();

@@ -28,6 +28,7 @@ class QPushButton;
 namespace vantrel {
 
 class GuandanGameScreen;
+class GuandanLobbyNotices;
 class GuandanTableToast;
 class GuandanTopRightControls;
 class TransferAppController;
@@ -198,6 +199,7 @@ private:
     GuandanSessionAccessory *_accessory = nullptr;
     GuandanTopRightControls *_topRight = nullptr;
     GuandanTableToast *_toast = nullptr;
+    GuandanLobbyNotices *_lobbyNotices = nullptr;
     std::unique_ptr<GuandanSessionFeedback> _feedback;
     std::unique_ptr<GuandanRoundReplay> _replay;
     QPointer<GuandanHistorySheet> _historySheet;

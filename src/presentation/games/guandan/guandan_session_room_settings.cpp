@@ -1,8 +1,10 @@
 // The session screen's table controls: the top-right buttons, the room
-// settings sheet with the changes it asks for, and the group-call sheet.
+// settings sheet with the changes it asks for, the group-call sheet, and the
+// lobby's notices, which follow the application controller.
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "presentation/games/guandan/guandan_lobby_notices.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "presentation/games/guandan/guandan_table_buttons.h"
 
@@ -44,6 +46,7 @@ void GuandanSessionGameScreen::handleAppControllerChanged()
     applyTopRightControl();
     if (_groupCallSheet)
         _groupCallSheet->refresh();
+    _lobbyNotices->apply(_inputs.controller->localNetworkWarning());
 }
 
 void GuandanSessionGameScreen::showGroupCallStatus()

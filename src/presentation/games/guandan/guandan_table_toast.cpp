@@ -37,6 +37,9 @@ void GuandanTableToast::cover()
 
 void GuandanTableToast::place()
 {
+    // A slide still running would end at the old place.
+    if (_slide)
+        _slide->stop();
     _bubble->adjustSize();
     const int lift = std::clamp(int(height() * 0.28), 120, 260);
     _bubble->move((width() - _bubble->width()) / 2, height() - lift - _bubble->height());
@@ -53,12 +56,12 @@ void GuandanTableToast::show(const QString &text)
     cover();
     QWidget::show();
     const QPoint end = _bubble->pos();
-    auto *slide = new QPropertyAnimation(_bubble, "pos", _bubble);
-    slide->setDuration(180);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->setStartValue(end + QPoint(0, int(_bubble->height() * 0.18)));
-    slide->setEndValue(end);
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    _slide = new QPropertyAnimation(_bubble, "pos", _bubble);
+    _slide->setDuration(180);
+    _slide->setEasingCurve(QEasingCurve::OutCubic);
+    _slide->setStartValue(end + QPoint(0, int(_bubble->height() * 0.18)));
+    _slide->setEndValue(end);
+    _slide->start(QAbstractAnimation::DeleteWhenStopped);
     _timer = _clock->startTimer(shownFor, false, [this] {
         _bubble->hide();
         _bubble->setObjectName(u"guandan-table-toast-empty"_s);

@@ -6,6 +6,8 @@
 
 #include "platform/clock.h"
 
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QWidget>
 #include <memory>
 
@@ -34,6 +36,7 @@ private:
 
     std::shared_ptr<Clock> _clock;
     QLabel *_bubble;
+    QPointer<QPropertyAnimation> _slide;
     int _serial = 0;
     std::unique_ptr<ClockTimer> _timer;
 };
