@@ -188,13 +188,8 @@ GuandanGameSnapshot snapshotFrom(const GuandanSessionState &state)
 void viewModelFromSessionState(benchmark::State &state)
 {
     test::GuandanTableHarness table({u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s});
-    table.seatAndReady();
     // A whole game, then banter until the log holds 1,000 events.
-    table.playToFinish();
-    GuandanSessionController &host = table.controller(0);
-    while (host.state().events.size() < 1000)
-        host.playLocalBanterPhrase(u"nice"_s);
-    const GuandanSessionState session = table.controller(0).state();
+    const GuandanSessionState session = table.finishedGameWithEvents(1000);
     for (auto _ : state) {
         const GuandanGameSnapshot snapshot = snapshotFrom(session);
         benchmark::DoNotOptimize(snapshot.effectivePrimaryActionLabel());

@@ -1,10 +1,16 @@
 // The Guandan session screen on one device against three robots, through a
 // round: the new-table sheet, the deal, a trick in play, a delegated turn,
-// the tribute of the next round and the settlement.
+// the tribute of the next round and the settlement; the room settings and
+// group-call sheets, the round history with its replay banner, and banter.
+#include "presentation/games/guandan/guandan_banter_panel.h"
+#include "presentation/games/guandan/guandan_history_sheet.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "screenshot_registry.h"
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +26,13 @@ enum class Stage
     play,
     delegated,
     tribute,
-    settlement
+    settlement,
+    roomSettings,
+    groupCall,
+    history,
+    replayBanner,
+    banterStrip,
+    banterPicker
 };
 
 void settle()
@@ -66,10 +78,38 @@ bool step(GuandanSessionController &table)
     return true;
 }
 
+LanGroupCallSession sampleCall()
+{
+    LanGroupCallSession call;
+    call.callId = u"call-1"_s;
+    call.participantId = u"player-3"_s;
+    call.participantName = u"小周"_s;
+    const QList<std::tuple<QString, QString, QString, LanGroupCallPeerStatus>> peers = {
+        {u"player-1"_s, u"老陈"_s, u"陈的平板"_s, LanGroupCallPeerStatus::active},
+        {u"player-2"_s, u"阿梅"_s, u"Mei 的手机"_s, LanGroupCallPeerStatus::connecting},
+        {u"player-4"_s, u"大刘"_s, u"刘的笔记本"_s, LanGroupCallPeerStatus::invited},
+    };
+    for (const auto &[id, name, device, status] : peers) {
+        LanGroupCallPeer peer;
+        peer.deviceId = u"device-"_s + id;
+        peer.deviceName = device;
+        peer.participantId = id;
+        peer.participantName = name;
+        peer.status = status;
+        peer.isMuted = id == u"player-1"_s;
+        call.peers.append(peer);
+    }
+    return call;
+}
+
 QWidget *sessionAt(Stage stage)
 {
     GuandanSessionScreenServices services;
     services.dealSeeds = GuandanSessionController::derivedDealSeeds();
+    if (stage == Stage::groupCall) {
+        services.groupCall =
+            GuandanGroupCallAccess{[] { return std::optional(sampleCall()); }, {}, {}};
+    }
     // Robots never act on their own here: the pictures show fixed moments.
     services.robotTurnDelay = [] { return std::chrono::hours(1); };
     auto *screen = new GuandanSessionGameScreen({}, services);
@@ -98,13 +138,48 @@ QWidget *sessionAt(Stage stage)
     }
     if (stage == Stage::delegated)
         screen->toggleLocalDelegation();
-    if (stage == Stage::settlement || stage == Stage::tribute) {
+    if (stage == Stage::roomSettings) {
+        GuandanParticipant spectator;
+        spectator.id = u"spectator-tv"_s;
+        spectator.displayName = u"客厅电视"_s;
+        spectator.role = GuandanParticipantRole::spectator;
+        table.applyDiscoveredParticipant(spectator);
+        table.setLocalHandVisibleToViewer(true, spectator.id);
+        settle();
+        screen->showRoomSettings();
+        return screen;
+    }
+    if (stage == Stage::groupCall) {
+        settle();
+        screen->showGroupCallStatus();
+        return screen;
+    }
+    if (stage == Stage::banterStrip || stage == Stage::banterPicker) {
+        for (int i = 0; i < 6 && step(table); ++i)
+            settle();
+        return screen;
+    }
+    const bool afterRound = stage == Stage::history || stage == Stage::replayBanner;
+    if (stage == Stage::settlement || stage == Stage::tribute || afterRound) {
         while (table.state().phase != GuandanGamePhase::scoring && step(table))
             settle();
     }
     if (stage == Stage::tribute) {
         screen->startNextRoundFromSettlement();
         settle();
+    }
+    if (afterRound) {
+        screen->showLatestRoundArchive();
+        if (stage == Stage::replayBanner) {
+            for (int i = 0; i < 5; ++i)
+                screen->roundReplay().step(1);
+            screen->roundReplay().setAutoPlaying(true);
+            screen->historySheet()->close();
+        } else {
+            for (int i = 0; i < 3; ++i)
+                screen->roundReplay().step(1);
+            screen->historySheet()->refresh();
+        }
     }
     settle();
     return screen;
@@ -119,6 +194,30 @@ ScreenshotCase sessionCase(const QString &name, QList<int> widths, int height, S
     c.languageNeutral = true;
     c.build = [stage](const ScreenshotContext &) { return sessionAt(stage); };
     c.ready = [](QWidget *) { return true; };
+    if (stage == Stage::banterStrip) {
+        // The strip sits at the end of the phone's scrolling column.
+        c.ready = [](QWidget *widget) {
+            auto *strip = widget->findChild<QWidget *>(u"guandan-banter-voice-strip"_s);
+            for (auto *area : widget->findChildren<QScrollArea *>()) {
+                if (strip && area->widget() && area->widget()->isAncestorOf(strip))
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            }
+            return true;
+        };
+    }
+    if (stage == Stage::banterPicker) {
+        // The picker covers the window it is shown in, once that has its size.
+        c.ready = [](QWidget *widget) {
+            if (!widget->findChild<GuandanBanterPhrasePicker *>()) {
+                auto *picker = showGuandanBanterPhrasePicker(widget, {});
+                picker->scrollToCategory(GuandanBanterCategory::bomb);
+                // The picture shows where the entry and the scroll end.
+                for (auto *animation : picker->findChildren<QAbstractAnimation *>())
+                    animation->setCurrentTime(animation->totalDuration());
+            }
+            return true;
+        };
+    }
     return c;
 }
 
@@ -132,6 +231,12 @@ QList<ScreenshotCase> sessionCases()
         sessionCase(u"guandan-session-delegated"_s, {390, 1280}, 720, Stage::delegated),
         sessionCase(u"guandan-session-tribute"_s, {1280}, 720, Stage::tribute),
         sessionCase(u"guandan-session-settlement"_s, {1280}, 720, Stage::settlement),
+        sessionCase(u"guandan-session-room-settings"_s, {390, 1280}, 844, Stage::roomSettings),
+        sessionCase(u"guandan-session-group-call"_s, {390}, 844, Stage::groupCall),
+        sessionCase(u"guandan-session-history"_s, {390, 1280}, 844, Stage::history),
+        sessionCase(u"guandan-session-replay-banner"_s, {1280}, 720, Stage::replayBanner),
+        sessionCase(u"guandan-session-banter-strip"_s, {390}, 844, Stage::banterStrip),
+        sessionCase(u"guandan-session-banter-picker"_s, {390, 1280}, 800, Stage::banterPicker),
     };
 }
 

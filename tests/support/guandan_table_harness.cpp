@@ -216,4 +216,14 @@ void GuandanTableHarness::checkInvariants(qsizetype index)
         _problems.append(u"device %1: %2 cards on the table"_s.arg(index).arg(cards));
 }
 
+GuandanSessionState GuandanTableHarness::finishedGameWithEvents(qsizetype events)
+{
+    seatAndReady();
+    playToFinish();
+    GuandanSessionController &host = controller(0);
+    while (host.state().events.size() < events)
+        host.playLocalBanterPhrase(QStringLiteral("nice"));
+    return host.state();
+}
+
 } // namespace vantrel::test

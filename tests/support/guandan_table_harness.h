@@ -47,6 +47,8 @@ public:
     bool playToFinish(int maxRounds = 40,
                       std::chrono::milliseconds timeout = std::chrono::seconds(600));
     void setAutoPlay(bool enabled);
+    // The host's state after a whole game and banter up to `events` events.
+    GuandanSessionState finishedGameWithEvents(qsizetype events);
 
     // What went wrong on the way: refused commands and broken invariants
     // (cards not conserved, another player's hand seen by a device).

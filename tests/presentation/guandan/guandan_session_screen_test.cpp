@@ -1,12 +1,12 @@
 // The Guandan session screen on one device: robots filling the table, their
 // delayed turns, the local turn's timeout and delegation on a fake clock,
 // hints, and whole games played through the screen's own actions.
+#include "guandan_session_fixture.h"
 #include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/games/guandan/guandan_game_screen.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "presentation/games/guandan/guandan_session_hints.h"
 #include "presentation/games/guandan/guandan_sound_mode_sheet.h"
-#include "support/fake_clock.h"
 #include "support/guandan_cards.h"
 
 #include <QCoreApplication>
@@ -19,89 +19,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Records the file names played, in one list across the sounds a screen makes.
-class RecordingSounds : public GuandanSoundEffects
-{
-public:
-    RecordingSounds(GuandanSoundMuteMode mode, std::shared_ptr<QStringList> played)
-        : GuandanSoundEffects(u"zh-CN"_s, mode), _played(std::move(played))
-    {
-    }
-    QCoro::Task<void> playAsset(QString assetPath) override
-    {
-        if (!isDisposed() && shouldPlayAsset(assetPath))
-            _played->append(assetPath.section(u'/', -1));
-        co_return;
-    }
-    QCoro::Task<void> playCardSelect() override { co_return; }
-    QCoro::Task<void> dispose() override
-    {
-        markDisposed();
-        co_return;
-    }
-
-private:
-    std::shared_ptr<QStringList> _played;
-};
-
-class GuandanSessionScreenTest : public ::testing::Test
-{
-protected:
-    GuandanSessionScreenTest()
-    {
-        GuandanSessionScreenServices services;
-        services.clock = clock;
-        services.makeSounds = [this](GuandanSoundMuteMode mode) {
-            ++soundsMade;
-            return std::make_shared<RecordingSounds>(mode, played);
-        };
-        services.dealSeeds = GuandanSessionController::derivedDealSeeds();
-        GuandanSessionScreenInputs inputs;
-        inputs.onRoomActivityChanged = [this](bool active) { roomActive = active; };
-        screen = std::make_unique<GuandanSessionGameScreen>(std::move(inputs), services);
-        screen->resize(1280, 800);
-        screen->show();
-    }
-
-    const GuandanSessionState &state() const { return screen->controller().state(); }
-
-    // Lets the screen react to every controller change queued so far.
-    void settle()
-    {
-        for (int i = 0; i < 6; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void openTableWithRobots(int robots)
-    {
-        screen->showCreateRoomSettings();
-        ASSERT_NE(screen->createRoomSheet(), nullptr);
-        screen->createRoomSheet()->setRobotCount(robots);
-        screen->createRoomSheet()->confirm();
-        settle();
-    }
-
-    // Robot turns run until it is the local player's turn to play.
-    bool runUntilLocalTurn()
-    {
-        for (int i = 0; i < 400; ++i) {
-            if (state().phase == GuandanGamePhase::playing &&
-                state().currentTurnPlayerId == state().localPlayerId)
-                return true;
-            clock->advance(3s);
-            settle();
-        }
-        return false;
-    }
-
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    std::shared_ptr<QStringList> played = std::make_shared<QStringList>();
-    int soundsMade = 0;
-    std::unique_ptr<GuandanSessionGameScreen> screen;
-    std::optional<bool> roomActive;
-};
 
 TEST_F(GuandanSessionScreenTest, ThreeRobotsFillTheFreeSeatsReadyAndTeamUpWithTheLocalPlayer)
 {
@@ -354,10 +271,10 @@ TEST_F(GuandanSessionScreenTest, TheAccessoryFollowsTheWindowShapeAndDrivesDeleg
     auto *delegation = screen->findChild<QPushButton *>(u"guandan-robot-delegation-button"_s);
     delegation->click();
     EXPECT_TRUE(screen->delegatedPlayerIds().contains(u"player-3"_s));
-    EXPECT_EQ(delegation->text(), u"🤖 取消机器人托管"_s);
+    EXPECT_EQ(delegation->toolTip(), u"取消机器人托管"_s);
     delegation->click();
     EXPECT_TRUE(screen->delegatedPlayerIds().isEmpty());
-    EXPECT_EQ(delegation->text(), u"🤖 机器人托管"_s);
+    EXPECT_EQ(delegation->toolTip(), u"机器人托管"_s);
 
     screen->resize(390, 844);
     settle();

@@ -4,6 +4,11 @@
 
 #include <QWidget>
 
+class QAbstractButton;
+class QLabel;
+class QLayout;
+class QVBoxLayout;
+
 namespace vantrel {
 
 class GuandanBottomSheet : public QWidget
@@ -18,6 +23,19 @@ public:
     // Hides the sheet at once and deletes it later.
     void close();
 
+    // The sheets' shared pieces: a bold header, a bold section title, and a
+    // switch or button with a grey subtitle under it.
+    static QLabel *headerLabel(const QString &text);
+    static QLabel *sectionTitle(const QString &text);
+    static QWidget *withSubtitle(QAbstractButton *control, const QString &subtitle);
+    // Empties a layout whose widgets may be mid-signal: they leave at once
+    // and are deleted later.
+    static void clearLayout(QLayout *layout);
+
+Q_SIGNALS:
+    // The sheet went away, by any means.
+    void closed();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -25,9 +43,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     // Places the panel again, after its content changed.
     void placePanel();
+    // The panel takes this share of the screen's height instead of its own.
+    void setPanelHeightShare(qreal share);
+    // A scrolling column filling the panel, with the sheets' margins.
+    QVBoxLayout *scrollingColumn();
 
 private:
     QWidget *_panel;
+    qreal _heightShare = 0;
+    bool _closing = false;
 };
 
 } // namespace vantrel

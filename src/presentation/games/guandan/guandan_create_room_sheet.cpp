@@ -1,8 +1,8 @@
 #include "presentation/games/guandan/guandan_create_room_sheet.h"
 
+#include "presentation/games/guandan/guandan_robot_count_selector.h"
 #include "presentation/kit/theme.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,19 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-namespace {
-
-QLabel *sectionTitle(const QString &text)
-{
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-} // namespace
-
 GuandanCreateRoomSheet::GuandanCreateRoomSheet(const GuandanRoomDraft &draft, QWidget *parent)
     : GuandanBottomSheet(parent)
 {
@@ -35,12 +22,7 @@ GuandanCreateRoomSheet::GuandanCreateRoomSheet(const GuandanRoomDraft &draft, QW
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(8);
 
-    auto *header = new QLabel(u"＋ 开新桌"_s);
-    QFont headerFont = header->font();
-    headerFont.setBold(true);
-    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.2);
-    header->setFont(headerFont);
-    column->addWidget(header);
+    column->addWidget(headerLabel(u"＋ 开新桌"_s));
 
     column->addWidget(new QLabel(u"房间名"_s));
     _title = new QLineEdit(draft.title);
@@ -59,30 +41,9 @@ GuandanCreateRoomSheet::GuandanCreateRoomSheet(const GuandanRoomDraft &draft, QW
     _cardCounting->setChecked(draft.allowCardCounting);
     column->addWidget(_cardCounting);
 
-    auto *robotRow = new QWidget;
-    robotRow->setObjectName(u"guandan-room-robot-count-selector"_s);
-    auto *robotLayout = new QHBoxLayout(robotRow);
-    robotLayout->setContentsMargins(0, 0, 0, 0);
-    auto *robotText = new QVBoxLayout;
-    robotText->addWidget(new QLabel(u"机器人"_s));
-    _robotSubtitle = new QLabel;
-    QPalette palette = _robotSubtitle->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryText());
-    _robotSubtitle->setPalette(palette);
-    robotText->addWidget(_robotSubtitle);
-    robotLayout->addLayout(robotText, 1);
-    _robots = new QButtonGroup(this);
-    _robots->setExclusive(true);
-    for (int count = 0; count <= 3; ++count) {
-        auto *segment = new QPushButton(QString::number(count));
-        segment->setCheckable(true);
-        segment->setFixedWidth(40);
-        segment->setObjectName(u"guandan-robot-count-%1"_s.arg(count));
-        _robots->addButton(segment, count);
-        robotLayout->addWidget(segment);
-    }
-    _robots->button(std::clamp(draft.robotCount, 0, 3))->setChecked(true);
-    column->addWidget(robotRow);
+    _robots = new GuandanRobotCountSelector;
+    _robots->setCount(draft.robotCount);
+    column->addWidget(_robots);
 
     column->addSpacing(8);
     column->addWidget(sectionTitle(u"准入"_s));
@@ -111,7 +72,6 @@ GuandanCreateRoomSheet::GuandanCreateRoomSheet(const GuandanRoomDraft &draft, QW
     column->addSpacing(8);
     column->addWidget(_confirm);
 
-    connect(_robots, &QButtonGroup::idClicked, this, [this] { refresh(); });
     connect(_password, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(_passwordField, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(_confirm, &QPushButton::clicked, this, [this] { confirm(); });
@@ -128,15 +88,13 @@ GuandanRoomDraft GuandanCreateRoomSheet::draft() const
     draft.allowStrangers = _strangers->isChecked();
     draft.requiresPassword = _password->isChecked();
     draft.password = draft.requiresPassword ? _passwordField->text() : QString();
-    draft.robotCount = std::max(0, _robots->checkedId());
+    draft.robotCount = _robots->count();
     return draft;
 }
 
 void GuandanCreateRoomSheet::setRobotCount(int count)
 {
-    if (QAbstractButton *segment = _robots->button(std::clamp(count, 0, 3)))
-        segment->setChecked(true);
-    refresh();
+    _robots->setCount(count);
 }
 
 void GuandanCreateRoomSheet::confirm()
@@ -148,8 +106,6 @@ void GuandanCreateRoomSheet::confirm()
 
 void GuandanCreateRoomSheet::refresh()
 {
-    const int robots = std::max(0, _robots->checkedId());
-    _robotSubtitle->setText(robots == 0 ? u"不补机器人"_s : u"自动补 %1 位机器人"_s.arg(robots));
     _passwordField->setVisible(_password->isChecked());
     _confirm->setEnabled(!_password->isChecked() || !_passwordField->text().trimmed().isEmpty());
     placePanel();

@@ -6,13 +6,14 @@
 #include "presentation/games/guandan/guandan_bottom_sheet.h"
 #include <QString>
 
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace vantrel {
+
+class GuandanRobotCountSelector;
 
 struct GuandanRoomDraft
 {
@@ -45,8 +46,7 @@ private:
     QLineEdit *_title;
     QCheckBox *_hints;
     QCheckBox *_cardCounting;
-    QLabel *_robotSubtitle;
-    QButtonGroup *_robots;
+    GuandanRobotCountSelector *_robots;
     QCheckBox *_strangers;
     QCheckBox *_password;
     QLineEdit *_passwordField;

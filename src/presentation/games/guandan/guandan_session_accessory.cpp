@@ -1,12 +1,13 @@
 #include "presentation/games/guandan/guandan_session_accessory.h"
 
 #include "application/guandan/guandan_banter_phrases.h"
+#include "presentation/games/guandan/guandan_banter_panel.h"
 #include "presentation/games/guandan/guandan_flow_layout.h"
+#include "presentation/games/guandan/guandan_table_buttons.h"
 #include "presentation/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,11 +16,6 @@ using namespace Qt::StringLiterals;
 namespace vantrel {
 
 namespace {
-
-const QString floatingStyle =
-    u"QPushButton { background: #1F6B4F; color: white; border: 1px solid #F4C542;"
-    " border-radius: 18px; padding: 8px 14px; font-weight: bold; }"
-    "QPushButton:checked { background: #F4C542; color: #1F2937; }"_s;
 
 const QString panelStyle =
     u"QWidget#%1 { background: white; border: 1px solid %2; border-radius: 12px; }"_s;
@@ -73,36 +69,20 @@ GuandanSessionAccessory::GuandanSessionAccessory(GuandanSessionAccessoryActions 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addStretch();
-    _delegationButton = new QPushButton(u"🤖 机器人托管"_s);
-    _delegationButton->setObjectName(u"guandan-robot-delegation-button"_s);
-    _delegationButton->setCheckable(true);
-    _delegationButton->setStyleSheet(floatingStyle);
+    const GuandanBanterAction banter = [this](const GuandanBanterPhrase &phrase) {
+        if (_actions.playBanter)
+            _actions.playBanter(phrase.id);
+    };
+    _delegationButton = new GuandanFloatingIconButton(u"guandan-robot-delegation-button"_s);
     connect(_delegationButton, &QPushButton::clicked, this, [this] {
-        // The model decides the look; the press only asks.
-        _delegationButton->setChecked(_model.delegated);
         if (_actions.toggleDelegation)
             _actions.toggleDelegation();
     });
     row->addWidget(_delegationButton);
-    auto *banter = new QPushButton(u"🎤 快捷语音"_s);
-    banter->setObjectName(u"guandan-banter-menu-button"_s);
-    banter->setStyleSheet(floatingStyle);
-    auto *menu = new QMenu(banter);
-    std::optional<GuandanBanterCategory> category;
-    QMenu *section = nullptr;
-    for (const auto &phrase : guandanBanterPhrases()) {
-        if (phrase.category != category) {
-            category = phrase.category;
-            section = menu->addMenu(guandanBanterCategoryLabel(phrase.category));
-        }
-        section->addAction(phrase.text, this, [this, id = phrase.id] {
-            if (_actions.playBanter)
-                _actions.playBanter(id);
-        });
-    }
-    banter->setMenu(menu);
-    row->addWidget(banter);
+    row->addWidget(guandanBanterVoiceMenuButton(banter));
     column->addWidget(_buttonRow);
+    _banterPanel = new GuandanBanterVoicePanel(banter);
+    column->addWidget(_banterPanel);
 
     _voicePanel = framedPanel(u"guandan-voice-pack-panel"_s);
     auto *voiceColumn = new QVBoxLayout(_voicePanel);
@@ -157,9 +137,10 @@ void GuandanSessionAccessory::apply(const GuandanSessionAccessoryModel &model)
     _model = model;
     const bool shown = model.hasLocalPlayer;
     _buttonRow->setVisible(shown && model.landscape);
-    _delegationButton->setChecked(model.delegated);
-    _delegationButton->setText(model.delegated ? u"🤖 取消机器人托管"_s
-                                               : u"🤖 机器人托管"_s);
+    // Delegated stands out in amber.
+    _delegationButton->setLook(u"🤖"_s, model.delegated ? u"取消机器人托管"_s : u"机器人托管"_s,
+                               model.delegated, model.delegated ? u"#D99A1E"_s : QString());
+    _banterPanel->setVisible(shown && !model.landscape);
     _voicePanel->setVisible(shown && model.narrow);
     for (qsizetype i = 0; i < _voiceChips.size(); ++i)
         _voiceChips[i]->setChecked(guandanVoicePacks[size_t(i)] == model.voicePack);

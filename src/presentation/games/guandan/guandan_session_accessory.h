@@ -1,8 +1,8 @@
 // The player's own controls beside the Guandan table: the robot delegation
-// switch and the banter menu in landscape, the voice pack choice on narrow
-// screens, and the teammate choice while four seated players have no teams.
-// One widget for the screen's whole life; apply() shows what the model holds
-// and nothing at all for a model without a local player.
+// switch and the banter menu in landscape, the banter strip in portrait, the
+// voice pack choice on narrow screens, and the teammate choice while four seated players have no
+// teams. One widget for the screen's whole life; apply() shows what the model holds and nothing at
+// all for a model without a local player.
 #pragma once
 
 #include "application/guandan/guandan_audio_assets.h"
@@ -14,6 +14,9 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace vantrel {
+
+class GuandanBanterVoicePanel;
+class GuandanFloatingIconButton;
 
 struct GuandanSessionAccessoryModel
 {
@@ -57,7 +60,8 @@ private:
     GuandanSessionAccessoryActions _actions;
     GuandanSessionAccessoryModel _model;
     QWidget *_buttonRow;
-    QPushButton *_delegationButton;
+    GuandanFloatingIconButton *_delegationButton;
+    GuandanBanterVoicePanel *_banterPanel;
     QWidget *_voicePanel;
     QList<QPushButton *> _voiceChips;
     QWidget *_teamPanel;

@@ -9,8 +9,12 @@
 #include "presentation/games/guandan/guandan_effect_queue.h"
 #include "presentation/games/guandan/guandan_effects_preview.h"
 #include "presentation/games/guandan/guandan_game_screen.h"
+#include "presentation/games/guandan/guandan_lobby_notices.h"
+#include "presentation/games/guandan/guandan_robot_ids.h"
 #include "presentation/games/guandan/guandan_session_hints.h"
 #include "presentation/games/guandan/guandan_sound_mode_sheet.h"
+#include "presentation/games/guandan/guandan_table_buttons.h"
+#include "presentation/games/guandan/guandan_table_toast.h"
 #include "presentation/kit/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -43,8 +47,7 @@ std::optional<GuandanSeat> seatForPlayerId(const QString &id)
 
 QString defaultNameForPlayerId(const QString &id)
 {
-    const auto seat = seatForPlayerId(id);
-    return seat ? u"玩家"_s + QString::number(int(*seat) + 1) : id;
+    return guandanDefaultPlayerName(id).value_or(id);
 }
 
 } // namespace
@@ -76,6 +79,10 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
         QMetaObject::invokeMethod(
             this, [this] { handleControllerChanged(); }, Qt::QueuedConnection);
     });
+
+    _replay = std::make_unique<GuandanRoundReplay>(
+        _services.clock, [this]() -> const GuandanSessionState & { return _controller->state(); },
+        [this] { rebuild(); });
 
     // The table shows its bottom accessory whenever it has one, so the panel
     // sits in a holder that measures nothing while the panel is hidden.
@@ -122,6 +129,8 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     callbacks.onMinimize = _inputs.onMinimize;
     callbacks.onStartNextRound = [this] { startNextRoundFromSettlement(); };
     callbacks.onEndGame = [this] { endGameFromSettlement(); };
+    callbacks.onShowLatestRoundArchive = [this] { showLatestRoundArchive(); };
+    callbacks.onClearRoundReplay = [this] { _replay->clear(); };
     GuandanSessionAccessoryActions accessoryActions;
     accessoryActions.toggleDelegation = [this] { toggleLocalDelegation(); };
     accessoryActions.playBanter = [this](const QString &id) { playBanterPhrase(id); };
@@ -131,6 +140,8 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     _accessory = new GuandanSessionAccessory(std::move(accessoryActions));
 
     GuandanAccessories accessories;
+    _lobbyNotices = new GuandanLobbyNotices;
+    accessories.lobby = _lobbyNotices;
     accessories.game = _accessory;
     // Wide in landscape for a player, the only role this screen takes.
     accessories.wideGameLayout = true;
@@ -139,10 +150,27 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
 
     if (_services.makeSounds)
         _sounds = _services.makeSounds(_soundMuteMode);
-    _muteButton = new QPushButton(this);
-    _muteButton->setObjectName(u"guandan-sound-mute-button"_s);
-    _muteButton->setFixedSize(64, 34);
-    connect(_muteButton, &QPushButton::clicked, this, [this] { showSoundMuteModePicker(); });
+    _toast = new GuandanTableToast(_services.clock, this);
+    _toast->hide();
+    GuandanSessionFeedbackHooks feedback;
+    feedback.clock = _services.clock;
+    feedback.sounds = [this] { return _sounds; };
+    feedback.localVoicePack = [this] { return selectedVoicePack(); };
+    feedback.toast = [this](const QString &text) { showTableToast(text); };
+    _feedback = std::make_unique<GuandanSessionFeedback>(std::move(feedback));
+    _feedback->start(_controller->state());
+    _topRight = new GuandanTopRightControls(this);
+    connect(_topRight, &GuandanTopRightControls::soundModeRequested, this,
+            [this] { showSoundMuteModePicker(); });
+    connect(_topRight, &GuandanTopRightControls::roomSettingsRequested, this,
+            [this] { showRoomSettings(); });
+    connect(_topRight, &GuandanTopRightControls::groupCallRequested, this,
+            [this] { showGroupCallStatus(); });
+    if (_inputs.controller) {
+        connect(_inputs.controller, &TransferAppController::changed, this,
+                [this] { handleAppControllerChanged(); });
+        _lobbyNotices->apply(_inputs.controller->localNetworkWarning());
+    }
     applyTopRightControl();
 
     syncTurnTimeoutTimer();
@@ -185,6 +213,10 @@ GuandanSnapshotInputs GuandanSessionGameScreen::snapshotInputs() const
     inputs.delegatedPlayerIds = _delegatedPlayerIds;
     inputs.robotPlayerIds = _robotPlayerIds;
     inputs.hostDeviceIdsByRoomId = _hostDeviceIdsByRoomId;
+    inputs.replayRoundNumber = _replay->roundNumber();
+    inputs.replayStepIndex = _replay->stepIndex();
+    inputs.replayAutoPlaying = _replay->isAutoPlaying();
+    inputs.historySheetOpen = _replay->isSheetOpen();
     if (const auto id = identity()) {
         inputs.localDeviceId = id->id;
         inputs.localDeviceName = id->name;
@@ -212,10 +244,11 @@ void GuandanSessionGameScreen::resizeEvent(QResizeEvent *event)
     _table->setGeometry(rect());
     applyTopRightControl();
     // The sheets cover the whole screen.
-    if (_createSheet)
-        _createSheet->setGeometry(rect());
-    for (auto *sheet : findChildren<GuandanSoundModeSheet *>(Qt::FindDirectChildrenOnly))
+    _toast->cover();
+    for (auto *sheet : findChildren<GuandanBottomSheet *>(Qt::FindDirectChildrenOnly)) {
         sheet->setGeometry(rect());
+        sheet->raise();
+    }
     if (_effectsPreview)
         _effectsPreview->setGeometry(rect());
 }
@@ -256,28 +289,10 @@ void GuandanSessionGameScreen::rebuild()
     _table->apply(snapshot(), _surface);
     _table->setEffectCues(_effects->visualCue(), _effects->interactionCue());
     applyTopRightControl();
+    if (_roomSettingsSheet)
+        _roomSettingsSheet->refresh();
     if (_effectsPreview)
         _effectsPreview->raise();
-}
-
-void GuandanSessionGameScreen::applyTopRightControl()
-{
-    const bool shown = _surface == GuandanGameSurface::phonePlayer &&
-                       _controller->state().role == GuandanParticipantRole::player;
-    _muteButton->setVisible(shown);
-    if (!shown)
-        return;
-    static const std::array<QString, 4> icons = {u"🔊"_s, u"🗣"_s, u"🔇"_s, u"🔈"_s};
-    const bool highlighted = _soundMuteMode != GuandanSoundMuteMode::none;
-    _muteButton->setText(icons[size_t(_soundMuteMode)]);
-    _muteButton->setToolTip(guandanSoundMuteModeLabel(_soundMuteMode));
-    _muteButton->setAccessibleName(guandanSoundMuteModeLabel(_soundMuteMode));
-    _muteButton->setStyleSheet(
-        highlighted ? u"QPushButton { background: #B3261E; color: #F4C542; border-radius: 17px; }"_s
-                    : u"QPushButton { background: #1F6B4F; color: #E8F5EE; border-radius: 17px;"
-                      " border: 1px solid #F4C542; }"_s);
-    _muteButton->move(width() - 18 - _muteButton->width(), width() > height() ? 12 : 58);
-    _muteButton->raise();
 }
 
 void GuandanSessionGameScreen::showSoundMuteModePicker()
@@ -346,7 +361,18 @@ GuandanVoicePack GuandanSessionGameScreen::selectedVoicePack() const
                 guandanVoicePackFromId(_inputs.controller->settings().guandanVoicePackId))
             return *saved;
     }
-    return GuandanVoicePack::vivi;
+    const auto &state = _controller->state();
+    if (!state.localPlayerId)
+        return GuandanVoicePack::vivi;
+    GuandanSoundContext context;
+    context.participants = state.participants;
+    return context.voicePackForPlayer(*state.localPlayerId);
+}
+
+void GuandanSessionGameScreen::showTableToast(const QString &text)
+{
+    if (!_disposed)
+        _toast->show(text);
 }
 
 void GuandanSessionGameScreen::setVoicePack(GuandanVoicePack pack)
@@ -381,6 +407,7 @@ void GuandanSessionGameScreen::handleControllerChanged()
     syncTurnTimeoutTimer();
     maybeAutoPlayTurn();
     _effects->queueNew(_controller->state().events);
+    _feedback->handle(_controller->state());
     rebuild();
 }
 
@@ -695,7 +722,7 @@ void GuandanSessionGameScreen::showLocalHint()
     const auto candidates = guandanHintCandidates(state, *state.localPlayerId);
     if (candidates.isEmpty()) {
         playUiSound(sound("cannot_beat"));
-        showMessage(u"要不起"_s);
+        showTableToast(u"要不起"_s);
         return;
     }
     const auto hand = state.localHand();
@@ -729,15 +756,9 @@ void GuandanSessionGameScreen::showLocalHint()
 
 QStringList GuandanSessionGameScreen::autofillPlayerIds() const
 {
-    if (!_robotsEnabled)
-        return {};
-    const QString local = _controller->state().localPlayerId.value_or(_selectedPlayerId);
-    QStringList ids;
-    for (const char *id : {"player-1", "player-2", "player-3", "player-4"}) {
-        if (QString::fromLatin1(id) != local)
-            ids.append(QString::fromLatin1(id));
-    }
-    return ids.mid(0, _draft.robotCount);
+    return guandanAutofillPlayerIds(guandanBuildRobotPlayerIds(), _robotsEnabled,
+                                    _controller->state().localPlayerId.value_or(_selectedPlayerId),
+                                    _draft.robotCount);
 }
 
 void GuandanSessionGameScreen::maybeAutoSeedSinglePlayerRoom()
@@ -758,7 +779,8 @@ void GuandanSessionGameScreen::maybeAutofillLocalRoom()
     _autofillDone = true;
     for (const auto &id : ids) {
         const auto state = _controller->state();
-        if (state.participants.size() >= 4)
+        // Spectators take no seat: only players fill the table.
+        if (state.players().size() >= 4)
             break;
         if (id == state.localPlayerId || state.participantById(id))
             continue;

@@ -11,8 +11,12 @@
 #include "domain/core/device_identity.h"
 #include "platform/clock.h"
 #include "presentation/games/guandan/guandan_create_room_sheet.h"
+#include "presentation/games/guandan/guandan_group_call_sheet.h"
+#include "presentation/games/guandan/guandan_history_sheet.h"
+#include "presentation/games/guandan/guandan_room_settings_sheet.h"
 #include "presentation/games/guandan/guandan_session_accessory.h"
 #include "presentation/games/guandan/guandan_session_snapshot.h"
+#include "presentation/games/guandan/guandan_session_sounds.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,6 +30,9 @@ namespace vantrel {
 class GuandanEffectQueue;
 class GuandanEffectsPreview;
 class GuandanGameScreen;
+class GuandanLobbyNotices;
+class GuandanTableToast;
+class GuandanTopRightControls;
 class TransferAppController;
 
 struct GuandanSessionScreenInputs
@@ -51,6 +58,8 @@ struct GuandanSessionScreenServices
         GuandanSessionController::secureDealSeeds();
     // The wait before a robot acts; by default 1000 to 3000 ms at random.
     std::function<std::chrono::milliseconds()> robotTurnDelay;
+    // The table's voice call; by default the application controller's group call.
+    std::optional<GuandanGroupCallAccess> groupCall;
 };
 
 class GuandanSessionGameScreen : public QWidget
@@ -114,6 +123,28 @@ public:
     // The developer page of the table's effects, laid over the screen.
     void openEffectsPreview();
     GuandanEffectsPreview *effectsPreview() const;
+    // A short notice over the table, for 1100 ms.
+    void showTableToast(const QString &text);
+    GuandanTableToast *tableToast() const { return _toast; }
+    // The newest round's history sheet, the replay restarted at its first action.
+    void showLatestRoundArchive();
+    GuandanHistorySheet *historySheet() const { return _historySheet; }
+    GuandanRoundReplay &roundReplay() const { return *_replay; }
+
+    // Room settings: the sheet, and the changes it asks for.
+    void showRoomSettings();
+    GuandanRoomSettingsSheet *roomSettingsSheet() const { return _roomSettingsSheet; }
+    bool canManageCurrentRoom() const;
+    void saveRoomOptions(const QString &title, const GuandanRoomAssistSettings &settings,
+                         const QString &password);
+    void setRoomLocked(bool value);
+    void setRoomAllowSpectators(bool value);
+    void setSpectatorHandVisibility(const QString &viewerId, bool visible);
+    const QString &roomPassword() const { return _roomPassword; }
+    // The table's voice call and its status sheet.
+    void showGroupCallStatus();
+    GuandanGroupCallSheet *groupCallSheet() const { return _groupCallSheet; }
+    GuandanTopRightControls *topRightControls() const { return _topRight; }
 
     static QString normalizeRoomTitle(const QString &text);
     static QString normalizeRoomPassword(const QString &text);
@@ -141,6 +172,12 @@ private:
     GuandanSnapshotInputs snapshotInputs() const;
     void applyAccessory();
     void applyTopRightControl();
+    GuandanRoomSettingsView roomSettingsView() const;
+    // Locks or opens the room to spectators, the password rule aside.
+    void changeRoomAdmission(const GuandanRoomAssistSettings::Changes &change);
+    std::optional<LanGroupCallSession> activeGroupCall() const;
+    // The application controller changed: the call and its sheet follow.
+    void handleAppControllerChanged();
     void notifyRoomActivity();
 
     // Robots, the line-up, the turn timeout and delegation.
@@ -168,7 +205,14 @@ private:
     GuandanGameScreen *_table = nullptr;
     QWidget *_delegationPanel = nullptr;
     GuandanSessionAccessory *_accessory = nullptr;
-    QPushButton *_muteButton = nullptr;
+    GuandanTopRightControls *_topRight = nullptr;
+    GuandanTableToast *_toast = nullptr;
+    GuandanLobbyNotices *_lobbyNotices = nullptr;
+    std::unique_ptr<GuandanSessionFeedback> _feedback;
+    std::unique_ptr<GuandanRoundReplay> _replay;
+    QPointer<GuandanHistorySheet> _historySheet;
+    QPointer<GuandanRoomSettingsSheet> _roomSettingsSheet;
+    QPointer<GuandanGroupCallSheet> _groupCallSheet;
     std::shared_ptr<GuandanSoundEffects> _sounds;
     GuandanSoundMuteMode _soundMuteMode = GuandanSoundMuteMode::none;
     std::optional<GuandanVoicePack> _voicePack;

@@ -42,11 +42,6 @@ QString teamLabel(const QString &teamId, const std::optional<QString> &localTeam
     return teamId == *localTeam ? u"我方"_s : u"对方"_s;
 }
 
-QString rankText(GuandanRank rank)
-{
-    return u"打 "_s + toWire(rank);
-}
-
 std::optional<QString> avatarFor(const GuandanParticipant &p, const GuandanSessionState &state,
                                  const GuandanSnapshotInputs &inputs)
 {
@@ -184,8 +179,8 @@ std::optional<GuandanTableRoundSettlement> settlement(const GuandanSessionState 
     else
         result.headline = *winner == *team ? u"本局获胜"_s : u"本局失利"_s;
     result.winnerLabel = winner ? teamLabel(*winner, team) : u"胜方"_s;
-    result.levelLabel = rankText(summary->levelRank);
-    result.nextLevelLabel = rankText(summary->nextLevelRank);
+    result.levelLabel = guandanRankText(summary->levelRank);
+    result.nextLevelLabel = guandanRankText(summary->nextLevelRank);
     result.upgradeSteps = summary->upgradeSteps;
     int place = 0;
     for (const auto &id : summary->finishedPlayerIds) {
@@ -290,10 +285,35 @@ QString guandanCardLabel(const GuandanCard &card)
     return suits[size_t(card.suit)] + toWire(card.rank);
 }
 
+QString guandanRankText(GuandanRank rank)
+{
+    return u"打 "_s + toWire(rank);
+}
+
+QString guandanRoomTitleForState(const GuandanSessionState &state)
+{
+    return state.title == QString::fromLatin1(guandanDefaultRoomTitle) ? u"附近掼蛋"_s
+                                                                       : state.title;
+}
+
 QString guandanDisplayName(const GuandanParticipant &participant)
 {
+    // Seat words and the id itself say nothing about who sits there.
+    static const QStringList seatWords = {u"North"_s, u"East"_s, u"South"_s, u"West"_s,
+                                          u"北家"_s,  u"东家"_s, u"南家"_s,  u"西家"_s};
     const QString name = participant.displayName.trimmed();
-    return name.isEmpty() ? participant.id : name;
+    if (!name.isEmpty() && name != participant.id && !seatWords.contains(name))
+        return name;
+    return guandanDefaultPlayerName(participant.id).value_or(participant.displayName);
+}
+
+std::optional<QString> guandanDefaultPlayerName(const QString &playerId)
+{
+    static const QStringList ids = {u"player-1"_s, u"player-2"_s, u"player-3"_s, u"player-4"_s};
+    const qsizetype index = ids.indexOf(playerId);
+    if (index < 0)
+        return std::nullopt;
+    return u"玩家"_s + QString::number(index + 1);
 }
 
 std::optional<QString> guandanLocalTeamId(const GuandanSessionState &state)
@@ -395,11 +415,10 @@ GuandanGameSnapshot guandanSnapshotFromState(const GuandanSessionState &state,
 {
     GuandanGameSnapshot snapshot;
     const auto team = guandanLocalTeamId(state);
-    snapshot.title =
-        state.title == QString::fromLatin1(guandanDefaultRoomTitle) ? u"附近掼蛋"_s : state.title;
+    snapshot.title = guandanRoomTitleForState(state);
     snapshot.roomId = state.roomId.value_or(u"GD-DEMO"_s);
     snapshot.phaseLabel = guandanPhaseLabel(state.phase);
-    snapshot.levelLabel = rankText(state.levelRank);
+    snapshot.levelLabel = guandanRankText(state.levelRank);
     for (const auto &player : guandanOrderedPlayers(state))
         snapshot.players.append(playerHud(player, state, inputs, team));
     if (state.localPlayerId)

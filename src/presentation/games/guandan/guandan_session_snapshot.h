@@ -38,7 +38,16 @@ QString guandanPhaseLabel(GuandanGamePhase phase);
 QString guandanPlayPatternLabel(const std::optional<QString> &pattern);
 QString guandanPlaceLabel(int place);
 QString guandanCardLabel(const GuandanCard &card);
+// "打 " and the rank's label.
+QString guandanRankText(GuandanRank rank);
+// The one name under which the table shows a participant: its trimmed name,
+// unless that is empty, its id or a seat word; then "玩家1" … "玩家4" for the
+// four player ids, else the name as stored.
 QString guandanDisplayName(const GuandanParticipant &participant);
+// "玩家1" … "玩家4" for "player-1" … "player-4".
+std::optional<QString> guandanDefaultPlayerName(const QString &playerId);
+// The table's title; the controller's default shows as "附近掼蛋".
+QString guandanRoomTitleForState(const GuandanSessionState &state);
 std::optional<QString> guandanLocalTeamId(const GuandanSessionState &state);
 QList<GuandanTeamLevelHud> guandanTeamLevelHuds(const GuandanCounts &scores,
                                                 const std::optional<QString> &localTeamId);

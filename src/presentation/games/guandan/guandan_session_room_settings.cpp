@@ -1,0 +1,188 @@
+// The session screen's table controls: the top-right buttons, the room
+// settings sheet with the changes it asks for, the group-call sheet, and the
+// lobby's notices, which follow the application controller.
+#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "platform/async.h"
+#include "platform/errors.h"
+#include "presentation/games/guandan/guandan_lobby_notices.h"
+#include "presentation/games/guandan/guandan_session_game_screen.h"
+#include "presentation/games/guandan/guandan_table_buttons.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+const QString toggleSound = u"assets/audio/guandan/ui_toggle.mp3"_s;
+
+} // namespace
+
+void GuandanSessionGameScreen::applyTopRightControl()
+{
+    const bool shown = _surface == GuandanGameSurface::phonePlayer &&
+                       _controller->state().role == GuandanParticipantRole::player;
+    _topRight->setVisible(shown);
+    if (!shown)
+        return;
+    _topRight->apply(_soundMuteMode, activeGroupCall());
+    _topRight->move(width() - 18 - _topRight->width(), width() > height() ? 12 : 58);
+    _topRight->raise();
+}
+
+std::optional<LanGroupCallSession> GuandanSessionGameScreen::activeGroupCall() const
+{
+    if (_services.groupCall && _services.groupCall->call)
+        return _services.groupCall->call();
+    if (_inputs.controller)
+        return _inputs.controller->activeGroupCall();
+    return std::nullopt;
+}
+
+void GuandanSessionGameScreen::handleAppControllerChanged()
+{
+    if (_disposed)
+        return;
+    applyTopRightControl();
+    if (_groupCallSheet)
+        _groupCallSheet->refresh();
+    _lobbyNotices->apply(_inputs.controller->localNetworkWarning());
+}
+
+void GuandanSessionGameScreen::showGroupCallStatus()
+{
+    if (!activeGroupCall() || _groupCallSheet)
+        return;
+    GuandanGroupCallAccess access;
+    if (_services.groupCall) {
+        access = *_services.groupCall;
+    } else if (_inputs.controller) {
+        QPointer<TransferAppController> app = _inputs.controller;
+        access.call = [app] { return app ? app->activeGroupCall() : std::nullopt; };
+        access.setMuted = [app](bool muted) {
+            if (app)
+                spawn(app->setLanGroupCallMuted(muted), u"guandan call mute"_s);
+        };
+        access.leave = [app] {
+            if (app)
+                spawn(app->leaveLanGroupCall(), u"guandan call leave"_s);
+        };
+    }
+    _groupCallSheet = new GuandanGroupCallSheet(std::move(access), this);
+    _groupCallSheet->setGeometry(rect());
+    _groupCallSheet->show();
+    _groupCallSheet->raise();
+    _groupCallSheet->setFocus();
+}
+
+// Room settings ---------------------------------------------------------------
+
+bool GuandanSessionGameScreen::canManageCurrentRoom() const
+{
+    const auto &state = _controller->state();
+    if (!state.roomId)
+        return false;
+    const auto current = identity();
+    if (!current)
+        return true;
+    if (const auto host = _hostDeviceIdsByRoomId.constFind(*state.roomId);
+        host != _hostDeviceIdsByRoomId.constEnd())
+        return *host == current->id;
+    // No host recorded: only a table this device sits at counts as its own.
+    return state.localPlayerId && state.participantById(*state.localPlayerId).has_value();
+}
+
+GuandanRoomSettingsView GuandanSessionGameScreen::roomSettingsView() const
+{
+    const auto &state = _controller->state();
+    GuandanRoomSettingsView view;
+    view.canManage = canManageCurrentRoom();
+    view.title = guandanRoomTitleForState(state);
+    view.settings = state.assistSettings;
+    for (const auto &participant : state.participants) {
+        if (participant.role == GuandanParticipantRole::spectator)
+            view.spectators.append({participant.id, guandanDisplayName(participant)});
+    }
+    if (state.localPlayerId) {
+        for (const auto &[viewer, owners] : state.handVisibilityByViewerId) {
+            if (owners.contains(*state.localPlayerId))
+                view.viewersSeeingLocalHand.insert(viewer);
+        }
+    }
+    return view;
+}
+
+void GuandanSessionGameScreen::showRoomSettings()
+{
+    if (_roomSettingsSheet)
+        return;
+    GuandanRoomSettingsActions actions;
+    actions.view = [this] { return roomSettingsView(); };
+    actions.save = [this](const QString &title, const GuandanRoomAssistSettings &settings,
+                          const QString &password) { saveRoomOptions(title, settings, password); };
+    actions.setLocked = [this](bool on) { setRoomLocked(on); };
+    actions.setAllowSpectators = [this](bool on) { setRoomAllowSpectators(on); };
+    actions.setHandVisible = [this](const QString &viewer, bool on) {
+        setSpectatorHandVisibility(viewer, on);
+    };
+    _roomSettingsSheet = new GuandanRoomSettingsSheet(_roomPassword, std::move(actions), this);
+    _roomSettingsSheet->setGeometry(rect());
+    _roomSettingsSheet->show();
+    _roomSettingsSheet->raise();
+    _roomSettingsSheet->setFocus();
+}
+
+void GuandanSessionGameScreen::saveRoomOptions(const QString &title,
+                                               const GuandanRoomAssistSettings &settings,
+                                               const QString &password)
+{
+    if (!canManageCurrentRoom())
+        return;
+    const QString roomPassword = normalizeRoomPassword(password);
+    if (settings.requiresPassword && roomPassword.isEmpty()) {
+        showMessage(u"请先设置房间密码"_s);
+        return;
+    }
+    _controller->changeLocalRoomSettings(settings, normalizeRoomTitle(title));
+    _roomPassword = settings.requiresPassword ? roomPassword : QString();
+    _draft.password = _roomPassword;
+    _draft.requiresPassword = settings.requiresPassword;
+    _draft.robotCount = std::clamp(settings.robotCount, 0, 3);
+    _robotsEnabled = _draft.robotCount > 0;
+    playUiSound(toggleSound);
+    maybeAutoSeedSinglePlayerRoom();
+}
+
+void GuandanSessionGameScreen::setRoomLocked(bool value)
+{
+    changeRoomAdmission({.isLocked = value});
+}
+
+void GuandanSessionGameScreen::setRoomAllowSpectators(bool value)
+{
+    changeRoomAdmission({.allowSpectators = value});
+}
+
+void GuandanSessionGameScreen::changeRoomAdmission(const GuandanRoomAssistSettings::Changes &change)
+{
+    const auto &settings = _controller->state().assistSettings;
+    const auto changed = settings.copyWith(change);
+    // The robot count is clamped on the way, which alone is no change.
+    if (!canManageCurrentRoom() || (changed.isLocked == settings.isLocked &&
+                                    changed.allowSpectators == settings.allowSpectators))
+        return;
+    // No title: the table keeps its own.
+    _controller->changeLocalRoomSettings(changed);
+    playUiSound(toggleSound);
+}
+
+void GuandanSessionGameScreen::setSpectatorHandVisibility(const QString &viewerId, bool visible)
+{
+    try {
+        _controller->setLocalHandVisibleToViewer(visible, viewerId);
+    } catch (const StateError &) {
+        showMessage(u"暂时不能设置游客看牌"_s);
+    }
+}
+
+} // namespace vantrel
