@@ -115,6 +115,18 @@ struct ControllerProcess
             timeout);
     }
 
+    // Waits for the peer to report the tone it hears within 5 % of `hz`.
+    bool hears(int hz, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
+        return process->waitForLine(
+            [&](const QByteArray &line) {
+                const auto event = eventOf(line);
+                return event && isEvent(*event, "heard") &&
+                       std::abs(event->value("hz", 0) - hz) <= hz / 20;
+            },
+            timeout);
+    }
+
     QString log() const
     {
         return QString::fromUtf8(process->lines().join('\n') +

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "application/guandan/guandan_session_controller.h"
+#include "platform/json.h"
 
 #include <QObject>
 #include <memory>
@@ -68,5 +69,9 @@ private:
     bool _autoPlay = false;
     int _delivered = 0;
 };
+
+// Everything every device of one table must agree on, the per-device parts
+// left out: hands, the own score events, the times each device stamped itself.
+Json guandanPublicTable(const GuandanSessionState &state);
 
 } // namespace vantrel::test

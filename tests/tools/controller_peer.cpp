@@ -183,17 +183,7 @@ public:
             _lastCall = shown;
             printJson(event);
         }
-        Json group = Json::object();
-        group["event"] = "groupCall";
-        group["active"] = _controller.activeGroupCall().has_value();
-        Json peers = Json::object();
-        static const char *const peerNames[] = {"invited", "connecting", "active", "left",
-                                                "failed"};
-        if (const auto &active = _controller.activeGroupCall()) {
-            for (const LanGroupCallPeer &peer : active->peers)
-                peers[toUtf8String(peer.deviceId)] = peerNames[int(peer.status)];
-        }
-        group["peers"] = peers;
+        const Json group = groupCallEvent(_controller);
         const QByteArray groupShown = compactJson(group);
         if (groupShown != _lastGroupCall) {
             _lastGroupCall = groupShown;
@@ -204,14 +194,10 @@ public:
     // The tone heard from a call, rounded to 10 Hz; silence is 0.
     void reportTone(const ToneMeter &meter)
     {
-        const auto heard = meter.frequency();
-        const int hz = heard ? int(std::lround(*heard / 10.0) * 10) : 0;
-        if (hz == _heard)
+        const Json event = heardEvent(meter.frequency());
+        if (event["hz"] == _heard)
             return;
-        _heard = hz;
-        Json event = Json::object();
-        event["event"] = "heard";
-        event["hz"] = hz;
+        _heard = event["hz"].get<int>();
         printJson(event);
     }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <cmath>
 
 #include <cstdio>
 #include <unistd.h>
@@ -107,6 +108,25 @@ Json startupEvent(const TransferAppController &controller)
         event["status"] = controller.statusText().value_or(QString());
     }
     return event;
+}
+
+Json groupCallEvent(const TransferAppController &controller)
+{
+    static const char *const peerNames[] = {"invited", "connecting", "active", "left", "failed"};
+    Json peers = Json::object();
+    if (const auto &active = controller.activeGroupCall()) {
+        for (const LanGroupCallPeer &peer : active->peers)
+            peers[toUtf8String(peer.deviceId)] = peerNames[int(peer.status)];
+    }
+    return Json{{"event", "groupCall"},
+                {"active", controller.activeGroupCall().has_value()},
+                {"peers", peers}};
+}
+
+Json heardEvent(std::optional<double> frequency)
+{
+    const int hz = frequency ? int(std::lround(*frequency / 10.0) * 10) : 0;
+    return Json{{"event", "heard"}, {"hz", hz}};
 }
 
 } // namespace vantrel::peer_process

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vantrel::peer_process {
 
@@ -35,5 +36,9 @@ std::unique_ptr<TransferAppController> makeController(const QString &data,
 void readCommands(QCoreApplication &app, std::function<void(const Json &command)> handle);
 // {"event":"ready","id","publicKey","port","endpoint"} or {"event":"startFailed","status"}.
 Json startupEvent(const TransferAppController &controller);
+// {"event":"groupCall","active","peers":{ID:status}} of the controller's group call.
+Json groupCallEvent(const TransferAppController &controller);
+// {"event":"heard","hz"}: the tone heard, rounded to 10 Hz; silence is 0.
+Json heardEvent(std::optional<double> frequency);
 
 } // namespace vantrel::peer_process

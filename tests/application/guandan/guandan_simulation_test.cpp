@@ -10,59 +10,16 @@ using namespace vantrel;
 using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Everything every device must agree on, the per-device parts left out:
-// hands, the own score events, the times each device stamped itself.
-Json publicTable(const GuandanSessionState &state)
-{
-    Json json = Json::object();
-    json["roomId"] = state.roomId.value_or(QString());
-    json["phase"] = toWire(state.phase);
-    json["levelRank"] = toWire(state.levelRank);
-    Json participants = Json::array();
-    for (const auto &participant : state.participants)
-        participants.push_back(participant.toJson());
-    json["participants"] = participants;
-    json["finished"] = state.finishedPlayerIds;
-    Json counts = Json::object();
-    for (const auto &[id, count] : state.handCountsByPlayerId)
-        counts[id.toStdString()] = count;
-    json["counts"] = counts;
-    Json scores = Json::object();
-    for (const auto &[team, score] : state.teamScores)
-        scores[team.toStdString()] = score;
-    json["scores"] = scores;
-    Json rounds = Json::array();
-    for (const auto &summary : state.roundSummaries) {
-        Json round = summary.toJson();
-        round.erase("startedAt");
-        round.erase("endedAt");
-        rounds.push_back(round);
-    }
-    json["rounds"] = rounds;
-    QStringList ids;
-    for (const auto &event : state.events) {
-        if (event->type() != GuandanGameEventType::score)
-            ids.append(event->eventId);
-    }
-    ids.sort();
-    json["events"] = ids;
-    return json;
-}
-
-} // namespace
-
 TEST(GuandanSimulation, FourDevicesPlayAWholeGameToTheSameFinishedTable)
 {
     GuandanTableHarness table({u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s});
     table.seatAndReady();
     ASSERT_TRUE(table.playToFinish()) << table.problems().join(u'\n').toStdString();
-    const Json expected = publicTable(table.controller(0).state());
+    const Json expected = guandanPublicTable(table.controller(0).state());
     EXPECT_EQ(expected["phase"], "finished");
     EXPECT_EQ(expected["levelRank"], "A");
     for (qsizetype i = 1; i < table.deviceCount(); ++i)
-        EXPECT_EQ(publicTable(table.controller(i).state()).dump(), expected.dump()) << i;
+        EXPECT_EQ(guandanPublicTable(table.controller(i).state()).dump(), expected.dump()) << i;
 
     // No device's log holds a hand it may not see: each deal carries only
     // the receiver's own hand, except on the device that dealt it.
@@ -113,7 +70,7 @@ TEST(GuandanSimulation, OneDeviceWithThreeRobotsFinishesAndReplaysTheSameGame)
         GuandanTableHarness table({u"player-1"_s}, {u"player-2"_s, u"player-3"_s, u"player-4"_s});
         table.seatAndReady();
         EXPECT_TRUE(table.playToFinish()) << table.problems().join(u'\n').toStdString();
-        return publicTable(table.controller(0).state());
+        return guandanPublicTable(table.controller(0).state());
     };
     const Json first = play();
     EXPECT_EQ(first["phase"], "finished");

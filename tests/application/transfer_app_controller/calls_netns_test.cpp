@@ -14,17 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool hears(ControllerProcess &peer, int hz)
-{
-    return peer.process->waitForLine(
-        [&](const QByteArray &line) {
-            const auto event = eventOf(line);
-            return event && isEvent(*event, "heard") &&
-                   std::abs(event->value("hz", 0) - hz) <= hz / 20;
-        },
-        20s);
-}
-
 // The newest call event the peer printed.
 Json lastCall(const ControllerProcess &peer)
 {
@@ -86,8 +75,8 @@ TEST(CallsNetns, AnAudioCallCarriesEachSidesToneAndSurvivesAShortCut)
     ASSERT_TRUE(pair.start()) << pair.a.log().toStdString() << pair.b.log().toStdString();
     ASSERT_TRUE(pair.connect()) << pair.a.log().toStdString() << "\n---\n"
                                 << pair.b.log().toStdString();
-    EXPECT_TRUE(hears(pair.b, 440)) << pair.b.log().toStdString();
-    EXPECT_TRUE(hears(pair.a, 1000)) << pair.a.log().toStdString();
+    EXPECT_TRUE(pair.b.hears(440)) << pair.b.log().toStdString();
+    EXPECT_TRUE(pair.a.hears(1000)) << pair.a.log().toStdString();
 
     // Four seconds without a link (long enough to be noticed, shorter than the
     // six that fail a call), then the link is back: the call goes on.
@@ -108,7 +97,7 @@ TEST(CallsNetns, AnAudioCallCarriesEachSidesToneAndSurvivesAShortCut)
     const qsizetype cutAt = states.indexOf(u"disconnected"_s);
     EXPECT_GE(cutAt, 0) << states.join(u' ').toStdString();
     EXPECT_GT(states.indexOf(u"connected"_s, cutAt), cutAt) << states.join(u' ').toStdString();
-    EXPECT_TRUE(hears(pair.b, 440));
+    EXPECT_TRUE(pair.b.hears(440));
 
     EXPECT_EQ(pair.a.command(Json{{"cmd", "end"}})["ok"], true);
     EXPECT_TRUE(pair.b.waitForCall("none")) << pair.b.log().toStdString();
@@ -123,7 +112,7 @@ TEST(CallsNetns, ALinkCutLongerThanSixSecondsFailsTheCall)
     ASSERT_TRUE(pair.connect()) << pair.a.log().toStdString() << "\n---\n"
                                 << pair.b.log().toStdString();
     // The media flows first: a cut while ICE still checks is not a disconnection.
-    ASSERT_TRUE(hears(pair.b, 440)) << pair.b.log().toStdString();
+    ASSERT_TRUE(pair.b.hears(440)) << pair.b.log().toStdString();
     QElapsedTimer cut;
     cut.start();
     setLink(pair.net, 1, false);
@@ -171,6 +160,6 @@ TEST(CallsNetns, AGroupCallOfThreeHearsTheHost)
                event["peers"].value(peers[1].id.toStdString(), "") == "active" &&
                event["peers"].value(peers[2].id.toStdString(), "") == "active";
     })) << host.log().toStdString();
-    EXPECT_TRUE(hears(peers[1], 440)) << peers[1].log().toStdString();
-    EXPECT_TRUE(hears(peers[2], 440)) << peers[2].log().toStdString();
+    EXPECT_TRUE(peers[1].hears(440)) << peers[1].log().toStdString();
+    EXPECT_TRUE(peers[2].hears(440)) << peers[2].log().toStdString();
 }

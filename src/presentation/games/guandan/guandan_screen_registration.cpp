@@ -16,6 +16,10 @@ void registerGuandanGameScreen()
         inputs.controller = context.controller;
         inputs.onRoomActivityChanged = context.setRoomActive;
         inputs.onMinimize = context.minimize;
+        if (context.joinRoom) {
+            inputs.joinRoomId = context.joinRoom->roomId;
+            inputs.joinRoomHostDeviceId = context.joinRoom->hostDeviceId;
+        }
         GuandanSessionScreenServices services;
         services.makeSounds = [](GuandanSoundMuteMode mode) {
             return std::make_shared<AssetGuandanSoundEffects>(QLocale().bcp47Name(), mode);

@@ -1,5 +1,7 @@
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 
+#include "application/guandan/guandan_lan_frames.h"
+#include "application/guandan/guandan_lan_session.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "platform/async.h"
 #include "platform/errors.h"
@@ -21,7 +23,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -65,20 +66,8 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
 
     _controller = std::make_unique<GuandanSessionController>(_selectedPlayerId,
                                                              GuandanParticipantRole::player);
-    _controller->setDealSeedSource(_services.dealSeeds);
-    _controller->setClock([clock = _services.clock] { return clock->now(); });
     _effects = std::make_unique<GuandanEffectQueue>(_services.clock, [this] { rebuild(); });
-    // What happened before the screen opened is never animated.
-    _effects->markSeen(_controller->state().events);
-    connect(_controller.get(), &GuandanSessionController::changed, this, [this] {
-        if (_refreshQueued)
-            return;
-        // Folds nest and publish at every level: the screen reacts once the
-        // outermost command has returned.
-        _refreshQueued = true;
-        QMetaObject::invokeMethod(
-            this, [this] { handleControllerChanged(); }, Qt::QueuedConnection);
-    });
+    attachController();
 
     _replay = std::make_unique<GuandanRoundReplay>(
         _services.clock, [this]() -> const GuandanSessionState & { return _controller->state(); },
@@ -113,6 +102,7 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     GuandanGameScreenCallbacks callbacks;
     callbacks.onCreateRoom = [this] { showCreateRoomSettings(); };
     callbacks.onLeaveLocalRoom = [this] { leaveLocalRoom(); };
+    callbacks.onJoinLocalSeat = [this](const GuandanLobbyRoom &room) { joinLocalSeat(room.id); };
     callbacks.onMarkReady = [this] { markLocalReadyIfJoined(); };
     callbacks.onPlayCards = [this](const QList<GuandanCard> &cards) { playCards(cards); };
     callbacks.onPass = [this] { passLocalTurn(); };
@@ -174,6 +164,7 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     applyTopRightControl();
 
     syncTurnTimeoutTimer();
+    setUpLan();
     if (_inputs.requestedRoomId && !_inputs.requestedRoomId->trimmed().isEmpty()) {
         QMetaObject::invokeMethod(
             this,
@@ -189,6 +180,9 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
 GuandanSessionGameScreen::~GuandanSessionGameScreen()
 {
     _disposed = true;
+    if (_lan && _controller->state().roomId)
+        _lan->localPlayerLeft(*_controller->state().roomId);
+    _lan.reset();
     _controller->disconnect(this);
     _effects->dispose();
     _turnTimeoutTimer.reset();
@@ -217,6 +211,28 @@ GuandanSnapshotInputs GuandanSessionGameScreen::snapshotInputs() const
     inputs.replayStepIndex = _replay->stepIndex();
     inputs.replayAutoPlaying = _replay->isAutoPlaying();
     inputs.historySheetOpen = _replay->isSheetOpen();
+    if (_lan) {
+        for (auto at = _lan->hostDeviceIdsByRoomId().cbegin();
+             at != _lan->hostDeviceIdsByRoomId().cend(); ++at)
+            inputs.hostDeviceIdsByRoomId.insert(at.key(), at.value());
+        for (const auto &[id, room] : _lan->nearbyRooms()) {
+            GuandanLobbyRoom lobby;
+            lobby.id = room.id;
+            lobby.title = room.title;
+            lobby.hostName = room.hostName;
+            lobby.levelLabel = room.levelLabel;
+            lobby.statusLabel = room.statusLabel;
+            lobby.playerCount = room.playerCount;
+            lobby.capacity = room.capacity;
+            lobby.allowHints = room.assistSettings.allowHints;
+            lobby.allowCardCounting = room.assistSettings.allowCardCounting;
+            lobby.allowStrangers = room.assistSettings.allowStrangers;
+            lobby.requiresPassword = room.assistSettings.requiresPassword;
+            lobby.robotCount = room.assistSettings.robotCount;
+            lobby.joinChallengeNonce = room.joinChallengeNonce;
+            inputs.nearbyRoomsById.insert(id, lobby);
+        }
+    }
     if (const auto id = identity()) {
         inputs.localDeviceId = id->id;
         inputs.localDeviceName = id->name;
@@ -401,6 +417,10 @@ void GuandanSessionGameScreen::handleControllerChanged()
     _refreshQueued = false;
     if (_disposed)
         return;
+    if (_lan)
+        _lan->scheduleRoomAdvertisement();
+    maybeJoinHubRoom();
+    syncVoiceRoomSeat();
     notifyRoomActivity();
     if (_robotsEnabled)
         maybeAutoSeedSinglePlayerRoom();
@@ -450,12 +470,7 @@ bool GuandanSessionGameScreen::attempt(const std::function<void()> &command,
 
 QString GuandanSessionGameScreen::spectatorParticipantId(const QString &deviceId)
 {
-    static const QRegularExpression outside(u"[^A-Za-z0-9_-]+"_s);
-    static const QRegularExpression dashes(u"-+"_s);
-    QString cleaned = deviceId;
-    cleaned.replace(outside, u"-"_s);
-    cleaned.replace(dashes, u"-"_s);
-    return u"spectator-"_s + (cleaned.isEmpty() ? u"local"_s : cleaned);
+    return GuandanLanSeats::spectatorIdFor(deviceId);
 }
 
 GuandanParticipant GuandanSessionGameScreen::participantForPlayerId(const QString &id, bool isRobot)
@@ -559,6 +574,8 @@ void GuandanSessionGameScreen::createLocalRoom(
         _controller->createLocalRoom(settings, participant, requestedRoomId, roomTitle);
     if (const auto current = identity(); current && _controller->state().roomId)
         _hostDeviceIdsByRoomId.insert(*_controller->state().roomId, current->id);
+    if (_lan)
+        _lan->roomCreated(_roomPassword);
     maybeAutoSeedSinglePlayerRoom();
     _surface = GuandanGameSurface::phonePlayer;
     rebuild();
@@ -611,9 +628,13 @@ void GuandanSessionGameScreen::leaveLocalRoom()
         rebuild();
         return;
     }
+    if (_lan)
+        _lan->localPlayerLeaving();
     _controller->leaveLocalParticipant(*state.localPlayerId);
     if (_inputs.onRoomActivityChanged)
         _inputs.onRoomActivityChanged(false);
+    if (_lan && state.roomId)
+        _lan->localPlayerLeft(*state.roomId);
     rebuild();
 }
 

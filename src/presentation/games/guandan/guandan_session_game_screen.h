@@ -33,6 +33,8 @@ class GuandanGameScreen;
 class GuandanLobbyNotices;
 class GuandanTableToast;
 class GuandanTopRightControls;
+class GuandanLanSession;
+class LanGameLink;
 class TransferAppController;
 
 struct GuandanSessionScreenInputs
@@ -46,6 +48,16 @@ struct GuandanSessionScreenInputs
     // Whether the local player sits in an active room.
     std::function<void(bool)> onRoomActivityChanged;
     std::function<void()> onMinimize;
+    // The LAN relay; by default the application controller's. Without one the
+    // table stays on this device.
+    LanGameLink *link = nullptr;
+    // This device's endpoint and runtime instance as peers see them; by
+    // default the application controller's.
+    std::function<std::optional<QString>()> localEndpoint;
+    QString instanceId;
+    // A room picked from the hub's list: joined once its host's frame is here.
+    std::optional<QString> joinRoomId;
+    std::optional<QString> joinRoomHostDeviceId;
 };
 
 struct GuandanSessionScreenServices
@@ -146,6 +158,11 @@ public:
     GuandanGroupCallSheet *groupCallSheet() const { return _groupCallSheet; }
     GuandanTopRightControls *topRightControls() const { return _topRight; }
 
+    // The table on the LAN; none without a link.
+    GuandanLanSession *lan() const { return _lan.get(); }
+    // Asks the room's host for a place (a player's, else a watcher's).
+    void joinLocalSeat(const QString &roomId, const std::optional<QString> &password = {});
+
     static QString normalizeRoomTitle(const QString &text);
     static QString normalizeRoomPassword(const QString &text);
     static QString spectatorParticipantId(const QString &deviceId);
@@ -161,6 +178,14 @@ private:
     std::optional<DeviceIdentity> identity() const;
     GuandanParticipant localParticipant() const;
     void selectLocalPlayerId(const QString &id);
+    void attachController();
+    void becomeLocalSpectator(const QString &viewerId);
+    void replaceController(const std::optional<QString> &playerId, GuandanParticipantRole role,
+                           const std::optional<QString> &viewerId = std::nullopt);
+    void setUpLan();
+    void takeJoinedParticipant(const GuandanParticipant &participant);
+    void syncVoiceRoomSeat();
+    void maybeJoinHubRoom();
     void handleControllerChanged();
     void rebuild();
     void refresh();
@@ -202,6 +227,8 @@ private:
     GuandanSessionScreenInputs _inputs;
     GuandanSessionScreenServices _services;
     std::unique_ptr<GuandanSessionController> _controller;
+    // Goes before the controller it listens to.
+    std::unique_ptr<GuandanLanSession> _lan;
     GuandanGameScreen *_table = nullptr;
     QWidget *_delegationPanel = nullptr;
     GuandanSessionAccessory *_accessory = nullptr;

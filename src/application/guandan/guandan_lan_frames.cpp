@@ -1,0 +1,133 @@
+#include "application/guandan/guandan_lan_frames.h"
+
+#include "platform/secure_random.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel::guandan_lan {
+
+QString newNonce()
+{
+    return randomHex(16);
+}
+
+QString statusLabel(const GuandanSessionState &state)
+{
+    const auto &settings = state.assistSettings;
+    if (settings.requiresPassword)
+        return u"需密码"_s;
+    if (!settings.allowStrangers)
+        return u"仅熟人"_s;
+    if (settings.isLocked)
+        return u"已锁房"_s;
+    if (state.players().size() < capacity)
+        return u"可加入"_s;
+    if (settings.allowSpectators)
+        return u"可观战"_s;
+    return u"满员"_s;
+}
+
+std::optional<GuandanOfflineRoom> advert(const GuandanSessionState &state, const QString &hostName,
+                                         const QString &hostDeviceId, const QString &nonce)
+{
+    const qsizetype players = state.players().size();
+    if (!state.roomId || state.roomId->isEmpty() || players == 0)
+        return std::nullopt;
+    GuandanOfflineRoom room;
+    room.id = *state.roomId;
+    room.title =
+        state.title == QLatin1String(guandanDefaultRoomTitle) ? u"附近掼蛋"_s : state.title;
+    room.hostName = hostName;
+    room.levelLabel = u"打 "_s + toWire(state.levelRank);
+    room.statusLabel = statusLabel(state);
+    room.playerCount = int(players);
+    room.capacity = capacity;
+    room.hostDeviceId = hostDeviceId;
+    room.joinChallengeNonce = nonce;
+    room.assistSettings = state.assistSettings;
+    return room;
+}
+
+std::optional<QString> sourceKey(const std::optional<QString> &endpoint,
+                                 const std::optional<QString> &instanceId)
+{
+    const QString e = endpoint.value_or(QString()).trimmed();
+    const QString i = instanceId.value_or(QString()).trimmed();
+    if (!e.isEmpty() && !i.isEmpty())
+        return u"lan:"_s + e + u"|instance:"_s + i;
+    if (!e.isEmpty())
+        return u"lan:"_s + e;
+    if (!i.isEmpty())
+        return u"instance:"_s + i;
+    return std::nullopt;
+}
+
+std::optional<QString> endpointOfSource(const QString &key)
+{
+    if (!key.startsWith(u"lan:"_s))
+        return std::nullopt;
+    const QString rest = key.mid(4);
+    const qsizetype bar = rest.indexOf(u'|');
+    return bar < 0 ? rest : rest.left(bar);
+}
+
+std::optional<QString> instanceOfSource(const QString &key)
+{
+    QString instance;
+    if (const qsizetype at = key.indexOf(u"|instance:"_s); at >= 0)
+        instance = key.mid(at + 10);
+    else if (key.startsWith(u"instance:"_s))
+        instance = key.mid(9);
+    instance = instance.trimmed();
+    return instance.isEmpty() ? std::nullopt : std::optional<QString>(instance);
+}
+
+bool sourceKeysConflict(const QString &previous, const QString &next)
+{
+    if (previous == next)
+        return false;
+    const auto previousInstance = instanceOfSource(previous);
+    const auto nextInstance = instanceOfSource(next);
+    if (previousInstance && nextInstance)
+        return *previousInstance != *nextInstance;
+    const auto previousEndpoint = endpointOfSource(previous);
+    const auto nextEndpoint = endpointOfSource(next);
+    return !(previousEndpoint && nextEndpoint && *previousEndpoint == *nextEndpoint);
+}
+
+Json joinAuthPayload(const QString &roomId, const QString &deviceId, const QString &publicKey,
+                     const QString &signingPublicKey, const QString &sessionNonce,
+                     const GuandanParticipant &participant)
+{
+    Json payload = Json::object();
+    payload["purpose"] = "guandan-lan-join-request";
+    payload["version"] = 1;
+    payload["roomId"] = roomId;
+    payload["deviceId"] = deviceId;
+    payload["publicKey"] = publicKey;
+    payload["signingPublicKey"] = signingPublicKey;
+    payload["sessionNonce"] = sessionNonce;
+    Json who = Json::object();
+    who["id"] = participant.id;
+    who["displayName"] = participant.displayName;
+    who["role"] = toWire(participant.role);
+    payload["participant"] = who;
+    return payload;
+}
+
+QString defaultPlayerName(const QString &playerId)
+{
+    const qsizetype index = playerIds.indexOf(playerId);
+    return index < 0 ? playerId : u"玩家"_s + QString::number(index + 1);
+}
+
+std::optional<QString> availablePlayerId(const GuandanSessionState &state)
+{
+    for (const auto &id : playerIds) {
+        if (!state.participantById(id))
+            return id;
+    }
+    return std::nullopt;
+}
+
+} // namespace vantrel::guandan_lan

@@ -1,0 +1,71 @@
+// The Guandan LAN protocol in one place: the frame types, the room advert a
+// hosting table sends, the signed payload of a join, and the source keys that
+// tell one running instance of a device from another.
+#pragma once
+
+#include "application/guandan/guandan_session_state.h"
+#include "domain/guandan/guandan_offline_room.h"
+#include "platform/json.h"
+
+#include <QString>
+#include <optional>
+
+namespace vantrel {
+
+namespace guandan_lan {
+
+inline constexpr char roomFrame[] = "room";
+inline constexpr char roomClosedFrame[] = "room-closed";
+inline constexpr char eventFrame[] = "event";
+inline constexpr char joinRequestFrame[] = "join-request";
+inline constexpr char joinAcceptedFrame[] = "join-accepted";
+inline constexpr char joinRejectedFrame[] = "join-rejected";
+inline constexpr char voiceRoomFrame[] = "voice-room";
+
+inline constexpr char authAlgorithm[] = "ed25519-canonical-json-v1";
+inline constexpr int capacity = 4;
+
+// Why a host refused a join, in the order it checks.
+inline constexpr char invalidDeviceIdentity[] = "invalid_device_identity";
+inline constexpr char roomLocked[] = "room_locked";
+inline constexpr char strangersNotAllowed[] = "strangers_not_allowed";
+inline constexpr char passwordIncorrect[] = "password_incorrect";
+inline constexpr char duplicateDeviceIdentity[] = "duplicate_device_identity";
+inline constexpr char joinUnavailable[] = "join_unavailable";
+
+// 16 secure random bytes as 32 lowercase hex digits.
+QString newNonce();
+
+// The label the lobby shows for a hosted table ("需密码", "可加入", ...).
+QString statusLabel(const GuandanSessionState &state);
+
+// The advert of the table while it has a room id and at least one player.
+std::optional<GuandanOfflineRoom> advert(const GuandanSessionState &state, const QString &hostName,
+                                         const QString &hostDeviceId, const QString &nonce);
+
+// "lan:<endpoint>|instance:<id>", "lan:<endpoint>", "instance:<id>", or none
+// when both are blank.
+std::optional<QString> sourceKey(const std::optional<QString> &endpoint,
+                                 const std::optional<QString> &instanceId);
+std::optional<QString> endpointOfSource(const QString &key);
+std::optional<QString> instanceOfSource(const QString &key);
+// Whether a device that joined from `previous` may not hold its place from
+// `next`: the same instance may come back from a new address, and two
+// instances of one identity cannot both sit.
+bool sourceKeysConflict(const QString &previous, const QString &next);
+
+// The map a joining device signs and the host verifies.
+Json joinAuthPayload(const QString &roomId, const QString &deviceId, const QString &publicKey,
+                     const QString &signingPublicKey, const QString &sessionNonce,
+                     const GuandanParticipant &participant);
+
+// The player ids a host hands out, in order, and their default names.
+inline const QStringList playerIds = {QStringLiteral("player-1"), QStringLiteral("player-2"),
+                                      QStringLiteral("player-3"), QStringLiteral("player-4")};
+QString defaultPlayerName(const QString &playerId);
+// The first of the four player ids no participant of the table has.
+std::optional<QString> availablePlayerId(const GuandanSessionState &state);
+
+} // namespace guandan_lan
+
+} // namespace vantrel

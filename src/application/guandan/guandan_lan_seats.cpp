@@ -1,0 +1,279 @@
+#include "application/guandan/guandan_lan_seats.h"
+
+#include "application/guandan/guandan_lan_frames.h"
+#include "domain/core/device_identity.h"
+#include "domain/guandan/guandan_participant.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+QString authText(const Json &object, std::string_view key)
+{
+    const Json *value = findKey(object, key);
+    return value && value->is_string() ? fromUtf8String(value->get<std::string>()).trimmed()
+                                       : QString();
+}
+
+QString normalizedJoinPassword(const QString &text)
+{
+    return text.trimmed().left(32);
+}
+
+} // namespace
+
+QString GuandanLanSeats::spectatorIdFor(const QString &deviceId)
+{
+    static const QRegularExpression outside(u"[^A-Za-z0-9_-]+"_s);
+    static const QRegularExpression dashes(u"-+"_s);
+    QString cleaned = deviceId;
+    cleaned.replace(outside, u"-"_s);
+    cleaned.replace(dashes, u"-"_s);
+    return u"spectator-"_s + (cleaned.isEmpty() ? u"local"_s : cleaned);
+}
+
+bool GuandanLanSeats::authIsValid(const JoinRequest &request, const QString &sessionNonce,
+                                  const GuandanParticipant &requested)
+{
+    const Json *auth = findKey(request.frame, "auth");
+    if (!auth || !auth->is_object())
+        return false;
+    if (authText(*auth, "algorithm") != QLatin1String(guandan_lan::authAlgorithm))
+        return false;
+    const Json *deviceId = findKey(*auth, "deviceId");
+    if (!deviceId || !deviceId->is_string() ||
+        fromUtf8String(deviceId->get<std::string>()) != request.senderDeviceId)
+        return false;
+    const QString publicKey = authText(*auth, "publicKey");
+    const QString signingKey = authText(*auth, "signingPublicKey");
+    const QString nonce = authText(*auth, "sessionNonce");
+    const QString signature = authText(*auth, "signature");
+    if (publicKey.isEmpty() || signingKey.isEmpty() || nonce.isEmpty() || signature.isEmpty())
+        return false;
+    // The signed key must be the key the frame came under, and the one the
+    // registry holds for a known device: a signature overheard elsewhere
+    // opens nothing from another key.
+    if (publicKey != request.senderPublicKey.trimmed())
+        return false;
+    if (request.registryPublicKey && !request.registryPublicKey->trimmed().isEmpty() &&
+        request.registryPublicKey->trimmed() != publicKey)
+        return false;
+    if (request.registrySigningPublicKey &&
+        !request.registrySigningPublicKey->trimmed().isEmpty() &&
+        request.registrySigningPublicKey->trimmed() != signingKey)
+        return false;
+    if (nonce != sessionNonce)
+        return false;
+    const Json payload = guandan_lan::joinAuthPayload(request.roomId, request.senderDeviceId,
+                                                      publicKey, signingKey, nonce, requested);
+    return DeviceIdentity::verifyCanonicalJsonSignature(payload, signingKey, signature);
+}
+
+GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, const HostTable &table)
+{
+    const GuandanSessionState &state = *table.state;
+    const Json *requestedJson = findKey(request.frame, "participant");
+    if (!requestedJson || !requestedJson->is_object())
+        return {.ignored = true};
+    const GuandanParticipant requested = GuandanParticipant::fromJson(*requestedJson);
+    if (requested.id.isEmpty())
+        return {.ignored = true};
+    const QString &device = request.senderDeviceId;
+    if (!authIsValid(request, table.sessionNonce, requested))
+        return {.reason = QString::fromLatin1(guandan_lan::invalidDeviceIdentity)};
+
+    const auto held = participantOf(device);
+    const bool known = held.has_value();
+    const auto &settings = state.assistSettings;
+    if (!known && (settings.isLocked || !settings.allowStrangers)) {
+        return {.reason =
+                    QString::fromLatin1(settings.isLocked ? guandan_lan::roomLocked
+                                                          : guandan_lan::strangersNotAllowed)};
+    }
+    if (settings.requiresPassword) {
+        const QString configured = normalizedJoinPassword(table.roomPassword);
+        const Json *given = findKey(request.frame, "password");
+        const bool valid =
+            !configured.isEmpty() && given && given->is_string() &&
+            normalizedJoinPassword(fromUtf8String(given->get<std::string>())) == configured;
+        if (!valid) {
+            if (request.sourceKey)
+                _passwordRefusedSources.insert(device, *request.sourceKey);
+            return {.reason = QString::fromLatin1(guandan_lan::passwordIncorrect)};
+        }
+    }
+    const bool allowRebind = settings.requiresPassword && request.sourceKey &&
+                             _passwordRefusedSources.value(device) == *request.sourceKey;
+    if (hasConflict(device, request.sourceKey, allowRebind, state))
+        return {.reason = QString::fromLatin1(guandan_lan::duplicateDeviceIdentity)};
+    auto placed = place(device, requested, request.sourceKey, allowRebind, table);
+    if (!placed)
+        return {.reason = QString::fromLatin1(guandan_lan::joinUnavailable)};
+    _keys.insert(device, request.senderPublicKey.trimmed());
+    _passwordRefusedSources.remove(device);
+    return {.participant = placed, .isNew = !state.participantById(placed->id)};
+}
+
+std::optional<GuandanParticipant> GuandanLanSeats::place(const QString &deviceId,
+                                                         const GuandanParticipant &requested,
+                                                         const std::optional<QString> &sourceKey,
+                                                         bool allowRebind, const HostTable &table)
+{
+    const GuandanSessionState &state = *table.state;
+    if (const auto held = participantOf(deviceId)) {
+        if (const auto present = state.participantById(*held)) {
+            if (hasConflict(deviceId, sourceKey, allowRebind, state))
+                return std::nullopt;
+            remember(deviceId, *held, sourceKey);
+            return present;
+        }
+    }
+    const bool spectatorsAllowed = state.assistSettings.allowSpectators;
+    if (requested.isPlayer()) {
+        if (const auto id = guandan_lan::availablePlayerId(state)) {
+            remember(deviceId, *id, sourceKey);
+            GuandanParticipant player;
+            player.id = *id;
+            player.displayName = requested.displayName.isEmpty()
+                                     ? guandan_lan::defaultPlayerName(*id)
+                                     : requested.displayName;
+            return player;
+        }
+    }
+    if (!spectatorsAllowed)
+        return std::nullopt;
+    // A watcher gets the id the host makes for its device, whatever it asked
+    // for: a requested id could be a player's and open that player's hand.
+    const QString id = spectatorIdFor(deviceId);
+    if (const auto present = state.participantById(id); present && present->isPlayer())
+        return std::nullopt;
+    if (const auto holder = deviceOf(id); holder && *holder != deviceId)
+        return std::nullopt;
+    remember(deviceId, id, sourceKey);
+    GuandanParticipant spectator;
+    spectator.id = id;
+    spectator.displayName = requested.displayName.isEmpty() ? u"游客"_s : requested.displayName;
+    spectator.role = GuandanParticipantRole::spectator;
+    return spectator;
+}
+
+bool GuandanLanSeats::hasConflict(const QString &deviceId, const std::optional<QString> &sourceKey,
+                                  bool allowRebind, const GuandanSessionState &state) const
+{
+    if (deviceId.isEmpty() || !sourceKey || sourceKey->trimmed().isEmpty())
+        return false;
+    const auto held = participantOf(deviceId);
+    if (!held || !state.participantById(*held))
+        return false;
+    const QString previous = _sources.value(deviceId);
+    if (previous.isEmpty() || allowRebind)
+        return false;
+    return guandan_lan::sourceKeysConflict(previous, *sourceKey);
+}
+
+void GuandanLanSeats::remember(const QString &deviceId, const QString &participantId,
+                               const std::optional<QString> &sourceKey,
+                               const std::optional<QString> &publicKey)
+{
+    if (deviceId.isEmpty() || participantId.isEmpty())
+        return;
+    _participants.insert(deviceId, participantId);
+    if (sourceKey && !sourceKey->trimmed().isEmpty())
+        _sources.insert(deviceId, sourceKey->trimmed());
+    if (publicKey && !publicKey->trimmed().isEmpty())
+        _keys.insert(deviceId, publicKey->trimmed());
+}
+
+void GuandanLanSeats::release(const QString &participantId)
+{
+    for (const auto &device : _participants.keys()) {
+        if (*_participants.find(device) == participantId)
+            forgetDevice(device);
+    }
+}
+
+void GuandanLanSeats::forgetDevice(const QString &deviceId)
+{
+    _participants.remove(deviceId);
+    _sources.remove(deviceId);
+    _keys.remove(deviceId);
+    _passwordRefusedSources.remove(deviceId);
+}
+
+void GuandanLanSeats::clear()
+{
+    _participants = {};
+    _sources.clear();
+    _keys.clear();
+    _passwordRefusedSources.clear();
+}
+
+std::optional<QString> GuandanLanSeats::participantOf(const QString &deviceId) const
+{
+    const QString *participant = _participants.find(deviceId);
+    if (!participant || participant->isEmpty())
+        return std::nullopt;
+    return *participant;
+}
+
+std::optional<QString> GuandanLanSeats::keyOf(const QString &deviceId) const
+{
+    const auto at = _keys.constFind(deviceId);
+    return at == _keys.constEnd() ? std::nullopt : std::optional<QString>(*at);
+}
+
+std::optional<QString> GuandanLanSeats::deviceOf(const QString &participantId) const
+{
+    std::optional<QString> device;
+    for (const auto &[id, participant] : _participants) {
+        if (participant == participantId)
+            device = id;
+    }
+    return device;
+}
+
+Json GuandanLanSeats::playerDeviceIds() const
+{
+    InsertionOrderedMap<QString> inverted;
+    for (const auto &[device, participant] : _participants) {
+        if (!device.trimmed().isEmpty() && !participant.trimmed().isEmpty())
+            inverted.insert(participant.trimmed(), device.trimmed());
+    }
+    Json json = Json::object();
+    for (const auto &[participant, device] : inverted)
+        json[toUtf8String(participant)] = device;
+    return json;
+}
+
+void GuandanLanSeats::learn(const Json &playerDeviceIds)
+{
+    if (!playerDeviceIds.is_object())
+        return;
+    for (const auto &[participant, device] : playerDeviceIds.items()) {
+        if (!device.is_string())
+            continue;
+        const QString participantId = fromUtf8String(participant).trimmed();
+        const QString deviceId = fromUtf8String(device.get<std::string>()).trimmed();
+        if (!participantId.isEmpty() && !deviceId.isEmpty())
+            remember(deviceId, participantId, std::nullopt);
+    }
+}
+
+void GuandanLanSeats::pruneTo(const GuandanSessionState &state)
+{
+    for (const auto &device : _participants.keys()) {
+        const auto participant = state.participantById(*_participants.find(device));
+        if (!participant || !participant->isPlayer())
+            _participants.remove(device);
+    }
+    for (const auto &device : _sources.keys()) {
+        if (!_participants.contains(device))
+            _sources.remove(device);
+    }
+}
+
+} // namespace vantrel

@@ -1,0 +1,510 @@
+#include "application/guandan/guandan_lan_session.h"
+
+#include "application/gamehub/lan_frame_diagnostics.h"
+#include "application/gamehub/lan_game_link.h"
+#include "application/guandan/guandan_lan_frames.h"
+#include "application/guandan/guandan_lan_session_parts.h"
+#include "application/guandan/guandan_session_controller.h"
+#include "platform/async.h"
+#include "platform/logging.h"
+#include "platform/text_format.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+constexpr char lanGameName[] = "Guandan";
+
+} // namespace
+
+GuandanLanSession::GuandanLanSession(Environment environment, Hooks hooks, QObject *parent)
+    : QObject(parent), _env(std::move(environment)), _hooks(std::move(hooks)),
+      _sessionNonce(guandan_lan::newNonce())
+{
+    if (!_env.clock)
+        _env.clock = Clock::system();
+}
+
+GuandanLanSession::~GuandanLanSession()
+{
+    *_alive = false;
+    if (_env.link)
+        _env.link->setSnapshotProvider({});
+}
+
+void GuandanLanSession::setController(GuandanSessionController *controller)
+{
+    disconnect(_outbound);
+    disconnect(_controllerChanged);
+    _controller = controller;
+    if (!controller)
+        return;
+    _outbound = connect(controller, &GuandanSessionController::outboundEvent, this,
+                        [this](const GuandanEventPtr &event) { broadcastEvent(event); });
+    // After the screen's own reaction to the change.
+    _controllerChanged = connect(
+        controller, &GuandanSessionController::changed, this, [this] { maybeStartVoiceRoom(); },
+        Qt::QueuedConnection);
+}
+
+void GuandanLanSession::start()
+{
+    if (!_env.link)
+        return;
+    const std::weak_ptr<bool> alive = _alive;
+    _env.link->setSnapshotProvider(
+        [this, alive](const QString &viewerDeviceId, const QString &viewerPublicKey) {
+            if (alive.expired())
+                return std::optional<Json>();
+            return snapshotFrame(viewerDeviceId, viewerPublicKey);
+        });
+    _advertTimer =
+        _env.clock->startTimer(advertPeriod, true, [this] { broadcastRoomAdvertisement(); });
+    _discoveryTimer = _env.clock->startTimer(discoveryPeriod, true, [this] {
+        broadcastRoomAdvertisement();
+        pullAll();
+    });
+    for (const auto &device : _env.link->devices())
+        _knownDeviceIds.insert(device.id);
+}
+
+std::optional<QString> GuandanLanSession::localDeviceId() const
+{
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
+    if (!identity || identity->id.isEmpty())
+        return std::nullopt;
+    return identity->id;
+}
+
+std::optional<QString> GuandanLanSession::localSourceKey() const
+{
+    const auto endpoint = _env.localEndpoint ? _env.localEndpoint() : std::nullopt;
+    if (const auto key = guandan_lan::sourceKey(endpoint, _env.instanceId))
+        return key;
+    if (const auto id = localDeviceId())
+        return u"local:"_s + *id;
+    return std::nullopt;
+}
+
+std::optional<QString> GuandanLanSession::hostOf(const QString &roomId) const
+{
+    if (roomId.isEmpty())
+        return std::nullopt;
+    const auto at = _hostDeviceIds.constFind(roomId);
+    return at == _hostDeviceIds.constEnd() ? std::nullopt : std::optional<QString>(*at);
+}
+
+bool GuandanLanSession::isHostForRoom(const QString &roomId) const
+{
+    const auto local = localDeviceId();
+    if (!local || roomId.isEmpty() || !_controller)
+        return false;
+    const auto &state = _controller->state();
+    // Only the table on this device can be hosted here.
+    if (state.roomId != roomId)
+        return false;
+    if (const auto host = hostOf(roomId))
+        return *host == *local;
+    return state.localPlayerId && state.participantById(*state.localPlayerId).has_value();
+}
+
+bool GuandanLanSession::isHostForCurrentRoom() const
+{
+    return _controller && _controller->state().roomId &&
+           isHostForRoom(*_controller->state().roomId);
+}
+
+bool GuandanLanSession::hasLocalSeatInRoom(const QString &roomId) const
+{
+    if (!_controller)
+        return false;
+    const auto &state = _controller->state();
+    if (!state.localPlayerId || state.roomId != roomId)
+        return false;
+    const auto participant = state.participantById(*state.localPlayerId);
+    if (!participant || !participant->isPlayer())
+        return false;
+    const auto local = localDeviceId();
+    return !local || _seats.participantOf(*local) == *state.localPlayerId;
+}
+
+void GuandanLanSession::handleFrame(const LanGameFrame &envelope)
+{
+    try {
+        dispatch(envelope);
+    } catch (const LanFrameRefused &refused) {
+        logRefusedLanFrame(lanGameName, envelope, refused.reason);
+    } catch (const std::exception &error) {
+        logDroppedLanFrame(lanGameName, envelope, error);
+    } catch (...) {
+        logRefusedLanFrame(lanGameName, envelope, "unknown failure");
+    }
+}
+
+bool GuandanLanSession::isLocalFrame(const LanGameFrame &envelope) const
+{
+    const QString instance = trimmedOr(envelope.senderInstanceId);
+    if (!instance.isEmpty() && !_env.instanceId.trimmed().isEmpty())
+        return instance == _env.instanceId.trimmed();
+    const QString endpoint = trimmedOr(envelope.senderEndpoint);
+    if (endpoint.isEmpty())
+        return true;
+    const QString local = trimmedOr(_env.localEndpoint ? _env.localEndpoint() : std::nullopt);
+    return !local.isEmpty() && endpoint == local;
+}
+
+void GuandanLanSession::dispatch(const LanGameFrame &envelope)
+{
+    if (!_controller)
+        return;
+    const Json &frame = envelope.frame;
+    if (!frame.is_object())
+        throw FormatError(u"Expected an object at frame"_s);
+    if (const auto local = localDeviceId();
+        local && envelope.senderDeviceId == *local && isLocalFrame(envelope))
+        return;
+    // A device admitted here speaks only under the key it joined with.
+    if (const auto key = _seats.keyOf(envelope.senderDeviceId);
+        key && trimmedOr(envelope.senderPublicKey) != *key)
+        throw LanFrameRefused{"sender key differs from the key it joined with"};
+    const QString type = lanText(frame, "type");
+    if (type == QLatin1String(guandan_lan::roomFrame))
+        handleRoom(envelope);
+    else if (type == QLatin1String(guandan_lan::roomClosedFrame))
+        handleRoomClosed(envelope);
+    else if (type == QLatin1String(guandan_lan::eventFrame))
+        handleEvent(envelope);
+    else if (type == QLatin1String(guandan_lan::joinRequestFrame))
+        handleJoinRequest(envelope);
+    else if (type == QLatin1String(guandan_lan::joinAcceptedFrame))
+        handleJoinAccepted(envelope);
+    else if (type == QLatin1String(guandan_lan::joinRejectedFrame))
+        handleJoinRejected(envelope);
+    else if (type == QLatin1String(guandan_lan::voiceRoomFrame))
+        handleVoiceRoom(envelope);
+}
+
+bool GuandanLanSession::isFromHost(const QString &roomId, const LanGameFrame &envelope) const
+{
+    const auto host = hostOf(roomId);
+    if (!host || *host != envelope.senderDeviceId)
+        return false;
+    const QString key = _hostKeys.value(*host);
+    return key.isEmpty() || key == trimmedOr(envelope.senderPublicKey);
+}
+
+void GuandanLanSession::handleRoom(const LanGameFrame &envelope)
+{
+    const Json &frame = envelope.frame;
+    const Json *roomJson = findKey(frame, "room");
+    if (!roomJson || !roomJson->is_object())
+        throw FormatError(u"Expected an object at room"_s);
+    const GuandanOfflineRoom room = GuandanOfflineRoom::fromJson(*roomJson);
+    if (room.id.isEmpty())
+        return;
+    const QString &sender = envelope.senderDeviceId;
+    const QString claimed = trimmedOr(room.hostDeviceId);
+    if ((hostOf(room.id) && *hostOf(room.id) != sender) ||
+        (!claimed.isEmpty() && claimed != sender))
+        throw LanFrameRefused{"room frame from a device that is not its host"};
+    if (hostOf(room.id) && !isFromHost(room.id, envelope))
+        throw LanFrameRefused{"room frame under another key than its host's"};
+    if (isHostForRoom(room.id))
+        throw LanFrameRefused{"room frame for the room this device hosts"};
+    _hostDeviceIds.insert(room.id, sender);
+    if (!_hostKeys.contains(sender)) {
+        const auto listed = listedDevice(sender);
+        const QString key =
+            listed ? listed->publicKey.trimmed() : trimmedOr(envelope.senderPublicKey);
+        if (!key.isEmpty())
+            _hostKeys.insert(sender, key);
+    }
+    if (room.playerCount <= 0) {
+        removeNearbyRoom(room.id);
+        return;
+    }
+    if (!isHostForCurrentRoom()) {
+        const auto &state = _controller->state();
+        const bool atThisTable = state.roomId == room.id && !state.participants.isEmpty();
+        if (atThisTable || _pendingJoinRoomId == room.id) {
+            _seats.learn(frame.value("playerDeviceIds", Json::object()));
+            if (const auto local = localDeviceId();
+                atThisTable || (local && _seats.participantOf(*local))) {
+                applyLog(findKey(frame, "events"));
+                confirmJoinFromRoom(room.id);
+                // A table taken again from the host after an event it never took.
+                if (!_pendingJoinRequestId)
+                    _pendingJoinRoomId.reset();
+            }
+        }
+    }
+    _nearbyRooms.insert(room.id, room);
+    notifyChanged();
+}
+
+void GuandanLanSession::handleRoomClosed(const LanGameFrame &envelope)
+{
+    const QString roomId = lanText(envelope.frame, "roomId");
+    if (roomId.isEmpty())
+        return;
+    if (!isFromHost(roomId, envelope))
+        throw LanFrameRefused{"room-closed from a device that is not the room's host"};
+    if (_hooks.leaveVoiceRoom)
+        _hooks.leaveVoiceRoom(roomId);
+    removeNearbyRoom(roomId);
+}
+
+void GuandanLanSession::removeNearbyRoom(const QString &roomId)
+{
+    _nearbyRooms.remove(roomId);
+    _hostDeviceIds.remove(roomId);
+    if (_controller && !isHostForCurrentRoom())
+        _seats.pruneTo(_controller->state());
+    notifyChanged();
+}
+
+std::optional<Json> GuandanLanSession::snapshotFrame(const QString &viewerDeviceId,
+                                                     const QString &viewerPublicKey) const
+{
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
+    if (!identity || !_controller || !isHostForCurrentRoom())
+        return std::nullopt;
+    const auto room =
+        guandan_lan::advert(_controller->state(), identity->name, identity->id, _sessionNonce);
+    if (!room)
+        return std::nullopt;
+    Json frame = Json::object();
+    frame["type"] = guandan_lan::roomFrame;
+    frame["room"] = room->toJson();
+    frame["playerDeviceIds"] = _seats.playerDeviceIds();
+    if (viewerDeviceId.isEmpty())
+        frame["events"] = logFor(std::nullopt);
+    else if (deviceMayReceiveLog(viewerDeviceId, viewerPublicKey))
+        frame["events"] = logFor(viewerOf(viewerDeviceId));
+    return frame;
+}
+
+void GuandanLanSession::broadcastRoomAdvertisement()
+{
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
+    if (!identity || !_controller || !_controller->state().roomId)
+        return;
+    const QString roomId = *_controller->state().roomId;
+    if (!hostOf(roomId) && isHostForRoom(roomId))
+        _hostDeviceIds.insert(roomId, identity->id);
+    if (hostOf(roomId) != identity->id)
+        return;
+    const auto room =
+        guandan_lan::advert(_controller->state(), identity->name, identity->id, _sessionNonce);
+    if (!room)
+        return;
+    Json frame = Json::object();
+    frame["type"] = guandan_lan::roomFrame;
+    frame["room"] = room->toJson();
+    frame["playerDeviceIds"] = _seats.playerDeviceIds();
+    broadcastFrame(frame);
+}
+
+void GuandanLanSession::scheduleRoomAdvertisement()
+{
+    if (_advertQueued)
+        return;
+    _advertQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _advertQueued = false;
+            broadcastRoomAdvertisement();
+        },
+        Qt::QueuedConnection);
+}
+
+void GuandanLanSession::pullAll()
+{
+    if (!_env.link)
+        return;
+    for (const auto &device : _env.link->devices())
+        pull(device);
+}
+
+void GuandanLanSession::pullDevice(const QString &deviceId)
+{
+    if (const auto device = listedDevice(deviceId))
+        pull(*device);
+}
+
+void GuandanLanSession::pullFromHost(const QString &roomId)
+{
+    if (const auto host = hostOf(roomId)) {
+        if (const auto device = listedDevice(*host))
+            pull(*device);
+    }
+}
+
+void GuandanLanSession::pull(const RemoteDevice &device)
+{
+    if (!_env.link || _pullsInFlight.contains(device.id))
+        return;
+    _pullsInFlight.insert(device.id);
+    const std::weak_ptr<bool> alive = _alive;
+    spawn(
+        [](GuandanLanSession *self, std::weak_ptr<bool> alive,
+           RemoteDevice device) -> QCoro::Task<void> {
+            std::optional<Json> frame;
+            try {
+                frame = co_await self->_env.link->fetchFrame(device);
+            } catch (const std::exception &) {
+                // The next tick pulls again.
+            }
+            if (alive.expired())
+                co_return;
+            self->_pullsInFlight.remove(device.id);
+            if (!frame)
+                co_return;
+            // The answer came from the registry's record of the device.
+            LanGameFrame envelope;
+            envelope.senderDeviceId = device.id;
+            envelope.senderName = device.name;
+            envelope.senderInstanceId = device.instanceId;
+            envelope.senderPublicKey = device.publicKey;
+            envelope.frame = *frame;
+            self->handleFrame(envelope);
+        }(this, alive, device),
+        u"guandan pull"_s);
+}
+
+void GuandanLanSession::devicesChanged()
+{
+    if (!_env.link)
+        return;
+    QSet<QString> ids;
+    for (const auto &device : _env.link->devices())
+        ids.insert(device.id);
+    if (ids == _knownDeviceIds)
+        return;
+    const QSet<QString> gone = _knownDeviceIds - ids;
+    _knownDeviceIds = ids;
+    for (const auto &device : gone)
+        abandonSeat(device);
+    broadcastRoomAdvertisement();
+    pullAll();
+}
+
+std::optional<QString> GuandanLanSession::viewerOf(const QString &deviceId) const
+{
+    if (deviceId.isEmpty())
+        return std::nullopt;
+    return _seats.participantOf(deviceId);
+}
+
+bool GuandanLanSession::deviceMayReceiveLog(const QString &deviceId, const QString &publicKey) const
+{
+    if (!_seats.participantOf(deviceId))
+        return false;
+    const auto key = _seats.keyOf(deviceId);
+    return !key || *key == publicKey.trimmed();
+}
+
+Json GuandanLanSession::logFor(const std::optional<QString> &viewerParticipantId) const
+{
+    Json events = Json::array();
+    if (!_controller)
+        return events;
+    for (const auto &event : _controller->state().events) {
+        const GuandanEventPtr whole = _relayed.value(event->eventId, event);
+        events.push_back(_controller->publicEventForViewer(whole, viewerParticipantId)->toJson());
+    }
+    return events;
+}
+
+Json GuandanLanSession::frameForDevice(const Json &frame, const RemoteDevice &device) const
+{
+    const QString type = lanText(frame, "type");
+    const auto viewer = viewerOf(device.id);
+    if (type == QLatin1String(guandan_lan::eventFrame)) {
+        const Json *event = findKey(frame, "event");
+        if (!event || !event->is_object() || !_controller)
+            return frame;
+        Json copy = frame;
+        copy["event"] =
+            _controller->publicEventForViewer(GuandanGameEvent::fromJson(*event), viewer)->toJson();
+        return copy;
+    }
+    if (type == QLatin1String(guandan_lan::roomFrame)) {
+        Json copy = frame;
+        if (!deviceMayReceiveLog(device.id, device.publicKey)) {
+            copy.erase("events");
+            return copy;
+        }
+        if (!copy.contains("events"))
+            copy["events"] = logFor(viewer);
+        return copy;
+    }
+    return frame;
+}
+
+std::optional<RemoteDevice> GuandanLanSession::listedDevice(const QString &deviceId) const
+{
+    if (!_env.link || deviceId.isEmpty())
+        return std::nullopt;
+    for (const auto &device : _env.link->devices()) {
+        if (device.id == deviceId)
+            return device;
+    }
+    return std::nullopt;
+}
+
+void GuandanLanSession::sendFrame(const RemoteDevice &device, const Json &frame)
+{
+    if (!_env.link)
+        return;
+    Json copy;
+    try {
+        copy = frameForDevice(frame, device);
+    } catch (const std::exception &error) {
+        qCWarning(lcVantrel) << "Guandan frame not sent:" << errorText(error);
+        return;
+    }
+    spawn(
+        [](LanGameLink *link, RemoteDevice device, Json frame) -> QCoro::Task<void> {
+            try {
+                co_await link->sendFrame(device, frame);
+            } catch (const std::exception &) {
+                // Lost frames are made up by the next advert or resend.
+            }
+        }(_env.link, device, std::move(copy)),
+        u"guandan frame"_s);
+}
+
+void GuandanLanSession::broadcastFrame(const Json &frame)
+{
+    if (!_env.link)
+        return;
+    for (const auto &device : _env.link->devices())
+        sendFrame(device, frame);
+}
+
+bool GuandanLanSession::sendToHost(const QString &roomId, const Json &frame)
+{
+    const auto host = hostOf(roomId);
+    return host && sendToDeviceId(*host, frame);
+}
+
+bool GuandanLanSession::sendToDeviceId(const QString &deviceId, const Json &frame)
+{
+    const auto device = listedDevice(deviceId);
+    if (!device)
+        return false;
+    sendFrame(*device, frame);
+    return true;
+}
+
+void GuandanLanSession::notifyChanged()
+{
+    if (_hooks.changed)
+        _hooks.changed();
+}
+
+} // namespace vantrel

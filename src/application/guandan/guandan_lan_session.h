@@ -1,0 +1,216 @@
+// One Guandan table's life on the LAN, for the session screen: the host's
+// room advert, its answer to pulls and its admission of joiners; the joining
+// device's signed request and its handling of the answer; and the event log
+// replicated from the host to every device (each copy cut for the place that
+// device holds) and from a client to the host, resent until the host echoes
+// it. The session controller stays the table's model; this object moves its
+// events and tells the screen what it must do through hooks.
+//
+// Trust: a host records the key each device was admitted under and ignores
+// that device's frames under any other key; it applies a client's event only
+// when it acts for that device's own participant, and the table's host-only
+// events only from itself. A device takes room, reply, room-closed,
+// voice-room and event frames of a room only from that room's recorded host
+// under the host's key. A pull carries the log only to the key that joined.
+// Every frame is handled under one catch: a malformed or refused frame is
+// dropped with one fingerprinted log line.
+#pragma once
+
+#include "application/guandan/guandan_lan_seats.h"
+#include "application/guandan/guandan_voice_room_plan.h"
+#include "domain/core/device_identity.h"
+#include "domain/gamehub/lan_game_frame.h"
+#include "domain/guandan/guandan_offline_room.h"
+#include "platform/clock.h"
+#include "platform/insertion_ordered_map.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+namespace vantrel {
+
+class GuandanSessionController;
+class LanGameLink;
+
+class GuandanLanSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds advertPeriod{2000};
+    static constexpr std::chrono::milliseconds discoveryPeriod{8000};
+    static constexpr std::chrono::milliseconds eventRetryPeriod{1500};
+    static constexpr int eventResends = 5;
+
+    struct Environment
+    {
+        LanGameLink *link = nullptr;
+        std::function<std::optional<DeviceIdentity>()> identity;
+        // This device's endpoint as peers see it, and its runtime instance.
+        std::function<std::optional<QString>()> localEndpoint;
+        QString instanceId;
+        std::shared_ptr<Clock> clock;
+    };
+    struct Hooks
+    {
+        std::function<void()> changed;
+        // The host took this device in: the screen makes the participant its
+        // own (the log that follows is the host's).
+        std::function<void(const GuandanParticipant &participant)> joinAccepted;
+        // A message for the bottom of the screen; `offerIdentityRebuild` adds
+        // the rebuild action.
+        std::function<void(const QString &text, bool offerIdentityRebuild)> notice;
+        // The device that held this player left during a round: this host
+        // plays the seat from now on.
+        std::function<void(const QString &playerId)> seatAbandoned;
+        // Robots sit at the table (no voice room then).
+        std::function<bool()> hasRobots;
+        std::function<void(const GuandanVoiceRoomPlan &plan)> startVoiceRoom;
+        std::function<void(const QString &roomId)> leaveVoiceRoom;
+    };
+
+    GuandanLanSession(Environment environment, Hooks hooks, QObject *parent = nullptr);
+    ~GuandanLanSession() override;
+
+    // The controller in use; replaced when the screen swaps it.
+    void setController(GuandanSessionController *controller);
+    // Installs the pull answer and starts the advert and discovery timers.
+    void start();
+
+    // One frame as the controller's stream (or a pull) delivers it. Never throws.
+    void handleFrame(const LanGameFrame &envelope);
+    // The frame a pull gets: the advert, with the log only for the key that
+    // joined the asking device's place.
+    std::optional<Json> snapshotFrame(const QString &viewerDeviceId,
+                                      const QString &viewerPublicKey) const;
+
+    // The local device created a room it hosts (the old one's places go).
+    void roomCreated(const QString &password);
+    void setRoomPassword(const QString &password) { _roomPassword = password.trimmed().left(32); }
+    // Before the local player leaves a hosted room, and after.
+    void localPlayerLeaving();
+    void localPlayerLeft(const QString &roomId);
+    // Sends a signed join for the room to its host; false when the host
+    // cannot be reached (the screen shows why).
+    bool requestJoin(const QString &roomId, const GuandanParticipant &participant,
+                     const std::optional<QString> &password);
+    // Pulls the room's frame from its host now.
+    void pullFromHost(const QString &roomId);
+    // Pulls every known device now (and learns their rooms).
+    void pullAll();
+    // Pulls one listed device now.
+    void pullDevice(const QString &deviceId);
+    // The device list changed.
+    void devicesChanged();
+    void broadcastRoomAdvertisement();
+    // The same once the current turn of the event loop is over: the changes
+    // of one turn go out in one advert.
+    void scheduleRoomAdvertisement();
+
+    bool isHostForRoom(const QString &roomId) const;
+    bool isHostForCurrentRoom() const;
+    bool joinPending() const { return _pendingJoinRequestId.has_value(); }
+    bool hasLocalSeatInRoom(const QString &roomId) const;
+    const QString &sessionNonce() const { return _sessionNonce; }
+    const QHash<QString, QString> &hostDeviceIdsByRoomId() const { return _hostDeviceIds; }
+    const InsertionOrderedMap<GuandanOfflineRoom> &nearbyRooms() const { return _nearbyRooms; }
+    const GuandanLanSeats &seats() const { return _seats; }
+    int pendingEventCount() const { return int(_pendingEvents.size()); }
+
+private:
+    struct PendingEvent
+    {
+        QString roomId;
+        Json frame;
+        int resends = 0;
+    };
+
+    // Dispatch.
+    void dispatch(const LanGameFrame &envelope);
+    void handleRoom(const LanGameFrame &envelope);
+    void handleRoomClosed(const LanGameFrame &envelope);
+    void handleEvent(const LanGameFrame &envelope);
+    void handleJoinRequest(const LanGameFrame &envelope);
+    void handleJoinAccepted(const LanGameFrame &envelope);
+    void handleJoinRejected(const LanGameFrame &envelope);
+    void handleVoiceRoom(const LanGameFrame &envelope);
+    bool isLocalFrame(const LanGameFrame &envelope) const;
+    // Whether the frame speaks for the room's recorded host under its key.
+    bool isFromHost(const QString &roomId, const LanGameFrame &envelope) const;
+    bool isReplyForLocalDevice(const Json &frame) const;
+    // Whether a join answer settles this device's pending join; throws when
+    // it does not come from the room's host.
+    bool takesJoinAnswer(const LanGameFrame &envelope, const QString &roomId) const;
+
+    // Sending.
+    void sendFrame(const RemoteDevice &device, const Json &frame);
+    void broadcastFrame(const Json &frame);
+    bool sendToHost(const QString &roomId, const Json &frame);
+    bool sendToDeviceId(const QString &deviceId, const Json &frame);
+    std::optional<RemoteDevice> listedDevice(const QString &deviceId) const;
+    Json frameForDevice(const Json &frame, const RemoteDevice &device) const;
+    bool deviceMayReceiveLog(const QString &deviceId, const QString &publicKey) const;
+    Json logFor(const std::optional<QString> &viewerParticipantId) const;
+    std::optional<QString> viewerOf(const QString &deviceId) const;
+
+    // Events.
+    void broadcastEvent(const GuandanEventPtr &event);
+    void applyLog(const Json *events);
+    void trackPending(const QString &eventId, const QString &roomId, const Json &frame);
+    void acknowledge(const QString &eventId);
+    void retryPending();
+    void giveUpEvent(const QString &eventId, const QString &roomId);
+    bool closeRoomIfEmpty(const QString &roomId);
+    void abandonSeat(const QString &deviceId);
+
+    // The host's answers to a join.
+    void sendJoinReply(const LanGameFrame &request, Json reply);
+    Json joinReplyTarget(const LanGameFrame &request, const char *type,
+                         const QString &roomId) const;
+
+    // Pulls, lobby, voice room.
+    void pull(const RemoteDevice &device);
+    void removeNearbyRoom(const QString &roomId);
+    void confirmJoinFromRoom(const QString &roomId);
+    void maybeStartVoiceRoom();
+    void notifyChanged();
+
+    std::optional<QString> localDeviceId() const;
+    std::optional<QString> localSourceKey() const;
+    std::optional<QString> hostOf(const QString &roomId) const;
+
+    Environment _env;
+    Hooks _hooks;
+    QPointer<GuandanSessionController> _controller;
+    QMetaObject::Connection _outbound;
+    QMetaObject::Connection _controllerChanged;
+    GuandanLanSeats _seats;
+    QString _sessionNonce;
+    QString _roomPassword;
+    QHash<QString, QString> _hostDeviceIds;
+    // The key each room host spoke under first (the registry's key wins).
+    QHash<QString, QString> _hostKeys;
+    InsertionOrderedMap<GuandanOfflineRoom> _nearbyRooms;
+    std::optional<QString> _pendingJoinRequestId;
+    std::optional<QString> _pendingJoinRoomId;
+    QHash<QString, QString> _recentJoinPasswords;
+    InsertionOrderedMap<PendingEvent> _pendingEvents;
+    // Events relayed through this host as their maker sent them, so every
+    // copy it passes on is cut from the whole event (a client's deal).
+    QHash<QString, GuandanEventPtr> _relayed;
+    QSet<QString> _pullsInFlight;
+    QSet<QString> _knownDeviceIds;
+    QSet<QString> _announcedVoiceRooms;
+    QSet<QString> _startedVoiceRooms;
+    std::unique_ptr<ClockTimer> _advertTimer;
+    std::unique_ptr<ClockTimer> _discoveryTimer;
+    std::unique_ptr<ClockTimer> _retryTimer;
+    bool _advertQueued = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+} // namespace vantrel

@@ -1,0 +1,208 @@
+// The event log on the LAN: a client's events to the host until it echoes
+// them, the host's checks and echo, and the seats a leaving device gives up.
+#include "application/guandan/guandan_lan_session.h"
+
+#include "application/gamehub/lan_game_link.h"
+#include "application/guandan/guandan_lan_frames.h"
+#include "application/guandan/guandan_lan_session_parts.h"
+#include "application/guandan/guandan_session_controller.h"
+#include "platform/async.h"
+#include "platform/logging.h"
+#include "platform/text_format.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+// Types only the host of a table makes: a client's copy would rewrite the
+// room or its participants.
+bool isHostOnlyEvent(GuandanGameEventType type)
+{
+    switch (type) {
+    case GuandanGameEventType::roomCreated:
+    case GuandanGameEventType::playerJoined:
+    case GuandanGameEventType::roomSettingsChanged:
+    case GuandanGameEventType::snapshot:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void GuandanLanSession::broadcastEvent(const GuandanEventPtr &event)
+{
+    if (!event || !_controller)
+        return;
+    Json frame = Json::object();
+    frame["type"] = guandan_lan::eventFrame;
+    frame["event"] = event->toJson();
+    if (isHostForRoom(event->roomId)) {
+        broadcastFrame(frame);
+        return;
+    }
+    // Every device settles its round and scores it itself.
+    if (event->type() == GuandanGameEventType::score)
+        return;
+    // Only the host hears a client's event: a client's deal holds every hand.
+    if (!hostOf(event->roomId))
+        return;
+    trackPending(event->eventId, event->roomId, frame);
+    sendToHost(event->roomId, frame);
+}
+
+void GuandanLanSession::handleEvent(const LanGameFrame &envelope)
+{
+    const Json *eventJson = findKey(envelope.frame, "event");
+    if (!eventJson || !eventJson->is_object())
+        throw FormatError(u"Expected an object at event"_s);
+    const GuandanEventPtr event = GuandanGameEvent::fromJson(*eventJson);
+    const QString &roomId = event->roomId;
+    const bool fromHost = !roomId.isEmpty() && isFromHost(roomId, envelope);
+    const bool amHost = isHostForRoom(roomId);
+    if (!fromHost && !amHost)
+        throw LanFrameRefused{"event not from the room's host"};
+    if (amHost) {
+        const auto participant = _seats.participantOf(envelope.senderDeviceId);
+        if (!participant)
+            throw LanFrameRefused{"event from a device without a place at the table"};
+        if (event->senderId != *participant)
+            throw LanFrameRefused{"event acts for another participant"};
+        if (isHostOnlyEvent(event->type()))
+            throw LanFrameRefused{"host-only event from a client"};
+        const auto &state = _controller->state();
+        if (const auto *left = event->as<GuandanPlayerLeftEvent>();
+            left && isLanRoundPhase(state.phase) &&
+            state.handsByPlayerId.contains(left->playerId)) {
+            // The round goes on: this host plays the seat it can see.
+            abandonSeat(envelope.senderDeviceId);
+            return;
+        }
+    }
+    if (fromHost)
+        acknowledge(event->eventId);
+    const bool applied = _controller->applyPublicEvent(event);
+    if (!amHost)
+        return;
+    const bool known = lanLogContains(_controller->state(), event->eventId);
+    if (applied || known) {
+        _relayed.insert(event->eventId, event);
+        // The echo the sending client waits for.
+        Json frame = Json::object();
+        frame["type"] = guandan_lan::eventFrame;
+        frame["event"] = event->toJson();
+        broadcastFrame(frame);
+    }
+    if (const auto *left = event->as<GuandanPlayerLeftEvent>())
+        _seats.release(left->playerId);
+    if (!closeRoomIfEmpty(roomId))
+        scheduleRoomAdvertisement();
+}
+
+void GuandanLanSession::abandonSeat(const QString &deviceId)
+{
+    if (!_controller || !isHostForCurrentRoom())
+        return;
+    const auto participant = _seats.participantOf(deviceId);
+    if (!participant || deviceId == localDeviceId())
+        return;
+    const auto &state = _controller->state();
+    const auto player = state.participantById(*participant);
+    if (!player || !player->isPlayer() || !isLanRoundPhase(state.phase))
+        return;
+    _seats.forgetDevice(deviceId);
+    qCInfo(lcVantrel).noquote() << "Guandan seat taken over by a robot: player="
+                                << diagnosticFingerprint(*participant);
+    if (_hooks.seatAbandoned)
+        _hooks.seatAbandoned(*participant);
+    broadcastRoomAdvertisement();
+}
+
+void GuandanLanSession::applyLog(const Json *events)
+{
+    if (!events || !events->is_array() || !_controller)
+        return;
+    for (const auto &element : *events) {
+        if (!element.is_object())
+            continue;
+        const GuandanEventPtr event = GuandanGameEvent::fromJson(element);
+        acknowledge(event->eventId);
+        _controller->applyPublicEvent(event);
+    }
+}
+
+void GuandanLanSession::trackPending(const QString &eventId, const QString &roomId,
+                                     const Json &frame)
+{
+    if (eventId.isEmpty() || roomId.isEmpty() || _pendingEvents.contains(eventId))
+        return;
+    _pendingEvents.insert(eventId, PendingEvent{roomId, frame, 0});
+    if (!_retryTimer)
+        _retryTimer = _env.clock->startTimer(eventRetryPeriod, true, [this] { retryPending(); });
+}
+
+void GuandanLanSession::acknowledge(const QString &eventId)
+{
+    if (_pendingEvents.remove(eventId) && _pendingEvents.isEmpty())
+        _retryTimer.reset();
+}
+
+void GuandanLanSession::retryPending()
+{
+    QList<std::pair<QString, QString>> givenUp;
+    for (const auto &id : _pendingEvents.keys()) {
+        PendingEvent *pending = _pendingEvents.find(id);
+        if (pending->resends < eventResends) {
+            ++pending->resends;
+            sendToHost(pending->roomId, pending->frame);
+            continue;
+        }
+        givenUp.append({id, pending->roomId});
+        _pendingEvents.remove(id);
+    }
+    if (_pendingEvents.isEmpty())
+        _retryTimer.reset();
+    for (const auto &[id, room] : givenUp)
+        giveUpEvent(id, room);
+}
+
+void GuandanLanSession::giveUpEvent(const QString &eventId, const QString &roomId)
+{
+    if (!_controller || _controller->state().roomId != roomId || isHostForRoom(roomId))
+        return;
+    const auto &state = _controller->state();
+    if (!lanLogContains(state, eventId) || !state.localPlayerId ||
+        !state.participantById(*state.localPlayerId))
+        return;
+    // The host never took it: the table here shows it as done, so it starts
+    // again from the host's log.
+    qCWarning(lcVantrel).noquote()
+        << "Guandan event never echoed by the host: event=" << diagnosticFingerprint(eventId);
+    const QString player = *state.localPlayerId;
+    _controller->reset();
+    _controller->setLocalPlayerId(player);
+    _pendingJoinRoomId = roomId;
+    if (_hooks.notice)
+        _hooks.notice(u"这步操作没有送到房主，已重新同步牌桌"_s, false);
+    pullFromHost(roomId);
+}
+
+bool GuandanLanSession::closeRoomIfEmpty(const QString &roomId)
+{
+    if (roomId.isEmpty() || !_controller || !_controller->state().players().isEmpty())
+        return false;
+    _nearbyRooms.remove(roomId);
+    _hostDeviceIds.remove(roomId);
+    _seats.clear();
+    Json frame = Json::object();
+    frame["type"] = guandan_lan::roomClosedFrame;
+    frame["roomId"] = roomId;
+    broadcastFrame(frame);
+    notifyChanged();
+    return true;
+}
+
+} // namespace vantrel

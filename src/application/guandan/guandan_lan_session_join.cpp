@@ -1,0 +1,353 @@
+// Joining a table on the LAN, on both sides, and the table's voice room.
+#include "application/guandan/guandan_lan_session.h"
+
+#include "application/gamehub/lan_game_link.h"
+#include "application/guandan/guandan_lan_frames.h"
+#include "application/guandan/guandan_lan_session_parts.h"
+#include "application/guandan/guandan_session_controller.h"
+#include "platform/logging.h"
+#include "platform/text_format.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+QString lanRejectionText(const QString &reason)
+{
+    if (reason == QLatin1String(guandan_lan::duplicateDeviceIdentity))
+        return u"这台设备身份已在牌桌中，请重新生成设备身份后再加入"_s;
+    if (reason == QLatin1String(guandan_lan::invalidDeviceIdentity))
+        return u"设备身份校验失败，请重建身份后再加入"_s;
+    if (reason == QLatin1String(guandan_lan::passwordIncorrect))
+        return u"房间密码不正确"_s;
+    if (reason == QLatin1String(guandan_lan::roomLocked))
+        return u"这张牌桌已锁房"_s;
+    if (reason == QLatin1String(guandan_lan::strangersNotAllowed))
+        return u"这张牌桌只允许熟人进入"_s;
+    return u"暂时不能加入这张牌桌"_s;
+}
+
+} // namespace
+
+void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
+{
+    const QString roomId = lanText(envelope.frame, "roomId");
+    if (!isHostForRoom(roomId))
+        return;
+    GuandanLanSeats::JoinRequest request;
+    request.roomId = roomId;
+    request.senderDeviceId = envelope.senderDeviceId;
+    request.senderPublicKey = trimmedOr(envelope.senderPublicKey);
+    request.sourceKey = guandan_lan::sourceKey(envelope.senderEndpoint, envelope.senderInstanceId);
+    request.frame = envelope.frame;
+    if (const auto listed = listedDevice(envelope.senderDeviceId)) {
+        request.registryPublicKey = listed->publicKey;
+        request.registrySigningPublicKey = listed->signingPublicKey;
+    }
+    const GuandanLanSeats::Decision decision =
+        _seats.admit(request, {&_controller->state(), _sessionNonce, _roomPassword});
+    if (decision.ignored)
+        throw LanFrameRefused{"join request without a participant"};
+    if (decision.reason) {
+        qCInfo(lcVantrel).noquote()
+            << "Guandan LAN join rejected: from=" << diagnosticFingerprint(envelope.senderDeviceId)
+            << "reason=" << *decision.reason;
+        Json reply = joinReplyTarget(envelope, guandan_lan::joinRejectedFrame, roomId);
+        reply["reason"] = *decision.reason;
+        sendJoinReply(envelope, reply);
+        return;
+    }
+    const GuandanParticipant participant = *decision.participant;
+    if (decision.isNew)
+        _controller->joinLocalParticipant(participant, roomId);
+    qCInfo(lcVantrel).noquote() << "Guandan LAN join accepted: from="
+                                << diagnosticFingerprint(envelope.senderDeviceId);
+    const auto accept = [this, envelope, roomId, participant] {
+        Json reply = joinReplyTarget(envelope, guandan_lan::joinAcceptedFrame, roomId);
+        const auto current =
+            _controller ? _controller->state().participantById(participant.id) : std::nullopt;
+        reply["participant"] = current.value_or(participant).toJson();
+        reply["playerDeviceIds"] = _seats.playerDeviceIds();
+        reply["events"] = logFor(participant.id);
+        sendJoinReply(envelope, reply);
+        broadcastRoomAdvertisement();
+    };
+    accept();
+    // Lost answers are made up twice; the timers only outlive a gone screen
+    // as far as this check.
+    for (const auto delay : {std::chrono::milliseconds(500), std::chrono::milliseconds(1500)}) {
+        auto timer = std::make_shared<std::unique_ptr<ClockTimer>>();
+        const std::weak_ptr<bool> alive = _alive;
+        *timer = _env.clock->startTimer(delay, false, [alive, timer, accept, this] {
+            if (alive.expired())
+                return;
+            if (_controller && isHostForCurrentRoom())
+                accept();
+            timer->reset();
+        });
+    }
+}
+
+Json GuandanLanSession::joinReplyTarget(const LanGameFrame &request, const char *type,
+                                        const QString &roomId) const
+{
+    Json reply = Json::object();
+    reply["type"] = type;
+    reply["roomId"] = roomId;
+    reply["targetDeviceId"] = request.senderDeviceId;
+    if (const QString instance = trimmedOr(request.senderInstanceId); !instance.isEmpty())
+        reply["targetInstanceId"] = instance;
+    if (const Json *id = findKey(request.frame, "requestId"); id && id->is_string()) {
+        const QString text = fromUtf8String(id->get<std::string>()).trimmed();
+        if (!text.isEmpty())
+            reply["requestId"] = text;
+    }
+    return reply;
+}
+
+void GuandanLanSession::sendJoinReply(const LanGameFrame &request, Json reply)
+{
+    // Answers go only to the registry's record of the device, never to an
+    // address the request names.
+    if (request.senderDeviceId.isEmpty() || !sendToDeviceId(request.senderDeviceId, reply))
+        qCInfo(lcVantrel).noquote() << "Guandan LAN join answer not sent: device not listed"
+                                    << diagnosticFingerprint(request.senderDeviceId);
+}
+
+bool GuandanLanSession::requestJoin(const QString &roomId, const GuandanParticipant &participant,
+                                    const std::optional<QString> &password)
+{
+    if (roomId.isEmpty() || isHostForRoom(roomId) || !_controller)
+        return false;
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
+    const auto host = hostOf(roomId);
+    // The request, and any password in it, goes to the room's host alone.
+    if (!identity || !host || !listedDevice(*host)) {
+        _pendingJoinRequestId.reset();
+        _pendingJoinRoomId.reset();
+        return false;
+    }
+    const QString typed = password.value_or(QString()).trimmed().left(32);
+    if (typed.isEmpty())
+        _recentJoinPasswords.remove(roomId);
+    else
+        _recentJoinPasswords.insert(roomId, typed);
+    const QString requestId = roomId + u'-' +
+                              QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) + u'-' +
+                              guandan_lan::newNonce();
+    _pendingJoinRequestId = requestId;
+    _pendingJoinRoomId = roomId;
+
+    Json frame = Json::object();
+    frame["type"] = guandan_lan::joinRequestFrame;
+    frame["roomId"] = roomId;
+    frame["participant"] = participant.toJson();
+    frame["lastSequence"] = _controller->state().lastSequence;
+    frame["requestId"] = requestId;
+    if (!typed.isEmpty())
+        frame["password"] = typed;
+    const QString signingKey = trimmedOr(identity->signingPublicKey);
+    QString nonce;
+    if (const GuandanOfflineRoom *room = _nearbyRooms.find(roomId))
+        nonce = trimmedOr(room->joinChallengeNonce);
+    if (nonce.isEmpty())
+        nonce = _sessionNonce;
+    if (!signingKey.isEmpty()) {
+        const Json payload = guandan_lan::joinAuthPayload(roomId, identity->id, identity->publicKey,
+                                                          signingKey, nonce, participant);
+        if (const auto signature = identity->signCanonicalJson(payload);
+            signature && !signature->isEmpty()) {
+            Json auth = Json::object();
+            auth["algorithm"] = guandan_lan::authAlgorithm;
+            auth["deviceId"] = identity->id;
+            auth["publicKey"] = identity->publicKey;
+            auth["signingPublicKey"] = signingKey;
+            auth["sessionNonce"] = nonce;
+            auth["signature"] = *signature;
+            frame["auth"] = auth;
+        }
+    }
+    return sendToHost(roomId, frame);
+}
+
+bool GuandanLanSession::isReplyForLocalDevice(const Json &frame) const
+{
+    const QString target = lanText(frame, "targetDeviceId");
+    if (const auto local = localDeviceId(); !target.isEmpty() && local && target != *local)
+        return false;
+    const QString instance = lanText(frame, "targetInstanceId");
+    if (!instance.isEmpty() && !_env.instanceId.trimmed().isEmpty() &&
+        instance != _env.instanceId.trimmed())
+        return false;
+    const QString requestId = lanText(frame, "requestId");
+    return requestId.isEmpty() || requestId == _pendingJoinRequestId;
+}
+
+bool GuandanLanSession::takesJoinAnswer(const LanGameFrame &envelope, const QString &roomId) const
+{
+    // Only the host of the room this device asked to join answers it; its
+    // repeated answers change nothing.
+    if (!isFromHost(roomId, envelope))
+        throw LanFrameRefused{"join answer not from the room's host"};
+    return _pendingJoinRequestId && _pendingJoinRoomId == roomId &&
+           isReplyForLocalDevice(envelope.frame);
+}
+
+void GuandanLanSession::handleJoinAccepted(const LanGameFrame &envelope)
+{
+    const Json &frame = envelope.frame;
+    // Checked before anything changes here.
+    if (!takesJoinAnswer(envelope, lanText(frame, "roomId")))
+        return;
+    const Json *participantJson = findKey(frame, "participant");
+    if (!participantJson || !participantJson->is_object())
+        throw FormatError(u"Expected an object at participant"_s);
+    const GuandanParticipant participant = GuandanParticipant::fromJson(*participantJson);
+    if (participant.id.isEmpty())
+        return;
+    _pendingJoinRequestId.reset();
+    if (const auto local = localDeviceId())
+        _seats.remember(*local, participant.id, localSourceKey());
+    if (_hooks.joinAccepted)
+        _hooks.joinAccepted(participant);
+    _seats.learn(frame.value("playerDeviceIds", Json::object()));
+    applyLog(findKey(frame, "events"));
+    _pendingJoinRoomId.reset();
+    notifyChanged();
+}
+
+void GuandanLanSession::handleJoinRejected(const LanGameFrame &envelope)
+{
+    const Json &frame = envelope.frame;
+    if (!takesJoinAnswer(envelope, lanText(frame, "roomId")))
+        return;
+    _pendingJoinRequestId.reset();
+    _pendingJoinRoomId.reset();
+    const QString reason = lanText(frame, "reason");
+    qCInfo(lcVantrel).noquote() << "Guandan LAN join rejected by host: reason="
+                                << diagnosticFingerprint(reason);
+    if (_hooks.notice)
+        _hooks.notice(lanRejectionText(reason),
+                      reason == QLatin1String(guandan_lan::duplicateDeviceIdentity));
+    notifyChanged();
+}
+
+void GuandanLanSession::confirmJoinFromRoom(const QString &roomId)
+{
+    if (!_pendingJoinRequestId || !_controller)
+        return;
+    const auto local = localDeviceId();
+    const auto &state = _controller->state();
+    if (!local || state.roomId != roomId)
+        return;
+    const auto held = _seats.participantOf(*local);
+    if (!held)
+        return;
+    const auto participant = state.participantById(*held);
+    if (!participant)
+        return;
+    _pendingJoinRequestId.reset();
+    _pendingJoinRoomId.reset();
+    if (_hooks.joinAccepted)
+        _hooks.joinAccepted(*participant);
+}
+
+void GuandanLanSession::roomCreated(const QString &password)
+{
+    _seats.clear();
+    _relayed.clear();
+    _pendingJoinRequestId.reset();
+    _pendingJoinRoomId.reset();
+    setRoomPassword(password);
+    const auto local = localDeviceId();
+    if (!_controller || !local || !_controller->state().roomId)
+        return;
+    _hostDeviceIds.insert(*_controller->state().roomId, *local);
+    if (const auto player = _controller->state().localPlayerId) {
+        const auto identity = _env.identity();
+        _seats.remember(*local, *player, localSourceKey(),
+                        identity ? std::optional<QString>(identity->publicKey) : std::nullopt);
+    }
+    broadcastRoomAdvertisement();
+}
+
+void GuandanLanSession::localPlayerLeaving()
+{
+    _pendingJoinRequestId.reset();
+    _pendingJoinRoomId.reset();
+    if (!_controller || !isHostForCurrentRoom())
+        return;
+    if (const auto player = _controller->state().localPlayerId)
+        _seats.release(*player);
+}
+
+void GuandanLanSession::localPlayerLeft(const QString &roomId)
+{
+    if (_hooks.leaveVoiceRoom)
+        _hooks.leaveVoiceRoom(roomId);
+    if (hostOf(roomId) != localDeviceId())
+        return;
+    if (!closeRoomIfEmpty(roomId))
+        broadcastRoomAdvertisement();
+}
+
+void GuandanLanSession::maybeStartVoiceRoom()
+{
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
+    if (!identity || !_controller || !_env.link)
+        return;
+    const auto &state = _controller->state();
+    if (!state.roomId || !isLanRoundPhase(state.phase) || !isHostForCurrentRoom())
+        return;
+    if (_hooks.hasRobots && _hooks.hasRobots())
+        return;
+    const QString roomId = *state.roomId;
+    const QString callId = u"guandan-voice-"_s + roomId;
+    if (_announcedVoiceRooms.contains(callId))
+        return;
+    const auto result = buildGuandanVoiceRoomPlan(
+        _seats.assignments(), callId, _env.link->devices(), identity->id, state.players(), roomId);
+    if (!result.plan) {
+        qCDebug(lcVantrel).noquote() << "Guandan voice room not ready:" << textForm(*result.failure)
+                                     << "missingPlayers=" << result.missingPlayerIds.size()
+                                     << "missingDevices=" << result.missingDeviceIds.size();
+        return;
+    }
+    _announcedVoiceRooms.insert(callId);
+    _startedVoiceRooms.insert(callId);
+    if (_hooks.startVoiceRoom)
+        _hooks.startVoiceRoom(*result.plan);
+    Json participants = Json::array();
+    for (const auto &player : state.players())
+        participants.push_back(player.toJson());
+    Json frame = Json::object();
+    frame["type"] = guandan_lan::voiceRoomFrame;
+    frame["roomId"] = roomId;
+    frame["callId"] = callId;
+    frame["hostDeviceId"] = identity->id;
+    frame["localParticipantId"] = result.plan->localParticipant.id;
+    frame["playerDeviceIds"] = _seats.playerDeviceIds();
+    frame["participants"] = participants;
+    broadcastFrame(frame);
+}
+
+void GuandanLanSession::handleVoiceRoom(const LanGameFrame &envelope)
+{
+    const Json &frame = envelope.frame;
+    const QString roomId = lanText(frame, "roomId");
+    const QString callId = lanText(frame, "callId");
+    if (roomId.isEmpty() || callId.isEmpty() || !_controller ||
+        _controller->state().roomId != roomId)
+        return;
+    const QString named = lanText(frame, "hostDeviceId").trimmed();
+    if (!isFromHost(roomId, envelope) || (!named.isEmpty() && named != envelope.senderDeviceId))
+        throw LanFrameRefused{"voice-room frame not from the room's host"};
+    _seats.learn(frame.value("playerDeviceIds", Json::object()));
+    _startedVoiceRooms.insert(callId);
+}
+
+} // namespace vantrel

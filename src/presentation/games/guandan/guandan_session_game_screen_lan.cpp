@@ -1,0 +1,218 @@
+// The session screen's LAN half: the table's link to the other devices, the
+// join of another device's table, and the voice room of the table it sits at.
+#include "application/gamehub/lan_game_link.h"
+#include "application/guandan/guandan_lan_frames.h"
+#include "application/guandan/guandan_lan_session.h"
+#include "application/transfer_app_controller/transfer_app_controller.h"
+#include "platform/async.h"
+#include "platform/logging.h"
+#include "presentation/games/guandan/guandan_session_game_screen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+void GuandanSessionGameScreen::attachController()
+{
+    _controller->setDealSeedSource(_services.dealSeeds);
+    _controller->setClock([clock = _services.clock] { return clock->now(); });
+    connect(_controller.get(), &GuandanSessionController::changed, this, [this] {
+        if (_refreshQueued)
+            return;
+        // Folds nest and publish at every level: the screen reacts once the
+        // outermost command has returned.
+        _refreshQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { handleControllerChanged(); }, Qt::QueuedConnection);
+    });
+    if (_lan)
+        _lan->setController(_controller.get());
+    // What happened before this controller came is never animated.
+    if (_effects)
+        _effects->markSeen(_controller->state().events);
+}
+
+void GuandanSessionGameScreen::becomeLocalSpectator(const QString &viewerId)
+{
+    const auto &state = _controller->state();
+    if (state.role == GuandanParticipantRole::spectator && state.localViewerId == viewerId)
+        return;
+    replaceController(std::nullopt, GuandanParticipantRole::spectator, viewerId);
+}
+
+void GuandanSessionGameScreen::replaceController(const std::optional<QString> &playerId,
+                                                 GuandanParticipantRole role,
+                                                 const std::optional<QString> &viewerId)
+{
+    _selectedCardIds.clear();
+    _controller->disconnect(this);
+    _controller->dispose();
+    _controller = std::make_unique<GuandanSessionController>(playerId, role, viewerId);
+    attachController();
+}
+
+void GuandanSessionGameScreen::setUpLan()
+{
+    LanGameLink *link = _inputs.link;
+    TransferAppController *app = _inputs.controller;
+    if (!link && app)
+        link = &app->gameLink(LanGame::guandan);
+    if (!link)
+        return;
+    const QPointer<TransferAppController> guardedApp(app);
+    GuandanLanSession::Environment environment;
+    environment.link = link;
+    environment.identity = [this] { return identity(); };
+    environment.localEndpoint = _inputs.localEndpoint;
+    if (!environment.localEndpoint && app)
+        environment.localEndpoint = [guardedApp] {
+            return guardedApp ? guardedApp->localEndpoint() : std::nullopt;
+        };
+    environment.instanceId =
+        _inputs.instanceId.isEmpty() && app ? app->instanceId() : _inputs.instanceId;
+    environment.clock = _services.clock;
+
+    GuandanLanSession::Hooks hooks;
+    hooks.changed = [this] {
+        if (_refreshQueued || _disposed)
+            return;
+        _refreshQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { handleControllerChanged(); }, Qt::QueuedConnection);
+    };
+    hooks.joinAccepted = [this](const GuandanParticipant &participant) {
+        takeJoinedParticipant(participant);
+    };
+    hooks.notice = [this](const QString &text, bool) { showMessage(text); };
+    hooks.seatAbandoned = [this](const QString &playerId) {
+        // The round goes on with a robot in the seat its device left.
+        _robotsEnabled = true;
+        _robotPlayerIds.insert(playerId);
+        maybeAutoPlayTurn();
+        rebuild();
+    };
+    hooks.hasRobots = [this] { return _robotsEnabled || !_robotPlayerIds.isEmpty(); };
+    hooks.startVoiceRoom = [guardedApp](const GuandanVoiceRoomPlan &plan) {
+        if (!guardedApp)
+            return;
+        const auto &active = guardedApp->activeGroupCall();
+        if (active && active->callId == plan.callId)
+            return;
+        QList<LanGroupCallInviteTarget> targets;
+        for (const auto &peer : plan.peers) {
+            LanGroupCallInviteTarget target;
+            target.device = peer.device;
+            target.participantId = peer.participant.id;
+            target.participantName = peer.participant.displayName;
+            targets.append(target);
+        }
+        spawn(guardedApp->startLanGroupCall(plan.callId, plan.localParticipant.id,
+                                            plan.localParticipant.displayName, plan.roomId,
+                                            targets),
+              u"Guandan voice room start"_s);
+    };
+    hooks.leaveVoiceRoom = [guardedApp](const QString &roomId) {
+        if (!guardedApp || !guardedApp->activeGroupCall())
+            return;
+        const auto &active = *guardedApp->activeGroupCall();
+        if (active.roomId == roomId || active.callId == u"guandan-voice-"_s + roomId)
+            spawn(guardedApp->leaveLanGroupCall(), u"Guandan voice room leave"_s);
+    };
+    _lan = std::make_unique<GuandanLanSession>(std::move(environment), std::move(hooks));
+    _lan->setController(_controller.get());
+    _lan->start();
+    if (app && !_inputs.link) {
+        connect(app, &TransferAppController::guandanFrames, this, [this](const auto &frame) {
+            if (_lan)
+                _lan->handleFrame(frame);
+        });
+        connect(app, &TransferAppController::changed, this, [this] {
+            if (_lan)
+                _lan->devicesChanged();
+        });
+    }
+    _lan->pullAll();
+    if (_inputs.joinRoomHostDeviceId)
+        _lan->pullDevice(*_inputs.joinRoomHostDeviceId);
+}
+
+void GuandanSessionGameScreen::maybeJoinHubRoom()
+{
+    if (!_lan || !_inputs.joinRoomId)
+        return;
+    const QString roomId = *_inputs.joinRoomId;
+    if (!_lan->nearbyRooms().contains(roomId))
+        return;
+    _inputs.joinRoomId.reset();
+    joinLocalSeat(roomId);
+}
+
+void GuandanSessionGameScreen::joinLocalSeat(const QString &roomId,
+                                             const std::optional<QString> &password)
+{
+    if (!_lan || _controller->state().role == GuandanParticipantRole::tableDisplay)
+        return;
+    if (_inputs.onRoomActivityChanged)
+        _inputs.onRoomActivityChanged(true);
+    if (_lan->hasLocalSeatInRoom(roomId)) {
+        _lan->pullFromHost(roomId);
+        _surface = GuandanGameSurface::phonePlayer;
+        rebuild();
+        return;
+    }
+    _robotsEnabled = false;
+    _robotPlayerIds.clear();
+    _selectedCardIds.clear();
+    GuandanParticipant participant;
+    if (const auto id = guandan_lan::availablePlayerId(_controller->state())) {
+        selectLocalPlayerId(*id);
+        participant = localParticipant();
+    } else {
+        const QString deviceId = identity() ? identity()->id : QString();
+        participant.id = spectatorParticipantId(deviceId);
+        participant.displayName = identity() ? identity()->name : u"游客"_s;
+        participant.role = GuandanParticipantRole::spectator;
+        becomeLocalSpectator(participant.id);
+    }
+    if (!_lan->requestJoin(roomId, participant, password))
+        showMessage(u"暂时不能加入这张牌桌"_s);
+    rebuild();
+}
+
+void GuandanSessionGameScreen::takeJoinedParticipant(const GuandanParticipant &participant)
+{
+    _robotsEnabled = false;
+    _robotPlayerIds.clear();
+    if (participant.isPlayer()) {
+        const auto &state = _controller->state();
+        const bool keep = state.localPlayerId == participant.id &&
+                          state.participantById(participant.id).has_value();
+        if (state.role != GuandanParticipantRole::player)
+            replaceController(participant.id, GuandanParticipantRole::player);
+        selectLocalPlayerId(participant.id);
+        if (!keep)
+            _controller->reset();
+    } else {
+        becomeLocalSpectator(participant.id);
+    }
+    _surface = GuandanGameSurface::phonePlayer;
+    rebuild();
+}
+
+void GuandanSessionGameScreen::syncVoiceRoomSeat()
+{
+    if (!_inputs.controller || !_lan)
+        return;
+    const auto &state = _controller->state();
+    const bool seated = state.roomId && state.localPlayerId &&
+                        state.participantById(*state.localPlayerId).has_value();
+    const auto host = seated ? _lan->hostDeviceIdsByRoomId().value(*state.roomId) : QString();
+    if (!seated || host.isEmpty()) {
+        _inputs.controller->setGroupCallVoiceRoom(std::nullopt);
+        return;
+    }
+    _inputs.controller->setGroupCallVoiceRoom(
+        TransferAppController::GroupCallVoiceRoom{*state.roomId, host});
+}
+
+} // namespace vantrel

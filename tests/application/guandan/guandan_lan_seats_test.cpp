@@ -1,0 +1,265 @@
+// The host's admission of Guandan joins: signed requests checked against the
+// host's challenge and the sender's key, the refusals in their order, the
+// places handed out, and the source keys that tell instances apart.
+#include "application/guandan/guandan_lan_frames.h"
+#include "application/guandan/guandan_lan_seats.h"
+#include "application/guandan/guandan_session_controller.h"
+#include "domain/core/device_identity.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString room = u"room-1"_s;
+const QString nonce = u"0123456789abcdef0123456789abcdef"_s;
+
+GuandanParticipant asking(const QString &id, GuandanParticipantRole role = {},
+                          const QString &name = {})
+{
+    GuandanParticipant participant;
+    participant.id = id;
+    participant.displayName = name;
+    participant.role = role;
+    return participant;
+}
+
+// A join request as a device signs it; `tamper` changes it after signing.
+GuandanLanSeats::JoinRequest request(const DeviceIdentity &identity,
+                                     const GuandanParticipant &participant, const QString &source,
+                                     const std::optional<QString> &password = {},
+                                     const QString &signedNonce = nonce)
+{
+    GuandanLanSeats::JoinRequest request;
+    request.roomId = room;
+    request.senderDeviceId = identity.id;
+    request.senderPublicKey = identity.publicKey;
+    request.sourceKey = source;
+    Json frame = Json::object();
+    frame["type"] = "join-request";
+    frame["roomId"] = room;
+    frame["participant"] = participant.toJson();
+    frame["lastSequence"] = 0;
+    if (password)
+        frame["password"] = *password;
+    const Json payload =
+        guandan_lan::joinAuthPayload(room, identity.id, identity.publicKey,
+                                     *identity.signingPublicKey, signedNonce, participant);
+    frame["auth"] = Json{{"algorithm", "ed25519-canonical-json-v1"},
+                         {"deviceId", identity.id.toStdString()},
+                         {"publicKey", identity.publicKey.toStdString()},
+                         {"signingPublicKey", identity.signingPublicKey->toStdString()},
+                         {"sessionNonce", signedNonce.toStdString()},
+                         {"signature", identity.signCanonicalJson(payload)->toStdString()}};
+    // Through a JSON write and read, as the network does.
+    request.frame = parseJson(compactJson(frame));
+    return request;
+}
+
+class GuandanLanSeatsTest : public ::testing::Test
+{
+protected:
+    GuandanLanSeatsTest()
+    {
+        hostTable.createLocalRoom(settings, player(u"player-3"_s), room, u"T"_s);
+    }
+
+    static GuandanParticipant player(const QString &id)
+    {
+        GuandanParticipant participant;
+        participant.id = id;
+        participant.displayName = id;
+        return participant;
+    }
+
+    GuandanLanSeats::Decision admit(const GuandanLanSeats::JoinRequest &request,
+                                    const QString &password = {})
+    {
+        hostTable.changeLocalRoomSettings(settings);
+        auto decision = seats.admit(request, {&hostTable.state(), nonce, password});
+        if (decision.participant && decision.isNew)
+            hostTable.joinLocalParticipant(*decision.participant, room);
+        return decision;
+    }
+
+    QString reasonOf(const GuandanLanSeats::Decision &decision)
+    {
+        return decision.reason.value_or(u"admitted"_s);
+    }
+
+    GuandanRoomAssistSettings settings;
+    GuandanSessionController hostTable{u"player-3"_s, GuandanParticipantRole::player};
+    GuandanLanSeats seats;
+    DeviceIdentity ann = DeviceIdentity::create(u"Ann"_s);
+    DeviceIdentity bo = DeviceIdentity::create(u"Bo"_s);
+};
+
+TEST_F(GuandanLanSeatsTest, IdentityChecksRefuseEveryJoinThatIsNotSignedByItsSenderOverTheNonce)
+{
+    const auto signedRequest = request(ann, asking(u"x"_s), u"lan:10.0.0.2:1"_s);
+    struct Case
+    {
+        const char *what;
+        std::function<void(GuandanLanSeats::JoinRequest &)> change;
+    };
+    const QList<Case> cases = {
+        {"no auth", [](auto &r) { r.frame.erase("auth"); }},
+        {"auth that is not an object", [](auto &r) { r.frame["auth"] = "x"; }},
+        {"another algorithm", [](auto &r) { r.frame["auth"]["algorithm"] = "rsa"; }},
+        {"another nonce", [&](auto &r) { r = request(ann, asking(u"x"_s), u"s"_s, {}, u"f"_s); }},
+        {"another device's id", [&](auto &r) { r.senderDeviceId = bo.id; }},
+        {"signed under a key other than the sender's",
+         [&](auto &r) { r.senderPublicKey = bo.publicKey; }},
+        {"a key other than the registry's", [&](auto &r) { r.registryPublicKey = bo.publicKey; }},
+        {"a signing key other than the registry's",
+         [&](auto &r) { r.registrySigningPublicKey = *bo.signingPublicKey; }},
+        {"a changed participant", [](auto &r) { r.frame["participant"]["displayName"] = "Z"; }},
+        {"a broken signature", [](auto &r) { r.frame["auth"]["signature"] = "AAAA"; }},
+    };
+    settings.isLocked = true; // identity is checked before anything else
+    for (const auto &c : cases) {
+        auto changed = signedRequest;
+        c.change(changed);
+        EXPECT_EQ(reasonOf(admit(changed)), u"invalid_device_identity"_s) << c.what;
+    }
+    settings.isLocked = false;
+    EXPECT_EQ(reasonOf(admit(signedRequest)), u"admitted"_s);
+    EXPECT_EQ(seats.keyOf(ann.id), ann.publicKey);
+}
+
+TEST_F(GuandanLanSeatsTest, RoomSettingsRefuseNewcomersButLetSeatedDevicesBack)
+{
+    const auto first = request(ann, asking(u"x"_s), u"lan:10.0.0.2:1|instance:a"_s);
+    ASSERT_EQ(reasonOf(admit(first)), u"admitted"_s);
+    settings.isLocked = true;
+    EXPECT_EQ(reasonOf(admit(request(bo, asking(u"x"_s), u"lan:10.0.0.3:1"_s))), u"room_locked"_s);
+    EXPECT_EQ(reasonOf(admit(first)), u"admitted"_s);
+    settings.isLocked = false;
+    settings.allowStrangers = false;
+    EXPECT_EQ(reasonOf(admit(request(bo, asking(u"x"_s), u"lan:10.0.0.3:1"_s))),
+              u"strangers_not_allowed"_s);
+}
+
+TEST_F(GuandanLanSeatsTest, APasswordRefusalLetsTheSameSourceRebindOnceTheRightPasswordComes)
+{
+    settings.requiresPassword = true;
+    const QString source = u"lan:10.0.0.2:1|instance:first"_s;
+    ASSERT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), source, u"secret"_s), u"secret"_s)),
+              u"admitted"_s);
+    const QString second = u"lan:10.0.0.2:1|instance:second"_s;
+    for (const auto &wrong : {std::optional<QString>(), std::optional<QString>(u"nope"_s)})
+        EXPECT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), second, wrong), u"secret"_s)),
+                  u"password_incorrect"_s);
+    // Another instance of the same identity may take the place over only
+    // after being refused for its password from that very source.
+    EXPECT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), second, u" secret "_s), u"secret"_s)),
+              u"admitted"_s);
+    // A room that needs a password but has none admits nobody.
+    EXPECT_EQ(reasonOf(admit(request(bo, asking(u"x"_s), u"s"_s, u""_s), u""_s)),
+              u"password_incorrect"_s);
+}
+
+TEST_F(GuandanLanSeatsTest, PlacesAreTheFirstFreePlayerIdsThenWatcherIdsTheHostMakes)
+{
+    hostTable.joinLocalParticipant(player(u"player-1"_s), room);
+    const auto decision = admit(request(ann, asking(u"whatever"_s), u"lan:a:1"_s));
+    ASSERT_TRUE(decision.participant);
+    EXPECT_EQ(decision.participant->id, u"player-2"_s);
+    EXPECT_EQ(decision.participant->displayName, u"玩家2"_s);
+    admit(request(DeviceIdentity::create(u"c"_s), asking(u"y"_s), u"lan:c:1"_s));
+
+    // A fifth player watches under the id the host makes for its device,
+    // and so does a watcher that asked for a player's id.
+    for (const auto &role : {GuandanParticipantRole::player, GuandanParticipantRole::spectator}) {
+        const DeviceIdentity other = DeviceIdentity::create(u"w"_s);
+        const auto watched = admit(request(other, asking(u"player-1"_s, role), u"lan:w:1"_s));
+        ASSERT_TRUE(watched.participant);
+        EXPECT_EQ(watched.participant->id, GuandanLanSeats::spectatorIdFor(other.id));
+        EXPECT_EQ(watched.participant->role, GuandanParticipantRole::spectator);
+        EXPECT_EQ(watched.participant->displayName, u"游客"_s);
+    }
+    settings.allowSpectators = false;
+    EXPECT_EQ(reasonOf(admit(request(bo, asking(u"x"_s), u"lan:b:1"_s))), u"join_unavailable"_s);
+    EXPECT_EQ(GuandanLanSeats::spectatorIdFor(u"a b//c__d"_s), u"spectator-a-b-c__d"_s);
+    EXPECT_EQ(GuandanLanSeats::spectatorIdFor({}), u"spectator-local"_s);
+}
+
+TEST_F(GuandanLanSeatsTest, TheSameInstanceMayComeBackFromANewAddressButASecondInstanceMayNot)
+{
+    ASSERT_TRUE(admit(request(ann, asking(u"x"_s), u"lan:10.0.0.2:1|instance:a"_s)).participant);
+    const auto back = admit(request(ann, asking(u"x"_s), u"lan:10.0.0.9:1|instance:a"_s));
+    ASSERT_TRUE(back.participant);
+    EXPECT_EQ(back.participant->id, u"player-1"_s);
+    EXPECT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), u"lan:10.0.0.9:1|instance:b"_s))),
+              u"duplicate_device_identity"_s);
+}
+
+TEST(GuandanLanSourceKeys, ConflictTable)
+{
+    struct Case
+    {
+        const char *previous;
+        const char *next;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"lan:a:1|instance:x", "lan:a:1|instance:x", false},
+        {"lan:a:1|instance:x", "lan:b:2|instance:x", false},
+        {"lan:a:1|instance:x", "lan:a:1|instance:y", true},
+        {"lan:a:1", "lan:a:1|instance:y", false},
+        {"lan:a:1", "lan:b:1", true},
+        {"instance:x", "lan:a:1", true},
+        {"offline:e1", "offline:e2", true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(guandan_lan::sourceKeysConflict(QString::fromLatin1(c.previous),
+                                                  QString::fromLatin1(c.next)),
+                  c.conflict)
+            << c.previous << " -> " << c.next;
+    }
+    EXPECT_EQ(guandan_lan::sourceKey(u" 10.0.0.2:5 "_s, u"i"_s), u"lan:10.0.0.2:5|instance:i"_s);
+    EXPECT_EQ(guandan_lan::sourceKey({}, u"i"_s), u"instance:i"_s);
+    EXPECT_EQ(guandan_lan::sourceKey(u" "_s, u""_s), std::nullopt);
+}
+
+TEST(GuandanLanAdvert, StatusLabelsFollowTheFirstRuleThatHolds)
+{
+    GuandanSessionController table(u"player-1"_s, GuandanParticipantRole::player);
+    EXPECT_FALSE(guandan_lan::advert(table.state(), u"H"_s, u"d"_s, nonce));
+    table.createLocalRoom({}, GuandanParticipant{u"player-1"_s, u"A"_s}, room,
+                          QString::fromLatin1(guandanDefaultRoomTitle));
+    struct Case
+    {
+        GuandanRoomAssistSettings settings;
+        int players;
+        const char *label;
+    };
+    const auto with = [](auto change) {
+        GuandanRoomAssistSettings settings;
+        change(settings);
+        return settings;
+    };
+    const QList<Case> cases = {
+        {with([](auto &s) { s.requiresPassword = true, s.isLocked = true; }), 1, "需密码"},
+        {with([](auto &s) { s.allowStrangers = false, s.isLocked = true; }), 1, "仅熟人"},
+        {with([](auto &s) { s.isLocked = true; }), 1, "已锁房"},
+        {with([](auto &) {}), 3, "可加入"},
+        {with([](auto &) {}), 4, "可观战"},
+        {with([](auto &s) { s.allowSpectators = false; }), 4, "满员"},
+    };
+    for (const auto &c : cases) {
+        table.changeLocalRoomSettings(c.settings);
+        for (int i = int(table.state().players().size()); i < c.players; ++i)
+            table.joinLocalParticipant(GuandanParticipant{guandan_lan::playerIds[i], u"P"_s}, room);
+        const auto advert = guandan_lan::advert(table.state(), u"Host"_s, u"dev"_s, nonce);
+        ASSERT_TRUE(advert);
+        EXPECT_EQ(advert->statusLabel, QString::fromUtf8(c.label)) << c.label;
+        EXPECT_EQ(advert->playerCount, c.players);
+        EXPECT_EQ(advert->title, u"附近掼蛋"_s);
+        EXPECT_EQ(advert->joinChallengeNonce, nonce);
+    }
+}
+
+} // namespace

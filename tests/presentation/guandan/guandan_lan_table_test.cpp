@@ -1,0 +1,324 @@
+// Guandan over the LAN: real session screens on four devices joined through
+// an in-memory frame relay (every frame written as JSON and read back), a
+// host admitting the others, a round played to its score with the same
+// table everywhere, a device leaving in the middle of a round, and a hostile
+// device trying the frames a host must refuse.
+#include "application/guandan/guandan_lan_frames.h"
+#include "application/guandan/guandan_lan_session.h"
+#include "support/guandan_lan_devices.h"
+#include "support/guandan_table_harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList capturedLines;
+
+void capture(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLines.append(message);
+}
+
+using Device = GuandanLanDevices::Device;
+
+class GuandanLanTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        capturedLines.clear();
+        previousHandler = qInstallMessageHandler(capture);
+    }
+    void TearDown() override { qInstallMessageHandler(previousHandler); }
+
+    void openTableOfFour()
+    {
+        QString problem;
+        ASSERT_TRUE(table.openTable(3, &problem)) << problem.toStdString() << "\n"
+                                                  << capturedLines.join(u'\n').toStdString();
+        roomId = table.roomId();
+    }
+
+    std::vector<Device *> everyone() const
+    {
+        std::vector<Device *> all;
+        for (const auto &device : table.devices())
+            all.push_back(device.get());
+        return all;
+    }
+
+    int dropLines() const { return int(capturedLines.filter(u"Guandan frame dropped"_s).size()); }
+
+    QtMessageHandler previousHandler = nullptr;
+    GuandanLanDevices table;
+    const std::vector<std::unique_ptr<Device>> &devices = table.devices();
+    LanGameBus &bus = table.bus();
+    FakeClock *clock = &table.clock();
+    QString roomId;
+};
+
+TEST_F(GuandanLanTableTest, FourDevicesJoinThroughTheHostAndPlayARoundToTheSameTable)
+{
+    openTableOfFour();
+    const auto &host = *devices[0];
+    QStringList joined;
+    for (size_t i = 1; i < devices.size(); ++i)
+        joined.append(devices[i]->playerId());
+    EXPECT_EQ(joined, (QStringList{u"player-1"_s, u"player-2"_s, u"player-4"_s}));
+    EXPECT_EQ(host.screen->lan()->seats().playerDeviceIds().size(), 4u);
+
+    ASSERT_TRUE(table.playUntilScored(everyone()));
+    const Json expected = guandanPublicTable(host.state());
+    EXPECT_EQ(expected["phase"], "scoring");
+    for (size_t i = 1; i < devices.size(); ++i)
+        EXPECT_EQ(guandanPublicTable(devices[i]->state()).dump(), expected.dump()) << i;
+
+    // Every client's log holds its own hand and no other.
+    for (size_t i = 1; i < devices.size(); ++i) {
+        for (const auto &event : devices[i]->state().events) {
+            if (const auto *deal = event->as<GuandanDealEvent>()) {
+                EXPECT_EQ(deal->handsByPlayerId.keys(), QStringList{devices[i]->playerId()});
+            }
+        }
+    }
+    // And every frame a client received said so too.
+    for (size_t i = 1; i < devices.size(); ++i) {
+        for (const auto &frame : bus.framesTo(devices[i]->identity.id)) {
+            const std::string text = frame.dump();
+            for (size_t j = 0; j < devices.size(); ++j) {
+                if (j != i && devices[j]->playerId() != devices[i]->playerId()) {
+                    const std::string own = "\"" + devices[j]->playerId().toStdString() + "\":[{";
+                    EXPECT_EQ(text.find(own), std::string::npos) << i << " saw " << j;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(dropLines(), 0) << capturedLines.join(u'\n').toStdString();
+}
+
+TEST_F(GuandanLanTableTest, ADeviceLeavingMidRoundLeavesItsSeatToTheHostsRobot)
+{
+    openTableOfFour();
+    Device &host = *devices[0];
+    Device &leaver = *devices[2];
+    const QString seat = leaver.playerId();
+    leaver.screen->leaveLocalRoom();
+    table.settle();
+    EXPECT_TRUE(host.screen->robotPlayerIds().contains(seat));
+    EXPECT_TRUE(host.state().participantById(seat).has_value());
+    EXPECT_FALSE(host.screen->lan()->seats().participantOf(leaver.identity.id));
+
+    // The others play on and the robot plays the left seat's turns.
+    ASSERT_TRUE(table.playUntilScored({devices[0].get(), devices[1].get(), devices[3].get()}));
+    bool robotPlayed = false;
+    for (const auto &event : host.state().events) {
+        if (const auto *play = event->as<GuandanPlayEvent>())
+            robotPlayed = robotPlayed || play->playerId == seat;
+    }
+    EXPECT_TRUE(robotPlayed);
+    EXPECT_EQ(guandanPublicTable(devices[1]->state()).dump(),
+              guandanPublicTable(host.state()).dump());
+}
+
+// A signed join request as a device builds it.
+Json signedJoin(const DeviceIdentity &identity, const QString &roomId,
+                const GuandanParticipant &participant, const QString &nonce)
+{
+    Json frame = Json::object();
+    frame["type"] = "join-request";
+    frame["roomId"] = roomId;
+    frame["participant"] = participant.toJson();
+    frame["lastSequence"] = 0;
+    const Json payload = guandan_lan::joinAuthPayload(
+        roomId, identity.id, identity.publicKey, *identity.signingPublicKey, nonce, participant);
+    Json auth = Json::object();
+    auth["algorithm"] = "ed25519-canonical-json-v1";
+    auth["deviceId"] = identity.id;
+    auth["publicKey"] = identity.publicKey;
+    auth["signingPublicKey"] = *identity.signingPublicKey;
+    auth["sessionNonce"] = nonce;
+    auth["signature"] = *identity.signCanonicalJson(payload);
+    frame["auth"] = auth;
+    return frame;
+}
+
+LanGameFrame envelopeFrom(const QString &deviceId, const QString &key, Json frame)
+{
+    LanGameFrame envelope;
+    envelope.senderDeviceId = deviceId;
+    envelope.senderName = u"Mallory"_s;
+    envelope.senderPublicKey = key;
+    envelope.frame = std::move(frame);
+    return envelope;
+}
+
+TEST_F(GuandanLanTableTest, AHostileDeviceIsRefusedOneLineAtATimeAndSeesNoHand)
+{
+    openTableOfFour();
+    Device &host = *devices[0];
+    Device &ann = *devices[1];
+    const DeviceIdentity mallory = DeviceIdentity::create(u"Mallory"_s);
+    LanGameBus::Peer &peer = bus.addPeer(mallory.id, u"Mallory"_s);
+    peer.setPublicKey(mallory.publicKey);
+    const QString hostId = host.identity.id;
+    const QString nonce = host.screen->lan()->sessionNonce();
+
+    // Asking to watch under a player's id gives the host's own watcher id.
+    GuandanParticipant asPlayer;
+    asPlayer.id = ann.playerId();
+    asPlayer.role = GuandanParticipantRole::spectator;
+    bus.deliver(hostId, envelopeFrom(mallory.id, mallory.publicKey,
+                                     signedJoin(mallory, roomId, asPlayer, nonce)));
+    table.settle();
+    const QString watcher = GuandanLanSeats::spectatorIdFor(mallory.id);
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(mallory.id), watcher);
+    const auto accepted = bus.framesTo(mallory.id, u"join-accepted"_s);
+    ASSERT_FALSE(accepted.isEmpty());
+    EXPECT_EQ(accepted.first()["participant"]["id"], watcher.toStdString());
+    EXPECT_EQ(accepted.first()["participant"]["role"], "spectator");
+
+    const auto pass = [&](const QString &actor) {
+        auto event = std::make_shared<GuandanPassEvent>();
+        event->eventId = u"forged-"_s + actor;
+        event->roomId = roomId;
+        event->senderId = actor;
+        event->playerId = actor;
+        event->sequence = host.state().lastSequence + 1;
+        event->createdAt = clock->now();
+        Json frame = Json::object();
+        frame["type"] = "event";
+        frame["event"] = event->toJson();
+        return frame;
+    };
+    const QString turn = host.state().currentTurnPlayerId.value_or(QString());
+    Json replayed = signedJoin(ann.identity, roomId,
+                               ann.state().participantById(ann.playerId()).value(), nonce);
+    struct Forged
+    {
+        const char *what;
+        QString to;
+        LanGameFrame envelope;
+    };
+    const QList<Forged> forged = {
+        {"a seated device's id under another key", hostId,
+         envelopeFrom(ann.identity.id, mallory.publicKey, pass(ann.playerId()))},
+        {"an event acting for another seat", hostId,
+         envelopeFrom(mallory.id, mallory.publicKey, pass(turn))},
+        {"an event for a room from a device that is not its host", ann.identity.id,
+         envelopeFrom(mallory.id, mallory.publicKey, pass(turn))},
+        {"a join replayed from another device", hostId,
+         envelopeFrom(ann.identity.id, mallory.publicKey, replayed)},
+        {"a room advert for a room another device hosts", ann.identity.id,
+         envelopeFrom(mallory.id, mallory.publicKey,
+                      Json{{"type", "room"},
+                           {"room", Json{{"id", roomId.toStdString()},
+                                         {"hostDeviceId", mallory.id.toStdString()},
+                                         {"playerCount", 0}}}})},
+        {"a room-closed from a device that is not the host", ann.identity.id,
+         envelopeFrom(mallory.id, mallory.publicKey,
+                      Json{{"type", "room-closed"}, {"roomId", roomId.toStdString()}})},
+        {"a malformed frame", hostId,
+         envelopeFrom(mallory.id, mallory.publicKey, Json{{"type", "event"}, {"event", 5}})},
+    };
+    for (const auto &attempt : forged) {
+        const qint64 sequence = host.state().lastSequence;
+        capturedLines.clear();
+        bus.deliver(attempt.to, attempt.envelope);
+        table.settle();
+        const QStringList lines = capturedLines.filter(u"Guandan frame dropped"_s);
+        ASSERT_EQ(lines.size(), 1) << attempt.what << "\n"
+                                   << capturedLines.join(u'\n').toStdString();
+        EXPECT_FALSE(lines.first().contains(attempt.envelope.senderDeviceId)) << attempt.what;
+        EXPECT_EQ(host.state().lastSequence, sequence) << attempt.what;
+        EXPECT_TRUE(ann.screen->lan()->nearbyRooms().contains(roomId)) << attempt.what;
+    }
+    EXPECT_EQ(host.state().currentTurnPlayerId, turn);
+
+    // The same join under the sender's own id is refused for its identity.
+    bus.deliver(hostId, envelopeFrom(mallory.id, mallory.publicKey, replayed));
+    table.settle();
+    const auto rejected = bus.framesTo(mallory.id, u"join-rejected"_s);
+    ASSERT_EQ(rejected.size(), 1);
+    EXPECT_EQ(rejected.first()["reason"], "invalid_device_identity");
+
+    // A pull under a player's id but another key gets the room without its log.
+    const auto spoofed = host.peer->answerPull(ann.identity.id, mallory.publicKey);
+    ASSERT_TRUE(spoofed);
+    EXPECT_FALSE(spoofed->contains("events"));
+    const auto own = host.peer->answerPull(ann.identity.id, ann.identity.publicKey);
+    ASSERT_TRUE(own && own->contains("events"));
+
+    // Nothing that reached the hostile device carried a hand.
+    for (const auto &frame : bus.framesTo(mallory.id)) {
+        for (const auto &device : devices) {
+            const std::string hand = "\"" + device->playerId().toStdString() + "\":[{";
+            EXPECT_EQ(frame.dump().find(hand), std::string::npos) << frame.dump();
+        }
+    }
+}
+
+TEST_F(GuandanLanTableTest, AClientEventIsResentUntilEchoedAndOneNeverTakenIsUndoneFromTheHost)
+{
+    QString problem;
+    ASSERT_TRUE(table.openTable(1, &problem)) << problem.toStdString();
+    Device &host = *devices[0];
+    Device &ann = *devices[1];
+    const QString hostId = host.identity.id;
+    const auto seatOf = [&](const Device &device, const QString &player) {
+        return device.state().participantById(player)->seat;
+    };
+    const auto freeSeat = [&] {
+        for (const auto seat : guandanSeats) {
+            bool taken = false;
+            for (const auto &player : host.state().players())
+                taken = taken || player.seat == seat;
+            if (!taken)
+                return seat;
+        }
+        return GuandanSeat::west;
+    };
+
+    // The host answers only after three resends: the fourth is echoed.
+    bus.setReachable(hostId, false);
+    const GuandanSeat first = freeSeat();
+    ann.screen->changeLocalSeat(first);
+    table.settle();
+    EXPECT_EQ(ann.screen->lan()->pendingEventCount(), 1);
+    for (int tick = 0; tick < 3; ++tick) {
+        clock->advance(GuandanLanSession::eventRetryPeriod);
+        table.settle();
+    }
+    bus.setReachable(hostId, true);
+    clock->advance(GuandanLanSession::eventRetryPeriod);
+    table.settle();
+    EXPECT_EQ(ann.screen->lan()->pendingEventCount(), 0);
+    EXPECT_EQ(seatOf(host, ann.playerId()), first);
+
+    // Never taken: five resends, dropped at the sixth tick, and the table
+    // here is the host's again.
+    bus.setReachable(hostId, false);
+    ann.screen->changeLocalSeat(freeSeat());
+    table.settle();
+    EXPECT_NE(seatOf(ann, ann.playerId()), first);
+    for (int tick = 0; tick < GuandanLanSession::eventResends; ++tick) {
+        clock->advance(GuandanLanSession::eventRetryPeriod);
+        table.settle();
+        EXPECT_EQ(ann.screen->lan()->pendingEventCount(), 1) << tick;
+    }
+    clock->advance(GuandanLanSession::eventRetryPeriod);
+    table.settle();
+    EXPECT_EQ(ann.screen->lan()->pendingEventCount(), 0);
+    EXPECT_EQ(ann.screen->message(), u"这步操作没有送到房主，已重新同步牌桌"_s);
+    bus.setReachable(hostId, true);
+    ASSERT_TRUE(
+        table.runUntil([&] { return ann.state().participantById(ann.playerId()).has_value(); }));
+    EXPECT_EQ(seatOf(ann, ann.playerId()), first);
+    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "support/guandan_lan_devices.h"
+
+#include "application/guandan/guandan_lan_session.h"
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace vantrel::test {
+
+GuandanLanDevices::GuandanLanDevices() = default;
+
+GuandanLanDevices::~GuandanLanDevices()
+{
+    _devices.clear();
+}
+
+GuandanLanDevices::Device &GuandanLanDevices::addDevice(const QString &name)
+{
+    auto device = std::make_unique<Device>();
+    device->identity = DeviceIdentity::create(name);
+    device->identity.name = name;
+    device->peer = &_bus.addPeer(device->identity.id, name);
+    device->peer->setPublicKey(device->identity.publicKey);
+    GuandanSessionScreenInputs inputs;
+    inputs.identity = device->identity;
+    inputs.link = device->peer;
+    inputs.instanceId = u"instance-"_s + name;
+    GuandanSessionScreenServices services;
+    services.clock = _clock;
+    services.dealSeeds = GuandanSessionController::derivedDealSeeds();
+    services.robotTurnDelay = [] { return 1000ms; };
+    device->screen = std::make_unique<GuandanSessionGameScreen>(std::move(inputs), services);
+    device->screen->resize(1280, 800);
+    device->screen->show();
+    GuandanSessionGameScreen *screen = device->screen.get();
+    device->peer->onFrame = [screen](const LanGameFrame &frame) {
+        screen->lan()->handleFrame(frame);
+    };
+    _devices.push_back(std::move(device));
+    return *_devices.back();
+}
+
+void GuandanLanDevices::settle()
+{
+    for (int i = 0; i < 8; ++i) {
+        _bus.settle();
+        for (int j = 0; j < 4; ++j)
+            QCoreApplication::processEvents();
+    }
+}
+
+bool GuandanLanDevices::runUntil(const std::function<bool()> &done, int steps)
+{
+    for (int i = 0; i < steps; ++i) {
+        settle();
+        if (done())
+            return true;
+        _clock->advance(500ms);
+    }
+    settle();
+    return done();
+}
+
+bool GuandanLanDevices::openTable(int joiners, QString *problem)
+{
+    const auto fail = [&](const QString &why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
+    Device &host = addDevice(u"Host"_s);
+    static const QStringList names = {u"Ann"_s, u"Bo"_s, u"Cy"_s, u"Di"_s};
+    for (int i = 0; i < joiners; ++i)
+        addDevice(names.at(i));
+    host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
+    host.screen->changeLocalSeat(GuandanSeat::north);
+    settle();
+    if (!host.state().roomId)
+        return fail(u"the host has no room"_s);
+    _roomId = *host.state().roomId;
+    // The advert tells the others where the room is.
+    _clock->advance(GuandanLanSession::advertPeriod);
+    settle();
+    for (size_t i = 1; i < _devices.size(); ++i) {
+        Device &joiner = *_devices[i];
+        if (!joiner.screen->lan()->nearbyRooms().contains(_roomId))
+            return fail(joiner.identity.name + u" does not list the room"_s);
+        joiner.screen->joinLocalSeat(_roomId);
+        settle();
+        if (joiner.screen->surface() != GuandanGameSurface::phonePlayer)
+            return fail(joiner.identity.name + u" was not admitted"_s);
+    }
+    // Seats, then teams, then everyone ready: a new line-up asks for new
+    // deal-seed commitments.
+    for (size_t i = 1; i < _devices.size(); ++i) {
+        for (const auto seat : guandanSeats) {
+            bool taken = false;
+            for (const auto &player : host.state().players())
+                taken = taken || player.seat == seat;
+            if (!taken) {
+                _devices[i]->screen->changeLocalSeat(seat);
+                break;
+            }
+        }
+        settle();
+    }
+    for (const auto &player : host.state().players()) {
+        if (player.seat == GuandanSeat::south)
+            host.screen->assignTeammate(player.id);
+    }
+    settle();
+    for (auto &device : _devices) {
+        device->screen->markLocalReadyIfJoined();
+        settle();
+    }
+    if (_devices.size() < 4)
+        return true;
+    const bool dealt = runUntil([&] {
+        return std::all_of(_devices.begin(), _devices.end(), [](const auto &device) {
+            return device->state().phase == GuandanGamePhase::playing;
+        });
+    });
+    return dealt ? true : fail(u"no deal; the host is "_s + toWire(host.state().phase));
+}
+
+bool GuandanLanDevices::playUntilScored(const std::vector<Device *> &players)
+{
+    for (Device *device : players)
+        device->screen->toggleLocalDelegation();
+    return runUntil([&] {
+        return std::all_of(players.begin(), players.end(), [](const Device *device) {
+            return !device->state().roundSummaries.isEmpty();
+        });
+    });
+}
+
+} // namespace vantrel::test

@@ -1,0 +1,59 @@
+// Guandan session screens on several devices joined through an in-memory
+// frame relay (every frame written as JSON and read back), on one fake clock:
+// a host at north, joiners admitted through the host, and the steps that
+// bring the table to its deal and play the round out.
+#pragma once
+
+#include "domain/core/device_identity.h"
+#include "presentation/games/guandan/guandan_session_game_screen.h"
+#include "support/fake_clock.h"
+#include "support/lan_game_bus.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vantrel::test {
+
+class GuandanLanDevices
+{
+public:
+    struct Device
+    {
+        DeviceIdentity identity;
+        LanGameBus::Peer *peer = nullptr;
+        std::unique_ptr<GuandanSessionGameScreen> screen;
+
+        const GuandanSessionState &state() const { return screen->controller().state(); }
+        QString playerId() const { return state().localPlayerId.value_or(QString()); }
+    };
+
+    GuandanLanDevices();
+    ~GuandanLanDevices();
+
+    Device &addDevice(const QString &name);
+    Device &device(size_t index) { return *_devices.at(index); }
+    const std::vector<std::unique_ptr<Device>> &devices() const { return _devices; }
+    LanGameBus &bus() { return _bus; }
+    FakeClock &clock() { return *_clock; }
+    const QString &roomId() const { return _roomId; }
+
+    // Delivers every frame and lets every screen react, until all is quiet.
+    void settle();
+    // Moves the clock in half-second steps until the condition holds.
+    bool runUntil(const std::function<bool()> &done, int steps = 600);
+    // A host at north and `joiners` devices joined, ready and teamed up;
+    // false (with the reason) when a step did not come about.
+    bool openTable(int joiners, QString *problem = nullptr);
+    // Hands every listed device's turns to its robot and plays until each
+    // has scored the round.
+    bool playUntilScored(const std::vector<Device *> &players);
+
+private:
+    std::shared_ptr<FakeClock> _clock = std::make_shared<FakeClock>();
+    LanGameBus _bus;
+    std::vector<std::unique_ptr<Device>> _devices;
+    QString _roomId;
+};
+
+} // namespace vantrel::test
