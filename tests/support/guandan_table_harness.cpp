@@ -226,41 +226,4 @@ GuandanSessionState GuandanTableHarness::finishedGameWithEvents(qsizetype events
     return host.state();
 }
 
-Json guandanPublicTable(const GuandanSessionState &state)
-{
-    Json json = Json::object();
-    json["roomId"] = state.roomId.value_or(QString());
-    json["phase"] = toWire(state.phase);
-    json["levelRank"] = toWire(state.levelRank);
-    Json participants = Json::array();
-    for (const auto &participant : state.participants)
-        participants.push_back(participant.toJson());
-    json["participants"] = participants;
-    json["finished"] = state.finishedPlayerIds;
-    Json counts = Json::object();
-    for (const auto &[id, count] : state.handCountsByPlayerId)
-        counts[id.toStdString()] = count;
-    json["counts"] = counts;
-    Json scores = Json::object();
-    for (const auto &[team, score] : state.teamScores)
-        scores[team.toStdString()] = score;
-    json["scores"] = scores;
-    Json rounds = Json::array();
-    for (const auto &summary : state.roundSummaries) {
-        Json round = summary.toJson();
-        round.erase("startedAt");
-        round.erase("endedAt");
-        rounds.push_back(round);
-    }
-    json["rounds"] = rounds;
-    QStringList ids;
-    for (const auto &event : state.events) {
-        if (event->type() != GuandanGameEventType::score)
-            ids.append(event->eventId);
-    }
-    ids.sort();
-    json["events"] = ids;
-    return json;
-}
-
 } // namespace vantrel::test

@@ -58,11 +58,16 @@ TEST(GuandanLanNetns, FourDevicesSitAtOneTableTalkInItsVoiceRoomAndPlayARound)
     }
     // Seats, then teams, then everyone ready: a new line-up asks for new
     // deal-seed commitments.
+    const auto seesSeats = [](ControllerProcess &peer, int seated) {
+        return peer.waitFor([&](const Json &event) {
+            return isEvent(event, "table") && event["seated"] == seated;
+        });
+    };
     for (int i = 1; i < 4; ++i) {
+        // Each takes a seat the others' are known to have left free.
+        ASSERT_TRUE(seesSeats(peers[i], i)) << peers[i].log().toStdString();
         ASSERT_EQ(peers[i].command(Json{{"cmd", "sit"}})["ok"], true) << i;
-        ASSERT_TRUE(host.waitFor([&](const Json &event) {
-            return isEvent(event, "table") && event["seated"] == i + 1;
-        })) << host.log().toStdString();
+        ASSERT_TRUE(seesSeats(host, i + 1)) << host.log().toStdString();
     }
     ASSERT_EQ(host.command(Json{{"cmd", "team"}})["ok"], true) << host.log().toStdString();
     for (int i = 0; i < 4; ++i)

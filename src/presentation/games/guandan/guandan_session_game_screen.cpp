@@ -182,6 +182,8 @@ GuandanSessionGameScreen::~GuandanSessionGameScreen()
     _disposed = true;
     if (_lan && _controller->state().roomId)
         _lan->localPlayerLeft(*_controller->state().roomId);
+    if (_lan && _inputs.controller)
+        _inputs.controller->setGroupCallVoiceRoom(std::nullopt);
     _lan.reset();
     _controller->disconnect(this);
     _effects->dispose();
