@@ -130,7 +130,7 @@ QCoro::Task<void> VantrelHome::awaitSnapshot(SnapshotFuture future)
 {
     std::optional<GameHomeSnapshot> snapshot;
     try {
-        auto waiting = whileAlive(this, future);
+        auto waiting = whileAlive(&_lifetime, future);
         snapshot = co_await waiting;
     } catch (const std::exception &error) {
         if (_watchedSnapshot && _watchedSnapshot->isSameAs(future)) {
@@ -153,7 +153,7 @@ QCoro::Task<std::optional<GameHomeSnapshot>> VantrelHome::currentSnapshot()
     if (!_inputs.gameHomeSnapshot)
         co_return std::nullopt;
     try {
-        auto waiting = whileAlive(this, *_inputs.gameHomeSnapshot);
+        auto waiting = whileAlive(&_lifetime, *_inputs.gameHomeSnapshot);
         co_return co_await waiting;
     } catch (const std::exception &) {
         co_return std::nullopt;

@@ -227,6 +227,10 @@ private:
     bool _snapshotFailed = false;
     bool _hubUpdateQueued = false;
     ExitConfirmation _confirmExit;
+    // Last, so it goes first as the home goes: waits it owns end while the
+    // home is still whole, and a frame that checks it after a wait sees the
+    // home gone (a QWidget says "destroyed" only once its own part is gone).
+    QObject _lifetime;
 };
 
 } // namespace vantrel

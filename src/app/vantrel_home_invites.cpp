@@ -46,7 +46,7 @@ std::optional<QString> blankToNone(const std::optional<QString> &text)
 
 QCoro::Task<void> VantrelHome::startGroupGame(GroupConversation group)
 {
-    const QPointer<VantrelHome> self(this);
+    const QPointer<QObject> self(&_lifetime);
     auto waiting = currentSnapshot();
     const std::optional<GameHomeSnapshot> snapshot = co_await waiting;
     if (!self)
@@ -163,7 +163,7 @@ void VantrelHome::joinGameInvite(const GameLaunchInvite &invite)
 
 QCoro::Task<void> VantrelHome::joinGameInviteAsync(GameLaunchInvite invite)
 {
-    const QPointer<VantrelHome> self(this);
+    const QPointer<QObject> self(&_lifetime);
     if (invite.isExpired()) {
         showMessage(u"Game invite has expired."_s);
         co_return;
@@ -208,7 +208,7 @@ bool VantrelHome::isLocalGameInviteHost(const GameLaunchInvite &invite) const
 QCoro::Task<std::optional<GameRoomLaunch>> VantrelHome::roomForInvite(LanGame game,
                                                                       GameLaunchInvite invite)
 {
-    const QPointer<VantrelHome> self(this);
+    const QPointer<QObject> self(&_lifetime);
     const std::optional<QString> secret = blankToNone(invite.roomKey);
     // A member's lookup names the host too; the invitation's key is the secret.
     const auto look = [&]() -> std::optional<GameRoomLaunch> {
@@ -239,7 +239,7 @@ QCoro::Task<std::optional<GameRoomLaunch>> VantrelHome::roomForInvite(LanGame ga
 QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package,
                                                      GameLaunchInvite invite)
 {
-    const QPointer<VantrelHome> self(this);
+    const QPointer<QObject> self(&_lifetime);
     if (package.packageFormat == GamePackageFormat::vrma) {
         TransferAppController *controller = _inputs.controller;
         if (!controller || !controller->identity())

@@ -16,7 +16,7 @@ namespace vantrel {
 QCoro::Task<void> VantrelHome::openMiniAppPackage(GamePackageManifest package,
                                                   std::optional<GameRoomLaunch> roomIntent)
 {
-    const QPointer<VantrelHome> self(this);
+    const QPointer<QObject> self(&_lifetime);
     const std::shared_ptr<MiniAppInstallController> installer = _inputs.miniAppInstallController;
     if (!installer) {
         showMessage(u"Mini app is not ready to open."_s);
@@ -31,9 +31,9 @@ QCoro::Task<void> VantrelHome::openMiniAppPackage(GamePackageManifest package,
         if (stored->status == MiniAppCatalogInstallStatus::installing)
             co_return;
     }
-    const auto progress = [self](const MiniAppCatalogInstallState &state) {
+    const auto progress = [self, this](const MiniAppCatalogInstallState &state) {
         if (self)
-            self->setMiniAppInstallState(state);
+            setMiniAppInstallState(state);
     };
     MiniAppCatalogInstallState state;
     if (stored != _miniAppInstallStates.cend() &&
@@ -78,7 +78,7 @@ void VantrelHome::setMiniAppInstallState(const MiniAppCatalogInstallState &state
 
 QCoro::Task<void> VantrelHome::refreshMiniAppInstallStates()
 {
-    const QPointer<VantrelHome> self(this);
+    const QPointer<QObject> self(&_lifetime);
     auto waiting = currentSnapshot();
     const std::optional<GameHomeSnapshot> snapshot = co_await waiting;
     if (!self || !snapshot)

@@ -6,9 +6,20 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace vantrel {
+
+namespace {
+
+QString droppedText()
+{
+    return QStringLiteral("The request was dropped: its client was closed.");
+}
+
+} // namespace
 
 PeerHttpError PeerHttpError::withBody(const QString &prefix, const PeerHttpResponse &response,
                                       const QUrl &url)
@@ -58,13 +69,17 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
         Completer<void> finished;
     };
     auto state = std::make_shared<State>();
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        _manager->sendCustomRequest(request, method, body), [](QNetworkReply *r) {
-            r->disconnect();
-            r->abort();
-            r->deleteLater();
-        });
-    QNetworkReply *raw = reply.get();
+    QNetworkReply *raw = _manager->sendCustomRequest(request, method, body);
+    // The manager deletes its replies when it goes (its client destroyed
+    // mid-request): the reply is then never touched again.
+    QPointer<QNetworkReply> alive(raw);
+    const auto release = qScopeGuard([alive] {
+        if (!alive)
+            return;
+        alive->disconnect();
+        alive->abort();
+        alive->deleteLater();
+    });
 
     using Reason = PeerConnectionError::Reason;
     const auto fail = [state, raw](const QString &text, Reason reason) {
@@ -93,6 +108,15 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
             fail(QStringLiteral("Response body is too large."), Reason::tooLarge);
     });
     QObject::connect(raw, &QNetworkReply::finished, raw, [state] { state->finished.complete(); });
+    // A reply deleted unfinished never says so; without this the wait below
+    // would stay suspended for good. Its waiter resumes on a later turn.
+    QObject::connect(raw, &QObject::destroyed, [state] {
+        if (!state->failure) {
+            state->failure = droppedText();
+            state->reason = PeerConnectionError::Reason::failed;
+        }
+        state->finished.complete();
+    });
     connectTimer.start(_connectTimeout);
     deadlineTimer.start(_deadline);
     if (raw->isFinished())
@@ -103,6 +127,8 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
     deadlineTimer.stop();
     if (state->failure)
         throw PeerConnectionError(*state->failure, url, state->reason);
+    if (!alive)
+        throw PeerConnectionError(droppedText(), url);
     state->received += raw->readAll();
     if (state->received.size() > maxReplyBytes)
         throw PeerConnectionError(QStringLiteral("Response body is too large."), url,

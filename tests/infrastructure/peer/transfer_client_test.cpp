@@ -404,4 +404,20 @@ TEST(PeerHttpClient, GivesUpOnSilentPeersAndUnreachableOnes)
     }
 }
 
+// The client going while its request waits on a silent peer (its manager
+// takes the reply along) ends the request with an error: nothing stays
+// suspended on an answer that can no longer come.
+TEST(PeerHttpClient, AClientClosedMidRequestEndsTheRequest)
+{
+    ScriptedPeer peer;
+    peer.silent = true;
+    auto client = std::make_unique<PeerHttpClient>();
+    QCoro::Task<PeerHttpResponse> request =
+        client->get(QUrl(QStringLiteral("http://%1/held").arg(peer.endpoint())));
+    ASSERT_TRUE(waitUntil([&] { return !peer.seen.isEmpty(); }));
+    client.reset();
+    EXPECT_EQ(failureOf([&] { await(std::move(request), 5s); }),
+              u"The request was dropped: its client was closed.");
+}
+
 } // namespace

@@ -247,7 +247,7 @@ public:
 HoldemRaiseControl::HoldemRaiseControl(QWidget *parent)
     : QWidget(parent), _caption(new QLabel(this)), _value(new QLabel(this)),
       _highest(new QLabel(this)), _token(new QLabel(this)), _slider(new QSlider(Qt::Horizontal)),
-      _impl(new Impl)
+      _impl(std::make_unique<Impl>())
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -312,6 +312,8 @@ HoldemRaiseControl::HoldemRaiseControl(QWidget *parent)
             report(value);
     });
 }
+
+HoldemRaiseControl::~HoldemRaiseControl() = default;
 
 void HoldemRaiseControl::apply(const HoldemRaiseControlModel &model,
                                const TexasHoldemStrings &strings, bool compact)

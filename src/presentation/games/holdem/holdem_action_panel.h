@@ -14,6 +14,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -119,6 +120,7 @@ class HoldemRaiseControl : public QWidget
 
 public:
     explicit HoldemRaiseControl(QWidget *parent = nullptr);
+    ~HoldemRaiseControl() override;
 
     void apply(const HoldemRaiseControlModel &model, const TexasHoldemStrings &strings,
                bool compact);
@@ -146,7 +148,7 @@ private:
     QLabel *_token;
     QSlider *_slider;
     class Impl;
-    Impl *_impl;
+    std::unique_ptr<Impl> _impl;
 };
 
 // Label, winner line and hand line, with an optional button to the right.
