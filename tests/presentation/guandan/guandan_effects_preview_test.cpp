@@ -153,10 +153,9 @@ TEST_F(GuandanEffectsCatalogTest, VisualEffectsPlayTheirAnimationAndOnlyTheirOwn
         EXPECT_TRUE(page.stage()->isRunning()) << c.id.toStdString();
     }
     // Replaying the same effect starts its animation over.
-    QTest::qWait(50);
-    const qreal later = page.stage()->progress();
+    page.stage()->showFrame(0.5);
     page.playVisual(visual(u"legacy-turn-ripple"_s));
-    EXPECT_LT(page.stage()->progress(), later);
+    EXPECT_LT(page.stage()->progress(), 0.5);
 }
 
 TEST_F(GuandanEffectsCatalogTest, VoiceGroupsFollowPackAndLanguageAndRebuildsStopSounds)
