@@ -160,6 +160,9 @@ private:
     // Hosting.
     void rebuildHostController(bool includeEmptySeats);
     void rebuildForLobbyConfig();
+    // A lobby setting changed: the status clears, the table is rebuilt and,
+    // when the change shows to others, the room is announced again.
+    void lobbyConfigChanged(bool announce);
     std::vector<TexasHoldemParticipant> participantsForConfig(bool includeEmptySeats) const;
     int lobbySeatCapacity() const;
     void configureLocalSeat();

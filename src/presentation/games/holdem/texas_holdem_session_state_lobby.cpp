@@ -40,46 +40,44 @@ void TexasHoldemSessionState::setTableName(const QString &text)
     broadcastRoomFrame();
 }
 
+void TexasHoldemSessionState::lobbyConfigChanged(bool announce)
+{
+    setStatus(std::nullopt);
+    rebuildForLobbyConfig();
+    if (announce)
+        broadcastRoomFrame();
+    Q_EMIT changed();
+}
+
 void TexasHoldemSessionState::setSeatCount(int count)
 {
     _seatCount = count;
-    setStatus(std::nullopt);
-    rebuildForLobbyConfig();
-    broadcastRoomFrame();
-    Q_EMIT changed();
+    lobbyConfigChanged(true);
 }
 
 void TexasHoldemSessionState::setStartingStack(qint64 stack)
 {
     _startingStack = stack;
-    setStatus(std::nullopt);
-    rebuildForLobbyConfig();
-    Q_EMIT changed();
+    lobbyConfigChanged(false);
 }
 
 void TexasHoldemSessionState::setSmallBlind(qint64 blind)
 {
     _smallBlind = blind;
     _bigBlind = std::max(_bigBlind, blind * 2);
-    setStatus(std::nullopt);
-    rebuildForLobbyConfig();
-    Q_EMIT changed();
+    lobbyConfigChanged(false);
 }
 
 void TexasHoldemSessionState::setBigBlind(qint64 blind)
 {
     _bigBlind = blind;
-    setStatus(std::nullopt);
-    rebuildForLobbyConfig();
-    Q_EMIT changed();
+    lobbyConfigChanged(false);
 }
 
 void TexasHoldemSessionState::setFillEmptySeatsWithBots(bool on)
 {
     _fillEmptySeatsWithBots = on;
-    setStatus(std::nullopt);
-    rebuildForLobbyConfig();
-    Q_EMIT changed();
+    lobbyConfigChanged(false);
 }
 
 void TexasHoldemSessionState::setRequirePassword(bool on)
