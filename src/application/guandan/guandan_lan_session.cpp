@@ -232,8 +232,9 @@ void GuandanLanSession::handleRoom(const LanGameFrame &envelope)
             _seats.learn(frame.value("playerDeviceIds", Json::object()));
             if (const auto local = localDeviceId();
                 atThisTable || (local && _seats.participantOf(*local))) {
-                applyLog(findKey(frame, "events"));
-                confirmJoinFromRoom(room.id);
+                const Json *events = findKey(frame, "events");
+                applyLog(events);
+                confirmJoinFromRoom(room.id, events);
                 // A table taken again from the host after an event it never took.
                 if (!_pendingJoinRequestId)
                     _pendingJoinRoomId.reset();

@@ -159,6 +159,8 @@ private:
 
     // Events.
     void broadcastEvent(const GuandanEventPtr &event);
+    // Whether the host took this device in at the room and its log is here.
+    bool holdsPlaceAt(const QString &roomId) const;
     void applyLog(const Json *events);
     void trackPending(const QString &eventId, const QString &roomId, const Json &frame);
     void acknowledge(const QString &eventId);
@@ -175,7 +177,9 @@ private:
     // Pulls, lobby, voice room.
     void pull(const RemoteDevice &device);
     void removeNearbyRoom(const QString &roomId);
-    void confirmJoinFromRoom(const QString &roomId);
+    // A room frame showing this device seated settles a pending join; the log
+    // goes in again when the screen starts the table afresh for it.
+    void confirmJoinFromRoom(const QString &roomId, const Json *events);
     void maybeStartVoiceRoom();
     void notifyChanged();
 

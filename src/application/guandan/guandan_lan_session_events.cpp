@@ -82,6 +82,11 @@ void GuandanLanSession::handleEvent(const LanGameFrame &envelope)
             return;
         }
     }
+    if (!amHost && !holdsPlaceAt(roomId))
+        // Before the host takes this device in, the room's events come whole
+        // and in order with its answer; one applied early could land before
+        // the event it follows and be lost for good.
+        return;
     if (fromHost)
         acknowledge(event->eventId);
     const bool applied = _controller->applyPublicEvent(event);
@@ -100,6 +105,14 @@ void GuandanLanSession::handleEvent(const LanGameFrame &envelope)
         _seats.release(left->playerId);
     if (!closeRoomIfEmpty(roomId))
         scheduleRoomAdvertisement();
+}
+
+bool GuandanLanSession::holdsPlaceAt(const QString &roomId) const
+{
+    const auto local = localDeviceId();
+    const auto held = local ? _seats.participantOf(*local) : std::nullopt;
+    const auto &state = _controller->state();
+    return held && state.roomId == roomId && state.participantById(*held).has_value();
 }
 
 void GuandanLanSession::abandonSeat(const QString &deviceId)

@@ -236,7 +236,7 @@ void GuandanLanSession::handleJoinRejected(const LanGameFrame &envelope)
     notifyChanged();
 }
 
-void GuandanLanSession::confirmJoinFromRoom(const QString &roomId)
+void GuandanLanSession::confirmJoinFromRoom(const QString &roomId, const Json *events)
 {
     if (!_pendingJoinRequestId || !_controller)
         return;
@@ -254,6 +254,7 @@ void GuandanLanSession::confirmJoinFromRoom(const QString &roomId)
     _pendingJoinRoomId.reset();
     if (_hooks.joinAccepted)
         _hooks.joinAccepted(*participant);
+    applyLog(events);
 }
 
 void GuandanLanSession::roomCreated(const QString &password)

@@ -67,7 +67,9 @@ TEST(GuandanLanNetns, FourDevicesSitAtOneTableTalkInItsVoiceRoomAndPlayARound)
         // Each takes a seat the others' are known to have left free.
         ASSERT_TRUE(seesSeats(peers[i], i)) << peers[i].log().toStdString();
         ASSERT_EQ(peers[i].command(Json{{"cmd", "sit"}})["ok"], true) << i;
-        ASSERT_TRUE(seesSeats(host, i + 1)) << host.log().toStdString();
+        ASSERT_TRUE(seesSeats(host, i + 1))
+            << host.log().toStdString() << "\n--- the device that sat:\n"
+            << peers[i].log().toStdString();
     }
     ASSERT_EQ(host.command(Json{{"cmd", "team"}})["ok"], true) << host.log().toStdString();
     for (int i = 0; i < 4; ++i)

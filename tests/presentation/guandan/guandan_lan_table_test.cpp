@@ -321,4 +321,51 @@ TEST_F(GuandanLanTableTest, AClientEventIsResentUntilEchoedAndOneNeverTakenIsUnd
     EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 
+TEST_F(GuandanLanTableTest, EventsHeardBeforeJoiningAndALostAnswerStillGiveTheHostsTable)
+{
+    Device &host = table.addDevice(u"Host"_s);
+    Device &ann = table.addDevice(u"Ann"_s);
+    Device &bo = table.addDevice(u"Bo"_s);
+    // Ann and Bo come onto the network after the room was made, so they
+    // never hear its first event, and then hear the host move seats.
+    bus.setListed(ann.identity.id, false);
+    bus.setListed(bo.identity.id, false);
+    host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
+    table.settle();
+    bus.setListed(ann.identity.id, true);
+    bus.setListed(bo.identity.id, true);
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    roomId = host.state().roomId.value_or(QString());
+    ASSERT_TRUE(bo.screen->lan()->nearbyRooms().contains(roomId));
+    host.screen->changeLocalSeat(GuandanSeat::east);
+    table.settle();
+    EXPECT_FALSE(ann.state().roomId) << "a table this device is not at stays the host's";
+
+    ann.screen->joinLocalSeat(roomId);
+    table.settle();
+    // Bo's answer is lost: the next advert shows it seated and brings the log.
+    bool dropped = false;
+    const auto deliver = bo.peer->onFrame;
+    bo.peer->onFrame = [&, deliver](const LanGameFrame &frame) {
+        if (!dropped && frame.frame.value("type", std::string()) == guandan_lan::joinAcceptedFrame)
+            dropped = true;
+        else
+            deliver(frame);
+    };
+    bo.screen->joinLocalSeat(roomId);
+    table.settle();
+    ASSERT_TRUE(dropped);
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+
+    EXPECT_EQ(host.state().participantById(host.playerId())->seat, GuandanSeat::east);
+    EXPECT_EQ(bo.playerId(), u"player-2"_s);
+    EXPECT_EQ(bo.screen->surface(), GuandanGameSurface::phonePlayer);
+    for (const Device *joiner : {&ann, &bo})
+        EXPECT_EQ(guandanPublicTable(joiner->state()).dump(),
+                  guandanPublicTable(host.state()).dump())
+            << joiner->identity.name.toStdString();
+}
+
 } // namespace

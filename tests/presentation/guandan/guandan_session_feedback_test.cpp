@@ -6,6 +6,8 @@
 #include "presentation/games/guandan/guandan_table_toast.h"
 #include "support/guandan_cards.h"
 
+#include <QTest>
+
 using namespace vantrel;
 using namespace vantrel::test;
 
@@ -364,11 +366,13 @@ TEST_F(GuandanScreenFeedbackTest, ARoundPlayedThroughTheScreenSoundsEachPlaceAnd
     EXPECT_GT(played->count(u"turn_start_self.mp3"_s), 0);
     EXPECT_GT(played->count(u"turn_start_opponent.mp3"_s), 0);
 
-    // A screen opened later does not hear the old events again.
+    // A screen opened later does not hear the old events again. The last plays' timed steps
+    // (a bomb's landing comes up to 1.4 s after it) run on real time: let them end first.
+    QTest::qWait(1500);
     played->clear();
     screen->resize(1280, 790);
     settle();
-    EXPECT_TRUE(played->isEmpty());
+    EXPECT_TRUE(played->isEmpty()) << played->join(u' ').toStdString();
 }
 
 } // namespace
