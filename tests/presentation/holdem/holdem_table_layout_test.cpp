@@ -23,6 +23,16 @@ bool inside(const QRectF &inner, const QRectF &outer)
            inner.right() <= outer.right() && inner.bottom() <= outer.bottom();
 }
 
+// Phones, desktops and the table areas the screens leave between their bars.
+const QSizeF tableSizes[] = {{1920, 1080}, {1280, 720}, {390, 844},  {360, 640}, {720, 430},
+                             {1100, 430},  {430, 668},  {1280, 530}, {900, 430}};
+
+bool overlap(const QRectF &a, const QRectF &b)
+{
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() &&
+           b.top() < a.bottom();
+}
+
 } // namespace
 
 TEST(HoldemTableLayout, GeometryOfWideAndCompactViews)
@@ -91,10 +101,7 @@ TEST(HoldemTableLayout, SlotsAndBetSpotsOfTwoSeats)
 
 TEST(HoldemTableLayout, RingTableForTwoToTenSeatsInBothLayouts)
 {
-    // Phones, desktops and the table areas the screens leave between their bars.
-    const QSizeF sizes[] = {{1920, 1080}, {1280, 720}, {390, 844}, {360, 640},
-                            {720, 430},   {1100, 430}, {430, 668}, {1280, 530}};
-    for (const QSizeF &size : sizes) {
+    for (const QSizeF &size : tableSizes) {
         const auto layout = HoldemTableLayout::forSize(size);
         const QRectF view(QPointF(0, 0), size);
         const QRectF board = layout.boardRect.adjusted(-8, -8, 8, 8);
@@ -137,6 +144,45 @@ TEST(HoldemTableLayout, RingTableForTwoToTenSeatsInBothLayouts)
                 }
             }
         }
+    }
+}
+
+// What the viewer reads of the table: every drawn marker whole beside its
+// tray, and every bet clear of the markers, the board, the pot and the tray,
+// for a viewer at the first seat, at the last and without a seat.
+TEST(HoldemTableLayout, MarkersBetsAndTrayNeverCoverEachOther)
+{
+    for (const QSizeF &size : tableSizes) {
+        const auto layout = HoldemTableLayout::forSize(size);
+        const QRectF view = QRectF(QPointF(0, 0), size).adjusted(6, 6, -6, -6);
+        for (int n = 2; n <= 10; ++n) {
+            for (const int viewer : {0, n - 1, -1}) {
+                SCOPED_TRACE(QStringLiteral("%1x%2, %3 seats, viewer %4")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(n)
+                                 .arg(viewer)
+                                 .toStdString());
+                const auto shown = holdemDisplayedSeatIndexes(n, viewer);
+                std::vector<QRectF> markers;
+                for (const int i : shown) {
+                    markers.push_back(holdemDisplaySeatSlotForIndex(i, layout, n, shown).rect());
+                    EXPECT_FALSE(overlap(markers.back(), layout.localTrayRect)) << "seat " << i;
+                }
+                for (int i = 0; i < n; ++i) {
+                    const QRectF spot = holdemDisplayBetSpotRect(i, layout, n, shown, viewer);
+                    EXPECT_TRUE(inside(spot, view)) << "bet " << i;
+                    for (const QRectF &part : markers)
+                        EXPECT_FALSE(overlap(spot, part)) << "bet " << i;
+                    for (const QRectF &part :
+                         {layout.boardRect, layout.potRect, layout.localTrayRect})
+                        EXPECT_FALSE(overlap(spot, part)) << "bet " << i;
+                }
+            }
+        }
+        // The tray gives way, but its cards stay readable.
+        EXPECT_GE(layout.localTrayRect.height(),
+                  0.4 * HoldemTableLayout::localTrayNaturalSize(layout.compact).height());
     }
 }
 

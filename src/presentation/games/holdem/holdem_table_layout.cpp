@@ -48,6 +48,11 @@ QRectF centredRect(QPointF centre, QSizeF size)
             size.height()};
 }
 
+// The room kept between the viewer's tray and an opponent's marker, and how
+// far the tray may shrink to keep it.
+constexpr double trayClearance = 4;
+constexpr double minimumTrayScale = 0.4;
+
 // Touching edges do not count as an overlap.
 bool overlaps(const QRectF &a, const QRectF &b)
 {
@@ -85,9 +90,20 @@ HoldemTableLayout HoldemTableLayout::forSize(QSizeF size)
                       pot.height()};
 
     // Inset 0.18 W on both sides and 0.005 H from the bottom, scaled down to
-    // fit and never up.
+    // fit and never up; further down where it would cover an opponent's
+    // marker: either until it passes beside the marker or until it stays
+    // below it.
     const QSizeF tray = localTrayNaturalSize(compact);
-    const double scale = std::min(1.0, w * (1 - 2 * 0.18) / tray.width());
+    double scale = std::min(1.0, w * (1 - 2 * 0.18) / tray.width());
+    const double bottom = h * (1 - 0.005);
+    for (int ordinal = 0; ordinal < 6; ++ordinal) {
+        const QRectF seat = holdemReferenceSeatSlot(ordinal, size).rect();
+        const double besideScale =
+            2 * (std::max(w / 2 - seat.right(), seat.left() - w / 2) - trayClearance) /
+            tray.width();
+        const double belowScale = (bottom - seat.bottom() - trayClearance) / tray.height();
+        scale = std::min(scale, std::max({besideScale, belowScale, minimumTrayScale}));
+    }
     layout.localTrayRect = {(w - tray.width() * scale) / 2, h * (1 - 0.005) - tray.height() * scale,
                             tray.width() * scale, tray.height() * scale};
     return layout;
@@ -302,6 +318,52 @@ HoldemSeatSlot holdemDisplaySeatSlotForIndex(int index, const HoldemTableLayout 
     if (found != displayedSeatIndexes.end())
         return holdemReferenceSeatSlot(int(found - displayedSeatIndexes.begin()), layout.size);
     return layout.seatSlot(index, seatCount, showHoleCards, hasBadge);
+}
+
+QRectF holdemDisplayBetSpotRect(int index, const HoldemTableLayout &layout, int seatCount,
+                                const std::vector<int> &displayedSeatIndexes, int viewerSeatIndex)
+{
+    // The viewer sits at the bottom, behind its tray, whatever its seat.
+    const int ringIndex = index == viewerSeatIndex ? 0 : index;
+    const QRectF ring = layout.betSpotRect(ringIndex, seatCount);
+    std::vector<QRectF> blocked{layout.boardRect.adjusted(-8, -8, 8, 8),
+                                layout.localTrayRect.adjusted(-6, -6, 6, 6), layout.potRect};
+    for (const int shown : displayedSeatIndexes) {
+        blocked.push_back(
+            holdemDisplaySeatSlotForIndex(shown, layout, seatCount, displayedSeatIndexes)
+                .rect()
+                .adjusted(-2, -2, 2, 2));
+    }
+    const QRectF view = QRectF(QPointF(0, 0), layout.size).adjusted(6, 6, -6, -6);
+    const auto clear = [&](const QRectF &rect) {
+        if (rect.left() < view.left() || rect.top() < view.top() || rect.right() > view.right() ||
+            rect.bottom() > view.bottom())
+            return false;
+        return std::none_of(blocked.begin(), blocked.end(),
+                            [&rect](const QRectF &b) { return overlaps(rect, b); });
+    };
+    const bool displayed = std::find(displayedSeatIndexes.begin(), displayedSeatIndexes.end(),
+                                     index) != displayedSeatIndexes.end();
+    if (!displayed && clear(ring))
+        return ring;
+    // From the seat's marker (or its ring spot) towards the middle of the
+    // table, then fanning out to either side, to the first free place.
+    const QPointF from =
+        displayed
+            ? holdemDisplaySeatSlotForIndex(index, layout, seatCount, displayedSeatIndexes).center()
+            : ring.center();
+    const QPointF towards = layout.tableCenter - from;
+    const double base = std::atan2(towards.y(), towards.x());
+    const double reach = std::hypot(towards.x(), towards.y()) + layout.size.width() / 4;
+    for (const double turn : {0.0, 0.35, -0.35, 0.7, -0.7, 1.05, -1.05, 1.4, -1.4}) {
+        const QPointF unit(std::cos(base + turn), std::sin(base + turn));
+        for (double d = 0; d <= reach; d += 4) {
+            const QRectF rect = centredRect(from + d * unit, ring.size());
+            if (clear(rect))
+                return rect;
+        }
+    }
+    return ring;
 }
 
 } // namespace vantrel

@@ -80,4 +80,9 @@ HoldemSeatSlot holdemDisplaySeatSlotForIndex(int index, const HoldemTableLayout 
                                              const std::vector<int> &displayedSeatIndexes,
                                              bool showHoleCards = false, bool hasBadge = false);
 
+// Where a seat's bet sits: clear of every drawn marker, the board, the pot
+// and the viewer's tray; the viewer's own bet sits above its tray.
+QRectF holdemDisplayBetSpotRect(int index, const HoldemTableLayout &layout, int seatCount,
+                                const std::vector<int> &displayedSeatIndexes, int viewerSeatIndex);
+
 } // namespace vantrel
