@@ -148,7 +148,8 @@ TEST(HoldemTableLayout, RingTableForTwoToTenSeatsInBothLayouts)
 }
 
 // What the viewer reads of the table: every drawn marker whole beside its
-// tray, and every bet clear of the markers, the board, the pot and the tray,
+// tray, and every bet clear of the markers, the board, the pot, the tray and
+// the other bets,
 // for a viewer at the first seat, at the last and without a seat.
 TEST(HoldemTableLayout, MarkersBetsAndTrayNeverCoverEachOther)
 {
@@ -169,11 +170,15 @@ TEST(HoldemTableLayout, MarkersBetsAndTrayNeverCoverEachOther)
                     markers.push_back(holdemDisplaySeatSlotForIndex(i, layout, n, shown).rect());
                     EXPECT_FALSE(overlap(markers.back(), layout.localTrayRect)) << "seat " << i;
                 }
+                const auto spots = holdemDisplayBetSpotRects(layout, n, shown, viewer);
+                ASSERT_EQ(int(spots.size()), n);
                 for (int i = 0; i < n; ++i) {
-                    const QRectF spot = holdemDisplayBetSpotRect(i, layout, n, shown, viewer);
+                    const QRectF spot = spots[std::size_t(i)];
                     EXPECT_TRUE(inside(spot, view)) << "bet " << i;
                     for (const QRectF &part : markers)
                         EXPECT_FALSE(overlap(spot, part)) << "bet " << i;
+                    for (int j = 0; j < i; ++j)
+                        EXPECT_FALSE(overlap(spot, spots[std::size_t(j)])) << "bets " << j << i;
                     for (const QRectF &part :
                          {layout.boardRect, layout.potRect, layout.localTrayRect})
                         EXPECT_FALSE(overlap(spot, part)) << "bet " << i;

@@ -221,13 +221,15 @@ TEST(HoldemTableView, TenSeatsShowSixOpponentsAndEveryBet)
     for (int i = 0; i < 10; ++i)
         visibleSeats += table.part(u"texas-holdem-seat-%1"_s.arg(i))->isVisible();
     EXPECT_EQ(visibleSeats, 6);
-    // Hidden seats' bets still stand at their ring spots.
+    // Every bet stands at its spot, hidden seats' bets too.
+    const auto spots = holdemDisplayBetSpotRects(table.layout(), 10, table.displayedSeatIndexes(),
+                                                 hand.seatOf(u"p4"_s));
     for (const TexasHoldemSeatState &seat : hand.seats) {
         if (seat.committedChips > 0) {
             QGraphicsObject *bet = table.part(u"texas-holdem-seat-bet-"_s + seat.player.id);
             ASSERT_TRUE(bet) << seat.player.id.toStdString();
             EXPECT_TRUE(bet->isVisible());
-            EXPECT_EQ(bet->pos(), table.layout().betSpotRect(seat.player.seatIndex, 10).topLeft());
+            EXPECT_EQ(bet->pos(), spots[std::size_t(seat.player.seatIndex)].topLeft());
         }
     }
     // A new chip flight id starts a flight from the seat to the pot.

@@ -320,14 +320,18 @@ HoldemSeatSlot holdemDisplaySeatSlotForIndex(int index, const HoldemTableLayout 
     return layout.seatSlot(index, seatCount, showHoleCards, hasBadge);
 }
 
-QRectF holdemDisplayBetSpotRect(int index, const HoldemTableLayout &layout, int seatCount,
-                                const std::vector<int> &displayedSeatIndexes, int viewerSeatIndex)
+namespace {
+
+QRectF betSpotClearOf(int index, const HoldemTableLayout &layout, int seatCount,
+                      const std::vector<int> &displayedSeatIndexes, int viewerSeatIndex,
+                      const std::vector<QRectF> &taken)
 {
     // The viewer sits at the bottom, behind its tray, whatever its seat.
     const int ringIndex = index == viewerSeatIndex ? 0 : index;
     const QRectF ring = layout.betSpotRect(ringIndex, seatCount);
     std::vector<QRectF> blocked{layout.boardRect.adjusted(-8, -8, 8, 8),
                                 layout.localTrayRect.adjusted(-6, -6, 6, 6), layout.potRect};
+    blocked.insert(blocked.end(), taken.begin(), taken.end());
     for (const int shown : displayedSeatIndexes) {
         blocked.push_back(
             holdemDisplaySeatSlotForIndex(shown, layout, seatCount, displayedSeatIndexes)
@@ -355,7 +359,9 @@ QRectF holdemDisplayBetSpotRect(int index, const HoldemTableLayout &layout, int 
     const QPointF towards = layout.tableCenter - from;
     const double base = std::atan2(towards.y(), towards.x());
     const double reach = std::hypot(towards.x(), towards.y()) + layout.size.width() / 4;
-    for (const double turn : {0.0, 0.35, -0.35, 0.7, -0.7, 1.05, -1.05, 1.4, -1.4}) {
+    for (int step = 0; step <= 18; ++step) {
+        // 0, +10, -10, +20, -20 ... degrees, round to the far side.
+        const double turn = (step % 2 ? 1 : -1) * ((step + 1) / 2) * std::numbers::pi / 18;
         const QPointF unit(std::cos(base + turn), std::sin(base + turn));
         for (double d = 0; d <= reach; d += 4) {
             const QRectF rect = centredRect(from + d * unit, ring.size());
@@ -364,6 +370,21 @@ QRectF holdemDisplayBetSpotRect(int index, const HoldemTableLayout &layout, int 
         }
     }
     return ring;
+}
+
+} // namespace
+
+std::vector<QRectF> holdemDisplayBetSpotRects(const HoldemTableLayout &layout, int seatCount,
+                                              const std::vector<int> &displayedSeatIndexes,
+                                              int viewerSeatIndex)
+{
+    // Each seat's bet also keeps clear of the bets placed before it.
+    std::vector<QRectF> spots;
+    for (int i = 0; i < seatCount; ++i) {
+        spots.push_back(
+            betSpotClearOf(i, layout, seatCount, displayedSeatIndexes, viewerSeatIndex, spots));
+    }
+    return spots;
 }
 
 } // namespace vantrel

@@ -80,9 +80,11 @@ HoldemSeatSlot holdemDisplaySeatSlotForIndex(int index, const HoldemTableLayout 
                                              const std::vector<int> &displayedSeatIndexes,
                                              bool showHoleCards = false, bool hasBadge = false);
 
-// Where a seat's bet sits: clear of every drawn marker, the board, the pot
-// and the viewer's tray; the viewer's own bet sits above its tray.
-QRectF holdemDisplayBetSpotRect(int index, const HoldemTableLayout &layout, int seatCount,
-                                const std::vector<int> &displayedSeatIndexes, int viewerSeatIndex);
+// Where each seat's bet sits, in seat order: clear of every drawn marker,
+// the board, the pot, the viewer's tray and the other bets; the viewer's own
+// bet sits above its tray.
+std::vector<QRectF> holdemDisplayBetSpotRects(const HoldemTableLayout &layout, int seatCount,
+                                              const std::vector<int> &displayedSeatIndexes,
+                                              int viewerSeatIndex);
 
 } // namespace vantrel

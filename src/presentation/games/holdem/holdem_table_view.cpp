@@ -536,7 +536,8 @@ void HoldemTable::rebuildBets()
 {
     const TexasHoldemHandState &state = _model->state;
     const int n = int(state.seats.size());
-    const int viewer = state.seatOf(_model->localPlayerId);
+    const std::vector<QRectF> betSpots =
+        holdemDisplayBetSpotRects(_layout, n, _displayed, state.seatOf(_model->localPlayerId));
     dropParts(u"texas-holdem-seat-bet-"_s);
     dropParts(u"texas-holdem-settlement-"_s);
     QList<QGraphicsObject *> unused = _bets + _awardChips;
@@ -591,8 +592,7 @@ void HoldemTable::rebuildBets()
                 const qint64 amount = std::min(seat.committedChips, live);
                 if (amount <= 0)
                     continue;
-                const QPointF start =
-                    holdemDisplayBetSpotRect(i, _layout, n, _displayed, viewer).center();
+                const QPointF start = betSpots[std::size_t(i)].center();
                 const QPointF at = start + (target - start) * t - QPointF(0, lift);
                 HoldemPaintedItem *item = take();
                 item->setBox(QSizeF(chip, chip));
@@ -617,7 +617,7 @@ void HoldemTable::rebuildBets()
             const TexasHoldemSeatState &seat = state.seats[std::size_t(i)];
             if (seat.committedChips <= 0)
                 continue;
-            const QRectF spot = holdemDisplayBetSpotRect(i, _layout, n, _displayed, viewer);
+            const QRectF spot = betSpots[std::size_t(i)];
             HoldemPaintedItem *item = take();
             item->setBox(spot.size());
             item->setPos(spot.topLeft());
