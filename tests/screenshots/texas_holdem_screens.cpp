@@ -80,10 +80,12 @@ TexasHoldemSessionState::Inputs hostInputs()
     return inputs;
 }
 
-// A table of six after a few robot calls, as the host sees it.
-QWidget *hostTable()
+// A table of six after a few robot calls, as the host sees it, in the
+// interface's language.
+QWidget *hostTable(const ScreenshotContext &context)
 {
     auto *screen = new TexasHoldemSessionGameScreen(nullptr, hostInputs(), [] {});
+    screen->setLocale(QLocale(transferLanguageCode(context.language)));
     screen->state().setSeatCount(6);
     screen->state().startHostTable();
     screen->rebuildNow();
@@ -112,9 +114,10 @@ TexasHoldemTableSnapshot seatSnapshot(bool settled)
     return session.snapshotFor(u"player-2"_s);
 }
 
-QWidget *snapshotTable(bool settled)
+QWidget *snapshotTable(const ScreenshotContext &context, bool settled)
 {
     auto *screen = new TexasHoldemSnapshotPlayerScreen({});
+    screen->setLocale(QLocale(transferLanguageCode(context.language)));
     screen->apply(seatSnapshot(settled), u"player-2"_s);
     screen->tableView()->topBar()->setRoom(HoldemRoomLabel{u"周五夜局"_s, 2, 4});
     return screen;
@@ -142,17 +145,17 @@ QList<ScreenshotCase> texasHoldemCases()
              return static_cast<QWidget *>(screen);
          }},
         {u"holdem-host-table"_s,
-         {720, 1100},
+         {430, 720, 1100},
          760,
-         [](const ScreenshotContext &) { return hostTable(); }},
+         [](const ScreenshotContext &context) { return hostTable(context); }},
         {u"holdem-seat-table"_s,
          {720},
          760,
-         [](const ScreenshotContext &) { return snapshotTable(false); }},
+         [](const ScreenshotContext &context) { return snapshotTable(context, false); }},
         {u"holdem-seat-table-settled"_s,
          {720},
          760,
-         [](const ScreenshotContext &) { return snapshotTable(true); }},
+         [](const ScreenshotContext &context) { return snapshotTable(context, true); }},
     };
 }
 

@@ -284,6 +284,94 @@ TEST(HoldemTableView, OnlyTheViewerReadsASeatAsYou)
 }
 
 // Whatever is clicked, only actions the engine accepts leave the panel.
+// A pot and the current bet read from the engine's own state: the raise is
+// the current bet (not the minimum raise), and the levels the rules split off
+// for a folded blind and a bet not called yet are one pot to the players.
+TEST(HoldemTableView, PotAndCurrentBetFromTheEngine)
+{
+    std::vector<TexasHoldemParticipant> participants;
+    for (int i = 0; i < 4; ++i) {
+        const QString id = u"player-%1"_s.arg(i + 1);
+        participants.push_back({u"p"_s + id, id, u"P%1"_s.arg(i + 1), i});
+    }
+    TexasHoldemSessionController session(
+        participants, test::holdemStacks({1000, 1000, 1000, 1000}, u"player-"_s, 1), 10, 20, 0);
+    session.startHand(2026);
+    const auto actor = [&] {
+        const TexasHoldemHandState &hand = *session.currentHand();
+        return hand.seats[std::size_t(*hand.currentTurnIndex)].player.id;
+    };
+    HoldemTableView view;
+    view.resize(1280, 820);
+    view.show();
+    HoldemTable *table = view.table();
+
+    // The first to act raises to 70: the next one reads a bet of 70 to call
+    // although the minimum raise is 50.
+    session.applyIntent({actor(), Type::raise, 70});
+    const QString caller = actor();
+    view.setSnapshot(overTheWire(session.snapshotFor(caller)), caller);
+    ASSERT_EQ(session.currentHand()->minRaise, 50);
+    EXPECT_TRUE(partText(table, u"texas-holdem-metrics-tray"_s)
+                    .endsWith(u" | To call 70 | Current bet 70"_s))
+        << partText(table, u"texas-holdem-metrics-tray"_s).toStdString();
+
+    // It calls and the small blind folds: three levels for the rules, one pot
+    // on the table.
+    session.applyIntent({caller, Type::call, std::nullopt});
+    session.applyIntent({actor(), Type::fold, std::nullopt});
+    const QString bigBlind = actor();
+    view.setSnapshot(overTheWire(session.snapshotFor(bigBlind)), bigBlind);
+    const TexasHoldemHandState &hand = *session.currentHand();
+    ASSERT_GT(hand.pots().size(), 1u);
+    EXPECT_EQ(partText(table, u"texas-holdem-pot-badge"_s), u"170 | Main 170"_s);
+    EXPECT_FALSE(table->part(u"texas-holdem-pot-breakdown"_s));
+    EXPECT_TRUE(partText(table, u"texas-holdem-metrics-tray"_s)
+                    .endsWith(u" | To call 50 | Current bet 70"_s));
+}
+
+// The tray and the room pill speak the viewer's language like the rest of
+// the table; a name the host typed stays as typed.
+TEST(HoldemTableView, TrayAndRoomPillFollowTheLocale)
+{
+    TexasHoldemSessionController session = threeSeatTable({1000, 1000, 1000});
+    session.startHand(2026);
+    const QString viewer = u"player-1"_s;
+    struct Case
+    {
+        const char *locale;
+        QString title;
+        QString currentBet;
+        QString tableName;
+    };
+    const Case cases[] = {
+        {"en_US", u"You (on the button)"_s, u"Current bet"_s, u"Nearby Hold'em"_s},
+        {"zh_CN", u"你（庄位后手）"_s, u"当前下注"_s, u"附近德州扑克"_s},
+        {"zh_TW", u"你（莊位後手）"_s, u"當前下注"_s, u"附近德州撲克"_s},
+        {"ru_RU", u"Вы (на баттоне)"_s, u"Текущая ставка"_s, u"Холдем рядом"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        QWidget scope;
+        scope.setLocale(QLocale(QString::fromLatin1(c.locale)));
+        scope.resize(1280, 820);
+        HoldemTableView view(&scope);
+        view.resize(1280, 820);
+        scope.show();
+        view.setSnapshot(overTheWire(session.snapshotFor(viewer)), viewer);
+        const QStringList tray =
+            partText(view.table(), u"texas-holdem-metrics-tray"_s).split(u" | "_s);
+        ASSERT_EQ(tray.size(), 5);
+        EXPECT_EQ(tray[1], c.title);
+        EXPECT_TRUE(tray[4].startsWith(c.currentBet)) << tray[4].toStdString();
+        // The room's default name comes over the network in Simplified Chinese.
+        view.topBar()->setRoom(HoldemRoomLabel{u"附近德州扑克"_s, 2, 6});
+        EXPECT_EQ(view.topBar()->roomPill()->text(), c.tableName + u" 2/6"_s);
+        view.topBar()->setRoom(HoldemRoomLabel{u"周五夜局"_s, 2, 6});
+        EXPECT_EQ(view.topBar()->roomPill()->text(), u"周五夜局 2/6"_s);
+    }
+}
+
 TEST(HoldemActionPanel, ClicksLeaveOnlyLegalActions)
 {
     // The dealer acts first; the viewer sits in the small blind.

@@ -166,6 +166,28 @@ std::vector<int> holdemWinningHoleCardIndexes(const std::optional<HoldemWinningH
     return indexes;
 }
 
+std::vector<qint64> holdemPotSegments(const TexasHoldemHandState &state)
+{
+    std::vector<qint64> segments;
+    QStringList below;
+    for (const TexasHoldemPot &pot : state.pots()) {
+        if (pot.amount <= 0)
+            continue;
+        bool allInLeft = false;
+        for (const QString &id : below) {
+            const int seat = state.seatOf(id);
+            allInLeft = allInLeft || (!pot.eligiblePlayerIds.contains(id) && seat >= 0 &&
+                                      state.seats[std::size_t(seat)].isAllIn);
+        }
+        if (segments.empty() || allInLeft)
+            segments.push_back(pot.amount);
+        else
+            segments.back() += pot.amount;
+        below = pot.eligiblePlayerIds;
+    }
+    return segments;
+}
+
 int holdemSmallBlindIndex(const TexasHoldemHandState &state)
 {
     const int n = int(state.seats.size());

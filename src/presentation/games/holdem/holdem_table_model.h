@@ -91,6 +91,11 @@ std::vector<int> holdemWinningBoardCardIndexes(const std::optional<HoldemWinning
 std::vector<int> holdemWinningHoleCardIndexes(const std::optional<HoldemWinningHandCards> &cards,
                                               const TexasHoldemSeatState &seat);
 
+// The pots as players know them, main first: a side pot begins only where a
+// player still in the hand is all in. Levels the rules split off for a folded
+// player's chips, or for a bet not called yet, stay in the pot below them.
+std::vector<qint64> holdemPotSegments(const TexasHoldemHandState &state);
+
 int holdemSmallBlindIndex(const TexasHoldemHandState &state);
 int holdemBigBlindIndex(const TexasHoldemHandState &state);
 // "D", "SB", "BB" in this order, as far as they apply to the seat.

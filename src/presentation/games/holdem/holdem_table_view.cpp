@@ -6,6 +6,7 @@
 #include "presentation/games/holdem/holdem_chips.h"
 #include "presentation/games/holdem/holdem_table_art.h"
 #include "presentation/games/holdem/holdem_table_items.h"
+#include "presentation/games/holdem/texas_holdem_strings.h"
 #include "presentation/kit/icons.h"
 
 #include <QEasingCurve>
@@ -167,8 +168,22 @@ void paintLiveDot(QPainter &painter, QPointF centre)
 constexpr qreal metricsTrayWidth = HoldemTableLayout::metricsTrayWidth;
 constexpr qreal metricsTrayHeight = HoldemTableLayout::metricsTrayHeight;
 
-void paintMetricsTray(QPainter &painter, const QRectF &box, qint64 stack, qint64 callAmount,
-                      qint64 minRaise)
+// The tray's words in the viewer's language.
+struct MetricsTrayTexts
+{
+    QString title;
+    QString toCall;
+    QString canCheck;
+    QString currentBet;
+};
+
+MetricsTrayTexts metricsTrayTexts(const TexasHoldemStrings &strings)
+{
+    return {strings.trayTitle(), strings.toCall(), strings.canCheck(), strings.currentBet()};
+}
+
+void paintMetricsTray(QPainter &painter, const QRectF &box, const MetricsTrayTexts &texts,
+                      qint64 stack, qint64 callAmount, qint64 currentBet)
 {
     painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
     painter.setBrush(QColor(8, 12, 11, 210));
@@ -179,7 +194,8 @@ void paintMetricsTray(QPainter &painter, const QRectF &box, qint64 stack, qint64
     painter.setFont(pixelFont(13, QFont::Bold));
     painter.setPen(QColor(255, 255, 255, 210));
     painter.drawText(QRectF(x + 16, y, box.width() - 48, 16), Qt::AlignVCenter,
-                     u"你（庄位后手）"_s);
+                     QFontMetrics(painter.font())
+                         .elidedText(texts.title, Qt::ElideRight, int(box.width() - 48)));
     y += 20;
     const QFont big = pixelFont(38, QFont::Black);
     painter.setFont(big);
@@ -195,18 +211,20 @@ void paintMetricsTray(QPainter &painter, const QRectF &box, qint64 stack, qint64
     painter.setFont(pixelFont(10, QFont::Bold));
     painter.setPen(QColor::fromRgba(0xFFF1C15B));
     painter.drawText(pill.adjusted(0, 3, 0, -pill.height() / 2), Qt::AlignCenter,
-                     callAmount != 0 ? u"需跟注"_s : u"可看牌"_s);
+                     QFontMetrics(painter.font())
+                         .elidedText(callAmount != 0 ? texts.toCall : texts.canCheck,
+                                     Qt::ElideRight, int(pill.width() - 8)));
     painter.setFont(pixelFont(18, QFont::Black));
     painter.drawText(pill.adjusted(0, pill.height() / 2 - 4, 0, -2), Qt::AlignCenter,
                      QString::number(callAmount));
     y += 52;
     painter.setFont(pixelFont(12, QFont::DemiBold));
     painter.setPen(QColor(255, 255, 255, 150));
-    painter.drawText(QRectF(x, y, 120, 20), Qt::AlignVCenter, u"当前下注"_s);
+    painter.drawText(QRectF(x, y, 200, 20), Qt::AlignVCenter, texts.currentBet);
     painter.setFont(pixelFont(15, QFont::Bold));
     painter.setPen(Qt::white);
     painter.drawText(QRectF(x, y, box.width() - 32, 20), Qt::AlignVCenter | Qt::AlignRight,
-                     QString::number(minRaise));
+                     QString::number(currentBet));
 }
 
 std::optional<TexasHoldemShowdownResult> showdownOfSnapshotState(const TexasHoldemHandState &state)
@@ -335,6 +353,14 @@ void HoldemTable::apply(const HoldemTableModel &model)
     rebuild(false);
 }
 
+void HoldemTable::changeEvent(QEvent *event)
+{
+    // The tray's words follow the locale of the place the table sits in.
+    if (event->type() == QEvent::LocaleChange && _model)
+        rebuildLocalTray();
+    QGraphicsView::changeEvent(event);
+}
+
 void HoldemTable::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
@@ -407,10 +433,8 @@ void HoldemTable::rebuild(bool sizeChanged)
     const TexasHoldemHandState &state = _model->state;
     auto *pot = static_cast<HoldemPaintedItem *>(_pot);
     QList<PotSegment> segments;
-    for (const TexasHoldemPot &p : state.pots()) {
-        if (p.amount > 0)
-            segments.append({segments.isEmpty() ? u"Main"_s : u"Side"_s, p.amount});
-    }
+    for (const qint64 amount : holdemPotSegments(state))
+        segments.append({segments.isEmpty() ? u"Main"_s : u"Side"_s, amount});
     const qint64 total = state.potTotal();
     const bool compact = _layout.compact;
     pot->setBox(_layout.potRect.size());
@@ -693,7 +717,8 @@ void HoldemTable::rebuildLocalTray()
     const int index = viewer >= 0 ? viewer : 0;
     const TexasHoldemSeatState &seat = state.seats[std::size_t(index)];
     const qint64 callAmount = viewer >= 0 ? state.callAmountFor(viewer) : 0;
-    const qint64 minRaise = state.minRaise;
+    const qint64 currentBet = state.currentBet;
+    const MetricsTrayTexts texts = metricsTrayTexts(TexasHoldemStrings::of(this));
     const bool compact = _layout.compact;
     const QSizeF card = HoldemTableLayout::localTrayCardSize(compact);
     const qreal gap = HoldemTableLayout::localTrayCardGap(compact);
@@ -705,16 +730,24 @@ void HoldemTable::rebuildLocalTray()
     tray->setTransformOriginPoint(0, 0);
     tray->setScale(_layout.localTrayRect.width() / natural.width());
     tray->setPos(_layout.localTrayRect.topLeft());
-    QStringList words;
+    QStringList cardWords;
     for (const TexasHoldemCard &c : cards)
-        words.append(c.shortLabel());
-    tray->setText(words.join(u' '));
+        cardWords.append(c.shortLabel());
+    QStringList words{cardWords.join(u' ')};
     // A settled hand shows the stack with what the viewer won, as its seat would.
     const qint64 stack = seat.stack + (_award ? _award->winnings.valueOr(seat.player.id, 0) : 0);
-    const QString look =
-        u"%1|%2|%3|%4|%5"_s.arg(tray->text()).arg(stack).arg(callAmount).arg(minRaise).arg(compact);
-    tray->setPainter(look, [cards, card, gap, compact, stack, callAmount,
-                            minRaise](QPainter &painter, QSizeF box) {
+    // What the metrics read, as the tray's text: cards | title | stack |
+    // call pill | current bet.
+    if (!compact) {
+        words << texts.title << QString::number(stack)
+              << (callAmount != 0 ? texts.toCall : texts.canCheck) + u' ' +
+                     QString::number(callAmount)
+              << texts.currentBet + u' ' + QString::number(currentBet);
+    }
+    tray->setText(words.join(u" | "_s));
+    const QString look = tray->text() + (compact ? u" c"_s : QString());
+    tray->setPainter(look, [cards, card, gap, compact, stack, callAmount, currentBet,
+                            texts](QPainter &painter, QSizeF box) {
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal dpr = dprOf(painter);
         const qreal m = holdem_art::cardShadowMargin;
@@ -731,7 +764,7 @@ void HoldemTable::rebuildLocalTray()
             paintMetricsTray(painter,
                              QRectF(x, (box.height() - metricsTrayHeight) / 2, metricsTrayWidth,
                                     metricsTrayHeight),
-                             stack, callAmount, minRaise);
+                             texts, stack, callAmount, currentBet);
         }
     });
     tray->show();
@@ -837,7 +870,23 @@ void HoldemRoomPill::apply(const HoldemRoomLabel &room)
 
 QString HoldemRoomPill::text() const
 {
-    return u"%1 %2/%3"_s.arg(_room.name).arg(_room.players).arg(_room.capacity);
+    return u"%1 %2/%3"_s.arg(shownName()).arg(_room.players).arg(_room.capacity);
+}
+
+QString HoldemRoomPill::shownName() const
+{
+    return TexasHoldemStrings::isDefaultTableName(_room.name)
+               ? TexasHoldemStrings::of(this).defaultTableName()
+               : _room.name;
+}
+
+void HoldemRoomPill::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange) {
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 namespace {
@@ -859,7 +908,7 @@ QSize HoldemRoomPill::sizeHint() const
     const QFontMetrics bold(pixelFont(14, QFont::Bold));
     const int fixed = 2 * pillPadding + pillIcon + pillDot + 3 * pillGap +
                       bold.horizontalAdvance(roomCount(_room));
-    return {std::min(220, fixed + bold.horizontalAdvance(_room.name) + 1), 44};
+    return {std::min(220, fixed + bold.horizontalAdvance(shownName()) + 1), 44};
 }
 
 QSize HoldemRoomPill::minimumSizeHint() const
@@ -892,7 +941,7 @@ void HoldemRoomPill::paintEvent(QPaintEvent *)
     const qreal nameW = width() - pillPadding - countW - pillDot - 2 * pillGap - x;
     painter.setFont(bold);
     painter.setPen(QColor(238, 242, 239));
-    const QString name = metrics.elidedText(_room.name, Qt::ElideRight, int(std::max(0.0, nameW)));
+    const QString name = metrics.elidedText(shownName(), Qt::ElideRight, int(std::max(0.0, nameW)));
     const qreal drawnW = metrics.horizontalAdvance(name);
     painter.drawText(QRectF(x, 0, drawnW + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
     x += drawnW + pillGap;

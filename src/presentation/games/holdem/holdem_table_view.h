@@ -76,6 +76,7 @@ public:
     bool isAnimating() const;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void drawBackground(QPainter *painter, const QRectF &rect) override;
 
@@ -148,9 +149,13 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The room's name; the program's own default name in the viewer's words.
+    QString shownName() const;
+
     HoldemRoomLabel _room;
 };
 

@@ -44,6 +44,18 @@ constexpr Texts nextHandTexts{"Next hand", "Siguiente", "Main suivante", "次の
                               "다음 판",   "Дальше",    "下一局",        "下一局"};
 constexpr Texts requestTexts{"Request", "Pedir",  "Demander", "リクエスト",
                              "요청",    "Запрос", "请求",     "請求"};
+constexpr Texts trayTitleTexts{"You (on the button)", "Tú (en el botón)", "Vous (au bouton)",
+                               "あなた（ボタン）",    "나 (버튼)",        "Вы (на баттоне)",
+                               "你（庄位后手）",      "你（莊位後手）"};
+constexpr Texts toCallTexts{"To call", "Por igualar", "À suivre", "コール額",
+                            "콜 금액", "Уравнять",    "需跟注",   "需跟注"};
+constexpr Texts canCheckTexts{"Can check", "Puedes pasar", "Parole", "チェック可",
+                              "체크 가능", "Можно чек",    "可看牌", "可看牌"};
+constexpr Texts currentBetTexts{"Current bet", "Apuesta actual", "Mise actuelle", "現在のベット",
+                                "현재 베팅",   "Текущая ставка", "当前下注",      "當前下注"};
+constexpr Texts defaultTableNameTexts{"Nearby Hold'em",   "Hold'em cercano", "Hold'em à côté",
+                                      "近くのホールデム", "근처 홀덤",       "Холдем рядом",
+                                      "附近德州扑克",     "附近德州撲克"};
 
 // Lower-case language, script and region of a tag; retired codes that could
 // name one of the variants are read under their current names.
@@ -177,6 +189,37 @@ QString TexasHoldemStrings::nextHand() const
 QString TexasHoldemStrings::request() const
 {
     return pick(requestTexts, variant());
+}
+
+QString TexasHoldemStrings::trayTitle() const
+{
+    return pick(trayTitleTexts, variant());
+}
+
+QString TexasHoldemStrings::toCall() const
+{
+    return pick(toCallTexts, variant());
+}
+
+QString TexasHoldemStrings::canCheck() const
+{
+    return pick(canCheckTexts, variant());
+}
+
+QString TexasHoldemStrings::currentBet() const
+{
+    return pick(currentBetTexts, variant());
+}
+
+QString TexasHoldemStrings::defaultTableName() const
+{
+    return pick(defaultTableNameTexts, variant());
+}
+
+bool TexasHoldemStrings::isDefaultTableName(const QString &name)
+{
+    return std::any_of(defaultTableNameTexts.begin(), defaultTableNameTexts.end(),
+                       [&name](const char *text) { return name == QString::fromUtf8(text); });
 }
 
 } // namespace vantrel

@@ -1,4 +1,5 @@
-// The words of the Hold'em betting controls and result buttons. They follow
+// The words of the Hold'em betting controls, result buttons, the viewer's
+// tray and the default table name. They follow
 // the locale of the place the controls sit in, not the chat's interface
 // language; a catalogue holds only that locale and is cheap to make. The
 // locale is kept as its language tag: a region that QLocale has no data for
@@ -55,6 +56,16 @@ public:
     QString max() const;
     QString nextHand() const;
     QString request() const;
+    // The viewer's tray: its title, the pill over the amount to call, and the
+    // label of the hand's current bet.
+    QString trayTitle() const;
+    QString toCall() const;
+    QString canCheck() const;
+    QString currentBet() const;
+    // The name of a table nobody named; the table's pill shows it in the
+    // viewer's words whichever language the host named it in.
+    QString defaultTableName() const;
+    static bool isDefaultTableName(const QString &name);
 
 private:
     std::optional<QString> _languageTag;
