@@ -1,69 +1,18 @@
 #include "presentation/games/holdem/texas_holdem_session_game_screen.h"
 
-#include "presentation/games/holdem/holdem_table_view.h"
-#include "presentation/games/holdem/texas_holdem_phone_player_screen.h"
-#include "presentation/games/holdem/texas_holdem_snapshot_player_screen.h"
 #include "support/await.h"
-#include "support/lan_game_bus.h"
+#include "support/holdem_lan_devices.h"
 
 #include <QAbstractButton>
-#include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace vantrel;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// One device on the bus showing its Hold'em session screen.
-struct ScreenDevice
-{
-    ScreenDevice(test::LanGameBus &bus, const QString &id) : peer(bus.addPeer(id, id.toUpper()))
-    {
-        TexasHoldemSessionState::Inputs inputs;
-        inputs.identity =
-            TexasHoldemSessionState::Identity{peer.deviceId(), peer.name(), peer.publicKey()};
-        inputs.seedSource = [] { return 2026; };
-        screen =
-            std::make_unique<TexasHoldemSessionGameScreen>(&peer, inputs, [this] { ++closes; });
-        screen->resize(720, 760);
-        screen->show();
-        peer.onFrame = [this](const LanGameFrame &frame) {
-            screen->state().handleFrame(lanFrameAs<TexasHoldemLanFrame>(frame));
-        };
-    }
-
-    ~ScreenDevice() { peer.onFrame = nullptr; }
-
-    QWidget *closeButton() const
-    {
-        return screen->findChild<QWidget *>(u"texas-holdem-close-button"_s);
-    }
-
-    // The table on screen, or null in the lobby and the waiting screen.
-    HoldemTableView *shownTable() const
-    {
-        QWidget *current = screen->findChild<QStackedWidget *>()->currentWidget();
-        if (auto *host = qobject_cast<TexasHoldemPhonePlayerScreen *>(current))
-            return host->tableView();
-        if (auto *seat = qobject_cast<TexasHoldemSnapshotPlayerScreen *>(current))
-            return seat->tableView();
-        return nullptr;
-    }
-
-    void rebuild(test::LanGameBus &bus)
-    {
-        bus.settle();
-        screen->rebuildNow();
-    }
-
-    test::LanGameBus::Peer &peer;
-    std::unique_ptr<TexasHoldemSessionGameScreen> screen;
-    int closes = 0;
-};
+using ScreenDevice = test::HoldemLanScreenDevice;
 
 // Bars that run across the top of the screen, each counted once.
 int topBarsOf(const ScreenDevice &device)
