@@ -5,7 +5,7 @@
 // each seat its view). Each hand is checked or called down and the next one
 // dealt; median and p95 of all actions as counters.
 //
-//   scripts/bench holdemlan [--benchmark_min_time=2]
+//   scripts/bench holdemlan
 #include "presentation/games/holdem/texas_holdem_host_table_state.h"
 #include "screen_benchmark_main.h"
 #include "support/await.h"
