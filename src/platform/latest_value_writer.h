@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vantrel {
 
@@ -31,6 +32,31 @@ public:
     // A save nobody waits for; a failure is logged with `what`.
     void saveInBackground(T value, QString what) { spawn(save(std::move(value)), std::move(what)); }
     bool isWriting() const { return _state->writing; }
+    // Completes once every save requested before it has been written or has failed.
+    QCoro::Task<void> idle()
+    {
+        if (!_state->writing)
+            co_return;
+        const Completer<void> idle = _state->idle;
+        co_await idle;
+    }
+
+    // The newest value requested and not yet being written, with what its
+    // requests wait for, taken over by a caller that writes it itself (when
+    // the event loop will not run again).
+    struct Pending
+    {
+        T value;
+        Completer<void> done;
+    };
+    std::optional<Pending> takePending()
+    {
+        if (!_state->next)
+            return std::nullopt;
+        Pending pending{std::move(*_state->next), std::exchange(_state->nextDone, {})};
+        _state->next.reset();
+        return pending;
+    }
 
 private:
     struct State
@@ -39,6 +65,7 @@ private:
         bool writing = false;
         std::optional<T> next;
         Completer<void> nextDone;
+        Completer<void> idle;
     };
 
     Completer<void> request(T value)
@@ -66,6 +93,7 @@ private:
             }
         }
         state->writing = false;
+        std::exchange(state->idle, {}).complete();
     }
 
     std::shared_ptr<State> _state;

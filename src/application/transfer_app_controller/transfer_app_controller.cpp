@@ -63,17 +63,14 @@ TransferAppController::TransferAppController(
       _runtimeInstanceId(randomHex(16)), _callMediaFactory(_environment.callMediaFactory),
       _settingsWriter([store = _settingsStore](AppSettings settings) {
           return store->save(std::move(settings));
-      }),
-      _messagesWriter([store = _historyStore](QList<IncomingMessage> messages) {
-          return store->saveMessages(std::move(messages));
-      }),
-      _transfersWriter([store = _historyStore](QList<FileTransferTask> tasks) {
-          return store->saveTransfers(std::move(tasks));
-      }),
-      _groupsWriter([store = _historyStore](QList<GroupConversation> groups) {
-          return store->saveGroups(std::move(groups));
       })
 {
+    // A window that outlives the event loop would otherwise take the last
+    // changes with it.
+    if (auto *application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this,
+                &TransferAppController::finishHistoryWrites);
+    }
     _bleExchange = new PlatformBleConnectionExchange(this);
     _offlinePeerLink = new OfflinePeerLinkController(
         _environment.offlineTransports ? *_environment.offlineTransports
@@ -81,7 +78,10 @@ TransferAppController::TransferAppController(
         this);
 }
 
-TransferAppController::~TransferAppController() = default;
+TransferAppController::~TransferAppController()
+{
+    finishHistoryWrites();
+}
 
 void TransferAppController::notifyListeners()
 {

@@ -233,6 +233,10 @@ public:
     QCoro::Task<void> deleteMessageRecord(QString messageId);
     QCoro::Task<void> clearConversationHistory(QString conversationKey, bool isGroup);
     QCoro::Task<void> clearAllChatHistory();
+    // The history lists are written off the event loop and may reach the disk
+    // after the call that changed them returns: this completes once every
+    // change made so far is on disk. Destruction waits for them on its own.
+    QCoro::Task<void> flushStores();
     QCoro::Task<void> sendAnnotationEvent(AnnotationEvent event);
     // Oldest first, at most 200.
     QList<AnnotationEvent> annotationEvents() const { return _annotationEvents; }
@@ -582,6 +586,9 @@ private:
     void saveGroupsInBackground();
     void saveTransfersInBackground();
     QCoro::Task<void> saveMessagesAndTransfers();
+    // A transfer change still held back is saved, then every save requested
+    // is on disk when it returns; for quitting.
+    void finishHistoryWrites();
     QList<IncomingMessage> messagesForStorage() const;
     QList<GroupConversation> groupsForStorage() const;
     QList<FileTransferTask> transfersForStorage() const;
@@ -970,11 +977,9 @@ private:
     std::array<LanFrameSnapshotProvider, 5> _snapshotProviders;
     std::array<std::shared_ptr<LanGameLink>, 5> _gameLinks;
 
-    // Documents on disk: each writes the newest content, never a mix.
+    // The settings document writes the newest content, never a mix; the
+    // history store does the same for its lists, off the event loop.
     LatestValueWriter<AppSettings> _settingsWriter;
-    LatestValueWriter<QList<IncomingMessage>> _messagesWriter;
-    LatestValueWriter<QList<FileTransferTask>> _transfersWriter;
-    LatestValueWriter<QList<GroupConversation>> _groupsWriter;
 };
 
 } // namespace vantrel

@@ -4,6 +4,7 @@
 
 #include "application/transfer_app_controller/controller_support.h"
 #include "infrastructure/alerts/vantrel_alert_presenter.h"
+#include "infrastructure/storage/transfer_history_store.h"
 #include "platform/logging.h"
 
 #include <algorithm>
@@ -210,26 +211,46 @@ QList<GroupConversation> TransferAppController::groupsForStorage() const
 
 void TransferAppController::saveMessagesInBackground()
 {
-    _messagesWriter.saveInBackground(messagesForStorage(), u"save messages"_s);
+    spawn(_historyStore->saveMessages(messagesForStorage()), u"save messages"_s);
 }
 
 void TransferAppController::saveGroupsInBackground()
 {
-    _groupsWriter.saveInBackground(groupsForStorage(), u"save groups"_s);
+    spawn(_historyStore->saveGroups(groupsForStorage()), u"save groups"_s);
 }
 
 void TransferAppController::saveTransfersInBackground()
 {
-    _transfersWriter.saveInBackground(transfersForStorage(), u"save transfers"_s);
+    spawn(_historyStore->saveTransfers(transfersForStorage()), u"save transfers"_s);
 }
 
 QCoro::Task<void> TransferAppController::saveMessagesAndTransfers()
 {
     // Both start before either is awaited; saving never fails the caller.
-    auto messages = ignoringErrors(_messagesWriter.save(messagesForStorage()));
-    auto transfers = ignoringErrors(_transfersWriter.save(transfersForStorage()));
+    auto messages = ignoringErrors(_historyStore->saveMessages(messagesForStorage()));
+    auto transfers = ignoringErrors(_historyStore->saveTransfers(transfersForStorage()));
     co_await messages;
     co_await transfers;
+}
+
+QCoro::Task<void> TransferAppController::flushStores()
+{
+    if (_transferChangePending)
+        flushTransferChanges();
+    // Held by the frame: the controller may go while the writes end.
+    const std::shared_ptr<TransferHistoryStore> store = _historyStore;
+    auto settings = _settingsWriter.idle();
+    co_await store->flushed();
+    co_await settings;
+}
+
+void TransferAppController::finishHistoryWrites()
+{
+    if (_transferChangePending) {
+        _transferChangePending = false;
+        saveTransfersInBackground();
+    }
+    _historyStore->finishWrites();
 }
 
 void TransferAppController::rememberAnnotationEvent(const AnnotationEvent &event)

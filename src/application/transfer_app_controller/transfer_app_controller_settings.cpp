@@ -11,6 +11,7 @@
 #include "infrastructure/discovery/ble_nearby_discovery_service.h"
 #include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/storage/device_identity_store.h"
+#include "infrastructure/storage/transfer_history_store.h"
 
 namespace vantrel {
 
@@ -177,7 +178,7 @@ QCoro::Task<void> TransferAppController::updateHistorySettings(int historyLimit,
 QCoro::Task<void> TransferAppController::saveHistoryFiles()
 {
     // All three start before any is awaited; their failures are only logged.
-    auto groups = ignoringErrors(_groupsWriter.save(groupsForStorage()));
+    auto groups = ignoringErrors(_historyStore->saveGroups(groupsForStorage()));
     co_await saveMessagesAndTransfers();
     co_await groups;
 }

@@ -236,9 +236,9 @@ QCoro::Task<void> TransferAppController::loadHistoryOnce()
     };
     if (!_settings.saveHistory) {
         try {
-            auto messages = _messagesWriter.save({});
-            auto transfers = _transfersWriter.save({});
-            auto groups = _groupsWriter.save({});
+            auto messages = _historyStore->saveMessages({});
+            auto transfers = _historyStore->saveTransfers({});
+            auto groups = _historyStore->saveGroups({});
             co_await messages;
             co_await transfers;
             co_await groups;

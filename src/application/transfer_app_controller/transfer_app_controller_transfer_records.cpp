@@ -7,6 +7,7 @@
 #include "application/transfer_app_controller/controller_support.h"
 #include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/peer/transfer/file_transfer_control.h"
+#include "infrastructure/storage/transfer_history_store.h"
 
 #include <QFileInfo>
 
@@ -123,7 +124,7 @@ QCoro::Task<void> TransferAppController::deleteTransferRecord(QString taskId)
     stopUnsettledTransfer(taskId);
     _dismissedTransferIds.insert(taskId);
     _transfers.remove(taskId);
-    QCoro::Task<void> save = ignoringErrors(_transfersWriter.save(transfersForStorage()));
+    QCoro::Task<void> save = ignoringErrors(_historyStore->saveTransfers(transfersForStorage()));
     co_await save;
     if (self)
         notifyListeners();

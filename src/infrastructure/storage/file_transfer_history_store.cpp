@@ -27,18 +27,30 @@ template<typename Record> QList<Record> readList(const QString &path)
     return records;
 }
 
-template<typename Record> void writeList(const QString &path, const QList<Record> &records)
+// The document is made on the event loop (records hold QDateTime values,
+// which are not to be read from two threads), its text on the thread pool.
+template<typename Record> BackgroundFileWriter::Prepare listWriting(QList<Record> records)
 {
-    Json document = Json::array();
-    for (const Record &record : records)
-        document.push_back(record.toJson());
-    writeFileAtomically(path, indentedJson(document));
+    return [records = std::move(records)] {
+        Json document = Json::array();
+        for (const Record &record : records)
+            document.push_back(record.toJson());
+        return BackgroundFileWriter::Contents(
+            [document = std::move(document)] { return indentedJson(document); });
+    };
+}
+
+template<typename Record> QCoro::Task<QList<Record>> readAfterWrites(BackgroundFileWriter &writer)
+{
+    co_await writer.flushed();
+    co_return readList<Record>(writer.path());
 }
 
 } // namespace
 
 FileTransferHistoryStore::FileTransferHistoryStore(QString directory)
-    : _directory(std::move(directory))
+    : _directory(std::move(directory)), _messages(messagesFile()), _transfers(transfersFile()),
+      _groups(groupsFile())
 {
 }
 
@@ -59,35 +71,50 @@ QString FileTransferHistoryStore::groupsFile() const
 
 QCoro::Task<QList<IncomingMessage>> FileTransferHistoryStore::loadMessages()
 {
-    co_return readList<IncomingMessage>(messagesFile());
+    return readAfterWrites<IncomingMessage>(_messages);
 }
 
 QCoro::Task<QList<FileTransferTask>> FileTransferHistoryStore::loadTransfers()
 {
-    co_return readList<FileTransferTask>(transfersFile());
+    return readAfterWrites<FileTransferTask>(_transfers);
 }
 
 QCoro::Task<QList<GroupConversation>> FileTransferHistoryStore::loadGroups()
 {
-    co_return readList<GroupConversation>(groupsFile());
+    return readAfterWrites<GroupConversation>(_groups);
 }
 
 QCoro::Task<void> FileTransferHistoryStore::saveMessages(QList<IncomingMessage> messages)
 {
-    writeList(messagesFile(), messages);
-    co_return;
+    return _messages.write(listWriting(std::move(messages)));
 }
 
 QCoro::Task<void> FileTransferHistoryStore::saveTransfers(QList<FileTransferTask> tasks)
 {
-    writeList(transfersFile(), tasks);
-    co_return;
+    return _transfers.write(listWriting(std::move(tasks)));
 }
 
 QCoro::Task<void> FileTransferHistoryStore::saveGroups(QList<GroupConversation> groups)
 {
-    writeList(groupsFile(), groups);
-    co_return;
+    return _groups.write(listWriting(std::move(groups)));
+}
+
+QCoro::Task<void> FileTransferHistoryStore::flushed()
+{
+    // All three started before any is awaited.
+    auto messages = _messages.flushed();
+    auto transfers = _transfers.flushed();
+    auto groups = _groups.flushed();
+    co_await messages;
+    co_await transfers;
+    co_await groups;
+}
+
+void FileTransferHistoryStore::finishWrites()
+{
+    _messages.finish();
+    _transfers.finish();
+    _groups.finish();
 }
 
 } // namespace vantrel

@@ -20,6 +20,11 @@ public:
     virtual QCoro::Task<void> saveMessages(QList<IncomingMessage> messages) = 0;
     virtual QCoro::Task<void> saveTransfers(QList<FileTransferTask> tasks) = 0;
     virtual QCoro::Task<void> saveGroups(QList<GroupConversation> groups) = 0;
+    // Completes once every save requested before it has ended.
+    virtual QCoro::Task<void> flushed() = 0;
+    // Blocks until every save requested has ended: for quitting, when the
+    // event loop will not run again.
+    virtual void finishWrites() = 0;
 };
 
 } // namespace vantrel

@@ -66,6 +66,7 @@ TEST_F(ConversationsTest, TheHistoryLimitTrimsMemoryAndTheFile)
     ASSERT_EQ(c.messages().size(), 10);
     EXPECT_EQ(c.messages().first().content, u"m10");
     EXPECT_EQ(c.messages().last().content, u"m1");
+    await(c.flushStores());
     const Json stored = parseJson(readFile(limited.historyStore->messagesFile()));
     ASSERT_EQ(stored.size(), 10u);
     EXPECT_EQ(stored[0]["content"], "m10");
@@ -281,6 +282,7 @@ TEST_F(ConversationsTest, ANewGroupPutsThisDeviceFirstAndNamesItselfWhenUnnamed)
     EXPECT_EQ(group.members[0].port, controller->localPort().value_or(0));
     EXPECT_EQ(group.members[1].name, u"Later name");
     EXPECT_TRUE(group.id.startsWith(u"group-"_s));
+    await(controller->flushStores());
     EXPECT_EQ(parseJson(readFile(side.historyStore->groupsFile())).size(), 1u);
 }
 

@@ -109,8 +109,8 @@ TEST_F(SettingsControlsTest, HistoryOffEmptiesTheFilesButKeepsTheShownHistory)
     TransferAppController &controller = side.started();
     for (int i = 0; i < 3; ++i)
         Probe::rememberMessage(controller, message(i));
-    ASSERT_TRUE(waitUntil(
-        [&] { return parseJson(readFile(side.historyStore->messagesFile())).size() == 3u; }));
+    await(controller.flushStores());
+    ASSERT_EQ(parseJson(readFile(side.historyStore->messagesFile())).size(), 3u);
 
     await(controller.updateHistorySettings(100, false));
     EXPECT_EQ(controller.messages().size(), 3);

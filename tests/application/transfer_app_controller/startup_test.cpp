@@ -266,7 +266,30 @@ TEST(ControllerStartup, AMalformedHistoryFileIsKeptAndTheOthersStillLoad)
 
     IncomingMessage incoming = storedMessage(1);
     Probe::rememberMessage(controller, incoming);
+    await(controller.flushStores());
     EXPECT_EQ(parseJson(readFile(side.historyStore->messagesFile())).size(), 1u);
+}
+
+// The lists are written off the event loop; a controller that goes (the
+// program quits) first writes every change it made, also a transfer change
+// held back to save the list less often.
+TEST(ControllerStartup, ChangesMadeJustBeforeTheControllerGoesAreOnDisk)
+{
+    ControllerSide side;
+    TransferAppController &controller = side.started();
+    Probe::rememberMessage(controller, storedMessage(1));
+    Probe::rememberMessage(controller, storedMessage(2));
+    Probe::rememberTransfer(controller, storedTransfer(u"t"_s, FileTransferStatus::transferring));
+    FileTransferTask done = storedTransfer(u"t"_s, FileTransferStatus::completed);
+    done.transferredBytes = done.totalBytes;
+    Probe::rememberTransfer(controller, done);
+    side.controller.reset();
+
+    FileTransferHistoryStore reader(side.folder.path());
+    const QList<IncomingMessage> messages = await(reader.loadMessages());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.first().id, u"m02");
+    EXPECT_EQ(await(reader.loadTransfers()), QList<FileTransferTask>{done});
 }
 
 // Settings are read once, and an operation that needs them before start-up
