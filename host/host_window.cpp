@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -26,6 +27,11 @@ HostWindow::HostWindow(HostPlatform &platform) : _platform(platform), _content(n
     resize(frame.size());
     setAttribute(Qt::WA_DeleteOnClose, false);
     applyTheme();
+}
+
+void HostWindow::dropContent()
+{
+    delete std::exchange(_content, nullptr);
 }
 
 void HostWindow::applyTheme()

@@ -19,6 +19,9 @@ public:
 
     // Where the application library puts its root view.
     QWidget *content() const { return _content; }
+    // Destroys the content (the application's views and controller); the
+    // content is null afterwards.
+    void dropContent();
 
     // Shows the window; `painted` runs once after its first paint.
     void showWhenReady(std::function<void()> painted);

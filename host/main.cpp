@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -107,6 +108,12 @@ int main(int argc, char **argv)
         return entryResult;
 
     const int exitCode = application.exec();
+    // The application goes while events can still be delivered: a wait its
+    // views left with a resumption already posted when the loop ended runs
+    // to its end and frees its frame, and objects let go later are deleted.
+    window.dropContent();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (comReady)
         platform->uninitializeCom();
     return exitCode;

@@ -43,6 +43,27 @@ void click(QWidget *screen, const QString &id)
     button->click();
 }
 
+// Scans until the host's room is listed, then joins it. A scan's pull can
+// time out on the way to the host on a loaded machine; as a user would, the
+// seat scans again.
+void joinByScan(WerewolfGameScreen *screen)
+{
+    QAbstractButton *join = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            join = control(screen, u"werewolf-join-room-local-werewolf"_s);
+            if (join && join->isEnabled())
+                return true;
+            if (auto *scan = control(screen, u"werewolf-scan-rooms-button"_s);
+                scan && scan->isEnabled())
+                scan->click();
+            return false;
+        },
+        60s))
+        << screen->state().roomScanStatus().value_or(QString()).toStdString();
+    join->click();
+}
+
 // Every text the screen shows outside its top bar and dialogs.
 QStringList shownTexts(QWidget *screen)
 {
@@ -115,8 +136,7 @@ TEST_F(WerewolfLanGame, AModeratedGameOfFiveSeatsIsPlayedToAWin)
         seats.push_back(open(*seatSides[i].controller));
         ASSERT_TRUE(seats.back());
         WerewolfGameScreen *screen = seats.back().get();
-        click(screen, u"werewolf-scan-rooms-button"_s);
-        click(screen, u"werewolf-join-room-local-werewolf"_s);
+        joinByScan(screen);
         ASSERT_TRUE(test::waitUntil(
             [&] { return control(screen, u"werewolf-lan-reveal-private-role"_s) != nullptr; }, 20s))
             << i;

@@ -46,8 +46,14 @@ QCoro::Task<void> LanGameBus::Peer::sendFrame(RemoteDevice device, Json frame)
     envelope.frame = std::move(frame);
     envelope.senderPlatform = QStringLiteral("linux");
     envelope.senderPublicKey = _publicKey;
-    _bus.deliver(device.id, envelope);
-    co_return;
+    LanGameBus &bus = _bus;
+    if (bus._sendGate) {
+        ++bus._heldSends;
+        const Completer<void> gate = *bus._sendGate;
+        co_await gate;
+        --bus._heldSends;
+    }
+    bus.deliver(device.id, envelope);
 }
 
 QCoro::Task<std::optional<Json>> LanGameBus::Peer::fetchFrame(RemoteDevice device)
@@ -79,6 +85,23 @@ LanGameBus::Peer &LanGameBus::addPeer(const QString &deviceId, const QString &na
     _peers[deviceId] = std::move(peer);
     _order.append(deviceId);
     return added;
+}
+
+void LanGameBus::holdSends()
+{
+    _sendGate.emplace();
+}
+
+void LanGameBus::releaseSends()
+{
+    if (auto gate = std::exchange(_sendGate, std::nullopt))
+        gate->complete();
+}
+
+void LanGameBus::removePeer(const QString &deviceId)
+{
+    _peers.erase(deviceId);
+    _order.removeAll(deviceId);
 }
 
 LanGameBus::Peer *LanGameBus::peer(const QString &deviceId) const

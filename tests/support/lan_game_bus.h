@@ -8,6 +8,7 @@
 
 #include "application/gamehub/lan_game_link.h"
 #include "domain/gamehub/lan_game_frame.h"
+#include "platform/async.h"
 #include "platform/json.h"
 
 #include <QList>
@@ -69,6 +70,13 @@ public:
     // away from the network as far as they know); it can still be reached.
     void setListed(const QString &deviceId, bool listed);
 
+    // Pushes wait (their frames taken) until released: a slow network.
+    void holdSends();
+    void releaseSends();
+    int heldSends() const { return _heldSends; }
+    // The peer goes, as its controller does; its pushes already under way go on.
+    void removePeer(const QString &deviceId);
+
     // Hands an envelope to a peer as if it had arrived (forged senders too).
     void deliver(const QString &toDeviceId, const LanGameFrame &envelope);
     // Runs the event loop until no delivery is under way.
@@ -88,6 +96,8 @@ private:
     QSet<QString> _unlisted;
     QList<Delivery> _deliveries;
     int _inFlight = 0;
+    std::optional<Completer<void>> _sendGate;
+    int _heldSends = 0;
 };
 
 } // namespace vantrel::test

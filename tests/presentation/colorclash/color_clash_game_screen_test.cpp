@@ -10,6 +10,7 @@
 
 #include <QGraphicsItem>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -322,8 +323,11 @@ public:
         deps.replyWait = replyWait;
         auto screen = std::make_unique<ColorClashGameScreen>(TransferLanguage::english,
                                                              std::move(inputs), deps, [] {});
-        ColorClashGameScreen *raw = screen.get();
-        peer.onFrame = [raw](const LanGameFrame &frame) { raw->handleLanFrame(frame); };
+        // Frames still on the way when the screen goes are dropped.
+        peer.onFrame = [screen = QPointer(screen.get())](const LanGameFrame &frame) {
+            if (screen)
+                screen->handleLanFrame(frame);
+        };
         return screen;
     }
 

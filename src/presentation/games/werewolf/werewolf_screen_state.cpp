@@ -29,10 +29,12 @@ QCoro::Task<void> sendQuietly(LanGameLink *link, RemoteDevice device, Json frame
     }
 }
 
-QCoro::Task<void> sendAllQuietly(LanGameLink *link, QList<RemoteDevice> devices, Json frame)
+// Every push starts now, while the link is sure to be there: the screen and
+// its controller may go before the first answer comes.
+void sendAllQuietly(LanGameLink *link, const QList<RemoteDevice> &devices, const Json &frame)
 {
     for (const auto &device : devices)
-        co_await sendQuietly(link, device, frame);
+        spawn(sendQuietly(link, device, frame), QStringLiteral("werewolf room closed"));
 }
 
 QString frameType(const Json &frame)
@@ -281,7 +283,7 @@ void WerewolfScreenState::clearHost()
                 seated << *device;
             }
         }
-        spawn(sendAllQuietly(_link, seated, frame), QStringLiteral("werewolf room closed"));
+        sendAllQuietly(_link, seated, frame);
         _link->setSnapshotProvider({});
     }
     _host.reset();

@@ -222,6 +222,35 @@ TEST(WerewolfScreenStateTest, HostAnswersOnlyListedDevicesWithTheirKeys)
     EXPECT_FALSE(b.state->shownSnapshot());
 }
 
+// The room-closed frames of a host that goes all leave at once: the host's
+// link (its controller) may be gone before the first answer comes.
+TEST(WerewolfScreenStateTest, ARoomClosedReachesEverySeatWhenTheHostGoesMidSend)
+{
+    test::LanGameBus bus;
+    Device host(bus, QStringLiteral("host"));
+    host.state->removeSeat();
+    host.state->startGame();
+    std::vector<std::unique_ptr<Device>> seats;
+    for (const char *id : {"a", "b"}) {
+        seats.push_back(std::make_unique<Device>(bus, QString::fromLatin1(id)));
+        test::await(seats.back()->state->scanNearbyRooms());
+        ASSERT_EQ(seats.back()->state->nearbyRooms().size(), 1);
+        seats.back()->state->joinNearbyRoom(seats.back()->state->nearbyRooms().first());
+        bus.settle();
+        ASSERT_TRUE(seats.back()->state->clientBinding()->isAtTable());
+    }
+
+    bus.holdSends();
+    host.state.reset();
+    EXPECT_EQ(bus.heldSends(), 2);
+    bus.removePeer(QStringLiteral("host"));
+    bus.releaseSends();
+    bus.settle();
+    for (const char *id : {"a", "b"})
+        EXPECT_EQ(bus.framesTo(QString::fromLatin1(id), QStringLiteral("room-closed")).size(), 1)
+            << id;
+}
+
 TEST(WerewolfScreenStateTest, FullTableRejectsTheSixthJoinAndAFailedSendFreesTheSeat)
 {
     test::LanGameBus bus;
