@@ -1,14 +1,16 @@
 // The Guandan session screen on one device against three robots, through a
-// round: the new-table sheet, the deal, a trick in play, a delegated turn,
-// the tribute of the next round and the settlement; the room settings and
-// group-call sheets, the round history with its replay banner, and banter.
+// round: the new-table and join-password sheets, the deal, a trick in play, a
+// delegated turn, the tribute of the next round and the settlement; the room
+// settings and group-call sheets, the round history with its replay banner, and banter.
 #include "presentation/games/guandan/guandan_banter_panel.h"
 #include "presentation/games/guandan/guandan_history_sheet.h"
+#include "presentation/games/guandan/guandan_join_password_sheet.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "screenshot_registry.h"
 
 #include <QAbstractAnimation>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -21,6 +23,7 @@ namespace {
 enum class Stage
 {
     sheet,
+    joinPassword,
     soundMode,
     deal,
     play,
@@ -117,6 +120,12 @@ QWidget *sessionAt(Stage stage)
         screen->createLocalRoom(u"周五晚上的掼蛋局"_s);
         screen->setSoundMuteMode(GuandanSoundMuteMode::voice);
         screen->showSoundMuteModePicker();
+        return screen;
+    }
+    if (stage == Stage::joinPassword) {
+        auto *sheet = new GuandanJoinPasswordSheet(u"周五晚上的掼蛋局 · 客厅那桌"_s, screen);
+        sheet->field()->setText(u"8421"_s);
+        sheet->show();
         return screen;
     }
     if (stage == Stage::sheet) {
@@ -225,6 +234,7 @@ QList<ScreenshotCase> sessionCases()
 {
     return {
         sessionCase(u"guandan-session-new-table"_s, {390, 1280}, 800, Stage::sheet),
+        sessionCase(u"guandan-session-join-password"_s, {390, 1280}, 800, Stage::joinPassword),
         sessionCase(u"guandan-session-sound-mode"_s, {390}, 844, Stage::soundMode),
         sessionCase(u"guandan-session-deal"_s, {1280}, 720, Stage::deal),
         sessionCase(u"guandan-session-play"_s, {390, 1280}, 720, Stage::play),

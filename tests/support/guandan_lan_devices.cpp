@@ -23,23 +23,44 @@ GuandanLanDevices::Device &GuandanLanDevices::addDevice(const QString &name)
     device->identity.name = name;
     device->peer = &_bus.addPeer(device->identity.id, name);
     device->peer->setPublicKey(device->identity.publicKey);
+    openScreen(*device, u"instance-"_s + name);
+    _devices.push_back(std::move(device));
+    return *_devices.back();
+}
+
+void GuandanLanDevices::restartScreen(Device &device, const QString &instanceId)
+{
+    device.screen.reset();
+    device.peer->setInstanceId(instanceId);
+    openScreen(device, instanceId);
+}
+
+void GuandanLanDevices::openScreen(Device &device, const QString &instanceId)
+{
     GuandanSessionScreenInputs inputs;
-    inputs.identity = device->identity;
-    inputs.link = device->peer;
-    inputs.instanceId = u"instance-"_s + name;
+    inputs.identity = device.identity;
+    inputs.link = device.peer;
+    inputs.instanceId = instanceId;
     GuandanSessionScreenServices services;
     services.clock = _clock;
     services.dealSeeds = GuandanSessionController::derivedDealSeeds();
     services.robotTurnDelay = [] { return 1000ms; };
-    device->screen = std::make_unique<GuandanSessionGameScreen>(std::move(inputs), services);
-    device->screen->resize(1280, 800);
-    device->screen->show();
-    GuandanSessionGameScreen *screen = device->screen.get();
-    device->peer->onFrame = [screen](const LanGameFrame &frame) {
+    // A new identity keeps the name; the relay knows the device by its new id.
+    services.regenerateIdentity = [this, &device]() -> QCoro::Task<DeviceIdentity> {
+        DeviceIdentity fresh = DeviceIdentity::create(device.identity.name);
+        fresh.name = device.identity.name;
+        _bus.renamePeer(device.identity.id, fresh.id);
+        device.peer->setPublicKey(fresh.publicKey);
+        device.identity = fresh;
+        co_return fresh;
+    };
+    device.screen = std::make_unique<GuandanSessionGameScreen>(std::move(inputs), services);
+    device.screen->resize(1280, 800);
+    device.screen->show();
+    GuandanSessionGameScreen *screen = device.screen.get();
+    device.peer->onFrame = [screen](const LanGameFrame &frame) {
         screen->lan()->handleFrame(frame);
     };
-    _devices.push_back(std::move(device));
-    return *_devices.back();
 }
 
 void GuandanLanDevices::settle()

@@ -32,6 +32,9 @@ public:
     ~GuandanLanDevices();
 
     Device &addDevice(const QString &name);
+    // The device's program starts again as another running instance: a new
+    // screen on the same identity and relay peer.
+    void restartScreen(Device &device, const QString &instanceId);
     Device &device(size_t index) { return *_devices.at(index); }
     const std::vector<std::unique_ptr<Device>> &devices() const { return _devices; }
     LanGameBus &bus() { return _bus; }
@@ -50,6 +53,8 @@ public:
     bool playUntilScored(const std::vector<Device *> &players);
 
 private:
+    void openScreen(Device &device, const QString &instanceId);
+
     std::shared_ptr<FakeClock> _clock = std::make_shared<FakeClock>();
     LanGameBus _bus;
     std::vector<std::unique_ptr<Device>> _devices;

@@ -43,6 +43,7 @@ QCoro::Task<void> LanGameBus::Peer::sendFrame(RemoteDevice device, Json frame)
     LanGameFrame envelope;
     envelope.senderDeviceId = _deviceId;
     envelope.senderName = _name;
+    envelope.senderInstanceId = _instanceId;
     envelope.frame = std::move(frame);
     envelope.senderPlatform = QStringLiteral("linux");
     envelope.senderPublicKey = _publicKey;
@@ -76,6 +77,21 @@ std::optional<Json> LanGameBus::Peer::answerPull(const QString &viewerDeviceId,
     if (!_provider)
         return std::nullopt;
     return _provider(viewerDeviceId, viewerPublicKey);
+}
+
+void LanGameBus::renamePeer(const QString &deviceId, const QString &newDeviceId)
+{
+    auto node = _peers.extract(deviceId);
+    if (node.empty())
+        return;
+    node.key() = newDeviceId;
+    node.mapped()->_deviceId = newDeviceId;
+    _peers.insert(std::move(node));
+    _order.replace(_order.indexOf(deviceId), newDeviceId);
+    for (QSet<QString> *set : {&_unreachable, &_unlisted}) {
+        if (set->remove(deviceId))
+            set->insert(newDeviceId);
+    }
 }
 
 LanGameBus::Peer &LanGameBus::addPeer(const QString &deviceId, const QString &name)

@@ -34,6 +34,8 @@ public:
         const QString &publicKey() const { return _publicKey; }
         // A new identity key: later frames carry it and other peers list it.
         void setPublicKey(const QString &publicKey) { _publicKey = publicKey; }
+        // The running instance later frames come from (none by default).
+        void setInstanceId(const QString &instanceId) { _instanceId = instanceId; }
         RemoteDevice asDevice() const;
 
         // Where pushed frames go; unset drops them.
@@ -48,8 +50,11 @@ public:
                                        const QString &viewerPublicKey) const;
 
     private:
+        friend class LanGameBus;
+
         LanGameBus &_bus;
         QString _deviceId;
+        QString _instanceId;
         QString _name;
         QString _publicKey;
         SnapshotProvider _provider;
@@ -64,6 +69,8 @@ public:
 
     Peer &addPeer(const QString &deviceId, const QString &name);
     Peer *peer(const QString &deviceId) const;
+    // The peer now answers to another device id (its identity was rebuilt).
+    void renamePeer(const QString &deviceId, const QString &newDeviceId);
     // An unreachable peer makes pushes and pulls to it fail.
     void setReachable(const QString &deviceId, bool reachable);
     // An unlisted peer drops out of the other peers' device lists (it went

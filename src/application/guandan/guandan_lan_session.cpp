@@ -62,12 +62,38 @@ void GuandanLanSession::start()
         });
     _advertTimer =
         _env.clock->startTimer(advertPeriod, true, [this] { broadcastRoomAdvertisement(); });
-    _discoveryTimer = _env.clock->startTimer(discoveryPeriod, true, [this] {
-        broadcastRoomAdvertisement();
-        pullAll();
-    });
+    _discoveryTimer = _env.clock->startTimer(discoveryPeriod, true, [this] { refreshDiscovery(); });
     for (const auto &device : _env.link->devices())
         _knownDeviceIds.insert(device.id);
+    if (_env.refreshNearbyDevices)
+        refreshDiscovery();
+}
+
+void GuandanLanSession::refreshDiscovery()
+{
+    if (!_env.refreshNearbyDevices) {
+        broadcastRoomAdvertisement();
+        pullAll();
+        return;
+    }
+    // A refresh still running makes this round skip.
+    if (_discoveryRefreshing || (_env.discoveryReady && !_env.discoveryReady()))
+        return;
+    _discoveryRefreshing = true;
+    spawn(
+        [](GuandanLanSession *self, std::weak_ptr<bool> alive) -> QCoro::Task<void> {
+            try {
+                co_await self->_env.refreshNearbyDevices();
+            } catch (const std::exception &) {
+                // The next round refreshes again.
+            }
+            if (alive.expired())
+                co_return;
+            self->_discoveryRefreshing = false;
+            self->broadcastRoomAdvertisement();
+            self->pullAll();
+        }(this, _alive),
+        u"guandan nearby refresh"_s);
 }
 
 std::optional<QString> GuandanLanSession::localDeviceId() const

@@ -30,6 +30,7 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <qcoro/qcorotask.h>
 
 namespace vantrel {
 
@@ -54,6 +55,11 @@ public:
         std::function<std::optional<QString>()> localEndpoint;
         QString instanceId;
         std::shared_ptr<Clock> clock;
+        // Looks for nearby devices again before each discovery round's pulls;
+        // without it a round only advertises and pulls. `discoveryReady` says
+        // whether a refresh may run now (the network side is up or starting).
+        std::function<QCoro::Task<void>()> refreshNearbyDevices;
+        std::function<bool()> discoveryReady;
     };
     struct Hooks
     {
@@ -61,9 +67,10 @@ public:
         // The host took this device in: the screen makes the participant its
         // own (the log that follows is the host's).
         std::function<void(const GuandanParticipant &participant)> joinAccepted;
-        // A message for the bottom of the screen; `offerIdentityRebuild` adds
-        // the rebuild action.
-        std::function<void(const QString &text, bool offerIdentityRebuild)> notice;
+        // A message for the bottom of the screen; with `rebuildRoomId` it
+        // offers to rebuild this device's identity and join that room again.
+        std::function<void(const QString &text, const std::optional<QString> &rebuildRoomId)>
+            notice;
         // The device that held this player left during a round: this host
         // plays the seat from now on.
         std::function<void(const QString &playerId)> seatAbandoned;
@@ -98,6 +105,11 @@ public:
     // cannot be reached (the screen shows why).
     bool requestJoin(const QString &roomId, const GuandanParticipant &participant,
                      const std::optional<QString> &password);
+    // This device's identity was rebuilt: its old id holds no place any more
+    // and no join waits for an answer.
+    void localIdentityReplaced(const QString &oldDeviceId);
+    // The password last typed to join the room, none when none was.
+    std::optional<QString> recentJoinPassword(const QString &roomId) const;
     // Pulls the room's frame from its host now.
     void pullFromHost(const QString &roomId);
     // Pulls every known device now (and learns their rooms).
@@ -175,6 +187,7 @@ private:
                          const QString &roomId) const;
 
     // Pulls, lobby, voice room.
+    void refreshDiscovery();
     void pull(const RemoteDevice &device);
     void removeNearbyRoom(const QString &roomId);
     // A room frame showing this device seated settles a pending join; the log
@@ -214,6 +227,7 @@ private:
     std::unique_ptr<ClockTimer> _discoveryTimer;
     std::unique_ptr<ClockTimer> _retryTimer;
     bool _advertQueued = false;
+    bool _discoveryRefreshing = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -199,7 +199,7 @@ void GuandanLanSession::giveUpEvent(const QString &eventId, const QString &roomI
     _controller->setLocalPlayerId(player);
     _pendingJoinRoomId = roomId;
     if (_hooks.notice)
-        _hooks.notice(u"这步操作没有送到房主，已重新同步牌桌"_s, false);
+        _hooks.notice(u"这步操作没有送到房主，已重新同步牌桌"_s, std::nullopt);
     pullFromHost(roomId);
 }
 

@@ -174,6 +174,22 @@ bool GuandanLanSession::requestJoin(const QString &roomId, const GuandanParticip
     return sendToHost(roomId, frame);
 }
 
+void GuandanLanSession::localIdentityReplaced(const QString &oldDeviceId)
+{
+    if (!oldDeviceId.isEmpty())
+        _seats.forgetDevice(oldDeviceId);
+    _pendingJoinRequestId.reset();
+    _pendingJoinRoomId.reset();
+}
+
+std::optional<QString> GuandanLanSession::recentJoinPassword(const QString &roomId) const
+{
+    const auto found = _recentJoinPasswords.constFind(roomId);
+    if (found == _recentJoinPasswords.cend())
+        return std::nullopt;
+    return *found;
+}
+
 bool GuandanLanSession::isReplyForLocalDevice(const Json &frame) const
 {
     const QString target = lanText(frame, "targetDeviceId");
@@ -223,7 +239,8 @@ void GuandanLanSession::handleJoinAccepted(const LanGameFrame &envelope)
 void GuandanLanSession::handleJoinRejected(const LanGameFrame &envelope)
 {
     const Json &frame = envelope.frame;
-    if (!takesJoinAnswer(envelope, lanText(frame, "roomId")))
+    const QString roomId = lanText(frame, "roomId");
+    if (!takesJoinAnswer(envelope, roomId))
         return;
     _pendingJoinRequestId.reset();
     _pendingJoinRoomId.reset();
@@ -232,7 +249,9 @@ void GuandanLanSession::handleJoinRejected(const LanGameFrame &envelope)
                                 << diagnosticFingerprint(reason);
     if (_hooks.notice)
         _hooks.notice(lanRejectionText(reason),
-                      reason == QLatin1String(guandan_lan::duplicateDeviceIdentity));
+                      reason == QLatin1String(guandan_lan::duplicateDeviceIdentity)
+                          ? std::optional(roomId)
+                          : std::nullopt);
     notifyChanged();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -28,22 +29,41 @@ SnackBarHost *SnackBarHost::of(QWidget *widget)
     return new SnackBarHost(window);
 }
 
-SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), _label(new QLabel(this))
+SnackBarHost::SnackBarHost(QWidget *window)
+    : QWidget(window), _label(new QLabel(this)), _action(new QPushButton(this)),
+      _dismiss(new QPushButton(this))
 {
     setObjectName(u"snackBarHost"_s);
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"#snackBarHost { background: #2B2F36; border-radius: 8px; }"
+                  "QLabel { color: white; background: transparent; padding: 12px 16px; }"
+                  "QPushButton { color: #9CC3FF; background: transparent; border: none;"
+                  " font-weight: bold; padding: 8px 12px; }"
+                  "QPushButton:focus { text-decoration: underline; }"_s);
     _label->setTextFormat(Qt::PlainText);
     _label->setWordWrap(true);
     _label->setFont(Theme::font(TextStyle::body));
-    _label->setStyleSheet(u"QLabel { color: white; background: #2B2F36; border-radius: 8px;"
-                          " padding: 12px 16px; }"_s);
+    _action->setObjectName(u"snackBarAction"_s);
+    _dismiss->setObjectName(u"snackBarDismiss"_s);
+    _dismiss->setText(u"✕"_s);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_label);
+    layout->setContentsMargins(0, 0, 4, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_label, 1);
+    layout->addWidget(_action);
+    layout->addWidget(_dismiss);
+    _action->hide();
+    _dismiss->hide();
     _timer.setSingleShot(true);
-    connect(&_timer, &QTimer::timeout, this, [this] {
-        _label->clear();
-        hide();
+    connect(&_timer, &QTimer::timeout, this, [this] { dismiss(); });
+    connect(_dismiss, &QPushButton::clicked, this, [this] { dismiss(); });
+    connect(_action, &QPushButton::clicked, this, [this] {
+        // The action may show the next notice: it runs once this one is gone.
+        const auto action = std::move(_onAction);
+        dismiss();
+        if (action)
+            action();
     });
     window->installEventFilter(this);
     hide();
@@ -51,11 +71,38 @@ SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), _label(new QLabel
 
 void SnackBarHost::show(const QString &text)
 {
+    show(text, QString(), {});
+}
+
+void SnackBarHost::show(const QString &text, const QString &actionLabel,
+                        std::function<void()> action)
+{
     _label->setText(text);
+    _onAction = std::move(action);
+    const bool withAction = bool(_onAction);
+    _action->setText(actionLabel);
+    _action->setVisible(withAction);
+    _dismiss->setVisible(withAction);
     place();
     QWidget::show();
     raise();
-    _timer.start(kDurationMs);
+    if (withAction)
+        _timer.stop();
+    else
+        _timer.start(kDurationMs);
+}
+
+QPushButton *SnackBarHost::actionButton() const
+{
+    return isVisible() && _onAction ? _action : nullptr;
+}
+
+void SnackBarHost::dismiss()
+{
+    _timer.stop();
+    _onAction = {};
+    _label->clear();
+    hide();
 }
 
 QString SnackBarHost::currentText() const
@@ -67,8 +114,7 @@ void SnackBarHost::place()
 {
     QWidget *window = parentWidget();
     const int width = std::min(kMaxWidth, window->width() - 2 * kMargin);
-    const int height = _label->heightForWidth(width) > 0 ? _label->heightForWidth(width)
-                                                         : _label->sizeHint().height();
+    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     setGeometry((window->width() - width) / 2, window->height() - height - kMargin, width, height);
 }
 

@@ -7,7 +7,10 @@
 #include <QTimer>
 
 #include <exception>
+#include <functional>
 #include <qcoro/qcorotask.h>
+
+class QPushButton;
 
 namespace vantrel {
 
@@ -21,6 +24,12 @@ public:
 
     // Replaces any notice on screen.
     void show(const QString &text);
+    // A notice with an action: it stays until the action is used or the
+    // notice is dismissed (or replaced).
+    void show(const QString &text, const QString &actionLabel, std::function<void()> action);
+    // The action button, none while the notice has no action.
+    QPushButton *actionButton() const;
+    void dismiss();
     // The notice on screen, empty when none.
     QString currentText() const;
 
@@ -34,6 +43,9 @@ private:
     void place();
 
     QLabel *_label;
+    QPushButton *_action;
+    QPushButton *_dismiss;
+    std::function<void()> _onAction;
     QTimer _timer;
 };
 

@@ -5,9 +5,14 @@
 // device trying the frames a host must refuse.
 #include "application/guandan/guandan_lan_frames.h"
 #include "application/guandan/guandan_lan_session.h"
+#include "presentation/kit/snack_bar.h"
 #include "support/guandan_lan_devices.h"
 #include "support/guandan_table_harness.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <coroutine>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -25,6 +30,28 @@ void capture(QtMsgType, const QMessageLogContext &, const QString &message)
 }
 
 using Device = GuandanLanDevices::Device;
+
+// Holds whoever awaits it until the test opens it.
+struct Gate
+{
+    struct Wait
+    {
+        Gate *gate;
+
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { gate->waiting = handle; }
+        void await_resume() const {}
+    };
+
+    Wait wait() { return {this}; }
+    void open()
+    {
+        if (auto handle = std::exchange(waiting, {}))
+            handle.resume();
+    }
+
+    std::coroutine_handle<> waiting;
+};
 
 class GuandanLanTableTest : public ::testing::Test
 {
@@ -366,6 +393,147 @@ TEST_F(GuandanLanTableTest, EventsHeardBeforeJoiningAndALostAnswerStillGiveTheHo
         EXPECT_EQ(guandanPublicTable(joiner->state()).dump(),
                   guandanPublicTable(host.state()).dump())
             << joiner->identity.name.toStdString();
+}
+
+TEST_F(GuandanLanTableTest, APasswordRoomAsksForThePasswordAndSendsItToTheHostAlone)
+{
+    Device &host = table.addDevice(u"Host"_s);
+    Device &ann = table.addDevice(u"Ann"_s);
+    Device &bo = table.addDevice(u"Bo"_s);
+    GuandanRoomAssistSettings locked;
+    locked.requiresPassword = true;
+    host.screen->createLocalRoom(u"Friday night"_s, locked, u"secret"_s);
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    roomId = host.state().roomId.value_or(QString());
+    ASSERT_TRUE(ann.screen->lan()->nearbyRooms().contains(roomId));
+    const auto joinRequests = [&] { return bus.framesTo(host.identity.id, u"join-request"_s); };
+    const auto typeAndConfirm = [&](const QString &text) {
+        auto *sheet = ann.screen->joinPasswordSheet();
+        EXPECT_TRUE(sheet && sheet->isVisible());
+        if (!sheet)
+            return;
+        auto *confirm =
+            sheet->findChild<QPushButton *>(u"guandan-join-room-password-confirm-button"_s);
+        sheet->field()->setText(u"   "_s);
+        EXPECT_FALSE(confirm->isEnabled()) << "a blank password cannot be sent";
+        QTest::keyClicks(sheet->field(), text);
+        EXPECT_TRUE(confirm->isEnabled());
+        confirm->click();
+        table.settle();
+    };
+
+    // Dismissing the sheet sends nothing and leaves nothing pending.
+    ann.screen->joinLocalSeat(roomId);
+    ASSERT_TRUE(ann.screen->joinPasswordSheet());
+    QTest::keyClick(ann.screen->joinPasswordSheet(), Qt::Key_Escape);
+    table.settle();
+    EXPECT_TRUE(!ann.screen->joinPasswordSheet() || !ann.screen->joinPasswordSheet()->isVisible());
+    EXPECT_TRUE(joinRequests().isEmpty());
+    EXPECT_FALSE(ann.screen->lan()->joinPending());
+
+    // A wrong password is refused with its reason, and the person tries again.
+    ann.screen->joinLocalSeat(roomId);
+    typeAndConfirm(u"wrong"_s);
+    EXPECT_EQ(ann.screen->message(), u"房间密码不正确"_s);
+    EXPECT_EQ(ann.screen->surface(), GuandanGameSurface::lobby);
+    EXPECT_FALSE(ann.screen->lan()->joinPending());
+    EXPECT_EQ(host.state().players().size(), 1u);
+
+    ann.screen->joinLocalSeat(roomId);
+    typeAndConfirm(u" secret "_s);
+    EXPECT_EQ(ann.screen->surface(), GuandanGameSurface::phonePlayer);
+    EXPECT_TRUE(host.state().participantById(ann.playerId()).has_value());
+    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
+
+    const auto requests = joinRequests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].value("password", std::string()), "wrong");
+    EXPECT_EQ(requests[1].value("password", std::string()), "secret");
+    for (const auto &delivery : bus.deliveries()) {
+        if (delivery.frame.contains("password")) {
+            EXPECT_EQ(delivery.to, host.identity.id) << delivery.frame.dump();
+        }
+    }
+    EXPECT_TRUE(bus.framesTo(bo.identity.id, u"join-request"_s).isEmpty());
+}
+
+TEST_F(GuandanLanTableTest, AnIdentityHeldByAnotherInstanceIsRebuiltAndJoinsAgain)
+{
+    Device &host = table.addDevice(u"Host"_s);
+    Device &ann = table.addDevice(u"Ann"_s);
+    ann.peer->setInstanceId(u"instance-Ann"_s);
+    host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    roomId = host.state().roomId.value_or(QString());
+    ann.screen->joinLocalSeat(roomId);
+    table.settle();
+    ASSERT_EQ(ann.playerId(), u"player-1"_s);
+
+    // The program starts again while the host still holds its old place.
+    const QString oldId = ann.identity.id;
+    table.restartScreen(ann, u"instance-Ann-2"_s);
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    ann.screen->joinLocalSeat(roomId);
+    table.settle();
+    auto *snack = SnackBarHost::of(ann.screen.get());
+    EXPECT_EQ(ann.screen->message(), u"这台设备身份已在牌桌中，请重新生成设备身份后再加入"_s);
+    ASSERT_TRUE(snack->actionButton());
+    EXPECT_EQ(snack->actionButton()->text(), u"重建身份"_s);
+
+    snack->actionButton()->click();
+    table.settle();
+    EXPECT_NE(ann.identity.id, oldId);
+    EXPECT_EQ(ann.screen->surface(), GuandanGameSurface::phonePlayer);
+    EXPECT_EQ(ann.playerId(), u"player-2"_s);
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(ann.identity.id), u"player-2"_s);
+    EXPECT_EQ(ann.screen->message(), u"设备身份已重建，正在重新加入牌桌"_s);
+    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
+}
+
+TEST_F(GuandanLanTableTest, TheDiscoveryTickRefreshesNearbyDevicesOneAtATimeThenPulls)
+{
+    auto &me = bus.addPeer(u"me"_s, u"Me"_s);
+    auto &other = bus.addPeer(u"other"_s, u"Other"_s);
+    int pulls = 0;
+    other.setSnapshotProvider([&](const QString &, const QString &) {
+        ++pulls;
+        return std::optional<Json>();
+    });
+    int refreshes = 0;
+    bool ready = false;
+    Gate gate;
+    GuandanLanSession::Environment environment;
+    environment.link = &me;
+    environment.clock = table.clock().shared_from_this();
+    environment.refreshNearbyDevices = [&]() -> QCoro::Task<void> {
+        ++refreshes;
+        co_await gate.wait();
+    };
+    environment.discoveryReady = [&] { return ready; };
+    GuandanLanSession session(std::move(environment), {});
+    session.start();
+    const auto tick = [&] {
+        clock->advance(GuandanLanSession::discoveryPeriod);
+        table.settle();
+    };
+
+    tick();
+    EXPECT_EQ(refreshes, 0) << "nothing to refresh before the network side is up";
+    ready = true;
+    tick();
+    tick();
+    EXPECT_EQ(refreshes, 1) << "a refresh still running makes the next tick skip";
+    EXPECT_EQ(pulls, 0);
+    gate.open();
+    table.settle();
+    EXPECT_EQ(pulls, 1);
+    tick();
+    EXPECT_EQ(refreshes, 2);
+    gate.open();
+    table.settle();
 }
 
 } // namespace

@@ -18,9 +18,8 @@ GuandanCreateRoomSheet::GuandanCreateRoomSheet(const GuandanRoomDraft &draft, QW
     : GuandanBottomSheet(parent)
 {
     setObjectName(u"guandan-create-room-settings-sheet"_s);
-    auto *column = new QVBoxLayout(panel());
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(8);
+    useFormStyle();
+    auto *column = plainColumn();
 
     column->addWidget(headerLabel(u"＋ 开新桌"_s));
 
@@ -32,11 +31,11 @@ GuandanCreateRoomSheet::GuandanCreateRoomSheet(const GuandanRoomDraft &draft, QW
 
     column->addSpacing(8);
     column->addWidget(sectionTitle(u"辅助"_s));
-    _hints = new QCheckBox(u"提示"_s);
+    _hints = new GuandanSheetSwitch(u"提示"_s);
     _hints->setObjectName(u"guandan-create-room-hints-switch"_s);
     _hints->setChecked(draft.allowHints);
     column->addWidget(_hints);
-    _cardCounting = new QCheckBox(u"记牌"_s);
+    _cardCounting = new GuandanSheetSwitch(u"记牌"_s);
     _cardCounting->setObjectName(u"guandan-create-room-card-counting-switch"_s);
     _cardCounting->setChecked(draft.allowCardCounting);
     column->addWidget(_cardCounting);
@@ -47,11 +46,11 @@ GuandanCreateRoomSheet::GuandanCreateRoomSheet(const GuandanRoomDraft &draft, QW
 
     column->addSpacing(8);
     column->addWidget(sectionTitle(u"准入"_s));
-    _strangers = new QCheckBox(u"允许陌生人进入"_s);
+    _strangers = new GuandanSheetSwitch(u"允许陌生人进入"_s);
     _strangers->setObjectName(u"guandan-create-room-strangers-switch"_s);
     _strangers->setChecked(draft.allowStrangers);
     column->addWidget(_strangers);
-    _password = new QCheckBox(u"进入需要密码"_s);
+    _password = new GuandanSheetSwitch(u"进入需要密码"_s);
     _password->setObjectName(u"guandan-create-room-password-switch"_s);
     _password->setChecked(draft.requiresPassword);
     column->addWidget(_password);
@@ -62,13 +61,7 @@ GuandanCreateRoomSheet::GuandanCreateRoomSheet(const GuandanRoomDraft &draft, QW
     _passwordField->setMaxLength(32);
     column->addWidget(_passwordField);
 
-    _confirm = new QPushButton(u"＋ 开桌"_s);
-    _confirm->setObjectName(u"guandan-create-room-confirm-button"_s);
-    _confirm->setDefault(true);
-    _confirm->setMinimumHeight(40);
-    _confirm->setStyleSheet(u"QPushButton { background: %1; color: white; border-radius: 8px; }"
-                            "QPushButton:disabled { background: %2; }"_s.arg(
-                                Theme::brand().name(), Theme::disabledText().name()));
+    _confirm = primaryButton(u"＋ 开桌"_s, u"guandan-create-room-confirm-button"_s);
     column->addSpacing(8);
     column->addWidget(_confirm);
 

@@ -19,7 +19,7 @@ namespace {
 
 QCheckBox *optionSwitch(const QString &text, const QString &key)
 {
-    auto *box = new QCheckBox(text);
+    auto *box = new GuandanSheetSwitch(text);
     box->setObjectName(key);
     return box;
 }
@@ -48,6 +48,7 @@ GuandanRoomSettingsSheet::GuandanRoomSettingsSheet(const QString &password,
     if (_actions.view)
         _view = _actions.view();
 
+    useFormStyle();
     auto *column = scrollingColumn();
     // Longer than most screens: it scrolls in most of the height.
     setPanelHeightShare(0.8);

@@ -13,6 +13,7 @@
 #include "presentation/games/guandan/guandan_create_room_sheet.h"
 #include "presentation/games/guandan/guandan_group_call_sheet.h"
 #include "presentation/games/guandan/guandan_history_sheet.h"
+#include "presentation/games/guandan/guandan_join_password_sheet.h"
 #include "presentation/games/guandan/guandan_room_settings_sheet.h"
 #include "presentation/games/guandan/guandan_session_accessory.h"
 #include "presentation/games/guandan/guandan_session_snapshot.h"
@@ -22,6 +23,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <qcoro/qcorotask.h>
 
 class QPushButton;
 
@@ -72,6 +74,9 @@ struct GuandanSessionScreenServices
     std::function<std::chrono::milliseconds()> robotTurnDelay;
     // The table's voice call; by default the application controller's group call.
     std::optional<GuandanGroupCallAccess> groupCall;
+    // Makes, saves and publishes a new identity for this device (same name
+    // and avatar); by default the application controller's.
+    std::function<QCoro::Task<DeviceIdentity>()> regenerateIdentity;
 };
 
 class GuandanSessionGameScreen : public QWidget
@@ -160,8 +165,10 @@ public:
 
     // The table on the LAN; none without a link.
     GuandanLanSession *lan() const { return _lan.get(); }
-    // Asks the room's host for a place (a player's, else a watcher's).
+    // Asks the room's host for a place (a player's, else a watcher's); a
+    // room that needs a password asks for it first when none is given.
     void joinLocalSeat(const QString &roomId, const std::optional<QString> &password = {});
+    GuandanJoinPasswordSheet *joinPasswordSheet() const { return _joinPasswordSheet; }
 
     static QString normalizeRoomTitle(const QString &text);
     static QString normalizeRoomPassword(const QString &text);
@@ -183,6 +190,10 @@ private:
     void replaceController(const std::optional<QString> &playerId, GuandanParticipantRole role,
                            const std::optional<QString> &viewerId = std::nullopt);
     void setUpLan();
+    void showJoinPasswordSheet(const QString &roomId, const QString &title);
+    void requestLocalSeat(const QString &roomId, const std::optional<QString> &password);
+    // The host refused this device's identity: a new one, then the same join.
+    QCoro::Task<void> regenerateIdentityAndRetryJoin(QString roomId);
     void takeJoinedParticipant(const GuandanParticipant &participant);
     void syncVoiceRoomSeat();
     void maybeJoinHubRoom();
@@ -244,6 +255,7 @@ private:
     GuandanSoundMuteMode _soundMuteMode = GuandanSoundMuteMode::none;
     std::optional<GuandanVoicePack> _voicePack;
     QPointer<GuandanCreateRoomSheet> _createSheet;
+    QPointer<GuandanJoinPasswordSheet> _joinPasswordSheet;
     std::unique_ptr<GuandanEffectQueue> _effects;
     QPointer<GuandanEffectsPreview> _effectsPreview;
     bool _refreshQueued = false;

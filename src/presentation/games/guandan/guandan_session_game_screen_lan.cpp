@@ -5,8 +5,10 @@
 #include "application/guandan/guandan_lan_session.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "platform/async.h"
+#include "platform/errors.h"
 #include "platform/logging.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
+#include "presentation/kit/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +73,17 @@ void GuandanSessionGameScreen::setUpLan()
     environment.instanceId =
         _inputs.instanceId.isEmpty() && app ? app->instanceId() : _inputs.instanceId;
     environment.clock = _services.clock;
+    if (app) {
+        environment.refreshNearbyDevices = [guardedApp] {
+            return [](QPointer<TransferAppController> app) -> QCoro::Task<void> {
+                if (app)
+                    co_await app->refreshNearbyDevices();
+            }(guardedApp);
+        };
+        environment.discoveryReady = [guardedApp] {
+            return guardedApp && (guardedApp->isStarted() || guardedApp->isStarting());
+        };
+    }
 
     GuandanLanSession::Hooks hooks;
     hooks.changed = [this] {
@@ -83,7 +96,21 @@ void GuandanSessionGameScreen::setUpLan()
     hooks.joinAccepted = [this](const GuandanParticipant &participant) {
         takeJoinedParticipant(participant);
     };
-    hooks.notice = [this](const QString &text, bool) { showMessage(text); };
+    hooks.notice = [this](const QString &text, const std::optional<QString> &rebuildRoomId) {
+        if (_disposed)
+            return;
+        if (!rebuildRoomId || rebuildRoomId->isEmpty()) {
+            showMessage(text);
+            return;
+        }
+        // The notice belongs to the window and may outlive this screen.
+        SnackBarHost::of(this)->show(text, u"重建身份"_s,
+                                     [self = QPointer(this), roomId = *rebuildRoomId] {
+                                         if (self)
+                                             spawn(self->regenerateIdentityAndRetryJoin(roomId),
+                                                   u"Guandan identity rebuild"_s);
+                                     });
+    };
     hooks.seatAbandoned = [this](const QString &playerId) {
         // The round goes on with a robot in the seat its device left.
         _robotsEnabled = true;
@@ -160,6 +187,34 @@ void GuandanSessionGameScreen::joinLocalSeat(const QString &roomId,
         rebuild();
         return;
     }
+    const GuandanOfflineRoom *room = _lan->nearbyRooms().find(roomId);
+    if (!password && room && room->assistSettings.requiresPassword) {
+        showJoinPasswordSheet(roomId, room->title);
+        return;
+    }
+    requestLocalSeat(roomId, password);
+}
+
+void GuandanSessionGameScreen::showJoinPasswordSheet(const QString &roomId, const QString &title)
+{
+    if (_joinPasswordSheet)
+        _joinPasswordSheet->close();
+    _joinPasswordSheet = new GuandanJoinPasswordSheet(title, this);
+    _joinPasswordSheet->setGeometry(rect());
+    // Nothing goes out until a password is given; closing the sheet leaves
+    // the table as it was.
+    connect(_joinPasswordSheet, &GuandanJoinPasswordSheet::entered, this,
+            [this, roomId](const QString &password) {
+                if (!_disposed && _lan && !_lan->hasLocalSeatInRoom(roomId))
+                    requestLocalSeat(roomId, password);
+            });
+    _joinPasswordSheet->show();
+    _joinPasswordSheet->raise();
+}
+
+void GuandanSessionGameScreen::requestLocalSeat(const QString &roomId,
+                                                const std::optional<QString> &password)
+{
     _robotsEnabled = false;
     _robotPlayerIds.clear();
     _selectedCardIds.clear();
@@ -176,6 +231,46 @@ void GuandanSessionGameScreen::joinLocalSeat(const QString &roomId,
     }
     if (!_lan->requestJoin(roomId, participant, password))
         showMessage(u"暂时不能加入这张牌桌"_s);
+    rebuild();
+}
+
+QCoro::Task<void> GuandanSessionGameScreen::regenerateIdentityAndRetryJoin(QString roomId)
+{
+    if (roomId.isEmpty())
+        co_return;
+    auto regenerate = _services.regenerateIdentity;
+    if (!regenerate && _inputs.controller) {
+        regenerate = [app = QPointer(_inputs.controller)]() -> QCoro::Task<DeviceIdentity> {
+            if (!app)
+                throw StateError(u"Local identity is not ready yet."_s);
+            co_return co_await app->regenerateIdentity();
+        };
+    }
+    const QString oldDeviceId = identity() ? identity()->id : QString();
+    QPointer self(this);
+    std::optional<DeviceIdentity> fresh;
+    QString failure;
+    try {
+        if (!regenerate)
+            throw StateError(u"Local identity is not ready yet."_s);
+        fresh = co_await regenerate();
+    } catch (const std::exception &error) {
+        failure = failureDisplayText(error);
+    }
+    if (!self || _disposed)
+        co_return;
+    if (!fresh) {
+        showMessage(u"重建设备身份失败："_s + failure);
+        co_return;
+    }
+    // Used while the application controller has none.
+    _inputs.identity = *fresh;
+    if (_lan) {
+        _lan->localIdentityReplaced(oldDeviceId);
+        if (_lan->nearbyRooms().contains(roomId))
+            requestLocalSeat(roomId, _lan->recentJoinPassword(roomId));
+    }
+    showMessage(u"设备身份已重建，正在重新加入牌桌"_s);
     rebuild();
 }
 

@@ -66,9 +66,7 @@ GuandanSoundModeSheet::GuandanSoundModeSheet(GuandanSoundMuteMode current, QWidg
     : GuandanBottomSheet(parent)
 {
     setObjectName(u"guandan-sound-mute-mode-sheet"_s);
-    auto *column = new QVBoxLayout(panel());
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(8);
+    auto *column = plainColumn();
     auto *header = new QLabel(u"🔊 声音设置"_s);
     QFont font = header->font();
     font.setBold(true);
