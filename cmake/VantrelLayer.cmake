@@ -111,16 +111,34 @@ function(vantrel_tests name dir)
   # Cases that load the whole machine (floods of hundreds of connections) run
   # alone: beside other heavy cases their timing claims don't hold.
   set(serial_filter ${VANTREL_SERIAL_TESTS_${name}})
-  if(serial_filter)
+  # Cases that need more AddressSanitizer options than the rest (a check that
+  # trips inside a third-party library) get them appended for their process only.
+  set(asan_filter ${VANTREL_ASAN_OPTIONS_TESTS_${name}})
+  set(excluded "")
+  foreach(filter IN ITEMS ${serial_filter} ${asan_filter})
+    if(excluded)
+      string(APPEND excluded ":")
+    endif()
+    string(APPEND excluded "${filter}")
+  endforeach()
+  if(excluded)
     gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST TEST_FILTER "-${serial_filter}"
+      DISCOVERY_MODE PRE_TEST TEST_FILTER "-${excluded}"
       PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST TEST_FILTER "${serial_filter}"
-      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout} RUN_SERIAL TRUE)
   else()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
+  endif()
+  if(serial_filter)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST TEST_FILTER "${serial_filter}"
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout} RUN_SERIAL TRUE)
+  endif()
+  if(asan_filter)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST TEST_FILTER "${asan_filter}"
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout}
+                 ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${VANTREL_ASAN_OPTIONS_${name}}")
   endif()
 endfunction()

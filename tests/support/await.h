@@ -15,6 +15,14 @@
 
 namespace vantrel::test {
 
+// The sanitizer build runs whole multi-process games several times slower;
+// waits for a game's end scale by this.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int sanitizerSlowdown = 4;
+#else
+inline constexpr int sanitizerSlowdown = 1;
+#endif
+
 template<typename T>
 T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -35,6 +36,13 @@ public:
     virtual QCoro::Task<std::optional<Json>> fetchFrame(RemoteDevice device) = 0;
     // Installs the provider; an empty function removes it.
     virtual void setSnapshotProvider(SnapshotProvider provider) = 0;
+
+    // Expires when this link goes (its controller went): a wait on a send
+    // checks it before using the link again.
+    std::weak_ptr<const void> lifetime() const { return _lifetime; }
+
+private:
+    std::shared_ptr<const void> _lifetime = std::make_shared<char>(0);
 };
 
 } // namespace vantrel

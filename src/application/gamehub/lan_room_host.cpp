@@ -7,6 +7,7 @@
 #include "platform/async.h"
 
 #include <QPointer>
+#include <vector>
 
 namespace vantrel {
 
@@ -50,10 +51,14 @@ QCoro::Task<void> LanRoomHost::close()
     // before they finish.
     const Json closed = roomClosedFrame();
     const QList<RemoteDevice> targets = keyedDevices();
-    LanGameLink &link = _link;
-    for (const RemoteDevice &device : targets) {
+    // Every push starts now, while the link is sure to be there.
+    std::vector<QCoro::Task<void>> pushes;
+    pushes.reserve(std::size_t(targets.size()));
+    for (const RemoteDevice &device : targets)
+        pushes.push_back(_link.sendFrame(device, closed));
+    for (QCoro::Task<void> &push : pushes) {
         try {
-            co_await link.sendFrame(device, closed);
+            co_await push;
         } catch (const std::exception &) {
             // An unreachable device learns it when the room frames stop.
         }
@@ -201,13 +206,13 @@ QCoro::Task<void> LanRoomHost::pushSnapshots()
                 continue;
             // Built just before the push, so a slow walk sends the newest view.
             const Json frame = snapshotFrameFor(seat);
-            LanGameLink &link = _link;
+            const std::weak_ptr<const void> link = _link.lifetime();
             try {
-                co_await link.sendFrame(*device, frame);
+                co_await _link.sendFrame(*device, frame);
             } catch (const std::exception &) {
                 // The next change or the client's own pull carries it on.
             }
-            if (!self)
+            if (!self || link.expired())
                 co_return;
         }
     } while (_snapshotWalkAgain && _open);
@@ -223,12 +228,12 @@ QCoro::Task<void> LanRoomHost::pushRoomFrames()
     _roomWalkRunning = true;
     for (const RemoteDevice &device : keyedDevices()) {
         const Json frame = roomFrame();
-        LanGameLink &link = _link;
+        const std::weak_ptr<const void> link = _link.lifetime();
         try {
-            co_await link.sendFrame(device, frame);
+            co_await _link.sendFrame(device, frame);
         } catch (const std::exception &) {
         }
-        if (!self)
+        if (!self || link.expired())
             co_return;
         if (!_open)
             break;

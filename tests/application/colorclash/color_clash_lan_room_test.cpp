@@ -4,6 +4,7 @@
 #include "color_clash_moves.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "domain/gamehub/lan_request_ids.h"
+#include "platform/async.h"
 #include "platform/errors.h"
 #include "support/await.h"
 #include "support/lan_game_bus.h"
@@ -200,6 +201,24 @@ TEST(ColorClashLanRoom, LeavingAndClosingReachEveryDevice)
     EXPECT_TRUE(lan.client(u"a"_s).binding().rooms().isEmpty());
     EXPECT_TRUE(lan.client(u"b"_s).binding().rooms().isEmpty());
     EXPECT_FALSE(lan.bus.peer(u"host"_s)->hasSnapshotProvider());
+}
+
+// A closing room's frames all leave at once: the host's link (its
+// controller) may go before the first push is answered.
+TEST(ColorClashLanRoom, ClosingReachesEveryDeviceWhenTheHostsLinkGoesMidSend)
+{
+    Lan lan;
+    lan.join(u"a"_s);
+    lan.join(u"b"_s);
+    lan.bus.holdSends();
+    spawn(lan.host->close());
+    EXPECT_EQ(lan.bus.heldSends(), 2);
+    lan.host.reset();
+    lan.bus.removePeer(u"host"_s);
+    lan.bus.releaseSends();
+    lan.bus.settle();
+    for (const QString &id : {u"a"_s, u"b"_s})
+        EXPECT_EQ(lan.bus.framesTo(id, u"room-closed"_s).size(), 1) << id.toStdString();
 }
 
 TEST(ColorClashLanRoom, AWholeMatchOfRandomMovesKeepsCardsAndHandsWhereTheyBelong)

@@ -109,7 +109,9 @@ TEST_F(GameHubRoomsTest, ASecondDeviceListsTheRoomsAHostAnnounces)
     // Background pulls never make the host a trusted device.
     EXPECT_TRUE(guest.trustedDevices().isEmpty());
 
-    // The host closes its Guandan room by a pushed frame.
+    // The host closes its Guandan room by a pushed frame; from then on its
+    // answers to pulls no longer carry it (a refresh may run at any time).
+    host.gameLink(LanGame::guandan).setSnapshotProvider({});
     test::await(host.sendGuandanFrame(test::deviceOf(guest, address),
                                       Json{{"type", "room-closed"}, {"roomId", "g-1"}}));
     ASSERT_TRUE(test::waitUntil([&] { return !rooms.guandanRoom(u"g-1"_s); }));

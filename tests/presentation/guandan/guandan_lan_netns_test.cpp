@@ -3,6 +3,7 @@
 // hub joins a listed room, the table starts, the host's voice room brings
 // the seated devices into one call that carries the host's tone, and the
 // round is played to its score everywhere.
+#include "support/await.h"
 #include "support/controller_process.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST(GuandanLanNetns, FourDevicesSitAtOneTableTalkInItsVoiceRoomAndPlayARound)
                 const auto event = eventOf(line);
                 return event && isEvent(*event, "table") && event->value("rounds", 0) == 1;
             },
-            120s))
+            120s * test::sanitizerSlowdown))
             << peer.log().toStdString();
     }
 }

@@ -14,6 +14,7 @@ namespace vantrel {
 struct WerewolfJoinFlight
 {
     LanGameLink *link = nullptr;
+    std::weak_ptr<const void> linkLifetime;
     bool sending = false;
     std::optional<std::pair<RemoteDevice, Json>> leave;
 };
@@ -488,6 +489,7 @@ QCoro::Task<void> WerewolfScreenState::sendJoinRequest()
     _diagnostics.recordJoinRequestSend(frame, _inputs.identity);
     auto flight = std::make_shared<WerewolfJoinFlight>();
     flight->link = _link;
+    flight->linkLifetime = _link->lifetime();
     flight->sending = true;
     _joinFlight = flight;
     bool sent = true;
@@ -498,7 +500,10 @@ QCoro::Task<void> WerewolfScreenState::sendJoinRequest()
     }
     flight->sending = false;
     if (flight->leave) {
-        // The device left while its join was on the way: the leave follows it.
+        // The device left while its join was on the way: the leave follows it
+        // (unless the link went with its controller meanwhile).
+        if (flight->linkLifetime.expired())
+            co_return;
         spawn(sendQuietly(flight->link, flight->leave->first, flight->leave->second));
         co_return;
     }
