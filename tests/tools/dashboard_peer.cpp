@@ -255,5 +255,5 @@ int main(int argc, char **argv)
         reporter->report();
     };
     spawn(startUp(controller.get(), &reporter), u"start"_s);
-    return app.exec();
+    return execAndFinish(app);
 }

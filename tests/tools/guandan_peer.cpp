@@ -218,5 +218,5 @@ int main(int argc, char **argv)
         peer->report();
     };
     spawn(startUp(controller.get(), &peer), u"start"_s);
-    return app.exec();
+    return execAndFinish(app);
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <cmath>
 
 #include <cstdio>
@@ -65,6 +66,17 @@ std::unique_ptr<TransferAppController> makeController(const QString &data,
                              : std::make_shared<FileTransferHistoryStore>(data),
         std::make_shared<FileDeviceIdentityStore>(data, u"default"_s),
         std::make_shared<LocalIncomingMessageNotifier>(), settingsStore, environment);
+}
+
+int execAndFinish(QCoreApplication &app)
+{
+    const int code = app.exec();
+    for (int round = 0; round < 5; ++round) {
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return code;
 }
 
 void readCommands(QCoreApplication &app, std::function<void(const Json &command)> handle)

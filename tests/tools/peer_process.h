@@ -34,6 +34,10 @@ std::unique_ptr<TransferAppController> makeController(const QString &data,
 // Calls `handle` with each JSON line read from standard input; quits the
 // application when the input closes.
 void readCommands(QCoreApplication &app, std::function<void(const Json &command)> handle);
+// Runs the event loop, then, as the program does, delivers what was posted
+// when it ended (a history write's resumption), so those waits end and free
+// their frames before the controller and the application go.
+int execAndFinish(QCoreApplication &app);
 // {"event":"ready","id","publicKey","port","endpoint"} or {"event":"startFailed","status"}.
 Json startupEvent(const TransferAppController &controller);
 // {"event":"groupCall","active","peers":{ID:status}} of the controller's group call.

@@ -51,7 +51,7 @@ TEST(ControllerNetns, TwoControllersFindEachOtherChatAndKeepTheirHistory)
     EXPECT_EQ(b.command(sendCommand(a.id, u"hello back"_s))["ok"], true) << b.log().toStdString();
     EXPECT_TRUE(a.hasMessage(u"hello back"_s, b.id, false)) << a.log().toStdString();
 
-    EXPECT_EQ(b.process->finish(), 0);
+    EXPECT_EQ(b.process->finish(), 0) << b.log().toStdString();
     ControllerProcess restarted;
     ASSERT_TRUE(restarted.start(net, 1, folderB)) << restarted.error.toStdString();
     EXPECT_EQ(restarted.id, b.id);
