@@ -15,10 +15,11 @@
 
 namespace vantrel::test {
 
-// The sanitizer build runs whole multi-process games several times slower;
-// waits for a game's end scale by this.
+// The sanitizer build (Debug as well) runs a whole multi-process game up to
+// about ten times slower, more beside other work; waits for a game's end
+// scale by this.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr int sanitizerSlowdown = 4;
+inline constexpr int sanitizerSlowdown = 8;
 #else
 inline constexpr int sanitizerSlowdown = 1;
 #endif
