@@ -400,6 +400,9 @@ QWidget *WerewolfGameScreen::buildSetup()
                                        Qt::SmoothTransformation)
                                .copy(0, 0, width, width * 9 / 16));
         picture->setAlignment(Qt::AlignCenter);
+        // Narrower windows show the middle of the cover instead of widening the page.
+        picture->setMinimumWidth(0);
+        picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         column->addWidget(picture);
     }
 
