@@ -1,6 +1,7 @@
 // Runs the GoogleTest cases inside a QApplication on the offscreen platform.
+#include "support/event_loop_leftovers.h"
+
 #include <QApplication>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -12,15 +13,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // What the last case left queued (a coroutine's resumption, a deferred
-    // delete) runs before the application goes, as a running event loop would
-    // run it; dropped, its frames would be reported as leaks. Work still on
-    // the thread pool (a call's media stopping) ends first and posts its own;
-    // the wait is bounded so that stuck work cannot hang the run.
-    for (int round = 0; round < 5; ++round) {
-        QThreadPool::globalInstance()->waitForDone(10000);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // A call's media stopping on the thread pool, say, ends and posts its own.
+    vantrel::test::deliverEventLoopLeftovers();
     return result;
 }

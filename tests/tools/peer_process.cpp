@@ -6,11 +6,11 @@
 #include "infrastructure/storage/file_device_identity_store.h"
 #include "infrastructure/storage/file_transfer_history_store.h"
 #include "platform/async.h"
+#include "support/event_loop_leftovers.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QThreadPool>
 #include <cmath>
 
 #include <cstdio>
@@ -71,11 +71,7 @@ std::unique_ptr<TransferAppController> makeController(const QString &data,
 int execAndFinish(QCoreApplication &app)
 {
     const int code = app.exec();
-    for (int round = 0; round < 5; ++round) {
-        QThreadPool::globalInstance()->waitForDone(10000);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    test::deliverEventLoopLeftovers();
     return code;
 }
 
