@@ -3,6 +3,8 @@
 #include "platform/crypto.h"
 #include "platform/secure_random.h"
 
+#include <QTextBoundaryFinder>
+
 namespace vantrel {
 
 QString formatByteSize(qint64 bytes)
@@ -17,6 +19,30 @@ QString formatByteSize(qint64 bytes)
         ++unit;
     }
     return QString::number(value, 'f', 1) + QLatin1String(units[unit]);
+}
+
+qsizetype visibleCharacterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString leftVisibleCharacters(const QString &text, qsizetype count)
+{
+    if (count <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < count; ++taken) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return text;
+        end = next;
+    }
+    return text.left(end);
 }
 
 QString diagnosticFingerprint(const QString &value)

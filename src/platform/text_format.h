@@ -13,6 +13,12 @@ QString formatByteSize(qint64 bytes);
 // an empty value gives an empty text.
 QString diagnosticFingerprint(const QString &value);
 
+// Characters as a person sees them (grapheme clusters): an emoji, a flag or
+// a letter with its accents counts once.
+qsizetype visibleCharacterCount(const QString &text);
+// The first `count` visible characters of the text, never cutting one apart.
+QString leftVisibleCharacters(const QString &text, qsizetype count);
+
 // A usable PIN salt is 16 to 64 hexadecimal digits.
 bool isUsablePinSalt(const QString &salt);
 // Lowercase hex SHA-256 of UTF-8 "<salt>:<trimmed pin>", or of the trimmed PIN

@@ -111,3 +111,24 @@ TEST(TextFormat, PinDigestUsesTheSaltOnlyWhenUsable)
     EXPECT_NE(salted, plain);
     EXPECT_EQ(newPinSalt().size(), 32);
 }
+
+TEST(TextFormat, VisibleCharactersAreWhatAPersonSees)
+{
+    const struct
+    {
+        const char16_t *text;
+        qsizetype count;
+        const char16_t *firstTwo;
+    } cases[] = {
+        {u"", 0, u""},         {u"abc", 3, u"ab"},
+        {u"😀😀😀", 3, u"😀😀"},    {u"e\u0301te\u0301", 3, u"e\u0301t"},
+        {u"🇫🇷🇯🇵", 2, u"🇫🇷🇯🇵"}, {u"👨‍👩‍👧‍👦x", 2, u"👨‍👩‍👧‍👦x"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(vantrel::visibleCharacterCount(text), c.count);
+        EXPECT_EQ(vantrel::leftVisibleCharacters(text, 2), QString::fromUtf16(c.firstTwo));
+    }
+    EXPECT_EQ(leftVisibleCharacters(QStringLiteral("abc"), 0), QString());
+}

@@ -3,6 +3,7 @@
 #include "domain/drawingtelephone/drawing_telephone_json.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "platform/text_format.h"
 
 #include <QSet>
 #include <algorithm>
@@ -12,6 +13,10 @@ namespace vantrel {
 using namespace drawingtelephone;
 
 namespace {
+
+// A family emoji joined by zero-width joiners takes 11 UTF-16 units; no
+// character people type takes more than this.
+constexpr int maxUnitsPerCharacter = 16;
 
 [[noreturn]] void broken(const char *rule)
 {
@@ -204,7 +209,9 @@ QString DrawingTelephoneGame::normalizeText(const QString &text, int limit,
     const QString value = _settings.trimText ? text.trimmed() : text;
     if (value.isEmpty())
         throw ArgumentError(label + QStringLiteral(" must not be empty."));
-    if (value.size() > limit) {
+    // Characters as people see them: an emoji counts once. A character made
+    // of ever more combining marks still has a bound.
+    if (visibleCharacterCount(value) > limit || value.size() > limit * maxUnitsPerCharacter) {
         throw ArgumentError(label + QStringLiteral(" exceeds ") + QString::number(limit) +
                             QStringLiteral(" characters."));
     }

@@ -185,6 +185,36 @@ TEST(DrawingTelephoneGame, SubmissionsCheckTextThenPhaseThenAssignment)
               u"   "_s);
 }
 
+TEST(DrawingTelephoneGame, TextLimitsCountCharactersAsPeopleSeeThem)
+{
+    const DrawingTelephoneGame game = DrawingTelephoneGame::createNewGame(people(4), 5);
+    const QString me = game.players()[0].id;
+    const QString chain = game.chains()[0].id;
+    const auto repeated = [](const QString &piece, int times) {
+        QString text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const QString tooLong = u"Invalid argument(s): prompt exceeds 180 characters."_s;
+    const QString taken = u"(no error)"_s;
+    const struct
+    {
+        const char *what;
+        QString prompt;
+        QString error;
+    } cases[] = {
+        {"180 emoji", repeated(u"😀"_s, 180), taken},
+        {"181 emoji", repeated(u"😀"_s, 181), tooLong},
+        {"180 accented letters", repeated(u"e\u0301"_s, 180), taken},
+        {"one letter under thousands of marks", u"a"_s + QString(4000, QChar(0x0301)), tooLong},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorOf([&] { game.submitPrompt(chain, me, c.prompt); }), c.error);
+    }
+}
+
 TEST(DrawingTelephoneGame, DrawingsAreAlwaysTrimmedAndLimited)
 {
     DrawingTelephoneGame game = playStep(DrawingTelephoneGame::createNewGame(people(3), 5));
