@@ -612,7 +612,13 @@ void DrawingTelephoneSession::handleHostFrame(const LanGameFrame &envelope)
         syncLanPlayersToSetup();
         notify();
         broadcastRoomFrame();
-    } else if (LanGameProtocol::hasType(frame, LanFrameType::leaveRequest)) {
+        return;
+    }
+    // Everything else comes only from a device at the table: a known device
+    // that never joined moves nothing here.
+    if (!_host->hasJoined(sender))
+        return;
+    if (LanGameProtocol::hasType(frame, LanFrameType::leaveRequest)) {
         if (claimed && *claimed != sender)
             return;
         const QString name = senderName(envelope);

@@ -489,3 +489,44 @@ TEST_F(DrawingTelephoneRoom, AnOlderSnapshotLandingLateTakesNothingBack)
     EXPECT_EQ(guest.session.game()->phase(), DrawingTelephonePhase::reveal);
     EXPECT_FALSE(guest.session.viewerSnapshot());
 }
+
+// A device the host knows but that never joined learns the room's ids from a
+// pull and sends the frames only seated devices may send: none moves the host.
+TEST_F(DrawingTelephoneRoom, AKnownDeviceThatNeverJoinedMovesNothingAtTheHost)
+{
+    openRoom(2);
+    Device &outsider = add(u"outsider"_s, u"Mal"_s);
+    const QString id = outsider.peer.deviceId();
+    DrawingTelephoneLanClientBinding forger;
+    forger.joinRequestFrame(announcementOf(outsider, host()), id, u"Mal"_s);
+    const auto sendAsOutsider = [&](const Json &frame) {
+        await(outsider.peer.sendFrame(host().peer.asDevice(), frame));
+        bus.settle();
+    };
+
+    host().session.startGame();
+    bus.settle();
+    const auto turn = *devices[1]->session.viewerSnapshot()->assignment;
+    sendAsOutsider(
+        forger.submitStepFrame(turn.chainId, id, u"prompt"_s, u"hi"_s, id, turn.stepIndex));
+    EXPECT_TRUE(bus.framesTo(id, u"action-rejected"_s).isEmpty())
+        << "the host answers no one outside the table";
+
+    while (playOneTurnEach()) {
+    }
+    ASSERT_EQ(host().session.game()->phase(), DrawingTelephonePhase::reveal);
+    const DrawingTelephoneGame revealed = *host().session.game();
+    const auto notice = host().session.notice();
+
+    sendAsOutsider(forger.newRoundRequestFrame(id));
+    sendAsOutsider(forger.leaveRequestFrame(id));
+    EXPECT_EQ(*host().session.game(), revealed);
+    EXPECT_EQ(host().session.notice(), notice);
+    EXPECT_EQ(host().session.lanPlayers().size(), 3);
+    EXPECT_TRUE(bus.framesTo(devices[1]->peer.deviceId(), u"new-round"_s).isEmpty());
+
+    // A seated device's request is still honoured.
+    devices[1]->session.newRound();
+    bus.settle();
+    EXPECT_EQ(host().session.game()->roundIndex(), revealed.roundIndex() + 1);
+}
