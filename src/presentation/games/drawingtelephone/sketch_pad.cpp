@@ -4,7 +4,6 @@
 #include "presentation/kit/theme.h"
 #include "presentation/widgets/annotation_painter.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -154,6 +153,7 @@ SketchCanvas::SketchCanvas(SketchBoard &board, QWidget *parent) : QWidget(parent
 {
     setObjectName(u"drawing-telephone-sketch-canvas"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setMaximumWidth(kSketchSheetMaxWidth);
     setCursor(Qt::CrossCursor);
     // Points arrive many times a second: only the sheet repaints.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -198,11 +198,10 @@ void SketchCanvas::mouseMoveEvent(QMouseEvent *event)
     if (!_pressedAt || !(event->buttons() & Qt::LeftButton))
         return;
     if (!_dragging) {
-        if ((event->position() - *_pressedAt).manhattanLength() < QApplication::startDragDistance())
-            return;
+        // The stroke starts where the pen went down, not where the move was
+        // first noticed: nothing of its beginning is lost.
         _dragging = true;
-        _board.startStroke(event->position());
-        return;
+        _board.startStroke(*_pressedAt);
     }
     _board.appendPoint(event->position());
 }
@@ -211,8 +210,18 @@ void SketchCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (_dragging)
+    const QPointF at = event->position();
+    if (!_dragging && _pressedAt && at != *_pressedAt) {
+        // Released elsewhere with no move reported in between: still a line.
+        _dragging = true;
+        _board.startStroke(*_pressedAt);
+    }
+    if (_dragging) {
+        const auto &active = _board.activeStroke();
+        if (active && !active->points.isEmpty() && active->points.constLast() != at)
+            _board.appendPoint(at);
         _board.finishStroke();
+    }
     _pressedAt.reset();
     _dragging = false;
 }
@@ -222,6 +231,7 @@ void SketchCanvas::mouseReleaseEvent(QMouseEvent *event)
 SketchPreview::SketchPreview(const QString &payload, QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setMaximumWidth(kSketchSheetMaxWidth);
     setPayload(payload);
 }
 

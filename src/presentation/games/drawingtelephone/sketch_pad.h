@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -25,6 +26,10 @@ namespace vantrel {
 // The ink palette, the first being the default ink.
 inline constexpr std::array<quint32, 6> kSketchInks{0xFF171717, 0xFFE34D3D, 0xFF148F83,
                                                     0xFF2D64C8, 0xFFF5B82E, 0xFF7B4CC2};
+// The widest sheet: a drawing keeps its coordinates wherever it is shown, so
+// one sheet size on every device shows every drawing whole; at 600 x 450 the
+// sheet, its tools and the turn fit a window 860 high.
+inline constexpr int kSketchSheetMaxWidth = 600;
 inline constexpr double kMinSketchWidth = 2;
 inline constexpr double kMaxSketchWidth = 12;
 
@@ -83,8 +88,9 @@ SketchGrid sketchGridFor(const QSizeF &size);
 void paintSketch(QPainter &painter, const QSizeF &size, const QList<SketchStroke> &strokes,
                  const std::optional<SketchStroke> &active);
 
-// The drawing surface: paints the board and reports drags to it. A press
-// that never moves past the drag distance draws nothing.
+// The drawing surface, at most kSketchSheetMaxWidth wide: paints the board
+// and reports drags to it. A stroke starts where the press was; a press that
+// never moves draws nothing.
 class SketchCanvas : public QWidget
 {
     Q_OBJECT
@@ -93,7 +99,10 @@ public:
     explicit SketchCanvas(SketchBoard &board, QWidget *parent = nullptr);
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return width * 3 / 4; }
+    int heightForWidth(int width) const override
+    {
+        return std::min(width, kSketchSheetMaxWidth) * 3 / 4;
+    }
     QSize sizeHint() const override { return {480, 360}; }
 
 protected:
@@ -112,7 +121,8 @@ private:
     bool _layerStale = true;
 };
 
-// A submitted drawing, read-only, at aspect ratio 4:3.
+// A submitted drawing, read-only, at aspect ratio 4:3 and at most as wide as
+// the sketch sheet.
 class SketchPreview : public QWidget
 {
     Q_OBJECT
@@ -122,7 +132,10 @@ public:
     void setPayload(const QString &payload);
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return width * 3 / 4; }
+    int heightForWidth(int width) const override
+    {
+        return std::min(width, kSketchSheetMaxWidth) * 3 / 4;
+    }
     QSize sizeHint() const override { return {320, 240}; }
 
 protected:

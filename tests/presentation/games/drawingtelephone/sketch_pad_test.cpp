@@ -39,23 +39,51 @@ protected:
 
 } // namespace
 
-TEST_F(SketchPadTest, DragsBecomeStrokesAfterTheDragDistance)
+TEST_F(SketchPadTest, EveryDragIsAStrokeFromWhereThePressWas)
 {
     const int far = QApplication::startDragDistance() + 20;
-    // A tap, and a drag that only reaches its start, add nothing.
+    // A tap adds nothing.
     drag({{30, 30}});
-    drag({{30, 30}, {30 + far, 30}});
     EXPECT_TRUE(board.strokes().isEmpty());
     EXPECT_FALSE(pad.undoButton()->isEnabled());
     EXPECT_FALSE(pad.clearButton()->isEnabled());
 
+    // Each stroke keeps its beginning, however short the drag.
+    const struct
+    {
+        const char *what;
+        QList<QPoint> drag;
+        QList<QPointF> stroke;
+    } cases[] = {
+        {"one move past the drag distance",
+         {{30, 30}, {30 + far, 30}},
+         {{30, 30}, {30.0 + far, 30}}},
+        {"a move shorter than the drag distance", {{50, 50}, {53, 51}}, {{50, 50}, {53, 51}}},
+        {"a longer line",
+         {{30, 30}, {30 + far, 30}, {30 + far, 60}, {30 + far, 60}},
+         {{30, 30}, {30.0 + far, 30}, {30.0 + far, 60}, {30.0 + far, 60}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        board.clear();
+        drag(c.drag);
+        ASSERT_EQ(board.strokes().size(), 1);
+        EXPECT_EQ(board.strokes().first().points, c.stroke);
+        EXPECT_FALSE(board.activeStroke());
+    }
+    // A release away from the press with no move reported between is a line too.
+    board.clear();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, {60, 60});
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, {90, 70});
+    ASSERT_EQ(board.strokes().size(), 1);
+    EXPECT_EQ(board.strokes().first().points, (QList<QPointF>{{60, 60}, {90, 70}}));
+
+    board.clear();
     drag({{30, 30}, {30 + far, 30}, {30 + far, 60}, {30 + far, 60}});
     ASSERT_EQ(board.strokes().size(), 1);
     const SketchStroke first = board.strokes().first();
-    EXPECT_EQ(first.points, (QList<QPointF>{{30.0 + far, 30}, {30.0 + far, 60}, {30.0 + far, 60}}));
     EXPECT_EQ(first.color, 0xFF171717u);
     EXPECT_EQ(first.width, 5.0);
-    EXPECT_FALSE(board.activeStroke());
     EXPECT_TRUE(pad.undoButton()->isEnabled());
 
     // New ink and width apply to the next stroke only.
