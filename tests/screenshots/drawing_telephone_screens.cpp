@@ -224,18 +224,22 @@ QList<ScreenshotCase> drawingTelephoneCases()
     cases.append({u"drawing-telephone-prompt-turn"_s, widths, 1000, [](const ScreenshotContext &) {
                       return localScreen([](auto &) { return true; });
                   }});
-    cases.append({u"drawing-telephone-drawing-turn"_s, widths, 1000, [](const ScreenshotContext &) {
-                      auto *screen = localScreen([](DrawingTelephoneGameScreen &s) {
-                          return s.session().game()->phase() == DrawingTelephonePhase::drawing;
-                      });
-                      fillBoard(static_cast<DrawingTelephoneGameScreen *>(screen)->board());
-                      return screen;
-                  }});
-    cases.append({u"drawing-telephone-guess-turn"_s, widths, 1000, [](const ScreenshotContext &) {
-                      return localScreen([](DrawingTelephoneGameScreen &s) {
-                          return s.session().game()->phase() == DrawingTelephonePhase::guessing;
-                      });
-                  }});
+    // The turns also at a desktop window's size: the whole turn fits 860 high.
+    const QList<int> turnWidths{420, 900, 1280};
+    cases.append(
+        {u"drawing-telephone-drawing-turn"_s, turnWidths, 860, [](const ScreenshotContext &) {
+             auto *screen = localScreen([](DrawingTelephoneGameScreen &s) {
+                 return s.session().game()->phase() == DrawingTelephonePhase::drawing;
+             });
+             fillBoard(static_cast<DrawingTelephoneGameScreen *>(screen)->board());
+             return screen;
+         }});
+    cases.append(
+        {u"drawing-telephone-guess-turn"_s, turnWidths, 860, [](const ScreenshotContext &) {
+             return localScreen([](DrawingTelephoneGameScreen &s) {
+                 return s.session().game()->phase() == DrawingTelephonePhase::guessing;
+             });
+         }});
     cases.append({u"drawing-telephone-reveal"_s, widths, 1000, [](const ScreenshotContext &) {
                       return localScreen([](auto &) { return false; });
                   }});

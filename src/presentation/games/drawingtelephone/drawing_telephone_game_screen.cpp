@@ -5,6 +5,7 @@
 #include "domain/gamehub/lan_game_protocol.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "platform/text_format.h"
 #include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
@@ -268,10 +269,10 @@ DrawingTelephoneGameScreen::DrawingTelephoneGameScreen(Model model, QWidget *par
         // Pasted text is cut at the limit too.
         connect(field, &QPlainTextEdit::textChanged, field, [field] {
             const QString text = field->toPlainText();
-            if (text.size() <= textLimit)
+            if (visibleCharacterCount(text) <= textLimit)
                 return;
             const QSignalBlocker quiet(field);
-            field->setPlainText(text.left(textLimit));
+            field->setPlainText(leftVisibleCharacters(text, textLimit));
             field->moveCursor(QTextCursor::End);
         });
     }
@@ -342,10 +343,9 @@ void DrawingTelephoneGameScreen::closeScreen()
 QString DrawingTelephoneGameScreen::signature() const
 {
     const DrawingTelephoneSession &s = *_session;
-    QStringList parts{QString::number(int(s.launchMode())), s.notice().value_or(u"-"_s),
-                      s.error().value_or(u"-"_s),           QString::number(s.joined()),
-                      QString::number(s.awaitingHost()),    QString::number(s.playerCount()),
-                      QString::number(s.canStartRound())};
+    QStringList parts{QString::number(int(s.launchMode())), QString::number(s.joined()),
+                      QString::number(s.playerCount()), QString::number(s.canStartRound()),
+                      QString::number(_wide)};
     if (s.game())
         parts << QString::fromUtf8(compactJson(s.game()->toJson()));
     if (s.viewerSnapshot()) {
@@ -374,12 +374,31 @@ void DrawingTelephoneGameScreen::releaseFields()
     }
 }
 
+QString DrawingTelephoneGameScreen::stripsSignature() const
+{
+    const DrawingTelephoneSession &s = *_session;
+    return QStringList{QString::number(s.awaitingHost()), s.notice().value_or(u"-"_s),
+                       s.error().value_or(u"-"_s)}
+        .join(u'\x1f');
+}
+
 void DrawingTelephoneGameScreen::rebuild()
 {
     const QString next = signature();
-    if (next == _shownSignature && _scroll->widget())
-        return;
+    const QString strips = stripsSignature();
+    if (next == _shownSignature && _scroll->widget()) {
+        if (strips == _shownStrips)
+            return;
+        if (_strips) {
+            // Only the status lines changed: the turn, its sheet and its
+            // Submit button stay where they are, even mid-stroke.
+            _shownStrips = strips;
+            fillStrips();
+            return;
+        }
+    }
     _shownSignature = next;
+    _shownStrips = strips;
     const int scrolled = _scroll->verticalScrollBar() ? _scroll->verticalScrollBar()->value() : 0;
     releaseFields();
     if (_topBar) {
@@ -474,14 +493,79 @@ QWidget *column(QVBoxLayout **layout)
 
 } // namespace
 
-void DrawingTelephoneGameScreen::addStrips(QVBoxLayout *layout)
+void DrawingTelephoneGameScreen::fillStrips()
 {
+    if (!_strips)
+        return;
+    auto *layout = static_cast<QVBoxLayout *>(_strips->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     if (_session->awaitingHost())
-        layout->addWidget(statusStrip(u"Submitted. Waiting for host..."_s, nullptr));
+        layout->addWidget(statusStrip(u"Submitted. Waiting for host..."_s, _strips));
     if (_session->notice())
-        layout->addWidget(statusStrip(*_session->notice(), nullptr));
+        layout->addWidget(statusStrip(*_session->notice(), _strips));
     if (_session->error())
-        layout->addWidget(statusStrip(*_session->error(), nullptr));
+        layout->addWidget(statusStrip(*_session->error(), _strips));
+    _strips->setVisible(layout->count() > 0);
+}
+
+QWidget *DrawingTelephoneGameScreen::buildTurn(QWidget *header,
+                                               const std::optional<DrawingTelephoneStep> &previous,
+                                               DrawingTelephoneStepKind kind)
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *body = column(&layout);
+    auto *strips = new QWidget(body);
+    auto *stripLayout = new QVBoxLayout(strips);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->setSpacing(Theme::spaceM);
+    _strips = strips;
+    fillStrips();
+    QWidget *clue = buildPreviousClue(previous);
+    QWidget *input = buildInput(kind, [this] { submitTurn(); });
+    if (!_wide || kind == DrawingTelephoneStepKind::prompt) {
+        layout->addWidget(header);
+        layout->addWidget(clue);
+        layout->addWidget(input);
+        layout->addWidget(strips);
+        layout->addStretch(1);
+        return body;
+    }
+    // Side by side, the sheet (to draw on, or to guess) in the wider column;
+    // the status lines go under the other column, so nothing they say moves
+    // the sheet or its Submit button.
+    const bool drawing = kind == DrawingTelephoneStepKind::drawing;
+    auto *row = new QHBoxLayout;
+    row->setSpacing(Theme::spaceL);
+    auto *side = new QVBoxLayout;
+    side->setSpacing(Theme::spaceL);
+    side->addWidget(header);
+    side->addWidget(drawing ? clue : input);
+    side->addWidget(strips);
+    side->addStretch(1);
+    QWidget *sheetCard = drawing ? input : clue;
+    // The card hugs its sheet; the other column takes what is left.
+    sheetCard->setMaximumWidth(kSketchSheetMaxWidth + 2 * Theme::spaceL + 2);
+    auto *sheet = new QVBoxLayout;
+    sheet->addWidget(sheetCard);
+    sheet->addStretch(1);
+    row->addLayout(side, 2);
+    row->addLayout(sheet, 3);
+    layout->addLayout(row);
+    layout->addStretch(1);
+    return body;
+}
+
+void DrawingTelephoneGameScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= wideTurnFrom;
+    if (wide == _wide)
+        return;
+    _wide = wide;
+    rebuild();
 }
 
 QWidget *DrawingTelephoneGameScreen::buildModePicker()
@@ -674,7 +758,7 @@ QWidget *DrawingTelephoneGameScreen::buildInput(DrawingTelephoneStepKind kind,
     auto *counter = label({}, TextStyle::caption, card);
     counter->setWordWrap(false);
     const auto count = [field, counter] {
-        counter->setText(QString::number(field->toPlainText().size()) + u'/' +
+        counter->setText(QString::number(visibleCharacterCount(field->toPlainText())) + u'/' +
                          QString::number(textLimit));
     };
     count();
@@ -759,18 +843,13 @@ QWidget *DrawingTelephoneGameScreen::buildGame(const DrawingTelephoneGame &game)
     if (!assignment)
         return buildWaiting(game.phase(), u"All turns are in."_s,
                             u"Waiting for the other players."_s);
-    QVBoxLayout *layout = nullptr;
-    QWidget *body = column(&layout);
     const QString name = _session->playerName(assignment->playerId);
-    layout->addWidget(buildTurnHeader(
-        name, u"Pass to "_s + name,
-        assignmentVerb(assignment->kind) + u" · "_s +
-            QString::number(DrawingTelephoneSession::pendingCount(game)) + u" left"_s));
-    layout->addWidget(buildPreviousClue(assignment->previousStep));
-    layout->addWidget(buildInput(assignment->kind, [this] { submitTurn(); }));
-    addStrips(layout);
-    layout->addStretch(1);
-    return body;
+    return buildTurn(
+        buildTurnHeader(name, u"Pass to "_s + name,
+                        assignmentVerb(assignment->kind) + u" · "_s +
+                            QString::number(DrawingTelephoneSession::pendingCount(game)) +
+                            u" left"_s),
+        assignment->previousStep, assignment->kind);
 }
 
 QWidget *DrawingTelephoneGameScreen::buildViewerGame(const DrawingTelephoneViewerSnapshot &snapshot)
@@ -779,17 +858,11 @@ QWidget *DrawingTelephoneGameScreen::buildViewerGame(const DrawingTelephoneViewe
         return buildWaiting(snapshot.phase, u"Waiting for the other players."_s, {});
     }
     const DrawingTelephoneViewerAssignment &turn = *snapshot.assignment;
-    QVBoxLayout *layout = nullptr;
-    QWidget *body = column(&layout);
     const QString own = _model.identity ? _model.identity->id : turn.playerId;
-    layout->addWidget(buildTurnHeader(snapshot.playerName(own), u"Your turn"_s,
-                                      assignmentVerb(turn.kind) + u" · "_s +
-                                          QString::number(snapshot.pendingCount) + u" left"_s));
-    layout->addWidget(buildPreviousClue(turn.previousStep));
-    layout->addWidget(buildInput(turn.kind, [this] { submitTurn(); }));
-    addStrips(layout);
-    layout->addStretch(1);
-    return body;
+    return buildTurn(buildTurnHeader(snapshot.playerName(own), u"Your turn"_s,
+                                     assignmentVerb(turn.kind) + u" · "_s +
+                                         QString::number(snapshot.pendingCount) + u" left"_s),
+                     turn.previousStep, turn.kind);
 }
 
 QWidget *DrawingTelephoneGameScreen::buildReveal(const DrawingTelephoneGame &game)

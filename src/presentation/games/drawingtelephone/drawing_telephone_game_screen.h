@@ -46,6 +46,8 @@ public:
     QLineEdit *nameField(int index) const { return _names[index]; }
 
     static constexpr int textLimit = 160;
+    // From this width a turn shows its clue beside its input.
+    static constexpr int wideTurnFrom = 900;
 
     // The phase's title ("Prompt Round", ... "Gallery Reveal").
     static QString phaseTitle(DrawingTelephonePhase phase);
@@ -53,9 +55,14 @@ public:
     // The first character (a whole grapheme) in upper case.
     static QString initialOf(const QString &name);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void rebuild();
+    // What the shown view depends on, apart from the status lines.
     QString signature() const;
+    QString stripsSignature() const;
     QWidget *buildModePicker();
     QWidget *buildSetup();
     QWidget *buildLanHostPanel();
@@ -69,7 +76,11 @@ private:
     QWidget *buildInput(DrawingTelephoneStepKind kind, const std::function<void()> &submit);
     QWidget *buildTopBar(const QString &title);
     QWidget *buildCover(bool veiled);
-    void addStrips(QVBoxLayout *layout);
+    // A turn: header, clue, input and status lines, in one column or two.
+    QWidget *buildTurn(QWidget *header, const std::optional<DrawingTelephoneStep> &previous,
+                       DrawingTelephoneStepKind kind);
+    // The status lines of a turn, filled in place.
+    void fillStrips();
     void submitTurn();
     // The text or the encoded drawing of the turn; nothing when the sheet is empty.
     std::optional<QString> turnPayload(DrawingTelephoneStepKind kind);
@@ -88,6 +99,9 @@ private:
     QWidget *_topBar = nullptr;
     QVBoxLayout *_root;
     QString _shownSignature;
+    QString _shownStrips;
+    QPointer<QWidget> _strips;
+    bool _wide = false;
 };
 
 // Makes the screen known to the game hub under "drawing_telephone".

@@ -114,6 +114,15 @@ TEST(DrawingTelephoneGameScreen, PassAndPlaySetupAndTurns)
     screen.promptField()->insertPlainText(QString(200, u'x'));
     EXPECT_EQ(screen.promptField()->toPlainText().size(), 160);
     screen.promptField()->clear();
+    // Characters count as a person sees them: an emoji is one, never cut apart.
+    QString emoji;
+    for (int i = 0; i < 200; ++i)
+        emoji += u"😀"_s;
+    screen.promptField()->insertPlainText(emoji);
+    EXPECT_EQ(screen.promptField()->toPlainText(), emoji.left(320));
+    EXPECT_TRUE(shownTexts(screen).contains(u"160/160"_s));
+    screen.promptField()->clear();
+    EXPECT_TRUE(shownTexts(screen).contains(u"0/160"_s));
 
     for (int turn = 0; turn < 4; ++turn)
         ASSERT_TRUE(playTurn(screen, u"a cat on a bike"_s));
@@ -130,6 +139,45 @@ TEST(DrawingTelephoneGameScreen, PassAndPlaySetupAndTurns)
     EXPECT_TRUE(texts.contains(u"Zoe · Prompt"_s));
     // Two drawings in each of the four chains.
     EXPECT_EQ(screen.findChildren<SketchPreview *>().size(), 8);
+}
+
+// A drawing turn in a 1280 x 860 window: the whole turn shows without
+// scrolling, and status lines that come and go leave the sheet, a stroke under
+// way and the Submit button where they are.
+TEST(DrawingTelephoneGameScreen, ADrawingTurnFitsTheWindowAndStaysPutUnderNotices)
+{
+    DrawingTelephoneGameScreen screen({});
+    screen.resize(1280, 860);
+    screen.show();
+    DrawingTelephoneSession &session = screen.session();
+    session.startLocalPassAndPlay();
+    session.startGame();
+    while (session.game()->phase() == DrawingTelephonePhase::prompting)
+        ASSERT_TRUE(playTurn(screen, u"a cat on a bike"_s));
+    QCoreApplication::processEvents();
+    QPushButton *submit = shown<QPushButton>(screen, u"Submit Drawing"_s);
+    SketchCanvas *canvas = screen.findChild<SketchCanvas *>();
+    ASSERT_TRUE(submit && canvas);
+    const auto bottomOf = [&](QWidget *widget) {
+        return widget->mapTo(&screen, QPoint(0, widget->height())).y();
+    };
+    EXPECT_LE(bottomOf(submit), screen.height());
+    EXPECT_GE(canvas->width(), 400);
+    EXPECT_EQ(canvas->height(), canvas->width() * 3 / 4);
+    const QPoint submitAt = submit->mapTo(&screen, QPoint(0, 0));
+
+    // A stroke is started; a notice arrives mid-stroke; the stroke goes on.
+    QTest::mousePress(canvas, Qt::LeftButton, {}, {40, 40});
+    QTest::mouseMove(canvas, {80, 40});
+    session.setError(u"Host is no longer reachable."_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownTexts(screen).contains(u"Host is no longer reachable."_s));
+    QTest::mouseMove(canvas, {80, 90});
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, {80, 90});
+    ASSERT_EQ(screen.board().strokes().size(), 1);
+    EXPECT_EQ(screen.board().strokes().first().points.size(), 3);
+    EXPECT_EQ(shown<QPushButton>(screen, u"Submit Drawing"_s), submit);
+    EXPECT_EQ(submit->mapTo(&screen, QPoint(0, 0)), submitAt);
 }
 
 TEST(DrawingTelephoneGameScreen, FourDevicesPlayToTheRevealOnTheirScreens)
