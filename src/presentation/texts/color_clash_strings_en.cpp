@@ -167,6 +167,9 @@ const ColorClashTextTable &colorClashTextsEnglish()
         t.passAnywayHint = u"Pass this turn even though you can play.";
         t.keepPlaying = u"Keep playing";
         t.keepPlayingHint = u"Close this dialog and choose a playable card.";
+        t.closeRoomTitle = u"Close the room?";
+        t.closeRoomBody = u"Everyone at your table leaves with it.";
+        t.closeRoom = u"Close room";
         t.roundComplete = u"Round %1 complete";
         t.matchComplete = u"Match complete";
         t.winner = u"Winner";

@@ -172,6 +172,9 @@ const ColorClashTextTable &colorClashTextsSpanish()
         t.passAnywayHint = u"Pasa este turno aunque puedas jugar.";
         t.keepPlaying = u"Seguir jugando";
         t.keepPlayingHint = u"Cierra este diálogo y elige una carta jugable.";
+        t.closeRoomTitle = u"¿Cerrar la sala?";
+        t.closeRoomBody = u"Todos los de tu mesa salen con ella.";
+        t.closeRoom = u"Cerrar sala";
         t.roundComplete = u"Ronda %1 terminada";
         t.matchComplete = u"Partida terminada";
         t.winner = u"Ganador";

@@ -175,6 +175,9 @@ const ColorClashTextTable &colorClashTextsFrench()
         t.passAnywayHint = u"Passer ce tour même si vous pouvez jouer.";
         t.keepPlaying = u"Continuer";
         t.keepPlayingHint = u"Fermer cette fenêtre et choisir une carte jouable.";
+        t.closeRoomTitle = u"Fermer le salon ?";
+        t.closeRoomBody = u"Tous les joueurs de votre table le quittent aussi.";
+        t.closeRoom = u"Fermer le salon";
         t.roundComplete = u"Manche %1 terminée";
         t.matchComplete = u"Partie terminée";
         t.winner = u"Gagnant";

@@ -166,6 +166,9 @@ const ColorClashTextTable &colorClashTextsJapanese()
         t.passAnywayHint = u"出せるカードがあってもこの番をパスします。";
         t.keepPlaying = u"続ける";
         t.keepPlayingHint = u"このダイアログを閉じて出せるカードを選びます。";
+        t.closeRoomTitle = u"ルームを閉じますか？";
+        t.closeRoomBody = u"テーブルの全員が一緒に退出します。";
+        t.closeRoom = u"ルームを閉じる";
         t.roundComplete = u"ラウンド %1 終了";
         t.matchComplete = u"マッチ終了";
         t.winner = u"勝者";

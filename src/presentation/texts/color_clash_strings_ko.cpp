@@ -166,6 +166,9 @@ const ColorClashTextTable &colorClashTextsKorean()
         t.passAnywayHint = u"낼 수 있어도 이번 차례를 패스합니다.";
         t.keepPlaying = u"계속하기";
         t.keepPlayingHint = u"이 창을 닫고 낼 수 있는 카드를 고릅니다.";
+        t.closeRoomTitle = u"방을 닫을까요?";
+        t.closeRoomBody = u"테이블의 모든 플레이어가 함께 나갑니다.";
+        t.closeRoom = u"방 닫기";
         t.roundComplete = u"라운드 %1 종료";
         t.matchComplete = u"매치 종료";
         t.winner = u"승자";

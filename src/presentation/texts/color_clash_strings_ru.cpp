@@ -168,6 +168,9 @@ const ColorClashTextTable &colorClashTextsRussian()
         t.passAnywayHint = u"Пропустить ход, хотя можно сыграть.";
         t.keepPlaying = u"Продолжить";
         t.keepPlayingHint = u"Закрыть окно и выбрать карту для хода.";
+        t.closeRoomTitle = u"Закрыть комнату?";
+        t.closeRoomBody = u"Все игроки за вашим столом тоже выйдут.";
+        t.closeRoom = u"Закрыть комнату";
         t.roundComplete = u"Раунд %1 завершён";
         t.matchComplete = u"Матч завершён";
         t.winner = u"Победитель";

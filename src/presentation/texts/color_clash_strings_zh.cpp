@@ -164,6 +164,9 @@ const ColorClashTextTable &colorClashTextsChinese()
         t.passAnywayHint = u"即使可以出牌也跳过本回合。";
         t.keepPlaying = u"继续出牌";
         t.keepPlayingHint = u"关闭此对话框并选择一张可出的牌。";
+        t.closeRoomTitle = u"关闭房间？";
+        t.closeRoomBody = u"牌桌上的所有玩家都会一起离开。";
+        t.closeRoom = u"关闭房间";
         t.roundComplete = u"第 %1 局结束";
         t.matchComplete = u"比赛结束";
         t.winner = u"胜者";

@@ -160,6 +160,9 @@
     X(passAnywayHint)                                                                              \
     X(keepPlaying)                                                                                 \
     X(keepPlayingHint)                                                                             \
+    X(closeRoomTitle)                                                                              \
+    X(closeRoomBody)                                                                               \
+    X(closeRoom)                                                                                   \
     X(roundComplete)                                                                               \
     X(matchComplete)                                                                               \
     X(winner)                                                                                      \

@@ -6,6 +6,7 @@
 #include "presentation/games/colorclash/color_clash_sheets.h"
 #include "presentation/games/colorclash/color_clash_table_model.h"
 #include "presentation/games/colorclash/color_clash_table_view.h"
+#include "presentation/kit/elided_label.h"
 #include "support/lan_game_bus.h"
 
 #include <QGraphicsItem>
@@ -236,6 +237,39 @@ TEST(ColorClashGameScreen, TheTableSwitchesToCompactBelowSevenHundred)
     EXPECT_FALSE(table.isCompactLayout());
 }
 
+TEST(ColorClashGameScreen, TheMoveHistoryShowsOnlyChipsThatFitWhole)
+{
+    ColorClashGameScreen screen(TransferLanguage::english, {},
+                                practiceDeps(std::make_shared<RecordingSounds>()), [] {});
+    screen.startLocalPractice();
+    screen.resize(760, 760);
+    screen.show();
+    ColorClashSessionController &engine = screen.engine();
+    // Robots move after each of the player's draws: the log fills up.
+    for (int i = 0; i < 20 && engine.state().actionLog.size() < 6; ++i) {
+        if (!engine.drawCard())
+            engine.passTurn();
+    }
+    ASSERT_GE(engine.state().actionLog.size(), 6);
+    // Let the layouts place the chips.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    auto *strip = find<QWidget>(&screen, u"color-clash-move-history"_s);
+    ASSERT_NE(strip, nullptr);
+    int shown = 0;
+    for (QLabel *chip : strip->findChildren<QLabel *>()) {
+        if (!chip->objectName().startsWith(u"color-clash-move-history-"_s) ||
+            !chip->isVisibleTo(strip))
+            continue;
+        ++shown;
+        const QRect box(chip->mapTo(strip, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(strip->rect().contains(box))
+            << chip->text().toStdString() << " lies outside the strip";
+    }
+    EXPECT_GE(shown, 1);
+    EXPECT_LT(shown, 6) << "six chips cannot fit this strip whole";
+}
+
 TEST(ColorClashGameScreen, SettingsApplyANewDealAndCancelLeavesTheTable)
 {
     ColorClashGameScreen screen(TransferLanguage::english, {},
@@ -277,8 +311,9 @@ namespace {
 class LanTable
 {
 public:
-    explicit LanTable(QStringList clients, std::chrono::milliseconds wait = std::chrono::seconds(5))
-        : replyWait(wait)
+    explicit LanTable(QStringList clients, std::chrono::milliseconds wait = std::chrono::seconds(5),
+                      std::chrono::milliseconds roomFrames = std::chrono::hours(1))
+        : replyWait(wait), roomFramePeriod(roomFrames)
     {
         LanGameBus::Peer &hostPeer = bus.addPeer(u"host"_s, u"Desk"_s);
         for (const QString &id : clients)
@@ -319,10 +354,11 @@ public:
         deps.localPublicKey = peer.publicKey();
         deps.sounds = std::move(recorder);
         deps.seeds = ColorClashSessionController::documentedSeeds();
-        deps.roomFramePeriod = std::chrono::hours(1);
+        deps.roomFramePeriod = roomFramePeriod;
         deps.replyWait = replyWait;
-        auto screen = std::make_unique<ColorClashGameScreen>(TransferLanguage::english,
-                                                             std::move(inputs), deps, [] {});
+        auto screen = std::make_unique<ColorClashGameScreen>(
+            TransferLanguage::english, std::move(inputs), deps,
+            [this, id = peer.deviceId()] { exits.append(id); });
         // Frames still on the way when the screen goes are dropped.
         peer.onFrame = [screen = QPointer(screen.get())](const LanGameFrame &frame) {
             if (screen)
@@ -365,6 +401,9 @@ public:
     }
 
     std::chrono::milliseconds replyWait;
+    std::chrono::milliseconds roomFramePeriod;
+    // The devices whose screens asked to close, in order.
+    QStringList exits;
     LanGameBus bus;
     std::shared_ptr<RecordingSounds> hostSounds;
     std::unique_ptr<ColorClashGameScreen> host;
@@ -542,4 +581,66 @@ TEST(ColorClashGameScreen, ARoomClosedByItsHostShowsTheRecoveryPanel)
     EXPECT_TRUE(a.recoveryPanel()->isVisibleTo(&a));
     EXPECT_EQ(a.recoveryPanel()->message(), u"Room closed."_s);
     EXPECT_FALSE(a.table()->isVisibleTo(&a));
+}
+
+TEST(ColorClashGameScreen, AHostAsksBeforeClosingARoomOthersSitIn)
+{
+    LanTable lan({u"a"_s});
+    lan.host->resize(1100, 760);
+    lan.host->show();
+    auto *exit = find<QToolButton>(lan.host.get(), u"color-clash-exit-button"_s);
+    ASSERT_NE(exit, nullptr);
+
+    // "Keep playing" keeps the room and everyone in it.
+    exit->click();
+    auto *dialog = shownSheet<ColorClashCloseRoomDialog>(*lan.host);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(lan.exits.isEmpty());
+    find<QPushButton>(dialog, u"color-clash-close-room-cancel"_s)->click();
+    EXPECT_TRUE(lan.exits.isEmpty());
+    EXPECT_TRUE(lan.host->isHosting());
+
+    // "Close room" leaves.
+    exit->click();
+    dialog = shownSheet<ColorClashCloseRoomDialog>(*lan.host);
+    ASSERT_NE(dialog, nullptr);
+    find<QPushButton>(dialog, u"color-clash-close-room-confirm"_s)->click();
+    EXPECT_EQ(lan.exits, QStringList{u"host"_s});
+
+    // A joined device, and a host whose table only it sits at, leave unasked.
+    ColorClashGameScreen &a = lan.client(u"a"_s);
+    a.resize(1100, 760);
+    a.show();
+    find<QToolButton>(&a, u"color-clash-exit-button"_s)->click();
+    EXPECT_FALSE(shownSheet<ColorClashCloseRoomDialog>(a));
+    lan.screens.clear();
+    lan.bus.settle();
+    ASSERT_EQ(lan.host->host()->binding().playerIdsByDeviceId().size(), 1);
+    exit->click();
+    EXPECT_FALSE(shownSheet<ColorClashCloseRoomDialog>(*lan.host));
+    EXPECT_EQ(lan.exits, (QStringList{u"host"_s, u"a"_s, u"host"_s}));
+}
+
+TEST(ColorClashGameScreen, AtAnotherDevicesTableTheSeatsOfDevicesCarryTheirNames)
+{
+    LanTable lan({u"a"_s, u"b"_s}, std::chrono::seconds(5), std::chrono::milliseconds(50));
+    ColorClashGameScreen &a = lan.client(u"a"_s);
+    a.resize(1100, 760);
+    a.show();
+    const auto seat = [&](ColorClashGameScreen &screen, const QString &playerId) {
+        auto *name = screen.findChild<ElidedLabel *>(u"color-clash-player-name-"_s + playerId);
+        auto *icon = screen.findChild<QLabel *>(u"color-clash-player-icon-"_s + playerId);
+        return name && icon ? name->fullText() + u' ' + icon->text() : QString();
+    };
+    // The host pushes its room frame with every seat's device.
+    QTRY_COMPARE_WITH_TIMEOUT(seat(a, u"player-3"_s), u"Phone b 👤"_s, 5000);
+    EXPECT_EQ(seat(a, u"player-1"_s), u"Desk 👤"_s);
+    EXPECT_EQ(seat(a, u"player-2"_s), u"You 👤"_s);
+    EXPECT_EQ(seat(a, u"player-4"_s), u"Mina 🤖"_s);
+
+    // The device that runs the table keeps the engine's names.
+    lan.host->resize(1100, 760);
+    lan.host->show();
+    EXPECT_EQ(seat(*lan.host, u"player-1"_s), u"You 👤"_s);
+    EXPECT_EQ(seat(*lan.host, u"player-3"_s), u"Kai 🤖"_s);
 }

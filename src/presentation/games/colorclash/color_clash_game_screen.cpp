@@ -92,11 +92,7 @@ ColorClashGameScreen::ColorClashGameScreen(TransferLanguage language, ColorClash
     _header = new ColorClashHeader(_game);
     _header->setCallbacks({.openHelp = [this] { openHelp(); },
                            .openSettings = [this] { openSettings(); },
-                           .exit =
-                               [this] {
-                                   if (_exit)
-                                       _exit();
-                               }});
+                           .exit = [this] { requestExit(); }});
     _banner = new ColorClashStatusBanner(_game);
     _recovery = new ColorClashRecoveryPanel(_game);
     _recovery->setCallbacks([this] { retryLanClientRecovery(); },
@@ -153,6 +149,34 @@ ColorClashGameScreen::~ColorClashGameScreen()
     spawn(_sounds->dispose(), u"color clash sounds"_s);
 }
 
+bool ColorClashGameScreen::hostsOtherDevices() const
+{
+    if (!_host)
+        return false;
+    for (const auto &seat : _host->binding().playerIdsByDeviceId().entries()) {
+        if (seat.deviceId != _deps.localDeviceId)
+            return true;
+    }
+    return false;
+}
+
+void ColorClashGameScreen::requestExit()
+{
+    // Leaving closes a hosted room for everyone at it: ask first.
+    if (!hostsOtherDevices() || !isVisible()) {
+        if (_exit)
+            _exit();
+        return;
+    }
+    auto *dialog = new ColorClashCloseRoomDialog(strings(), this);
+    QPointer<ColorClashGameScreen> self(this);
+    connect(dialog, &QDialog::accepted, this, [self] {
+        if (self && self->_exit)
+            self->_exit();
+    });
+    dialog->open();
+}
+
 bool ColorClashGameScreen::isShowingModePicker() const
 {
     return rules::shouldShowModePicker(_inputs, _mode);
@@ -165,18 +189,39 @@ ColorClashSessionState ColorClashGameScreen::visibleState() const
     return _engine->state();
 }
 
+QHash<QString, QString> ColorClashGameScreen::seatDeviceNames() const
+{
+    QHash<QString, QString> names;
+    if (!_client || !_joinTarget)
+        return names;
+    if (!_joinTarget->hostName.isEmpty())
+        names.insert(u"player-1"_s, _joinTarget->hostName);
+    // The seats as the host last announced them, named after their devices.
+    const QList<RemoteDevice> devices = _deps.link ? _deps.link->devices() : QList<RemoteDevice>();
+    for (const ColorClashLanRoomAnnouncement &room : _client->binding().rooms()) {
+        if (room.hostDeviceId != _joinTarget->hostDeviceId)
+            continue;
+        for (const auto &[playerId, deviceId] : room.playerDeviceIds) {
+            if (deviceId == _joinTarget->hostDeviceId || deviceId == _deps.localDeviceId)
+                continue;
+            for (const RemoteDevice &device : devices) {
+                if (device.id == deviceId && !device.name.trimmed().isEmpty())
+                    names.insert(playerId, device.name);
+            }
+        }
+    }
+    return names;
+}
+
 ColorClashStrings ColorClashGameScreen::strings() const
 {
     if (!_client)
         return ColorClashStrings(_language);
-    // At another device's table this device's seat is "you" and the host's
-    // seat carries the host's name.
-    QHash<QString, QString> names;
-    if (_joinTarget && !_joinTarget->hostName.isEmpty())
-        names.insert(u"player-1"_s, _joinTarget->hostName);
+    // At another device's table this device's seat is "you" and the seats of
+    // the host and of other devices carry those devices' names.
     const QString local =
         _client->binding().activePlayerId().value_or(visibleState().localPlayerId);
-    return ColorClashStrings(_language, local, names);
+    return ColorClashStrings(_language, local, seatDeviceNames());
 }
 
 void ColorClashGameScreen::play(ColorClashSoundCue cue)
@@ -261,7 +306,16 @@ void ColorClashGameScreen::rebuild()
                 texts.lanStatus(_joinTarget, _rejectionReason, _status.value_or(S::joining)));
         return;
     }
-    ColorClashTableModel model{.state = state,
+    ColorClashSessionState shown = state;
+    if (_client) {
+        // Seats that devices hold are people here, not robots.
+        const QHash<QString, QString> people = seatDeviceNames();
+        for (ColorClashPlayer &player : shown.players) {
+            if (people.contains(player.id))
+                player.isBot = false;
+        }
+    }
+    ColorClashTableModel model{.state = shown,
                                .strings = texts,
                                .reactionBubbles = _bubbles,
                                .selectedPrismColor = _selectedColor,

@@ -14,6 +14,7 @@
 #include "presentation/games/colorclash/color_clash_table_parts.h"
 #include "presentation/texts/transfer_language.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QTimer>
@@ -106,6 +107,8 @@ public:
     void openHelp();
     void openSettings();
     void retryLanClientRecovery();
+    // The screen's exit; a host with other devices at its table asks first.
+    void requestExit();
 
 private:
     struct PendingRequest
@@ -119,12 +122,16 @@ private:
 
     void rebuild();
     ColorClashStrings strings() const;
+    // On a joined device: the names of the seats the host and other devices
+    // hold, by player id.
+    QHash<QString, QString> seatDeviceNames() const;
     void play(ColorClashSoundCue cue);
     void playNewLogEntries();
 
     // Hosting.
     void configureHost();
     void clearHost(bool announceClosed);
+    bool hostsOtherDevices() const;
     int minimumBotsWhileHosting() const;
 
     // Joining.

@@ -661,4 +661,40 @@ ColorClashOptionalActionDialog::ColorClashOptionalActionDialog(const ColorClashS
     column->addLayout(buttons);
 }
 
+ColorClashCloseRoomDialog::ColorClashCloseRoomDialog(const ColorClashStrings &strings,
+                                                     QWidget *parent)
+    : ColorClashSheet(parent, 440)
+{
+    setObjectName(u"color-clash-close-room-dialog"_s);
+    setWindowTitle(strings.closeRoomTitle());
+    setAccessibleName(strings.closeRoomTitle());
+    QLabel *title = sheetLabel(this, 17, QFont::Bold, Qt::white);
+    title->setText(strings.closeRoomTitle());
+    QLabel *body = sheetLabel(this, 14, QFont::Normal, QColor(255, 255, 255, 220));
+    body->setText(strings.closeRoomBody());
+    body->setWordWrap(true);
+    auto *keep = new QPushButton(strings.keepPlaying(), this);
+    keep->setObjectName(u"color-clash-close-room-cancel"_s);
+    keep->setStyleSheet(u"QPushButton { color: white; border: 1px solid rgba(255,255,255,120);"
+                        u" border-radius: 12px; padding: 8px 16px; background: transparent; }"
+                        u"QPushButton:focus { border: 2px solid #FFD166; }"_s);
+    auto *close = new QPushButton(strings.closeRoom(), this);
+    close->setObjectName(u"color-clash-close-room-confirm"_s);
+    close->setStyleSheet(u"QPushButton { color: white; background: #E53935; border: none;"
+                         u" border-radius: 12px; padding: 8px 16px; font-weight: 700; }"
+                         u"QPushButton:focus { border: 2px solid white; }"_s);
+    connect(keep, &QPushButton::clicked, this, &QDialog::reject);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    keep->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(keep, 1);
+    buttons->addWidget(close, 1);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 16, 18, 18);
+    column->setSpacing(12);
+    column->addWidget(title);
+    column->addWidget(body);
+    column->addLayout(buttons);
+}
+
 } // namespace vantrel

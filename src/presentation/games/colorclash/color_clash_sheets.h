@@ -180,4 +180,14 @@ public:
     ColorClashOptionalActionDialog(const ColorClashStrings &strings, bool isDraw, QWidget *parent);
 };
 
+// Asked before a host closes a room that other devices sit in: keep playing
+// (rejected) or close the room (accepted).
+class ColorClashCloseRoomDialog : public ColorClashSheet
+{
+    Q_OBJECT
+
+public:
+    ColorClashCloseRoomDialog(const ColorClashStrings &strings, QWidget *parent);
+};
+
 } // namespace vantrel

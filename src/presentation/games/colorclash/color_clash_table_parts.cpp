@@ -108,8 +108,9 @@ ColorClashPlayerBadge::ColorClashPlayerBadge(const QString &playerId, QWidget *p
 {
     setObjectName(u"color-clash-player-badge-"_s + playerId);
     setAttribute(Qt::WA_StyledBackground, false);
-    _icon = plainLabel(this);
+    _icon = plainLabel(this, u"color-clash-player-icon-"_s + playerId);
     _name = new ElidedLabel(this);
+    _name->setObjectName(u"color-clash-player-name-"_s + playerId);
     _count = plainLabel(this);
     _warning = plainLabel(this, u"color-clash-last-card-warning-"_s + playerId);
     _warning->setText(u"⚠️"_s);
@@ -156,7 +157,8 @@ void ColorClashPlayerBadge::apply(const ColorClashTableModel &model, const Color
     const bool leader = table::isMatchLeader(state, player.id);
 
     static_cast<ElidedLabel *>(_name)->setFullText(strings.playerName(player));
-    _icon->setText(local ? u"👤"_s : u"🤖"_s);
+    // A robot icon only for a seat a robot plays.
+    _icon->setText(local || !player.isBot ? u"👤"_s : u"🤖"_s);
     _count->setText(QString::number(count));
     setLabelColor(_count, count <= 1 ? table::warningRed() : QColor(Qt::white), 16, QFont::Bold);
     _warning->setVisible(lastCard);
@@ -425,9 +427,35 @@ void ColorClashMoveHistory::apply(const ColorClashTableModel &model)
         QLabel *chip = _chips[i];
         chip->setObjectName(u"color-clash-move-history-"_s + colorclash::toWire(entry.type));
         const QString text = historyEmoji(entry.type) + u' ' + label;
+        // Measured in the style sheet's font, the one the chip is drawn in.
+        chip->ensurePolished();
         chip->setText(chip->fontMetrics().elidedText(text, Qt::ElideRight, 190 - 22));
         chip->setToolTip(tooltipText(label));
         chip->setAccessibleName(label);
+    }
+    fitChips();
+}
+
+void ColorClashMoveHistory::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitChips();
+}
+
+void ColorClashMoveHistory::fitChips()
+{
+    const QMargins margins = _row->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    int used = 0;
+    bool fits = true;
+    for (QLabel *chip : std::as_const(_chips)) {
+        const int wide = std::min(chip->sizeHint().width(), chip->maximumWidth());
+        const int needed = used == 0 ? wide : used + _row->spacing() + wide;
+        // The newest chip always shows, however narrow the strip.
+        fits = fits && (used == 0 || needed <= room);
+        chip->setVisible(fits);
+        if (fits)
+            used = needed;
     }
 }
 

@@ -149,7 +149,14 @@ public:
     explicit ColorClashMoveHistory(QWidget *parent = nullptr);
     void apply(const ColorClashTableModel &model);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Shows the newest chips that fit whole; an older one that would be cut
+    // at the strip's edge is left out.
+    void fitChips();
+
     QScrollArea *_scroll;
     QHBoxLayout *_row;
     QList<QLabel *> _chips;
