@@ -259,8 +259,10 @@ void VantrelHome::joinGameHomeRoom(const NearbyGameRoomSummary &room)
     if (!found)
         return;
     OpenOptions options;
-    options.joinRoom =
-        GameRoomLaunch{found->roomId, found->hostDeviceId, found->joinSecret.value_or(QString())};
+    // The room as its host announced it: the join must carry its token.
+    options.joinRoom = GameRoomLaunch{found->roomId, found->hostDeviceId,
+                                      found->joinSecret.value_or(QString()), found->roomToken};
+    options.variant = found->variant;
     // Color Clash and Werewolf joined from the hub's list return to it.
     options.returnToGameHome = *game == LanGame::colorClash || *game == LanGame::werewolf;
     openGame(*game, options);

@@ -217,7 +217,8 @@ QCoro::Task<std::optional<GameRoomLaunch>> VantrelHome::roomForInvite(LanGame ga
             return std::nullopt;
         return GameRoomLaunch{room->roomId, room->hostDeviceId,
                               game == LanGame::guandan ? QString()
-                                                       : invite.roomKey.value_or(QString())};
+                                                       : invite.roomKey.value_or(QString()),
+                              room->roomToken};
     };
     if (auto found = look())
         co_return found;

@@ -2,6 +2,7 @@
 
 #include "application/gamehub/lan_frame_diagnostics.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
+#include "domain/gamehub/game_json_fields.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "platform/async.h"
 #include "platform/errors.h"
@@ -193,7 +194,7 @@ bool GameHubRooms::takeFrame(LanGame game, const LanGameFrame &envelope)
         case LanGame::colorClash:
             return _colorClash.handleFrame(envelope);
         case LanGame::werewolf:
-            return _werewolf.handleFrame(lanFrameAs<WerewolfLanFrame>(envelope));
+            return takeWerewolfFrame(envelope);
         case LanGame::drawingTelephone:
             return _drawingTelephone.handleFrame(envelope);
         }
@@ -201,6 +202,60 @@ bool GameHubRooms::takeFrame(LanGame game, const LanGameFrame &envelope)
         logDroppedLanFrame(hubGameLogName(game), envelope, error);
     }
     return false;
+}
+
+bool GameHubRooms::forgetRoomsOf(LanGame game, const QString &hostDeviceId)
+{
+    const auto forget = [&](auto &binding) {
+        const qsizetype before = binding.rooms().size();
+        QSet<QString> others;
+        for (const auto &room : binding.rooms()) {
+            if (room.hostDeviceId != hostDeviceId)
+                others.insert(room.hostDeviceId);
+        }
+        // The hub sits at no table, so this only shortens the list.
+        binding.pruneRoomsForHostDeviceIds(others);
+        return binding.rooms().size() != before;
+    };
+    switch (game) {
+    case LanGame::guandan: {
+        QStringList gone;
+        for (auto it = _guandan.hostIds.cbegin(); it != _guandan.hostIds.cend(); ++it) {
+            if (it.value() == hostDeviceId)
+                gone.append(it.key());
+        }
+        for (const QString &roomId : std::as_const(gone)) {
+            _guandan.rooms.remove(roomId);
+            _guandan.hostIds.remove(roomId);
+        }
+        return !gone.isEmpty();
+    }
+    case LanGame::texasHoldem:
+        return forget(_texasHoldem);
+    case LanGame::colorClash:
+        return forget(_colorClash);
+    case LanGame::werewolf:
+        return forget(_werewolf);
+    case LanGame::drawingTelephone:
+        return forget(_drawingTelephone);
+    }
+    return false;
+}
+
+bool GameHubRooms::takeWerewolfFrame(const LanGameFrame &envelope)
+{
+    // A Werewolf host tells only its seated devices that it closed; when this
+    // device is one of them, the room leaves its list at once.
+    if (LanGameProtocol::hasType(envelope.frame, LanFrameType::roomClosed)) {
+        const auto roomId = gamejson::frameText(envelope.frame, "roomId");
+        const auto roomToken = gamejson::frameText(envelope.frame, "roomToken");
+        for (const WerewolfLanRoomAnnouncement &room : _werewolf.rooms()) {
+            if (room.hostDeviceId == envelope.senderDeviceId && room.room.id == roomId &&
+                room.roomToken == roomToken)
+                return forgetRoomsOf(LanGame::werewolf, envelope.senderDeviceId);
+        }
+    }
+    return _werewolf.handleFrame(lanFrameAs<WerewolfLanFrame>(envelope));
 }
 
 bool GameHubRooms::takeGuandanFrame(const LanGameFrame &envelope)
@@ -260,12 +315,17 @@ QCoro::Task<void> GameHubRooms::refresh(LanGame game)
             auto fetching = controller->fetchGameFrame(game, device);
             frame = co_await fetching;
         } catch (const std::exception &) {
-            // An unreachable or refusing device is skipped quietly.
+            // An unreachable or refusing device offers no room to join.
             frame.reset();
         }
         if (!*alive || !self)
             co_return;
-        if (frame && takeFrame(game, LanGameProtocol::pulledFrame(device, std::move(*frame))))
+        // A device that answers without a frame, or not at all, hosts nothing
+        // now: the tables it announced before are over or gone.
+        const bool listChanged =
+            frame ? takeFrame(game, LanGameProtocol::pulledFrame(device, std::move(*frame)))
+                  : forgetRoomsOf(game, device.id);
+        if (listChanged)
             Q_EMIT changed();
     }
     if (!*alive || !self)
@@ -409,7 +469,8 @@ GameHubRooms::listedRoom(LanGame game, const QString &roomId,
     const auto listed = [](const auto &announcement) -> std::optional<ListedGameRoom> {
         if (!announcement)
             return std::nullopt;
-        return ListedGameRoom{announcement->room.id, announcement->hostDeviceId, {}};
+        return ListedGameRoom{
+            announcement->room.id, announcement->hostDeviceId, {}, announcement->roomToken, {}};
     };
     switch (game) {
     case LanGame::guandan: {
@@ -430,8 +491,10 @@ GameHubRooms::listedRoom(LanGame game, const QString &roomId,
     case LanGame::werewolf: {
         const auto room = werewolfRoomFor(roomId, hostDeviceId);
         auto result = listed(room);
-        if (result)
+        if (result) {
             result->joinSecret = room->joinSecret;
+            result->variant = wireName(room->room.settings.variant);
+        }
         return result;
     }
     case LanGame::drawingTelephone:

@@ -3,8 +3,10 @@
 // pulls device after device (when the hub opens or refreshes, and at every
 // controller change while the hub is shown; there is no timer). A frame counts
 // only from a listed device whose held key matches the frame's key; a frame
-// that fails to read is dropped with one log line. Pulls are background
-// traffic: they never make a device trusted. The four protocol games keep
+// that fails to read is dropped with one log line. A device whose pull brings
+// no frame, or fails, hosts nothing any more: its rooms of that game go, so a
+// closed table or one whose host has gone leaves the lists at the next pass.
+// Pulls are background traffic: they never make a device trusted. The four protocol games keep
 // their rooms in a client binding used only as a room list; Guandan's lobby
 // rooms are kept here.
 #pragma once
@@ -41,6 +43,10 @@ struct ListedGameRoom
     QString hostDeviceId;
     // Only a room from an invitation carries one.
     std::optional<QString> joinSecret;
+    // The opening of the room its host announced (empty for Guandan).
+    QString roomToken;
+    // The variant's wire name where the game has variants (Werewolf).
+    QString variant;
 };
 
 class GameHubRooms : public QObject
@@ -111,6 +117,10 @@ private:
     // The key test and the hand-over; true when a list changed.
     bool takeFrame(LanGame game, const LanGameFrame &envelope);
     bool takeGuandanFrame(const LanGameFrame &envelope);
+    bool takeWerewolfFrame(const LanGameFrame &envelope);
+    // Drops every room of the game that the device announced; true when a
+    // list changed.
+    bool forgetRoomsOf(LanGame game, const QString &hostDeviceId);
     std::optional<QString> localDeviceId() const;
 
     QPointer<TransferAppController> _controller;

@@ -22,6 +22,9 @@ struct GameRoomLaunch
     QString hostDeviceId;
     // The invitation's room secret; empty for an open room.
     QString secret;
+    // The opening of the room the host announced; empty where only the
+    // invitation names the room (its token follows from the room id).
+    QString roomToken;
 
     bool operator==(const GameRoomLaunch &) const = default;
 };

@@ -2,10 +2,12 @@
 // announces rooms, a second device lists them by pulls and pushes, drops
 // frames that fail the key test or do not read, and forgets the rooms of a
 // device that leaves; pulls never make the host trusted.
+#include "application/drawingtelephone/drawing_telephone_lan_host_binding.h"
 #include "application/gamehub/game_hub_rooms.h"
 #include "application/gamehub/lan_game_link.h"
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "domain/gamehub/lan_game_protocol.h"
+#include "domain/werewolf/werewolf_lan_protocol.h"
 #include "support/game_frames.h"
 #include "support/json_text.h"
 
@@ -127,6 +129,62 @@ TEST_F(GameHubRoomsTest, ASecondDeviceListsTheRoomsAHostAnnounces)
     // The host leaves the device list: its rooms leave every list.
     Probe::forgetDevice(guest, hostDevice);
     ASSERT_TRUE(test::waitUntil([&] { return rooms.merge({}, {}, {}).nearbyRooms.isEmpty(); }));
+}
+
+// Tables that are over, or whose host has gone, leave the lists at the next
+// pass; a Werewolf host's closing reaches the lists of its seated devices.
+TEST_F(GameHubRoomsTest, ClosedTablesAndTablesOfAGoneHostLeaveTheLists)
+{
+    TransferAppController &host = hostSide.started();
+    TransferAppController &guest = guestSide.started();
+    const RemoteDevice hostDevice = test::deviceOf(host, address);
+    Probe::rememberDevice(guest, hostDevice);
+    Probe::rememberDevice(host, test::deviceOf(guest, address));
+    const QString hostId = hostDevice.id;
+    WerewolfLanRoomAnnouncement werewolfRoom;
+    werewolfRoom.room.id = u"ww-1"_s;
+    werewolfRoom.roomToken = u"ww-token"_s;
+    const DrawingTelephoneLanHostBinding drawing(u"dt-1"_s);
+    const std::map<LanGame, Json> offered = {
+        {LanGame::guandan, guandanRoomFrame(u"g-1"_s, 2)},
+        {LanGame::colorClash, colorClashRoomFrame(u"cc-1"_s, u"Evening"_s, hostId)},
+        {LanGame::drawingTelephone, drawing.roomFrame(hostId, u"Desk"_s, u"Desk's table"_s)},
+        {LanGame::werewolf, werewolfRoom.roomFrame()},
+    };
+    for (const auto &[game, frame] : offered) {
+        host.gameLink(game).setSnapshotProvider(
+            [frame](const QString &, const QString &) -> std::optional<Json> { return frame; });
+    }
+    GameHubRooms rooms(&guest);
+    const auto pass = [&](LanGame game) { test::await(rooms.refresh(game)); };
+    const auto listed = [&] {
+        QStringList games;
+        for (const NearbyGameRoomSummary &room : rooms.merge({}, {}, {}).nearbyRooms)
+            games.append(room.gameId);
+        return games;
+    };
+    for (const auto &[game, frame] : offered)
+        pass(game);
+    ASSERT_EQ(listed(),
+              (QStringList{u"guandan"_s, u"color_clash"_s, u"drawing_telephone"_s, u"werewolf"_s}));
+
+    // The Werewolf host closes its table: its seated devices hear it.
+    host.gameLink(LanGame::werewolf).setSnapshotProvider({});
+    Json closed = WerewolfLanProtocol::frameHeader(LanFrameType::roomClosed, u"ww-1"_s,
+                                                   u"ww-token"_s, std::nullopt);
+    test::await(host.sendWerewolfFrame(test::deviceOf(guest, address), closed));
+    ASSERT_TRUE(test::waitUntil([&] { return !rooms.werewolfRoomFor(u"ww-1"_s); }));
+
+    // A Color Clash table is over: the host answers pulls without a frame.
+    host.gameLink(LanGame::colorClash).setSnapshotProvider({});
+    pass(LanGame::colorClash);
+    EXPECT_EQ(listed(), (QStringList{u"guandan"_s, u"drawing_telephone"_s}));
+
+    // The host goes: its pulls fail, and its last tables go with it.
+    hostSide.controller.reset();
+    pass(LanGame::guandan);
+    pass(LanGame::drawingTelephone);
+    EXPECT_TRUE(listed().isEmpty());
 }
 
 TEST_F(GameHubRoomsTest, FramesCountOnlyFromAListedDeviceWithItsKey)

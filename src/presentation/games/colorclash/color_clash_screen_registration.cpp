@@ -27,14 +27,16 @@ ColorClashLaunchInputs launchInputs(const GameScreenContext &context)
     if (!context.joinRoom)
         return inputs;
     // The room as far as the launch names it; the host's room frame fills in
-    // its token when no invitation gave one.
+    // its token when neither the listing nor an invitation gave one.
     ColorClashLanRoomAnnouncement room;
     room.room.id = context.joinRoom->roomId;
     room.hostDeviceId = context.joinRoom->hostDeviceId;
     room.room.hostDeviceId = context.joinRoom->hostDeviceId;
+    room.roomToken = context.joinRoom->roomToken;
     if (!context.joinRoom->secret.isEmpty()) {
         room.joinSecret = context.joinRoom->secret;
-        room.roomToken = ColorClashLanProtocol::publicInviteRoomToken(context.joinRoom->roomId);
+        if (room.roomToken.isEmpty())
+            room.roomToken = ColorClashLanProtocol::publicInviteRoomToken(context.joinRoom->roomId);
     }
     inputs.joinRoom = room;
     return inputs;
