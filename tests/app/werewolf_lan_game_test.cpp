@@ -2,9 +2,12 @@
 // every frame crossing the local HTTP service: the screens open through the
 // hub's registry, the seats find the room by a scan, and the game is played
 // to a win by clicking. No seat ever shows another's role before the end.
+#include "app/vantrel_home.h"
 #include "lan_game_screen_test.h"
 #include "presentation/gamehub/game_screen_registry.h"
+#include "presentation/gamehub/game_window.h"
 #include "presentation/games/werewolf/werewolf_game_screen.h"
+#include "presentation/kit/elided_label.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -241,3 +244,53 @@ TEST_F(WerewolfLanGame, AModeratedGameOfFiveSeatsIsPlayedToAWin)
 
 } // namespace
 } // namespace vantrel
+
+// A second device finds a Mafia table in its Game Center and joins it from
+// there: the host seats it (the join carries the room's own token) and the
+// seat is titled by the room's variant.
+TEST_F(WerewolfLanGame, ATableJoinedFromTheGameCenterSeatsTheDeviceUnderItsVariant)
+{
+    TransferAppController &hostController = hostSide.started();
+    TransferAppController &seatController = seatSides[0].started();
+    introduce(hostController, seatController);
+    host = open(hostController);
+    ASSERT_TRUE(host);
+    host->state().setVariant(WerewolfGameVariant::mafia);
+    click(host.get(), u"werewolf-start-round"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return host->state().hostBinding() != nullptr; }, 20s));
+
+    VantrelHome::Inputs inputs;
+    inputs.controller = &seatController;
+    VantrelHome home(inputs);
+    home.resize(1280, 860);
+    home.show();
+    home.openGameHome();
+    std::optional<NearbyGameRoomSummary> listed;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (const auto &room : home.rooms().nearbyRoomSummaries(LanGame::werewolf, {}))
+                listed = room;
+            // A pull can time out on a loaded machine: the user refreshes.
+            if (!listed && !home.rooms().isRefreshing(LanGame::werewolf))
+                home.refreshGameHome();
+            return listed.has_value();
+        },
+        60s));
+    EXPECT_EQ(listed->title, u"Mafia"_s);
+
+    home.joinGameHomeRoom(*listed);
+    ASSERT_TRUE(home.gameWindow(LanGame::werewolf));
+    auto *seat = qobject_cast<WerewolfGameScreen *>(home.gameWindow(LanGame::werewolf)->screen());
+    ASSERT_TRUE(seat);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto snapshot = seat->state().shownSnapshot();
+            return snapshot && snapshot->viewerPlayerId.has_value();
+        },
+        30s))
+        << seat->state().lanStatus().value_or(QString()).toStdString();
+    EXPECT_TRUE(host->state().hostBinding()->playerIdForDevice(seatController.identity()->id));
+    auto *title = control<ElidedLabel>(seat, u"werewolf-title"_s);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->fullText(), u"Mafia"_s);
+}

@@ -63,6 +63,7 @@ public:
         return _lastActionRejectionReason;
     }
     const std::optional<QString> &pendingActionId() const { return _pendingActionId; }
+    bool hasPendingJoin() const { return _seat.pendingJoin().has_value(); }
 
 private:
     bool handleRoomFrame(const WerewolfLanFrame &envelope);

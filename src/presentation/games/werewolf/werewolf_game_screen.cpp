@@ -341,6 +341,7 @@ QWidget *WerewolfGameScreen::buildTopBar(const QString &title)
     layout->setContentsMargins(Theme::spaceS, Theme::spaceXs, Theme::spaceS, Theme::spaceXs);
     layout->addWidget(iconButton(IconKind::close, s.close(), _callbacks.onExit));
     auto *heading = new ElidedLabel;
+    heading->setObjectName(u"werewolf-title"_s);
     heading->setFont(Theme::font(TextStyle::title));
     heading->setFullText(title);
     layout->addWidget(heading, 1);
@@ -953,9 +954,21 @@ QWidget *WerewolfGameScreen::buildLanActionPanel(const WerewolfTableSnapshot &sn
     }
     auto *frame = panel(layout, s.lanActionTitle(), s.lanActionHint(*type, snapshot.variant));
     const bool free = !_state->clientBinding()->pendingActionId();
+    // The seat's own choice stays marked: filled with a check once chosen.
+    const auto chosen = _state->chosenAction();
+    const auto isChosen = [&](WerewolfActionIntentType sent, const std::optional<QString> &target) {
+        return chosen && chosen->type == sent && chosen->targetPlayerId == target;
+    };
+    const auto choice = [&](const QString &label, const QString &id, bool marked,
+                            std::function<void()> onClick) {
+        auto *b = button(label, id, free, std::move(onClick),
+                         marked ? IconKind::check : IconKind::none, marked);
+        b->setProperty("chosen", marked);
+        return b;
+    };
     for (const auto &target : WerewolfScreenState::targetsFor(snapshot, *type)) {
-        layout->addWidget(button(target.name, u"werewolf-lan-target-"_s + target.id, free,
-                                 [this, type = *type, id = target.id] {
+        layout->addWidget(choice(target.name, u"werewolf-lan-target-"_s + target.id,
+                                 isChosen(*type, target.id), [this, type = *type, id = target.id] {
                                      spawn(_state->sendLanAction(type, id), u"werewolf action"_s);
                                  }));
     }
@@ -964,10 +977,11 @@ QWidget *WerewolfGameScreen::buildLanActionPanel(const WerewolfTableSnapshot &sn
         const auto skip = *type == WerewolfActionIntentType::nightSeerTarget
                               ? WerewolfActionIntentType::nightSeerSkip
                               : WerewolfActionIntentType::nightDoctorSkip;
-        layout->addWidget(
-            button(s.skipAction(), u"werewolf-lan-skip-"_s + wireName(*type), free, [this, skip] {
-                spawn(_state->sendLanAction(skip, std::nullopt), u"werewolf action"_s);
-            }));
+        layout->addWidget(choice(s.skipAction(), u"werewolf-lan-skip-"_s + wireName(*type),
+                                 isChosen(skip, std::nullopt), [this, skip] {
+                                     spawn(_state->sendLanAction(skip, std::nullopt),
+                                           u"werewolf action"_s);
+                                 }));
     }
     return frame;
 }
@@ -1007,11 +1021,24 @@ void registerWerewolfGameScreen()
                 return controller->refreshNearbyDevices();
             };
             if (context.joinRoom) {
+                // The room as the hub listed it; only a room rebuilt from an
+                // invitation derives its token from the room id.
                 WerewolfLanRoomAnnouncement announcement;
                 announcement.room.id = context.joinRoom->roomId;
                 announcement.roomToken =
-                    WerewolfLanProtocol::publicInviteRoomToken(context.joinRoom->roomId);
+                    !context.joinRoom->roomToken.isEmpty()
+                        ? context.joinRoom->roomToken
+                        : WerewolfLanProtocol::publicInviteRoomToken(context.joinRoom->roomId);
                 announcement.hostDeviceId = context.joinRoom->hostDeviceId;
+                announcement.room.hostDeviceId = context.joinRoom->hostDeviceId;
+                if (!context.variant.isEmpty()) {
+                    try {
+                        announcement.room.settings.variant =
+                            werewolfVariantFromWireName(context.variant);
+                    } catch (const std::exception &) {
+                        // The room's own frame names its variant.
+                    }
+                }
                 for (const auto &device : link->devices())
                     if (device.id == announcement.hostDeviceId)
                         announcement.hostName = device.name;

@@ -97,6 +97,8 @@ WerewolfScreenState::WerewolfScreenState(LanGameLink *link, Inputs inputs, QObje
         _names[std::size_t(i)] = QStringLiteral("Player %1").arg(i + 1);
     if (_inputs.initialVariant)
         _variant = *_inputs.initialVariant;
+    _joinAnswerTimer.setSingleShot(true);
+    connect(&_joinAnswerTimer, &QTimer::timeout, this, &WerewolfScreenState::handleJoinUnanswered);
     configureClient();
 }
 
@@ -510,6 +512,17 @@ QCoro::Task<void> WerewolfScreenState::sendJoinRequest()
     if (!self)
         co_return;
     setStatus(sent ? strings().lanJoinSent() : strings().lanSendFailed());
+    // A host drops a join it cannot place (another opening of the room, an
+    // unknown key) without a word: the wait for its answer is bounded.
+    if (sent && _joinFlight == flight)
+        _joinAnswerTimer.start(_inputs.joinAnswerWait);
+}
+
+void WerewolfScreenState::handleJoinUnanswered()
+{
+    if (!_client || _client->isAtTable() || !_client->hasPendingJoin())
+        return;
+    setStatus(strings().lanJoinUnanswered());
 }
 
 void WerewolfScreenState::clearClient(const std::optional<WerewolfLanRoomAnnouncement> &room)
@@ -528,7 +541,9 @@ void WerewolfScreenState::clearClient(const std::optional<WerewolfLanRoomAnnounc
     }
     _client->leaveActiveTable();
     _client.reset();
+    _chosen.reset();
     _joinFlight.reset();
+    _joinAnswerTimer.stop();
     _lanSnapshot.reset();
 }
 
@@ -549,7 +564,15 @@ void WerewolfScreenState::handleClientFrame(const WerewolfLanFrame &envelope)
         envelope.senderPublicKey.value_or(QString()) != host->publicKey)
         return;
     _diagnostics.recordLiveFrame(envelope);
+    const bool wasPending = _client->pendingActionId().has_value();
     const bool took = _client->handleFrame(envelope);
+    if (_chosen && wasPending && !_client->pendingActionId()) {
+        // The host answered the chosen action (or the table moved past it).
+        if (_client->lastActionRejectionReason())
+            _chosen.reset();
+        else
+            std::get<2>(*_chosen).taken = true;
+    }
     setClientStatusAfter(took, frameType(envelope.frame) == QLatin1String("room-closed"));
 }
 
@@ -604,6 +627,8 @@ QCoro::Task<void> WerewolfScreenState::sendLanAction(WerewolfActionIntentType ty
     try {
         Json frame = _client->actionIntentFrame(intent);
         _diagnostics.recordActionIntentSend(frame, _inputs.identity);
+        _chosen.emplace(snapshot->roundNumber, snapshot->phase,
+                        ChosenAction{type, targetPlayerId, false});
         Q_EMIT changed();
         co_await _link->sendFrame(*host, frame);
     } catch (...) {
@@ -617,7 +642,19 @@ QCoro::Task<void> WerewolfScreenState::sendLanAction(WerewolfActionIntentType ty
     }
     if (_client)
         _client->clearPendingAction();
+    _chosen.reset();
     setStatus(strings().lanSendFailed());
+}
+
+std::optional<WerewolfScreenState::ChosenAction> WerewolfScreenState::chosenAction() const
+{
+    const auto snapshot = shownSnapshot();
+    if (!_client || !_chosen || !snapshot)
+        return std::nullopt;
+    const auto &[round, phase, chosen] = *_chosen;
+    if (round != snapshot->roundNumber || phase != snapshot->phase)
+        return std::nullopt;
+    return chosen;
 }
 
 QCoro::Task<void> WerewolfScreenState::refreshLanSnapshot()

@@ -14,11 +14,14 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <tuple>
 
 namespace vantrel {
 
@@ -52,6 +55,9 @@ public:
         WerewolfSessionController::SeedSource seedSource;
         // Asks discovery for a fresh device list before a room scan; may be empty.
         std::function<QCoro::Task<void>()> refreshNearbyDevices;
+        // How long a sent join waits for the host's answer before the seat
+        // says it got none.
+        std::chrono::milliseconds joinAnswerWait{8000};
     };
 
     static constexpr int minPlayers = 5;
@@ -111,6 +117,15 @@ public:
     QCoro::Task<void> refreshLanSnapshot();
     QCoro::Task<void> sendLanAction(WerewolfActionIntentType type,
                                     std::optional<QString> targetPlayerId);
+    // The action this seat chose in the phase its table shows now (sent, or
+    // taken by the host); none before a choice or once the phase moved on.
+    struct ChosenAction
+    {
+        WerewolfActionIntentType type;
+        std::optional<QString> targetPlayerId;
+        bool taken = false;
+    };
+    std::optional<ChosenAction> chosenAction() const;
     // Seated devices whose listed key is no longer the one they joined with
     // lose their seat; a seat's view never goes to another key.
     void unbindChangedKeys();
@@ -148,6 +163,7 @@ private:
     QCoro::Task<void> broadcastSnapshots();
     QCoro::Task<void> sendJoinRequest();
     void setClientStatusAfter(bool took, bool roomClosed);
+    void handleJoinUnanswered();
 
     LanGameLink *_link;
     Inputs _inputs;
@@ -168,7 +184,10 @@ private:
     bool _scanningRooms = false;
     // The join request in flight: a leave waits for it, even past this state.
     std::shared_ptr<struct WerewolfJoinFlight> _joinFlight;
+    QTimer _joinAnswerTimer;
     qint64 _lastActionMicros = 0;
+    // The chosen action with the round and phase it was chosen in.
+    std::optional<std::tuple<int, WerewolfPhase, ChosenAction>> _chosen;
     WerewolfLanDiagnostics _diagnostics;
 };
 

@@ -82,6 +82,7 @@ QString WerewolfStrings::lanTableChanged() const { return t("Host table changed.
 QString WerewolfStrings::lanRoomClosed() const { return t("Host closed this table. Join another room to continue.", "主持人已关闭此牌桌，请加入其他房间后继续。"); }
 QString WerewolfStrings::lanActionSent() const { return t("Action sent to host.", "行动已发送给主持人。"); }
 QString WerewolfStrings::lanSnapshotRecovered() const { return t("Table refreshed from host.", "已从主持人刷新牌桌。"); }
+QString WerewolfStrings::lanJoinUnanswered() const { return t("The host did not answer. Close this table and join again.", "主持人没有回应，请关闭此牌桌后重新加入。"); }
 // clang-format on
 
 QString WerewolfStrings::variantTitle(WerewolfGameVariant variant) const

@@ -74,6 +74,8 @@ public:
     QString lanRoomClosed() const;
     QString lanActionSent() const;
     QString lanSnapshotRecovered() const;
+    // A join the host never answered (it dropped it or is not there).
+    QString lanJoinUnanswered() const;
 
     QString variantTitle(WerewolfGameVariant variant) const;
     QString variantHint(WerewolfGameVariant variant) const;

@@ -313,3 +313,42 @@ TEST_F(WerewolfHostedTable, ASeatActsOnlyOnTheTableItHasTaken)
     EXPECT_EQ(engine->state().votesByVoterId.value(wolfId).value_or(QString()), target);
     EXPECT_FALSE(wolf->screen->state().clientBinding()->lastActionRejectionReason());
 }
+
+TEST_F(WerewolfHostedTable, ASeatKeepsTheActionItChoseMarkedUntilThePhaseMovesOn)
+{
+    WerewolfGameScreen *wolf = seatWith(seats, WerewolfRole::werewolf);
+    WerewolfGameScreen *doctor = seatWith(seats, WerewolfRole::doctor);
+    ASSERT_TRUE(wolf && doctor);
+    const auto marked = [](QWidget *screen) {
+        QStringList ids;
+        for (auto *button : screen->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->property("chosen").toBool())
+                ids << button->objectName();
+        }
+        return ids;
+    };
+    EXPECT_TRUE(marked(wolf).isEmpty());
+
+    const auto targets = WerewolfScreenState::targetsFor(*wolf->state().shownSnapshot(),
+                                                         WerewolfActionIntentType::nightWolfTarget);
+    ASSERT_GE(targets.size(), 2);
+    const QString first = u"werewolf-lan-target-"_s + targets[0].id;
+    const QString second = u"werewolf-lan-target-"_s + targets[1].id;
+    click(bus, wolf, first);
+    EXPECT_EQ(marked(wolf), QStringList{first});
+    ASSERT_TRUE(wolf->state().chosenAction());
+    EXPECT_TRUE(wolf->state().chosenAction()->taken);
+    // A new choice moves the mark.
+    click(bus, wolf, second);
+    EXPECT_EQ(marked(wolf), QStringList{second});
+    click(bus, doctor, u"werewolf-lan-skip-night-doctor-protect"_s);
+    EXPECT_EQ(marked(doctor), QStringList{u"werewolf-lan-skip-night-doctor-protect"_s});
+
+    // The night resolves: the next phase starts with nothing chosen.
+    ASSERT_TRUE(engine->autoFillNightActions());
+    ASSERT_TRUE(engine->resolveNight());
+    settle(bus);
+    ASSERT_NE(wolf->state().shownSnapshot()->phase, WerewolfPhase::night);
+    EXPECT_FALSE(wolf->state().chosenAction());
+    EXPECT_TRUE(marked(wolf).isEmpty());
+}

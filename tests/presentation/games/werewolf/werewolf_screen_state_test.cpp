@@ -7,6 +7,7 @@
 #include "support/lan_game_bus.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ struct Device
         inputs.initialHostRoomTitle = extra.initialHostRoomTitle;
         inputs.initialHostJoinSecret = extra.initialHostJoinSecret;
         inputs.initialVariant = extra.initialVariant;
+        inputs.joinAnswerWait = extra.joinAnswerWait;
         state = std::make_unique<WerewolfScreenState>(&peer, inputs);
         peer.onFrame = [this](const LanGameFrame &frame) {
             WerewolfLanFrame envelope;
@@ -513,4 +515,31 @@ TEST(WerewolfScreenStateTest, SeatRecoversAndReportsWhatTheHostDecided)
     // Once the host no longer hosts, a refresh finds no table.
     test::await(seat.state->refreshLanSnapshot());
     EXPECT_EQ(seat.state->lanStatus(), QStringLiteral("Host device is not available nearby."));
+}
+
+// A join the host drops (here: the token of another opening of the room) is
+// not waited for without end: the seat says the host did not answer.
+TEST(WerewolfScreenStateTest, AJoinTheHostNeverAnswersEndsWithANotice)
+{
+    test::LanGameBus bus;
+    Device host(bus, QStringLiteral("host"));
+    host.state->removeSeat();
+    host.state->startGame();
+    Device scout(bus, QStringLiteral("scout"));
+    test::await(scout.state->scanNearbyRooms());
+    ASSERT_EQ(scout.state->nearbyRooms().size(), 1);
+    WerewolfLanRoomAnnouncement stale = scout.state->nearbyRooms().first();
+    stale.roomToken = QStringLiteral("public-local-werewolf");
+
+    WerewolfScreenState::Inputs joining;
+    joining.initialJoinRoom = stale;
+    joining.joinAnswerWait = std::chrono::milliseconds(50);
+    Device seat(bus, QStringLiteral("seat"), joining);
+    bus.settle();
+    EXPECT_EQ(seat.state->lanStatus(), QStringLiteral("Join request sent."));
+    EXPECT_TRUE(bus.framesTo(QStringLiteral("seat")).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        seat.state->lanStatus().value_or(QString()),
+        QStringLiteral("The host did not answer. Close this table and join again."), 5000);
+    EXPECT_FALSE(seat.state->shownSnapshot());
 }
