@@ -258,7 +258,9 @@ DrawingTelephoneGameScreen::DrawingTelephoneGameScreen(Model model, QWidget *par
     _session->onRoomActivity = _model.onRoomActivity;
 
     _prompt = new QPlainTextEdit(this);
+    _prompt->setObjectName(u"drawing-telephone-prompt-field"_s);
     _guess = new QPlainTextEdit(this);
+    _guess->setObjectName(u"drawing-telephone-guess-field"_s);
     for (QPlainTextEdit *field : {_prompt, _guess}) {
         field->hide();
         field->setTabChangesFocus(true);
@@ -518,6 +520,7 @@ QWidget *DrawingTelephoneGameScreen::buildTurn(QWidget *header,
     QVBoxLayout *layout = nullptr;
     QWidget *body = column(&layout);
     auto *strips = new QWidget(body);
+    strips->setObjectName(u"drawing-telephone-status-lines"_s);
     auto *stripLayout = new QVBoxLayout(strips);
     stripLayout->setContentsMargins(0, 0, 0, 0);
     stripLayout->setSpacing(Theme::spaceM);
@@ -742,6 +745,7 @@ QWidget *DrawingTelephoneGameScreen::buildInput(DrawingTelephoneStepKind kind,
         content->addWidget(_pad);
         _pad->show();
         auto *send = filledButton(u"Submit Drawing"_s, IconKind::check, card);
+        send->setObjectName(u"drawing-telephone-submit-drawing"_s);
         connect(send, &QPushButton::clicked, this, submit);
         content->addWidget(send);
         return card;
@@ -769,6 +773,7 @@ QWidget *DrawingTelephoneGameScreen::buildInput(DrawingTelephoneStepKind kind,
     content->addWidget(field);
     field->show();
     auto *send = filledButton(u"Submit"_s, IconKind::check, card);
+    send->setObjectName(u"drawing-telephone-submit"_s);
     connect(send, &QPushButton::clicked, this, submit);
     content->addWidget(send);
     return card;
