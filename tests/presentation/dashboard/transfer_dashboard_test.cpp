@@ -4,13 +4,18 @@
 #include "../widgets/view_fixtures.h"
 #include "presentation/dashboard/conversation_header.h"
 #include "presentation/dashboard/dashboard_title_bar.h"
+#include "presentation/dashboard/group_list.h"
 #include "presentation/dashboard/local_summary.h"
+#include "presentation/dashboard/mobile_bottom_navigation.h"
 #include "presentation/dashboard/pending_launch_files_banner.h"
+#include "presentation/dashboard/received_files_panel.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #include "presentation/kit/round_button.h"
+#include "presentation/kit/scene_widget.h"
 #include "presentation/widgets/chat_composer.h"
 #include "presentation/widgets/chat_message_list.h"
 #include "presentation/widgets/chat_timeline_model.h"
+#include "presentation/widgets/empty_device_state.h"
 #include "presentation/widgets/online_device_list.h"
 #include "support/recording_dashboard_source.h"
 
@@ -18,7 +23,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -220,6 +228,43 @@ TEST_F(DashboardFixture, TheNarrowMoreMenuOpensInsideTheWindow)
     EXPECT_GE(menu->geometry().top(),
               view.mobileChatHeader()->mapToGlobal(spot->rect.bottomLeft().toPoint()).y());
     menu->close();
+}
+
+// The rail and the bottom bar hold focus from the window's start on. A click
+// on another item selects it; the first item must not keep a focus outline
+// beside it, so only the chosen item looks chosen. Tab brings the outline
+// back, on the item after the clicked one.
+TEST_F(DashboardFixture, AfterAClickOnlyTheChosenNavigationItemLooksChosen)
+{
+    struct Case
+    {
+        int width;
+        int clicked;
+    };
+    for (const Case &c : {Case{1100, WorkspaceRail::showReceivedFiles},
+                          Case{420, MobileBottomNavigation::actionOf(MobileTab::files)}}) {
+        SCOPED_TRACE(c.width);
+        auto &view = make(c.width);
+        SceneWidget *navigation =
+            view.isWideLayout() ? static_cast<SceneWidget *>(view.rail()) : view.bottomNavigation();
+        view.activateWindow();
+        navigation->setFocus(Qt::ActiveWindowFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return navigation->hasFocus(); }));
+        const SceneHotspot *spot = navigation->scene().hotspot(c.clicked);
+        ASSERT_TRUE(spot);
+        QTest::mouseClick(navigation, Qt::LeftButton, {}, spot->rect.center().toPoint());
+        test::settleViews();
+        EXPECT_EQ(state().desktopSection,
+                  c.width >= 820 ? DesktopSection::receivedFiles : DesktopSection::conversations);
+        EXPECT_EQ(state().mobileTab, c.width >= 820 ? MobileTab::conversations : MobileTab::files);
+        EXPECT_EQ(navigation->visibleFocusAction(), -1);
+
+        const std::vector<int> order = navigation->scene().focusOrder();
+        const auto clicked = std::find(order.begin(), order.end(), c.clicked);
+        ASSERT_TRUE(clicked != order.end() && clicked + 1 != order.end());
+        QTest::keyClick(navigation, Qt::Key_Tab);
+        EXPECT_EQ(navigation->visibleFocusAction(), *(clicked + 1));
+    }
 }
 
 TEST_F(DashboardFixture, GroupGameIsOfferedOnlyInAGroupAndReportsFailures)
