@@ -828,7 +828,14 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
     composer.nextFileTransferFastLan = _state.nextFileTransferFastLan;
     ChatComposer::Callbacks actions;
     actions.onKindChanged = [this](MessageKind kind) {
-        updateState([kind](State &state) { state.messageKind = kind; });
+        updateState([kind](State &state) {
+            if (kind != MessageKind::audio && state.voiceError) {
+                if (state.fileError == state.voiceError)
+                    state.fileError.reset();
+                state.voiceError.reset();
+            }
+            state.messageKind = kind;
+        });
     };
     actions.onSendMessage = _entry.sendMessage;
     actions.onSendFile = _entry.sendFile;
