@@ -527,6 +527,13 @@ void TransferDashboard::buildViews()
     panel.onOpenLocationSettings = timeline.onOpenLocationSettings;
     panel.onProbeOfflinePeer = timeline.onProbeOfflinePeer;
     _transfersPanel->setCallbacks(panel);
+
+    ReceivedFilesPanel::Callbacks received;
+    received.onAccept = [this](const QString &id) {
+        run(_source->acceptTransfer(id, std::nullopt, std::nullopt), u"accept"_s);
+    };
+    received.onReject = timeline.onRejectTransfer;
+    _receivedPanel->setCallbacks(received);
 }
 
 // Puts the views both layouts share into the layout in use.
@@ -877,7 +884,9 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
 
 void TransferDashboard::applyPanels(const TransferStrings &strings)
 {
-    _receivedPanel->apply({_receivedTransfers, strings.language(), _wideLayout});
+    // The narrow files tab answers offers in its transfers panel; the wide
+    // layout has none, so its received files answer them.
+    _receivedPanel->apply({_receivedTransfers, strings.language(), _wideLayout, _wideLayout});
     if (!_wideLayout) {
         TransfersPanel::Model panel;
         panel.transfers = _snapshot.transfers;

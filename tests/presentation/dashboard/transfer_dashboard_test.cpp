@@ -430,6 +430,46 @@ TEST_F(DashboardFixture, TheCallLayerCoversTheLayoutBelowTheTitleBar)
     EXPECT_EQ(layer->geometry(), view.rect());
 }
 
+// An upload from a browser page belongs to no conversation. In the wide
+// layout the received files are the only place it shows, so they answer it;
+// the narrow files tab answers it in the transfers panel under them.
+TEST_F(DashboardFixture, AnUploadThatNeedsApprovalCanBeAnsweredInEitherLayout)
+{
+    FileTransferTask upload = test::transferTask(u"w1"_s, FileTransferDirection::receive,
+                                                 FileTransferStatus::awaitingDecision);
+    upload.deviceId = u"web-5f2c"_s;
+    upload.deviceName = u"Web browser"_s;
+    upload.devicePlatform = u"web"_s;
+    upload.fileName = u"report.pdf"_s;
+    FileTransferTask done =
+        test::transferTask(u"w0"_s, FileTransferDirection::receive, FileTransferStatus::completed);
+    done.createdAt = upload.createdAt.addSecs(-60);
+    source->state.transfers = {upload, done};
+
+    auto &view = make(1100);
+    view.rail()->triggerAction(WorkspaceRail::showReceivedFiles);
+    test::settleViews();
+    ReceivedFilesPanel *received = view.receivedFilesPanel();
+    ASSERT_TRUE(received->isVisible());
+    ASSERT_EQ(received->rowModel()->rowCount(), 2);
+    EXPECT_TRUE(received->sceneOf(0)->hotspot(ReceivedFilesPanel::accept));
+    EXPECT_TRUE(received->sceneOf(0)->hotspot(ReceivedFilesPanel::reject));
+    // Only what waits for a decision offers one.
+    EXPECT_FALSE(received->sceneOf(1)->hotspot(ReceivedFilesPanel::accept));
+    received->triggerAction(0, ReceivedFilesPanel::accept);
+    received->triggerAction(0, ReceivedFilesPanel::reject);
+    test::settleViews();
+    EXPECT_TRUE(source->calls.contains(u"accept w1 - -"_s))
+        << source->calls.join(u',').toStdString();
+    EXPECT_TRUE(source->calls.contains(u"reject w1"_s)) << source->calls.join(u',').toStdString();
+
+    view.resize(420, 760);
+    view.bottomNavigation()->triggerAction(MobileBottomNavigation::actionOf(MobileTab::files));
+    test::settleViews();
+    EXPECT_TRUE(view.transfersPanel()->isVisible());
+    EXPECT_FALSE(received->sceneOf(0)->hotspot(ReceivedFilesPanel::accept));
+}
+
 TEST_F(DashboardFixture, TransferActionsReachTheSource)
 {
     FileTransferTask offer = test::transferTask(u"t1"_s, FileTransferDirection::receive,
