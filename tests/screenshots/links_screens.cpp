@@ -119,7 +119,8 @@ ManualConnectionPanel *manualPanelWithError(const ScreenshotContext &c, bool asC
 {
     const TransferStrings t(c.language);
     auto *panel = new ManualConnectionPanel;
-    panel->setCallbacks({[] {}, [] {}, [] {}, {}, {}});
+    // The dialog's panel closes; the narrow card does not.
+    panel->setCallbacks({[] {}, [] {}, [] {}, {}, {}, asCard ? std::function<void()>() : [] {}});
     ManualConnectionPanel::Model model;
     model.text = u"192.168.1.40"_s;
     model.error = t.invalidEndpoint();

@@ -112,9 +112,10 @@ TransferStrings LinkActions::strings() const
     return TransferStrings(_dashboard ? _dashboard->state().language : TransferLanguage::english);
 }
 
-void LinkActions::wirePanel(ManualConnectionPanel *panel)
+void LinkActions::wirePanel(ManualConnectionPanel *panel, std::function<void()> onClose)
 {
     ManualConnectionPanel::Callbacks callbacks;
+    callbacks.onClose = std::move(onClose);
     const QPointer<LinkActions> self(this);
     callbacks.onConnect = [self] {
         if (self)
@@ -349,7 +350,7 @@ QCoro::Task<void> LinkActions::showManualConnectionDialog()
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(Theme::spaceXl, 20, Theme::spaceXl, 20);
     _dialogPanel = new ManualConnectionPanel(dialog);
-    wirePanel(_dialogPanel);
+    wirePanel(_dialogPanel, [dialog] { dialog->reject(); });
     layout->addWidget(_dialogPanel);
     refreshPanels();
     co_await runDialogAndDispose(dialog);
