@@ -1,6 +1,8 @@
 // What the device lists show when no device is online: why discovery may be
 // failing, a way to show this device's QR code, and a short guide to making a
 // temporary LAN over a phone's hotspot with a button to retry the network.
+// The guide's steps and notes open from its title: shown whole, the card
+// would push the groups and the manual connection below the window's edge.
 #pragma once
 
 #include "presentation/texts/transfer_strings.h"
@@ -9,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace vantrel {
@@ -24,6 +27,9 @@ public:
 
     QPushButton *showQrButton() const { return _showQr; }
     QPushButton *retryNetworkButton() const { return _retry; }
+    QToolButton *guideToggle() const { return _guideToggle; }
+    bool isGuideExpanded() const;
+    void setGuideExpanded(bool expanded);
     // The guide's steps as shown.
     QStringList guideSteps() const;
 
@@ -36,6 +42,8 @@ private:
     QLabel *_hint;
     QPushButton *_showQr;
     QLabel *_guideTitle;
+    QToolButton *_guideToggle;
+    QWidget *_guideDetails;
     QLabel *_guideIntro;
     QVBoxLayout *_steps;
     QList<QLabel *> _stepLabels;

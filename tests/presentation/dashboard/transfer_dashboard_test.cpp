@@ -430,6 +430,31 @@ TEST_F(DashboardFixture, TheCallLayerCoversTheLayoutBelowTheTitleBar)
     EXPECT_EQ(layer->geometry(), view.rect());
 }
 
+// With no device online, the narrow chats tab still shows the groups on the
+// first screen: the hotspot guide's steps open from its title instead of
+// making the device card several screens tall.
+TEST_F(DashboardFixture, WithNoDeviceOnlineTheGroupsStayInView)
+{
+    source->state.devices.clear();
+    auto &view = make(420);
+    test::settleViews();
+    GroupList *groups = view.groupList();
+    ASSERT_TRUE(groups->isVisible());
+    QWidget *viewport = groups->parentWidget();
+    while (viewport && viewport->objectName() != u"qt_scrollarea_viewport"_s)
+        viewport = viewport->parentWidget();
+    ASSERT_TRUE(viewport);
+    const int top = groups->mapTo(viewport, QPoint(0, 0)).y();
+    EXPECT_LT(top + 48, viewport->height()) << "groups start at " << top;
+
+    EmptyDeviceState *empty = view.onlineDeviceList()->emptyState();
+    EXPECT_FALSE(empty->isGuideExpanded());
+    EXPECT_TRUE(empty->retryNetworkButton()->isVisible());
+    empty->guideToggle()->click();
+    EXPECT_TRUE(empty->isGuideExpanded());
+    EXPECT_EQ(empty->guideSteps().size(), 4);
+}
+
 // An upload from a browser page belongs to no conversation. In the wide
 // layout the received files are the only place it shows, so they answer it;
 // the narrow files tab answers it in the transfers panel under them.
