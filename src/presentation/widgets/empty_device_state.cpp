@@ -61,6 +61,10 @@ EmptyDeviceState::EmptyDeviceState(QWidget *parent) : QScrollArea(parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     auto *content = new QWidget;
     content->setObjectName(u"emptyDeviceContent"_s);
@@ -75,9 +79,9 @@ EmptyDeviceState::EmptyDeviceState(QWidget *parent) : QScrollArea(parent)
         u"#emptyDeviceBox { background: %1; border: 1px solid %2;"
         " border-radius: 12px; }"_s.arg(Theme::surface().name(), Theme::border().name()));
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(Theme::spaceL, Theme::spaceL, Theme::spaceL, Theme::spaceL);
+    layout->setContentsMargins(Theme::spaceM, Theme::spaceM, Theme::spaceM, Theme::spaceM);
     layout->setSpacing(Theme::spaceS);
-    layout->addWidget(iconLabel(box, IconKind::personSearch, Theme::mutedText(), 36), 0,
+    layout->addWidget(iconLabel(box, IconKind::personSearch, Theme::mutedText(), 28), 0,
                       Qt::AlignHCenter);
     _title = wrappedLabel(box, TextStyle::label, QFont::DemiBold, Theme::text(), Qt::AlignHCenter);
     _hint =
@@ -125,10 +129,12 @@ EmptyDeviceState::EmptyDeviceState(QWidget *parent) : QScrollArea(parent)
     _caveat = wrappedLabel(_guideDetails, TextStyle::small, QFont::Normal, Theme::mutedText());
     details->addWidget(_lanIpNote);
     details->addWidget(_caveat);
-    guideLayout->addWidget(_guideDetails);
-    _retry = makePushButton(QString(), IconKind::refresh, SceneButtonStyle::outlined, guide);
+    // The title bar's refresh does the same while the guide is closed.
+    _retry =
+        makePushButton(QString(), IconKind::refresh, SceneButtonStyle::outlined, _guideDetails);
     _retry->setObjectName(u"retryNetwork"_s);
-    guideLayout->addWidget(_retry, 0, Qt::AlignLeft);
+    details->addWidget(_retry, 0, Qt::AlignLeft);
+    guideLayout->addWidget(_guideDetails);
     layout->addWidget(guide);
     outer->addWidget(box);
     outer->addStretch(1);
@@ -138,6 +144,22 @@ EmptyDeviceState::EmptyDeviceState(QWidget *parent) : QScrollArea(parent)
     connect(_retry, &QPushButton::clicked, this, &EmptyDeviceState::retryNetworkRequested);
     connect(_guideToggle, &QToolButton::toggled, this, &EmptyDeviceState::setGuideExpanded);
     setGuideExpanded(false);
+}
+
+int EmptyDeviceState::heightForWidth(int width) const
+{
+    return widget()->heightForWidth(width);
+}
+
+QSize EmptyDeviceState::sizeHint() const
+{
+    const int width = this->width() > 1 ? this->width() : 320;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize EmptyDeviceState::minimumSizeHint() const
+{
+    return QSize(QScrollArea::minimumSizeHint().width(), sizeHint().height());
 }
 
 bool EmptyDeviceState::isGuideExpanded() const
@@ -151,6 +173,7 @@ void EmptyDeviceState::setGuideExpanded(bool expanded)
     _guideToggle->setIcon(
         makeIcon(expanded ? IconKind::expandLess : IconKind::expandMore, Theme::mutedText(), 20));
     _guideDetails->setVisible(expanded);
+    updateGeometry();
 }
 
 void EmptyDeviceState::apply(const TransferStrings &strings, bool offersQr)
@@ -181,6 +204,7 @@ void EmptyDeviceState::apply(const TransferStrings &strings, bool offersQr)
     _lanIpNote->setText(strings.hotspotLanGuideLanIpNote());
     _caveat->setText(strings.hotspotLanGuideCaveat());
     _retry->setText(strings.retryNetwork());
+    updateGeometry();
 }
 
 QStringList EmptyDeviceState::guideSteps() const

@@ -449,10 +449,14 @@ TEST_F(DashboardFixture, WithNoDeviceOnlineTheGroupsStayInView)
 
     EmptyDeviceState *empty = view.onlineDeviceList()->emptyState();
     EXPECT_FALSE(empty->isGuideExpanded());
-    EXPECT_TRUE(empty->retryNetworkButton()->isVisible());
+    EXPECT_TRUE(view.titleBar()->scene().hotspot(DashboardTitleBar::retryNetwork));
     empty->guideToggle()->click();
+    test::settleViews();
     EXPECT_TRUE(empty->isGuideExpanded());
     EXPECT_EQ(empty->guideSteps().size(), 4);
+    EXPECT_TRUE(empty->retryNetworkButton()->isVisible());
+    // Opened, the card is as tall as the guide: the page scrolls, not the card.
+    EXPECT_GE(empty->height(), empty->widget()->heightForWidth(empty->width()));
 }
 
 // An upload from a browser page belongs to no conversation. In the wide
