@@ -12,6 +12,7 @@
 #include "screenshot_registry.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -198,7 +199,7 @@ QList<ScreenshotCase> cases()
          [](const ScreenshotContext &c) { return manualCard(c); },
          ready},
         {u"links-manual-dialog"_s,
-         {1180},
+         {1280, 420},
          400,
          [](const ScreenshotContext &c) {
              QWidget *window = backdrop(c, 400);
@@ -206,8 +207,12 @@ QList<ScreenshotCase> cases()
              dialog->setFixedWidth(440);
              auto *layout = new QVBoxLayout(dialog);
              layout->setContentsMargins(24, 20, 24, 20);
-             layout->addWidget(manualPanelWithError(c, false));
-             return embed(window, dialog);
+             ManualConnectionPanel *panel = manualPanelWithError(c, false);
+             layout->addWidget(panel);
+             QWidget *shown = embed(window, dialog);
+             // As the dashboard opens it: typing goes to the field.
+             panel->field()->setFocus();
+             return shown;
          },
          ready},
     };

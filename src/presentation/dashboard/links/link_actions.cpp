@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -353,6 +354,8 @@ QCoro::Task<void> LinkActions::showManualConnectionDialog()
     wirePanel(_dialogPanel, [dialog] { dialog->reject(); });
     layout->addWidget(_dialogPanel);
     refreshPanels();
+    // Typing starts at once, in the field rather than on the close button.
+    _dialogPanel->field()->setFocus();
     co_await runDialogAndDispose(dialog);
 }
 

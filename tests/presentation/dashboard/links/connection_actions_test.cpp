@@ -394,6 +394,7 @@ TEST_F(ConnectionActions, TheManualDialogsCloseButtonClosesItAndClearOnlyEmpties
     test::expectOwnSurface(dialog);
     auto *panel = dialog->findChild<ManualConnectionPanel *>();
     ASSERT_TRUE(panel);
+    EXPECT_EQ(dialog->focusWidget(), panel->field());
     QTest::keyClicks(panel->field(), u"10.0.0.3:5000"_s);
     QTest::mouseClick(panel->clearButton(), Qt::LeftButton);
     EXPECT_EQ(panel->field()->text(), QString());
