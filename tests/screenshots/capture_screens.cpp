@@ -1,5 +1,5 @@
-// The conversation while a voice message is being recorded, and after a
-// screen capture that failed.
+// The conversation while a voice message is being recorded, after a screen
+// capture that failed, and after a voice message found no microphone.
 #include "presentation/dashboard/transfer_dashboard.h"
 #include "presentation/texts/transfer_strings.h"
 #include "sample_data.h"
@@ -16,6 +16,7 @@ enum class Moment
 {
     recordingVoice,
     captureFailed,
+    noMicrophone,
 };
 
 QWidget *conversation(const ScreenshotContext &context, Moment moment)
@@ -51,6 +52,9 @@ QWidget *conversation(const ScreenshotContext &context, Moment moment)
             state.isRecordingVoice = true;
             state.voiceRecordingStartedAt = QDateTime::currentDateTimeUtc();
             state.voiceRecordingPath = u"/tmp/vantrel_voice_a1b2c3/voice-1.m4a"_s;
+        } else if (moment == Moment::noMicrophone) {
+            state.messageKind = MessageKind::audio;
+            state.fileError = state.voiceError = strings.noMicrophone();
         } else {
             state.fileError = strings.screenshotFailed();
         }
@@ -71,6 +75,11 @@ QList<ScreenshotCase> cases()
          {1180},
          760,
          [](const ScreenshotContext &c) { return conversation(c, Moment::captureFailed); },
+         ready},
+        {u"capture-no-microphone"_s,
+         {1280, 420},
+         760,
+         [](const ScreenshotContext &c) { return conversation(c, Moment::noMicrophone); },
          ready},
     };
 }

@@ -107,11 +107,15 @@ enum class Shown
     files,
     me,
     dragging,
+    // The chats tab while no device is online.
+    noDevices,
 };
 
 QWidget *dashboard(const ScreenshotContext &context, Shown scene)
 {
     auto source = sampleSource(context);
+    if (scene == Shown::noDevices)
+        source->state.devices.clear();
     TransferDashboard::Config config;
     config.onGameEntry = [] {};
     if (scene == Shown::conversation) {
@@ -151,7 +155,7 @@ QList<ScreenshotCase> cases()
          [](const ScreenshotContext &c) { return dashboard(c, Shown::conversation); },
          ready},
         {u"dashboard-received-files"_s,
-         {1180},
+         {1280},
          760,
          [](const ScreenshotContext &c) { return dashboard(c, Shown::receivedFiles); },
          ready},
@@ -164,6 +168,11 @@ QList<ScreenshotCase> cases()
          {420},
          1500,
          [](const ScreenshotContext &c) { return dashboard(c, Shown::home); },
+         ready},
+        {u"dashboard-no-devices"_s,
+         {420, 1280},
+         760,
+         [](const ScreenshotContext &c) { return dashboard(c, Shown::noDevices); },
          ready},
         {u"dashboard-me-tab"_s,
          {420},

@@ -15,6 +15,7 @@
 #include "screenshot_registry.h"
 
 #include <QDir>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -210,6 +211,28 @@ QWidget *faceToFace(const ScreenshotContext &context, bool joined)
     return view;
 }
 
+// The dialog as a window of this width opens it, in the middle of a grey
+// window-sized backdrop.
+QWidget *faceToFaceInWindow(const ScreenshotContext &context)
+{
+    auto *window = new QWidget;
+    window->setObjectName(u"faceToFaceBackdrop"_s);
+    window->setAttribute(Qt::WA_StyledBackground);
+    window->setStyleSheet(u"#faceToFaceBackdrop { background: #8A9099; }"_s);
+    window->resize(context.width, 1200);
+    auto app = std::make_shared<SampleFaceToFaceApp>(context);
+    const TransferStrings strings(context.language);
+    auto *dialog =
+        new FaceToFaceGroupDialog(*app, strings, strings.defaultGroupName(3), {}, window);
+    QObject::connect(dialog, &QObject::destroyed, [app] {});
+    app->join();
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setMaximumHeight(QWIDGETSIZE_MAX);
+    auto *layout = new QVBoxLayout(window);
+    layout->addWidget(dialog, 0, Qt::AlignHCenter | Qt::AlignTop);
+    return window;
+}
+
 QList<ScreenshotCase> cases()
 {
     return {
@@ -224,7 +247,7 @@ QList<ScreenshotCase> cases()
          [](const ScreenshotContext &c) { return viewer(c, true); },
          viewerReady},
         {u"annotation-editor"_s,
-         {400, 1024},
+         {420, 1280},
          720,
          [](const ScreenshotContext &c) { return editor(c); },
          editorReady},
@@ -244,6 +267,11 @@ QList<ScreenshotCase> cases()
          {620},
          1080,
          [](const ScreenshotContext &c) { return faceToFace(c, true); },
+         {}},
+        {u"face-to-face-group-in-window"_s,
+         {420, 1280},
+         1200,
+         [](const ScreenshotContext &c) { return faceToFaceInWindow(c); },
          {}},
         {u"face-to-face-group-waiting"_s,
          {620},

@@ -12,6 +12,7 @@
 #include "screenshot_registry.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -119,7 +120,8 @@ ManualConnectionPanel *manualPanelWithError(const ScreenshotContext &c, bool asC
 {
     const TransferStrings t(c.language);
     auto *panel = new ManualConnectionPanel;
-    panel->setCallbacks({[] {}, [] {}, [] {}, {}, {}});
+    // The dialog's panel closes; the narrow card does not.
+    panel->setCallbacks({[] {}, [] {}, [] {}, {}, {}, asCard ? std::function<void()>() : [] {}});
     ManualConnectionPanel::Model model;
     model.text = u"192.168.1.40"_s;
     model.error = t.invalidEndpoint();
@@ -197,7 +199,7 @@ QList<ScreenshotCase> cases()
          [](const ScreenshotContext &c) { return manualCard(c); },
          ready},
         {u"links-manual-dialog"_s,
-         {1180},
+         {1280, 420},
          400,
          [](const ScreenshotContext &c) {
              QWidget *window = backdrop(c, 400);
@@ -205,8 +207,12 @@ QList<ScreenshotCase> cases()
              dialog->setFixedWidth(440);
              auto *layout = new QVBoxLayout(dialog);
              layout->setContentsMargins(24, 20, 24, 20);
-             layout->addWidget(manualPanelWithError(c, false));
-             return embed(window, dialog);
+             ManualConnectionPanel *panel = manualPanelWithError(c, false);
+             layout->addWidget(panel);
+             QWidget *shown = embed(window, dialog);
+             // As the dashboard opens it: typing goes to the field.
+             panel->field()->setFocus();
+             return shown;
          },
          ready},
     };

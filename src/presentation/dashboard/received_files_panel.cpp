@@ -6,6 +6,7 @@
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/scene_list_view.h"
 #include "presentation/kit/theme.h"
+#include "presentation/widgets/transfer_bubbles.h"
 #include "presentation/widgets/transfer_labels.h"
 
 #include <QAction>
@@ -50,6 +51,16 @@ Scene buildReceivedRow(const ReceivedFileRow &row, qreal width, const TransferSt
                               : receivedFileIcon(task.fileName);
     scene.icon(badge.adjusted(9, 9, -9, -9), icon, Theme::brand());
     qreal right = width - Theme::spaceS;
+    if (row.offersDecision && task.status == FileTransferStatus::awaitingDecision) {
+        const SceneButton reject = compactButton(ReceivedFilesPanel::reject, strings.reject(),
+                                                 IconKind::close, SceneButtonStyle::outlined);
+        right -= reject.size().width();
+        scene.button(QPointF(right, centerY - reject.size().height() / 2), reject);
+        const SceneButton accept = compactButton(ReceivedFilesPanel::accept, strings.accept(),
+                                                 IconKind::check, SceneButtonStyle::filled);
+        right -= accept.size().width() + Theme::spaceS;
+        scene.button(QPointF(right, centerY - accept.size().height() / 2), accept);
+    }
     if (canOpenReceived(task)) {
         const SceneButton reveal = iconButton(ReceivedFilesPanel::showInFolder,
                                               IconKind::folderOpen, strings.showInFolder());
@@ -249,10 +260,12 @@ ReceivedFilesPanel::~ReceivedFilesPanel()
 void ReceivedFilesPanel::apply(const Model &model)
 {
     const bool languageChanged = !_applied || model.language != _language;
-    const bool changed = languageChanged || model.fill != _fill || model.files != _files;
+    const bool changed = languageChanged || model.fill != _fill ||
+                         model.offersDecisions != _offersDecisions || model.files != _files;
     _applied = true;
     _language = model.language;
     _fill = model.fill;
+    _offersDecisions = model.offersDecisions;
     if (languageChanged) {
         _title->setText(strings().receivedFiles());
         _search->setPlaceholderText(strings().searchReceivedFiles());
@@ -277,7 +290,7 @@ void ReceivedFilesPanel::refilter()
     QList<ReceivedFileRow> rows;
     rows.reserve(shown.size());
     for (const FileTransferTask &task : shown)
-        rows.append(ReceivedFileRow{task, rows.isEmpty(), 0});
+        rows.append(ReceivedFileRow{task, rows.isEmpty(), _offersDecisions, 0});
     _model->setRows(std::move(rows));
     const bool empty = shown.isEmpty();
     if (empty) {
@@ -327,7 +340,14 @@ void ReceivedFilesPanel::onAction(const QModelIndex &index, int action)
 {
     if (!index.isValid() || index.row() >= _model->rowCount())
         return;
-    const QString path = _model->rowAt(index.row()).task.localPath.value_or(QString());
+    const FileTransferTask &task = _model->rowAt(index.row()).task;
+    if (action == accept || action == reject) {
+        const auto &decide = action == accept ? _callbacks.onAccept : _callbacks.onReject;
+        if (decide && task.status == FileTransferStatus::awaitingDecision)
+            decide(task.id);
+        return;
+    }
+    const QString path = task.localPath.value_or(QString());
     if (action == openFile)
         spawn(openLocalFile(this, path, strings(), _fileActions), u"open received file"_s);
     else if (action == showInFolder)

@@ -1,7 +1,10 @@
 // Everything other devices sent here, newest first, with a live search over
 // name, path, sender, group, status and error, and open and show-in-folder
 // buttons for what arrived. Filling: the list takes the panel's height and
-// scrolls; otherwise it is as tall as its rows.
+// scrolls; otherwise it is as tall as its rows. Where no transfers panel
+// stands beside it (the wide layout), an item that waits for this device's
+// decision offers Accept and Reject: an upload from a browser belongs to no
+// conversation, so there is no other place to answer it.
 #pragma once
 
 #include "domain/core/file_transfer_task.h"
@@ -11,6 +14,7 @@
 #include "presentation/widgets/local_file_actions.h"
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -24,12 +28,13 @@ struct ReceivedFileRow
 {
     FileTransferTask task;
     bool first = false;
+    bool offersDecision = false;
     quint64 revision = 0;
 
     QString key() const { return QStringLiteral("received-file-row-") + task.id; }
     bool sameAs(const ReceivedFileRow &other) const
     {
-        return first == other.first && task == other.task;
+        return first == other.first && offersDecision == other.offersDecision && task == other.task;
     }
 };
 
@@ -64,12 +69,21 @@ public:
         QList<FileTransferTask> files;
         TransferLanguage language = TransferLanguage::english;
         bool fill = false;
+        // Accept and Reject on the items that wait for a decision.
+        bool offersDecisions = false;
+    };
+
+    struct Callbacks
+    {
+        std::function<void(const QString &taskId)> onAccept;
+        std::function<void(const QString &taskId)> onReject;
     };
 
     explicit ReceivedFilesPanel(QWidget *parent = nullptr,
                                 std::shared_ptr<LocalFileActions> fileActions = nullptr);
     ~ReceivedFilesPanel() override;
 
+    void setCallbacks(Callbacks callbacks) { _callbacks = std::move(callbacks); }
     void apply(const Model &model);
 
     QLineEdit *searchField() const { return _search; }
@@ -85,6 +99,8 @@ public:
     {
         openFile = 1,
         showInFolder,
+        accept,
+        reject,
     };
 
 private:
@@ -94,9 +110,11 @@ private:
     TransferStrings strings() const { return TransferStrings(_language); }
 
     std::shared_ptr<LocalFileActions> _fileActions;
+    Callbacks _callbacks;
     QList<FileTransferTask> _files;
     TransferLanguage _language = TransferLanguage::english;
     bool _fill = false;
+    bool _offersDecisions = false;
     bool _applied = false;
     QLabel *_title;
     QLabel *_count;

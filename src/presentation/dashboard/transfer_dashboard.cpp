@@ -527,6 +527,13 @@ void TransferDashboard::buildViews()
     panel.onOpenLocationSettings = timeline.onOpenLocationSettings;
     panel.onProbeOfflinePeer = timeline.onProbeOfflinePeer;
     _transfersPanel->setCallbacks(panel);
+
+    ReceivedFilesPanel::Callbacks received;
+    received.onAccept = [this](const QString &id) {
+        run(_source->acceptTransfer(id, std::nullopt, std::nullopt), u"accept"_s);
+    };
+    received.onReject = timeline.onRejectTransfer;
+    _receivedPanel->setCallbacks(received);
 }
 
 // Puts the views both layouts share into the layout in use.
@@ -828,7 +835,14 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
     composer.nextFileTransferFastLan = _state.nextFileTransferFastLan;
     ChatComposer::Callbacks actions;
     actions.onKindChanged = [this](MessageKind kind) {
-        updateState([kind](State &state) { state.messageKind = kind; });
+        updateState([kind](State &state) {
+            if (kind != MessageKind::audio && state.voiceError) {
+                if (state.fileError == state.voiceError)
+                    state.fileError.reset();
+                state.voiceError.reset();
+            }
+            state.messageKind = kind;
+        });
     };
     actions.onSendMessage = _entry.sendMessage;
     actions.onSendFile = _entry.sendFile;
@@ -870,7 +884,9 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
 
 void TransferDashboard::applyPanels(const TransferStrings &strings)
 {
-    _receivedPanel->apply({_receivedTransfers, strings.language(), _wideLayout});
+    // The narrow files tab answers offers in its transfers panel; the wide
+    // layout has none, so its received files answer them.
+    _receivedPanel->apply({_receivedTransfers, strings.language(), _wideLayout, _wideLayout});
     if (!_wideLayout) {
         TransfersPanel::Model panel;
         panel.transfers = _snapshot.transfers;

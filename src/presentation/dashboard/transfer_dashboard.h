@@ -96,6 +96,9 @@ public:
         std::optional<QString> minimizedCallId;
         std::optional<QString> messageError;
         std::optional<QString> fileError;
+        // The file error a voice message left: it goes when the composer
+        // leaves the voice kind, unless another action has replaced it.
+        std::optional<QString> voiceError;
         std::optional<QString> manualConnectionError;
         QString lastLaunchConnectionPayload;
         QString lastLaunchFilesSignature;

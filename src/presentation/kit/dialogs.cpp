@@ -16,8 +16,21 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
+void fillDialogSurface(QDialog *dialog)
+{
+    if (dialog->autoFillBackground())
+        return;
+    if (!dialog->testAttribute(Qt::WA_SetPalette)) {
+        QPalette surface = dialog->palette();
+        surface.setColor(QPalette::Window, Theme::surface());
+        dialog->setPalette(surface);
+    }
+    dialog->setAutoFillBackground(true);
+}
+
 QCoro::Task<int> runDialog(QDialog *dialog)
 {
+    fillDialogSurface(dialog);
     Completer<int> result;
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [result](int code) mutable { result.complete(code); });

@@ -16,8 +16,15 @@
 namespace vantrel {
 
 // Opens the dialog window-modal and gives its result once it closes;
-// QDialog::Rejected when it is destroyed first. Escape rejects.
+// QDialog::Rejected when it is destroyed first. Escape rejects. The dialog
+// gets an opaque surface first (fillDialogSurface).
 QCoro::Task<int> runDialog(QDialog *dialog);
+
+// A dialog lies over the dashboard: it fills its whole area itself, in the
+// surface colour unless it chose a fill of its own (the viewer's black).
+// Without it, parts no child paints show what lies below on displays that
+// keep a window's old contents.
+void fillDialogSurface(QDialog *dialog);
 
 // A file dialog that deletes itself once closed and starts in the user's home
 // folder, not wherever the program was started from.

@@ -42,6 +42,11 @@ void SceneWidget::triggerAction(int action)
         Q_EMIT actionTriggered(action);
 }
 
+int SceneWidget::visibleFocusAction() const
+{
+    return hasFocus() && _focusVisible ? _focused : -1;
+}
+
 int SceneWidget::heightForWidth(int width) const
 {
     return int(std::ceil(buildScene(std::max(1, width)).size.height()));
@@ -59,7 +64,7 @@ void SceneWidget::paintEvent(QPaintEvent *)
     SceneInteraction interaction;
     interaction.hovered = _hovered;
     interaction.pressed = _pressed;
-    interaction.focused = hasFocus() ? _focused : -1;
+    interaction.focused = visibleFocusAction();
     interaction.animationPhase = qreal(_clock.elapsed() % 1200) / 1200;
     _scene.paint(painter, interaction);
 }
@@ -76,6 +81,10 @@ void SceneWidget::mousePressEvent(QMouseEvent *event)
         return QWidget::mousePressEvent(event);
     const SceneHotspot *spot = _scene.hotspotAt(event->position());
     _pressed = spot && spot->enabled ? spot->action : -1;
+    // Focus follows the click, quietly: Tab goes on from the pressed button.
+    _focusVisible = false;
+    if (spot && spot->enabled && spot->focusable)
+        _focused = spot->action;
     update();
 }
 
@@ -110,6 +119,10 @@ void SceneWidget::leaveEvent(QEvent *event)
 
 void SceneWidget::keyPressEvent(QKeyEvent *event)
 {
+    if (!_focusVisible) {
+        _focusVisible = true;
+        update();
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
          event->key() == Qt::Key_Space) &&
         _focused >= 0) {
@@ -124,6 +137,7 @@ bool SceneWidget::focusNextPrevChild(bool next)
     const auto order = _scene.focusOrder();
     const auto at = std::find(order.begin(), order.end(), _focused);
     if (hasFocus() && at != order.end()) {
+        _focusVisible = true;
         if (next && at + 1 != order.end()) {
             _focused = *(at + 1);
             update();
@@ -141,8 +155,14 @@ bool SceneWidget::focusNextPrevChild(bool next)
 void SceneWidget::focusInEvent(QFocusEvent *event)
 {
     const auto order = _scene.focusOrder();
-    if (!order.empty() && _focused < 0)
-        _focused = event->reason() == Qt::BacktabFocusReason ? order.back() : order.front();
+    const Qt::FocusReason reason = event->reason();
+    if (!order.empty() &&
+        (_focused < 0 || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        _focused = reason == Qt::BacktabFocusReason ? order.back() : order.front();
+    // A click, the window coming to the front or a popup closing gives focus
+    // without the keyboard: no outline until a key is used.
+    _focusVisible = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                    reason == Qt::ShortcutFocusReason;
     update();
     QWidget::focusInEvent(event);
 }

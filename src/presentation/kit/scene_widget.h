@@ -1,6 +1,9 @@
 // A small panel painted from a scene, for the places where a painted row also
 // stands on its own (a recovery panel under a transfer tile). Its buttons work
-// with the pointer and with Tab, Enter and Space.
+// with the pointer and with Tab, Enter and Space. The focus outline shows only
+// while the keyboard leads: a click moves focus to the button it pressed
+// without drawing the outline, so a selected button never sits beside an
+// outlined one that the user did not choose.
 #pragma once
 
 #include "presentation/kit/painted_scene.h"
@@ -23,6 +26,8 @@ public:
     const Scene &scene() const { return _scene; }
     // Presses an action as a click would.
     void triggerAction(int action);
+    // The action whose focus outline is drawn now, -1 for none.
+    int visibleFocusAction() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -51,6 +56,9 @@ private:
     int _hovered = -1;
     int _pressed = -1;
     int _focused = -1;
+    // Focus came from the keyboard (Tab, a shortcut, a key press) since the
+    // last click: only then is the outline drawn.
+    bool _focusVisible = false;
     QTimer _animation;
     QElapsedTimer _clock;
 };

@@ -114,6 +114,7 @@ constexpr TextEntry kTexts[] = {
     {K::selectDeviceToSendImages, u"Select a device to send images"},
     {K::voiceTooShort, u"Voice message too short"},
     {K::microphonePermissionDenied, u"Could not use the microphone. Check recording permissions."},
+    {K::noMicrophone, u"No microphone to record from."},
     {K::screenshotFailed, u"Could not capture the screen. Check screenshot permissions."},
     // Transfers, batches and received files
     {K::fileTransfers, u"File transfers"},

@@ -115,6 +115,7 @@ constexpr TextEntry kTexts[] = {
     {K::selectDeviceToSendImages, u"Selecciona un dispositivo para enviar imágenes"},
     {K::voiceTooShort, u"El mensaje de voz es demasiado corto"},
     {K::microphonePermissionDenied, u"No se pudo usar el micrófono. Revisa los permisos de grabación."},
+    {K::noMicrophone, u"No hay ningún micrófono con el que grabar."},
     {K::screenshotFailed, u"No se pudo capturar la pantalla. Revisa los permisos de captura de pantalla."},
     // Transfers, batches and received files
     {K::fileTransfers, u"Transferencias de archivos"},

@@ -115,6 +115,7 @@ constexpr TextEntry kTexts[] = {
     {K::selectDeviceToSendImages, u"画像を送信するデバイスを選択してください"},
     {K::voiceTooShort, u"音声メッセージが短すぎます"},
     {K::microphonePermissionDenied, u"マイクを使用できませんでした。録音の権限を確認してください。"},
+    {K::noMicrophone, u"録音に使えるマイクがありません。"},
     {K::screenshotFailed, u"画面をキャプチャできませんでした。画面収録の権限を確認してください。"},
     // Transfers, batches and received files
     {K::fileTransfers, u"ファイル転送"},

@@ -115,6 +115,7 @@ constexpr TextEntry kTexts[] = {
     {K::selectDeviceToSendImages, u"请选择要发送图片的设备"},
     {K::voiceTooShort, u"语音消息太短"},
     {K::microphonePermissionDenied, u"无法使用麦克风，请检查录音权限。"},
+    {K::noMicrophone, u"没有可用于录音的麦克风。"},
     {K::screenshotFailed, u"无法截取屏幕，请检查截屏权限。"},
     // Transfers, batches and received files
     {K::fileTransfers, u"文件传输"},

@@ -140,6 +140,7 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     X(selectDeviceToSendImages, enEsJaZh) \
     X(voiceTooShort, enEsJaZh) \
     X(microphonePermissionDenied, enEsJaZh) \
+    X(noMicrophone, enEsJaZh) \
     X(screenshotFailed, enEsJaZh) \
     /* Transfers, batches and received files */ \
     X(fileTransfers, enEsJaZh) \

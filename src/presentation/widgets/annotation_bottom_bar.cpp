@@ -3,6 +3,7 @@
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/round_button.h"
 #include "presentation/kit/theme.h"
+#include "presentation/kit/wrapping_layout.h"
 #include "presentation/widgets/color_swatch.h"
 
 #include <QEvent>
@@ -12,8 +13,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -53,14 +52,6 @@ void setTip(QWidget *widget, const QString &text)
     widget->setAccessibleName(text);
 }
 
-QWidget *gap(QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedSize(1, 28);
-    line->setStyleSheet(u"background: %1;"_s.arg(Theme::border().name()));
-    return line;
-}
-
 } // namespace
 
 AnnotationBottomBar::AnnotationBottomBar(QWidget *parent)
@@ -76,18 +67,30 @@ AnnotationBottomBar::AnnotationBottomBar(QWidget *parent)
       _send(makePushButton(QString(), IconKind::send, SceneButtonStyle::filled))
 {
     setObjectName(u"annotationBottomBar"_s);
-    auto *tools = new QWidget;
-    auto *row = new QHBoxLayout(tools);
-    row->setContentsMargins(Theme::spaceXs, Theme::spaceXs, Theme::spaceXs, Theme::spaceXs);
-    row->setSpacing(Theme::spaceXs);
+    // The groups of tools wrap onto more rows in a narrow window; each group
+    // stays whole.
+    _toolArea = new QWidget(this);
+    _toolArea->setObjectName(u"annotationTools"_s);
+    auto *flow = new WrappingLayout(_toolArea, Theme::spaceM);
+    flow->setContentsMargins(Theme::spaceS, Theme::spaceXs, Theme::spaceS, Theme::spaceXs);
+    const auto group = [&](const char16_t *name) {
+        auto *box = new QWidget(_toolArea);
+        box->setObjectName(QString::fromUtf16(name));
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(Theme::spaceXs);
+        flow->addWidget(box);
+        return row;
+    };
+    QHBoxLayout *view = group(u"viewTools");
     for (RoundButton *button : {_mode, _zoomOut, _zoomIn, _resetZoom})
-        row->addWidget(button);
-    row->addWidget(gap(tools));
-    row->addWidget(_undo);
-    row->addWidget(_clear);
-    row->addWidget(gap(tools));
+        view->addWidget(button);
+    QHBoxLayout *edits = group(u"editTools");
+    edits->addWidget(_undo);
+    edits->addWidget(_clear);
+    QHBoxLayout *colors = group(u"colorTools");
     for (std::size_t i = 0; i < kAnnotationColors.size(); ++i) {
-        auto *swatch = new ColorSwatch(QColor::fromRgb(kAnnotationColors[i]), tools);
+        auto *swatch = new ColorSwatch(QColor::fromRgb(kAnnotationColors[i]));
         swatch->setObjectName(u"swatch%1"_s.arg(i));
         connect(swatch, &QAbstractButton::clicked, this, [this, swatch] {
             swatch->setChecked(swatch->color() == _model.color);
@@ -95,13 +98,12 @@ AnnotationBottomBar::AnnotationBottomBar(QWidget *parent)
                 _callbacks.onColor(swatch->color());
         });
         _swatches[i] = swatch;
-        row->addWidget(swatch);
-        row->addSpacing(2);
+        colors->addWidget(swatch);
     }
-    row->addWidget(gap(tools));
+    QHBoxLayout *shapes = group(u"shapeTools");
     for (std::size_t i = 0; i < kToolIcons.size(); ++i) {
         const AnnotationTool tool = kToolIcons[i].first;
-        auto *button = new RoundButton(kToolIcons[i].second, RoundButton::Form::normal, tools);
+        auto *button = new RoundButton(kToolIcons[i].second, RoundButton::Form::normal);
         button->setObjectName(u"tool-"_s + toWire(tool));
         button->setCheckable(true);
         connect(button, &QAbstractButton::clicked, this, [this, button, tool] {
@@ -110,21 +112,21 @@ AnnotationBottomBar::AnnotationBottomBar(QWidget *parent)
                 _callbacks.onTool(tool);
         });
         _tools[i] = button;
-        row->addWidget(button);
+        shapes->addWidget(button);
     }
-    row->addWidget(gap(tools));
+    QHBoxLayout *widths = group(u"widthTools");
     _widthMenuButton->setObjectName(u"widthMenu"_s);
     connect(_widthMenuButton, &QAbstractButton::clicked, this, [this] {
         QMenu *menu = makeWidthMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(_widthMenuButton->mapToGlobal(QPoint(0, 0)));
     });
-    row->addWidget(_widthMenuButton);
-
-    auto *field = new QWidget(tools);
-    auto *fieldColumn = new QVBoxLayout(field);
+    widths->addWidget(_widthMenuButton);
+    // The caption sits right on its field, the pair centred on the row.
+    auto *fieldColumn = new QVBoxLayout;
     fieldColumn->setContentsMargins(0, 0, 0, 0);
-    fieldColumn->setSpacing(0);
+    fieldColumn->setSpacing(1);
+    _widthFieldLabel->setObjectName(u"widthCaption"_s);
     _widthFieldLabel->setFont(Theme::font(TextStyle::caption));
     _widthFieldLabel->setStyleSheet(u"color: %1;"_s.arg(Theme::secondaryText().name()));
     _widthFieldLabel->setAlignment(Qt::AlignCenter);
@@ -139,23 +141,13 @@ AnnotationBottomBar::AnnotationBottomBar(QWidget *parent)
         if (_callbacks.onWidthTyped)
             _callbacks.onWidthTyped();
     });
-    fieldColumn->addWidget(_widthFieldLabel);
+    fieldColumn->addWidget(_widthFieldLabel, 0, Qt::AlignHCenter);
     fieldColumn->addWidget(_widthField);
-    row->addWidget(field);
+    widths->addLayout(fieldColumn);
+    widths->setAlignment(fieldColumn, Qt::AlignVCenter);
     _widthLabel->setObjectName(u"widthLabel"_s);
     _widthLabel->setFont(Theme::font(TextStyle::small, QFont::Medium));
-    row->addWidget(_widthLabel);
-    row->addStretch();
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"annotationTools"_s);
-    scroll->setWidget(tools);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(tools->sizeHint().height() +
-                           scroll->horizontalScrollBar()->sizeHint().height());
+    widths->addWidget(_widthLabel);
 
     _close->setObjectName(u"close"_s);
     _send->setObjectName(u"sendImage"_s);
@@ -178,7 +170,7 @@ AnnotationBottomBar::AnnotationBottomBar(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, Theme::spaceXs, 0, Theme::spaceS);
     column->setSpacing(Theme::spaceXs);
-    column->addWidget(scroll);
+    column->addWidget(_toolArea);
     column->addLayout(actions);
 }
 

@@ -1,7 +1,8 @@
-// The editor's controls under the canvas: a sideways-scrolling row of the
-// mode toggle, zoom, undo and clear, the six colours, the five tools and the
-// line width, and under it Close and Send image. It holds no state of its
-// own: the editor applies what to show and hears every press.
+// The editor's controls under the canvas: the tools in groups (mode toggle
+// and zoom, undo and clear, the six colours, the five tools, the line width)
+// on one row, wrapping group by group onto more rows when the window is
+// narrow, and under them Close and Send image. It holds no state of its own:
+// the editor applies what to show and hears every press.
 #pragma once
 
 #include "presentation/kit/icons.h"
@@ -70,6 +71,8 @@ public:
     QLabel *widthLabel() const { return _widthLabel; }
     QPushButton *closeButton() const { return _close; }
     QPushButton *sendButton() const { return _send; }
+    // The tools' groups, in rows as wide as the bar.
+    QWidget *toolsArea() const { return _toolArea; }
     // The width menu with its entries for the current width.
     QMenu *makeWidthMenu();
 
@@ -83,6 +86,7 @@ private:
     Callbacks _callbacks;
     Model _model;
     bool _applied = false;
+    QWidget *_toolArea = nullptr;
     RoundButton *_mode;
     RoundButton *_zoomOut;
     RoundButton *_zoomIn;

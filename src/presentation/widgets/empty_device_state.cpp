@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +61,10 @@ EmptyDeviceState::EmptyDeviceState(QWidget *parent) : QScrollArea(parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     auto *content = new QWidget;
     content->setObjectName(u"emptyDeviceContent"_s);
@@ -74,9 +79,9 @@ EmptyDeviceState::EmptyDeviceState(QWidget *parent) : QScrollArea(parent)
         u"#emptyDeviceBox { background: %1; border: 1px solid %2;"
         " border-radius: 12px; }"_s.arg(Theme::surface().name(), Theme::border().name()));
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(Theme::spaceL, Theme::spaceL, Theme::spaceL, Theme::spaceL);
+    layout->setContentsMargins(Theme::spaceM, Theme::spaceM, Theme::spaceM, Theme::spaceM);
     layout->setSpacing(Theme::spaceS);
-    layout->addWidget(iconLabel(box, IconKind::personSearch, Theme::mutedText(), 36), 0,
+    layout->addWidget(iconLabel(box, IconKind::personSearch, Theme::mutedText(), 28), 0,
                       Qt::AlignHCenter);
     _title = wrappedLabel(box, TextStyle::label, QFont::DemiBold, Theme::text(), Qt::AlignHCenter);
     _hint =
@@ -102,19 +107,34 @@ EmptyDeviceState::EmptyDeviceState(QWidget *parent) : QScrollArea(parent)
     titleRow->addWidget(iconLabel(guide, IconKind::hotspot, Theme::brand(), 20), 0, Qt::AlignTop);
     _guideTitle = wrappedLabel(guide, TextStyle::label, QFont::DemiBold, Theme::text());
     titleRow->addWidget(_guideTitle, 1);
+    _guideToggle = new QToolButton(guide);
+    _guideToggle->setObjectName(u"hotspotGuideToggle"_s);
+    _guideToggle->setCheckable(true);
+    _guideToggle->setAutoRaise(true);
+    _guideToggle->setCursor(Qt::PointingHandCursor);
+    _guideToggle->setIconSize(QSize(20, 20));
+    titleRow->addWidget(_guideToggle, 0, Qt::AlignTop);
     guideLayout->addLayout(titleRow);
-    _guideIntro = wrappedLabel(guide, TextStyle::small, QFont::Normal, Theme::text());
-    guideLayout->addWidget(_guideIntro);
+    _guideDetails = new QWidget(guide);
+    _guideDetails->setObjectName(u"hotspotGuideDetails"_s);
+    auto *details = new QVBoxLayout(_guideDetails);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(Theme::spaceS);
+    _guideIntro = wrappedLabel(_guideDetails, TextStyle::small, QFont::Normal, Theme::text());
+    details->addWidget(_guideIntro);
     _steps = new QVBoxLayout;
     _steps->setSpacing(Theme::spaceXs + 2);
-    guideLayout->addLayout(_steps);
-    _lanIpNote = wrappedLabel(guide, TextStyle::small, QFont::DemiBold, Theme::text());
-    _caveat = wrappedLabel(guide, TextStyle::small, QFont::Normal, Theme::mutedText());
-    guideLayout->addWidget(_lanIpNote);
-    guideLayout->addWidget(_caveat);
-    _retry = makePushButton(QString(), IconKind::refresh, SceneButtonStyle::outlined, guide);
+    details->addLayout(_steps);
+    _lanIpNote = wrappedLabel(_guideDetails, TextStyle::small, QFont::DemiBold, Theme::text());
+    _caveat = wrappedLabel(_guideDetails, TextStyle::small, QFont::Normal, Theme::mutedText());
+    details->addWidget(_lanIpNote);
+    details->addWidget(_caveat);
+    // The title bar's refresh does the same while the guide is closed.
+    _retry =
+        makePushButton(QString(), IconKind::refresh, SceneButtonStyle::outlined, _guideDetails);
     _retry->setObjectName(u"retryNetwork"_s);
-    guideLayout->addWidget(_retry, 0, Qt::AlignLeft);
+    details->addWidget(_retry, 0, Qt::AlignLeft);
+    guideLayout->addWidget(_guideDetails);
     layout->addWidget(guide);
     outer->addWidget(box);
     outer->addStretch(1);
@@ -122,6 +142,38 @@ EmptyDeviceState::EmptyDeviceState(QWidget *parent) : QScrollArea(parent)
 
     connect(_showQr, &QPushButton::clicked, this, &EmptyDeviceState::showQrRequested);
     connect(_retry, &QPushButton::clicked, this, &EmptyDeviceState::retryNetworkRequested);
+    connect(_guideToggle, &QToolButton::toggled, this, &EmptyDeviceState::setGuideExpanded);
+    setGuideExpanded(false);
+}
+
+int EmptyDeviceState::heightForWidth(int width) const
+{
+    return widget()->heightForWidth(width);
+}
+
+QSize EmptyDeviceState::sizeHint() const
+{
+    const int width = this->width() > 1 ? this->width() : 320;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize EmptyDeviceState::minimumSizeHint() const
+{
+    return QSize(QScrollArea::minimumSizeHint().width(), sizeHint().height());
+}
+
+bool EmptyDeviceState::isGuideExpanded() const
+{
+    return _guideToggle->isChecked();
+}
+
+void EmptyDeviceState::setGuideExpanded(bool expanded)
+{
+    _guideToggle->setChecked(expanded);
+    _guideToggle->setIcon(
+        makeIcon(expanded ? IconKind::expandLess : IconKind::expandMore, Theme::mutedText(), 20));
+    _guideDetails->setVisible(expanded);
+    updateGeometry();
 }
 
 void EmptyDeviceState::apply(const TransferStrings &strings, bool offersQr)
@@ -131,6 +183,8 @@ void EmptyDeviceState::apply(const TransferStrings &strings, bool offersQr)
     _showQr->setText(strings.showQr());
     _showQr->setVisible(offersQr);
     _guideTitle->setText(strings.hotspotLanGuideTitle());
+    _guideToggle->setToolTip(strings.hotspotLanGuideTitle());
+    _guideToggle->setAccessibleName(strings.hotspotLanGuideTitle());
     _guideIntro->setText(strings.hotspotLanGuideIntro());
     const QStringList steps = strings.hotspotLanGuideSteps();
     if (steps.size() != _stepLabels.size()) {
@@ -142,7 +196,7 @@ void EmptyDeviceState::apply(const TransferStrings &strings, bool offersQr)
         for (qsizetype i = 0; i < steps.size(); ++i) {
             auto *text = wrappedLabel(this, TextStyle::small, QFont::Normal, Theme::text());
             _stepLabels.append(text);
-            _steps->addWidget(stepRow(int(i + 1), text, widget()));
+            _steps->addWidget(stepRow(int(i + 1), text, _guideDetails));
         }
     }
     for (qsizetype i = 0; i < steps.size(); ++i)
@@ -150,6 +204,7 @@ void EmptyDeviceState::apply(const TransferStrings &strings, bool offersQr)
     _lanIpNote->setText(strings.hotspotLanGuideLanIpNote());
     _caveat->setText(strings.hotspotLanGuideCaveat());
     _retry->setText(strings.retryNetwork());
+    updateGeometry();
 }
 
 QStringList EmptyDeviceState::guideSteps() const

@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kMaxWidth = 620;
 constexpr int kTileHeight = 72;
+// Space the dialog leaves to the window's edges on each side.
+constexpr int kWindowInset = 24;
 
 QLabel *iconLabel(IconKind icon, int size, const QColor &color, QWidget *parent)
 {
@@ -285,8 +287,11 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
     }
     refresh();
     const QSize window = windowSize();
-    resize(kMaxWidth, std::min(window.height() - 48, sizeHint().height() + 200));
-    setMaximumHeight(std::max(200, window.height() - 48));
+    // At most 620 wide, and never wider than the window it opens from.
+    const int width = std::clamp(window.width() - 2 * kWindowInset, 280, kMaxWidth);
+    setMaximumWidth(width);
+    resize(width, std::min(window.height() - 2 * kWindowInset, sizeHint().height() + 200));
+    setMaximumHeight(std::max(200, window.height() - 2 * kWindowInset));
 }
 
 FaceToFaceGroupDialog::~FaceToFaceGroupDialog()

@@ -72,11 +72,15 @@ qreal batchBubbleMaxWidth(qreal width)
 
 QString transferStatusLine(const FileTransferTask &task, const TransferStrings &strings)
 {
+    // The line wraps in a narrow card: a size stays one word ("190.7 MB").
+    const auto size = [](qint64 bytes) {
+        return formatByteSize(bytes).replace(u' ', QChar(QChar::Nbsp));
+    };
     QString line = transferChannelLabel(task, strings) + kJoin + transferStatusLabel(task.status) +
                    kJoin + transferSecurityModeLabel(task.securityMode, strings) + kJoin +
-                   formatByteSize(task.totalBytes);
+                   size(task.totalBytes);
     if (isMoving(task.status) && task.speedBytesPerSecond > 0)
-        line += u' ' + formatByteSize(task.speedBytesPerSecond) + u"/s"_s;
+        line += u' ' + size(task.speedBytesPerSecond) + u"/s"_s;
     return line;
 }
 

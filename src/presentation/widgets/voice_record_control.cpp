@@ -78,6 +78,30 @@ QString VoiceRecordControl::shownText() const
     return _recording ? _releaseToSend : _holdToTalk;
 }
 
+VoiceRecordControl::Face VoiceRecordControl::faceFor(const QString &text) const
+{
+    constexpr qreal iconSpan = 20 + 8;
+    const qreal room = std::max<qreal>(width() - 2 * Theme::spaceS - iconSpan, 1);
+    Face face;
+    face.font = Theme::font(TextStyle::body, QFont::Medium);
+    face.flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    qreal textWidth = QFontMetricsF(face.font).horizontalAdvance(text);
+    if (textWidth > room) {
+        face.font = Theme::font(TextStyle::small, QFont::Medium);
+        textWidth = QFontMetricsF(face.font).horizontalAdvance(text);
+    }
+    if (textWidth > room) {
+        face.flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+        textWidth = QFontMetricsF(face.font)
+                        .boundingRect(QRectF(0, 0, room, height()), face.flags, text)
+                        .width();
+    }
+    const qreal x = (width() - iconSpan - textWidth) / 2;
+    face.icon = QRectF(x, (height() - 20) / 2.0, 20, 20);
+    face.text = QRectF(x + iconSpan, 0, textWidth + 2, height());
+    return face;
+}
+
 QSize VoiceRecordControl::sizeHint() const
 {
     return QSize(200, 44);
@@ -88,19 +112,15 @@ void VoiceRecordControl::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor ink = _active ? Theme::brand() : Theme::disabledText();
-    const QFont font = Theme::font(TextStyle::body, QFont::Medium);
     const auto face = [&](IconKind icon, const QString &text, qreal opacity) {
         if (opacity <= 0)
             return;
         painter.setOpacity(opacity);
-        const QFontMetricsF metrics(font);
-        const qreal width = 20 + 8 + metrics.horizontalAdvance(text);
-        const qreal x = (this->width() - width) / 2;
-        paintIcon(painter, icon, QRectF(x, (height() - 20) / 2.0, 20, 20), ink);
+        const Face place = faceFor(text);
+        paintIcon(painter, icon, place.icon, ink);
         painter.setPen(ink);
-        painter.setFont(font);
-        painter.drawText(QRectF(x + 28, 0, width - 28 + 2, height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter.setFont(place.font);
+        painter.drawText(place.text, place.flags, text);
     };
     face(IconKind::mic, _holdToTalk, 1 - _recordingOpacity);
     face(IconKind::soundWave, _releaseToSend, _recordingOpacity);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFont>
+#include <QRectF>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -26,6 +28,18 @@ public:
     void setRecording(bool recording);
     bool isRecordingShown() const { return _recording; }
     QString shownText() const;
+    // Where a face's text goes at the current width: the body size on one
+    // line, else the small size, else the small size over two lines, so a
+    // long text ("Mantén presionado para hablar") shows whole in a narrow
+    // composer.
+    struct Face
+    {
+        QFont font;
+        QRectF icon;
+        QRectF text;
+        int flags = 0;
+    };
+    Face faceFor(const QString &text) const;
 
     QSize sizeHint() const override;
 

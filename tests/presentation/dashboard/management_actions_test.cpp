@@ -337,6 +337,7 @@ TEST(ManagementActions, GroupMembersShowOnlineMarksFromTheDevicesOfThatMoment)
     auto *dialog = f.host.openDialog<GroupMembersDialog>(u"groupMembersDialog"_s);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), u"Group members"_s);
+    test::expectOwnSurface(dialog);
     // Three rows: this device, Mia online, Zoe offline.
     EXPECT_GT(dialog->list()->minimumHeight(), 0);
     dialog->reject();

@@ -4,13 +4,18 @@
 #include "../widgets/view_fixtures.h"
 #include "presentation/dashboard/conversation_header.h"
 #include "presentation/dashboard/dashboard_title_bar.h"
+#include "presentation/dashboard/group_list.h"
 #include "presentation/dashboard/local_summary.h"
+#include "presentation/dashboard/mobile_bottom_navigation.h"
 #include "presentation/dashboard/pending_launch_files_banner.h"
+#include "presentation/dashboard/received_files_panel.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #include "presentation/kit/round_button.h"
+#include "presentation/kit/scene_widget.h"
 #include "presentation/widgets/chat_composer.h"
 #include "presentation/widgets/chat_message_list.h"
 #include "presentation/widgets/chat_timeline_model.h"
+#include "presentation/widgets/empty_device_state.h"
 #include "presentation/widgets/online_device_list.h"
 #include "support/recording_dashboard_source.h"
 
@@ -18,7 +23,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -222,6 +230,43 @@ TEST_F(DashboardFixture, TheNarrowMoreMenuOpensInsideTheWindow)
     menu->close();
 }
 
+// The rail and the bottom bar hold focus from the window's start on. A click
+// on another item selects it; the first item must not keep a focus outline
+// beside it, so only the chosen item looks chosen. Tab brings the outline
+// back, on the item after the clicked one.
+TEST_F(DashboardFixture, AfterAClickOnlyTheChosenNavigationItemLooksChosen)
+{
+    struct Case
+    {
+        int width;
+        int clicked;
+    };
+    for (const Case &c : {Case{1100, WorkspaceRail::showReceivedFiles},
+                          Case{420, MobileBottomNavigation::actionOf(MobileTab::files)}}) {
+        SCOPED_TRACE(c.width);
+        auto &view = make(c.width);
+        SceneWidget *navigation =
+            view.isWideLayout() ? static_cast<SceneWidget *>(view.rail()) : view.bottomNavigation();
+        view.activateWindow();
+        navigation->setFocus(Qt::ActiveWindowFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return navigation->hasFocus(); }));
+        const SceneHotspot *spot = navigation->scene().hotspot(c.clicked);
+        ASSERT_TRUE(spot);
+        QTest::mouseClick(navigation, Qt::LeftButton, {}, spot->rect.center().toPoint());
+        test::settleViews();
+        EXPECT_EQ(state().desktopSection,
+                  c.width >= 820 ? DesktopSection::receivedFiles : DesktopSection::conversations);
+        EXPECT_EQ(state().mobileTab, c.width >= 820 ? MobileTab::conversations : MobileTab::files);
+        EXPECT_EQ(navigation->visibleFocusAction(), -1);
+
+        const std::vector<int> order = navigation->scene().focusOrder();
+        const auto clicked = std::find(order.begin(), order.end(), c.clicked);
+        ASSERT_TRUE(clicked != order.end() && clicked + 1 != order.end());
+        QTest::keyClick(navigation, Qt::Key_Tab);
+        EXPECT_EQ(navigation->visibleFocusAction(), *(clicked + 1));
+    }
+}
+
 TEST_F(DashboardFixture, GroupGameIsOfferedOnlyInAGroupAndReportsFailures)
 {
     auto &without = make();
@@ -383,6 +428,75 @@ TEST_F(DashboardFixture, TheCallLayerCoversTheLayoutBelowTheTitleBar)
     view.selectDevice(source->state.devices.first());
     test::settleViews();
     EXPECT_EQ(layer->geometry(), view.rect());
+}
+
+// With no device online, the narrow chats tab still shows the groups on the
+// first screen: the hotspot guide's steps open from its title instead of
+// making the device card several screens tall.
+TEST_F(DashboardFixture, WithNoDeviceOnlineTheGroupsStayInView)
+{
+    source->state.devices.clear();
+    auto &view = make(420);
+    test::settleViews();
+    GroupList *groups = view.groupList();
+    ASSERT_TRUE(groups->isVisible());
+    QWidget *viewport = groups->parentWidget();
+    while (viewport && viewport->objectName() != u"qt_scrollarea_viewport"_s)
+        viewport = viewport->parentWidget();
+    ASSERT_TRUE(viewport);
+    const int top = groups->mapTo(viewport, QPoint(0, 0)).y();
+    EXPECT_LT(top + 48, viewport->height()) << "groups start at " << top;
+
+    EmptyDeviceState *empty = view.onlineDeviceList()->emptyState();
+    EXPECT_FALSE(empty->isGuideExpanded());
+    EXPECT_TRUE(view.titleBar()->scene().hotspot(DashboardTitleBar::retryNetwork));
+    empty->guideToggle()->click();
+    test::settleViews();
+    EXPECT_TRUE(empty->isGuideExpanded());
+    EXPECT_EQ(empty->guideSteps().size(), 4);
+    EXPECT_TRUE(empty->retryNetworkButton()->isVisible());
+    // Opened, the card is as tall as the guide: the page scrolls, not the card.
+    EXPECT_GE(empty->height(), empty->widget()->heightForWidth(empty->width()));
+}
+
+// An upload from a browser page belongs to no conversation. In the wide
+// layout the received files are the only place it shows, so they answer it;
+// the narrow files tab answers it in the transfers panel under them.
+TEST_F(DashboardFixture, AnUploadThatNeedsApprovalCanBeAnsweredInEitherLayout)
+{
+    FileTransferTask upload = test::transferTask(u"w1"_s, FileTransferDirection::receive,
+                                                 FileTransferStatus::awaitingDecision);
+    upload.deviceId = u"web-5f2c"_s;
+    upload.deviceName = u"Web browser"_s;
+    upload.devicePlatform = u"web"_s;
+    upload.fileName = u"report.pdf"_s;
+    FileTransferTask done =
+        test::transferTask(u"w0"_s, FileTransferDirection::receive, FileTransferStatus::completed);
+    done.createdAt = upload.createdAt.addSecs(-60);
+    source->state.transfers = {upload, done};
+
+    auto &view = make(1100);
+    view.rail()->triggerAction(WorkspaceRail::showReceivedFiles);
+    test::settleViews();
+    ReceivedFilesPanel *received = view.receivedFilesPanel();
+    ASSERT_TRUE(received->isVisible());
+    ASSERT_EQ(received->rowModel()->rowCount(), 2);
+    EXPECT_TRUE(received->sceneOf(0)->hotspot(ReceivedFilesPanel::accept));
+    EXPECT_TRUE(received->sceneOf(0)->hotspot(ReceivedFilesPanel::reject));
+    // Only what waits for a decision offers one.
+    EXPECT_FALSE(received->sceneOf(1)->hotspot(ReceivedFilesPanel::accept));
+    received->triggerAction(0, ReceivedFilesPanel::accept);
+    received->triggerAction(0, ReceivedFilesPanel::reject);
+    test::settleViews();
+    EXPECT_TRUE(source->calls.contains(u"accept w1 - -"_s))
+        << source->calls.join(u',').toStdString();
+    EXPECT_TRUE(source->calls.contains(u"reject w1"_s)) << source->calls.join(u',').toStdString();
+
+    view.resize(420, 760);
+    view.bottomNavigation()->triggerAction(MobileBottomNavigation::actionOf(MobileTab::files));
+    test::settleViews();
+    EXPECT_TRUE(view.transfersPanel()->isVisible());
+    EXPECT_FALSE(received->sceneOf(0)->hotspot(ReceivedFilesPanel::accept));
 }
 
 TEST_F(DashboardFixture, TransferActionsReachTheSource)

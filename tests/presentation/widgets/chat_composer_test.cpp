@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -275,6 +276,35 @@ TEST(ChatComposer, WithoutAGameCallbackThereIsNoGameButton)
     composer.apply(targeted());
     EXPECT_TRUE(composer.gameButton()->isHidden());
     EXPECT_FALSE(composer.sendButton()->isHidden());
+}
+
+// In a 420-pixel window the voice control is narrow: its longest texts
+// (Spanish "Mantén presionado para hablar") show whole, smaller or over two
+// lines, never cut by the control's edge.
+TEST(ChatComposer, TheVoiceControlShowsItsWholeTextInANarrowWindow)
+{
+    for (const TransferLanguage language : kTransferLanguages) {
+        const TransferStrings strings(language);
+        SCOPED_TRACE(transferLanguageCode(language).toStdString());
+        ChatComposer composer;
+        ChatComposer::Model model = targeted(MessageKind::audio);
+        model.language = language;
+        composer.apply(model);
+        composer.resize(420, 120);
+        composer.show();
+        settleViews();
+        VoiceRecordControl *voice = composer.voiceControl();
+        for (const QString &text : {strings.holdToTalk(), strings.releaseToSend()}) {
+            const VoiceRecordControl::Face face = voice->faceFor(text);
+            EXPECT_TRUE(QRectF(voice->rect()).contains(face.icon)) << text.toStdString();
+            EXPECT_GE(face.text.left(), 0) << text.toStdString();
+            EXPECT_LE(face.text.right(), voice->width()) << text.toStdString();
+            const QRectF needed = QFontMetricsF(face.font).boundingRect(
+                QRectF(face.text.left(), 0, face.text.width(), voice->height()), face.flags, text);
+            EXPECT_LE(needed.width(), face.text.width() + 0.5) << text.toStdString();
+            EXPECT_LE(needed.height(), voice->height()) << text.toStdString();
+        }
+    }
 }
 
 TEST(ChatComposer, VoiceKindHoldsToTalkInPlaceOfFieldAndSendButton)

@@ -1,4 +1,6 @@
+#include "presentation/kit/painted_scene.h"
 #include "presentation/kit/scene_list_view.h"
+#include "presentation/kit/theme.h"
 #include "presentation/widgets/advanced_receive_dialog.h"
 #include "presentation/widgets/chat_message_list.h"
 #include "presentation/widgets/image_note_dialog.h"
@@ -15,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -289,12 +292,12 @@ TEST(ChatMessageList, TransferStatusAndBatchLinesReadAsWords)
     FileTransferTask task = reachableSend(u"t"_s, FileTransferStatus::transferring);
     task.speedBytesPerSecond = 2048;
     EXPECT_EQ(transferStatusLine(task, TransferStrings(TransferLanguage::english)),
-              u"LAN · Transferring · Secure encrypted · 1.5 KB 2.0 KB/s"_s);
+              u"LAN · Transferring · Secure encrypted · 1.5\u00A0KB 2.0\u00A0KB/s"_s);
     task.remoteScheme = u"offline-nearby"_s;
     task.status = FileTransferStatus::paused;
     task.securityMode = FileTransferSecurityMode::fastLan;
     EXPECT_EQ(transferStatusLine(task, TransferStrings(TransferLanguage::english)),
-              u"Nearby · Paused · Fast LAN · 1.5 KB"_s);
+              u"Nearby · Paused · Fast LAN · 1.5\u00A0KB"_s);
     EXPECT_EQ(batchDeviceLine({u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}), u"A, B, C +2"_s);
     EXPECT_EQ(batchDeviceLine({u"A"_s, u"B"_s}), u"A, B"_s);
 }
@@ -310,8 +313,33 @@ TEST(ChatMessageList, AFileCardShowsItsWholeStatusLineWhenNarrow)
     f.apply({}, {task});
     settleViews();
     const QString line = transferStatusLine(task, TransferStrings(TransferLanguage::english));
-    ASSERT_TRUE(line.endsWith(u"300.0 MB"_s));
+    ASSERT_TRUE(line.endsWith(u"300.0\u00A0MB"_s));
     EXPECT_TRUE(f.scene(u"t:t"_s)->texts().contains(line));
+}
+
+// However narrow the card, a wrapped status line never parts a size from
+// its unit ("190.7" at a line's end, "MB" at the next one's start).
+TEST(ChatMessageList, AWrappedStatusLineKeepsEachSizeWithItsUnit)
+{
+    FileTransferTask task = reachableSend(u"t"_s, FileTransferStatus::transferring);
+    task.totalBytes = 200'000'000;
+    task.speedBytesPerSecond = 4'718'592;
+    const QFont font = Theme::font(TextStyle::small);
+    for (const TransferLanguage language :
+         {TransferLanguage::english, TransferLanguage::spanish, TransferLanguage::chinese}) {
+        const QString line = transferStatusLine(task, TransferStrings(language));
+        for (qreal width = 60; width < 420; width += 3) {
+            const TextBlock block = TextBlock::wrapped(line, font, width);
+            if (!block.layout)
+                continue;
+            for (int i = 0; i < block.layout->lineCount(); ++i) {
+                const QTextLine wrapped = block.layout->lineAt(i);
+                const QString text = line.mid(wrapped.textStart(), wrapped.textLength()).trimmed();
+                EXPECT_FALSE(text.endsWith(u"190.7"_s) || text.endsWith(u"4.5"_s))
+                    << "width " << width << ": " << text.toStdString();
+            }
+        }
+    }
 }
 
 TEST(ChatMessageList, BatchActionsFollowTheCountsOfTheBatch)

@@ -1,13 +1,16 @@
 #include "presentation/kit/scene_list_view.h"
+#include "presentation/kit/theme.h"
 #include "presentation/widgets/device_labels.h"
 #include "presentation/widgets/device_registry_panel.h"
 #include "presentation/widgets/device_tile_list.h"
 #include "presentation/widgets/empty_device_state.h"
 #include "presentation/widgets/empty_registry_state.h"
 #include "presentation/widgets/online_count_badge.h"
+#include "presentation/widgets/registry_segmented_control.h"
 #include "view_fixtures.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -210,6 +213,51 @@ TEST(DeviceRegistryPanel, SegmentsCountTheListsWhateverTheTab)
     panel.apply(empty);
     EXPECT_EQ(panel.currentBody(), panel.emptyDeviceState());
     EXPECT_TRUE(panel.emptyDeviceState()->showQrButton()->isHidden()) << "no QR in the registry";
+}
+
+// In the sidebar (the panel 312 wide there, the upload button beside the
+// bar) the labels keep their size in every language: where equal segments
+// would cut a label, the segments share the bar by their labels, and the
+// counts go under the names when even that is too narrow. Taps still land on
+// the segment under the pointer.
+TEST(DeviceRegistryPanel, SegmentLabelsKeepTheirSizeInEveryLanguage)
+{
+    for (const TransferLanguage language :
+         {TransferLanguage::english, TransferLanguage::spanish, TransferLanguage::japanese,
+          TransferLanguage::chinese}) {
+        SCOPED_TRACE(transferLanguageCode(language).toStdString());
+        PanelCalls calls;
+        DeviceRegistryPanel panel;
+        panel.setCallbacks(recordPanel(calls),
+                           [&calls](DeviceRegistryTab tab) { calls.tab = tab; });
+        panel.resize(312, 600);
+        panel.show();
+        DeviceRegistryPanel::Model model;
+        model.language = language;
+        model.tab = DeviceRegistryTab::online;
+        model.devices = {device(u"a"_s), device(u"b"_s)};
+        model.trustedDevices = {trusted(u"c"_s)};
+        model.offersSendToMultipleDevices = true;
+        panel.apply(model);
+        settleViews();
+        RegistrySegmentedControl *bar = panel.segments();
+        ASSERT_FALSE(panel.sendToMultipleButton()->isHidden());
+        qreal left = bar->segmentRect(0).left();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(bar->labelPixelSize(i), Theme::font(TextStyle::small).pixelSize())
+                << bar->labels()[std::size_t(i)].toStdString();
+            // Whole, the count perhaps under the name.
+            EXPECT_EQ(bar->shownLabel(i).replace(u'\n', u' '), bar->labels()[std::size_t(i)]);
+            EXPECT_DOUBLE_EQ(bar->segmentRect(i).left(), left);
+            left = bar->segmentRect(i).right();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->segmentRect(i).center().toPoint());
+            EXPECT_EQ(calls.tab, DeviceRegistryTab(i));
+        }
+        EXPECT_LE(left, bar->width());
+        if (language == TransferLanguage::english) {
+            EXPECT_DOUBLE_EQ(bar->segmentRect(0).width(), bar->segmentRect(2).width());
+        }
+    }
 }
 
 TEST(DeviceRegistryPanel, TrustedRowsFollowTheirOnlineCounterpart)

@@ -99,6 +99,26 @@ TEST(FaceToFaceGroupDialog, SizesFollowTheWindowAndTheParticipants)
         EXPECT_EQ(FaceToFaceGroupDialog::participantListHeight(count), height) << count;
 }
 
+// The dialog is at most 620 wide, and never wider than the window it opens
+// from, so a narrow window shows it whole, QR code included.
+TEST(FaceToFaceGroupDialog, TheDialogFitsTheWindowItOpensFrom)
+{
+    const struct
+    {
+        int window;
+        int dialog;
+    } cases[] = {{1280, 620}, {668, 620}, {600, 552}, {420, 372}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        Host setup;
+        setup.window.resize(c.window, 760);
+        auto dialog = setup.open();
+        settleViews();
+        EXPECT_EQ(dialog->width(), c.dialog);
+        EXPECT_LE(dialog->qrCode()->width() + 2 * 24, dialog->width());
+    }
+}
+
 TEST(FaceToFaceGroupDialog, CreatesTheGroupOnceWithTheDevicesThatJoined)
 {
     Host setup;

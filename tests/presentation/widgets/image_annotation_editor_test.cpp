@@ -4,6 +4,7 @@
 // screen, and two editors joined through two real local services converge.
 #include "infrastructure/peer/transfer_client.h"
 #include "presentation/kit/round_button.h"
+#include "presentation/kit/wrapping_layout.h"
 #include "presentation/widgets/annotation_bottom_bar.h"
 #include "presentation/widgets/annotation_canvas.h"
 #include "presentation/widgets/annotation_text_dialog.h"
@@ -296,6 +297,48 @@ TEST(ImageAnnotationEditor, TheCachedLayerPaintsWhatAFullRedrawPaints)
     ASSERT_TRUE(waitUntil([canvas] { return !canvas->showsScaledLayer(); }));
     const QImage settled = canvas->grab().toImage();
     EXPECT_EQ(settled, fresh());
+}
+
+// Every control of the bar is on screen at 420 wide, the groups of tools
+// wrapped onto more rows (one row in a wide window), and the width's caption
+// stands right on its field.
+TEST(ImageAnnotationEditor, EveryToolIsOnScreenInANarrowWindow)
+{
+    for (const int width : {420, 1280}) {
+        SCOPED_TRACE(width);
+        Editor editor({400, 200}, {width, 760});
+        settleViews();
+        ImageAnnotationDialog *dialog = editor.dialog.get();
+        AnnotationBottomBar *bar = dialog->bottomBar();
+        QList<QWidget *> controls;
+        for (RoundButton *button : bar->findChildren<RoundButton *>())
+            controls.append(button);
+        for (ColorSwatch *swatch : bar->findChildren<ColorSwatch *>())
+            controls.append(swatch);
+        controls << bar->widthField() << bar->widthLabel() << bar->closeButton()
+                 << bar->sendButton();
+        ASSERT_EQ(controls.size(), 6 + 1 + 6 + 5 + 4);
+        for (QWidget *control : controls) {
+            const QRect place(control->mapTo(dialog, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(control->isVisibleTo(dialog)) << control->objectName().toStdString();
+            EXPECT_TRUE(dialog->rect().contains(place))
+                << control->objectName().toStdString() << " at " << place.x() << "," << place.y();
+        }
+        const auto *flow = dynamic_cast<WrappingLayout *>(bar->toolsArea()->layout());
+        ASSERT_TRUE(flow);
+        if (width >= 1280)
+            EXPECT_EQ(flow->rowCount(), 1);
+        else
+            EXPECT_GT(flow->rowCount(), 1);
+
+        const auto *caption = bar->findChild<QLabel *>(u"widthCaption"_s);
+        ASSERT_TRUE(caption);
+        const QRect label(caption->mapTo(bar, QPoint(0, 0)), caption->size());
+        const QRect field(bar->widthField()->mapTo(bar, QPoint(0, 0)), bar->widthField()->size());
+        EXPECT_GE(field.top() - label.bottom(), 0);
+        EXPECT_LE(field.top() - label.bottom(), 4);
+        EXPECT_LE(std::abs(label.center().x() - field.center().x()), 1);
+    }
 }
 
 TEST(ImageAnnotationEditor, ZoomAndWidthStayWithinTheirLimits)

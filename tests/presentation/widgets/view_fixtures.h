@@ -11,8 +11,12 @@
 #include "support/await.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QUrl>
+#include <QWidget>
+#include <gtest/gtest.h>
 
 namespace vantrel::test {
 
@@ -156,6 +160,19 @@ inline RemoteDevice lanDevice(const QString &id, const QString &name)
     d.host = QStringLiteral("192.168.1.9");
     d.port = 5000;
     return d;
+}
+
+// A dialog over the dashboard paints all of its area itself, in an opaque
+// colour: nothing of what lies below shows through where no child paints.
+inline void expectOwnSurface(QWidget *dialog)
+{
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->autoFillBackground()) << dialog->objectName().toStdString();
+    const QColor fill = dialog->palette().color(QPalette::Window);
+    EXPECT_EQ(fill.alpha(), 255);
+    // A corner no child covers shows that colour.
+    EXPECT_EQ(dialog->grab().toImage().pixelColor(1, 1), fill)
+        << dialog->objectName().toStdString();
 }
 
 // Runs queued work (deferred notices, finished background reads).

@@ -41,6 +41,16 @@ QCoro::Task<bool> answerNo()
     co_return false;
 }
 
+// The host's recorder speaks English in plain standard exceptions; the
+// failure people meet most, no microphone at all, is told in their language.
+QString recorderFailureText(const std::exception &failure, const TransferStrings &strings)
+{
+    const QString text = failureDisplayText(failure);
+    if (text == TransferStrings(TransferLanguage::english).noMicrophone())
+        return strings.noMicrophone();
+    return text;
+}
+
 } // namespace
 
 CaptureActions::CaptureActions(TransferDashboard *dashboard, std::shared_ptr<CaptureSends> sends,
@@ -79,6 +89,16 @@ void CaptureActions::setFileError(const QString &text)
 {
     if (_dashboard)
         _dashboard->updateState([text](TransferDashboard::State &next) { next.fileError = text; });
+}
+
+void CaptureActions::setVoiceError(const QString &text)
+{
+    if (_dashboard) {
+        _dashboard->updateState([text](TransferDashboard::State &next) {
+            next.fileError = text;
+            next.voiceError = text;
+        });
+    }
 }
 
 void CaptureActions::endVoiceState()
@@ -153,7 +173,14 @@ QCoro::Task<void> CaptureActions::startVoiceRecording()
             self->_voicePhase = VoicePhase::idle;
             self->_pendingVoiceEnd = PendingVoiceEnd::none;
             if (self->isShown())
-                self->setFileError(strings.microphonePermissionDenied());
+                self->setVoiceError(strings.microphonePermissionDenied());
+            co_return;
+        }
+        if (!recorder->hasInput()) {
+            self->_voicePhase = VoicePhase::idle;
+            self->_pendingVoiceEnd = PendingVoiceEnd::none;
+            if (self->isShown())
+                self->setVoiceError(strings.noMicrophone());
             co_return;
         }
         path = newCaptureFilePath(CaptureKind::voice);
@@ -175,7 +202,7 @@ QCoro::Task<void> CaptureActions::startVoiceRecording()
         self->_voicePhase = VoicePhase::idle;
         self->_pendingVoiceEnd = PendingVoiceEnd::none;
         if (self->isShown())
-            self->setFileError(failureDisplayText(failure));
+            self->setVoiceError(recorderFailureText(failure, strings));
         co_return;
     }
 
@@ -236,7 +263,7 @@ QCoro::Task<void> CaptureActions::stopVoiceRecordingAndSend()
     } catch (const std::exception &failure) {
         removeCaptureFile(remembered);
         if (self)
-            self->setFileError(failureDisplayText(failure));
+            self->setVoiceError(recorderFailureText(failure, strings));
     }
 }
 
@@ -265,7 +292,7 @@ QCoro::Task<void> CaptureActions::sendVoiceFile(QString file)
     }
     removeUnlessUsed(*sends, file);
     if (self && error)
-        self->setFileError(*error);
+        self->setVoiceError(*error);
     sends->endFileWork();
 }
 

@@ -70,6 +70,8 @@ private:
     // The file frame's guard and start: the target, or none when it does not run.
     std::optional<ConversationSelection> enterFileFrame();
     void setFileError(const QString &text);
+    // A failure of a voice message: the file error that leaving the voice kind clears.
+    void setVoiceError(const QString &text);
     QCoro::Task<void> sendVoiceFile(QString file);
     void endVoiceState();
 

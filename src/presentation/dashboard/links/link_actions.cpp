@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -112,9 +113,10 @@ TransferStrings LinkActions::strings() const
     return TransferStrings(_dashboard ? _dashboard->state().language : TransferLanguage::english);
 }
 
-void LinkActions::wirePanel(ManualConnectionPanel *panel)
+void LinkActions::wirePanel(ManualConnectionPanel *panel, std::function<void()> onClose)
 {
     ManualConnectionPanel::Callbacks callbacks;
+    callbacks.onClose = std::move(onClose);
     const QPointer<LinkActions> self(this);
     callbacks.onConnect = [self] {
         if (self)
@@ -349,9 +351,11 @@ QCoro::Task<void> LinkActions::showManualConnectionDialog()
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(Theme::spaceXl, 20, Theme::spaceXl, 20);
     _dialogPanel = new ManualConnectionPanel(dialog);
-    wirePanel(_dialogPanel);
+    wirePanel(_dialogPanel, [dialog] { dialog->reject(); });
     layout->addWidget(_dialogPanel);
     refreshPanels();
+    // Typing starts at once, in the field rather than on the close button.
+    _dialogPanel->field()->setFocus();
     co_await runDialogAndDispose(dialog);
 }
 

@@ -81,7 +81,8 @@ private:
     TransferStrings strings() const;
     void refreshPanels();
     // Connects a manual connection panel's controls to these actions.
-    void wirePanel(ManualConnectionPanel *panel);
+    // The dialog's panel also gets a close button.
+    void wirePanel(ManualConnectionPanel *panel, std::function<void()> onClose = {});
     QCoro::Task<std::optional<QString>> createWebDownloadLink();
     QCoro::Task<void> showLinkDialog(ConnectionQrDialog *dialog);
     // Sets the loopback warning when no browser can reach this device.

@@ -60,6 +60,9 @@ ManualConnectionPanel::ManualConnectionPanel(QWidget *parent) : QWidget(parent)
     _title->setTextFormat(Qt::PlainText);
     _title->setFont(Theme::font(TextStyle::title));
     header->addWidget(_title, 1);
+    _close = fieldButton(u"closePanel"_s, IconKind::close, this);
+    _close->hide();
+    header->addWidget(_close);
     column->addLayout(header);
 
     _fieldLabel = new QLabel(this);
@@ -124,12 +127,17 @@ ManualConnectionPanel::ManualConnectionPanel(QWidget *parent) : QWidget(parent)
         if (_callbacks.onScanQr)
             _callbacks.onScanQr();
     });
+    connect(_close, &QToolButton::clicked, this, [this] {
+        if (_callbacks.onClose)
+            _callbacks.onClose();
+    });
 }
 
 void ManualConnectionPanel::setCallbacks(Callbacks callbacks)
 {
     _callbacks = std::move(callbacks);
     _scan->setVisible(bool(_callbacks.onScanQr));
+    _close->setVisible(bool(_callbacks.onClose));
 }
 
 void ManualConnectionPanel::apply(const Model &model)
@@ -148,6 +156,8 @@ void ManualConnectionPanel::apply(const Model &model)
         placeHint();
         _paste->setToolTip(strings.pasteAddress());
         _clear->setToolTip(strings.clearAddress());
+        _close->setToolTip(strings.close());
+        _close->setAccessibleName(strings.close());
         _scan->setText(strings.scanQr());
     }
     _connect->setText(model.isConnecting ? strings.connecting() : strings.connect());

@@ -1,7 +1,9 @@
 // The manual connection panel: a field for an address, a code or a link, with
 // paste and clear buttons, the connect button (busy while connecting) and the
 // error line. The field's text belongs to whoever shows the panel, so the
-// narrow chats tab and the wide layout's dialog show the same text.
+// narrow chats tab and the wide layout's dialog show the same text. In the
+// dialog its header ends in a close button: the clear button beside the
+// field looks like one, so the panel needs a real one.
 #pragma once
 
 #include "presentation/texts/transfer_language.h"
@@ -42,6 +44,8 @@ public:
         std::function<void(const QString &text)> onTextEdited;
         // No scan button without it.
         std::function<void()> onScanQr;
+        // No close button without it.
+        std::function<void()> onClose;
     };
 
     explicit ManualConnectionPanel(QWidget *parent = nullptr);
@@ -52,6 +56,8 @@ public:
 
     QLineEdit *field() const { return _field; }
     QPushButton *connectButton() const { return _connect; }
+    QToolButton *clearButton() const { return _clear; }
+    QToolButton *closeButton() const { return _close; }
     QLabel *errorLabel() const { return _error; }
     // The field's hint where the field is too narrow to show it whole inside.
     QLabel *hintLabel() const { return _hint; }
@@ -69,6 +75,7 @@ private:
     QLabel *_fieldLabel = nullptr;
     QToolButton *_paste = nullptr;
     QToolButton *_clear = nullptr;
+    QToolButton *_close = nullptr;
     QPushButton *_scan = nullptr;
     QPushButton *_connect = nullptr;
     QLabel *_error = nullptr;

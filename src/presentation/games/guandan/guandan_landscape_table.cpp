@@ -1,5 +1,6 @@
 #include "presentation/games/guandan/guandan_landscape_table.h"
 
+#include "presentation/games/guandan/guandan_card_art.h"
 #include "presentation/games/guandan/guandan_effect_items.h"
 #include "presentation/games/guandan/guandan_hand_view.h"
 #include "presentation/games/guandan/guandan_surface_effects.h"

@@ -6,6 +6,7 @@
 #include "infrastructure/capture/screen_capturer.h"
 #include "platform/async.h"
 #include "presentation/dashboard/capture/capture_actions.h"
+#include "presentation/widgets/chat_composer.h"
 #include "support/fake_clock.h"
 #include "support/recording_dashboard_source.h"
 #include "support/scripted_audio_recorder.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -236,25 +238,86 @@ TEST_F(CaptureFixture, ClosingTheDashboardWhileTheRecorderStartsCancelsIt)
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
+// The recorder's own failures are plain English exceptions from the host: the
+// one about a missing microphone is shown in the interface language, others as
+// they come.
 TEST_F(CaptureFixture, ARecordingThatCannotStartShowsWhyAndLeavesNothing)
 {
     struct Case
     {
-        bool permission;
+        QString language;
+        bool permission = true;
+        bool input = true;
         std::optional<QString> startFailure;
         QString error;
     };
     for (const Case &c :
-         {Case{false, std::nullopt,
+         {Case{u"en"_s, false, true, std::nullopt,
                u"Could not use the microphone. Check recording permissions."_s},
-          Case{true, u"No microphone to record from."_s, u"No microphone to record from."_s}}) {
+          Case{u"en"_s, true, false, std::nullopt, u"No microphone to record from."_s},
+          Case{u"es"_s, true, false, std::nullopt, u"No hay ningún micrófono con el que grabar."_s},
+          Case{u"zh"_s, true, true, u"No microphone to record from."_s,
+               u"没有可用于录音的麦克风。"_s},
+          Case{u"ja"_s, true, true, u"The recording failed: device busy"_s,
+               u"The recording failed: device busy"_s}}) {
         SCOPED_TRACE(c.error.toStdString());
+        source->state.languageCode = c.language;
+        source->publish();
+        test::settleViews();
         recorder->permission = c.permission;
+        recorder->input = c.input;
         recorder->startFailure = c.startFailure;
+        const int starts = recorder->starts;
         test::await(actions->startVoiceRecording());
         EXPECT_EQ(state().fileError, c.error);
+        EXPECT_EQ(dashboard->composer()->errorTexts(), QStringList{c.error});
         EXPECT_FALSE(state().isRecordingVoice);
+        EXPECT_EQ(recorder->starts, starts + (c.permission && c.input ? 1 : 0));
         EXPECT_TRUE(leftovers().isEmpty());
+    }
+}
+
+// An error of the voice control goes when the composer goes back to text or
+// link; an error that another file action left after it stays.
+TEST_F(CaptureFixture, LeavingTheVoiceKindTakesTheVoiceErrorAway)
+{
+    const auto pickKind = [&](MessageKind kind) {
+        QMenu *menu = dashboard->composer()->kindMenu();
+        const int entry = kind == MessageKind::text ? 0 : kind == MessageKind::link ? 1 : 2;
+        menu->actions().at(entry)->trigger();
+        test::settleViews();
+        EXPECT_EQ(state().messageKind, kind);
+    };
+    struct Case
+    {
+        MessageKind backTo;
+        bool screenshotFailsAfter;
+    };
+    for (const Case &c : {Case{MessageKind::text, false}, Case{MessageKind::link, false},
+                          Case{MessageKind::text, true}}) {
+        SCOPED_TRACE(int(c.backTo) * 10 + int(c.screenshotFailsAfter));
+        pickKind(MessageKind::audio);
+        recorder->input = false;
+        test::await(actions->startVoiceRecording());
+        ASSERT_EQ(state().fileError, u"No microphone to record from."_s);
+        // The error stays while the voice control is there.
+        pickKind(MessageKind::audio);
+        EXPECT_FALSE(dashboard->composer()->errorTexts().isEmpty());
+        if (c.screenshotFailsAfter) {
+            screen->mode = FakeScreen::Mode::failure;
+            test::await(actions->sendScreenshot());
+        }
+        pickKind(c.backTo);
+        if (c.screenshotFailsAfter) {
+            EXPECT_EQ(state().fileError, test::kEnglish.screenshotFailed());
+        } else {
+            EXPECT_FALSE(state().fileError);
+            EXPECT_TRUE(dashboard->composer()->errorTexts().isEmpty());
+            EXPECT_TRUE(dashboard->composer()->errorPanel()->isHidden());
+        }
+        recorder->input = true;
+        screen->mode = FakeScreen::Mode::picture;
+        dashboard->updateState([](TransferDashboard::State &s) { s.fileError.reset(); });
     }
 }
 

@@ -128,6 +128,8 @@ TEST_F(SendToDevicesFlow, AnswersTrueOnlyForThePresetFiles)
         ASSERT_TRUE(
             waitUntil([&] { return (dialog = dashboard->findChild<SendToDevicesDialog *>()); }));
         EXPECT_EQ(dialog->summaryLine()->text(), u"preset.txt"_s);
+        ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+        test::expectOwnSurface(dialog);
         if (std::string_view(c.name) != "preset")
             await(dialog->chooseFiles());
         dialog->setDeviceSelected(u"c"_s, false);

@@ -139,6 +139,7 @@ TEST_F(BrowserLinks, EachDownloadChoiceMakesItsLink)
         entry.showWebDownloadQr();
         auto *chooser = openDialog<WebDownloadSourceDialog>();
         ASSERT_TRUE(chooser) << c.what;
+        test::expectOwnSurface(chooser);
         EXPECT_TRUE(state().isSendingFiles) << c.what;
         chooser->choose(c.source);
         auto *dialog = openDialog<ConnectionQrDialog>();

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 #include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
@@ -381,6 +382,36 @@ TEST_F(ConnectionActions, AFailedLaunchLinkIsAnnouncedWhereNoPanelShowsIt)
 
 // Connected, the dialog gives way to the device's conversation, with the
 // device selected in the list beside it, whatever the sidebar showed before.
+// The wide layout's manual connection dialog lies over the conversation with
+// a surface of its own. The × in its header closes it; the clear button
+// beside the field only empties the field.
+TEST_F(ConnectionActions, TheManualDialogsCloseButtonClosesItAndClearOnlyEmptiesTheField)
+{
+    make(1100);
+    entry.showManualConnectionDialog();
+    QPointer<QDialog> dialog = openDialog<QDialog>();
+    ASSERT_TRUE(dialog);
+    test::expectOwnSurface(dialog);
+    auto *panel = dialog->findChild<ManualConnectionPanel *>();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(dialog->focusWidget(), panel->field());
+    QTest::keyClicks(panel->field(), u"10.0.0.3:5000"_s);
+    QTest::mouseClick(panel->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(panel->field()->text(), QString());
+    EXPECT_TRUE(dialog->isVisible());
+
+    QTest::keyClicks(panel->field(), u"10.0.0.3:5000"_s);
+    ASSERT_TRUE(panel->closeButton()->isVisible());
+    EXPECT_EQ(panel->closeButton()->toolTip(), u"Close"_s);
+    QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    // The typed text waits for the next time.
+    EXPECT_EQ(actions->manualConnectionPanel()->field()->text(), u"10.0.0.3:5000"_s);
+    EXPECT_TRUE(operations->calls.isEmpty());
+    // The narrow chats tab's card closes nothing.
+    EXPECT_TRUE(actions->manualConnectionPanel()->closeButton()->isHidden());
+}
+
 TEST_F(ConnectionActions, TheWideDialogSharesTheFieldAndClosesOnTheOpenedConversation)
 {
     operations->connect = [](QString) -> QCoro::Task<RemoteDevice> { co_return peer(u"p1"_s); };

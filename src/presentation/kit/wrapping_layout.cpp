@@ -1,34 +1,34 @@
-#include "presentation/games/guandan/guandan_flow_layout.h"
+#include "presentation/kit/wrapping_layout.h"
 
 #include <QWidget>
 
 namespace vantrel {
 
-GuandanFlowLayout::GuandanFlowLayout(QWidget *parent, int spacing, Qt::Alignment rowAlignment)
+WrappingLayout::WrappingLayout(QWidget *parent, int spacing, Qt::Alignment rowAlignment)
     : QLayout(parent), _gap(spacing), _rowAlignment(rowAlignment)
 {
     setContentsMargins(0, 0, 0, 0);
 }
 
-GuandanFlowLayout::~GuandanFlowLayout()
+WrappingLayout::~WrappingLayout()
 {
     while (QLayoutItem *item = takeAt(0))
         delete item;
 }
 
-void GuandanFlowLayout::addItem(QLayoutItem *item)
+void WrappingLayout::addItem(QLayoutItem *item)
 {
     _items.append(item);
 }
 
-QLayoutItem *GuandanFlowLayout::takeAt(int index)
+QLayoutItem *WrappingLayout::takeAt(int index)
 {
     if (index < 0 || index >= _items.size())
         return nullptr;
     return _items.takeAt(index);
 }
 
-QSize GuandanFlowLayout::minimumSize() const
+QSize WrappingLayout::minimumSize() const
 {
     QSize size;
     for (const QLayoutItem *item : _items)
@@ -37,13 +37,20 @@ QSize GuandanFlowLayout::minimumSize() const
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-void GuandanFlowLayout::setGeometry(const QRect &rect)
+void WrappingLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
     arrange(rect, true);
 }
 
-int GuandanFlowLayout::arrange(const QRect &rect, bool apply) const
+int WrappingLayout::rowCount() const
+{
+    int rows = 0;
+    arrange(geometry(), false, &rows);
+    return rows;
+}
+
+int WrappingLayout::arrange(const QRect &rect, bool apply, int *rowsUsed) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     struct Row
@@ -68,9 +75,13 @@ int GuandanFlowLayout::arrange(const QRect &rect, bool apply) const
         row.height = std::max(row.height, hint.height());
     }
     int y = area.top();
+    if (rowsUsed)
+        *rowsUsed = 0;
     for (const Row &row : rows) {
         if (row.items.isEmpty())
             continue;
+        if (rowsUsed)
+            ++*rowsUsed;
         int x = area.left();
         if (_rowAlignment & Qt::AlignHCenter)
             x += (area.width() - row.width) / 2;
