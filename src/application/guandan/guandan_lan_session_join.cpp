@@ -74,7 +74,8 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
         reply["playerDeviceIds"] = _seats.playerDeviceIds();
         reply["events"] = logFor(participant.id);
         sendJoinReply(envelope, reply);
-        broadcastRoomAdvertisement();
+        // The table learns its new place now; the others at their next advert.
+        advertiseRoom(false);
     };
     accept();
     // Lost answers are made up twice; the timers only outlive a gone screen
@@ -352,7 +353,7 @@ void GuandanLanSession::maybeStartVoiceRoom()
     frame["localParticipantId"] = result.plan->localParticipant.id;
     frame["playerDeviceIds"] = _seats.playerDeviceIds();
     frame["participants"] = participants;
-    broadcastFrame(frame);
+    sendToTable(frame);
 }
 
 void GuandanLanSession::handleVoiceRoom(const LanGameFrame &envelope)
