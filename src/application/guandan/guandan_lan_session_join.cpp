@@ -48,10 +48,18 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
         request.registryPublicKey = listed->publicKey;
         request.registrySigningPublicKey = listed->signingPublicKey;
     }
-    const GuandanLanSeats::Decision decision =
-        _seats.admit(request, {&_controller->state(), _sessionNonce, _roomPassword});
+    request.remoteAddress = envelope.remoteAddress;
+    const GuandanLanSeats::Decision decision = _seats.admit(
+        request, {&_controller->state(), _sessionNonce, _roomPassword, _env.clock->now()});
     if (decision.ignored)
         throw LanFrameRefused{"join request without a participant"};
+    if (decision.challengeSpent) {
+        // The attempt spent the advertised challenge; the asking device
+        // learns the next one before its answer.
+        _sessionNonce = guandan_lan::newNonce();
+        if (const auto advert = roomAdvertFrame())
+            sendToDeviceId(envelope.senderDeviceId, *advert);
+    }
     if (decision.reason) {
         qCInfo(lcVantrel).noquote()
             << "Guandan LAN join rejected: from=" << diagnosticFingerprint(envelope.senderDeviceId)

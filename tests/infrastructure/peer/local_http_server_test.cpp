@@ -121,6 +121,8 @@ TEST_F(LocalHttpServerTest, TwoServicesProveIdentitiesAndExchangeSealedRecords)
     EXPECT_EQ(got.frames[0].senderInstanceId, alice.identity.instanceId);
     EXPECT_EQ(got.frames[0].senderEndpoint, alice.endpoint());
     EXPECT_EQ(got.frames[0].senderPublicKey, alice.identity.publicKey);
+    // Where the request came from, as the service saw it.
+    EXPECT_EQ(got.frames[0].remoteAddress, QStringLiteral("127.0.0.1"));
     // The lookup and the four peer posts recorded Alice; the Color Clash frame did not.
     EXPECT_EQ(got.seenDevices.size(), 5);
     await(client.sendGuandanFrame(device, Json{{"t", 1}}, alice.identity, alice.endpoint(),
