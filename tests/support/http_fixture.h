@@ -48,14 +48,18 @@ struct RawExchange
     bool closedByServer = false;
 };
 
-// Sends `request` over a fresh connection and collects what comes back until
-// the server closes the connection or the time-out passes.
+// Sends `request` over a fresh connection (from `source` when given) and
+// collects what comes back until the server closes the connection or the
+// time-out passes.
 inline RawExchange rawHttpExchange(quint16 port, const QByteArray &request,
                                    std::chrono::milliseconds timeout = std::chrono::seconds(10),
-                                   const QHostAddress &address = QHostAddress::LocalHost)
+                                   const QHostAddress &address = QHostAddress::LocalHost,
+                                   const QHostAddress &source = {})
 {
     RawExchange result;
     QTcpSocket socket;
+    if (!source.isNull())
+        socket.bind(source);
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] { result.received += socket.readAll(); });
     socket.connectToHost(address, port);
     if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, timeout))

@@ -63,6 +63,7 @@ QCoro::Task<std::optional<Json>> LanGameBus::Peer::fetchFrame(RemoteDevice devic
     if (!target || _bus._unreachable.contains(device.id))
         throw StateError(QStringLiteral("Peer is unreachable."));
     const std::optional<Json> answer = target->answerPull(_deviceId, _publicKey);
+    _bus._pulls.append({_deviceId, device.id, answer.value_or(Json())});
     co_return answer ? std::optional<Json>(overTheWire(*answer)) : std::nullopt;
 }
 

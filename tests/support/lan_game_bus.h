@@ -89,8 +89,9 @@ public:
     // Runs the event loop until no delivery is under way.
     void settle();
 
-    // Every frame delivered, in order.
+    // Every frame delivered, in order; every pull made (its answer, if any).
     const QList<Delivery> &deliveries() const { return _deliveries; }
+    const QList<Delivery> &pulls() const { return _pulls; }
     QList<Json> framesTo(const QString &deviceId, const QString &type = QString()) const;
 
 private:
@@ -102,6 +103,7 @@ private:
     QSet<QString> _unreachable;
     QSet<QString> _unlisted;
     QList<Delivery> _deliveries;
+    QList<Delivery> _pulls;
     int _inFlight = 0;
     std::optional<Completer<void>> _sendGate;
     int _heldSends = 0;

@@ -3,11 +3,15 @@
 // which refuses loopback targets can be pointed at a private address that
 // exists only inside the test. Needs CAP_SYS_ADMIN; `error()` says why not.
 // Threads started while the namespace is active (Qt's network threads
-// included) live in it too.
+// included) live in it too: the thread's peer network manager drops its
+// network thread on the way in and out, so its next request starts one in
+// the namespace it is made in. Only for the tests of the infrastructure layer.
 #pragma once
 
+#include "infrastructure/peer/peer_network_manager.h"
 #include "support/temp_folder.h"
 
+#include <QNetworkAccessManager>
 #include <QString>
 #include <fcntl.h>
 #include <sched.h>
@@ -30,6 +34,7 @@ public:
             return;
         }
         _entered = true;
+        peerNetworkManager().clearConnectionCache();
         if (runProgram(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"),
                                               QStringLiteral("lo"), QStringLiteral("up")})
                 .exitCode != 0)
@@ -37,8 +42,10 @@ public:
     }
     ~WorkspaceNetworkNamespace()
     {
-        if (_entered)
+        if (_entered) {
             (void)::setns(_original, CLONE_NEWNET);
+            peerNetworkManager().clearConnectionCache();
+        }
         if (_original >= 0)
             ::close(_original);
     }

@@ -1,18 +1,24 @@
 // One application controller with the Guandan session screen over it, drawn
-// offscreen, for the end-to-end tests that start it inside a network
-// namespace. Commands and events are JSON lines as in controller_peer.
+// offscreen, and the game hub's room lists as the home keeps them, for the
+// end-to-end tests that start it inside a network namespace. Commands and
+// events are JSON lines as in controller_peer.
 //
 //   guandan_peer --data FOLDER [--tone HZ]
 //
 // With --tone the call media use a test tone for the microphone and report
 // the tone heard, as controller_peer does.
 //
-// Commands: {"cmd":"host"} creates a table and sits at north;
+// Commands: {"cmd":"host"} creates a table and sits at north ("password"
+//           makes it ask for one);
 //           {"cmd":"join","room":R,"host":ID} joins the room as the hub does;
 //           {"cmd":"sit"} takes the first free seat; {"cmd":"ready"};
 //           {"cmd":"team"} teams up with the player at
 //           south; {"cmd":"delegate"}
-//           hands the local turns to the robot; {"cmd":"leave"}.
+//           hands the local turns to the robot; {"cmd":"leave"};
+//           {"cmd":"stats"} answers the process's "rssKiB", "threads" and
+//           "files"; {"cmd":"hub"} answers the Guandan rooms the hub lists
+//           ("rooms", each with "id" and "title") and the session's lobby
+//           ("lobby"), and the session's "outbox" and "pulls" under way.
 // Events:   "ready" or "startFailed" as controller_peer;
 //           {"event":"device","id","host","port"} when a device is first listed;
 //           {"event":"table","room","phase","player","players":[ID...],"seated",
@@ -22,6 +28,7 @@
 //           {"event":"result","cmd","ok","error","room"}.
 #include "peer_process.h"
 
+#include "application/gamehub/game_hub_rooms.h"
 #include "application/guandan/guandan_lan_session.h"
 #include "infrastructure/media/webrtc_lan_call_media_session.h"
 #include "platform/async.h"
@@ -43,8 +50,9 @@ namespace {
 class GuandanPeer
 {
 public:
-    GuandanPeer(TransferAppController &controller, GuandanSessionGameScreen &screen)
-        : _controller(controller), _screen(screen)
+    GuandanPeer(TransferAppController &controller, GuandanSessionGameScreen &screen,
+                GameHubRooms &hub)
+        : _controller(controller), _screen(screen), _hub(hub)
     {
     }
 
@@ -102,7 +110,10 @@ public:
         Json result{{"event", "result"}, {"cmd", name}, {"ok", true}};
         try {
             if (name == u"host") {
-                _screen.createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
+                GuandanRoomAssistSettings settings;
+                const auto password = readOptionalString(command, "password");
+                settings.requiresPassword = password.has_value();
+                _screen.createLocalRoom(u"LAN table"_s, settings, password);
                 _screen.changeLocalSeat(GuandanSeat::north);
                 result["room"] = _screen.controller().state().roomId.value_or(QString());
             } else if (name == u"join") {
@@ -117,6 +128,17 @@ public:
                 _screen.toggleLocalDelegation();
             } else if (name == u"leave") {
                 _screen.leaveLocalRoom();
+            } else if (name == u"stats") {
+                result.update(processStats());
+            } else if (name == u"hub") {
+                Json rooms = Json::array();
+                for (const auto &room : _hub.nearbyRoomSummaries(LanGame::guandan, {}))
+                    rooms.push_back(Json{{"id", room.roomId}, {"title", room.title}});
+                result["rooms"] = rooms;
+                result["lobby"] = _screen.lan()->nearbyRooms().size();
+                result["outbox"] = _screen.lan()->outbox().waiting();
+                result["sending"] = _screen.lan()->outbox().inFlight();
+                result["pulls"] = _screen.lan()->pullsUnderWay();
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }
@@ -165,6 +187,7 @@ private:
 
     TransferAppController &_controller;
     GuandanSessionGameScreen &_screen;
+    GameHubRooms &_hub;
     QSet<QString> _devices;
     QByteArray _shownTable;
     QByteArray _shownGroup;
@@ -201,7 +224,8 @@ int main(int argc, char **argv)
     GuandanSessionGameScreen screen(std::move(inputs));
     screen.resize(1280, 800);
     screen.show();
-    GuandanPeer peer(*controller, screen);
+    GameHubRooms hub(controller.get());
+    GuandanPeer peer(*controller, screen, hub);
     QTimer reports;
     QObject::connect(&reports, &QTimer::timeout, [&] {
         peer.report();

@@ -9,6 +9,7 @@
 #include "support/event_loop_leftovers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <cmath>
@@ -135,6 +136,26 @@ Json heardEvent(std::optional<double> frequency)
 {
     const int hz = frequency ? int(std::lround(*frequency / 10.0) * 10) : 0;
     return Json{{"event", "heard"}, {"hz", hz}};
+}
+
+Json processStats()
+{
+    qint64 rssKiB = 0;
+    QFile status(u"/proc/self/status"_s);
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rssKiB = line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    const auto entries = [](const QString &folder) {
+        return QDir(folder)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+            .size();
+    };
+    return Json{{"rssKiB", rssKiB},
+                {"threads", entries(u"/proc/self/task"_s)},
+                {"files", entries(u"/proc/self/fd"_s)}};
 }
 
 } // namespace vantrel::peer_process

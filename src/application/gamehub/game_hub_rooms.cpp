@@ -141,18 +141,10 @@ void GameHubRooms::prune(LanGame game)
         return;
     const QSet<QString> live = hubLiveDeviceIds(*_controller);
     switch (game) {
-    case LanGame::guandan: {
-        QStringList gone;
-        for (auto it = _guandan.hostIds.cbegin(); it != _guandan.hostIds.cend(); ++it) {
-            if (!live.contains(it.value()))
-                gone.append(it.key());
-        }
-        for (const QString &roomId : std::as_const(gone)) {
-            _guandan.rooms.remove(roomId);
-            _guandan.hostIds.remove(roomId);
-        }
+    case LanGame::guandan:
+        _guandan.removeHostsUnless([&](const QString &host) { return live.contains(host); });
+        _guandan.removeStale(_clock->now());
         break;
-    }
     case LanGame::texasHoldem:
         _texasHoldem.pruneRoomsForHostDeviceIds(live);
         break;
@@ -275,9 +267,8 @@ bool GameHubRooms::takeGuandanFrame(const LanGameFrame &envelope)
         if (room.id.isEmpty() || room.playerCount <= 0 ||
             room.hostDeviceId.value_or(sender) != sender)
             return false;
-        _guandan.hostIds.insert(room.id, sender);
-        _guandan.rooms.insert(room.id, room);
-        return true;
+        _guandan.removeStale(_clock->now());
+        return _guandan.put(room, sender, _clock->now());
     }
     if (*type == "room-closed") {
         const auto id = frame.find("roomId");
@@ -285,11 +276,9 @@ bool GameHubRooms::takeGuandanFrame(const LanGameFrame &envelope)
             id != frame.end() && id->is_string() ? id->get<QString>() : QString();
         if (roomId.isEmpty())
             return false;
-        const auto host = _guandan.hostIds.constFind(roomId);
-        if (host != _guandan.hostIds.cend() && *host != sender)
+        if (const auto host = _guandan.hostOf(roomId); host && *host != sender)
             return false;
-        _guandan.hostIds.remove(roomId);
-        return _guandan.rooms.remove(roomId);
+        return _guandan.remove(roomId);
     }
     return false;
 }
@@ -348,8 +337,8 @@ QList<NearbyGameRoomSummary> GameHubRooms::nearbyRoomSummaries(LanGame game,
     QList<NearbyGameRoomSummary> summaries;
     switch (game) {
     case LanGame::guandan:
-        for (const auto &[roomId, room] : _guandan.rooms) {
-            if (isLocal(_guandan.hostIds.value(roomId)))
+        for (const auto &[roomId, room] : _guandan.rooms()) {
+            if (isLocal(_guandan.hostOf(roomId).value_or(QString())))
                 continue;
             summaries.append({room.id, gameIdOf(game), room.title, room.hostName, room.playerCount,
                               room.capacity});
@@ -417,7 +406,7 @@ GameHomeSnapshot GameHubRooms::merge(const GameHomeSnapshot &snapshot,
 
 std::optional<GuandanOfflineRoom> GameHubRooms::guandanRoom(const QString &roomId) const
 {
-    if (const GuandanOfflineRoom *room = _guandan.rooms.find(roomId))
+    if (const GuandanOfflineRoom *room = _guandan.find(roomId))
         return *room;
     return std::nullopt;
 }
@@ -426,8 +415,8 @@ std::optional<GuandanOfflineRoom>
 GameHubRooms::guandanRoomHostedBy(const QString &hostDeviceId) const
 {
     std::optional<GuandanOfflineRoom> found;
-    for (const auto &[roomId, room] : _guandan.rooms) {
-        if (_guandan.hostIds.value(roomId) != hostDeviceId)
+    for (const auto &[roomId, room] : _guandan.rooms()) {
+        if (_guandan.hostOf(roomId) != hostDeviceId)
             continue;
         if (found)
             return std::nullopt;
@@ -479,7 +468,7 @@ GameHubRooms::listedRoom(LanGame game, const QString &roomId,
             room = guandanRoomHostedBy(*hostDeviceId);
         if (!room)
             return std::nullopt;
-        return ListedGameRoom{room->id, _guandan.hostIds.value(room->id), {}};
+        return ListedGameRoom{room->id, _guandan.hostOf(room->id).value_or(QString()), {}};
     }
     case LanGame::colorClash: {
         const auto room = colorClashRoomFor(roomId, hostDeviceId);

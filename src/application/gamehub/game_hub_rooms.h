@@ -8,17 +8,19 @@
 // closed table or one whose host has gone leaves the lists at the next pass.
 // Pulls are background traffic: they never make a device trusted. The four protocol games keep
 // their rooms in a client binding used only as a room list; Guandan's lobby
-// rooms are kept here.
+// rooms are kept here, bounded (GuandanLobbyRooms) whatever devices send.
 #pragma once
 
 #include "application/colorclash/color_clash_lan_client_binding.h"
 #include "application/drawingtelephone/drawing_telephone_lan_client_binding.h"
+#include "application/guandan/guandan_lobby_rooms.h"
 #include "application/holdem/texas_holdem_lan_client_binding.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "application/werewolf/werewolf_lan_client_binding.h"
 #include "domain/gamehub/game_catalog.h"
 #include "domain/guandan/guandan_offline_room.h"
 #include "infrastructure/peer/lan_game_route.h"
+#include "platform/clock.h"
 #include "platform/insertion_ordered_map.h"
 
 #include <QObject>
@@ -62,6 +64,8 @@ public:
     TransferAppController *controller() const { return _controller; }
     // While the hub is shown, every controller change also pulls.
     void setHubVisible(bool visible) { _hubVisible = visible; }
+    // The time Guandan adverts are heard at (they go when stale).
+    void setClock(std::shared_ptr<Clock> clock) { _clock = std::move(clock); }
 
     // One pull pass of the game; returns at once when one runs already or the
     // local identity is absent. Never throws.
@@ -105,12 +109,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct GuandanLobby
-    {
-        InsertionOrderedMap<GuandanOfflineRoom> rooms;
-        QHash<QString, QString> hostIds;
-    };
-
     void configure();
     void clear();
     void handleControllerChanged();
@@ -127,7 +125,8 @@ private:
     QList<QMetaObject::Connection> _connections;
     bool _hubVisible = false;
     std::array<bool, 5> _refreshing{};
-    GuandanLobby _guandan;
+    GuandanLobbyRooms _guandan;
+    std::shared_ptr<Clock> _clock = Clock::system();
     TexasHoldemLanClientBinding _texasHoldem;
     ColorClashLanClientBinding _colorClash;
     DrawingTelephoneLanClientBinding _drawingTelephone;

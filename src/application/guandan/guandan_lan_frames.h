@@ -24,6 +24,9 @@ inline constexpr char voiceRoomFrame[] = "voice-room";
 
 inline constexpr char authAlgorithm[] = "ed25519-canonical-json-v1";
 inline constexpr int capacity = 4;
+// Watchers a hosted table seats beside its players; a join past them is
+// refused before any work.
+inline constexpr int maxSpectators = 8;
 
 // Why a host refused a join, in the order it checks.
 inline constexpr char invalidDeviceIdentity[] = "invalid_device_identity";

@@ -73,6 +73,47 @@ bool GuandanLanSeats::authIsValid(const JoinRequest &request, const QString &ses
     return DeviceIdentity::verifyCanonicalJsonSignature(payload, signingKey, signature);
 }
 
+QString GuandanLanSeats::signedNonce(const JoinRequest &request)
+{
+    const Json *auth = findKey(request.frame, "auth");
+    return auth && auth->is_object() ? authText(*auth, "sessionNonce") : QString();
+}
+
+bool GuandanLanSeats::tableIsFull(const JoinRequest &request, const GuandanParticipant &requested,
+                                  const GuandanSessionState &state) const
+{
+    // A device that holds a place may always come back to it.
+    if (const auto held = participantOf(request.senderDeviceId);
+        held && state.participantById(*held))
+        return false;
+    if (requested.isPlayer() && guandan_lan::availablePlayerId(state))
+        return false;
+    if (!state.assistSettings.allowSpectators)
+        return true;
+    if (state.participantById(spectatorIdFor(request.senderDeviceId)))
+        return false;
+    qsizetype watchers = 0;
+    for (const auto &participant : state.participants)
+        watchers += participant.isPlayer() ? 0 : 1;
+    return watchers >= guandan_lan::maxSpectators;
+}
+
+GuandanLanSeats::Challenge *GuandanLanSeats::liveChallengeFor(const JoinRequest &request,
+                                                              const QString &sessionNonce)
+{
+    if (_challenges.empty() || _challenges.front().nonce != sessionNonce) {
+        _challenges.push_front({sessionNonce, {}});
+        while (_challenges.size() > size_t(liveChallenges))
+            _challenges.pop_back();
+    }
+    const QString nonce = signedNonce(request);
+    for (Challenge &challenge : _challenges) {
+        if (!nonce.isEmpty() && challenge.nonce == nonce)
+            return challenge.spentBy.contains(request.senderDeviceId) ? nullptr : &challenge;
+    }
+    return nullptr;
+}
+
 GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, const HostTable &table)
 {
     const GuandanSessionState &state = *table.state;
@@ -83,16 +124,34 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
     if (requested.id.isEmpty())
         return {.ignored = true};
     const QString &device = request.senderDeviceId;
-    if (!authIsValid(request, table.sessionNonce, requested))
+    const auto unavailable = QString::fromLatin1(guandan_lan::joinUnavailable);
+    // Refused before any work: a join with no place to take, and a guesser
+    // still held back.
+    if (tableIsFull(request, requested, state))
+        return {.reason = unavailable};
+    const auto &settings = state.assistSettings;
+    QStringList guessers{u"device:"_s + device};
+    if (const QString address = request.remoteAddress.value_or(QString()); !address.isEmpty())
+        guessers.append(u"address:"_s + address);
+    if (settings.requiresPassword && _passwordAttempts.isHeld(guessers, table.now))
+        return {.reason = unavailable};
+    Challenge *challenge = liveChallengeFor(request, table.sessionNonce);
+    if (!challenge || !authIsValid(request, challenge->nonce, requested))
         return {.reason = QString::fromLatin1(guandan_lan::invalidDeviceIdentity)};
+    // One signed join buys one guess: the device's next attempt signs the
+    // challenge advertised after this one.
+    bool spent = false;
+    if (settings.requiresPassword) {
+        challenge->spentBy.insert(device);
+        spent = challenge->nonce == table.sessionNonce;
+    }
 
     const auto held = participantOf(device);
     const bool known = held.has_value();
-    const auto &settings = state.assistSettings;
     if (!known && (settings.isLocked || !settings.allowStrangers)) {
-        return {.reason =
-                    QString::fromLatin1(settings.isLocked ? guandan_lan::roomLocked
-                                                          : guandan_lan::strangersNotAllowed)};
+        return {.reason = QString::fromLatin1(settings.isLocked ? guandan_lan::roomLocked
+                                                                : guandan_lan::strangersNotAllowed),
+                .challengeSpent = spent};
     }
     if (settings.requiresPassword) {
         const QString configured = normalizedJoinPassword(table.roomPassword);
@@ -103,19 +162,25 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
         if (!valid) {
             if (request.sourceKey)
                 _passwordRefusedSources.insert(device, *request.sourceKey);
-            return {.reason = QString::fromLatin1(guandan_lan::passwordIncorrect)};
+            _passwordAttempts.recordFailure(guessers, table.now);
+            return {.reason = QString::fromLatin1(guandan_lan::passwordIncorrect),
+                    .challengeSpent = spent};
         }
+        _passwordAttempts.recordSuccess(guessers);
     }
     const bool allowRebind = settings.requiresPassword && request.sourceKey &&
                              _passwordRefusedSources.value(device) == *request.sourceKey;
     if (hasConflict(device, request.sourceKey, allowRebind, state))
-        return {.reason = QString::fromLatin1(guandan_lan::duplicateDeviceIdentity)};
+        return {.reason = QString::fromLatin1(guandan_lan::duplicateDeviceIdentity),
+                .challengeSpent = spent};
     auto placed = place(device, requested, request.sourceKey, allowRebind, table);
     if (!placed)
-        return {.reason = QString::fromLatin1(guandan_lan::joinUnavailable)};
+        return {.reason = unavailable, .challengeSpent = spent};
     _keys.insert(device, request.senderPublicKey.trimmed());
     _passwordRefusedSources.remove(device);
-    return {.participant = placed, .isNew = !state.participantById(placed->id)};
+    return {.participant = placed,
+            .isNew = !state.participantById(placed->id),
+            .challengeSpent = spent};
 }
 
 std::optional<GuandanParticipant> GuandanLanSeats::place(const QString &deviceId,
@@ -253,13 +318,23 @@ void GuandanLanSeats::learn(const Json &playerDeviceIds)
 {
     if (!playerDeviceIds.is_object())
         return;
+    // A table has a few places: a host's frame names no more than that, and
+    // never makes this device remember more than a few tables' worth.
+    int taken = 0;
     for (const auto &[participant, device] : playerDeviceIds.items()) {
+        if (taken >= guandan_lan::capacity + guandan_lan::maxSpectators)
+            break;
         if (!device.is_string())
             continue;
         const QString participantId = fromUtf8String(participant).trimmed();
         const QString deviceId = fromUtf8String(device.get<std::string>()).trimmed();
-        if (!participantId.isEmpty() && !deviceId.isEmpty())
-            remember(deviceId, participantId, std::nullopt);
+        if (participantId.isEmpty() || deviceId.isEmpty() || participantId.size() > maxIdLength ||
+            deviceId.size() > maxIdLength)
+            continue;
+        if (!_participants.contains(deviceId) && _participants.size() >= maxAssignments)
+            continue;
+        remember(deviceId, participantId, std::nullopt);
+        ++taken;
     }
 }
 

@@ -1,15 +1,25 @@
 // The places a hosting device gives other devices at its Guandan table: which
 // participant each device holds, where its join came from, the key it proved
 // at admission, and the sources it was refused a wrong password from. The
-// host's admission of a join request runs here, as one pure decision over
-// the table; the caller sends the answer and folds the join.
+// host's admission of a join request runs here, as one decision over the
+// table; the caller sends the answer and folds the join.
+//
+// Guessing a room's password is bounded: a signed join buys one guess (its
+// challenge is spent by the attempt, so the same signature is refused when it
+// comes again), and wrong passwords count per device and per address with a
+// growing hold, during which joins are refused before any work. A join that
+// would pass the table's places is refused before any work too.
 #pragma once
 
 #include "application/guandan/guandan_session_state.h"
+#include "platform/attempt_throttle.h"
 #include "platform/insertion_ordered_map.h"
 #include "platform/json.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
+#include <deque>
 #include <optional>
 
 namespace vantrel {
@@ -30,6 +40,8 @@ public:
         // The device registry's keys for the sender, when it knows the device.
         std::optional<QString> registryPublicKey;
         std::optional<QString> registrySigningPublicKey;
+        // The address the request came from, when the service saw it.
+        std::optional<QString> remoteAddress;
     };
     struct HostTable
     {
@@ -37,6 +49,7 @@ public:
         // The challenge the host advertises, and the hosted room's password.
         QString sessionNonce;
         QString roomPassword;
+        QDateTime now = QDateTime::currentDateTimeUtc();
     };
     struct Decision
     {
@@ -48,7 +61,19 @@ public:
         std::optional<GuandanParticipant> participant;
         // Whether the participant still has to join the table.
         bool isNew = false;
+        // The attempt spent the challenge the host advertises: it draws another.
+        bool challengeSpent = false;
     };
+
+    // Wrong passwords a device or address may give before its joins are
+    // held back, the first hold and the longest.
+    static constexpr int freePasswordFailures = 3;
+    static constexpr std::chrono::milliseconds firstPasswordHold{2000};
+    static constexpr std::chrono::milliseconds longestPasswordHold{10 * 60 * 1000};
+    // Challenges a signed join may still name: the one advertised and the
+    // few before it, so that devices joining at once do not spend each
+    // other's.
+    static constexpr int liveChallenges = 4;
 
     // Reads and checks the request in the host's order of refusals; an
     // admission is recorded here before it returns.
@@ -70,8 +95,11 @@ public:
     // Participant id to device id; when two devices hold one participant the
     // later wins.
     Json playerDeviceIds() const;
-    // Learns a table's assignments from a host's frame (no source, no key).
+    // Learns a table's assignments from a host's frame (no source, no key),
+    // at most a table's places from one frame and `maxAssignments` in all.
     void learn(const Json &playerDeviceIds);
+    static constexpr qsizetype maxAssignments = 64;
+    static constexpr qsizetype maxIdLength = 128;
     // Drops the assignments of participants that are not players of the
     // table, and the sources of devices without an assignment.
     void pruneTo(const GuandanSessionState &state);
@@ -83,8 +111,22 @@ public:
     static QString spectatorIdFor(const QString &deviceId);
     static bool authIsValid(const JoinRequest &request, const QString &sessionNonce,
                             const GuandanParticipant &requested);
+    // The nonce a request signed, as it stands.
+    static QString signedNonce(const JoinRequest &request);
 
 private:
+    struct Challenge
+    {
+        QString nonce;
+        // Devices that made their one attempt under it.
+        QSet<QString> spentBy;
+    };
+
+    // Whether the request can have no place at this table.
+    bool tableIsFull(const JoinRequest &request, const GuandanParticipant &requested,
+                     const GuandanSessionState &state) const;
+    // The live challenge the request signed that its device has not spent.
+    Challenge *liveChallengeFor(const JoinRequest &request, const QString &sessionNonce);
     std::optional<GuandanParticipant> place(const QString &deviceId,
                                             const GuandanParticipant &requested,
                                             const std::optional<QString> &sourceKey,
@@ -94,6 +136,9 @@ private:
     QHash<QString, QString> _sources;
     QHash<QString, QString> _keys;
     QHash<QString, QString> _passwordRefusedSources;
+    std::deque<Challenge> _challenges;
+    AttemptThrottle _passwordAttempts{
+        {freePasswordFailures, firstPasswordHold, longestPasswordHold}};
 };
 
 } // namespace vantrel

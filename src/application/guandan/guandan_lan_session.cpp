@@ -21,7 +21,9 @@ constexpr char lanGameName[] = "Guandan";
 
 GuandanLanSession::GuandanLanSession(Environment environment, Hooks hooks, QObject *parent)
     : QObject(parent), _env(std::move(environment)), _hooks(std::move(hooks)),
-      _sessionNonce(guandan_lan::newNonce())
+      _sessionNonce(guandan_lan::newNonce()),
+      _outbox(std::make_unique<GuandanLanOutbox>(
+          _env.link, [this](const QString &deviceId) { return isAtTable(deviceId); }))
 {
     if (!_env.clock)
         _env.clock = Clock::system();
@@ -230,6 +232,8 @@ void GuandanLanSession::handleRoom(const LanGameFrame &envelope)
     const GuandanOfflineRoom room = GuandanOfflineRoom::fromJson(*roomJson);
     if (room.id.isEmpty())
         return;
+    if (room.id.size() > GuandanLobbyRooms::maxIdLength)
+        throw LanFrameRefused{"room id too long"};
     const QString &sender = envelope.senderDeviceId;
     const QString claimed = trimmedOr(room.hostDeviceId);
     if ((hostOf(room.id) && *hostOf(room.id) != sender) ||
@@ -267,8 +271,26 @@ void GuandanLanSession::handleRoom(const LanGameFrame &envelope)
             }
         }
     }
-    _nearbyRooms.insert(room.id, room);
+    const QDateTime now = _env.clock->now();
+    QStringList gone = _nearbyRooms.removeStale(now);
+    _nearbyRooms.put(room, sender, now, &gone);
+    forgetListedRooms(gone);
     notifyChanged();
+}
+
+void GuandanLanSession::forgetListedRooms(const QStringList &roomIds)
+{
+    const auto tableRoom = _controller ? _controller->state().roomId : std::nullopt;
+    for (const QString &roomId : roomIds) {
+        if (roomId != tableRoom)
+            _hostDeviceIds.remove(roomId);
+    }
+    // The key a host spoke under goes with its last room.
+    const QList<QString> hosts = _hostDeviceIds.values();
+    for (const QString &host : _hostKeys.keys()) {
+        if (!hosts.contains(host))
+            _hostKeys.remove(host);
+    }
 }
 
 void GuandanLanSession::handleRoomClosed(const LanGameFrame &envelope)
@@ -287,6 +309,7 @@ void GuandanLanSession::removeNearbyRoom(const QString &roomId)
 {
     _nearbyRooms.remove(roomId);
     _hostDeviceIds.remove(roomId);
+    forgetListedRooms({});
     if (_controller && !isHostForCurrentRoom())
         _seats.pruneTo(_controller->state());
     notifyChanged();
@@ -313,25 +336,53 @@ std::optional<Json> GuandanLanSession::snapshotFrame(const QString &viewerDevice
     return frame;
 }
 
-void GuandanLanSession::broadcastRoomAdvertisement()
+std::optional<Json> GuandanLanSession::roomAdvertFrame()
 {
     const auto identity = _env.identity ? _env.identity() : std::nullopt;
     if (!identity || !_controller || !_controller->state().roomId)
-        return;
+        return std::nullopt;
     const QString roomId = *_controller->state().roomId;
     if (!hostOf(roomId) && isHostForRoom(roomId))
         _hostDeviceIds.insert(roomId, identity->id);
     if (hostOf(roomId) != identity->id)
-        return;
+        return std::nullopt;
     const auto room =
         guandan_lan::advert(_controller->state(), identity->name, identity->id, _sessionNonce);
     if (!room)
-        return;
+        return std::nullopt;
     Json frame = Json::object();
     frame["type"] = guandan_lan::roomFrame;
     frame["room"] = room->toJson();
     frame["playerDeviceIds"] = _seats.playerDeviceIds();
-    broadcastFrame(frame);
+    return frame;
+}
+
+void GuandanLanSession::broadcastRoomAdvertisement()
+{
+    advertiseRoom(true);
+}
+
+void GuandanLanSession::advertiseRoom(bool toLobby)
+{
+    const auto frame = roomAdvertFrame();
+    if (!frame || !_env.link)
+        return;
+    const QList<RemoteDevice> devices = _env.link->devices();
+    QList<qsizetype> lobby;
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        if (_seats.participantOf(devices[i].id))
+            sendFrame(devices[i], *frame);
+        else if (toLobby)
+            lobby.append(i);
+    }
+    if (lobby.isEmpty())
+        return;
+    // The others in turn: however many devices are listed, a round costs the same.
+    const qsizetype count = std::min<qsizetype>(lobby.size(), lobbyAdvertsPerRound);
+    const qsizetype first = _lobbyAdvertCursor % lobby.size();
+    for (qsizetype i = 0; i < count; ++i)
+        sendFrame(devices[lobby[(first + i) % lobby.size()]], *frame);
+    _lobbyAdvertCursor = first + count;
 }
 
 void GuandanLanSession::scheduleRoomAdvertisement()
@@ -343,7 +394,7 @@ void GuandanLanSession::scheduleRoomAdvertisement()
         this,
         [this] {
             _advertQueued = false;
-            broadcastRoomAdvertisement();
+            advertiseRoom(false);
         },
         Qt::QueuedConnection);
 }
@@ -352,28 +403,43 @@ void GuandanLanSession::pullAll()
 {
     if (!_env.link)
         return;
-    for (const auto &device : _env.link->devices())
-        pull(device);
+    const QList<RemoteDevice> devices = _env.link->devices();
+    if (devices.isEmpty())
+        return;
+    const qsizetype count = std::min<qsizetype>(devices.size(), pullsPerRound);
+    const qsizetype first = _pullCursor % devices.size();
+    for (qsizetype i = 0; i < count; ++i)
+        pull(devices[(first + i) % devices.size()]);
+    _pullCursor = first + count;
 }
 
 void GuandanLanSession::pullDevice(const QString &deviceId)
 {
     if (const auto device = listedDevice(deviceId))
-        pull(*device);
+        pull(*device, true);
 }
 
 void GuandanLanSession::pullFromHost(const QString &roomId)
 {
     if (const auto host = hostOf(roomId)) {
         if (const auto device = listedDevice(*host))
-            pull(*device);
+            pull(*device, true);
     }
 }
 
-void GuandanLanSession::pull(const RemoteDevice &device)
+void GuandanLanSession::pull(const RemoteDevice &device, bool urgent)
 {
     if (!_env.link || _pullsInFlight.contains(device.id))
         return;
+    if (!urgent && _pullsInFlight.size() >= pullsInFlight) {
+        if (!_pullsWaiting.contains(device.id)) {
+            _pullsWaiting.insert(device.id);
+            _pullQueue.push_back(device.id);
+        }
+        return;
+    }
+    if (_pullsWaiting.remove(device.id))
+        std::erase(_pullQueue, device.id);
     _pullsInFlight.insert(device.id);
     const std::weak_ptr<bool> alive = _alive;
     spawn(
@@ -388,35 +454,58 @@ void GuandanLanSession::pull(const RemoteDevice &device)
             if (alive.expired())
                 co_return;
             self->_pullsInFlight.remove(device.id);
-            if (!frame)
-                co_return;
-            // The answer came from the registry's record of the device.
-            LanGameFrame envelope;
-            envelope.senderDeviceId = device.id;
-            envelope.senderName = device.name;
-            envelope.senderInstanceId = device.instanceId;
-            envelope.senderPublicKey = device.publicKey;
-            envelope.frame = *frame;
-            self->handleFrame(envelope);
+            if (frame) {
+                // The answer came from the registry's record of the device.
+                LanGameFrame envelope;
+                envelope.senderDeviceId = device.id;
+                envelope.senderName = device.name;
+                envelope.senderInstanceId = device.instanceId;
+                envelope.senderPublicKey = device.publicKey;
+                envelope.frame = *frame;
+                self->handleFrame(envelope);
+            }
+            self->pullNextWaiting();
         }(this, alive, device),
         u"guandan pull"_s);
+}
+
+void GuandanLanSession::pullNextWaiting()
+{
+    while (_pullsInFlight.size() < pullsInFlight && !_pullQueue.empty()) {
+        const QString id = _pullQueue.front();
+        _pullQueue.pop_front();
+        if (!_pullsWaiting.remove(id))
+            continue;
+        if (const auto device = listedDevice(id))
+            pull(*device);
+    }
 }
 
 void GuandanLanSession::devicesChanged()
 {
     if (!_env.link)
         return;
+    const QList<RemoteDevice> devices = _env.link->devices();
     QSet<QString> ids;
-    for (const auto &device : _env.link->devices())
+    for (const auto &device : devices)
         ids.insert(device.id);
     if (ids == _knownDeviceIds)
         return;
     const QSet<QString> gone = _knownDeviceIds - ids;
+    const QSet<QString> added = ids - _knownDeviceIds;
     _knownDeviceIds = ids;
     for (const auto &device : gone)
         abandonSeat(device);
-    broadcastRoomAdvertisement();
-    pullAll();
+    // A device new to the list learns this room and is asked for its own,
+    // once each: a sighting costs the same whatever the list holds.
+    const auto advert = roomAdvertFrame();
+    for (const auto &device : devices) {
+        if (!added.contains(device.id))
+            continue;
+        if (advert)
+            sendFrame(device, *advert);
+        pull(device);
+    }
 }
 
 std::optional<QString> GuandanLanSession::viewerOf(const QString &deviceId) const
@@ -494,15 +583,7 @@ void GuandanLanSession::sendFrame(const RemoteDevice &device, const Json &frame)
         qCWarning(lcVantrel) << "Guandan frame not sent:" << errorText(error);
         return;
     }
-    spawn(
-        [](LanGameLink *link, RemoteDevice device, Json frame) -> QCoro::Task<void> {
-            try {
-                co_await link->sendFrame(device, frame);
-            } catch (const std::exception &) {
-                // Lost frames are made up by the next advert or resend.
-            }
-        }(_env.link, device, std::move(copy)),
-        u"guandan frame"_s);
+    _outbox->push(device, std::move(copy));
 }
 
 void GuandanLanSession::broadcastFrame(const Json &frame)
@@ -511,6 +592,24 @@ void GuandanLanSession::broadcastFrame(const Json &frame)
         return;
     for (const auto &device : _env.link->devices())
         sendFrame(device, frame);
+}
+
+void GuandanLanSession::sendToTable(const Json &frame)
+{
+    if (!_env.link)
+        return;
+    for (const auto &device : _env.link->devices()) {
+        if (_seats.participantOf(device.id))
+            sendFrame(device, frame);
+    }
+}
+
+bool GuandanLanSession::isAtTable(const QString &deviceId) const
+{
+    if (_seats.participantOf(deviceId))
+        return true;
+    const auto roomId = _controller ? _controller->state().roomId : std::nullopt;
+    return roomId && hostOf(*roomId) == deviceId;
 }
 
 bool GuandanLanSession::sendToHost(const QString &roomId, const Json &frame)

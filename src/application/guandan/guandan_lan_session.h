@@ -16,7 +16,9 @@
 // dropped with one fingerprinted log line.
 #pragma once
 
+#include "application/guandan/guandan_lan_outbox.h"
 #include "application/guandan/guandan_lan_seats.h"
+#include "application/guandan/guandan_lobby_rooms.h"
 #include "application/guandan/guandan_voice_room_plan.h"
 #include "domain/core/device_identity.h"
 #include "domain/gamehub/lan_game_frame.h"
@@ -28,6 +30,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -46,6 +49,13 @@ public:
     static constexpr std::chrono::milliseconds discoveryPeriod{8000};
     static constexpr std::chrono::milliseconds eventRetryPeriod{1500};
     static constexpr int eventResends = 5;
+    // The work of a round bounded whatever the number of devices on the LAN:
+    // each advert reaches every device at the table and this many others
+    // (the next ones in turn), each discovery round pulls this many devices
+    // in turn, and this many pulls run at once.
+    static constexpr int lobbyAdvertsPerRound = 16;
+    static constexpr int pullsPerRound = 16;
+    static constexpr int pullsInFlight = 8;
 
     struct Environment
     {
@@ -112,15 +122,17 @@ public:
     std::optional<QString> recentJoinPassword(const QString &roomId) const;
     // Pulls the room's frame from its host now.
     void pullFromHost(const QString &roomId);
-    // Pulls every known device now (and learns their rooms).
+    // Pulls the next known devices in turn (and learns their rooms).
     void pullAll();
     // Pulls one listed device now.
     void pullDevice(const QString &deviceId);
-    // The device list changed.
+    // The device list changed: the devices new to it are advertised to and
+    // pulled, each once.
     void devicesChanged();
+    // The advert to the devices at the table and the next lobby devices.
     void broadcastRoomAdvertisement();
-    // The same once the current turn of the event loop is over: the changes
-    // of one turn go out in one advert.
+    // The advert to the devices at the table once the current turn of the
+    // event loop is over: the changes of one turn go out in one advert.
     void scheduleRoomAdvertisement();
 
     bool isHostForRoom(const QString &roomId) const;
@@ -129,9 +141,14 @@ public:
     bool hasLocalSeatInRoom(const QString &roomId) const;
     const QString &sessionNonce() const { return _sessionNonce; }
     const QHash<QString, QString> &hostDeviceIdsByRoomId() const { return _hostDeviceIds; }
-    const InsertionOrderedMap<GuandanOfflineRoom> &nearbyRooms() const { return _nearbyRooms; }
+    const InsertionOrderedMap<GuandanOfflineRoom> &nearbyRooms() const
+    {
+        return _nearbyRooms.rooms();
+    }
     const GuandanLanSeats &seats() const { return _seats; }
     int pendingEventCount() const { return int(_pendingEvents.size()); }
+    const GuandanLanOutbox &outbox() const { return *_outbox; }
+    int pullsUnderWay() const { return int(_pullsInFlight.size()); }
 
 private:
     struct PendingEvent
@@ -161,6 +178,12 @@ private:
     // Sending.
     void sendFrame(const RemoteDevice &device, const Json &frame);
     void broadcastFrame(const Json &frame);
+    // To the devices that hold a place at the table this device hosts.
+    void sendToTable(const Json &frame);
+    void advertiseRoom(bool toLobby);
+    std::optional<Json> roomAdvertFrame();
+    // Whether frames to the device never wait behind the lobby's.
+    bool isAtTable(const QString &deviceId) const;
     bool sendToHost(const QString &roomId, const Json &frame);
     bool sendToDeviceId(const QString &deviceId, const Json &frame);
     std::optional<RemoteDevice> listedDevice(const QString &deviceId) const;
@@ -188,8 +211,12 @@ private:
 
     // Pulls, lobby, voice room.
     void refreshDiscovery();
-    void pull(const RemoteDevice &device);
+    void pull(const RemoteDevice &device, bool urgent = false);
+    void pullNextWaiting();
     void removeNearbyRoom(const QString &roomId);
+    // Lobby rooms that went to keep the lobby bounded: their hosts are
+    // forgotten, the host of this device's own table excepted.
+    void forgetListedRooms(const QStringList &roomIds);
     // A room frame showing this device seated settles a pending join; the log
     // goes in again when the screen starts the table afresh for it.
     void confirmJoinFromRoom(const QString &roomId, const Json *events);
@@ -211,7 +238,7 @@ private:
     QHash<QString, QString> _hostDeviceIds;
     // The key each room host spoke under first (the registry's key wins).
     QHash<QString, QString> _hostKeys;
-    InsertionOrderedMap<GuandanOfflineRoom> _nearbyRooms;
+    GuandanLobbyRooms _nearbyRooms;
     std::optional<QString> _pendingJoinRequestId;
     std::optional<QString> _pendingJoinRoomId;
     QHash<QString, QString> _recentJoinPasswords;
@@ -219,7 +246,14 @@ private:
     // Events relayed through this host as their maker sent them, so every
     // copy it passes on is cut from the whole event (a client's deal).
     QHash<QString, GuandanEventPtr> _relayed;
+    std::unique_ptr<GuandanLanOutbox> _outbox;
     QSet<QString> _pullsInFlight;
+    // Devices whose pull waits for a free one, oldest first.
+    std::deque<QString> _pullQueue;
+    QSet<QString> _pullsWaiting;
+    // Where the next lobby advert and the next discovery pulls begin.
+    qsizetype _lobbyAdvertCursor = 0;
+    qsizetype _pullCursor = 0;
     QSet<QString> _knownDeviceIds;
     QSet<QString> _announcedVoiceRooms;
     QSet<QString> _startedVoiceRooms;

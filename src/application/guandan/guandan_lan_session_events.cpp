@@ -40,8 +40,9 @@ void GuandanLanSession::broadcastEvent(const GuandanEventPtr &event)
     Json frame = Json::object();
     frame["type"] = guandan_lan::eventFrame;
     frame["event"] = event->toJson();
+    // Only the devices at the table use its events.
     if (isHostForRoom(event->roomId)) {
-        broadcastFrame(frame);
+        sendToTable(frame);
         return;
     }
     // Every device settles its round and scores it itself.
@@ -99,7 +100,7 @@ void GuandanLanSession::handleEvent(const LanGameFrame &envelope)
         Json frame = Json::object();
         frame["type"] = guandan_lan::eventFrame;
         frame["event"] = event->toJson();
-        broadcastFrame(frame);
+        sendToTable(frame);
     }
     if (const auto *left = event->as<GuandanPlayerLeftEvent>())
         _seats.release(left->playerId);
@@ -131,7 +132,7 @@ void GuandanLanSession::abandonSeat(const QString &deviceId)
                                 << diagnosticFingerprint(*participant);
     if (_hooks.seatAbandoned)
         _hooks.seatAbandoned(*participant);
-    broadcastRoomAdvertisement();
+    advertiseRoom(false);
 }
 
 void GuandanLanSession::applyLog(const Json *events)

@@ -48,10 +48,18 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
         request.registryPublicKey = listed->publicKey;
         request.registrySigningPublicKey = listed->signingPublicKey;
     }
-    const GuandanLanSeats::Decision decision =
-        _seats.admit(request, {&_controller->state(), _sessionNonce, _roomPassword});
+    request.remoteAddress = envelope.remoteAddress;
+    const GuandanLanSeats::Decision decision = _seats.admit(
+        request, {&_controller->state(), _sessionNonce, _roomPassword, _env.clock->now()});
     if (decision.ignored)
         throw LanFrameRefused{"join request without a participant"};
+    if (decision.challengeSpent) {
+        // The attempt spent the advertised challenge; the asking device
+        // learns the next one before its answer.
+        _sessionNonce = guandan_lan::newNonce();
+        if (const auto advert = roomAdvertFrame())
+            sendToDeviceId(envelope.senderDeviceId, *advert);
+    }
     if (decision.reason) {
         qCInfo(lcVantrel).noquote()
             << "Guandan LAN join rejected: from=" << diagnosticFingerprint(envelope.senderDeviceId)
@@ -74,7 +82,8 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
         reply["playerDeviceIds"] = _seats.playerDeviceIds();
         reply["events"] = logFor(participant.id);
         sendJoinReply(envelope, reply);
-        broadcastRoomAdvertisement();
+        // The table learns its new place now; the others at their next advert.
+        advertiseRoom(false);
     };
     accept();
     // Lost answers are made up twice; the timers only outlive a gone screen
@@ -352,7 +361,7 @@ void GuandanLanSession::maybeStartVoiceRoom()
     frame["localParticipantId"] = result.plan->localParticipant.id;
     frame["playerDeviceIds"] = _seats.playerDeviceIds();
     frame["participants"] = participants;
-    broadcastFrame(frame);
+    sendToTable(frame);
 }
 
 void GuandanLanSession::handleVoiceRoom(const LanGameFrame &envelope)

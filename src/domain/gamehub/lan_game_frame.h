@@ -19,10 +19,13 @@ struct LanGameFrame
     std::optional<QString> senderInstanceId;
     std::optional<QString> senderPlatform;
     std::optional<QString> senderPublicKey;
+    // The address the frame's request came from, as this device's service
+    // saw it (not what the sender claims); absent for pulled frames.
+    std::optional<QString> remoteAddress;
 
     // "senderDeviceId", "senderName", "payload" (the frame), then the sender's
     // endpoint, instance id, platform and public key, each only when set. The
-    // same form for every room game.
+    // same form for every room game (the remote address stays local).
     Json toJson() const;
 
     bool operator==(const LanGameFrame &) const = default;

@@ -1,6 +1,5 @@
 #include "infrastructure/http/http_request.h"
 
-#include "infrastructure/http/http_body_budget.h"
 #include "infrastructure/http/http_route_error.h"
 #include "platform/errors.h"
 #include "platform/reusable_buffers.h"
@@ -25,18 +24,14 @@ HttpRequest::~HttpRequest()
 
 void HttpRequest::holdBodyBytes(qint64 total)
 {
-    if (!_bodyBudget || total <= _heldBodyBytes)
-        return;
-    if (!_bodyBudget->tryTake(total - _heldBodyBytes))
+    if (_bodyBudget && !_bodyBudget->tryHold(_bodyHold, _remoteAddress, total))
         throw HttpRouteError(HttpBodyBudget::busyStatus, HttpBodyBudget::busyCode());
-    _heldBodyBytes = total;
 }
 
 void HttpRequest::releaseBodyBudget()
 {
-    if (_bodyBudget && _heldBodyBytes > 0)
-        _bodyBudget->giveBack(_heldBodyBytes);
-    _heldBodyBytes = 0;
+    if (_bodyBudget)
+        _bodyBudget->release(_bodyHold);
 }
 
 QCoro::Task<QByteArray> HttpRequest::readChunk()

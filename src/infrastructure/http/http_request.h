@@ -5,6 +5,7 @@
 // route lags behind.
 #pragma once
 
+#include "infrastructure/http/http_body_budget.h"
 #include "infrastructure/http/http_request_head.h"
 #include "platform/async.h"
 
@@ -18,13 +19,11 @@
 
 namespace vantrel {
 
-class HttpBodyBudget;
-
 class HttpRequest
 {
 public:
-    // Whole bodies read with readAll are held against `bodyBudget` when one
-    // is given.
+    // Whole bodies read with readAll are held against `bodyBudget`, under
+    // the remote address, when one is given.
     HttpRequest(HttpRequestHead head, QHostAddress remoteAddress, quint16 remotePort,
                 std::shared_ptr<HttpBodyBudget> bodyBudget = {});
     ~HttpRequest();
@@ -94,7 +93,7 @@ private:
     BodyArrived _onArrived;
     std::optional<Completer<void>> _waiter;
     std::shared_ptr<HttpBodyBudget> _bodyBudget;
-    qint64 _heldBodyBytes = 0;
+    HttpBodyBudget::Hold _bodyHold;
 };
 
 } // namespace vantrel

@@ -11,7 +11,8 @@
 // longest for its request head makes room for the new one: slow heads from
 // many addresses cannot keep everyone else out until they time out, and a
 // request whose head has arrived is never cut. Request bodies that routes
-// hold in memory share one budget across all connections.
+// hold in memory share one budget across all connections, in which each
+// remote address has a share and small bodies a reserve.
 #pragma once
 
 #include "infrastructure/http/http_body_budget.h"
@@ -45,6 +46,17 @@ public:
     // pass it is refused with 503 before it is buffered. Eight game frames
     // or sealed chunks of the largest size fit at once.
     static constexpr qint64 maxHeldBodyBytes = 128 * 1024 * 1024;
+    // What one remote address may hold of it: two bodies of the largest
+    // size (a chunk in flight beside a frame) and small ones beside them.
+    static constexpr qint64 maxHeldBodyBytesPerAddress = 40 * 1024 * 1024;
+    // Kept for small bodies (JSON bodies stop at 196,608 bytes): large
+    // bodies from every address together leave it free, and one address
+    // holds at most a quarter of it.
+    static constexpr qint64 smallBodyBytes = 256 * 1024;
+    static constexpr qint64 smallBodyReserve = 16 * 1024 * 1024;
+    static constexpr HttpBodyBudget::Limits defaultBodyBudget{
+        maxHeldBodyBytes, maxHeldBodyBytesPerAddress, smallBodyReserve, smallBodyReserve / 4,
+        smallBodyBytes};
     // After accepting failed (most often: no file descriptor left), the
     // listeners rest this long, or until one of our connections closes.
     static constexpr std::chrono::milliseconds acceptRetryDelay{250};
@@ -64,13 +76,14 @@ public:
     bool listensOnIpv6() const;
     void setIdleTimeout(std::chrono::milliseconds timeout) { _idleTimeout = timeout; }
     void setConnectionLimits(int perAddress, int total);
-    void setBodyBudget(qint64 bytes) { _bodyBudget->setLimit(bytes); }
+    void setBodyBudget(HttpBodyBudget::Limits limits) { _bodyBudget->setLimits(limits); }
     // Connections open now, of all remote addresses.
     int openConnections() const { return _open; }
     // Open connections whose request head has not arrived whole yet.
     int connectionsWaitingForHead() const;
-    // Body bytes that routes hold in memory now.
+    // Body bytes that routes hold in memory now, in all and from one address.
     qint64 heldBodyBytes() const { return _bodyBudget->held(); }
+    qint64 heldBodyBytes(const QHostAddress &address) const { return _bodyBudget->heldBy(address); }
 
 private:
     // Counts repeated events so that a flood writes one line per interval.
@@ -112,7 +125,7 @@ private:
     // wait for their heads.
     QList<HttpConnection *> _connections;
     std::shared_ptr<HttpBodyBudget> _bodyBudget =
-        std::make_shared<HttpBodyBudget>(maxHeldBodyBytes);
+        std::make_shared<HttpBodyBudget>(defaultBodyBudget);
     QTimer _acceptRetry;
     Throttle _refusals;
     Throttle _headsClosed;

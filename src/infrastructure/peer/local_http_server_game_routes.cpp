@@ -5,6 +5,7 @@
 #include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "platform/errors.h"
+#include "platform/lan_address.h"
 
 namespace vantrel {
 
@@ -55,6 +56,7 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     published.senderInstanceId = instanceId;
     published.senderPlatform = readOptionalString(sender, "platform");
     published.senderPublicKey = senderKey;
+    published.remoteAddress = unmappedAddress(request->remoteAddress()).toString();
     Q_EMIT gameFrameReceived(game, published);
     reply->sendJson(Json{{"status", "ok"}});
 }

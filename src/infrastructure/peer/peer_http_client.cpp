@@ -1,9 +1,9 @@
 #include "infrastructure/peer/peer_http_client.h"
 
+#include "infrastructure/peer/peer_network_manager.h"
 #include "platform/async.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -29,14 +29,29 @@ PeerHttpError PeerHttpError::withBody(const QString &prefix, const PeerHttpRespo
                          response.status, body, url);
 }
 
-PeerHttpClient::PeerHttpClient() : _manager(std::make_unique<QNetworkAccessManager>())
+struct PeerHttpClient::Exchange
 {
-    // LAN calls never go through a proxy named by the environment.
-    _manager->setProxy(QNetworkProxy::NoProxy);
-    _manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+    QByteArray received;
+    std::optional<QString> failure;
+    PeerConnectionError::Reason reason = PeerConnectionError::Reason::failed;
+    Completer<void> finished;
+};
 
-PeerHttpClient::~PeerHttpClient() = default;
+PeerHttpClient::PeerHttpClient() = default;
+
+PeerHttpClient::~PeerHttpClient()
+{
+    // The manager outlives this client: its requests end here, as dropped.
+    for (const InFlight &request : _inFlight) {
+        const std::shared_ptr<Exchange> exchange = request.exchange.lock();
+        if (!request.reply || !exchange)
+            continue;
+        if (!exchange->failure)
+            exchange->failure = droppedText();
+        request.reply->abort();
+        exchange->finished.complete();
+    }
+}
 
 QCoro::Task<PeerHttpResponse> PeerHttpClient::get(QUrl url)
 {
@@ -61,18 +76,11 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
     if (method != "GET")
         request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
 
-    struct State
-    {
-        QByteArray received;
-        std::optional<QString> failure;
-        PeerConnectionError::Reason reason = PeerConnectionError::Reason::failed;
-        Completer<void> finished;
-    };
-    auto state = std::make_shared<State>();
-    QNetworkReply *raw = _manager->sendCustomRequest(request, method, body);
-    // The manager deletes its replies when it goes (its client destroyed
-    // mid-request): the reply is then never touched again.
+    auto state = std::make_shared<Exchange>();
+    QNetworkReply *raw = peerNetworkManager().sendCustomRequest(request, method, body);
     QPointer<QNetworkReply> alive(raw);
+    std::erase_if(_inFlight, [](const InFlight &other) { return !other.reply; });
+    _inFlight.push_back({alive, state});
     const auto release = qScopeGuard([alive] {
         if (!alive)
             return;

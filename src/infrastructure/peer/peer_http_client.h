@@ -1,18 +1,20 @@
-// The HTTP client of one peer call: its own QNetworkAccessManager with no
-// proxy and no redirects, a connection time-out, an overall deadline and a
-// cap on the reply body. Destroying it drops its connections, so an
-// operation makes one, uses it and lets it go.
+// The HTTP client of one peer call over the thread's one network manager
+// (no proxy, no redirects), with a connection time-out, an overall deadline
+// and a cap on the reply body. Destroying it ends its requests still under
+// way, so an operation makes one, uses it and lets it go.
 #pragma once
 
 #include "platform/errors.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QUrl>
 #include <chrono>
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
-class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace vantrel {
 
@@ -89,10 +91,17 @@ public:
     QCoro::Task<PeerHttpResponse> postJson(QUrl url, QByteArray json);
 
 private:
+    struct Exchange;
+    struct InFlight
+    {
+        QPointer<QNetworkReply> reply;
+        std::weak_ptr<Exchange> exchange;
+    };
+
     QCoro::Task<PeerHttpResponse> send(QByteArray method, QUrl url, QByteArray body,
                                        QByteArray contentType);
 
-    std::unique_ptr<QNetworkAccessManager> _manager;
+    std::vector<InFlight> _inFlight;
     std::chrono::milliseconds _deadline = defaultDeadline;
     std::chrono::milliseconds _connectTimeout = connectTimeout;
 };

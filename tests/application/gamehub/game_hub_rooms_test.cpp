@@ -8,6 +8,7 @@
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "domain/werewolf/werewolf_lan_protocol.h"
+#include "support/fake_clock.h"
 #include "support/game_frames.h"
 #include "support/json_text.h"
 
@@ -274,6 +275,51 @@ TEST_F(GameHubRoomsTest, TheMergedSnapshotPutsLiveRoomsAndLocalSessionsFirst)
     EXPECT_EQ(merged.recentSessions[0], mine);
     EXPECT_EQ(merged.recentSessions[1].sessionId, u"remote"_s);
     EXPECT_EQ(merged.revokedPackageIds, incoming.revokedPackageIds);
+}
+
+// A listed device floods the hub with Guandan adverts of long titles: it
+// keeps its two newest rooms with titles a screen can show, another
+// device's room stays listed, and rooms no longer advertised go.
+TEST_F(GameHubRoomsTest, AFloodOfAdvertsFromOneDeviceKeepsItsNewestRoomsWithShortTexts)
+{
+    TransferAppController &guest = guestSide.started();
+    const QDateTime seen = QDateTime::currentDateTime();
+    RemoteDevice flooder = test::announcedDevice(u"flooder"_s, address, 4000, u"KEY"_s, seen);
+    RemoteDevice host = test::announcedDevice(u"host"_s, address, 4001, u"KEY2"_s, seen);
+    Probe::rememberDevice(guest, flooder);
+    Probe::rememberDevice(guest, host);
+    auto clock = std::make_shared<test::FakeClock>();
+    GameHubRooms rooms(&guest);
+    rooms.setClock(clock);
+    rooms.handleFrame(LanGame::guandan, from(host, guandanRoomFrame(u"real"_s, 2)));
+
+    const std::string title(64 * 1024, 'T');
+    for (int i = 0; i < 100; ++i) {
+        Json frame = guandanRoomFrame(u"flood-"_s + QString::number(i), 1);
+        frame["room"]["title"] = title;
+        frame["room"]["hostName"] = title;
+        rooms.handleFrame(LanGame::guandan, from(flooder, frame));
+        clock->advance(std::chrono::milliseconds(10));
+    }
+    const auto listed = rooms.nearbyRoomSummaries(LanGame::guandan, {});
+    QStringList ids;
+    for (const NearbyGameRoomSummary &room : listed) {
+        ids.append(room.roomId);
+        EXPECT_LE(room.title.size(), GuandanLobbyRooms::maxTitleLength)
+            << room.roomId.toStdString();
+        EXPECT_LE(room.hostName.value_or(QString()).size(), GuandanLobbyRooms::maxTitleLength);
+    }
+    EXPECT_EQ(ids, (QStringList{u"real"_s, u"flood-98"_s, u"flood-99"_s}));
+
+    // The real host keeps advertising; the flooder stopped.
+    clock->advance(std::chrono::seconds(20));
+    rooms.handleFrame(LanGame::guandan, from(host, guandanRoomFrame(u"real"_s, 3)));
+    clock->advance(std::chrono::seconds(15));
+    rooms.prune(LanGame::guandan);
+    ids.clear();
+    for (const NearbyGameRoomSummary &room : rooms.nearbyRoomSummaries(LanGame::guandan, {}))
+        ids.append(room.roomId);
+    EXPECT_EQ(ids, QStringList{u"real"_s});
 }
 
 } // namespace

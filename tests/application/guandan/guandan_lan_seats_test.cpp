@@ -26,11 +26,12 @@ GuandanParticipant asking(const QString &id, GuandanParticipantRole role = {},
     return participant;
 }
 
-// A join request as a device signs it; `tamper` changes it after signing.
-GuandanLanSeats::JoinRequest request(const DeviceIdentity &identity,
-                                     const GuandanParticipant &participant, const QString &source,
-                                     const std::optional<QString> &password = {},
-                                     const QString &signedNonce = nonce)
+// A join request as a device signs it over `signedNonce`.
+GuandanLanSeats::JoinRequest signedRequest(const DeviceIdentity &identity,
+                                           const GuandanParticipant &participant,
+                                           const QString &source,
+                                           const std::optional<QString> &password,
+                                           const QString &signedNonce)
 {
     GuandanLanSeats::JoinRequest request;
     request.roomId = room;
@@ -74,13 +75,28 @@ protected:
         return participant;
     }
 
+    // A join as the device signs it, over the challenge the host advertises
+    // now unless another is named.
+    GuandanLanSeats::JoinRequest request(const DeviceIdentity &identity,
+                                         const GuandanParticipant &participant,
+                                         const QString &source,
+                                         const std::optional<QString> &password = {},
+                                         const std::optional<QString> &signedNonce = {}) const
+    {
+        return signedRequest(identity, participant, source, password,
+                             signedNonce.value_or(hostNonce));
+    }
+
+    // The host's admission; a spent challenge makes it advertise another.
     GuandanLanSeats::Decision admit(const GuandanLanSeats::JoinRequest &request,
                                     const QString &password = {})
     {
         hostTable.changeLocalRoomSettings(settings);
-        auto decision = seats.admit(request, {&hostTable.state(), nonce, password});
+        auto decision = seats.admit(request, {&hostTable.state(), hostNonce, password, now});
         if (decision.participant && decision.isNew)
             hostTable.joinLocalParticipant(*decision.participant, room);
+        if (decision.challengeSpent)
+            hostNonce = guandan_lan::newNonce();
         return decision;
     }
 
@@ -90,6 +106,8 @@ protected:
     }
 
     GuandanRoomAssistSettings settings;
+    QString hostNonce = nonce;
+    QDateTime now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
     GuandanSessionController hostTable{u"player-3"_s, GuandanParticipantRole::player};
     GuandanLanSeats seats;
     DeviceIdentity ann = DeviceIdentity::create(u"Ann"_s);
@@ -194,6 +212,102 @@ TEST_F(GuandanLanSeatsTest, TheSameInstanceMayComeBackFromANewAddressButASecondI
     EXPECT_EQ(back.participant->id, u"player-1"_s);
     EXPECT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), u"lan:10.0.0.9:1|instance:b"_s))),
               u"duplicate_device_identity"_s);
+}
+
+TEST_F(GuandanLanSeatsTest, OneSignedJoinBuysOneGuessAndItsSignatureIsRefusedWhenItComesAgain)
+{
+    settings.requiresPassword = true;
+    const QString source = u"lan:10.0.0.2:1|instance:a"_s;
+    const auto guess = request(ann, asking(u"x"_s), source, u"1111"_s);
+    const auto first = admit(guess, u"4711"_s);
+    EXPECT_EQ(reasonOf(first), u"password_incorrect"_s);
+    EXPECT_TRUE(first.challengeSpent);
+    EXPECT_NE(hostNonce, nonce);
+    // The same signed join again, with another password in it or not.
+    auto replayed = guess;
+    replayed.frame["password"] = "4711";
+    EXPECT_EQ(reasonOf(admit(guess, u"4711"_s)), u"invalid_device_identity"_s);
+    EXPECT_EQ(reasonOf(admit(replayed, u"4711"_s)), u"invalid_device_identity"_s);
+    // A device that signed the challenge before it was spent still gets its
+    // one try under it, and a new challenge buys the next guess.
+    const auto boEarlier = request(bo, asking(u"x"_s), u"lan:10.0.0.3:1"_s, u"4711"_s, nonce);
+    EXPECT_EQ(reasonOf(admit(boEarlier, u"4711"_s)), u"admitted"_s);
+    EXPECT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), source, u"4711"_s), u"4711"_s)),
+              u"admitted"_s);
+    // A room without a password spends nothing.
+    settings.requiresPassword = false;
+    const QString before = hostNonce;
+    const auto open = admit(request(ann, asking(u"x"_s), source));
+    EXPECT_EQ(reasonOf(open), u"admitted"_s);
+    EXPECT_FALSE(open.challengeSpent);
+    EXPECT_EQ(hostNonce, before);
+}
+
+TEST_F(GuandanLanSeatsTest, WrongPasswordsHoldTheDeviceAndItsAddressBackLongerEachTime)
+{
+    settings.requiresPassword = true;
+    const auto attempt = [&](const DeviceIdentity &who, const QString &address,
+                             const QString &password) {
+        auto joining = request(who, asking(u"x"_s), u"lan:"_s + address + u":1"_s, password);
+        joining.remoteAddress = address;
+        return reasonOf(admit(joining, u"4711"_s));
+    };
+    const DeviceIdentity sybil = DeviceIdentity::create(u"Sybil"_s);
+    for (int i = 0; i < GuandanLanSeats::freePasswordFailures; ++i)
+        EXPECT_EQ(attempt(ann, u"10.0.0.2"_s, u"0000"_s), u"password_incorrect"_s) << i;
+    // The next failure holds the device and its address back for 2 s, then
+    // 4 s: no guess is even looked at meanwhile, the right one neither.
+    EXPECT_EQ(attempt(ann, u"10.0.0.2"_s, u"0001"_s), u"password_incorrect"_s);
+    struct Step
+    {
+        const char *what;
+        int afterMs;
+        const DeviceIdentity *who;
+        const char *address;
+        const char *password;
+        const char *reason;
+    };
+    const Step steps[] = {
+        {"the device within its hold", 1500, &ann, "10.0.0.2", "4711", "join_unavailable"},
+        {"another identity at its address", 0, &sybil, "10.0.0.2", "4711", "join_unavailable"},
+        {"the device from another address", 0, &ann, "10.0.0.9", "4711", "join_unavailable"},
+        {"after the hold", 600, &ann, "10.0.0.2", "0002", "password_incorrect"},
+        {"the doubled hold", 3000, &ann, "10.0.0.2", "4711", "join_unavailable"},
+        {"another device elsewhere", 0, &bo, "10.0.0.3", "4711", "admitted"},
+        {"after the doubled hold", 1100, &ann, "10.0.0.2", "4711", "admitted"},
+    };
+    for (const Step &step : steps) {
+        now = now.addMSecs(step.afterMs);
+        EXPECT_EQ(attempt(*step.who, QString::fromLatin1(step.address),
+                          QString::fromLatin1(step.password)),
+                  QString::fromLatin1(step.reason))
+            << step.what;
+    }
+    // The right password cleared the device and its address.
+    EXPECT_EQ(attempt(sybil, u"10.0.0.2"_s, u"0000"_s), u"password_incorrect"_s);
+}
+
+TEST_F(GuandanLanSeatsTest, AJoinPastTheTablesPlacesIsRefusedBeforeAnyWork)
+{
+    std::vector<DeviceIdentity> devices;
+    const int places = 3 + guandan_lan::maxSpectators;
+    for (int i = 0; i < places; ++i) {
+        devices.push_back(DeviceIdentity::create(u"d"_s + QString::number(i)));
+        ASSERT_EQ(reasonOf(admit(request(devices.back(), asking(u"x"_s),
+                                         u"lan:10.0.1."_s + QString::number(i) + u":1"_s))),
+                  u"admitted"_s)
+            << i;
+    }
+    // Unsigned, it is not even looked at: the table has no place left.
+    auto unsigned_ = request(bo, asking(u"x"_s), u"lan:10.0.0.3:1"_s);
+    unsigned_.frame.erase("auth");
+    EXPECT_EQ(reasonOf(admit(unsigned_)), u"join_unavailable"_s);
+    EXPECT_EQ(reasonOf(admit(request(bo, asking(u"x"_s, GuandanParticipantRole::spectator),
+                                     u"lan:10.0.0.3:1"_s))),
+              u"join_unavailable"_s);
+    // A device that holds a place may come back to it.
+    const QString lastSource = u"lan:10.0.1."_s + QString::number(places - 1) + u":1"_s;
+    EXPECT_EQ(reasonOf(admit(request(devices.back(), asking(u"x"_s), lastSource))), u"admitted"_s);
 }
 
 TEST(GuandanLanSourceKeys, ConflictTable)

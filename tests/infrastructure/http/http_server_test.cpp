@@ -419,7 +419,7 @@ TEST_F(HttpServerTest, BodiesHeldInMemoryShareOneBudget)
 {
     constexpr qint64 mebibyte = 1024 * 1024;
     server->setIdleTimeout(60s);
-    server->setBodyBudget(3 * mebibyte);
+    server->setBodyBudget(HttpBodyBudget::Limits::single(3 * mebibyte));
     // A route waits for a 2 MiB body whose bytes trickle in.
     auto holding = holdConnection(
         QStringLiteral("127.0.0.1"),

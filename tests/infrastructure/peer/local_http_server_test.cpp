@@ -121,6 +121,8 @@ TEST_F(LocalHttpServerTest, TwoServicesProveIdentitiesAndExchangeSealedRecords)
     EXPECT_EQ(got.frames[0].senderInstanceId, alice.identity.instanceId);
     EXPECT_EQ(got.frames[0].senderEndpoint, alice.endpoint());
     EXPECT_EQ(got.frames[0].senderPublicKey, alice.identity.publicKey);
+    // Where the request came from, as the service saw it.
+    EXPECT_EQ(got.frames[0].remoteAddress, QStringLiteral("127.0.0.1"));
     // The lookup and the four peer posts recorded Alice; the Color Clash frame did not.
     EXPECT_EQ(got.seenDevices.size(), 5);
     await(client.sendGuandanFrame(device, Json{{"t", 1}}, alice.identity, alice.endpoint(),
@@ -525,31 +527,85 @@ TEST_F(LocalHttpServerTest, HostileBodiesGetTheGeneralRefusalAndTheServiceGoesOn
     EXPECT_EQ(getJsonFrom(bob.url(QStringLiteral("/identity"))).status, 200);
 }
 
-TEST_F(LocalHttpServerTest, FramesInFlightShareOneMemoryBudget)
+TEST_F(LocalHttpServerTest, ADeviceHoldingLargeBodiesNeverStarvesAnotherDevicesMessage)
 {
-    // Eight frames of the largest size whose bytes are still to come hold
-    // the whole budget of body bytes.
+    // Eight frames of the largest size would fill the whole budget of body
+    // bytes; each address (a loopback alias here) holds at most two.
     static_assert(8 * LocalHttpServer::maxFrameBodyBytes == HttpServer::maxHeldBodyBytes);
-    const QByteArray head = "POST /color-clash/frame HTTP/1.1\r\nHost: peer\r\nContent-Length: ";
-    std::vector<std::unique_ptr<QTcpSocket>> held;
-    for (int i = 0; i < 8; ++i) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(QHostAddress::LocalHost, bob.port());
-        ASSERT_TRUE(waitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }));
-        socket->write(head + QByteArray::number(LocalHttpServer::maxFrameBodyBytes) + "\r\n\r\n");
-        held.push_back(std::move(socket));
-    }
-    // Any further frame is refused before its body is read.
-    const auto smallFrame = [&] {
-        return rawHttpExchange(bob.port(), head + "2\r\n\r\n{}").received;
+    const QByteArray largeFrame = "POST /color-clash/frame HTTP/1.1\r\nHost: peer\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(LocalHttpServer::maxFrameBodyBytes) +
+                                  "\r\n\r\n";
+    struct Held
+    {
+        std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
+        QByteArray received;
     };
-    EXPECT_TRUE(waitUntil([&] { return rawStatus(smallFrame()) == 503; }, std::chrono::seconds(5)));
-    EXPECT_EQ(rawBody(smallFrame()), R"({"error":"server_busy"})");
-    // A sender that leaves gives its share back.
-    held.front()->abort();
-    EXPECT_TRUE(waitUntil([&] { return rawStatus(smallFrame()) == 400; }));
+    std::vector<std::unique_ptr<Held>> connections;
+    // Opens `count` large frames whose bytes are still to come from `from`;
+    // true once the service refused all but `held` of them (503, before any
+    // byte was read) and keeps the rest waiting for their bytes.
+    const auto holdsLargeFrames = [&](const char *from, int count, int held) {
+        std::vector<Held *> opened;
+        for (int i = 0; i < count; ++i) {
+            auto connection = std::make_unique<Held>();
+            Held *raw = connection.get();
+            raw->socket->bind(QHostAddress(QString::fromLatin1(from)));
+            QObject::connect(raw->socket.get(), &QTcpSocket::readyRead,
+                             [raw] { raw->received += raw->socket->readAll(); });
+            raw->socket->connectToHost(QHostAddress::LocalHost, bob.port());
+            raw->socket->write(largeFrame);
+            opened.push_back(raw);
+            connections.push_back(std::move(connection));
+        }
+        const auto refused = [&] {
+            return std::count_if(opened.begin(), opened.end(),
+                                 [](Held *h) { return rawStatus(h->received) == 503; });
+        };
+        const auto sent = [&] {
+            return std::all_of(opened.begin(), opened.end(), [](Held *h) {
+                return rawStatus(h->received) == 503 ||
+                       (h->socket->state() == QAbstractSocket::ConnectedState &&
+                        h->socket->bytesToWrite() == 0);
+            });
+        };
+        if (!waitUntil([&] { return sent() && refused() == count - held; }))
+            return false;
+        return std::all_of(opened.begin(), opened.end(), [](Held *h) {
+            return rawStatus(h->received) == 503 || h->received.isEmpty();
+        });
+    };
+    const auto messageFrom = [&](const char *from, const char *content) {
+        const QByteArray body = compactJson(
+            sealedBody(aliceIdentity, bobIdentity, purpose::message, Json{{"content", content}}));
+        const RawExchange exchange = rawHttpExchange(
+            bob.port(),
+            "POST /message HTTP/1.1\r\nHost: peer\r\nContent-Type: application/json\r\n"
+            "Content-Length: " +
+                QByteArray::number(body.size()) + "\r\n\r\n" + body,
+            std::chrono::seconds(10), QHostAddress::LocalHost,
+            QHostAddress(QString::fromLatin1(from)));
+        return rawStatus(exchange.received);
+    };
+
+    // One device tries eight: two are held, the others refused before any
+    // byte of them is read; its own and another device's messages pass.
+    EXPECT_TRUE(holdsLargeFrames("127.0.0.1", 8, 2));
+    EXPECT_EQ(messageFrom("127.0.0.2", "from another device"), 200);
+    EXPECT_EQ(messageFrom("127.0.0.1", "beside its own frames"), 200);
+    // More devices fill what large bodies may use; small ones still pass.
+    EXPECT_TRUE(holdsLargeFrames("127.0.0.3", 2, 2));
+    EXPECT_TRUE(holdsLargeFrames("127.0.0.4", 2, 2));
+    EXPECT_TRUE(holdsLargeFrames("127.0.0.5", 2, 1));
+    EXPECT_EQ(messageFrom("127.0.0.2", "while large bodies fill the rest"), 200);
     settle();
-    EXPECT_EQ(bob.recorder->published(), 0);
+    QStringList filed;
+    for (const IncomingMessage &message : bob.recorder->messages)
+        filed.append(message.content);
+    EXPECT_EQ(filed, (QStringList{QStringLiteral("from another device"),
+                                  QStringLiteral("beside its own frames"),
+                                  QStringLiteral("while large bodies fill the rest")}));
+    EXPECT_TRUE(bob.recorder->frames.isEmpty());
 }
 
 TEST(LocalHttpServerAvatar, ServesTheImageWithItsTypeAndVersion)

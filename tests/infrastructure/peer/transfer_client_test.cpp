@@ -10,8 +10,10 @@
 #include "support/await.h"
 #include "support/temp_folder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -418,6 +420,45 @@ TEST(PeerHttpClient, AClientClosedMidRequestEndsTheRequest)
     client.reset();
     EXPECT_EQ(failureOf([&] { await(std::move(request), 5s); }),
               u"The request was dropped: its client was closed.");
+}
+
+// Threads of this process now.
+qsizetype threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task"))
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+        .size();
+}
+
+// Peer requests made at once (a flood of joins or sightings answered) share
+// the thread's one network manager: the process does not grow a network
+// thread per request.
+TEST(PeerHttpClient, RequestsAtOnceShareOneNetworkThread)
+{
+    ScriptedPeer peer;
+    const QUrl url(QStringLiteral("http://%1/held").arg(peer.endpoint()));
+    {
+        PeerHttpClient first;
+        EXPECT_EQ(await(first.get(url)).status, 200);
+    }
+    const qsizetype before = threadCount();
+    peer.silent = true;
+    std::vector<std::unique_ptr<PeerHttpClient>> clients;
+    std::vector<QCoro::Task<PeerHttpResponse>> requests;
+    for (int i = 0; i < 64; ++i) {
+        clients.push_back(std::make_unique<PeerHttpClient>());
+        requests.push_back(clients.back()->get(url));
+    }
+    ASSERT_TRUE(waitUntil([&] { return peer.seen.size() >= 3; }));
+    const qsizetype during = threadCount();
+    EXPECT_LE(during - before, 2) << before << " threads before, " << during << " during";
+    std::printf("64 peer requests at once: %lld threads before, %lld during\n", qlonglong(before),
+                qlonglong(during));
+    // Their clients going ends every request, held or still queued.
+    clients.clear();
+    for (auto &request : requests)
+        EXPECT_EQ(failureOf([&] { await(std::move(request), 5s); }),
+                  u"The request was dropped: its client was closed.");
 }
 
 } // namespace

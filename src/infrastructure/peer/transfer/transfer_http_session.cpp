@@ -1,6 +1,7 @@
 #include "infrastructure/peer/transfer/transfer_http_session.h"
 
 #include "infrastructure/http/http_response_parser.h"
+#include "infrastructure/peer/peer_network_manager.h"
 #include "platform/async.h"
 
 #include <QNetworkAccessManager>
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
 namespace vantrel {
@@ -50,30 +50,6 @@ QByteArray requestHead(const QByteArray &method, const QUrl &url,
 
 } // namespace
 
-namespace {
-
-// One manager per thread serves every session: a manager of its own per file
-// would start and stop a network thread for each of thousands of small files.
-QNetworkAccessManager &sharedManager()
-{
-    thread_local QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager;
-        manager->setProxy(QNetworkProxy::NoProxy);
-        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        // Gone with the application (or the thread) that used it.
-        QCoreApplication *application = QCoreApplication::instance();
-        if (application && QThread::currentThread() == application->thread())
-            manager->setParent(application);
-        else
-            QObject::connect(QThread::currentThread(), &QThread::finished, manager,
-                             &QObject::deleteLater);
-    }
-    return *manager;
-}
-
-} // namespace
-
 TransferHttpSession::TransferHttpSession() = default;
 
 TransferHttpSession::~TransferHttpSession()
@@ -104,7 +80,7 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, Q
                          QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    QNetworkAccessManager &manager = sharedManager();
+    QNetworkAccessManager &manager = peerNetworkManager();
     QNetworkReply *raw = body ? manager.sendCustomRequest(request, method, body)
                               : manager.sendCustomRequest(request, method, bytes);
     std::erase_if(_replies, [](const QPointer<QNetworkReply> &reply) { return !reply; });

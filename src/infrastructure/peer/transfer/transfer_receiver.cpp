@@ -214,11 +214,8 @@ void TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest 
     // a real device out by naming its key.
     const QString address =
         QStringLiteral("addr:") + unmappedAddress(request.remoteAddress()).toString();
-    const QString pair = claimed + QStringLiteral("@") + address;
-    const auto locked = [&] {
-        return _pinFailures.value(pair) >= pinAttemptLimit ||
-               _pinFailures.value(address) >= pinAttemptLimit;
-    };
+    const QStringList keys{claimed + QStringLiteral("@") + address, address};
+    const auto locked = [&] { return _pinAttempts.isHeld(keys, _clock->now()); };
     if (locked())
         throw HttpRouteError(429, QLatin1String(protocol::error::receivePinLocked));
     const QString pin =
@@ -229,12 +226,10 @@ void TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest 
         throw HttpRouteError(403, QLatin1String(protocol::error::receivePinRequired));
     const QString digest = pinDigest(pin, _settings.pinSalt);
     if (crypto::constantTimeEquals(digest.toLatin1(), _settings.pinHash.toLatin1())) {
-        _pinFailures.remove(pair);
-        _pinFailures.remove(address);
+        _pinAttempts.recordSuccess(keys);
         return;
     }
-    ++_pinFailures[pair];
-    ++_pinFailures[address];
+    _pinAttempts.recordFailure(keys, _clock->now());
     if (locked())
         throw HttpRouteError(429, QLatin1String(protocol::error::receivePinLocked));
     throw HttpRouteError(403, QLatin1String(protocol::error::receivePinInvalid));

@@ -16,6 +16,7 @@
 #include "infrastructure/peer/transfer/accepted_upload.h"
 #include "infrastructure/peer/transfer/transfer_resume_store.h"
 #include "platform/async.h"
+#include "platform/attempt_throttle.h"
 #include "platform/clock.h"
 #include "platform/json.h"
 
@@ -220,7 +221,8 @@ private:
     SerialQueue _chains;
     QHash<QString, std::shared_ptr<PendingFileOffer>> _pendingOffers;
     QHash<QString, BatchFileOfferDecision> _batchDecisions;
-    QHash<QString, int> _pinFailures;
+    // A sender or address that failed the PIN this many times is refused for good.
+    AttemptThrottle _pinAttempts{{.freeFailures = pinAttemptLimit - 1}};
     QHash<QString, UploadPtr> _acceptedUploads;
     QHash<QString, CompletedUploadReceipt> _completedUploads;
     QHash<QString, CancelledUploadReceipt> _cancelledUploads;

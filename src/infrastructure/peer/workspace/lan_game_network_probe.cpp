@@ -1,6 +1,7 @@
 #include "infrastructure/peer/workspace/lan_game_network_probe.h"
 
 #include "infrastructure/http/http_route_error.h"
+#include "infrastructure/peer/peer_network_manager.h"
 #include "platform/async.h"
 #include "platform/crypto.h"
 #include "platform/errors.h"
@@ -8,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
@@ -52,15 +52,13 @@ void readStatusDocument(const QByteArray &bytes, Observation &seen)
     seen.localNetworkOnly = readOptionalBool(document, "localNetworkOnly");
 }
 
-// GET the status document: no proxy, no redirects, a connection time-out, an
-// overall deadline and a body cap. Failures end up in `error`; what was read
-// before a failure stays.
+// GET the status document over the thread's peer network manager (no proxy,
+// no redirects) with a connection time-out, an overall deadline and a body
+// cap. Failures end up in `error`; what was read before a failure stays.
 QCoro::Task<Observation> fetchStatus(QUrl url)
 {
     Observation seen;
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QNetworkAccessManager &manager = peerNetworkManager();
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);

@@ -1,0 +1,86 @@
+#include "application/guandan/guandan_lobby_rooms.h"
+
+namespace vantrel {
+
+std::optional<GuandanOfflineRoom> GuandanLobbyRooms::listable(GuandanOfflineRoom room)
+{
+    if (room.id.isEmpty() || room.id.size() > maxIdLength ||
+        room.hostDeviceId.value_or(QString()).size() > maxIdLength)
+        return std::nullopt;
+    room.title.truncate(maxTitleLength);
+    room.hostName.truncate(maxTitleLength);
+    room.levelLabel.truncate(maxLabelLength);
+    room.statusLabel.truncate(maxLabelLength);
+    // A challenge no host draws could never be signed over usefully.
+    if (room.joinChallengeNonce && room.joinChallengeNonce->size() > maxNonceLength)
+        room.joinChallengeNonce.reset();
+    return room;
+}
+
+bool GuandanLobbyRooms::put(const GuandanOfflineRoom &advertised, const QString &hostDeviceId,
+                            const QDateTime &now, QStringList *gone)
+{
+    auto room = listable(advertised);
+    if (!room || hostDeviceId.isEmpty() || hostDeviceId.size() > maxIdLength)
+        return false;
+    const QString id = room->id;
+    // A room that moved to another host leaves the old host's share.
+    _rooms.insert(id, std::move(*room));
+    _hosts.insert(id, {hostDeviceId, now});
+    const auto drop = [&](const std::optional<QString> &roomId) {
+        if (!roomId)
+            return false;
+        remove(*roomId);
+        if (gone)
+            gone->append(*roomId);
+        return true;
+    };
+    const auto ofHost = [&](const Listing &listing) {
+        return listing.hostDeviceId == hostDeviceId;
+    };
+    qsizetype hostRooms = 0;
+    for (const Listing &listing : std::as_const(_hosts))
+        hostRooms += ofHost(listing) ? 1 : 0;
+    for (; hostRooms > roomsPerHost; --hostRooms) {
+        if (!drop(leastRecent(id, ofHost)))
+            break;
+    }
+    while (_rooms.size() > maxRooms) {
+        if (!drop(leastRecent(id, [](const Listing &) { return true; })))
+            break;
+    }
+    return true;
+}
+
+bool GuandanLobbyRooms::remove(const QString &roomId)
+{
+    _hosts.remove(roomId);
+    return _rooms.remove(roomId);
+}
+
+QStringList GuandanLobbyRooms::removeStale(const QDateTime &now)
+{
+    const QDateTime oldest = now.addSecs(-staleAfter.count());
+    QStringList gone;
+    for (auto it = _hosts.cbegin(); it != _hosts.cend(); ++it) {
+        if (it->heardAt < oldest)
+            gone.append(it.key());
+    }
+    for (const QString &roomId : std::as_const(gone))
+        remove(roomId);
+    return gone;
+}
+
+void GuandanLobbyRooms::clear()
+{
+    _rooms.clear();
+    _hosts.clear();
+}
+
+std::optional<QString> GuandanLobbyRooms::hostOf(const QString &roomId) const
+{
+    const auto found = _hosts.constFind(roomId);
+    return found == _hosts.constEnd() ? std::nullopt : std::optional<QString>(found->hostDeviceId);
+}
+
+} // namespace vantrel

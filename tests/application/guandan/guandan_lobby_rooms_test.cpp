@@ -1,0 +1,92 @@
+// The Guandan lobby's bounds: texts a screen can show, a few rooms per host
+// (its newest win), a total across hosts (the least recently heard goes),
+// rooms that stop being advertised go, and ids too long to be real are not
+// listed.
+#include "application/guandan/guandan_lobby_rooms.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime start(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+
+GuandanOfflineRoom advert(const QString &id)
+{
+    GuandanOfflineRoom room;
+    room.id = id;
+    room.playerCount = 1;
+    return room;
+}
+
+QStringList idsOf(const GuandanLobbyRooms &lobby)
+{
+    return lobby.rooms().keys();
+}
+
+TEST(GuandanLobbyRooms, TextsAreCutAndRoomsWithIdsTooLongAreNotListed)
+{
+    GuandanLobbyRooms lobby;
+    GuandanOfflineRoom room = advert(u"r"_s);
+    room.title = QString(5000, u'题');
+    room.hostName = QString(5000, u'h');
+    room.levelLabel = QString(5000, u'l');
+    room.statusLabel = QString(5000, u's');
+    room.joinChallengeNonce = QString(5000, u'0');
+    ASSERT_TRUE(lobby.put(room, u"host"_s, start));
+    const GuandanOfflineRoom *listed = lobby.find(u"r"_s);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->title, QString(GuandanLobbyRooms::maxTitleLength, u'题'));
+    EXPECT_EQ(listed->hostName.size(), GuandanLobbyRooms::maxTitleLength);
+    EXPECT_EQ(listed->levelLabel.size(), GuandanLobbyRooms::maxLabelLength);
+    EXPECT_EQ(listed->statusLabel.size(), GuandanLobbyRooms::maxLabelLength);
+    EXPECT_FALSE(listed->joinChallengeNonce);
+
+    const QString longId(GuandanLobbyRooms::maxIdLength + 1, u'x');
+    GuandanOfflineRoom namingLongHost = advert(u"n"_s);
+    namingLongHost.hostDeviceId = longId;
+    EXPECT_FALSE(lobby.put(advert(longId), u"host"_s, start));
+    EXPECT_FALSE(lobby.put(advert(u"h"_s), longId, start));
+    EXPECT_FALSE(lobby.put(namingLongHost, u"host"_s, start));
+    EXPECT_EQ(idsOf(lobby), QStringList{u"r"_s});
+}
+
+TEST(GuandanLobbyRooms, AHostKeepsItsNewestRoomsAndTheTotalDropsTheLeastRecentlyHeard)
+{
+    GuandanLobbyRooms lobby;
+    QDateTime now = start;
+    const auto put = [&](const QString &id, const QString &host) {
+        now = now.addSecs(1);
+        QStringList gone;
+        EXPECT_TRUE(lobby.put(advert(id), host, now, &gone));
+        return gone;
+    };
+    put(u"a1"_s, u"a"_s);
+    put(u"a2"_s, u"a"_s);
+    // Heard again: a1 is now a's newest, and keeps its place in the list.
+    put(u"a1"_s, u"a"_s);
+    EXPECT_EQ(put(u"a3"_s, u"a"_s), QStringList{u"a2"_s});
+    EXPECT_EQ(idsOf(lobby), (QStringList{u"a1"_s, u"a3"_s}));
+
+    // Many hosts: past the total, the room heard from least recently goes.
+    for (int i = 0; i < GuandanLobbyRooms::maxRooms - 2; ++i)
+        put(u"r"_s + QString::number(i), u"h"_s + QString::number(i));
+    EXPECT_EQ(lobby.size(), GuandanLobbyRooms::maxRooms);
+    put(u"a1"_s, u"a"_s);
+    EXPECT_EQ(put(u"late"_s, u"late-host"_s), QStringList{u"a3"_s});
+    EXPECT_EQ(lobby.size(), GuandanLobbyRooms::maxRooms);
+    EXPECT_TRUE(lobby.contains(u"a1"_s));
+    EXPECT_EQ(lobby.hostOf(u"late"_s), u"late-host"_s);
+
+    // A room no longer advertised goes once stale; one heard recently stays.
+    now = now.addSecs(GuandanLobbyRooms::staleAfter.count() - 1);
+    put(u"r5"_s, u"h5"_s);
+    const QStringList gone = lobby.removeStale(now.addSecs(2));
+    EXPECT_EQ(gone.size(), GuandanLobbyRooms::maxRooms - 1);
+    EXPECT_EQ(idsOf(lobby), QStringList{u"r5"_s});
+    EXPECT_FALSE(lobby.hostOf(u"a1"_s));
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+// A device that does not play fair against a real Guandan host, each in its
+// own network namespace: the host is a whole application controller with
+// the session screen and the hub's room lists (guandan_peer), the hostile
+// device forges sightings, adverts and joins (hostile_lan_peer) and counts
+// what the host sends it. The host's memory, threads and open files are
+// read before, during and after each flood and printed.
+#include "support/controller_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <cstdio>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString hostileProgram = QStringLiteral(VANTREL_HOSTILE_LAN_PEER);
+
+struct Stats
+{
+    qint64 rssKiB = 0;
+    qint64 threads = 0;
+    qint64 files = 0;
+};
+
+Stats statsOf(ControllerProcess &peer)
+{
+    const Json answer = peer.command(Json{{"cmd", "stats"}});
+    return {answer.value("rssKiB", qint64(0)), answer.value("threads", qint64(0)),
+            answer.value("files", qint64(0))};
+}
+
+void report(const char *what, const Stats &before, const Stats &during, const Stats &after)
+{
+    std::printf("%s: rss %lld/%lld/%lld MiB, threads %lld/%lld/%lld, open files %lld/%lld/%lld "
+                "(before/during/after)\n",
+                what, before.rssKiB / 1024, during.rssKiB / 1024, after.rssKiB / 1024,
+                before.threads, during.threads, after.threads, before.files, during.files,
+                after.files);
+}
+
+void expectBounded(const Stats &before, const Stats &other, const char *when)
+{
+    EXPECT_LT(other.threads, before.threads + 16) << when;
+    EXPECT_LT(other.files, before.files + 64) << when;
+}
+
+// The host's own sends and pulls have all ended.
+bool hostIsIdle(ControllerProcess &host)
+{
+    return waitUntil(
+        [&] {
+            const Json hub = host.command(Json{{"cmd", "hub"}});
+            return hub.value("outbox", 0) == 0 && hub.value("sending", 0) == 0 &&
+                   hub.value("pulls", 0) == 0;
+        },
+        30s);
+}
+
+class GuandanLanHostileNetns : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!net.isReady())
+            GTEST_SKIP() << net.error().toStdString();
+        host.program = QStringLiteral(VANTREL_GUANDAN_PEER);
+        ASSERT_TRUE(host.start(net, 0, net.peerFolder(0) + u"/app"_s)) << host.error.toStdString();
+        hostile.program = hostileProgram;
+        ASSERT_TRUE(hostile.start(net, 1, net.peerFolder(1), {u"--address"_s, net.address(1)}))
+            << hostile.error.toStdString();
+        const QString endpoint = net.address(0) + u':' + QString::number(host.port);
+        const Json target = hostile.command(Json{{"cmd", "target"}, {"endpoint", endpoint}});
+        ASSERT_EQ(target["ok"], true) << target.dump();
+    }
+
+    QString hostRoom(const std::optional<QString> &password = std::nullopt)
+    {
+        Json command{{"cmd", "host"}};
+        if (password)
+            command["password"] = *password;
+        const Json hosted = host.command(command);
+        EXPECT_EQ(hosted["ok"], true) << host.log().toStdString();
+        return text(hosted, "room");
+    }
+
+    qint64 requestsToHostile()
+    {
+        return hostile.command(Json{{"cmd", "count"}}).value("requests", qint64(0));
+    }
+
+    NetnsHarness net{3};
+    ControllerProcess host;
+    ControllerProcess hostile;
+};
+
+// Two hundred sightings of new devices, all at the hostile device: the host
+// advertises to and pulls each newcomer once, not every device at every
+// sighting, and a real device still joins its table.
+TEST_F(GuandanLanHostileNetns, SightingsCostTheHostAFewRequestsEachAndARealDeviceStillJoins)
+{
+    const QString room = hostRoom();
+    const Stats before = statsOf(host);
+    const qint64 requestsBefore = requestsToHostile();
+    constexpr int sightings = 200;
+    const Json sighted =
+        hostile.command(Json{{"cmd", "sight"}, {"count", sightings}, {"everyMs", 20}});
+    ASSERT_EQ(sighted["ok"], true) << sighted.dump();
+    const Stats during = statsOf(host);
+    ASSERT_TRUE(hostIsIdle(host)) << host.log().toStdString();
+    const qint64 requests = requestsToHostile() - requestsBefore;
+    std::printf("%d sightings: the host sent %lld requests (%.1f per sighting)\n", sightings,
+                requests, double(requests) / sightings);
+    EXPECT_LE(requests, 4 * sightings);
+
+    ControllerProcess joiner;
+    joiner.program = QStringLiteral(VANTREL_GUANDAN_PEER);
+    ASSERT_TRUE(joiner.start(net, 2, net.peerFolder(2) + u"/app"_s)) << joiner.error.toStdString();
+    ASSERT_TRUE(joiner.seesDevice(host.id, net.address(0))) << joiner.log().toStdString();
+    ASSERT_EQ(joiner.command(Json{{"cmd", "join"}, {"room", room}, {"host", host.id}})["ok"], true)
+        << joiner.log().toStdString();
+    EXPECT_TRUE(joiner.waitFor([&](const Json &event) {
+        return isEvent(event, "table") && text(event, "room") == room &&
+               !text(event, "player").isEmpty() && event["players"].size() == 2;
+    })) << joiner.log().toStdString();
+    const Stats after = statsOf(host);
+    report("sightings", before, during, after);
+    expectBounded(before, during, "during");
+    expectBounded(before, after, "after");
+}
+
+// Fifty-five identities ask to watch at once: the table seats its few
+// watchers and refuses the rest before any work.
+TEST_F(GuandanLanHostileNetns, AJoinFloodSeatsTheTablesWatchersAndRefusesTheRest)
+{
+    const QString room = hostRoom();
+    const Stats before = statsOf(host);
+    const Json joined = hostile.command(Json{{"cmd", "joins"}, {"room", room}, {"count", 55}});
+    ASSERT_EQ(joined["ok"], true) << joined.dump();
+    const Stats during = statsOf(host);
+    const Json reasons = joined["reasons"];
+    std::printf("55 joins: %s\n", reasons.dump().c_str());
+    EXPECT_EQ(reasons.value("admitted", 0), 8) << reasons.dump();
+    EXPECT_EQ(reasons.value("join_unavailable", 0), 47) << reasons.dump();
+    ASSERT_TRUE(hostIsIdle(host)) << host.log().toStdString();
+    const Stats after = statsOf(host);
+    report("joins", before, during, after);
+    expectBounded(before, during, "during");
+    expectBounded(before, after, "after");
+}
+
+// Guessing a room's 4-digit password online: one signed join buys one guess,
+// a replayed signature is refused, and wrong guesses hold the device and its
+// address back longer each time, new identities from that address included.
+TEST_F(GuandanLanHostileNetns, PasswordGuessesAreHeldBackAndASignatureServesOneGuess)
+{
+    const QString room = hostRoom(u"0300"_s);
+    // The same signature twice: the second is refused for its spent
+    // challenge, whatever password it carries.
+    const Json replayed =
+        hostile.command(Json{{"cmd", "replay"}, {"room", room}, {"password", "9999"}});
+    ASSERT_EQ(replayed["ok"], true) << replayed.dump();
+    EXPECT_EQ(replayed["first"], "password_incorrect") << replayed.dump();
+    EXPECT_EQ(replayed["second"], "invalid_device_identity") << replayed.dump();
+
+    // One identity guessing as fast as the host answers, each guess signed
+    // over a fresh challenge: after the free guesses come holds of 2 s, 4 s.
+    const Json guessed = hostile.command(Json{{"cmd", "guess"}, {"room", room}, {"seconds", 5}});
+    ASSERT_EQ(guessed["ok"], true) << guessed.dump();
+    std::printf("one identity guessing for 5 s: %s\n", guessed.dump().c_str());
+    EXPECT_EQ(guessed["admitted"], false);
+    EXPECT_LE(guessed["reasons"].value("password_incorrect", 0), 5) << guessed.dump();
+
+    // New identities from the same address are held back with it.
+    const Json sybil =
+        hostile.command(Json{{"cmd", "guess"}, {"room", room}, {"seconds", 3}, {"fresh", true}});
+    ASSERT_EQ(sybil["ok"], true) << sybil.dump();
+    std::printf("a new identity per guess for 3 s: %s\n", sybil.dump().c_str());
+    EXPECT_EQ(sybil["admitted"], false);
+    EXPECT_LE(sybil["reasons"].value("password_incorrect", 0), 1) << sybil.dump();
+}
+
+// Forty adverts of rooms with titles of a megabyte from one device (a
+// hundred of 4 MB once took a program past 900 MB for good): the hub and the
+// session's lobby keep its newest rooms with titles a screen can show, and
+// the host keeps no more memory than a few of them would take.
+TEST_F(GuandanLanHostileNetns, AdvertsWithHugeTitlesKeepTheNewestRoomsWithShortTitles)
+{
+    const Stats before = statsOf(host);
+    Stats during;
+    // In rounds of ten, each answered within a command's time.
+    for (int first = 0; first < 40; first += 10) {
+        const Json sent = hostile.command(
+            Json{{"cmd", "adverts"}, {"first", first}, {"count", 10}, {"bytes", 1024 * 1024}});
+        ASSERT_EQ(sent["ok"], true) << sent.dump();
+        EXPECT_EQ(sent["refused"], 0) << sent.dump();
+        const Stats now = statsOf(host);
+        during.rssKiB = std::max(during.rssKiB, now.rssKiB);
+        during.threads = std::max(during.threads, now.threads);
+        during.files = std::max(during.files, now.files);
+    }
+    Json hub;
+    ASSERT_TRUE(waitUntil([&] {
+        hub = host.command(Json{{"cmd", "hub"}});
+        return hub["rooms"].size() == 2 && hub.value("lobby", 0) == 2;
+    })) << hub.dump();
+    for (const Json &room : hub["rooms"])
+        EXPECT_LE(text(room, "title").size(), 48) << text(room, "id").toStdString();
+    EXPECT_EQ(text(hub["rooms"][0], "id"), u"flood-38"_s);
+    EXPECT_EQ(text(hub["rooms"][1], "id"), u"flood-39"_s);
+    const Stats after = statsOf(host);
+    report("adverts", before, during, after);
+    expectBounded(before, after, "after");
+    EXPECT_LT(after.rssKiB, before.rssKiB + 64 * 1024);
+}
+
+} // namespace
