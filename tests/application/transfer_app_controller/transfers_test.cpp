@@ -19,6 +19,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 
@@ -364,6 +365,46 @@ TEST_F(TransfersTest, PauseResumeAndDeleteActOnARunningSend)
     EXPECT_TRUE(hasStatus(receiver, thirdId, FileTransferStatus::cancelled));
     await(std::move(third), std::chrono::seconds(60));
     EXPECT_EQ(transferOf(sender, thirdId)->errorMessage, u"Transfer cancelled.");
+}
+
+// The receiver learns nothing of a sender's pause: within a few seconds its
+// record says paused (no speed) instead of running on at its last speed, and
+// it runs again when the sender resumes.
+TEST_F(TransfersTest, ASendersPauseShowsOnTheReceiverWithinSeconds)
+{
+    ControllerSide senderSide, receiverSide;
+    TransferAppController &receiver = receiving(receiverSide);
+    TransferAppController &sender = senderSide.started();
+    const QString big = senderSide.path(u"paused.bin"_s);
+    writeBytes(big, 160 * 1024 * 1024, 'p');
+
+    QCoro::Task<void> send = sender.sendFile(deviceOf(receiver), big);
+    const QString id = sender.transfers().first().id;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto task = transferOf(receiver, id);
+        return task && task->status == FileTransferStatus::transferring &&
+               task->transferredBytes > 0;
+    }));
+    sender.pauseTransfer(id);
+    ASSERT_TRUE(hasStatus(sender, id, FileTransferStatus::paused));
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(waitUntil([&] { return hasStatus(receiver, id, FileTransferStatus::paused); },
+                          std::chrono::seconds(10)));
+    EXPECT_LT(shown.elapsed(), 6000);
+    EXPECT_EQ(transferOf(receiver, id)->speedBytesPerSecond, 0);
+
+    const qint64 pausedAt = transferOf(receiver, id)->transferredBytes;
+    await(sender.resumeTransfer(id));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto task = transferOf(receiver, id);
+        return task->status == FileTransferStatus::transferring &&
+               task->transferredBytes > pausedAt;
+    }));
+    // The rest of the file is not the point here.
+    sender.cancelTransfer(id);
+    await(std::move(send), std::chrono::seconds(60));
+    EXPECT_TRUE(waitUntil([&] { return hasStatus(receiver, id, FileTransferStatus::cancelled); }));
 }
 
 // A failed send over the nearby link is sent again by itself when its device
