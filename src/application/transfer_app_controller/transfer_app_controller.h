@@ -644,6 +644,8 @@ private:
         qint64 bytes = 0;
         QDateTime at;
         qint64 speed = 0;
+        // What the receiver held when this run of the send began.
+        qint64 resumed = 0;
     };
     static QList<TransferFileItem> fileTransferItems(const QStringList &files,
                                                      const std::optional<QString> &rootDirectory);
@@ -683,8 +685,10 @@ private:
                                                  std::shared_ptr<FileTransferControl> control);
     FileTransferTask taskWithProgress(const FileTransferTask &task, FileTransferStatus status,
                                       qint64 bytes);
-    // The record of a send that ended with `error`: rejected, cancelled or failed.
-    static FileTransferTask outcomeOf(const FileTransferTask &task, const std::exception &error);
+    // The record of a send that ended with `error`: rejected, cancelled or
+    // failed, with the bytes the receiver acknowledged so far (what a retry
+    // goes on from).
+    FileTransferTask outcomeOf(const FileTransferTask &task, const std::exception &error) const;
     // The offline link's send; a record id given continues that record.
     QCoro::Task<FileTransferTask> sendOfflineFile(RemoteDevice device, QString path,
                                                   std::optional<MessageKind> messageKind,

@@ -327,7 +327,12 @@ TEST_F(TransfersTest, PauseResumeAndDeleteActOnARunningSend)
 
     QCoro::Task<void> send = sender.sendFile(deviceOf(receiver), big);
     const QString id = sender.transfers().first().id;
-    ASSERT_TRUE(waitUntil([&] { return hasStatus(sender, id, FileTransferStatus::transferring); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto task = transferOf(sender, id);
+        return task && task->status == FileTransferStatus::transferring &&
+               task->transferredBytes > 0;
+    }));
+    EXPECT_EQ(transferOf(sender, id)->resumedBytes, 0) << "a first send resumes nothing";
     sender.pauseTransfer(id);
     EXPECT_TRUE(hasStatus(sender, id, FileTransferStatus::paused));
     const qint64 pausedAt = transferOf(sender, id)->transferredBytes;
@@ -470,6 +475,12 @@ TEST_F(TransfersTest, ARetryAfterTheReceiverRestartedResumesFromItsBytes)
     await(std::move(send), std::chrono::seconds(120));
     const FileTransferTask failed = *transferOf(sender, id);
     ASSERT_EQ(failed.status, FileTransferStatus::failed);
+    // The failed record keeps how far the receiver got: that is where the
+    // recovery text says the retry goes on from.
+    const qint64 held = QFileInfo(receiverSide.path(u"received/resume.bin"_s)).size();
+    EXPECT_GT(failed.transferredBytes, 0);
+    EXPECT_LE(failed.transferredBytes, held);
+    EXPECT_EQ(failed.resumedBytes, 0);
 
     receiver = &receiverSide.started();
     RemoteDevice moved = deviceOf(*receiver);
@@ -478,6 +489,7 @@ TEST_F(TransfersTest, ARetryAfterTheReceiverRestartedResumesFromItsBytes)
     const FileTransferTask done = *transferOf(sender, id);
     EXPECT_EQ(done.status, FileTransferStatus::completed) << done.errorMessage->toStdString();
     EXPECT_EQ(done.remotePort, moved.port);
+    EXPECT_EQ(done.resumedBytes, held);
     ASSERT_TRUE(waitUntil([&] { return hasStatus(*receiver, id, FileTransferStatus::completed); }));
     // The new send went on in the partial file the receiver kept.
     EXPECT_EQ(*transferOf(*receiver, id)->localPath, receiverSide.path(u"received/resume.bin"_s));
