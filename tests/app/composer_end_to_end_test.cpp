@@ -7,6 +7,10 @@
 #include "plugins/host_plugins.h"
 #include "presentation/dashboard/composer/composer_actions.h"
 #include "presentation/dashboard/transfer_dashboard.h"
+#include "presentation/kit/round_button.h"
+#include "presentation/widgets/chat_composer.h"
+#include "presentation/widgets/chat_message_list.h"
+#include "presentation/widgets/chat_timeline_model.h"
 #include "support/await.h"
 #include "support/temp_folder.h"
 
@@ -186,6 +190,29 @@ TEST_F(ComposerEndToEnd, FilesPickedInTheHostsDialogAreSent)
     }
     EXPECT_EQ(readFile(receivedFile(receiverSide.path(u"received"_s), u"notes.txt"_s)),
               "picked in the dialog");
+}
+
+// A message to a device that blocked this one is not shown as sent: the
+// composer says it was not delivered and keeps the text, the conversation
+// gets no bubble, and the other device has nothing.
+TEST_F(ComposerEndToEnd, AMessageToADeviceThatBlockedThisOneShowsAsNotDelivered)
+{
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    start(std::make_shared<FolderPicker>(), std::nullopt);
+    await(receiver->blockDevice(deviceOf(*sender, address)));
+
+    dashboard->composer()->setText(u"hello?"_s);
+    dashboard->composer()->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dashboard->state().messageError.has_value(); }));
+    EXPECT_EQ(dashboard->state().messageError,
+              TransferStrings(TransferLanguage::english).messageNotDelivered());
+    EXPECT_TRUE(dashboard->composer()->errorPanel()->isVisible());
+    EXPECT_EQ(dashboard->composer()->text(), u"hello?"_s);
+    EXPECT_FALSE(dashboard->state().isSendingMessage);
+    EXPECT_TRUE(sender->messages().isEmpty());
+    EXPECT_EQ(dashboard->messageList()->timelineModel()->rowCount(), 0);
+    EXPECT_TRUE(receiver->messages().isEmpty());
 }
 
 } // namespace

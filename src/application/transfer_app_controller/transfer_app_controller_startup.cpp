@@ -338,6 +338,9 @@ LocalHttpServer *TransferAppController::createHttpService(const DeviceIdentity &
     arguments.receivePinSalt = _settings.receivePinSalt;
     arguments.requirePinForUntrustedDevices = _settings.requirePinForUntrustedDevices;
     arguments.trustedDevices = trustedDevicesForStorage();
+    arguments.isBlocked = [self = QPointer(this)](const QString &deviceId) {
+        return self && self->isBlocked(deviceId);
+    };
     for (const LanGameRoute &route : lanGameRoutes())
         arguments.snapshotProviders[route.game] = snapshotForwarder(route.game);
     return new LocalHttpServer(std::move(arguments), this);

@@ -65,6 +65,9 @@ public:
         bool requirePinForUntrustedDevices = false;
         QList<TrustedDevice> trustedDevices;
         QString instanceId;
+        // Whether the user blocked the device: its messages are refused, so
+        // its sender learns they were not delivered.
+        std::function<bool(const QString &deviceId)> isBlocked;
     };
 
     explicit LocalHttpServer(Arguments arguments, QObject *parent = nullptr);
@@ -209,6 +212,7 @@ private:
     QHash<QString, QString> _trustedPublicKeys;
     QHash<QString, QString> _seenPublicKeys;
     QString _instanceId;
+    std::function<bool(const QString &deviceId)> _isBlocked;
     // Hands completed received images to the platform's gallery.
     std::unique_ptr<ReceivedMediaSaver> _mediaSaver;
     HttpRouter _router;

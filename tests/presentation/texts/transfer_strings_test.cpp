@@ -73,15 +73,16 @@ TEST(TransferLanguageCode, StoredCodesAndNativeNamesFollowTheSettingsOrder)
 
 TEST(TransferStrings, EveryKeyHasItsOwnTextExactlyInTheLanguagesOfItsSet)
 {
-    // 333 plain keys, four of them lists: 305 in English, Spanish, Japanese and
-    // Chinese, 22 in all seven, 3 without Spanish, 3 only in Chinese.
+    // 334 plain keys, four of them lists: 306 in English, Spanish, Japanese and
+    // Chinese (the not-delivered notice of a refused message among them), 22
+    // in all seven, 3 without Spanish, 3 only in Chinese.
     std::map<LanguageSet, int> perSet;
     for (const LanguageSet set : kTextKeySets)
         ++perSet[set];
     for (const LanguageSet set : kListKeySets)
         ++perSet[set];
-    EXPECT_EQ(kTextKeyCount + kListKeyCount, 333u);
-    EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 305);
+    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u);
+    EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 306);
     EXPECT_EQ(perSet[LanguageSet::all], 22);
     EXPECT_EQ(perSet[LanguageSet::enJaZh], 3);
     EXPECT_EQ(perSet[LanguageSet::enZh], 3);

@@ -1,5 +1,6 @@
 #include "presentation/dashboard/composer/composer_actions.h"
 
+#include "infrastructure/peer/message_refused_error.h"
 #include "platform/async.h"
 #include "platform/background.h"
 #include "platform/crypto.h"
@@ -29,6 +30,14 @@ bool isPartialGroupDelivery(const std::exception &error)
 {
     const auto *state = dynamic_cast<const StateError *>(&error);
     return state && state->text().startsWith(u"Some group members could not be reached: ");
+}
+
+// A message the receiver refused was not delivered: said in the interface's words.
+QString messageFailureText(const std::exception &failure, const TransferStrings &strings)
+{
+    if (dynamic_cast<const MessageRefusedError *>(&failure))
+        return strings.messageNotDelivered();
+    return failureDisplayText(failure);
 }
 
 } // namespace
@@ -198,6 +207,7 @@ QCoro::Task<void> ComposerActions::sendMessage()
         s.isSendingMessage = true;
         s.messageError.reset();
     });
+    const TransferStrings words = strings();
     std::optional<QString> error;
     bool sent = false;
     try {
@@ -206,7 +216,7 @@ QCoro::Task<void> ComposerActions::sendMessage()
         co_await std::move(send);
         sent = true;
     } catch (const std::exception &failure) {
-        error = failureDisplayText(failure);
+        error = messageFailureText(failure, words);
         sent = isPartialGroupDelivery(failure);
     }
     if (!self || !_dashboard)
@@ -233,13 +243,14 @@ QCoro::Task<void> ComposerActions::sendSticker(QString sticker)
         s.isSendingMessage = true;
         s.messageError.reset();
     });
+    const TransferStrings words = strings();
     std::optional<QString> error;
     try {
         auto send = target.group ? seam().sendGroupSticker(*target.group, sticker)
                                  : seam().sendSticker(*target.device, sticker);
         co_await std::move(send);
     } catch (const std::exception &failure) {
-        error = failureDisplayText(failure);
+        error = messageFailureText(failure, words);
     }
     if (!self || !_dashboard)
         co_return;
