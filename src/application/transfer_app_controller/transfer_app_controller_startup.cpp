@@ -358,6 +358,8 @@ void TransferAppController::connectHttpService(LocalHttpServer *service)
     listen(this, service, &LocalHttpServer::transferUpdated, "transfer update",
            &C::rememberTransfer, queued);
     listen(this, service, &LocalHttpServer::deviceSeen, "seen device", &C::rememberDevice, queued);
+    listen(this, service, &LocalHttpServer::faceToFaceGroupJoinRequested, "face-to-face join",
+           &C::rememberFaceToFaceGroupJoin, queued);
     listen(
         this, service, &LocalHttpServer::callSignalReceived, "call signal",
         [](C *controller, const LanCallSignal &signal) {

@@ -144,6 +144,9 @@ Q_SIGNALS:
     void annotationEventReceived(const vantrel::AnnotationEvent &event);
     // A frame accepted on one game's frame route.
     void gameFrameReceived(vantrel::LanGame game, const vantrel::LanGameFrame &frame);
+    // An identity lookup's sender asked to join the face-to-face session of
+    // that id (published as a seen device just before).
+    void faceToFaceGroupJoinRequested(const QString &sessionId, const QString &deviceId);
 
 private:
     using RequestPtr = std::shared_ptr<HttpRequest>;

@@ -81,6 +81,11 @@ QCoro::Task<void> LocalHttpServer::handleIdentity(RequestPtr request, ReplyPtr r
     const auto endpoint = request->queryValue(QStringLiteral("senderEndpoint"));
     const Json endpointJson = endpoint ? Json(*endpoint) : Json();
     emitSenderDevice(sender, endpoint ? &endpointJson : nullptr, observedRemoteHost(*request));
+    const QString senderId = trimmedText(sender, "id").value_or(QString());
+    const QString session =
+        request->queryValue(QStringLiteral("groupSessionId")).value_or(QString()).trimmed();
+    if (endpoint && !senderId.isEmpty() && !session.isEmpty())
+        Q_EMIT faceToFaceGroupJoinRequested(session, senderId);
     reply->sendJson(identityAnswer(request->queryValue(QStringLiteral("challengeNonce"))));
     co_return;
 }

@@ -159,10 +159,9 @@ void TransferClient::ensureCanEncrypt(const DeviceIdentity &identity, const Remo
             "Remote device requires encrypted transfer but key material is invalid."));
 }
 
-QCoro::Task<RemoteDevice>
-TransferClient::fetchIdentity(QString endpoint, std::optional<DeviceIdentity> sender,
-                              std::optional<QString> senderEndpoint,
-                              std::optional<QString> senderInstanceId) const
+QCoro::Task<RemoteDevice> TransferClient::fetchIdentity(
+    QString endpoint, std::optional<DeviceIdentity> sender, std::optional<QString> senderEndpoint,
+    std::optional<QString> senderInstanceId, std::optional<QString> joinGroupSessionId) const
 {
     const QUrl base = parseEndpoint(endpoint);
     const QString nonce = newChallengeNonce();
@@ -183,6 +182,8 @@ TransferClient::fetchIdentity(QString endpoint, std::optional<DeviceIdentity> se
             query.add("senderInstanceId", *instanceId);
         query.add("senderVersion", QStringLiteral("2"));
         query.add("senderEndpoint", *ownEndpoint);
+        if (const auto session = trimmedOrNone(joinGroupSessionId))
+            query.add("groupSessionId", *session);
     }
     QUrl url = base;
     url.setPath(QStringLiteral("/identity"));
