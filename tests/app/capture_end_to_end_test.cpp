@@ -105,8 +105,10 @@ TEST_F(CaptureEndToEnd, AVoiceMessageAndTwoPastedPicturesReachThePeer)
     await(actions->startVoiceRecording());
     clock->advance(std::chrono::milliseconds(1500));
     await(actions->stopVoiceRecordingAndSend(), std::chrono::seconds(60));
-    EXPECT_EQ(dashboard->state().fileError, std::nullopt);
     EXPECT_FALSE(dashboard->state().isSendingFiles);
+    // Recorded as sent once it has arrived.
+    ASSERT_TRUE(waitUntil([&] { return !messagesOfKind(*sender, MessageKind::audio).isEmpty(); }));
+    EXPECT_EQ(dashboard->state().fileError, std::nullopt);
     const QList<IncomingMessage> sent = messagesOfKind(*sender, MessageKind::audio);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().content, recorder->path);
@@ -173,8 +175,12 @@ TEST_F(CaptureEndToEnd, AScreenCaptureIsSentThroughTheEditor)
         else
             editor->bottomBar()->closeButton()->click();
         await(std::move(capture), std::chrono::seconds(60));
-        EXPECT_EQ(dashboard->state().fileError, std::nullopt);
         EXPECT_FALSE(dashboard->state().isSendingFiles);
+        if (send) {
+            ASSERT_TRUE(
+                waitUntil([&] { return !messagesOfKind(*sender, MessageKind::image).isEmpty(); }));
+        }
+        EXPECT_EQ(dashboard->state().fileError, std::nullopt);
         EXPECT_EQ(temp.leftovers(u"vantrel_screenshot_*"_s).size(), send ? 1 : 0);
         EXPECT_EQ(messagesOfKind(*sender, MessageKind::image).size(), send ? 1 : 0);
     }
@@ -207,6 +213,7 @@ TEST_F(CaptureEndToEnd, AnAnnotatedCaptureKeepsTheExportItsMessageShows)
     });
     await(editor->exportImage(), std::chrono::seconds(10));
     await(std::move(capture), std::chrono::seconds(60));
+    ASSERT_TRUE(waitUntil([&] { return !messagesOfKind(*sender, MessageKind::image).isEmpty(); }));
     EXPECT_EQ(dashboard->state().fileError, std::nullopt);
 
     const QList<IncomingMessage> sent = messagesOfKind(*sender, MessageKind::image);

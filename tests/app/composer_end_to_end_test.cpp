@@ -7,6 +7,10 @@
 #include "plugins/host_plugins.h"
 #include "presentation/dashboard/composer/composer_actions.h"
 #include "presentation/dashboard/transfer_dashboard.h"
+#include "presentation/kit/round_button.h"
+#include "presentation/widgets/chat_composer.h"
+#include "presentation/widgets/chat_message_list.h"
+#include "presentation/widgets/chat_timeline_model.h"
 #include "support/await.h"
 #include "support/temp_folder.h"
 
@@ -29,7 +33,12 @@ class FolderPicker : public FilePicker
 {
 public:
     QString folder;
-    QCoro::Task<QStringList> pickFiles(QWidget *) override { co_return QStringList(); }
+    QStringList files;
+    QCoro::Task<QStringList> pickFiles(QWidget *) override
+    {
+        const QStringList answer = files;
+        co_return answer;
+    }
     QCoro::Task<QStringList> pickImages(QWidget *) override { co_return QStringList(); }
     QCoro::Task<QStringList> pickVideos(QWidget *) override { co_return QStringList(); }
     QCoro::Task<std::optional<QString>> pickFolder(QWidget *) override
@@ -50,10 +59,11 @@ QString receivedFile(const QString &folder, const QString &name)
 class ComposerEndToEnd : public ::testing::Test
 {
 protected:
-    void start(std::shared_ptr<FilePicker> files, std::optional<QString> pin)
+    void start(std::shared_ptr<FilePicker> files, std::optional<QString> pin,
+               BatchReceivePolicy policy = BatchReceivePolicy::acceptAll)
     {
         AppSettings settings = receiverSide.quietSettings();
-        settings.batchReceivePolicy = BatchReceivePolicy::acceptAll;
+        settings.batchReceivePolicy = policy;
         if (pin) {
             settings.requirePinForUntrustedDevices = true;
             settings.receivePinSalt = QString(32, u'7');
@@ -118,15 +128,20 @@ TEST_F(ComposerEndToEnd, AFolderFromTheDashboardAsksForThePinAndArrives)
     writeFile(picker->folder + u"/a.txt"_s, "first file");
     writeFile(picker->folder + u"/day2/b.txt"_s, QByteArray(300000, 'b'));
 
+    // The composer is free once the files are handed to the controller.
+    await(actions->sendFolder());
+    EXPECT_FALSE(dashboard->state().isSendingFiles);
+    EXPECT_EQ(sender->transfers().size(), 2);
+
     // Each file asks on its own; every prompt gets the PIN typed with spaces.
-    bool done = false;
     int prompts = 0;
-    auto body = [&]() -> QCoro::Task<void> {
-        auto sending = actions->sendFolder();
-        co_await std::move(sending);
-        done = true;
+    const auto completed = [&] {
+        const QList<FileTransferTask> incoming = receiver->transfers();
+        return incoming.size() == 2 &&
+               std::all_of(incoming.begin(), incoming.end(), [](const FileTransferTask &task) {
+                   return task.status == FileTransferStatus::completed;
+               });
     };
-    auto running = body();
     ASSERT_TRUE(waitUntil(
         [&] {
             for (ReceivePinDialog *prompt : dashboard->findChildren<ReceivePinDialog *>()) {
@@ -137,12 +152,10 @@ TEST_F(ComposerEndToEnd, AFolderFromTheDashboardAsksForThePinAndArrives)
                 prompt->sendButton()->click();
                 ++prompts;
             }
-            return done;
+            return completed();
         },
         std::chrono::seconds(60)));
     EXPECT_GE(prompts, 1);
-
-    EXPECT_FALSE(dashboard->state().isSendingFiles);
     EXPECT_FALSE(dashboard->state().fileError.has_value());
     ASSERT_TRUE(receivedAll(2));
     const QString received = receiverSide.path(u"received"_s);
@@ -186,6 +199,67 @@ TEST_F(ComposerEndToEnd, FilesPickedInTheHostsDialogAreSent)
     }
     EXPECT_EQ(readFile(receivedFile(receiverSide.path(u"received"_s), u"notes.txt"_s)),
               "picked in the dialog");
+}
+
+// A file that waits for the receiver's answer blocks nothing but itself: the
+// composer's "+" is free at once, the next files go while the first still
+// waits, and each arrives once the receiver accepts it.
+TEST_F(ComposerEndToEnd, AFileAwaitingTheReceiversAnswerHoldsUpNothingElse)
+{
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    auto picker = std::make_shared<FolderPicker>();
+    start(picker, std::nullopt, BatchReceivePolicy::askOnce);
+    QTemporaryDir source;
+    const QStringList names{u"first.txt"_s, u"second.txt"_s, u"third.txt"_s};
+    for (const QString &name : names) {
+        const QString file = source.filePath(name);
+        writeFile(file, name.toUtf8());
+        picker->files = {file};
+        await(actions->sendFile());
+        EXPECT_FALSE(dashboard->state().isSendingFiles) << name.toStdString();
+        EXPECT_TRUE(
+            waitUntil([&] { return dashboard->composer()->attachmentButton()->isEnabled(); }));
+        EXPECT_FALSE(dashboard->state().fileError.has_value());
+        // The receiver asks its user; nobody has answered yet.
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<FileTransferTask> incoming = receiver->transfers();
+            return std::count_if(incoming.begin(), incoming.end(), [](const FileTransferTask &t) {
+                       return t.status == FileTransferStatus::awaitingDecision;
+                   }) == names.indexOf(name) + 1;
+        })) << name.toStdString();
+    }
+    EXPECT_EQ(sender->transfers().size(), 3);
+
+    for (const FileTransferTask &offer : receiver->transfers())
+        receiver->acceptTransfer(offer.id);
+    ASSERT_TRUE(receivedAll(3));
+    for (const QString &name : names)
+        EXPECT_EQ(readFile(receivedFile(receiverSide.path(u"received"_s), name)), name.toUtf8());
+    EXPECT_FALSE(dashboard->state().fileError.has_value());
+}
+
+// A message to a device that blocked this one is not shown as sent: the
+// composer says it was not delivered and keeps the text, the conversation
+// gets no bubble, and the other device has nothing.
+TEST_F(ComposerEndToEnd, AMessageToADeviceThatBlockedThisOneShowsAsNotDelivered)
+{
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    start(std::make_shared<FolderPicker>(), std::nullopt);
+    await(receiver->blockDevice(deviceOf(*sender, address)));
+
+    dashboard->composer()->setText(u"hello?"_s);
+    dashboard->composer()->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dashboard->state().messageError.has_value(); }));
+    EXPECT_EQ(dashboard->state().messageError,
+              TransferStrings(TransferLanguage::english).messageNotDelivered());
+    EXPECT_TRUE(dashboard->composer()->errorPanel()->isVisible());
+    EXPECT_EQ(dashboard->composer()->text(), u"hello?"_s);
+    EXPECT_FALSE(dashboard->state().isSendingMessage);
+    EXPECT_TRUE(sender->messages().isEmpty());
+    EXPECT_EQ(dashboard->messageList()->timelineModel()->rowCount(), 0);
+    EXPECT_TRUE(receiver->messages().isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // opens its conversation; a closed port ends in the unreachable sentence.
 #include "app/chat_dashboard_builder.h"
 
+#include "application/face_to_face/face_to_face_group_controller.h"
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "domain/connection/connection_payload.h"
 #include "presentation/dashboard/links/manual_connection_panel.h"
@@ -132,6 +133,42 @@ TEST_F(TwoControllers, ALaunchLinkConnectsAtOnce)
     ASSERT_TRUE(dashboard);
     EXPECT_TRUE(opensTheOtherDevice());
     EXPECT_EQ(dashboard->state().lastLaunchConnectionPayload, link);
+}
+
+// The four-digit code of a nearby group typed into the manual connection
+// field: the device that shows the code takes this one as a participant,
+// though the two knew each other before its session began, and the group it
+// then makes reaches this device.
+TEST_F(TwoControllers, AFaceToFaceCodeTypedInTheFieldJoinsTheNearbyGroup)
+{
+    const QString address = machineAddress();
+    TransferAppControllerProbe::rememberDevice(*other, deviceOf(*controller, address));
+    FaceToFaceGroupController session(*other);
+    const FaceToFaceGroupSession started = session.startSession(u"Table"_s);
+    ASSERT_TRUE(started.baselineDeviceIds.contains(controller->identity()->id));
+    // What discovery hands this device of the session's advertisement.
+    RemoteDevice advertiser = deviceOf(*other, address);
+    advertiser.faceToFaceGroupCode = started.joinCode;
+    advertiser.faceToFaceGroupSessionId = started.id;
+    advertiser.faceToFaceGroupName = started.name;
+    advertiser.faceToFaceGroupExpiresAt = local.clock->now().addSecs(600);
+    TransferAppControllerProbe::rememberDevice(*controller, advertiser);
+
+    open(600);
+    ASSERT_TRUE(dashboard);
+    auto *panel = dashboard->findChild<ManualConnectionPanel *>();
+    ASSERT_TRUE(panel);
+    QTest::keyClicks(panel->field(), started.joinCode);
+    QTest::keyClick(panel->field(), Qt::Key_Return);
+    EXPECT_TRUE(opensTheOtherDevice());
+    ASSERT_TRUE(waitUntil([&] { return session.canCreateGroup(); }))
+        << "the host still waits for nearby devices";
+    ASSERT_EQ(session.participants().size(), 1);
+    EXPECT_EQ(session.participants().first().device.id, controller->identity()->id);
+
+    const GroupConversation group = await(session.createGroup(u"Nearby group created."_s));
+    ASSERT_TRUE(waitUntil([&] { return controller->groups().size() == 1; }));
+    EXPECT_EQ(controller->groups().first().id, group.id);
 }
 
 } // namespace

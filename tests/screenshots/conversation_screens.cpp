@@ -25,8 +25,7 @@ QWidget *composer(const ScreenshotContext &context, MessageKind kind, bool targe
         model.targetName = texts.groupName;
     model.isRecordingVoice = kind == MessageKind::audio;
     if (errors) {
-        model.messageError =
-            u"Bad state: Some group members could not be reached: "_s + texts.secondPeerName;
+        model.messageError = TransferStrings(context.language).messageNotDelivered();
         model.fileError = u"HttpException: Connection refused, uri = http://192.168.1.31:52431/"
                           "transfer/offer"_s;
         model.isSendingFiles = true;

@@ -65,6 +65,17 @@ std::shared_ptr<test::RecordingDashboardSource> sampleSource(const ScreenshotCon
     received.createdAt = QDateTime::currentDateTime().addSecs(-3600);
     received.localPath = QDir(context.samples).filePath(u"photo.jpg"_s);
     s.transfers.append(received);
+    // Two files of a received folder, each under its own name.
+    for (const QString &name : {u"itinerary.pdf"_s, u"boarding pass \u00e9.png"_s}) {
+        FileTransferTask item = received;
+        item.id = u"received-folder-"_s + name;
+        item.fileName = name;
+        item.itemKind = FileTransferItemKind::folder;
+        item.rootName = u"Trip"_s;
+        item.relativePath = u"documents"_s;
+        item.createdAt = received.createdAt.addSecs(-120);
+        s.transfers.append(item);
+    }
     FileTransferTask waiting = received;
     waiting.id = u"received-2"_s;
     waiting.fileName = u"holiday-video.mp4"_s;

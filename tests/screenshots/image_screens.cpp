@@ -166,6 +166,7 @@ public:
     {
         return _joined ? _devices : QList<RemoteDevice>{};
     }
+    QSet<QString> faceToFaceGroupJoinerIds(const QString &) const override { return {}; }
     void publishFaceToFaceGroupInvite(const FaceToFaceGroupSession &) override {}
     void clearFaceToFaceGroupInvite(const QString &) override {}
     QCoro::Task<GroupConversation> createGroup(QList<RemoteDevice>, QString) override

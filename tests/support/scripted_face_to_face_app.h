@@ -8,7 +8,9 @@
 #include "platform/async.h"
 #include "platform/errors.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 namespace vantrel::test {
@@ -21,6 +23,8 @@ public:
     std::optional<DeviceIdentity> identity;
     std::optional<QString> endpoint = QStringLiteral("10.0.0.2:4000");
     QList<RemoteDevice> visible;
+    // Device ids that asked to join, by session id.
+    QHash<QString, QSet<QString>> joiners;
     QList<FaceToFaceGroupSession> published;
     QStringList cleared;
     QStringList calls;
@@ -33,6 +37,10 @@ public:
     std::optional<QString> localEndpoint() const override { return endpoint; }
     QString instanceId() const override { return QStringLiteral("run-1"); }
     QList<RemoteDevice> devices() const override { return visible; }
+    QSet<QString> faceToFaceGroupJoinerIds(const QString &sessionId) const override
+    {
+        return joiners.value(sessionId);
+    }
     void publishFaceToFaceGroupInvite(const FaceToFaceGroupSession &session) override
     {
         published.append(session);

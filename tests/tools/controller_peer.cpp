@@ -21,6 +21,8 @@
 //           {"cmd":"connect","text":T}    (result "device": the id reached)
 //           {"cmd":"regenerateIdentity"}  (result "id": the new id)
 //           {"cmd":"faceToFace","name":N} (result "code": the session's join code)
+//           {"cmd":"faceToFaceGroup","text":T} (creates the session's group with
+//                                         T as its first message; result "group")
 //           {"cmd":"call","to":ID,"kind":"audio"|"video"}, {"cmd":"accept"},
 //           {"cmd":"end"}
 //           {"cmd":"voiceRoom","room":R,"host":ID}
@@ -36,8 +38,9 @@
 //           controller writes; {"event":"call","callId","status","message"}
 //           when the call changes, {"event":"groupCall","peers":{ID:status}}
 //           when the group call changes, {"event":"heard","hz"} when the tone
-//           heard from a call changes, and {"event":"callDiagnostic","name",
-//           "detail"} for each call diagnostic.
+//           heard from a call changes, {"event":"callDiagnostic","name",
+//           "detail"} for each call diagnostic, and {"event":"participant","id"}
+//           for each device that joins the face-to-face session.
 #include "peer_process.h"
 
 #include "application/face_to_face/face_to_face_group_controller.h"
@@ -281,7 +284,17 @@ public:
                 result["id"] = identity.id;
             } else if (name == u"faceToFace") {
                 _faceToFace = std::make_unique<FaceToFaceGroupController>(_controller);
+                _participants.clear();
+                QObject::connect(_faceToFace.get(), &FaceToFaceGroupController::changed,
+                                 [this] { reportParticipants(); });
                 result["code"] = _faceToFace->startSession(readString(command, "name")).joinCode;
+                reportParticipants();
+            } else if (name == u"faceToFaceGroup") {
+                if (!_faceToFace)
+                    throw VantrelError(u"No face-to-face session."_s);
+                const GroupConversation group =
+                    co_await _faceToFace->createGroup(readString(command, "text"));
+                result["group"] = group.id;
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }
@@ -294,6 +307,16 @@ public:
     }
 
 private:
+    void reportParticipants()
+    {
+        for (const FaceToFaceGroupParticipant &participant : _faceToFace->participants()) {
+            if (_participants.contains(participant.device.id))
+                continue;
+            _participants.insert(participant.device.id);
+            printJson(Json{{"event", "participant"}, {"id", participant.device.id}});
+        }
+    }
+
     // One line per thousand settled sends, and one when none is left running.
     void reportSent()
     {
@@ -340,6 +363,7 @@ private:
     QElapsedTimer _sendClock;
     int _reportedThousands = 0;
     std::unique_ptr<FaceToFaceGroupController> _faceToFace;
+    QSet<QString> _participants;
     QHash<QString, QString> _devices;
     QSet<QString> _messages;
     QHash<QString, QString> _groups;

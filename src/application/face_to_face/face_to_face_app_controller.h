@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -29,6 +30,9 @@ public:
     virtual QString instanceId() const = 0;
     // The visible devices, in the controller's order.
     virtual QList<RemoteDevice> devices() const = 0;
+    // The devices that asked to join this session: they connected with its
+    // code or its invitation, even when they were visible before it began.
+    virtual QSet<QString> faceToFaceGroupJoinerIds(const QString &sessionId) const = 0;
 
     virtual void publishFaceToFaceGroupInvite(const FaceToFaceGroupSession &session) = 0;
     // Clears the published invitation only while it is this session's.

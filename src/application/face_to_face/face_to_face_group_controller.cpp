@@ -88,10 +88,16 @@ void FaceToFaceGroupController::syncParticipants()
     if (!_session)
         return;
     const QDateTime earliest = _session->startedAt.addMSecs(-1000);
+    // A device that asked to join with the session's code or invitation joins
+    // even when it was already around when the session began.
+    const QSet<QString> joiners = _app.faceToFaceGroupJoinerIds(_session->id);
     bool added = false;
     for (const RemoteDevice &device : _app.devices()) {
-        if (_session->baselineDeviceIds.contains(device.id) || device.lastSeenAt < earliest ||
-            _participantIds.contains(device.id))
+        if (_participantIds.contains(device.id))
+            continue;
+        const bool showedUp =
+            !_session->baselineDeviceIds.contains(device.id) && device.lastSeenAt >= earliest;
+        if (!showedUp && !joiners.contains(device.id))
             continue;
         _participantIds.insert(device.id);
         _participants.append({device, _clock()});

@@ -404,6 +404,7 @@ public:
     bool localWebEndpointReachableFromPeers() const;
     void publishFaceToFaceGroupInvite(const FaceToFaceGroupSession &session) override;
     void clearFaceToFaceGroupInvite(const QString &sessionId) override;
+    QSet<QString> faceToFaceGroupJoinerIds(const QString &sessionId) const override;
     QCoro::Task<void> startLocalOnlyHotspot();
     // Runs once at a time and never fails; the outcome stands in statusText.
     QCoro::Task<void> stopLocalOnlyHotspot();
@@ -612,7 +613,13 @@ private:
     QCoro::Task<void> saveAndPublishIdentity(DeviceIdentity identity);
 
     // --- Connections (transfer_app_controller_connections.cpp) -------------
-    QString connectionPayloadForFaceToFaceGroupCode(const QString &code);
+    // The connection text of the one device that advertises the code, and
+    // the session it advertises.
+    QString connectionPayloadForFaceToFaceGroupCode(const QString &code,
+                                                    std::optional<QString> *sessionId);
+    // A device asked, in its identity lookup, to join the face-to-face
+    // session that this device publishes now.
+    void rememberFaceToFaceGroupJoin(const QString &sessionId, const QString &deviceId);
     static QString connectionEndpointForDevice(const RemoteDevice &device);
     QCoro::Task<RemoteDevice> joinRemoteRoom(RemoteConnectionRoom room);
     RemoteRoomClient remoteRoomClient(const QString &address) const;
@@ -644,6 +651,8 @@ private:
         qint64 bytes = 0;
         QDateTime at;
         qint64 speed = 0;
+        // What the receiver held when this run of the send began.
+        qint64 resumed = 0;
     };
     static QList<TransferFileItem> fileTransferItems(const QStringList &files,
                                                      const std::optional<QString> &rootDirectory);
@@ -683,8 +692,10 @@ private:
                                                  std::shared_ptr<FileTransferControl> control);
     FileTransferTask taskWithProgress(const FileTransferTask &task, FileTransferStatus status,
                                       qint64 bytes);
-    // The record of a send that ended with `error`: rejected, cancelled or failed.
-    static FileTransferTask outcomeOf(const FileTransferTask &task, const std::exception &error);
+    // The record of a send that ended with `error`: rejected, cancelled or
+    // failed, with the bytes the receiver acknowledged so far (what a retry
+    // goes on from).
+    FileTransferTask outcomeOf(const FileTransferTask &task, const std::exception &error) const;
     // The offline link's send; a record id given continues that record.
     QCoro::Task<FileTransferTask> sendOfflineFile(RemoteDevice device, QString path,
                                                   std::optional<MessageKind> messageKind,
@@ -969,6 +980,9 @@ private:
     // Face-to-face invitation and the local-only hotspot.
     std::optional<FaceToFaceGroupAdvertisement> _faceToFaceGroupAdvertisement;
     std::optional<QString> _faceToFaceGroupInvitePayload;
+    // Device ids that asked to join, by the session they named; only the
+    // published session's are kept.
+    QHash<QString, QSet<QString>> _faceToFaceGroupJoiners;
     std::optional<LocalOnlyHotspotSession> _localOnlyHotspot;
     bool _isLocalOnlyHotspotBusy = false;
     std::optional<QString> _localOnlyHotspotError;

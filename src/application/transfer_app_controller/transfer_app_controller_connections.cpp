@@ -68,11 +68,16 @@ QCoro::Task<RemoteDevice> TransferAppController::connectManually(QString text)
 {
     QPointer<TransferAppController> self(this);
     QString trimmed = text.trimmed();
+    // The face-to-face session a code or an invitation leads to: the host
+    // learns from the identity lookup that this device joins it.
+    std::optional<QString> joinSessionId;
     if (const auto code = FaceToFaceGroupInvitePayload::normalizeJoinCode(trimmed))
-        trimmed = connectionPayloadForFaceToFaceGroupCode(*code);
+        trimmed = connectionPayloadForFaceToFaceGroupCode(*code, &joinSessionId);
 
     const std::optional<FaceToFaceGroupInvitePayload> invite =
         FaceToFaceGroupInvitePayload::decode(trimmed);
+    if (invite)
+        joinSessionId = invite->sessionId;
     if (invite && invite->temporaryHotspot) {
         // The user may have to join it by hand; the offer is tried either way.
         auto joining = joinTemporaryHotspotPairing(invite->temporaryHotspot);
@@ -91,8 +96,8 @@ QCoro::Task<RemoteDevice> TransferAppController::connectManually(QString text)
     std::optional<RemoteDevice> device;
     const QString endpoint = offer->endpoint.value_or(QString()).trimmed();
     if (!endpoint.isEmpty() && !offer->room) {
-        auto lookup =
-            _transferClient.fetchIdentity(endpoint, _identity, localEndpoint(), _runtimeInstanceId);
+        auto lookup = _transferClient.fetchIdentity(endpoint, _identity, localEndpoint(),
+                                                    _runtimeInstanceId, joinSessionId);
         const RemoteDevice answer = co_await lookup;
         if (answersForOffer(*offer, answer))
             device = answer;
@@ -128,7 +133,9 @@ QCoro::Task<RemoteDevice> TransferAppController::connectManually(QString text)
     co_return *device;
 }
 
-QString TransferAppController::connectionPayloadForFaceToFaceGroupCode(const QString &code)
+QString
+TransferAppController::connectionPayloadForFaceToFaceGroupCode(const QString &code,
+                                                               std::optional<QString> *sessionId)
 {
     const QDateTime now = _environment.clock->now();
     QList<RemoteDevice> candidates;
@@ -152,6 +159,7 @@ QString TransferAppController::connectionPayloadForFaceToFaceGroupCode(const QSt
             u"More than one nearby face-to-face group uses that code. Scan the QR instead."_s);
 
     const RemoteDevice &device = candidates.first();
+    *sessionId = device.faceToFaceGroupSessionId;
     const QString endpoint = connectionEndpointForDevice(device);
     if (device.temporaryHotspot) {
         DeviceIdentity host;
@@ -326,6 +334,8 @@ bool TransferAppController::localWebEndpointReachableFromPeers() const
 
 void TransferAppController::publishFaceToFaceGroupInvite(const FaceToFaceGroupSession &session)
 {
+    if (!_faceToFaceGroupAdvertisement || _faceToFaceGroupAdvertisement->sessionId != session.id)
+        _faceToFaceGroupJoiners.clear();
     _faceToFaceGroupAdvertisement = session.toAdvertisement();
     _faceToFaceGroupInvitePayload = session.invitePayload;
     handFaceToFaceGroupInviteToDiscovery();
@@ -339,8 +349,28 @@ void TransferAppController::clearFaceToFaceGroupInvite(const QString &sessionId)
         return;
     _faceToFaceGroupAdvertisement.reset();
     _faceToFaceGroupInvitePayload.reset();
+    _faceToFaceGroupJoiners.clear();
     handFaceToFaceGroupInviteToDiscovery();
     notifyListeners();
+}
+
+void TransferAppController::rememberFaceToFaceGroupJoin(const QString &sessionId,
+                                                        const QString &deviceId)
+{
+    const auto advertisement = currentFaceToFaceGroupAdvertisement();
+    if (!advertisement || advertisement->sessionId != sessionId || isBlocked(deviceId) ||
+        (_identity && deviceId == _identity->id))
+        return;
+    QSet<QString> &joiners = _faceToFaceGroupJoiners[sessionId];
+    if (joiners.contains(deviceId))
+        return;
+    joiners.insert(deviceId);
+    notifyListeners();
+}
+
+QSet<QString> TransferAppController::faceToFaceGroupJoinerIds(const QString &sessionId) const
+{
+    return _faceToFaceGroupJoiners.value(sessionId);
 }
 
 void TransferAppController::handFaceToFaceGroupInviteToDiscovery()

@@ -160,6 +160,7 @@ TransferAppController::sendMediaViaTransferClient(RemoteDevice device, QString f
     FileSendOptions options;
     options.imageNote = record.imageNote.value_or(QString());
     options.group = group;
+    _transferProgressSamples.remove(record.id);
     std::exception_ptr failure;
     try {
         QCoro::Task<void> send = FileSender::sendFile(

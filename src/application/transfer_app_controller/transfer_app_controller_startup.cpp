@@ -338,6 +338,9 @@ LocalHttpServer *TransferAppController::createHttpService(const DeviceIdentity &
     arguments.receivePinSalt = _settings.receivePinSalt;
     arguments.requirePinForUntrustedDevices = _settings.requirePinForUntrustedDevices;
     arguments.trustedDevices = trustedDevicesForStorage();
+    arguments.isBlocked = [self = QPointer(this)](const QString &deviceId) {
+        return self && self->isBlocked(deviceId);
+    };
     for (const LanGameRoute &route : lanGameRoutes())
         arguments.snapshotProviders[route.game] = snapshotForwarder(route.game);
     return new LocalHttpServer(std::move(arguments), this);
@@ -355,6 +358,8 @@ void TransferAppController::connectHttpService(LocalHttpServer *service)
     listen(this, service, &LocalHttpServer::transferUpdated, "transfer update",
            &C::rememberTransfer, queued);
     listen(this, service, &LocalHttpServer::deviceSeen, "seen device", &C::rememberDevice, queued);
+    listen(this, service, &LocalHttpServer::faceToFaceGroupJoinRequested, "face-to-face join",
+           &C::rememberFaceToFaceGroupJoin, queued);
     listen(
         this, service, &LocalHttpServer::callSignalReceived, "call signal",
         [](C *controller, const LanCallSignal &signal) {

@@ -412,6 +412,8 @@ QCoro::Task<void> TransferAppController::sendFileWithReceivePinRetry(
     options.rootName = task.rootName;
     options.securityMode = task.securityMode;
     bool pinEntered = false;
+    // Each run measures its speed and resume point afresh.
+    _transferProgressSamples.remove(task.id);
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr pinError;
         QString code;
@@ -469,9 +471,10 @@ FileTransferTask TransferAppController::taskWithProgress(const FileTransferTask 
         if (elapsed > 0 && bytes > previous->bytes)
             speed = qRound64(double(bytes - previous->bytes) * 1000.0 / double(elapsed));
     }
-    const qint64 resumed =
-        !hasPrevious && task.transferredBytes == 0 && bytes > 0 ? bytes : task.resumedBytes;
-    _transferProgressSamples.insert(task.id, {bytes, now, speed});
+    // A run's first report is where the receiver let it begin (the sender
+    // reports it as soon as the offer is accepted).
+    const qint64 resumed = hasPrevious ? previous->resumed : bytes;
+    _transferProgressSamples.insert(task.id, {bytes, now, speed, resumed});
     return task.copyWith({.resumedBytes = resumed,
                           .speedBytesPerSecond = speed,
                           .status = status,
@@ -479,9 +482,14 @@ FileTransferTask TransferAppController::taskWithProgress(const FileTransferTask 
                           .clearError = true});
 }
 
-FileTransferTask TransferAppController::outcomeOf(const FileTransferTask &task,
-                                                  const std::exception &error)
+FileTransferTask TransferAppController::outcomeOf(const FileTransferTask &record,
+                                                  const std::exception &error) const
 {
+    // The record as the send began, with the progress it made since.
+    FileTransferTask task = record;
+    if (const FileTransferTask *held = _transfers.find(record.id); held)
+        task = record.copyWith(
+            {.resumedBytes = held->resumedBytes, .transferredBytes = held->transferredBytes});
     if (dynamic_cast<const FileTransferRejectedError *>(&error)) {
         return task.copyWith({.errorMessage = u"The receiver rejected the file."_s,
                               .speedBytesPerSecond = 0,

@@ -46,7 +46,7 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
       _receivePinSalt(normalizePinSalt(arguments.receivePinSalt)),
       _requirePinForUntrustedDevices(arguments.requirePinForUntrustedDevices),
       _trustedPublicKeys(trustedPublicKeysOf(arguments.trustedDevices)),
-      _instanceId(std::move(arguments.instanceId)),
+      _instanceId(std::move(arguments.instanceId)), _isBlocked(std::move(arguments.isBlocked)),
       _mediaSaver(std::make_unique<PlatformReceivedMediaSaver>()),
       _webDownloads(new WebDownloadLinks({}, this))
 {

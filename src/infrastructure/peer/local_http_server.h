@@ -65,6 +65,9 @@ public:
         bool requirePinForUntrustedDevices = false;
         QList<TrustedDevice> trustedDevices;
         QString instanceId;
+        // Whether the user blocked the device: its messages are refused, so
+        // its sender learns they were not delivered.
+        std::function<bool(const QString &deviceId)> isBlocked;
     };
 
     explicit LocalHttpServer(Arguments arguments, QObject *parent = nullptr);
@@ -141,6 +144,9 @@ Q_SIGNALS:
     void annotationEventReceived(const vantrel::AnnotationEvent &event);
     // A frame accepted on one game's frame route.
     void gameFrameReceived(vantrel::LanGame game, const vantrel::LanGameFrame &frame);
+    // An identity lookup's sender asked to join the face-to-face session of
+    // that id (published as a seen device just before).
+    void faceToFaceGroupJoinRequested(const QString &sessionId, const QString &deviceId);
 
 private:
     using RequestPtr = std::shared_ptr<HttpRequest>;
@@ -209,6 +215,7 @@ private:
     QHash<QString, QString> _trustedPublicKeys;
     QHash<QString, QString> _seenPublicKeys;
     QString _instanceId;
+    std::function<bool(const QString &deviceId)> _isBlocked;
     // Hands completed received images to the platform's gallery.
     std::unique_ptr<ReceivedMediaSaver> _mediaSaver;
     HttpRouter _router;

@@ -3,6 +3,7 @@
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/local_http_server.h"
+#include "infrastructure/peer/message_refused_error.h"
 #include "infrastructure/peer/peer_request.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "platform/errors.h"
@@ -80,6 +81,11 @@ QCoro::Task<void> LocalHttpServer::handleIdentity(RequestPtr request, ReplyPtr r
     const auto endpoint = request->queryValue(QStringLiteral("senderEndpoint"));
     const Json endpointJson = endpoint ? Json(*endpoint) : Json();
     emitSenderDevice(sender, endpoint ? &endpointJson : nullptr, observedRemoteHost(*request));
+    const QString senderId = trimmedText(sender, "id").value_or(QString());
+    const QString session =
+        request->queryValue(QStringLiteral("groupSessionId")).value_or(QString()).trimmed();
+    if (endpoint && !senderId.isEmpty() && !session.isEmpty())
+        Q_EMIT faceToFaceGroupJoinRequested(session, senderId);
     reply->sendJson(identityAnswer(request->queryValue(QStringLiteral("challengeNonce"))));
     co_return;
 }
@@ -128,9 +134,14 @@ QCoro::Task<void> LocalHttpServer::handleMessage(RequestPtr request, ReplyPtr re
                      observedRemoteHost(*request));
     if (content.isEmpty())
         throw refusal("content_required");
+    const QString senderId =
+        readOptionalString(sealed->sender, "id").value_or(QStringLiteral("unknown"));
+    // Refused rather than dropped in silence: the sender must not show it as sent.
+    if (_isBlocked && _isBlocked(senderId))
+        throw HttpRouteError(403, QLatin1String(peer_refusal::senderBlocked));
     IncomingMessage message;
     message.id = IncomingMessage::newId();
-    message.deviceId = readOptionalString(sealed->sender, "id").value_or(QStringLiteral("unknown"));
+    message.deviceId = senderId;
     message.deviceName =
         readOptionalString(sealed->sender, "name").value_or(QStringLiteral("Unknown device"));
     message.kind = messageKindFromWire(

@@ -1,6 +1,7 @@
 #include "infrastructure/peer/transfer_client.h"
 
 #include "domain/core/record_json.h"
+#include "infrastructure/peer/message_refused_error.h"
 #include "infrastructure/peer/peer_http_client.h"
 #include "infrastructure/peer/peer_request.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
@@ -158,10 +159,9 @@ void TransferClient::ensureCanEncrypt(const DeviceIdentity &identity, const Remo
             "Remote device requires encrypted transfer but key material is invalid."));
 }
 
-QCoro::Task<RemoteDevice>
-TransferClient::fetchIdentity(QString endpoint, std::optional<DeviceIdentity> sender,
-                              std::optional<QString> senderEndpoint,
-                              std::optional<QString> senderInstanceId) const
+QCoro::Task<RemoteDevice> TransferClient::fetchIdentity(
+    QString endpoint, std::optional<DeviceIdentity> sender, std::optional<QString> senderEndpoint,
+    std::optional<QString> senderInstanceId, std::optional<QString> joinGroupSessionId) const
 {
     const QUrl base = parseEndpoint(endpoint);
     const QString nonce = newChallengeNonce();
@@ -182,6 +182,8 @@ TransferClient::fetchIdentity(QString endpoint, std::optional<DeviceIdentity> se
             query.add("senderInstanceId", *instanceId);
         query.add("senderVersion", QStringLiteral("2"));
         query.add("senderEndpoint", *ownEndpoint);
+        if (const auto session = trimmedOrNone(joinGroupSessionId))
+            query.add("groupSessionId", *session);
     }
     QUrl url = base;
     url.setPath(QStringLiteral("/identity"));
@@ -276,9 +278,22 @@ QCoro::Task<void> TransferClient::sendMessage(RemoteDevice device, QString text,
     if (group)
         message["group"] = group->toJson();
     message["sentAt"] = QDateTime::currentDateTime();
-    co_await postPayload(std::move(device), QStringLiteral("/message"), purpose::message,
-                         std::move(message), std::move(identity), std::move(senderEndpoint),
-                         QStringLiteral("Message failed with HTTP "));
+    try {
+        co_await postPayload(std::move(device), QStringLiteral("/message"), purpose::message,
+                             std::move(message), std::move(identity), std::move(senderEndpoint),
+                             QStringLiteral("Message failed with HTTP "));
+    } catch (const PeerHttpError &error) {
+        if (error.statusCode() != 403)
+            throw;
+        std::optional<QString> code;
+        try {
+            code = readOptionalString(parseObject(error.body().toUtf8()), "error");
+        } catch (const std::exception &) {
+        }
+        if (code != QLatin1String(peer_refusal::senderBlocked))
+            throw;
+        throw MessageRefusedError();
+    }
 }
 
 QCoro::Task<void> TransferClient::sendCallSignal(RemoteDevice device, DeviceIdentity identity,

@@ -42,10 +42,14 @@ public:
     static Json senderJson(const DeviceIdentity &identity,
                            const std::optional<QString> &instanceId);
 
+    // With a sender, `joinGroupSessionId` tells the device that the sender
+    // joins the face-to-face session of that id (it came by its code or
+    // invitation).
     QCoro::Task<RemoteDevice>
     fetchIdentity(QString endpoint, std::optional<DeviceIdentity> sender = std::nullopt,
                   std::optional<QString> senderEndpoint = std::nullopt,
-                  std::optional<QString> senderInstanceId = std::nullopt) const;
+                  std::optional<QString> senderInstanceId = std::nullopt,
+                  std::optional<QString> joinGroupSessionId = std::nullopt) const;
     // The written file, or nothing when the device has no avatar.
     QCoro::Task<std::optional<QString>> fetchAvatarImage(RemoteDevice device,
                                                          QString cacheFolder) const;

@@ -6,6 +6,7 @@
 #include "presentation/widgets/local_file_actions.h"
 
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -153,6 +154,14 @@ QList<FileTransferTask> receivedFileTransfers(const QList<FileTransferTask> &tra
                          return a.createdAt > b.createdAt;
                      });
     return received;
+}
+
+qint64 receivedFileCount(const QList<FileTransferTask> &transfers)
+{
+    return std::count_if(transfers.begin(), transfers.end(), [](const FileTransferTask &task) {
+        return task.direction == FileTransferDirection::receive &&
+               task.status == FileTransferStatus::completed;
+    });
 }
 
 std::optional<RemoteDevice> deviceTargetForMessage(const IncomingMessage &message,

@@ -60,6 +60,9 @@ QList<FileTransferTask> visibleTransfersWithBatchContext(const QList<FileTransfe
                                                          const QList<FileTransferTask> &visible);
 // The incoming tasks, newest first.
 QList<FileTransferTask> receivedFileTransfers(const QList<FileTransferTask> &transfers);
+// The files that arrived: incoming tasks that completed (offers not yet
+// answered, refused, cancelled or failed ones are no received files).
+qint64 receivedFileCount(const QList<FileTransferTask> &transfers);
 
 // The device or group a message's image note or annotation goes back to.
 std::optional<RemoteDevice> deviceTargetForMessage(const IncomingMessage &message,

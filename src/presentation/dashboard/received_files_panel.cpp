@@ -31,11 +31,6 @@ bool canOpenReceived(const FileTransferTask &task)
            !task.localPath->isEmpty();
 }
 
-QString titleOf(const FileTransferTask &task)
-{
-    return task.relativePath && !task.relativePath->isEmpty() ? *task.relativePath : task.fileName;
-}
-
 Scene buildReceivedRow(const ReceivedFileRow &row, qreal width, const TransferStrings &strings)
 {
     const FileTransferTask &task = row.task;
@@ -89,7 +84,9 @@ Scene buildReceivedRow(const ReceivedFileRow &row, qreal width, const TransferSt
     const qreal textWidth = std::max<qreal>(right - textLeft, 20);
     QFont titleFont = Theme::font(TextStyle::label);
     titleFont.setUnderline(canOpenReceived(task));
-    addLine(scene, QPointF(textLeft, centerY - 19), textWidth, titleOf(task), titleFont,
+    // Every file of a folder under its own name; the folder it came from
+    // stands in the line below.
+    addLine(scene, QPointF(textLeft, centerY - 19), textWidth, task.fileName, titleFont,
             Theme::text());
     QStringList parts;
     parts.append(task.groupId && task.groupName ? *task.groupName : task.deviceName);
@@ -154,7 +151,8 @@ QString receivedFileChannelLabel(const FileTransferTask &task, const TransferStr
 QString receivedFileSearchText(const FileTransferTask &task)
 {
     const QStringList parts{task.fileName,
-                            titleOf(task),
+                            task.relativePath && !task.relativePath->isEmpty() ? *task.relativePath
+                                                                               : task.fileName,
                             task.deviceName,
                             task.groupName.value_or(QString()),
                             task.localPath.value_or(QString()),

@@ -613,12 +613,7 @@ void TransferDashboard::applyFrame()
     bar.onShowSettings = _entry.showSettingsDialog;
     _titleBar->apply({_wideFrame, _snapshot.isStarted, _snapshot.isStarting, _state.language}, bar);
 
-    const qint64 receivedCount = [&] {
-        qint64 count = 0;
-        for (const FileTransferTask &task : std::as_const(_snapshot.transfers))
-            count += task.direction == FileTransferDirection::receive ? 1 : 0;
-        return count;
-    }();
+    const qint64 receivedCount = receivedFileCount(_snapshot.transfers);
     if (_wideLayout) {
         WorkspaceRail::Callbacks rail;
         rail.onShowConversations = [this] {

@@ -120,8 +120,9 @@ Scene buildTransferRow(const TransferPanelRow &row, qreal width, const TransferS
     }
     const qreal textLeft = left + 32;
     const qreal textWidth = std::max<qreal>(right - bytesWidth - Theme::spaceS - textLeft, 20);
-    const QString title =
-        task.relativePath && !task.relativePath->isEmpty() ? *task.relativePath : task.fileName;
+    // Each file of a folder under its own name (its relative path names only
+    // the folder it sits in).
+    const QString &title = task.fileName;
     QFont titleFont = Theme::font(TextStyle::label);
     titleFont.setUnderline(canOpen(task));
     const TextBlock titleBlock = TextBlock::elided(title, titleFont, textWidth);

@@ -40,6 +40,7 @@ constexpr TextEntry kTexts[] = {
     {K::text, u"Text"},
     {K::voice, u"Voice"},
     {K::link, u"Link"},
+    {K::messageNotDelivered, u"Not delivered: the other device does not accept messages from this device."},
     // Conversation timeline and message bubbles
     {K::mediaUnavailable, u"Media file is unavailable"},
     {K::audioMessage, u"Audio message"},

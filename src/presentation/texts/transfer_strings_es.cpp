@@ -41,6 +41,7 @@ constexpr TextEntry kTexts[] = {
     {K::text, u"Texto"},
     {K::voice, u"Voz"},
     {K::link, u"Enlace"},
+    {K::messageNotDelivered, u"No entregado: el otro dispositivo no acepta mensajes de este dispositivo."},
     // Conversation timeline and message bubbles
     {K::mediaUnavailable, u"El archivo multimedia no está disponible"},
     {K::audioMessage, u"Mensaje de audio"},

@@ -41,6 +41,7 @@ constexpr TextEntry kTexts[] = {
     {K::text, u"テキスト"},
     {K::voice, u"音声"},
     {K::link, u"リンク"},
+    {K::messageNotDelivered, u"配信されませんでした。相手のデバイスはこのデバイスからのメッセージを受け付けていません。"},
     // Conversation timeline and message bubbles
     {K::mediaUnavailable, u"メディアファイルを利用できません"},
     {K::audioMessage, u"音声メッセージ"},

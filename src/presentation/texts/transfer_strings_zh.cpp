@@ -41,6 +41,7 @@ constexpr TextEntry kTexts[] = {
     {K::text, u"文本"},
     {K::voice, u"语音"},
     {K::link, u"链接"},
+    {K::messageNotDelivered, u"未送达：对方设备不接收来自此设备的消息。"},
     // Conversation timeline and message bubbles
     {K::mediaUnavailable, u"媒体文件不可用"},
     {K::audioMessage, u"语音消息"},

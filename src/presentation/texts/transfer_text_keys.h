@@ -66,6 +66,7 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     X(text, enEsJaZh) \
     X(voice, enEsJaZh) \
     X(link, enEsJaZh) \
+    X(messageNotDelivered, enEsJaZh) \
     /* Conversation timeline and message bubbles */ \
     X(mediaUnavailable, enEsJaZh) \
     X(audioMessage, enEsJaZh) \

@@ -111,6 +111,31 @@ TEST_F(FaceToFaceGroupControllerTest, ParticipantsAreDevicesThatShowUpAfterTheSt
     EXPECT_TRUE(controller.canCreateGroup());
 }
 
+// A device that was around before the session began joins once it asks with
+// the session's code or invitation; a request for another session, or from a
+// device that is not visible, adds nobody.
+TEST_F(FaceToFaceGroupControllerTest, ADeviceThatAsksToJoinTheSessionJoinsEvenFromTheBaseline)
+{
+    app.visible = {device(u"neighbour"_s), device(u"bystander"_s)};
+    const auto session = controller.startSession(u"Picnic"_s);
+    QSignalSpy changed(&controller, &FaceToFaceGroupController::changed);
+    now = start.addSecs(20);
+
+    app.joiners[u"ftf-older"_s] = {u"bystander"_s};
+    app.joiners[session.id] = {u"absent"_s};
+    app.show({});
+    EXPECT_TRUE(participantIds(controller).isEmpty());
+
+    app.joiners[session.id].insert(u"neighbour"_s);
+    app.show({});
+    EXPECT_EQ(participantIds(controller), QStringList{u"neighbour"_s});
+    EXPECT_EQ(controller.participants().first().joinedAt, now);
+    EXPECT_EQ(changed.size(), 1);
+    app.show({});
+    EXPECT_EQ(changed.size(), 1) << "a participant joins once";
+    EXPECT_TRUE(controller.canCreateGroup());
+}
+
 TEST_F(FaceToFaceGroupControllerTest, CreatingTheGroupTrustsEveryParticipantAndSendsTheMessage)
 {
     controller.startSession(u"Picnic"_s);

@@ -198,8 +198,9 @@ TEST(ControllerNetns, ARegeneratedIdentityIsAnnouncedToOtherMdnsSoftware)
 }
 
 // A face-to-face session on one copy is advertised; the other, given only
-// the four-digit code, reaches it.
-TEST(ControllerNetns, AFaceToFaceCodeReachesTheCopyThatShowsIt)
+// the four-digit code, reaches it and joins the session although the two saw
+// each other before it began; the group the host then makes is on both sides.
+TEST(ControllerNetns, AFaceToFaceCodeReachesTheCopyThatShowsItAndJoinsItsGroup)
 {
     NetnsHarness net;
     if (!net.isReady())
@@ -209,6 +210,7 @@ TEST(ControllerNetns, AFaceToFaceCodeReachesTheCopyThatShowsIt)
     ASSERT_TRUE(host.start(net, 0, net.peerFolder(0) + u"/app"_s)) << host.error.toStdString();
     ASSERT_TRUE(guest.start(net, 1, net.peerFolder(1) + u"/app"_s)) << guest.error.toStdString();
     ASSERT_TRUE(guest.seesDevice(host.id, net.address(0))) << guest.log().toStdString();
+    ASSERT_TRUE(host.seesDevice(guest.id, net.address(1))) << host.log().toStdString();
 
     const Json started = host.command(Json{{"cmd", "faceToFace"}, {"name", "Table"}});
     ASSERT_EQ(started["ok"], true) << host.log().toStdString();
@@ -222,6 +224,20 @@ TEST(ControllerNetns, AFaceToFaceCodeReachesTheCopyThatShowsIt)
         guest.command(Json{{"cmd", "connect"}, {"text", " " + code.toStdString() + " "}});
     ASSERT_EQ(connected["ok"], true) << guest.log().toStdString();
     EXPECT_EQ(text(connected, "device"), host.id);
+    ASSERT_TRUE(host.waitFor([&](const Json &event) {
+        return isEvent(event, "participant") && text(event, "id") == guest.id;
+    })) << host.log().toStdString();
+
+    const Json made =
+        host.command(Json{{"cmd", "faceToFaceGroup"}, {"text", "Nearby group created."}});
+    ASSERT_EQ(made["ok"], true) << host.log().toStdString();
+    const QString group = text(made, "group");
+    EXPECT_TRUE(guest.waitFor([&](const Json &event) {
+        return isEvent(event, "group") && text(event, "id") == group &&
+               event["members"].size() == 2;
+    })) << guest.log().toStdString();
+    EXPECT_TRUE(guest.hasMessage(u"Nearby group created."_s, host.id, false, group))
+        << guest.log().toStdString();
 }
 
 // A chosen folder with nested files goes from one copy to the other through

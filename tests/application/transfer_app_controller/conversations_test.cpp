@@ -3,6 +3,7 @@
 // endpoint refresh and the nearby fallback.
 #include "controller_fixture.h"
 
+#include "infrastructure/peer/message_refused_error.h"
 #include "infrastructure/peer/transfer_client.h"
 #include "support/offline_transport_pair.h"
 #include "support/peer_http_fixture.h"
@@ -330,6 +331,51 @@ TEST_F(ConversationsTest, ADeliveredMessageIsRecordedEvenWhenTrustCannotBeSaved)
     ASSERT_EQ(controller->messages().size(), 1);
     EXPECT_TRUE(controller->messages().first().isOutbound);
     EXPECT_EQ(controller->messages().first().deviceId, peer.identity.id);
+}
+
+// A device that blocked this one refuses its messages: the send fails as not
+// delivered and records nothing on either side; in a group the others still
+// get it and the refusing member is named. Once unblocked it takes them again.
+TEST_F(ConversationsTest, AMessageToADeviceThatBlockedThisOneIsNotDelivered)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    ControllerSide blockerSide, otherSide;
+    TransferAppController &blocker = blockerSide.started();
+    TransferAppController &other = otherSide.started();
+    await(blocker.blockDevice(deviceOf(*controller, address)));
+
+    EXPECT_THROW(await(controller->sendMessage(u"are you there?"_s, deviceOf(blocker, address),
+                                               MessageKind::text)),
+                 MessageRefusedError);
+    EXPECT_THROW(await(controller->sendSticker(deviceOf(blocker, address), u"\U0001F44D"_s)),
+                 MessageRefusedError);
+    EXPECT_TRUE(controller->messages().isEmpty());
+
+    GroupConversation group;
+    group.id = u"group-00000000000000g3"_s;
+    group.name = u"Trio"_s;
+    group.createdAt = group.updatedAt = side.clock->now();
+    for (TransferAppController *peer : {&blocker, &other}) {
+        const RemoteDevice device = deviceOf(*peer, address);
+        group.members.append(member(device.id, address, device.port, device.publicKey));
+    }
+    try {
+        await(controller->sendGroupMessage(u"hello both"_s, group, MessageKind::text));
+        ADD_FAILURE() << "no error";
+    } catch (const StateError &error) {
+        EXPECT_EQ(error.text(), u"Some group members could not be reached: Member "_s +
+                                    blocker.identity()->id +
+                                    u": The device does not accept messages from this device."_s);
+    }
+    ASSERT_TRUE(waitUntil([&] { return other.messages().size() == 1; }));
+    EXPECT_TRUE(blocker.messages().isEmpty());
+
+    await(blocker.unblockDevice(controller->identity()->id));
+    await(controller->sendMessage(u"and now?"_s, deviceOf(blocker, address), MessageKind::text));
+    ASSERT_TRUE(waitUntil([&] { return blocker.messages().size() == 1; }));
+    EXPECT_EQ(blocker.messages().first().content, u"and now?"_s);
 }
 
 TEST_F(ConversationsTest, TheBadgeCountsUnreadConversationsAndARingingCall)

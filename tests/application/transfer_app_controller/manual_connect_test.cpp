@@ -7,6 +7,7 @@
 #include "support/room_server_fixture.h"
 #include "support/temp_folder.h"
 
+#include "application/face_to_face/face_to_face_group_controller.h"
 #include "domain/connection/connection_payload.h"
 #include "domain/connection/expired_connection_offer_error.h"
 #include "domain/face_to_face/face_to_face_group_invite_payload.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTcpServer>
 
 using namespace vantrel;
@@ -175,14 +177,24 @@ TEST_F(ManualConnectTest, AFaceToFaceCodeConnectsToItsOneAdvertiser)
     const DeviceIdentity stale = DeviceIdentity::create(u"stale"_s);
     Probe::rememberDevice(*controller, advertiser(stale, u"10.1.1.40"_s, 4100, u"4821"_s,
                                                   side.clock->now().addSecs(-5)));
-    Probe::rememberDevice(*controller, advertiser(host.identity, address, host.port(), u"4821"_s,
-                                                  side.clock->now().addSecs(200)));
+    RemoteDevice advertised =
+        advertiser(host.identity, address, host.port(), u"4821"_s, side.clock->now().addSecs(200));
+    advertised.faceToFaceGroupSessionId = u"ftf-00000000000000c1"_s;
+    Probe::rememberDevice(*controller, advertised);
+    QSignalSpy joins(host.server.get(), &LocalHttpServer::faceToFaceGroupJoinRequested);
 
     const RemoteDevice device = await(controller->connectManually(u" 4821 "_s));
     EXPECT_EQ(device.id, host.identity.id);
     EXPECT_EQ(device.publicKey, host.identity.publicKey);
     EXPECT_EQ(device.host, address);
     EXPECT_TRUE(controller->trustedDevices().isEmpty());
+    // The host learns that this device joins the session it advertises.
+    ASSERT_EQ(joins.size(), 1);
+    EXPECT_EQ(joins.first(), (QVariantList{u"ftf-00000000000000c1"_s, controller->identity()->id}));
+
+    // A plain address joins nothing.
+    await(controller->connectManually(endpointOf(host)));
+    EXPECT_EQ(joins.size(), 1);
 }
 
 // An advertiser with a temporary hotspot is reached through an invitation:
@@ -203,6 +215,34 @@ TEST_F(ManualConnectTest, AHotspotInvitationTriesTheJoinAndGoesOn)
         endpointOf(host), side.clock->now().addSecs(200), u"Table"_s, host.identity,
         host.identity.instanceId, u"7300"_s, u"ftf-0123456789abcdef"_s, device.temporaryHotspot);
     EXPECT_EQ(await(controller->connectManually(invite)).id, host.identity.id);
+}
+
+// The host of a face-to-face session sees a device that connects with the
+// session's invitation join it, though the two knew each other before the
+// session began; the group the host then makes reaches that device.
+TEST_F(ManualConnectTest, ADeviceAlreadyAroundJoinsTheSessionWhoseInvitationItUses)
+{
+    ControllerSide hostSide;
+    TransferAppController &host = hostSide.started();
+    Probe::rememberDevice(host, deviceOf(*controller, address));
+    FaceToFaceGroupController session(host);
+    const FaceToFaceGroupSession started = session.startSession(u"Table"_s);
+    ASSERT_TRUE(started.baselineDeviceIds.contains(controller->identity()->id));
+
+    const RemoteDevice hostDevice = deviceOf(host, address);
+    const QString invite = FaceToFaceGroupInvitePayload::encodeLocalInvite(
+        hostDevice.host + u':' + QString::number(hostDevice.port), started.expiresAt, started.name,
+        *host.identity(), host.instanceId(), started.joinCode, started.id, std::nullopt);
+    EXPECT_EQ(await(controller->connectManually(invite)).id, host.identity()->id);
+    ASSERT_TRUE(waitUntil([&] { return session.canCreateGroup(); }));
+    ASSERT_EQ(session.participants().size(), 1);
+    EXPECT_EQ(session.participants().first().device.id, controller->identity()->id);
+
+    const GroupConversation group = await(session.createGroup(u"Nearby group created."_s));
+    ASSERT_TRUE(waitUntil([&] { return !controller->messages().isEmpty(); }));
+    EXPECT_EQ(controller->messages().first().groupId, group.id);
+    EXPECT_EQ(controller->messages().first().content, u"Nearby group created."_s);
+    EXPECT_EQ(controller->groups().size(), 1);
 }
 
 // A plain address fetches the identity there; a closed port fails with the

@@ -19,6 +19,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 
@@ -326,7 +327,12 @@ TEST_F(TransfersTest, PauseResumeAndDeleteActOnARunningSend)
 
     QCoro::Task<void> send = sender.sendFile(deviceOf(receiver), big);
     const QString id = sender.transfers().first().id;
-    ASSERT_TRUE(waitUntil([&] { return hasStatus(sender, id, FileTransferStatus::transferring); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto task = transferOf(sender, id);
+        return task && task->status == FileTransferStatus::transferring &&
+               task->transferredBytes > 0;
+    }));
+    EXPECT_EQ(transferOf(sender, id)->resumedBytes, 0) << "a first send resumes nothing";
     sender.pauseTransfer(id);
     EXPECT_TRUE(hasStatus(sender, id, FileTransferStatus::paused));
     const qint64 pausedAt = transferOf(sender, id)->transferredBytes;
@@ -364,6 +370,46 @@ TEST_F(TransfersTest, PauseResumeAndDeleteActOnARunningSend)
     EXPECT_TRUE(hasStatus(receiver, thirdId, FileTransferStatus::cancelled));
     await(std::move(third), std::chrono::seconds(60));
     EXPECT_EQ(transferOf(sender, thirdId)->errorMessage, u"Transfer cancelled.");
+}
+
+// The receiver learns nothing of a sender's pause: within a few seconds its
+// record says paused (no speed) instead of running on at its last speed, and
+// it runs again when the sender resumes.
+TEST_F(TransfersTest, ASendersPauseShowsOnTheReceiverWithinSeconds)
+{
+    ControllerSide senderSide, receiverSide;
+    TransferAppController &receiver = receiving(receiverSide);
+    TransferAppController &sender = senderSide.started();
+    const QString big = senderSide.path(u"paused.bin"_s);
+    writeBytes(big, 160 * 1024 * 1024, 'p');
+
+    QCoro::Task<void> send = sender.sendFile(deviceOf(receiver), big);
+    const QString id = sender.transfers().first().id;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto task = transferOf(receiver, id);
+        return task && task->status == FileTransferStatus::transferring &&
+               task->transferredBytes > 0;
+    }));
+    sender.pauseTransfer(id);
+    ASSERT_TRUE(hasStatus(sender, id, FileTransferStatus::paused));
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(waitUntil([&] { return hasStatus(receiver, id, FileTransferStatus::paused); },
+                          std::chrono::seconds(10)));
+    EXPECT_LT(shown.elapsed(), 6000);
+    EXPECT_EQ(transferOf(receiver, id)->speedBytesPerSecond, 0);
+
+    const qint64 pausedAt = transferOf(receiver, id)->transferredBytes;
+    await(sender.resumeTransfer(id));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto task = transferOf(receiver, id);
+        return task->status == FileTransferStatus::transferring &&
+               task->transferredBytes > pausedAt;
+    }));
+    // The rest of the file is not the point here.
+    sender.cancelTransfer(id);
+    await(std::move(send), std::chrono::seconds(60));
+    EXPECT_TRUE(waitUntil([&] { return hasStatus(receiver, id, FileTransferStatus::cancelled); }));
 }
 
 // A failed send over the nearby link is sent again by itself when its device
@@ -429,6 +475,12 @@ TEST_F(TransfersTest, ARetryAfterTheReceiverRestartedResumesFromItsBytes)
     await(std::move(send), std::chrono::seconds(120));
     const FileTransferTask failed = *transferOf(sender, id);
     ASSERT_EQ(failed.status, FileTransferStatus::failed);
+    // The failed record keeps how far the receiver got: that is where the
+    // recovery text says the retry goes on from.
+    const qint64 held = QFileInfo(receiverSide.path(u"received/resume.bin"_s)).size();
+    EXPECT_GT(failed.transferredBytes, 0);
+    EXPECT_LE(failed.transferredBytes, held);
+    EXPECT_EQ(failed.resumedBytes, 0);
 
     receiver = &receiverSide.started();
     RemoteDevice moved = deviceOf(*receiver);
@@ -437,6 +489,7 @@ TEST_F(TransfersTest, ARetryAfterTheReceiverRestartedResumesFromItsBytes)
     const FileTransferTask done = *transferOf(sender, id);
     EXPECT_EQ(done.status, FileTransferStatus::completed) << done.errorMessage->toStdString();
     EXPECT_EQ(done.remotePort, moved.port);
+    EXPECT_EQ(done.resumedBytes, held);
     ASSERT_TRUE(waitUntil([&] { return hasStatus(*receiver, id, FileTransferStatus::completed); }));
     // The new send went on in the partial file the receiver kept.
     EXPECT_EQ(*transferOf(*receiver, id)->localPath, receiverSide.path(u"received/resume.bin"_s));

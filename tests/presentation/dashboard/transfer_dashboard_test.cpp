@@ -9,7 +9,10 @@
 #include "presentation/dashboard/mobile_bottom_navigation.h"
 #include "presentation/dashboard/pending_launch_files_banner.h"
 #include "presentation/dashboard/received_files_panel.h"
+#include "presentation/dashboard/sidebar_header.h"
 #include "presentation/dashboard/transfer_dashboard.h"
+#include "presentation/dashboard/transfers_panel.h"
+#include "presentation/dashboard/workspace_rail.h"
 #include "presentation/kit/round_button.h"
 #include "presentation/kit/scene_widget.h"
 #include "presentation/widgets/chat_composer.h"
@@ -513,6 +516,103 @@ TEST_F(DashboardFixture, TransferActionsReachTheSource)
     test::settleViews();
     EXPECT_TRUE(source->calls.contains(u"accept t1 - -"_s))
         << source->calls.join(u',').toStdString();
+}
+
+// A folder "Trip" with a.bin, sub/b.txt and "sub/spaced name é.dat": every
+// row is titled with its own file, and a received row names the folder its
+// file came from.
+TEST_F(DashboardFixture, AFoldersFilesAreListedUnderTheirOwnNames)
+{
+    const struct
+    {
+        QString name;
+        std::optional<QString> folder;
+    } items[] = {{u"a.bin"_s, std::nullopt},
+                 {u"b.txt"_s, u"sub"_s},
+                 {u"spaced name \u00e9.dat"_s, u"sub"_s}};
+    QList<FileTransferTask> received;
+    QList<FileTransferTask> sent;
+    for (int i = 0; i < 3; ++i) {
+        FileTransferTask task =
+            test::transferTask(u"r"_s + QString::number(i), FileTransferDirection::receive,
+                               FileTransferStatus::completed, 10 + i);
+        task.fileName = items[i].name;
+        task.relativePath = items[i].folder;
+        task.rootName = u"Trip"_s;
+        task.itemKind = FileTransferItemKind::folder;
+        task.batchId = u"batch"_s;
+        task.batchIndex = i + 1;
+        task.batchSize = 3;
+        received.append(task);
+        FileTransferTask out = task;
+        out.id = u"s"_s + QString::number(i);
+        out.direction = FileTransferDirection::send;
+        out.batchId = u"sent-batch"_s;
+        out.status = FileTransferStatus::transferring;
+        sent.append(out);
+    }
+    source->state.transfers = received + sent;
+
+    auto &wide = make();
+    wide.updateState(
+        [](TransferDashboard::State &s) { s.desktopSection = DesktopSection::receivedFiles; });
+    test::settleViews();
+    const ReceivedFilesPanel *receivedPanel = wide.receivedFilesPanel();
+    ASSERT_EQ(receivedPanel->rowModel()->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const FileTransferTask &task = receivedPanel->rowModel()->rowAt(row).task;
+        const QStringList texts = receivedPanel->sceneOf(row)->texts();
+        const int item = task.id.back().digitValue();
+        EXPECT_TRUE(texts.contains(items[item].name)) << texts.join(u'|').toStdString();
+        EXPECT_EQ(texts.join(u'|').contains(u" \u00B7 sub"_s), items[item].folder.has_value())
+            << texts.join(u'|').toStdString();
+    }
+
+    dashboard.reset();
+    auto &narrow = make(420);
+    narrow.updateState([](TransferDashboard::State &s) { s.mobileTab = MobileTab::files; });
+    test::settleViews();
+    QStringList titles;
+    const TransfersPanel *transfersPanel = narrow.transfersPanel();
+    for (int row = 0; row < transfersPanel->rowModel()->rowCount(); ++row) {
+        const QStringList texts = transfersPanel->sceneOf(row)->texts();
+        for (const auto &item : items) {
+            if (texts.contains(item.name))
+                titles.append(item.name);
+        }
+    }
+    // The three sent rows stand alone; the received batch is one summary row.
+    EXPECT_EQ(titles.size(), 3) << titles.join(u'|').toStdString();
+    for (const auto &item : items)
+        EXPECT_TRUE(titles.contains(item.name)) << item.name.toStdString();
+}
+
+// The badge on the received files button counts the files that arrived, not
+// offers waiting for an answer, refused, cancelled, failed or running ones.
+TEST_F(DashboardFixture, TheReceivedFilesBadgeCountsReceivedFiles)
+{
+    const FileTransferStatus statuses[] = {
+        FileTransferStatus::completed,        FileTransferStatus::completed,
+        FileTransferStatus::awaitingDecision, FileTransferStatus::rejected,
+        FileTransferStatus::cancelled,        FileTransferStatus::failed,
+        FileTransferStatus::transferring,     FileTransferStatus::paused};
+    int index = 0;
+    for (const FileTransferStatus status : statuses)
+        source->state.transfers.append(test::transferTask(u"in"_s + QString::number(index++),
+                                                          FileTransferDirection::receive, status));
+    source->state.transfers.append(
+        test::transferTask(u"out"_s, FileTransferDirection::send, FileTransferStatus::completed));
+    auto &view = make();
+    EXPECT_EQ(view.rail()->model().receivedFileCount, 2);
+    const auto *header = view.findChild<SidebarHeader *>();
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->scene().texts().contains(u"2"_s))
+        << header->scene().texts().join(u'|').toStdString();
+
+    source->state.transfers[2].status = FileTransferStatus::completed;
+    source->publish();
+    test::settleViews();
+    EXPECT_EQ(view.rail()->model().receivedFileCount, 3);
 }
 
 } // namespace

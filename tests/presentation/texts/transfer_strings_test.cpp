@@ -73,17 +73,18 @@ TEST(TransferLanguageCode, StoredCodesAndNativeNamesFollowTheSettingsOrder)
 
 TEST(TransferStrings, EveryKeyHasItsOwnTextExactlyInTheLanguagesOfItsSet)
 {
-    // 333 plain keys, four of them lists: 305 in English, Spanish, Japanese and
-    // Chinese, 22 in all seven, 3 without Spanish, 3 only in Chinese; and one
-    // more of English, Spanish, Japanese and Chinese, the host recorder's
-    // "No microphone to record from.", which its plug-in can only say in English.
+    // 334 plain keys, four of them lists: 306 in English, Spanish, Japanese and
+    // Chinese (the not-delivered notice of a refused message among them), 22
+    // in all seven, 3 without Spanish, 3 only in Chinese; and one more of
+    // English, Spanish, Japanese and Chinese, the host recorder's "No
+    // microphone to record from.", which its plug-in can only say in English.
     std::map<LanguageSet, int> perSet;
     for (const LanguageSet set : kTextKeySets)
         ++perSet[set];
     for (const LanguageSet set : kListKeySets)
         ++perSet[set];
-    EXPECT_EQ(kTextKeyCount + kListKeyCount, 333u + 1);
-    EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 305 + 1);
+    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1);
+    EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 306 + 1);
     EXPECT_EQ(perSet[LanguageSet::all], 22);
     EXPECT_EQ(perSet[LanguageSet::enJaZh], 3);
     EXPECT_EQ(perSet[LanguageSet::enZh], 3);

@@ -60,6 +60,14 @@ struct AcceptedUpload
     // Whether its task was published before the upload began (the user was
     // asked, or it came back from its record).
     bool announced = false;
+    // When bytes of it last arrived (or it was accepted or resumed), on the
+    // receiver's clock.
+    QDateTime lastActivityAt;
+    // Shown as paused because no bytes came for a while (its sender paused,
+    // or the connection stalled); the upload itself goes on as before.
+    bool shownStalled = false;
+    // Its completion runs (the file may be hashed once more): no bytes are due.
+    bool completing = false;
     QDateTime speedSampleAt = QDateTime::currentDateTime();
     qint64 speedSampleBytes = 0;
     // The last sealed chunk's write, still running on the thread pool; it is

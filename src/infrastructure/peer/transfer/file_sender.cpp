@@ -244,9 +244,10 @@ QCoro::Task<void> FileSender::run(std::optional<MessageKind> messageKind, QStrin
     }
     if (!isStatus(status, protocol::status::accepted))
         throw FileTransferRejectedError();
+    // Reported even when it is 0: the first report of a send says where the
+    // receiver let it begin.
     const qint64 start = receivedBytesOf(reply);
-    if (start > 0)
-        report(start);
+    report(start);
     co_await uploadAll(start);
     co_await checkpoint();
     co_await completeTransfer();

@@ -109,6 +109,8 @@ TransferReceiver::TransferReceiver(Services services, TransferReceiveSettings se
     keepFreedMemoryForReuse();
     _unstartedSweep =
         _clock->startTimer(unstartedUploadSweepInterval, true, [this] { sweepUnstartedUploads(); });
+    _stallWatch =
+        _clock->startTimer(stalledUploadCheckInterval, true, [this] { showStalledUploads(); });
 }
 
 TransferReceiver::~TransferReceiver()
@@ -274,6 +276,36 @@ QDateTime TransferReceiver::unstartedUploadCutoff() const
 {
     return _clock->now().addMSecs(
         -std::chrono::duration_cast<std::chrono::milliseconds>(unstartedUploadLifetime).count());
+}
+
+void TransferReceiver::noteUploadActivity(AcceptedUpload &upload)
+{
+    upload.lastActivityAt = _clock->now();
+    if (!upload.shownStalled)
+        return;
+    upload.shownStalled = false;
+    // The time it stood still does not count into its speed.
+    upload.speedSampleAt = QDateTime::currentDateTime();
+    upload.speedSampleBytes = upload.task.transferredBytes;
+    emitTransfer(upload.task);
+}
+
+void TransferReceiver::showStalledUploads()
+{
+    const QDateTime now = _clock->now();
+    const qint64 delay = std::chrono::milliseconds(stalledUploadDelay).count();
+    for (const UploadPtr &upload : std::as_const(_acceptedUploads)) {
+        if (upload->shownStalled || upload->completing ||
+            upload->task.status != FileTransferStatus::transferring ||
+            !upload->lastActivityAt.isValid() || upload->lastActivityAt.msecsTo(now) < delay)
+            continue;
+        // An upload taken without asking is shown from its first bytes on.
+        if (!upload->announced && !hasStarted(*upload))
+            continue;
+        upload->shownStalled = true;
+        upload->task = upload->task.copyWith({.speedBytesPerSecond = 0});
+        emitTransfer(upload->task.copyWith({.status = FileTransferStatus::paused}));
+    }
 }
 
 void TransferReceiver::sweepUnstartedUploads()
@@ -650,6 +682,7 @@ QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer,
         upload->saveDirectory = custom;
         upload->offerAddress = request->remoteAddress();
         upload->acceptedAt = _clock->now();
+        upload->lastActivityAt = upload->acceptedAt;
         upload->announced = offer->announced;
         // The record goes first: an upload that could not be resumed after a
         // restart is not taken at all.

@@ -67,6 +67,11 @@ public:
     // comes back later offers again. Checked every sweep interval.
     static constexpr std::chrono::minutes unstartedUploadLifetime{10};
     static constexpr std::chrono::minutes unstartedUploadSweepInterval{1};
+    // A running upload that gets no byte this long is shown as paused until
+    // bytes come again: a sender's pause is never told to the receiver, and
+    // a stalled connection looks the same. Checked every stall check.
+    static constexpr std::chrono::seconds stalledUploadDelay{3};
+    static constexpr std::chrono::seconds stalledUploadCheckInterval{1};
 
     struct Services
     {
@@ -171,6 +176,10 @@ private:
     static bool hasStarted(AcceptedUpload &upload);
     QDateTime unstartedUploadCutoff() const;
     void sweepUnstartedUploads();
+    // Bytes of the upload arrived: it is shown running again if it was shown
+    // stalled.
+    void noteUploadActivity(AcceptedUpload &upload);
+    void showStalledUploads();
     // Forgets the upload (or the record of an earlier run) when it still has
     // no byte and has outlived its time.
     QCoro::Task<void> forgetUnstartedUpload(QString taskId, QString recordDestination);
@@ -218,6 +227,7 @@ private:
     int _unstartedTotalLimit = maxUnstartedUploads;
     std::shared_ptr<Clock> _clock;
     std::unique_ptr<ClockTimer> _unstartedSweep;
+    std::unique_ptr<ClockTimer> _stallWatch;
     SerialQueue _chains;
     QHash<QString, std::shared_ptr<PendingFileOffer>> _pendingOffers;
     QHash<QString, BatchFileOfferDecision> _batchDecisions;

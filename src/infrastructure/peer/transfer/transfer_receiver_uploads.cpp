@@ -198,6 +198,7 @@ QCoro::Task<TransferReceiver::UploadPtr> TransferReceiver::acceptedUploadFor(QSt
     }
     auto upload = std::make_shared<AcceptedUpload>(std::move(*restored));
     upload->acceptedAt = _clock->now();
+    upload->lastActivityAt = upload->acceptedAt;
     upload->announced = true;
     upload->task = upload->task.copyWith({.localPath = upload->destination,
                                           .status = FileTransferStatus::transferring,
@@ -394,6 +395,7 @@ QCoro::Task<qint64> TransferReceiver::writePlainStream(RequestPtr request, Uploa
         QByteArray piece = co_await request->readChunk();
         if (piece.isEmpty())
             break;
+        noteUploadActivity(*upload);
         // Bytes past the offered size are never written.
         const bool tooLong = position + piece.size() > total;
         if (tooLong)
@@ -427,7 +429,15 @@ QCoro::Task<QByteArray> TransferReceiver::readChunkBody(RequestPtr request, Uplo
         const auto length = request->head().contentLength;
         if (length && *length > quint64(upload->task.totalBytes - offset))
             throw refusal(400, protocol::error::chunkExceedsTotal);
-        co_return co_await request->readAll(maxSealedChunkBytes, tooLarge);
+        // Named, not a temporary of the awaited call: g++ 12 destroys a
+        // lambda temporary there twice.
+        const HttpRequest::BodyArrived arrived = [self = QPointer(this), upload](char *,
+                                                                                 qsizetype) {
+            if (self)
+                self->noteUploadActivity(*upload);
+        };
+        auto reading = request->readAll(maxSealedChunkBytes, tooLarge, arrived);
+        co_return co_await std::move(reading);
     }
     const auto nonce = request->header(protocol::header::nonce);
     const auto mac = request->header(protocol::header::mac);
@@ -447,10 +457,14 @@ QCoro::Task<QByteArray> TransferReceiver::readChunkBody(RequestPtr request, Uplo
     // wire: the chunk needs no second buffer and no pass of its own. Nothing
     // of it counts until the tag has verified.
     auto opener = std::make_shared<crypto::AesGcmInPlaceOpener>(secret, payload.nonce);
-    const HttpRequest::BodyArrived open = [opener](char *bytes, qsizetype length) {
+    const HttpRequest::BodyArrived open = [opener, self = QPointer(this),
+                                           upload](char *bytes, qsizetype length) {
         opener->open(bytes, length);
+        if (self)
+            self->noteUploadActivity(*upload);
     };
-    QByteArray body = co_await request->readAll(maxSealedChunkBytes, tooLarge, open);
+    auto reading = request->readAll(maxSealedChunkBytes, tooLarge, open);
+    QByteArray body = co_await std::move(reading);
     opener->finish(payload.mac);
     co_return body;
 }
@@ -480,6 +494,7 @@ QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPt
                 const QByteArray piece = co_await request->readChunk();
                 if (piece.isEmpty())
                     break;
+                noteUploadActivity(*upload);
                 received += piece.size();
                 if (received > total)
                     break;
@@ -494,6 +509,7 @@ QCoro::Task<void> TransferReceiver::receiveWholeFile(RequestPtr request, ReplyPt
             throw FileSystemError(
                 QStringLiteral("Expected %1 bytes but received %2 bytes.").arg(total).arg(received),
                 upload->destination);
+        upload->completing = true;
         co_await completeAcceptedUpload(upload, received);
         if (!self)
             co_return;
@@ -636,6 +652,7 @@ QCoro::Task<void> TransferReceiver::handleComplete(RequestPtr request, ReplyPtr 
                                  Json{{"receivedBytes", received}});
         const FileTransferTask before = upload->task;
         std::optional<QString> failure;
+        upload->completing = true;
         try {
             co_await completeAcceptedUpload(upload, received);
             if (!self)
@@ -674,6 +691,8 @@ QCoro::Task<Json> TransferReceiver::pauseOrResume(QString taskId, bool pause)
         upload->task = upload->task.copyWith({.status = FileTransferStatus::transferring,
                                               .transferredBytes = received,
                                               .clearError = true});
+        upload->shownStalled = false;
+        upload->lastActivityAt = _clock->now();
     }
     _store.saveAccepted(*upload);
     emitTransfer(upload->task);

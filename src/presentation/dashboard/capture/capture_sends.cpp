@@ -32,12 +32,13 @@ QCoro::Task<void> ComposerCaptureSends::sendImages(ConversationSelection target,
 QCoro::Task<void> ComposerCaptureSends::sendRecordedAudio(ConversationSelection target,
                                                           QString file)
 {
-    ComposerSeam &seam = composer().seam();
+    ComposerActions &actions = composer();
+    ComposerSeam &seam = actions.seam();
     if (target.group) {
-        QCoro::Task<void> send = seam.sendGroupAudio(file, *target.group);
+        QCoro::Task<void> send = actions.handOver(seam.sendGroupAudio(file, *target.group));
         co_await send;
     } else if (target.device) {
-        QCoro::Task<void> send = seam.sendAudio(*target.device, file);
+        QCoro::Task<void> send = actions.handOver(seam.sendAudio(*target.device, file));
         co_await send;
     }
 }

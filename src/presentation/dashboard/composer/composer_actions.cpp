@@ -1,5 +1,6 @@
 #include "presentation/dashboard/composer/composer_actions.h"
 
+#include "infrastructure/peer/message_refused_error.h"
 #include "platform/async.h"
 #include "platform/background.h"
 #include "platform/crypto.h"
@@ -29,6 +30,39 @@ bool isPartialGroupDelivery(const std::exception &error)
 {
     const auto *state = dynamic_cast<const StateError *>(&error);
     return state && state->text().startsWith(u"Some group members could not be reached: ");
+}
+
+// A message the receiver refused was not delivered: said in the interface's words.
+QString messageFailureText(const std::exception &failure, const TransferStrings &strings)
+{
+    if (dynamic_cast<const MessageRefusedError *>(&failure))
+        return strings.messageNotDelivered();
+    return failureDisplayText(failure);
+}
+
+// The rest of a handed-over send: a failure that comes once its transfers
+// show on their own still reaches the file error line.
+QCoro::Task<void> finishHandedOverSend(QPointer<TransferDashboard> dashboard,
+                                       QCoro::Task<void> send)
+{
+    try {
+        co_await std::move(send);
+    } catch (const std::exception &failure) {
+        const QString text = failureDisplayText(failure);
+        if (dashboard)
+            dashboard->updateState([&](TransferDashboard::State &s) { s.fileError = text; });
+    }
+}
+
+// Videos go one after another; a failure stops the ones after it.
+QCoro::Task<void> sendVideosInOrder(std::shared_ptr<ComposerSeam> seam, QStringList videos,
+                                    ConversationSelection target)
+{
+    for (const QString &video : videos) {
+        auto send = target.group ? seam->sendGroupVideo(video, *target.group)
+                                 : seam->sendVideo(*target.device, video);
+        co_await std::move(send);
+    }
 }
 
 } // namespace
@@ -149,6 +183,17 @@ void ComposerActions::endFileWork()
         _dashboard->updateState([](TransferDashboard::State &s) { s.isSendingFiles = false; });
 }
 
+QCoro::Task<void> ComposerActions::handOver(QCoro::Task<void> send)
+{
+    // It ended before it recorded anything (no identity, a blocked device,
+    // nobody to reach): the caller's frame reports it.
+    if (send.isReady()) {
+        co_await std::move(send);
+        co_return;
+    }
+    spawn(finishHandedOverSend(_dashboard, std::move(send)), u"handed-over file send"_s);
+}
+
 QCoro::Task<bool> ComposerActions::runFileFrame(Steps steps)
 {
     if (!_dashboard)
@@ -198,6 +243,7 @@ QCoro::Task<void> ComposerActions::sendMessage()
         s.isSendingMessage = true;
         s.messageError.reset();
     });
+    const TransferStrings words = strings();
     std::optional<QString> error;
     bool sent = false;
     try {
@@ -206,7 +252,7 @@ QCoro::Task<void> ComposerActions::sendMessage()
         co_await std::move(send);
         sent = true;
     } catch (const std::exception &failure) {
-        error = failureDisplayText(failure);
+        error = messageFailureText(failure, words);
         sent = isPartialGroupDelivery(failure);
     }
     if (!self || !_dashboard)
@@ -233,13 +279,14 @@ QCoro::Task<void> ComposerActions::sendSticker(QString sticker)
         s.isSendingMessage = true;
         s.messageError.reset();
     });
+    const TransferStrings words = strings();
     std::optional<QString> error;
     try {
         auto send = target.group ? seam().sendGroupSticker(*target.group, sticker)
                                  : seam().sendSticker(*target.device, sticker);
         co_await std::move(send);
     } catch (const std::exception &failure) {
-        error = failureDisplayText(failure);
+        error = messageFailureText(failure, words);
     }
     if (!self || !_dashboard)
         co_return;
@@ -259,7 +306,8 @@ QCoro::Task<void> ComposerActions::sendFilesToTarget(QStringList files, ReceiveP
 {
     auto send = seam().sendFiles(std::move(files), std::move(resolver), mode,
                                  target.fileSendTarget(std::move(rootDirectory)));
-    co_await std::move(send);
+    auto handing = handOver(std::move(send));
+    co_await std::move(handing);
 }
 
 QCoro::Task<void> ComposerActions::sendFilesAskingForPin(QStringList files,
@@ -371,13 +419,10 @@ QCoro::Task<void> ComposerActions::sendPickedVideos(ConversationSelection target
     QPointer<ComposerActions> self(this);
     auto picking = _services.files->pickVideos(_dashboard);
     const QStringList videos = co_await std::move(picking);
-    for (const QString &video : videos) {
-        if (!self)
-            co_return;
-        auto send = target.group ? seam().sendGroupVideo(video, *target.group)
-                                 : seam().sendVideo(*target.device, video);
-        co_await std::move(send);
-    }
+    if (!self || videos.isEmpty())
+        co_return;
+    auto handing = handOver(sendVideosInOrder(_services.seam, videos, std::move(target)));
+    co_await std::move(handing);
 }
 
 QCoro::Task<void> ComposerActions::sendDroppedFiles(QList<DroppedItem> items)
@@ -418,8 +463,8 @@ QCoro::Task<void> ComposerActions::sendDroppedItems(QList<DroppedItem> items,
 QCoro::Task<bool> ComposerActions::sendRecordedAudio(QString file)
 {
     auto frame = runFileFrame([this, file](ConversationSelection target) {
-        return target.group ? seam().sendGroupAudio(file, *target.group)
-                            : seam().sendAudio(*target.device, file);
+        return handOver(target.group ? seam().sendGroupAudio(file, *target.group)
+                                     : seam().sendAudio(*target.device, file));
     });
     const bool ran = co_await std::move(frame);
     co_return ran;
@@ -465,10 +510,12 @@ QCoro::Task<void> ComposerActions::annotateAndSendImage(ConversationSelection ta
     });
     if (target.group) {
         auto send = seam().sendGroupImage(result->file, *target.group, result->note);
-        co_await std::move(send);
+        auto handing = handOver(std::move(send));
+        co_await std::move(handing);
     } else if (target.device) {
         auto send = seam().sendImage(*target.device, result->file, result->note);
-        co_await std::move(send);
+        auto handing = handOver(std::move(send));
+        co_await std::move(handing);
     }
 }
 
@@ -594,7 +641,8 @@ QCoro::Task<void> ComposerActions::sendToDevices(QStringList files, QList<Remote
         target.devices = std::move(devices);
         const auto mode = consumeOneShotTransferSecurityMode();
         auto send = seam().sendFiles(std::move(files), promptResolver(), mode, std::move(target));
-        co_await std::move(send);
+        auto handing = handOver(std::move(send));
+        co_await std::move(handing);
     } catch (...) {
         if (self)
             endFileWork();

@@ -73,6 +73,13 @@ public:
     // running one has ended) and clears the file error.
     void beginFileWork();
     void endFileWork();
+    // Waits for a controller send only until it has recorded its transfers
+    // (the controller records them before its first wait): from then on each
+    // transfer shows its own state (waiting for the receiver's answer,
+    // progress) with its own pause and cancel, so a receiver that takes its
+    // time holds up no other file action. A failure that comes later still
+    // becomes the file error.
+    QCoro::Task<void> handOver(QCoro::Task<void> send);
 
     QCoro::Task<void> sendFilesToTarget(QStringList files, ReceivePinResolver resolver,
                                         std::optional<FileTransferSecurityMode> mode,

@@ -179,8 +179,24 @@ TEST_F(FileTransferTest, SenderPauseHoldsTheUploadUntilResume)
     EXPECT_FALSE(done);
     EXPECT_EQ(progress.last(), atPause);
     EXPECT_EQ(service->updates.size(), updatesAtPause);
+
+    // The receiver is never told of the pause: once no byte has come for a
+    // few seconds it shows the upload paused, and running again with the
+    // first bytes after the resume.
+    service->clock->advance(TransferReceiver::stalledUploadDelay - std::chrono::seconds(1));
+    EXPECT_EQ(service->updates.size(), updatesAtPause);
+    service->clock->advance(std::chrono::seconds(1));
+    ASSERT_EQ(service->updates.size(), updatesAtPause + 1);
+    const FileTransferTask stalled = service->updates.last();
+    EXPECT_EQ(stalled.status, FileTransferStatus::paused);
+    EXPECT_EQ(stalled.speedBytesPerSecond, 0);
+    EXPECT_EQ(stalled.transferredBytes, atPause);
+    service->clock->advance(TransferReceiver::stalledUploadDelay * 2);
+    EXPECT_EQ(service->updates.size(), updatesAtPause + 1) << "shown once";
+
     control->resume();
     ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(service->updates.at(updatesAtPause + 1).status, FileTransferStatus::transferring);
     EXPECT_EQ(digestOf(*service->lastUpdate(FileTransferStatus::completed)->localPath),
               digestOf(source));
 }

@@ -3,6 +3,7 @@
 // the busy flags and error lines, folders and drops, and live annotation ids.
 #include "composer_fixture.h"
 
+#include "presentation/kit/round_button.h"
 #include "presentation/widgets/chat_composer.h"
 #include "support/workspace_temp_root.h"
 
@@ -181,14 +182,17 @@ TEST_F(ComposerActionsTest, TheFileFrameGuardsAndReportsFailures)
     EXPECT_TRUE(seam->calls.isEmpty()) << "no conversation open";
 
     selectDevice();
-    seam->gate = Completer<void>();
+    picker->filesGate = Completer<QStringList>();
     auto first = actions->sendFile();
     EXPECT_TRUE(state().isSendingFiles);
-    await(actions->sendFile());
+    await(actions->sendFolder());
     await(actions->sendDroppedFiles({DroppedItem{picker->files.first(), false}}));
-    EXPECT_EQ(seam->calls.size(), 1) << "a second file action waits for none";
-    seam->gate->complete();
+    EXPECT_EQ(picker->opened, 1) << "a second file action waits for none";
+    EXPECT_TRUE(seam->calls.isEmpty());
+    picker->filesGate->complete(picker->files);
     await(std::move(first));
+    picker->filesGate.reset();
+    EXPECT_EQ(seam->calls.size(), 1);
     EXPECT_FALSE(state().isSendingFiles);
 
     seam->gate.reset();
@@ -200,6 +204,64 @@ TEST_F(ComposerActionsTest, TheFileFrameGuardsAndReportsFailures)
     seam->failure.reset();
     await(actions->sendFile());
     EXPECT_FALSE(state().fileError.has_value());
+}
+
+// A send that the controller has handed over (its transfers recorded, one
+// waiting for the receiver's answer) holds no file action: the next file,
+// image, video or voice message goes at once, to this conversation or
+// another, and a failure that comes later still shows.
+TEST_F(ComposerActionsTest, ASendWaitingForTheReceiverHoldsUpNoOtherFileAction)
+{
+    make();
+    selectDevice();
+    const QString a = makeFile(path(u"a.txt"_s));
+    const QString clip = makeFile(path(u"clip.mp4"_s));
+    seam->gate = Completer<void>();
+    seam->gatedPrefix = u"files device:a"_s;
+    picker->files = {a};
+    await(actions->sendFile());
+    EXPECT_FALSE(state().isSendingFiles);
+    EXPECT_TRUE(waitUntil([&] { return dashboard->composer()->attachmentButton()->isEnabled(); }));
+
+    struct Case
+    {
+        const char *name;
+        bool group;
+        std::function<QCoro::Task<void>(ComposerActions &)> run;
+        QString call;
+    };
+    const QList<Case> cases = {
+        {"another file here", false, [](ComposerActions &c) { return c.sendFile(); },
+         u"files device:a [a.txt] default"_s},
+        {"a file to a group", true, [](ComposerActions &c) { return c.sendFile(); },
+         u"files group:g1 [a.txt] default"_s},
+        {"a video", false, [](ComposerActions &c) { return c.sendVideo(); }, u"video a clip.mp4"_s},
+        {"a drop", false,
+         [a](ComposerActions &c) {
+             return c.sendDroppedFiles({DroppedItem{a, false}});
+         },
+         u"files device:a [a.txt] default"_s},
+    };
+    picker->videos = {clip};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.group)
+            selectGroup();
+        else
+            selectDevice();
+        const qsizetype before = seam->calls.size();
+        await(c.run(*actions));
+        ASSERT_EQ(seam->calls.size(), before + 1);
+        EXPECT_EQ(seam->calls.last(), c.call);
+        EXPECT_FALSE(state().isSendingFiles);
+    }
+
+    // Every waiting send ends; the one that fails says so.
+    seam->failure = u"Some group members could not be reached: Noah"_s;
+    seam->gate->complete();
+    ASSERT_TRUE(waitUntil([&] { return state().fileError.has_value(); }));
+    EXPECT_EQ(state().fileError, u"Bad state: Some group members could not be reached: Noah"_s);
+    EXPECT_FALSE(state().isSendingFiles);
 }
 
 // Folders and drops that hold nothing to send, or cannot be read.

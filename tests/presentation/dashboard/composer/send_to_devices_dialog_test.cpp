@@ -163,25 +163,58 @@ TEST_F(SendToDevicesFlow, TheDialogsSendLeavesAnotherActionBusy)
 {
     make();
     selectDevice();
-    seam->gate = Completer<void>();
-    seam->gatedPrefix = u"files device:"_s;
-    picker->files = {makeFile(dir.filePath(u"a.txt"_s))};
+    picker->filesGate = Completer<QStringList>();
+    const QStringList files{makeFile(dir.filePath(u"a.txt"_s))};
     auto running = actions->sendFile();
-    auto showing = actions->showSendToDevicesDialog(source->state.devices, picker->files);
+    auto showing = actions->showSendToDevicesDialog(source->state.devices, files);
     SendToDevicesDialog *dialog = nullptr;
     ASSERT_TRUE(
         waitUntil([&] { return (dialog = dashboard->findChild<SendToDevicesDialog *>()); }));
     await(dialog->sendFiles());
     EXPECT_TRUE(await(std::move(showing)));
-    EXPECT_TRUE(state().isSendingFiles) << "the folder send still runs";
-    seam->gate->complete();
+    EXPECT_TRUE(state().isSendingFiles) << "the file picker is still open";
+    picker->filesGate->complete(files);
     await(std::move(running));
     EXPECT_FALSE(state().isSendingFiles);
 }
 
 // While its send runs every control waits; closing the dialog then answers
-// false, and the send still ends and clears the busy flag without a tab change.
+// false, and the send still ends.
 TEST_F(SendToDevicesFlow, ClosingDuringASendLetsItFinish)
+{
+    make();
+    SendToDevicesDialog dialog(threeDevices(), QStringList{makeFile(dir.filePath(u"a"_s))},
+                               kEnglish, dashboard.get());
+    Completer<void> gate;
+    bool finished = false;
+    SendToDevicesDialog::Operations operations;
+    operations.send = [&](QStringList, QList<RemoteDevice>) -> QCoro::Task<void> {
+        Completer<void> waiting = gate;
+        co_await waiting;
+        finished = true;
+    };
+    dialog.setOperations(std::move(operations));
+    dialog.show();
+    spawn(dialog.sendFiles());
+    ASSERT_TRUE(dialog.isSending());
+    for (QWidget *control :
+         {static_cast<QWidget *>(dialog.chooseFilesButton()), dialog.selectAllControl(),
+          static_cast<QWidget *>(dialog.closeButton()),
+          static_cast<QWidget *>(dialog.sendButton())})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    dialog.tapSelectAll();
+    EXPECT_EQ(dialog.selectedIds().size(), 3) << "the selection cannot change";
+
+    dialog.reject();
+    gate.complete();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_FALSE(dialog.sent());
+}
+
+// The dialog's send ends once the controller holds the transfers: it closes
+// as sent and the files tab shows them while they wait for their receivers;
+// nothing stays busy, and a failure that comes later shows as the file error.
+TEST_F(SendToDevicesFlow, TheDialogClosesOnceTheControllerHoldsTheTransfers)
 {
     make();
     seam->gate = Completer<void>();
@@ -190,23 +223,16 @@ TEST_F(SendToDevicesFlow, ClosingDuringASendLetsItFinish)
     SendToDevicesDialog *dialog = nullptr;
     ASSERT_TRUE(
         waitUntil([&] { return (dialog = dashboard->findChild<SendToDevicesDialog *>()); }));
-    spawn(dialog->sendFiles());
-    ASSERT_TRUE(dialog->isSending());
-    for (QWidget *control :
-         {static_cast<QWidget *>(dialog->chooseFilesButton()), dialog->selectAllControl(),
-          static_cast<QWidget *>(dialog->closeButton()),
-          static_cast<QWidget *>(dialog->sendButton())})
-        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-    dialog->tapSelectAll();
-    EXPECT_EQ(dialog->selectedIds().size(), 3) << "the selection cannot change";
-    EXPECT_TRUE(state().isSendingFiles);
-
-    dialog->reject();
-    EXPECT_FALSE(await(std::move(showing)));
-    seam->gate->complete();
-    ASSERT_TRUE(waitUntil([&] { return !state().isSendingFiles; }));
-    EXPECT_EQ(state().mobileTab, MobileTab::conversations);
+    await(dialog->sendFiles());
+    EXPECT_TRUE(await(std::move(showing)));
+    EXPECT_FALSE(state().isSendingFiles);
+    EXPECT_EQ(state().mobileTab, MobileTab::files);
     EXPECT_EQ(seam->calls.size(), 1);
+
+    seam->failure = u"This device is blocked."_s;
+    seam->gate->complete();
+    ASSERT_TRUE(waitUntil([&] { return state().fileError.has_value(); }));
+    EXPECT_EQ(state().fileError, u"Bad state: This device is blocked."_s);
 }
 
 } // namespace
