@@ -2,7 +2,9 @@
 // one copy to another, each in its own network namespace (two controller_peer
 // processes that find each other by mDNS): files per second for each
 // thousand, the sender's transfer-list writes per second, and peak memory of
-// both sides.
+// both sides. Beside it, measured in the same run on the receiver's disk, the
+// baseline of writing each file durably on its own (one write, one fdatasync,
+// one rename) and the ratio of the transfer to it.
 //
 //   controller_folder_transfer [--files N] [--size-kib K] [--fast-lan]
 //
@@ -18,6 +20,8 @@
 #include <QFile>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -41,6 +45,32 @@ bool makeFiles(const QString &root, int count, qint64 size)
             return false;
     }
     return true;
+}
+
+// Files per second when each file is written with one write, one fdatasync
+// and one rename, as a receiver that keeps every file durable would at least do.
+double durableWritesPerSecond(const QString &folder, int count, qint64 size)
+{
+    if (!QDir().mkpath(folder))
+        return 0;
+    const QByteArray block(int(size), 'x');
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = QFile::encodeName(folder + u"/file%1.bin"_s.arg(i));
+        const QByteArray partial = name + ".part";
+        const int fd = ::open(partial.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return 0;
+        const bool written = ::write(fd, block.constData(), size_t(block.size())) == block.size() &&
+                             ::fdatasync(fd) == 0;
+        ::close(fd);
+        if (!written || ::rename(partial.constData(), name.constData()) != 0)
+            return 0;
+    }
+    const double rate = count * 1e9 / double(std::max<qint64>(1, timer.nsecsElapsed()));
+    QDir(folder).removeRecursively();
+    return rate;
 }
 
 } // namespace
@@ -140,6 +170,13 @@ int main(int argc, char **argv)
     std::printf("  completed %d, failed %d in %.2f s: %.1f files/s overall\n",
                 last["completed"].get<int>(), last["failed"].get<int>(), double(totalMs) / 1000.0,
                 files * 1000.0 / double(std::max<qint64>(1, totalMs)));
+
+    const double baseline = durableWritesPerSecond(net.peerFolder(1) + u"/baseline"_s, files, size);
+    std::printf("  baseline, one write + fdatasync + rename per file on the receiver's disk: "
+                "%.1f files/s; transfer/baseline %.2f\n",
+                baseline,
+                baseline > 0 ? files * 1000.0 / double(std::max<qint64>(1, totalMs)) / baseline
+                             : 0.0);
 
     Json stats = Json::object();
     stats["cmd"] = "stats";

@@ -7,16 +7,105 @@
 #include <QSet>
 #include <QTemporaryFile>
 #include <QThreadPool>
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace vantrel {
+
+namespace {
+
+#ifndef Q_OS_WIN
+// Forces replaced records to disk on a thread of its own, a batch at a time:
+// each sync waits for the disk, and on the shared thread pool a stream of
+// them held back the chunk writes and digests queued behind. Paths are synced
+// by name when their batch comes: whatever replaced a record meanwhile is
+// synced instead, and a record already removed (that of a small file that
+// finished meanwhile) costs no sync at all.
+class RecordSyncer
+{
+public:
+    // Never destroyed: records may still wait when the process ends, and what
+    // is renamed into place survives that anyway.
+    static RecordSyncer &instance()
+    {
+        static RecordSyncer *const syncer = new RecordSyncer;
+        return *syncer;
+    }
+
+    void add(QByteArray path)
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            _pending.push_back(std::move(path));
+        }
+        _wake.notify_one();
+    }
+
+private:
+    RecordSyncer()
+    {
+        std::thread([this] { run(); }).detach();
+    }
+
+    [[noreturn]] void run()
+    {
+        std::vector<QByteArray> batch;
+        for (;;) {
+            {
+                std::unique_lock lock(_mutex);
+                _wake.wait(lock, [this] { return !_pending.empty(); });
+                batch.swap(_pending);
+            }
+            std::sort(batch.begin(), batch.end());
+            batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+            for (const QByteArray &path : batch) {
+                const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    continue;
+                ::fdatasync(fd);
+                ::close(fd);
+            }
+            batch.clear();
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::vector<QByteArray> _pending;
+};
+#else
+class RecordSyncer
+{
+public:
+    static RecordSyncer &instance()
+    {
+        static RecordSyncer syncer;
+        return syncer;
+    }
+    void add(QByteArray path)
+    {
+        QThreadPool::globalInstance()->start([path = QFile::decodeName(path)] {
+            QFile written(path);
+            if (written.open(QIODevice::ReadOnly))
+                _commit(written.handle());
+        });
+    }
+};
+#endif
+
+} // namespace
 
 FileSystemError::FileSystemError(const QString &text, const QString &path)
     : VantrelError(text), _path(path)
@@ -62,17 +151,7 @@ void replaceFileSoonSynced(const QString &path, const QByteArray &contents)
                                   QString::fromLocal8Bit(error.message().c_str()),
                               path);
     file.setAutoRemove(false);
-    QThreadPool::globalInstance()->start([path] {
-        // Whatever replaced or removed the record meanwhile is synced instead, or nothing.
-        QFile written(path);
-        if (!written.open(QIODevice::ReadOnly))
-            return;
-#ifdef Q_OS_WIN
-        _commit(written.handle());
-#else
-        ::fdatasync(written.handle());
-#endif
-    });
+    RecordSyncer::instance().add(QFile::encodeName(path));
 }
 
 QByteArray readWholeFile(const QString &path)

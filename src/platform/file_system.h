@@ -28,8 +28,8 @@ void writeFileAtomically(const QString &path, const QByteArray &contents);
 
 // The same replacement for small records written for every one of many
 // files: the new contents are in place (renamed over the old) when it
-// returns, and are forced to disk on the thread pool afterwards instead of
-// before, so the caller never waits for the disk. A power cut in between can
+// returns, and are forced to disk afterwards instead of before, in batches
+// on a thread of their own, so the caller never waits for the disk. A power cut in between can
 // leave the record unreadable (readers treat that as absent); a process that
 // dies loses nothing.
 void replaceFileSoonSynced(const QString &path, const QByteArray &contents);
