@@ -210,18 +210,10 @@ bool GameHubRooms::forgetRoomsOf(LanGame game, const QString &hostDeviceId)
         return binding.rooms().size() != before;
     };
     switch (game) {
-    case LanGame::guandan: {
-        QStringList gone;
-        for (auto it = _guandan.hostIds.cbegin(); it != _guandan.hostIds.cend(); ++it) {
-            if (it.value() == hostDeviceId)
-                gone.append(it.key());
-        }
-        for (const QString &roomId : std::as_const(gone)) {
-            _guandan.rooms.remove(roomId);
-            _guandan.hostIds.remove(roomId);
-        }
-        return !gone.isEmpty();
-    }
+    case LanGame::guandan:
+        return !_guandan
+                    .removeHostsUnless([&](const QString &host) { return host != hostDeviceId; })
+                    .isEmpty();
     case LanGame::texasHoldem:
         return forget(_texasHoldem);
     case LanGame::colorClash:
