@@ -120,6 +120,16 @@ TexasHoldemSessionState::~TexasHoldemSessionState()
 {
     // The host table goes first: it reads the session it is given.
     _hostTable.reset();
+    // A seat at another device's table is given up, so that table goes on
+    // with a robot there instead of waiting for this device's turns.
+    if (const auto hostId = _client.activeHostDeviceId()) {
+        if (const auto host = deviceById(*hostId)) {
+            try {
+                sendFrameTo(*host, _client.leaveRequestFrame());
+            } catch (const StateError &) {
+            }
+        }
+    }
     if (_advertising)
         broadcastRoomClosed();
     _joinTimer.stop();

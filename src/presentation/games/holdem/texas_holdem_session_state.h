@@ -79,7 +79,8 @@ public:
 
     // Without a link nothing leaves the device (screenshots, layout tests).
     TexasHoldemSessionState(LanGameLink *link, Inputs inputs, QObject *parent = nullptr);
-    // Closes the hosted room (room-closed while advertising).
+    // Closes the hosted room (room-closed while advertising), or gives up the
+    // seat at another device's table (leave-request).
     ~TexasHoldemSessionState() override;
 
     // Joins roomToJoin, when given. The screen calls it once it is shown.
