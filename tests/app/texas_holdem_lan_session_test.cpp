@@ -358,9 +358,17 @@ TEST_F(TexasHoldemLanSession, TheHostsExitEndsTheTableForEveryDevice)
     aHome->openGame(LanGame::texasHoldem);
     TexasHoldemHomeGate *aGate = holdemGateOf(*aHome);
     ASSERT_TRUE(aGate);
-    ASSERT_TRUE(test::waitUntil([&] { return !aGate->state().visibleRooms().isEmpty(); }, 20s));
-    aGate->findChild<QAbstractButton *>(u"texas-holdem-home-join-room-phone-demo-holdem"_s)
-        ->click();
+    // The start page draws the room's join button on its next rebuild.
+    QAbstractButton *join = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            aGate->rebuildNow();
+            join = aGate->findChild<QAbstractButton *>(
+                u"texas-holdem-home-join-room-phone-demo-holdem"_s);
+            return join && join->isVisible();
+        },
+        20s));
+    join->click();
     aGate->rebuildNow();
     ASSERT_TRUE(aGate->session());
     TexasHoldemSessionState &seat = aGate->session()->state();

@@ -248,8 +248,9 @@ TEST(HoldemTableView, BetsOfAFinishedRoundAreInThePot)
     const QString bettorId = hand.seats[std::size_t(bettor)].player.id;
     EXPECT_EQ(partText(&table, u"texas-holdem-seat-bet-"_s + bettorId), u"40"_s);
     for (const TexasHoldemSeatState &seat : hand.seats) {
-        if (seat.player.id != bettorId)
+        if (seat.player.id != bettorId) {
             EXPECT_FALSE(table.part(u"texas-holdem-seat-bet-"_s + seat.player.id));
+        }
     }
     EXPECT_EQ(partText(&table, u"texas-holdem-pot-badge"_s), u"100 | Main 100"_s);
 }

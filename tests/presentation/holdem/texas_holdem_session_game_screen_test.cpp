@@ -111,8 +111,9 @@ qint64 chipsOnScreen(const ScreenDevice &device)
         total += shown;
         auto *marker =
             qobject_cast<HoldemSeatItem *>(table->part(u"texas-holdem-seat-%1"_s.arg(i)));
-        if (marker && marker->isVisible() && !seat.hasFolded)
+        if (marker && marker->isVisible() && !seat.hasFolded) {
             EXPECT_EQ(marker->stackText(), QString::number(shown)) << seat.player.id.toStdString();
+        }
     }
     return total;
 }
@@ -135,12 +136,19 @@ TEST(TexasHoldemSessionGameScreenTest, EveryTableAddsUpWhateverLeaves)
         bus.settle();
         for (ScreenDevice *guest : {&a, b.get()}) {
             test::await(guest->screen->state().refreshRoomFrames());
-            test::await(guest->screen->state().joinRoom(guest->screen->state().visibleRooms()[0]));
+            const auto rooms = guest->screen->state().visibleRooms();
+            const auto hosted = std::find_if(rooms.begin(), rooms.end(), [](const auto &room) {
+                return room.hostDeviceId == u"host"_s;
+            });
+            ASSERT_NE(hosted, rooms.end());
+            test::await(guest->screen->state().joinRoom(*hosted));
             bus.settle();
             ASSERT_TRUE(guest->screen->state().isSeated());
         }
+        ASSERT_EQ(host.screen->state().joinedPlayerCount(), 3);
         host.screen->state().startHostTable();
         TexasHoldemSessionState &table = host.screen->state();
+        ASSERT_EQ(table.session().currentHand()->seats.size(), 3u);
         const QString bPlayer = *b->screen->state().clientBinding().ownPlayerId();
         const auto check = [&](const char *when) {
             host.rebuild(bus);
