@@ -353,15 +353,24 @@ void VantrelHome::requestExitGame(LanGame game)
         exitGame(game);
 }
 
+std::optional<GameExitConfirmation> VantrelHome::exitConfirmationFor(LanGame game) const
+{
+    if (game == LanGame::guandan)
+        return GameExitConfirmation::guandan;
+    if (game == LanGame::texasHoldem)
+        return _games[std::size_t(game)].seatedAtOtherTable ? GameExitConfirmation::texasHoldemSeat
+                                                            : GameExitConfirmation::texasHoldem;
+    return std::nullopt;
+}
+
 QCoro::Task<bool> VantrelHome::confirmExit(LanGame game)
 {
     if (_confirmExit) {
         auto asking = _confirmExit(game);
         co_return co_await asking;
     }
-    auto asking =
-        confirmGameExit(this, game == LanGame::guandan ? GameExitConfirmation::guandan
-                                                       : GameExitConfirmation::texasHoldem);
+    auto asking = confirmGameExit(
+        this, exitConfirmationFor(game).value_or(GameExitConfirmation::texasHoldem));
     co_return co_await asking;
 }
 
@@ -536,6 +545,14 @@ GameScreenContext VantrelHome::contextFor(LanGame game)
         context.setRoomActive = [self, game](bool active) {
             if (self)
                 self->setRoomActive(game, active);
+        };
+    }
+    if (game == LanGame::texasHoldem) {
+        // ensureWindow gives the window its exit in the top left corner.
+        context.windowExitAtTopLeft = true;
+        context.setSeatedAtOtherTable = [self, game](bool seated) {
+            if (self)
+                self->state(game).seatedAtOtherTable = seated;
         };
     }
     context.setChipText = [](const QString &) {};

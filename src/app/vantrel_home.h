@@ -14,6 +14,7 @@
 #include "domain/miniapps/mini_app_catalog_install_state.h"
 #include "platform/async.h"
 #include "presentation/gamehub/game_home_screen.h"
+#include "presentation/gamehub/game_invite_dialogs.h"
 #include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/gamehub/game_window.h"
 #include "presentation/gamehub/game_window_geometry.h"
@@ -85,6 +86,9 @@ public:
         QString hostRoomTitle;
         QString variant;
         std::optional<QDateTime> lastActiveAt;
+        // The screen sits at another device's table: its exit closes nothing
+        // of others'.
+        bool seatedAtOtherTable = false;
     };
 
     struct GuandanWindow
@@ -170,6 +174,9 @@ public:
     }
     // The running sessions the hub lists for this device.
     QList<RecentGameSessionSummary> localSessions() const;
+    // Which confirmation leaving the game asks (Guandan and Texas Hold'em
+    // ask one; a Hold'em seat at another device's table says it closes nothing).
+    std::optional<GameExitConfirmation> exitConfirmationFor(LanGame game) const;
     // Where exit confirmations are asked; a test answers them.
     using ExitConfirmation = std::function<QCoro::Task<bool>(LanGame game)>;
     void setExitConfirmation(ExitConfirmation confirm) { _confirmExit = std::move(confirm); }

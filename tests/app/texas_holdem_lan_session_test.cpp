@@ -6,14 +6,18 @@
 // before the showdown, and every device checks the revealed deck against the
 // commitment it saw.
 #include "app/game_screens.h"
+#include "app/vantrel_home.h"
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "domain/holdem/texas_holdem_rules.h"
+#include "infrastructure/gamehub/bundled_game_catalog.h"
 #include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/games/holdem/texas_holdem_home_gate.h"
 #include "presentation/games/holdem/texas_holdem_host_table_state.h"
 #include "presentation/games/holdem/texas_holdem_session_game_screen.h"
 
+#include <QAbstractButton>
 #include <QHash>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -103,10 +107,16 @@ TEST_F(TexasHoldemLanSession, ThreeDevicesAndRobotsPlaySeveralHandsToTheirEnd)
         *gate = open(controller);
         ASSERT_TRUE(*gate);
         TexasHoldemHomeGate &shown = **gate;
-        ASSERT_TRUE(test::waitUntil([&] { return !shown.state().visibleRooms().isEmpty(); }, 20s));
+        // Room frames may arrive out of order: the one sent before the seat
+        // count changed can come last, until the next one replaces it.
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                const auto rooms = shown.state().visibleRooms();
+                return !rooms.isEmpty() && rooms.first().room.capacity == 5;
+            },
+            20s));
         const TexasHoldemLanRoomAnnouncement room = shown.state().visibleRooms().first();
         EXPECT_EQ(room.hostDeviceId, hostDevice.id);
-        EXPECT_EQ(room.room.capacity, 5);
         shown.state().joinRoom(room);
         shown.rebuildNow();
         ASSERT_TRUE(shown.session());
@@ -266,6 +276,136 @@ TEST_F(TexasHoldemLanSession, ThreeDevicesAndRobotsPlaySeveralHandsToTheirEnd)
     RecordProperty("handsWithSidePots", sidePotHands);
     EXPECT_GE(showdowns, 1);
     EXPECT_GE(settledSeenBySeats, 2);
+}
+
+// A home with the game hub's catalog, as the program shows it.
+std::unique_ptr<VantrelHome> holdemHome(TransferAppController &controller)
+{
+    VantrelHome::SnapshotFuture snapshot;
+    snapshot.complete(readBundledGameHomeSnapshot(
+        {}, {},
+        QStringLiteral(VANTREL_TEST_SOURCE_DIR "/../assets/game_catalog/local_catalog.json")));
+    VantrelHome::Inputs inputs;
+    inputs.controller = &controller;
+    inputs.gameHomeSnapshot = snapshot;
+    auto home = std::make_unique<VantrelHome>(inputs);
+    home->resize(1280, 820);
+    home->show();
+    return home;
+}
+
+// The Hold'em window's exit sits in the top left corner of every page: no
+// other button the page shows may lie under it.
+QStringList buttonsUnderTheExit(GameWindow &window)
+{
+    auto *exit = window.findChild<QAbstractButton *>(u"texas-holdem-exit-game-button"_s);
+    if (!exit || !exit->isVisible())
+        return {u"(no exit button)"_s};
+    const QRect corner(exit->mapTo(&window, QPoint(0, 0)), exit->size());
+    QStringList under;
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        if (button == exit || !button->isVisible())
+            continue;
+        if (QRect(button->mapTo(&window, QPoint(0, 0)), button->size()).intersects(corner))
+            under.append(button->objectName().isEmpty() ? button->toolTip() : button->objectName());
+    }
+    return under;
+}
+
+TexasHoldemHomeGate *holdemGateOf(VantrelHome &home)
+{
+    GameWindow *window = home.gameWindow(LanGame::texasHoldem);
+    return window ? qobject_cast<TexasHoldemHomeGate *>(window->screen()) : nullptr;
+}
+
+// The host leaves through its window's exit, asked first: its table closes on
+// every device (a seated one gets the room-closed notice and its own lobby
+// back) and leaves every Game Center. A seated device's exit asks with words
+// that close nothing of others'. Every page keeps the exit's corner free.
+TEST_F(TexasHoldemLanSession, TheHostsExitEndsTheTableForEveryDevice)
+{
+    TransferAppController &hostController = hostSide.started();
+    TransferAppController &aController = aSide.started();
+    TransferAppController &bController = bSide.started();
+    const RemoteDevice hostDevice = test::deviceOf(hostController, address);
+    for (TransferAppController *side : {&aController, &bController}) {
+        Probe::rememberDevice(*side, hostDevice);
+        Probe::rememberDevice(hostController, test::deviceOf(*side, address));
+    }
+    auto hostHome = holdemHome(hostController);
+    auto aHome = holdemHome(aController);
+    auto bHome = holdemHome(bController);
+    QList<GameExitConfirmation> asked;
+    hostHome->setExitConfirmation([&](LanGame game) -> QCoro::Task<bool> {
+        asked.append(*hostHome->exitConfirmationFor(game));
+        co_return true;
+    });
+    bHome->openGameHome();
+
+    hostHome->openGame(LanGame::texasHoldem);
+    TexasHoldemHomeGate *hostGate = holdemGateOf(*hostHome);
+    ASSERT_TRUE(hostGate);
+    GameWindow &hostWindow = *hostHome->gameWindow(LanGame::texasHoldem);
+    EXPECT_EQ(buttonsUnderTheExit(hostWindow), QStringList()) << "start page";
+    hostGate->findChild<QAbstractButton *>(u"texas-holdem-home-create-room-button"_s)->click();
+    hostGate->rebuildNow();
+    ASSERT_TRUE(hostGate->session());
+    TexasHoldemSessionState &table = hostGate->session()->state();
+    table.setSeatCount(4);
+    EXPECT_EQ(buttonsUnderTheExit(hostWindow), QStringList()) << "lobby";
+
+    // A joins from its start page; B's Game Center lists the table.
+    aHome->openGame(LanGame::texasHoldem);
+    TexasHoldemHomeGate *aGate = holdemGateOf(*aHome);
+    ASSERT_TRUE(aGate);
+    // The start page draws the room's join button on its next rebuild.
+    QAbstractButton *join = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            aGate->rebuildNow();
+            join = aGate->findChild<QAbstractButton *>(
+                u"texas-holdem-home-join-room-phone-demo-holdem"_s);
+            return join && join->isVisible();
+        },
+        20s));
+    join->click();
+    aGate->rebuildNow();
+    ASSERT_TRUE(aGate->session());
+    TexasHoldemSessionState &seat = aGate->session()->state();
+    ASSERT_TRUE(test::waitUntil([&] { return seat.isSeated(); }, 20s));
+    const auto listed = [&] {
+        const auto snapshot = bHome->displayedSnapshot();
+        return snapshot &&
+               std::any_of(snapshot->nearbyRooms.begin(), snapshot->nearbyRooms.end(),
+                           [](const auto &room) { return room.gameId == u"texas_holdem"_s; });
+    };
+    ASSERT_TRUE(test::waitUntil(listed, 20s));
+
+    table.startHostTable();
+    hostGate->session()->rebuildNow();
+    ASSERT_TRUE(test::waitUntil([&] { return seat.isSeatedWithSnapshot(); }, 20s));
+    aGate->session()->rebuildNow();
+    EXPECT_EQ(buttonsUnderTheExit(hostWindow), QStringList()) << "the host's table";
+    EXPECT_EQ(buttonsUnderTheExit(*aHome->gameWindow(LanGame::texasHoldem)), QStringList())
+        << "a seat's table";
+    EXPECT_EQ(hostHome->exitConfirmationFor(LanGame::texasHoldem),
+              GameExitConfirmation::texasHoldem);
+    EXPECT_EQ(aHome->exitConfirmationFor(LanGame::texasHoldem),
+              GameExitConfirmation::texasHoldemSeat);
+
+    // The host leaves.
+    hostWindow.findChild<QAbstractButton *>(u"texas-holdem-exit-game-button"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !hostHome->gameWindow(LanGame::texasHoldem); }, 20s));
+    EXPECT_EQ(asked, QList<GameExitConfirmation>{GameExitConfirmation::texasHoldem});
+    ASSERT_TRUE(test::waitUntil([&] { return !seat.isSeated(); }, 20s));
+    EXPECT_EQ(seat.statusText(), u"牌桌已关闭"_s);
+    EXPECT_EQ(seat.view(), TexasHoldemSessionState::View::lobby);
+    EXPECT_EQ(aHome->exitConfirmationFor(LanGame::texasHoldem), GameExitConfirmation::texasHoldem);
+    ASSERT_TRUE(test::waitUntil([&] { return !listed(); }, 20s)) << "B's Game Center";
+    EXPECT_TRUE(aGate->state().visibleRooms().isEmpty()) << "A's start page";
+
+    aHome.reset();
+    bHome.reset();
 }
 
 } // namespace

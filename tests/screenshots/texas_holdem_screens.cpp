@@ -3,7 +3,9 @@
 // screen of a seated device, the host's own table and a seat's snapshot
 // table during a hand and once it is settled.
 #include "application/holdem/texas_holdem_session_controller.h"
+#include "presentation/gamehub/game_window.h"
 #include "presentation/games/holdem/holdem_table_view.h"
+#include "presentation/games/holdem/texas_holdem_home_gate.h"
 #include "presentation/games/holdem/texas_holdem_home_screen.h"
 #include "presentation/games/holdem/texas_holdem_host_lobby_screen.h"
 #include "presentation/games/holdem/texas_holdem_host_table_state.h"
@@ -123,6 +125,32 @@ QWidget *snapshotTable(const ScreenshotContext &context, bool settled)
     return screen;
 }
 
+// The Hold'em window as the home shows it, its exit in the top left corner,
+// on the start page, in the lobby or at the host's table.
+QWidget *holdemWindow(const ScreenshotContext &context, int page)
+{
+    registerTexasHoldemGameScreen();
+    GameScreenContext screen;
+    screen.language = context.language;
+    screen.requestClose = [] {};
+    screen.windowExitAtTopLeft = true;
+    auto *window = new GameWindow(u"texas_holdem"_s, screen);
+    window->setObjectName(u"texas-holdem-fullscreen-window"_s);
+    window->setCornerExit([] {});
+    window->resize(context.width, 760);
+    auto *gate = qobject_cast<TexasHoldemHomeGate *>(window->screen());
+    if (gate && page > 0) {
+        gate->state().createRoom();
+        gate->rebuildNow();
+        TexasHoldemSessionState &table = gate->session()->state();
+        table.setSeatCount(6);
+        if (page > 1)
+            table.startHostTable();
+        gate->session()->rebuildNow();
+    }
+    return window;
+}
+
 QList<ScreenshotCase> texasHoldemCases()
 {
     const QList<int> pages = {600, 1100};
@@ -152,6 +180,18 @@ QList<ScreenshotCase> texasHoldemCases()
          {720},
          760,
          [](const ScreenshotContext &context) { return snapshotTable(context, false); }},
+        {u"holdem-window-home"_s,
+         {430, 720, 1280},
+         760,
+         [](const ScreenshotContext &context) { return holdemWindow(context, 0); }},
+        {u"holdem-window-lobby"_s,
+         {430, 720, 1280},
+         760,
+         [](const ScreenshotContext &context) { return holdemWindow(context, 1); }},
+        {u"holdem-window-table"_s,
+         {430, 720, 1280},
+         760,
+         [](const ScreenshotContext &context) { return holdemWindow(context, 2); }},
         {u"holdem-seat-table-settled"_s,
          {720},
          760,

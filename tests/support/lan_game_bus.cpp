@@ -59,11 +59,21 @@ QCoro::Task<void> LanGameBus::Peer::sendFrame(RemoteDevice device, Json frame)
 
 QCoro::Task<std::optional<Json>> LanGameBus::Peer::fetchFrame(RemoteDevice device)
 {
-    Peer *target = _bus.peer(device.id);
-    if (!target || _bus._unreachable.contains(device.id))
+    // Copied first: this peer may go while the pull waits.
+    LanGameBus &bus = _bus;
+    const QString asker = _deviceId;
+    const QString key = _publicKey;
+    if (bus._pullGate) {
+        ++bus._heldPulls;
+        const Completer<void> gate = *bus._pullGate;
+        co_await gate;
+        --bus._heldPulls;
+    }
+    Peer *target = bus.peer(device.id);
+    if (!target || bus._unreachable.contains(device.id))
         throw StateError(QStringLiteral("Peer is unreachable."));
-    const std::optional<Json> answer = target->answerPull(_deviceId, _publicKey);
-    _bus._pulls.append({_deviceId, device.id, answer.value_or(Json())});
+    const std::optional<Json> answer = target->answerPull(asker, key);
+    bus._pulls.append({asker, device.id, answer.value_or(Json())});
     co_return answer ? std::optional<Json>(overTheWire(*answer)) : std::nullopt;
 }
 
@@ -112,6 +122,17 @@ void LanGameBus::holdSends()
 void LanGameBus::releaseSends()
 {
     if (auto gate = std::exchange(_sendGate, std::nullopt))
+        gate->complete();
+}
+
+void LanGameBus::holdPulls()
+{
+    _pullGate.emplace();
+}
+
+void LanGameBus::releasePulls()
+{
+    if (auto gate = std::exchange(_pullGate, std::nullopt))
         gate->complete();
 }
 

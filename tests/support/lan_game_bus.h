@@ -81,6 +81,10 @@ public:
     void holdSends();
     void releaseSends();
     int heldSends() const { return _heldSends; }
+    // Pulls wait until released, then ask the target as it is then.
+    void holdPulls();
+    void releasePulls();
+    int heldPulls() const { return _heldPulls; }
     // The peer goes, as its controller does; its pushes already under way go on.
     void removePeer(const QString &deviceId);
 
@@ -107,6 +111,8 @@ private:
     int _inFlight = 0;
     std::optional<Completer<void>> _sendGate;
     int _heldSends = 0;
+    std::optional<Completer<void>> _pullGate;
+    int _heldPulls = 0;
 };
 
 } // namespace vantrel::test

@@ -289,12 +289,14 @@ QCoro::Task<void> GameHubRooms::refresh(LanGame game)
         if (device.id == localId)
             continue;
         std::optional<Json> frame;
+        bool answered = false;
         try {
             QPointer<TransferAppController> controller = _controller;
             if (!controller)
                 break;
             auto fetching = controller->fetchGameFrame(game, device);
             frame = co_await fetching;
+            answered = true;
         } catch (const std::exception &) {
             // An unreachable or refusing device offers no room to join.
             frame.reset();
@@ -308,6 +310,12 @@ QCoro::Task<void> GameHubRooms::refresh(LanGame game)
                   : forgetRoomsOf(game, device.id);
         if (listChanged)
             Q_EMIT changed();
+        // A Hold'em host answers every pull while its table is open: an answer
+        // without a frame means the table is gone, so its listing goes too.
+        if (!frame && answered && game == LanGame::texasHoldem) {
+            _texasHoldem.forgetRoomOf(device.id);
+            Q_EMIT changed();
+        }
     }
     if (!*alive || !self)
         co_return;

@@ -51,8 +51,10 @@ QCoro::Task<bool> LanTableClient::pullActiveTable()
     if (!host)
         co_return false;
     QPointer<LanTableClient> self(this);
+    const std::weak_ptr<const void> link = _link.lifetime();
     const std::optional<Json> frame = co_await _link.fetchFrame(*host);
-    if (!self || !frame)
+    // The frame is judged against the link's devices: not once it has gone.
+    if (!self || link.expired() || !frame)
         co_return false;
     co_return takeFrame(LanGameProtocol::pulledFrame(*host, *frame));
 }

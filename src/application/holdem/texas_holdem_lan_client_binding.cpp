@@ -59,6 +59,11 @@ void TexasHoldemLanClientBinding::pruneRoomsForHostDeviceIds(const QSet<QString>
         leaveActiveTable();
 }
 
+void TexasHoldemLanClientBinding::forgetRoomOf(const QString &hostDeviceId)
+{
+    _rooms.remove(hostDeviceId);
+}
+
 bool TexasHoldemLanClientBinding::handleFrame(const TexasHoldemLanFrame &envelope)
 {
     const auto answerAction = [&] { return handleActionResponse(envelope); };

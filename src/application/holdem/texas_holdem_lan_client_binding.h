@@ -36,6 +36,9 @@ public:
     // Forgets the table, its snapshot, the pending action and the commitments.
     void leaveActiveTable();
     void pruneRoomsForHostDeviceIds(const QSet<QString> &hostDeviceIds);
+    // Forgets the room that host announced (it answered a pull without one);
+    // a table joined there stays.
+    void forgetRoomOf(const QString &hostDeviceId);
 
     static Json joinRequestFrame(const std::optional<QString> &password, const QString &roomId,
                                  const QString &roomToken);

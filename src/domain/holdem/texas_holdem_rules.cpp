@@ -493,6 +493,11 @@ TexasHoldemSettlementResult TexasHoldemRules::settleHand(const TexasHoldemHandSt
     return result;
 }
 
+InsertionOrderedMap<qint64> TexasHoldemRules::returnedChips(const TexasHoldemHandState &state)
+{
+    return buildPotsAndReturns(contributionsOf(state)).returned;
+}
+
 TexasHoldemCards
 TexasHoldemRules::shuffledDeckForEntropy(const TexasHoldemEntropyContributions &contributions)
 {

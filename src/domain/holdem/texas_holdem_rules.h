@@ -46,6 +46,9 @@ public:
 
     // Pays every pot; odd chips of a split go to the lowest seat indexes first.
     static TexasHoldemSettlementResult settleHand(const TexasHoldemHandState &state);
+    // The chips settleHand hands back: those of levels no live player
+    // reached, by the player who put them in (positive amounts only).
+    static InsertionOrderedMap<qint64> returnedChips(const TexasHoldemHandState &state);
 
     static TexasHoldemCards
     shuffledDeckForEntropy(const TexasHoldemEntropyContributions &contributions);

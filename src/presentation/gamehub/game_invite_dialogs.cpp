@@ -117,10 +117,14 @@ QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitConfirmation which)
     column->setContentsMargins(22, 22, 22, 16);
     column->addWidget(dialogLabel(title, TextStyle::title, Theme::text(), dialog));
     column->addSpacing(6);
-    column->addWidget(dialogLabel(guandan
-                                      ? u"退出后当前房间会关闭，其他玩家也会离开。确定要退出吗？"_s
-                                      : u"退出后当前牌桌会关闭，其他玩家也会离开。确定要退出吗？"_s,
-                                  TextStyle::body, Theme::secondaryText(), dialog));
+    QString text = u"退出后当前牌桌会关闭，其他玩家也会离开。确定要退出吗？"_s;
+    if (guandan)
+        text = u"退出后当前房间会关闭，其他玩家也会离开。确定要退出吗？"_s;
+    else if (which == GameExitConfirmation::texasHoldemSeat)
+        text = u"退出后你会离开这张牌桌，你的座位交给电脑托管，其他玩家继续游戏。确定要退出吗？"_s;
+    QLabel *body = dialogLabel(text, TextStyle::body, Theme::secondaryText(), dialog);
+    body->setObjectName(u"game-exit-text"_s);
+    column->addWidget(body);
     column->addSpacing(14);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

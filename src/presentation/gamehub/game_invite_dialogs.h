@@ -26,7 +26,10 @@ QCoro::Task<std::optional<WerewolfGameVariant>> pickWerewolfVariant(QWidget *con
 enum class GameExitConfirmation
 {
     guandan,
+    // The Hold'em table this device hosts.
     texasHoldem,
+    // A seat at another device's Hold'em table: leaving closes nothing.
+    texasHoldemSeat,
 };
 // True only through the dialog's exit button.
 QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitConfirmation which);

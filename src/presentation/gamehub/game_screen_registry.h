@@ -45,6 +45,13 @@ struct GameScreenContext
     // Whether this device now holds a LAN room of the game (the hub lists a
     // running session while it does).
     std::function<void(bool active)> setRoomActive;
+    // Whether the screen now sits at another device's table: leaving then
+    // gives up that seat and closes no room others sit in, and the window's
+    // exit confirmation says so.
+    std::function<void(bool seated)> setSeatedAtOtherTable;
+    // The window draws its own exit button at the screen's top left corner,
+    // so the screen keeps that corner free.
+    bool windowExitAtTopLeft = false;
     // A room the screen hosts under these ids: a group invitation this device
     // sent (`secret` is the invitation's room key).
     std::optional<GameRoomLaunch> hostRoom;

@@ -8,6 +8,7 @@
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "domain/werewolf/werewolf_lan_protocol.h"
+#include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/game_frames.h"
 #include "support/json_text.h"
@@ -248,6 +249,37 @@ TEST_F(GameHubRoomsTest, FramesCountOnlyFromAListedDeviceWithItsKey)
     rooms.handleFrame(LanGame::colorClash, from(peer, Json{{"type", "room"}, {"room", "x"}}));
     rooms.handleFrame(LanGame::werewolf, from(peer, Json::array()));
     EXPECT_TRUE(rooms.merge({}, {}, {}).nearbyRooms.isEmpty());
+}
+
+// A Hold'em host answers every pull while its table is open: once it answers
+// without a frame (its room-closed lost on the way), its table leaves the list
+// at the next pass.
+TEST_F(GameHubRoomsTest, AHoldemTableLeavesTheListWhenItsHostAnswersWithoutIt)
+{
+    TransferAppController &host = hostSide.started();
+    TransferAppController &guest = guestSide.started();
+    const RemoteDevice hostDevice = test::deviceOf(host, address);
+    Probe::rememberDevice(guest, hostDevice);
+    Probe::rememberDevice(host, test::deviceOf(guest, address));
+    const QString hostId = hostDevice.id;
+    host.gameLink(LanGame::texasHoldem)
+        .setSnapshotProvider([&](const QString &, const QString &) -> std::optional<Json> {
+            Json frame = LanGameProtocol::frameHeader(LanFrameType::room, u"phone-demo-holdem"_s,
+                                                      u"token"_s);
+            frame["room"] = {{"id", "phone-demo-holdem"},
+                             {"title", "Friday"},
+                             {"hostDeviceId", hostId},
+                             {"playerCount", 2},
+                             {"capacity", 4}};
+            return frame;
+        });
+    GameHubRooms rooms(&guest);
+    test::await(rooms.refresh(LanGame::texasHoldem));
+    ASSERT_TRUE(rooms.texasHoldemRoomFor(u"phone-demo-holdem"_s));
+
+    host.gameLink(LanGame::texasHoldem).setSnapshotProvider({});
+    test::await(rooms.refresh(LanGame::texasHoldem));
+    EXPECT_FALSE(rooms.texasHoldemRoomFor(u"phone-demo-holdem"_s));
 }
 
 TEST_F(GameHubRoomsTest, TheMergedSnapshotPutsLiveRoomsAndLocalSessionsFirst)

@@ -9,6 +9,7 @@
 
 #include "support/game_test_helpers.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -71,18 +72,26 @@ TEST(HoldemTableView, ShowsAScriptedHandFromDealToSettledSidePots)
     const QString viewer = u"player-1"_s;
 
     int steps = 0;
+    int sidePotsShown = 0;
     while (session.currentHand()->currentTurnIndex && steps++ < 10) {
         view.setSnapshot(overTheWire(session.snapshotFor(viewer)), viewer);
         const TexasHoldemHandState &hand = *session.currentHand();
-        // Every bet the engine holds is on the table, and the pot adds them up.
+        // Every bet of the round the engine holds is on the table, and the pot
+        // adds up the whole hand.
         for (const TexasHoldemSeatState &seat : hand.seats) {
-            if (seat.committedChips > 0) {
+            if (seat.currentBet > 0) {
                 EXPECT_EQ(partText(table, u"texas-holdem-seat-bet-"_s + seat.player.id),
-                          QString::number(seat.committedChips));
+                          QString::number(seat.currentBet));
             }
         }
         EXPECT_TRUE(partText(table, u"texas-holdem-pot-badge"_s)
                         .startsWith(QString::number(hand.potTotal())));
+        // A side pot begins where a player still in the hand is all in.
+        if (holdemPotSegments(hand).size() >= 2) {
+            ++sidePotsShown;
+            EXPECT_TRUE(table->part(u"texas-holdem-pot-breakdown"_s));
+            EXPECT_TRUE(table->part(u"texas-holdem-side-pot-chip-1"_s));
+        }
         const TexasHoldemSeatState &actor = hand.seats[std::size_t(*hand.currentTurnIndex)];
         if (actor.player.id == viewer) {
             QTest::mouseClick(view.actionPanel()->allInButton(), Qt::LeftButton);
@@ -101,12 +110,17 @@ TEST(HoldemTableView, ShowsAScriptedHandFromDealToSettledSidePots)
     view.setSnapshot(overTheWire(session.snapshotFor(viewer)), viewer);
     table->finishAnimations();
 
-    // Main pot of 300, a side pot of 400, and the big stack's uncalled rest.
+    // The pot is paid: it leaves the middle, and the stacks hold every chip
+    // of the table again, the big stack's uncalled rest included.
+    EXPECT_EQ(sidePotsShown, 1);
     const TexasHoldemHandState &hand = *session.currentHand();
-    EXPECT_EQ(partText(table, u"texas-holdem-pot-badge"_s),
-              u"1400 | Main 300 | Side 400 | Side 700"_s);
-    EXPECT_TRUE(table->part(u"texas-holdem-pot-breakdown"_s));
-    EXPECT_TRUE(table->part(u"texas-holdem-side-pot-chip-1"_s));
+    EXPECT_FALSE(table->part(u"texas-holdem-pot-badge"_s)->isVisible());
+    EXPECT_FALSE(table->part(u"texas-holdem-pot-breakdown"_s));
+    EXPECT_TRUE(view.topBar()->hiddenTokens().contains(u"Pot 0"_s));
+    qint64 shown = 0;
+    for (const TexasHoldemSeatState &seat : hand.seats)
+        shown += holdemShownStack(seat, table->award());
+    EXPECT_EQ(shown, 100 + 300 + 1000);
     for (int i = 0; i < 5; ++i) {
         auto *card = qobject_cast<HoldemBoardCardItem *>(
             table->part(u"texas-holdem-community-card-%1"_s.arg(i)));
@@ -165,9 +179,9 @@ TEST(HoldemTableView, ShowsAScriptedHandFromDealToSettledSidePots)
     EXPECT_TRUE(asked);
 }
 
-// A big blind folding against an all-in for less: its uncalled chips go back
-// to it, so only the called chips fly to the winner and the winner's stack
-// reads what the engine settled.
+// A big blind folding against an all-in for less: only the called chips fly
+// to the winner, its uncalled chips fly back to it, and both stacks read what
+// the engine settled, so no chip leaves the table.
 TEST(HoldemTableView, AwardCarriesOnlyTheChipsTheEngineAwards)
 {
     TexasHoldemHandState hand = TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 10, 20,
@@ -187,19 +201,122 @@ TEST(HoldemTableView, AwardCarriesOnlyTheChipsTheEngineAwards)
     table.finishAnimations();
     ASSERT_TRUE(table.award());
     EXPECT_EQ(table.award()->totalWinnings(), 30);
-    qint64 flying = 0;
-    for (const QString &id : {u"p0"_s, u"p1"_s})
-        flying += partText(&table, u"texas-holdem-settlement-chip-"_s + id).toLongLong();
-    EXPECT_EQ(flying, 30);
+    EXPECT_EQ(partText(&table, u"texas-holdem-settlement-chip-p0"_s), u"30"_s);
+    EXPECT_EQ(partText(&table, u"texas-holdem-settlement-chip-p1"_s), u"5"_s);
     auto *winner = qobject_cast<HoldemSeatItem *>(table.part(u"texas-holdem-seat-0"_s));
     ASSERT_TRUE(winner);
     EXPECT_EQ(winner->stackText(), QString::number(*settled.finalStacks.value(u"p0"_s)));
+    // The viewer's tray: cards | title | stack | call pill | current bet.
+    EXPECT_EQ(partText(&table, u"texas-holdem-metrics-tray"_s).split(u" | "_s).value(2),
+              QString::number(*settled.finalStacks.value(u"p1"_s)));
+    EXPECT_FALSE(table.part(u"texas-holdem-pot-badge"_s)->isVisible());
     // Two seats: the dealer posts the small blind; the opponent sits upper left.
     EXPECT_EQ(winner->look().roleLabels, (QStringList{u"D"_s, u"SB"_s}));
     EXPECT_EQ(table.part(u"texas-holdem-seat-role-p0-sb"_s), winner);
     EXPECT_EQ(table.part(u"texas-holdem-winner-chip-gain"_s), winner);
     EXPECT_FALSE(table.part(u"texas-holdem-seat-role-p1-bb"_s)) << "the viewer's seat is no marker";
     EXPECT_EQ(winner->pos(), holdemReferenceSeatSlot(0, QSizeF(1280, 720)).rect().topLeft());
+}
+
+// Bets stand at the seats only for the round they were made in: once the
+// round ends they are in the pot, and the next round's bets stand alone.
+TEST(HoldemTableView, BetsOfAFinishedRoundAreInThePot)
+{
+    TexasHoldemHandState hand = TexasHoldemRules::startHand(test::holdemPlayers(3), 0, 10, 20,
+                                                            test::holdemStacks({500, 500, 500}), 4);
+    while (hand.street == TexasHoldemStreet::preflop) {
+        const int turn = *hand.currentTurnIndex;
+        hand = TexasHoldemRules::applyAction(
+            hand, {hand.callAmountFor(turn) > 0 ? Type::call : Type::check, std::nullopt});
+    }
+    ASSERT_EQ(hand.street, TexasHoldemStreet::flop);
+    HoldemTable table;
+    table.resize(1280, 720);
+    table.show();
+    HoldemTableModel model;
+    model.state = hand;
+    model.localPlayerId = u"p0"_s;
+    table.apply(model);
+    for (const QString &id : {u"p0"_s, u"p1"_s, u"p2"_s})
+        EXPECT_FALSE(table.part(u"texas-holdem-seat-bet-"_s + id)) << id.toStdString();
+    EXPECT_EQ(partText(&table, u"texas-holdem-pot-badge"_s), u"60 | Main 60"_s);
+
+    const int bettor = *hand.currentTurnIndex;
+    hand = TexasHoldemRules::applyAction(hand, {Type::raise, 40});
+    model.state = hand;
+    table.apply(model);
+    const QString bettorId = hand.seats[std::size_t(bettor)].player.id;
+    EXPECT_EQ(partText(&table, u"texas-holdem-seat-bet-"_s + bettorId), u"40"_s);
+    for (const TexasHoldemSeatState &seat : hand.seats) {
+        if (seat.player.id != bettorId) {
+            EXPECT_FALSE(table.part(u"texas-holdem-seat-bet-"_s + seat.player.id));
+        }
+    }
+    EXPECT_EQ(partText(&table, u"texas-holdem-pot-badge"_s), u"100 | Main 100"_s);
+}
+
+// A viewer out of chips has no seat: its tray holds no one else's cards or
+// stack, its panel no one else's amounts, and another seat's win is not its.
+TEST(HoldemTableView, AViewerWithoutASeatHoldsNothing)
+{
+    TexasHoldemSessionController session = threeSeatTable({1000, 1000, 1000});
+    session.startHand(2026);
+    HoldemTableView view;
+    view.resize(1280, 820);
+    view.show();
+    TexasHoldemTableSnapshot snapshot = overTheWire(session.snapshotFor(u"player-9"_s));
+    view.setSnapshot(snapshot, u"player-9"_s);
+    ASSERT_EQ(view.viewerSeatIndex(), -1);
+    const QStringList tray = partText(view.table(), u"texas-holdem-metrics-tray"_s).split(u" | "_s);
+    EXPECT_EQ(tray.value(0), QString()) << "no cards";
+    EXPECT_EQ(tray.value(2), u"0"_s) << "no stack";
+    EXPECT_EQ(view.actionPanel()->allInButton()->amountText(), u"0"_s);
+
+    // The first seat wins by folds; the seatless viewer did not.
+    while (session.currentHand()->currentTurnIndex) {
+        const auto &hand = *session.currentHand();
+        const int turn = *hand.currentTurnIndex;
+        const QString id = hand.seats[std::size_t(turn)].player.id;
+        const Type own = hand.callAmountFor(turn) > 0 ? Type::call : Type::check;
+        session.applyIntent({id, id == u"player-1"_s ? own : Type::fold, std::nullopt});
+    }
+    session.settleCurrentHand();
+    ASSERT_GT(session.settlement()->winnings.valueOr(u"player-1"_s, 0), 0);
+    const auto model = HoldemTableView::modelForSnapshot(
+        overTheWire(session.snapshotFor(u"player-9"_s)), u"player-9"_s);
+    ASSERT_TRUE(model.snapshotSummary);
+    EXPECT_EQ(model.snapshotSummary->label, u"Hand complete"_s);
+}
+
+// A seat that cannot raise is offered no raise figure at all: no target and
+// no top of the range (not the current bet plus the minimum raise).
+TEST(HoldemTableView, WithoutRaiseBoundsTheRaiseControlShowsNoFigures)
+{
+    TexasHoldemHandState hand = TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 10, 20,
+                                                            test::holdemStacks({1000, 60}), 5);
+    hand = TexasHoldemRules::applyAction(hand, {Type::raise, 60});
+    HoldemTableView view;
+    view.resize(1280, 820);
+    view.show();
+    HoldemTableViewModel model;
+    model.table.state = hand;
+    model.table.localPlayerId = u"p1"_s;
+    view.apply(model);
+    HoldemRaiseControl *control = view.actionPanel()->raiseControl();
+    const auto *highest = control->findChild<QLabel *>(u"texas-holdem-raise-highest"_s);
+    ASSERT_TRUE(highest);
+    ASSERT_FALSE(view.raiseBounds()) << "40 behind, 40 to call";
+    EXPECT_TRUE(view.actionPanel()->allInButton()->isActionEnabled());
+    EXPECT_EQ(control->shownValueText(), u"--"_s);
+    EXPECT_EQ(highest->text(), u"--"_s);
+
+    // The raiser's view, one step earlier, offers its whole stack as the top.
+    model.table.state = TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 10, 20,
+                                                    test::holdemStacks({1000, 60}), 5);
+    model.table.localPlayerId = u"p0"_s;
+    view.apply(model);
+    ASSERT_TRUE(view.raiseBounds());
+    EXPECT_EQ(highest->text(), QString::number(view.raiseBounds()->highest));
 }
 
 TEST(HoldemTableView, TenSeatsShowSixOpponentsAndEveryBet)
@@ -225,7 +342,7 @@ TEST(HoldemTableView, TenSeatsShowSixOpponentsAndEveryBet)
     const auto spots = holdemDisplayBetSpotRects(table.layout(), 10, table.displayedSeatIndexes(),
                                                  hand.seatOf(u"p4"_s));
     for (const TexasHoldemSeatState &seat : hand.seats) {
-        if (seat.committedChips > 0) {
+        if (seat.currentBet > 0) {
             QGraphicsObject *bet = table.part(u"texas-holdem-seat-bet-"_s + seat.player.id);
             ASSERT_TRUE(bet) << seat.player.id.toStdString();
             EXPECT_TRUE(bet->isVisible());

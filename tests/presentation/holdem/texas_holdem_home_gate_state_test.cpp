@@ -120,4 +120,38 @@ TEST(TexasHoldemHomeGateStateTest, RoomsComeFromPushesAndPullsAndLeaveWithTheirH
     ASSERT_EQ(gate.state->visibleRooms().size(), 1);
     EXPECT_EQ(gate.state->visibleRooms()[0].hostDeviceId, u"first"_s);
     EXPECT_EQ(bus.deliveries().size(), deliveries);
+
+    // A host whose table closed while its room-closed went astray answers the
+    // next pull without a frame: its room goes then.
+    gate.receiving = false;
+    first.state.reset();
+    bus.settle();
+    gate.receiving = true;
+    ASSERT_EQ(gate.state->visibleRooms().size(), 1);
+    test::await(gate.state->refreshRoomFrames());
+    EXPECT_TRUE(gate.state->visibleRooms().isEmpty());
+}
+
+// The link goes with its controller, maybe while a pull pass is on its way:
+// the pass asks nothing more of it and ends.
+TEST(TexasHoldemHomeGateStateTest, APullPassWhoseLinkGoesEndsQuietly)
+{
+    test::LanGameBus bus;
+    Host first(bus, u"first"_s);
+    Host second(bus, u"second"_s);
+    test::LanGameBus::Peer &peer = bus.addPeer(u"phone"_s, u"PHONE"_s);
+    TexasHoldemHomeGateState::Inputs inputs;
+    inputs.localDeviceId = [] { return std::optional<QString>(u"phone"_s); };
+    auto gate = std::make_unique<TexasHoldemHomeGateState>(&peer, inputs);
+    bus.settle();
+
+    bus.holdPulls();
+    QCoro::Task<void> pass = gate->refreshRoomFrames();
+    ASSERT_EQ(bus.heldPulls(), 1);
+    bus.removePeer(u"phone"_s);
+    bus.releasePulls();
+    test::await(std::move(pass));
+    EXPECT_FALSE(gate->refreshing());
+    EXPECT_FALSE(gate->hasRemoteDevices());
+    EXPECT_TRUE(gate->visibleRooms().isEmpty());
 }

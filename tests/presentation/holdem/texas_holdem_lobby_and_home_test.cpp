@@ -101,6 +101,32 @@ TEST(TexasHoldemHostLobbyScreenTest, StartButtonAndBannerFollowRobotsAndSeatedPl
     }
     EXPECT_EQ(shown<QLabel>(&lobby.screen, u"texas-holdem-lobby-player-count"_s)->text(),
               u"Studio · 已入座 2/10"_s);
+
+    // The banner counts toward the two players a deal needs; a full table of
+    // three reads as ready, not "3/2".
+    model.seatCount = 3;
+    for (const auto &[joined, count] : {std::pair{1, u"1/2"_s}, {2, u"2/2"_s}, {3, u"2/2"_s}}) {
+        model.joinedPlayerCount = joined;
+        lobby.apply(model);
+        EXPECT_EQ(shown<QLabel>(&lobby.screen, u"texas-holdem-lobby-open-count"_s)->text(), count)
+            << joined;
+    }
+}
+
+// Nothing is dealt in the lobby: the preview's pot is empty whatever the blinds.
+TEST(TexasHoldemHostLobbyScreenTest, ThePreviewShowsNoPotBeforeTheFirstDeal)
+{
+    Lobby desktop(1280);
+    TexasHoldemHostLobbyScreen::Model model;
+    model.smallBlind = 10;
+    model.bigBlind = 20;
+    model.joinedPlayerCount = 3;
+    model.seatCount = 6;
+    desktop.apply(model);
+    auto *preview =
+        shown<HoldemLobbyTablePreview>(&desktop.screen, u"texas-holdem-lobby-table-preview"_s);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->pot(), 0);
 }
 
 TEST(TexasHoldemHostLobbyScreenTest, SteppersDisableTheSideTheirBoundsReach)

@@ -1,5 +1,8 @@
 #include "presentation/games/holdem/texas_holdem_session_game_screen.h"
 
+#include "domain/holdem/texas_holdem_rules.h"
+#include "presentation/games/holdem/holdem_table_items.h"
+#include "presentation/games/holdem/texas_holdem_host_table_state.h"
 #include "support/await.h"
 #include "support/holdem_lan_devices.h"
 
@@ -88,4 +91,126 @@ TEST(TexasHoldemSessionGameScreenTest, ATableClosesThroughItsOwnBackButtonUnderO
     EXPECT_FALSE(guest.shownTable());
     EXPECT_TRUE(guest.closeButton()->isVisible());
     EXPECT_EQ(topBarsOf(guest), 0);
+}
+
+namespace {
+
+// The chips a table on screen shows: each seat's stack (with what a paid pot
+// gave it) and the pot still in the middle. A drawn seat reads the same.
+qint64 chipsOnScreen(const ScreenDevice &device)
+{
+    HoldemTableView *view = device.shownTable();
+    if (!view || !view->table()->model())
+        return -1;
+    HoldemTable *table = view->table();
+    const TexasHoldemHandState &state = table->model()->state;
+    qint64 total = holdemShownPot(state, table->award());
+    for (int i = 0; i < int(state.seats.size()); ++i) {
+        const TexasHoldemSeatState &seat = state.seats[std::size_t(i)];
+        const qint64 shown = holdemShownStack(seat, table->award());
+        total += shown;
+        auto *marker =
+            qobject_cast<HoldemSeatItem *>(table->part(u"texas-holdem-seat-%1"_s.arg(i)));
+        if (marker && marker->isVisible() && !seat.hasFolded) {
+            EXPECT_EQ(marker->stackText(), QString::number(shown)) << seat.player.id.toStdString();
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+// Three devices at a table of 3000 chips, the third one raising and then
+// leaving (closing its table, or dropping off the network) before anyone
+// called: its seat is folded, its uncalled raise goes back to it, and the
+// hand is paid. At every step both remaining tables add up to 3000.
+TEST(TexasHoldemSessionGameScreenTest, EveryTableAddsUpWhateverLeaves)
+{
+    for (const bool closes : {true, false}) {
+        SCOPED_TRACE(closes ? "the raiser closes its table" : "the raiser drops off the network");
+        test::LanGameBus bus;
+        ScreenDevice host(bus, u"host"_s);
+        ScreenDevice a(bus, u"a"_s);
+        auto b = std::make_unique<ScreenDevice>(bus, u"b"_s);
+        host.screen->state().setFillEmptySeatsWithBots(false);
+        bus.settle();
+        for (ScreenDevice *guest : {&a, b.get()}) {
+            test::await(guest->screen->state().refreshRoomFrames());
+            const auto rooms = guest->screen->state().visibleRooms();
+            const auto hosted = std::find_if(rooms.begin(), rooms.end(), [](const auto &room) {
+                return room.hostDeviceId == u"host"_s;
+            });
+            ASSERT_NE(hosted, rooms.end());
+            test::await(guest->screen->state().joinRoom(*hosted));
+            bus.settle();
+            ASSERT_TRUE(guest->screen->state().isSeated());
+        }
+        ASSERT_EQ(host.screen->state().joinedPlayerCount(), 3);
+        host.screen->state().startHostTable();
+        TexasHoldemSessionState &table = host.screen->state();
+        ASSERT_EQ(table.session().currentHand()->seats.size(), 3u);
+        const QString bPlayer = *b->screen->state().clientBinding().ownPlayerId();
+        const auto check = [&](const char *when) {
+            host.rebuild(bus);
+            a.rebuild(bus);
+            EXPECT_EQ(chipsOnScreen(host), 3000) << when;
+            EXPECT_EQ(chipsOnScreen(a), 3000) << when;
+            if (b) {
+                b->rebuild(bus);
+                EXPECT_EQ(chipsOnScreen(*b), 3000) << when;
+            }
+        };
+        check("dealt");
+
+        bool raised = false;
+        for (int step = 0; step < 20 && table.session().currentHand()->currentTurnIndex; ++step) {
+            const TexasHoldemHandState hand = *table.session().currentHand();
+            const int turn = *hand.currentTurnIndex;
+            const QString actor = hand.seats[std::size_t(turn)].player.id;
+            TexasHoldemActionType type = hand.callAmountFor(turn) > 0
+                                             ? TexasHoldemActionType::call
+                                             : TexasHoldemActionType::check;
+            if (actor == bPlayer && !raised) {
+                b->screen->state().sendClientAction(
+                    {TexasHoldemActionType::raise, hand.currentBet + hand.minRaise + 100});
+                bus.settle();
+                ASSERT_NE(*table.session().currentHand(), hand) << "the raise is taken";
+                raised = true;
+                check("raised");
+                if (closes) {
+                    b->peer.onFrame = nullptr;
+                    b.reset();
+                } else {
+                    bus.setListed(u"b"_s, false);
+                    table.handleDevicesChanged();
+                }
+                bus.settle();
+                const auto &after = *table.session().currentHand();
+                EXPECT_TRUE(after.seats[std::size_t(after.seatOf(bPlayer))].hasFolded);
+                EXPECT_TRUE(table.canAutoActForPlayer(bPlayer));
+                check("the raiser left");
+                continue;
+            }
+            if (raised)
+                type = TexasHoldemActionType::fold;
+            if (actor == u"player-1"_s)
+                table.hostTable()->applyLocal(type);
+            else
+                a.screen->state().sendClientAction({type, std::nullopt});
+            bus.settle();
+            check("acted");
+        }
+        ASSERT_TRUE(raised);
+        const TexasHoldemHandState &finished = *table.session().currentHand();
+        ASSERT_EQ(finished.street, TexasHoldemStreet::handComplete);
+        const auto returned = TexasHoldemRules::returnedChips(finished);
+        EXPECT_GT(returned.valueOr(bPlayer, 0), 0) << "the raise nobody called goes back";
+        // The pot is paid on every screen, and the stacks hold it.
+        for (ScreenDevice *device : {&host, &a}) {
+            ASSERT_TRUE(device->shownTable()->table()->award());
+            EXPECT_FALSE(
+                device->shownTable()->table()->part(u"texas-holdem-pot-badge"_s)->isVisible());
+        }
+        check("paid");
+    }
 }

@@ -557,3 +557,85 @@ TEST(TexasHoldemSessionStateTest, ARefreshListsTheRoomsOfOtherHostsAndSaysWhenTh
     test::await(guest.state->joinRoom(missing));
     EXPECT_EQ(status(guest), u"牌桌不在线"_s);
 }
+
+// Two devices go all in hand after hand until one holds every chip: the
+// table is over, so a device that is not at it hears it closed, no longer
+// lists it and cannot join it; the seat at it keeps its table.
+TEST(TexasHoldemSessionStateTest, AnOverTableLeavesTheListsOfDevicesNotAtIt)
+{
+    test::LanGameBus bus;
+    Device host(bus, u"host"_s, [](auto &inputs) { inputs.roomFramePeriod = 50ms; });
+    Device guest(bus, u"guest"_s);
+    Device other(bus, u"other"_s);
+    bus.settle();
+    host.state->setFillEmptySeatsWithBots(false);
+    host.state->setStartingStack(200);
+    guest.join(bus, host);
+    host.state->startHostTable();
+    bus.settle();
+    test::await(other.state->refreshRoomFrames());
+    ASSERT_EQ(other.state->visibleRooms().size(), 1);
+
+    auto &session = host.state->session();
+    for (int hand = 0; hand < 20 && !session.tableComplete(); ++hand) {
+        while (session.currentHand()->currentTurnIndex) {
+            const auto &current = *session.currentHand();
+            const QString actor = current.seats[std::size_t(*current.currentTurnIndex)].player.id;
+            if (actor == u"player-1"_s)
+                host.state->hostTable()->applyLocal(TexasHoldemActionType::allIn);
+            else
+                guest.state->sendClientAction({TexasHoldemActionType::allIn, std::nullopt});
+            bus.settle();
+        }
+        host.state->hostTable()->resetHand();
+        bus.settle();
+    }
+    ASSERT_TRUE(session.tableComplete());
+    // The periodic room frame tells the others.
+    ASSERT_TRUE(test::waitUntil([&] { return other.state->visibleRooms().isEmpty(); }, 5s));
+    EXPECT_EQ(bus.framesTo(u"other"_s, u"room-closed"_s).size(), 1);
+    EXPECT_FALSE(host.state->answerPull(u"other"_s, other.peer.publicKey()));
+    test::await(other.state->refreshRoomFrames());
+    EXPECT_TRUE(other.state->visibleRooms().isEmpty());
+    EXPECT_TRUE(guest.state->isSeated());
+
+    // A join that still names the room is refused.
+    Json join = LanGameProtocol::frameHeader(u"join-request", u"phone-demo-holdem"_s,
+                                             host.state->hostBinding().roomToken());
+    LanGameFrame envelope;
+    envelope.senderDeviceId = u"other"_s;
+    envelope.senderPublicKey = other.peer.publicKey();
+    envelope.frame = join;
+    bus.deliver(u"host"_s, envelope);
+    bus.settle();
+    EXPECT_EQ(lastFrameTo(bus, u"other"_s, u"join-rejected"_s)["reason"], "table_full");
+    EXPECT_EQ(host.state->joinedPlayerCount(), 2);
+}
+
+// The link goes with its controller, which may go while a pull of the table
+// is still on the way: the table asks nothing more of the gone link, goes on
+// and closes quietly.
+TEST(TexasHoldemSessionStateTest, APullOnTheWayWhenTheLinkGoesEndsQuietly)
+{
+    test::LanGameBus bus;
+    Device first(bus, u"first"_s);
+    Device second(bus, u"second"_s);
+    test::LanGameBus::Peer &peer = bus.addPeer(u"guest"_s, u"GUEST"_s);
+    TexasHoldemSessionState::Inputs inputs;
+    inputs.identity =
+        TexasHoldemSessionState::Identity{peer.deviceId(), peer.name(), peer.publicKey()};
+    auto guest = std::make_unique<TexasHoldemSessionState>(&peer, inputs);
+    bus.settle();
+
+    bus.holdPulls();
+    QCoro::Task<void> refreshing = guest->refreshRoomFrames();
+    ASSERT_EQ(bus.heldPulls(), 1);
+    bus.removePeer(u"guest"_s);
+    bus.releasePulls();
+    test::await(std::move(refreshing));
+    EXPECT_FALSE(guest->isRefreshingRooms());
+    // The answer is judged against the link's devices: none once it has gone.
+    EXPECT_TRUE(guest->visibleRooms().isEmpty());
+    guest.reset();
+    bus.settle();
+}

@@ -66,6 +66,8 @@ ColorClashGameScreen::ColorClashGameScreen(TransferLanguage language, ColorClash
       _deps(std::move(dependencies)), _exit(std::move(exit))
 {
     setObjectName(u"color-clash-game-screen"_s);
+    if (_deps.link)
+        _linkLifetime = _deps.link->lifetime();
     _engine = std::make_unique<ColorClashSessionController>(rules::initialHostRoomId(_inputs),
                                                             _deps.seeds);
     _mode = rules::initialLaunchMode(_inputs);
@@ -694,7 +696,7 @@ QCoro::Task<void> ColorClashGameScreen::sendJoinRequest()
             frame = co_await _deps.link->fetchFrame(*host);
         } catch (const std::exception &) {
         }
-        if (!self || self->_client.get() != binding)
+        if (!self || self->_client.get() != binding || self->linkGone())
             co_return;
         if (frame && frameType(*frame) == LanFrameType::room) {
             const LanGameFrame envelope = LanGameProtocol::pulledFrame(*host, *frame);
@@ -896,7 +898,7 @@ ColorClashGameScreen::fetchActiveHostSnapshot(const ColorClashLanTableClient *ex
     } catch (const std::exception &) {
         co_return false;
     }
-    if (!self || (expected && _client.get() != expected) || !frame)
+    if (!self || (expected && _client.get() != expected) || !frame || linkGone())
         co_return false;
     if (frameType(*frame) != LanFrameType::snapshot)
         co_return false;

@@ -172,10 +172,13 @@ private:
     void clearQuickReactions();
 
     void confirmOptionalAction(bool isDraw, std::function<void()> proceed);
+    // The link went with its controller: a coroutine that waited on it stops.
+    bool linkGone() const { return !_deps.link || _linkLifetime.expired(); }
 
     TransferLanguage _language;
     ColorClashLaunchInputs _inputs;
     ColorClashScreenDependencies _deps;
+    std::weak_ptr<const void> _linkLifetime;
     std::function<void()> _exit;
     std::unique_ptr<ColorClashSessionController> _engine;
     std::shared_ptr<ColorClashSoundEffects> _sounds;

@@ -985,6 +985,7 @@ void registerDrawingTelephoneGameScreen()
                                TransferAppController *controller,
                                GameRoomLaunch launch) -> QCoro::Task<void> {
                     LanGameLink &link = controller->gameLink(LanGame::drawingTelephone);
+                    const std::weak_ptr<const void> linkLifetime = link.lifetime();
                     const auto host =
                         LanGameProtocol::knownDevice(link.devices(), launch.hostDeviceId);
                     std::optional<DrawingTelephoneLanRoomAnnouncement> found;
@@ -1007,7 +1008,8 @@ void registerDrawingTelephoneGameScreen()
                             // Shown below as an unreachable host.
                         }
                     }
-                    if (!guard)
+                    // The join goes out through the link: not once it has gone.
+                    if (!guard || linkLifetime.expired())
                         co_return;
                     if (!found) {
                         found.emplace();

@@ -281,6 +281,7 @@ HoldemRaiseControl::HoldemRaiseControl(QWidget *parent)
     }
     _slider->setParent(this);
     _slider->setObjectName(u"texas-holdem-raise-slider"_s);
+    _highest->setObjectName(u"texas-holdem-raise-highest"_s);
     _highest->setStyleSheet(u"color: rgba(255,255,255,0.72); font-weight: 600;"_s);
     middle->addWidget(_impl->minus);
     middle->addWidget(_slider, 1);
@@ -334,7 +335,8 @@ void HoldemRaiseControl::apply(const HoldemRaiseControlModel &model,
     if (_value->styleSheet() != valueStyle)
         _value->setStyleSheet(valueStyle);
     _token->setText(hiddenToken());
-    _highest->setText(compactNumber(model.highest));
+    // Without bounds nothing can be chosen: no top figure, as no value shows.
+    _highest->setText(bounded ? compactNumber(model.highest) : u"--"_s);
     _impl->minus->setEnabled(model.minusEnabled);
     _impl->plus->setEnabled(model.plusEnabled);
     // Chip figures of a table fit an int many times over.
@@ -534,25 +536,22 @@ void HoldemActionPanel::rebuild()
     const TexasHoldemStrings strings = TexasHoldemStrings::of(this);
     const QWidget *screen = window();
     const bool compact = holdemIsCompactPhoneSize(screen ? QSizeF(screen->size()) : QSizeF());
-    const int seatIndex = m.state.seats.empty()
-                              ? -1
-                              : std::clamp(m.viewerSeatIndex, 0, int(m.state.seats.size()) - 1);
+    const bool hasSeat = m.viewerSeatIndex >= 0 && m.viewerSeatIndex < int(m.state.seats.size());
+    const int seatIndex = hasSeat ? m.viewerSeatIndex : -1;
     _choices = holdemActionChoices(m.state, seatIndex, m.mayAct);
 
+    // Without a seat the viewer holds nothing and wins nothing.
+    const TexasHoldemSeatState seat =
+        hasSeat ? m.state.seats[std::size_t(seatIndex)] : TexasHoldemSeatState();
     std::optional<HoldemResultSummary> local;
-    if (seatIndex >= 0) {
-        const TexasHoldemSeatState &seat = m.state.seats[std::size_t(seatIndex)];
-        if (m.viewerEliminated && !m.settlement)
-            local = holdemOutOfChipsSummary();
-        else if (m.showdown)
-            local = holdemSummaryFromShowdown(m.viewerEliminated, seat, *m.showdown, m.state,
-                                              m.tableComplete);
-        else if (m.settlement)
-            local = holdemSummaryFromSettlement(m.viewerEliminated, seat, *m.settlement, m.state,
-                                                m.tableComplete);
-    } else if (m.viewerEliminated) {
+    if (m.viewerEliminated && !m.settlement)
         local = holdemOutOfChipsSummary();
-    }
+    else if (m.showdown && !m.state.seats.empty())
+        local = holdemSummaryFromShowdown(m.viewerEliminated, seat, *m.showdown, m.state,
+                                          m.tableComplete);
+    else if (m.settlement && !m.state.seats.empty())
+        local = holdemSummaryFromSettlement(m.viewerEliminated, seat, *m.settlement, m.state,
+                                            m.tableComplete);
 
     if (local) {
         const bool offer = !m.tableComplete && !m.viewerEliminated && bool(_callbacks.onNextHand);

@@ -29,8 +29,9 @@ class ElidedLabel;
 struct HoldemActionPanelModel
 {
     TexasHoldemHandState state;
-    // The viewer's seat in the hand; owners pass 0 when the viewer has none.
-    int viewerSeatIndex = 0;
+    // The viewer's seat in the hand; -1 when it has none (out of chips): the
+    // panel then shows no one else's amounts as the viewer's.
+    int viewerSeatIndex = -1;
     bool mayAct = false;
     std::optional<TexasHoldemShowdownResult> showdown;
     std::optional<TexasHoldemSettlementResult> settlement;

@@ -328,7 +328,9 @@ void HoldemSeatItem::bake(qreal dpr)
 
 QString HoldemSeatItem::stackText() const
 {
-    return _look.seat.hasFolded ? u"Fold"_s : QString::number(_look.seat.stack + _look.chipGain);
+    return _look.seat.hasFolded
+               ? u"Fold"_s
+               : QString::number(_look.seat.stack + _look.chipGain + _look.chipsReturned);
 }
 
 QString HoldemSeatItem::statusText() const

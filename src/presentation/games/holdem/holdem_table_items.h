@@ -79,6 +79,8 @@ struct HoldemSeatLook
     bool isCurrentTurn = false;
     bool isWinner = false;
     qint64 chipGain = 0;
+    // Chips of the paid pot that go back to the seat without winning them.
+    qint64 chipsReturned = 0;
     bool showHoleCards = false;
     std::vector<int> winningHoleCardIndexes;
     bool compact = false;
@@ -100,7 +102,7 @@ public:
 
     void apply(const HoldemSeatLook &look, bool animate);
     const HoldemSeatLook &look() const { return _look; }
-    // "Fold" or the stack plus the gain.
+    // "Fold" or the stack plus what the paid pot gives the seat.
     QString stackText() const;
     // "Winner", "All-in" or empty.
     QString statusText() const;

@@ -28,6 +28,10 @@ std::optional<HoldemTableAward> awardFrom(const QString &prefix, const TexasHold
         award.winnings.insert(playerId, amount);
         parts.append(playerId + u':' + QString::number(amount));
     }
+    for (const auto &[playerId, amount] : TexasHoldemRules::returnedChips(state)) {
+        if (amount > 0)
+            award.returned.insert(playerId, amount);
+    }
     if (award.winnings.isEmpty())
         return std::nullopt;
     award.id = prefix + toName(state.street) + u'-' + QString::number(state.potTotal()) + u'-' +
@@ -87,6 +91,23 @@ qint64 HoldemTableAward::totalWinnings() const
     for (const auto &entry : winnings)
         total += entry.second;
     return total;
+}
+
+qint64 HoldemTableAward::paidTo(const QString &playerId) const
+{
+    return winnings.valueOr(playerId, 0) + returned.valueOr(playerId, 0);
+}
+
+qint64 holdemShownStack(const TexasHoldemSeatState &seat,
+                        const std::optional<HoldemTableAward> &award)
+{
+    return seat.stack + (award ? award->paidTo(seat.player.id) : 0);
+}
+
+qint64 holdemShownPot(const TexasHoldemHandState &state,
+                      const std::optional<HoldemTableAward> &award)
+{
+    return award ? 0 : state.potTotal();
 }
 
 std::optional<HoldemTableAward>

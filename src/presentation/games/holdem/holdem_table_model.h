@@ -48,8 +48,12 @@ struct HoldemTableAward
     QString id;
     // Positive amounts only, in the order of the settlement's winnings.
     InsertionOrderedMap<qint64> winnings;
+    // Chips no live player matched, going back to whoever put them in.
+    InsertionOrderedMap<qint64> returned;
 
     qint64 totalWinnings() const;
+    // What the seat's player gets back from the pot: winnings and returns.
+    qint64 paidTo(const QString &playerId) const;
     bool operator==(const HoldemTableAward &) const = default;
 };
 
@@ -79,6 +83,15 @@ struct HoldemResultSummary
 std::optional<HoldemTableAward>
 holdemTableAwardForState(const TexasHoldemHandState &state,
                          const std::optional<TexasHoldemSnapshotSettlement> &settlement);
+
+// What a seat shows as its stack: once the pot is paid (an award shown), what
+// it got back from the pot is in it, so the figures on a table always add up
+// to the chips at it.
+qint64 holdemShownStack(const TexasHoldemSeatState &seat,
+                        const std::optional<HoldemTableAward> &award);
+// The pot still on the table: nothing once it is paid.
+qint64 holdemShownPot(const TexasHoldemHandState &state,
+                      const std::optional<HoldemTableAward> &award);
 
 HoldemWinningHandCards holdemWinningHandCards(const TexasHoldemCards &board,
                                               const TexasHoldemHandEvaluation &evaluation,

@@ -432,10 +432,14 @@ void HoldemTable::rebuild(bool sizeChanged)
 
     const TexasHoldemHandState &state = _model->state;
     auto *pot = static_cast<HoldemPaintedItem *>(_pot);
+    // A paid pot leaves the table: its chips are in the stacks it went to.
+    pot->setVisible(!_award);
     QList<PotSegment> segments;
-    for (const qint64 amount : holdemPotSegments(state))
-        segments.append({segments.isEmpty() ? u"Main"_s : u"Side"_s, amount});
-    const qint64 total = state.potTotal();
+    if (!_award) {
+        for (const qint64 amount : holdemPotSegments(state))
+            segments.append({segments.isEmpty() ? u"Main"_s : u"Side"_s, amount});
+    }
+    const qint64 total = holdemShownPot(state, _award);
     const bool compact = _layout.compact;
     pot->setBox(_layout.potRect.size());
     pot->setPos(_layout.potRect.topLeft());
@@ -490,6 +494,7 @@ void HoldemTable::rebuildSeats()
         look.isCurrentTurn = state.currentTurnIndex == i;
         look.isWinner = winners.contains(seat.player.id);
         look.chipGain = _award ? _award->winnings.valueOr(seat.player.id, 0) : 0;
+        look.chipsReturned = _award ? _award->returned.valueOr(seat.player.id, 0) : 0;
         look.showHoleCards = _model->showdown.has_value() && !seat.hasFolded;
         look.winningHoleCardIndexes = holdemWinningHoleCardIndexes(_model->winningHandCards, seat);
         look.compact = _layout.compact;
@@ -590,56 +595,46 @@ void HoldemTable::rebuildBets()
             else
                 _awardRun->setCurrentTime(awardMs);
         }
-        int winner = -1;
-        for (int i = 0; i < n && winner < 0; ++i) {
-            if (_award->winnings.contains(state.seats[std::size_t(i)].player.id))
-                winner = i;
-        }
-        if (winner >= 0) {
+        const qreal t = _awardRun->state() == QAbstractAnimation::Running
+                            ? _awardRun->currentValue().toReal()
+                            : 1.0;
+        const qreal fade = t < 0.88 ? 1.0 : (1 - t) / 0.12;
+        const qreal chip = _layout.compact ? 36 : 44;
+        const qreal lift = 56 * std::sin(std::numbers::pi * t) * (_layout.compact ? 0.82 : 1);
+        const QPointF start = _layout.potCenter();
+        // The paid pot leaves the middle in one stack per seat it goes to: the
+        // winners' shares, and a bet nobody matched back to its owner.
+        for (int i = 0; i < n; ++i) {
+            const TexasHoldemSeatState &seat = state.seats[std::size_t(i)];
+            const qint64 amount = _award->paidTo(seat.player.id);
+            if (amount <= 0)
+                continue;
             const QPointF target =
-                holdemDisplaySeatSlotForIndex(winner, _layout, n, _displayed).center();
-            const qreal t = _awardRun->state() == QAbstractAnimation::Running
-                                ? _awardRun->currentValue().toReal()
-                                : 1.0;
-            const qreal fade = t < 0.88 ? 1.0 : (1 - t) / 0.12;
-            const qreal chip = _layout.compact ? 36 : 44;
-            const qreal lift = 56 * std::sin(std::numbers::pi * t) * (_layout.compact ? 0.82 : 1);
-            // Chips above the highest live contribution go back to the player
-            // who put them in; only the rest travel to the winner.
-            qint64 live = 0;
-            for (const TexasHoldemSeatState &seat : state.seats) {
-                if (!seat.hasFolded)
-                    live = std::max(live, seat.committedChips);
-            }
-            for (int i = 0; i < n; ++i) {
-                const TexasHoldemSeatState &seat = state.seats[std::size_t(i)];
-                const qint64 amount = std::min(seat.committedChips, live);
-                if (amount <= 0)
-                    continue;
-                const QPointF start = betSpots[std::size_t(i)].center();
-                const QPointF at = start + (target - start) * t - QPointF(0, lift);
-                HoldemPaintedItem *item = take();
-                item->setBox(QSizeF(chip, chip));
-                item->setTransformOriginPoint(chip / 2, chip / 2);
-                item->setPos(at - QPointF(chip / 2, chip / 2));
-                item->setRotation(t * (0.8 + 0.05 * i) * 180 / std::numbers::pi);
-                item->setOpacity(std::max(0.0, fade));
-                item->setZValue(7);
-                item->setCacheMode(QGraphicsItem::NoCache);
-                item->setText(QString::number(amount));
-                item->setPainter(item->text(), [amount](QPainter &painter, QSizeF box) {
-                    paintChipDisplay(painter, amount, box.width(), 3, true);
-                });
-                _awardChips.append(item);
-                registerPart(item, u"texas-holdem-settlement-chip-"_s + seat.player.id);
-            }
+                holdemDisplaySeatSlotForIndex(i, _layout, n, _displayed).center();
+            const QPointF at = start + (target - start) * t - QPointF(0, lift);
+            HoldemPaintedItem *item = take();
+            item->setBox(QSizeF(chip, chip));
+            item->setTransformOriginPoint(chip / 2, chip / 2);
+            item->setPos(at - QPointF(chip / 2, chip / 2));
+            item->setRotation(t * (0.8 + 0.05 * i) * 180 / std::numbers::pi);
+            item->setOpacity(std::max(0.0, fade));
+            item->setZValue(7);
+            item->setCacheMode(QGraphicsItem::NoCache);
+            item->setText(QString::number(amount));
+            item->setPainter(item->text(), [amount](QPainter &painter, QSizeF box) {
+                paintChipDisplay(painter, amount, box.width(), 3, true);
+            });
+            _awardChips.append(item);
+            registerPart(item, u"texas-holdem-settlement-chip-"_s + seat.player.id);
         }
     } else {
         _awardId.clear();
         _awardRun->stop();
+        // A seat's stack shows what it bet in this round; the rounds before are
+        // in the pot.
         for (int i = 0; i < n; ++i) {
             const TexasHoldemSeatState &seat = state.seats[std::size_t(i)];
-            if (seat.committedChips <= 0)
+            if (seat.currentBet <= 0)
                 continue;
             const QRectF spot = betSpots[std::size_t(i)];
             HoldemPaintedItem *item = take();
@@ -647,7 +642,7 @@ void HoldemTable::rebuildBets()
             item->setPos(spot.topLeft());
             item->setZValue(4);
             item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-            const qint64 amount = seat.committedChips;
+            const qint64 amount = seat.currentBet;
             const bool compact = _layout.compact;
             item->setText(QString::number(amount));
             item->setPainter(item->text() + (compact ? u" c"_s : QString()),
@@ -713,9 +708,11 @@ void HoldemTable::rebuildLocalTray()
         tray->hide();
         return;
     }
+    // A viewer without a seat (out of chips) holds nothing: its tray shows no
+    // one else's cards or stack.
     const int viewer = state.seatOf(_model->localPlayerId);
-    const int index = viewer >= 0 ? viewer : 0;
-    const TexasHoldemSeatState &seat = state.seats[std::size_t(index)];
+    const TexasHoldemSeatState seat =
+        viewer >= 0 ? state.seats[std::size_t(viewer)] : TexasHoldemSeatState();
     const qint64 callAmount = viewer >= 0 ? state.callAmountFor(viewer) : 0;
     const qint64 currentBet = state.currentBet;
     const MetricsTrayTexts texts = metricsTrayTexts(TexasHoldemStrings::of(this));
@@ -734,8 +731,9 @@ void HoldemTable::rebuildLocalTray()
     for (const TexasHoldemCard &c : cards)
         cardWords.append(c.shortLabel());
     QStringList words{cardWords.join(u' ')};
-    // A settled hand shows the stack with what the viewer won, as its seat would.
-    const qint64 stack = seat.stack + (_award ? _award->winnings.valueOr(seat.player.id, 0) : 0);
+    // A settled hand shows the stack with what the viewer got back, as its
+    // seat would.
+    const qint64 stack = viewer >= 0 ? holdemShownStack(seat, _award) : 0;
     // What the metrics read, as the tray's text: cards | title | stack |
     // call pill | current bet.
     if (!compact) {
@@ -965,6 +963,12 @@ HoldemTopBar::HoldemTopBar(QWidget *parent)
         if (_onBack)
             _onBack();
     });
+    // Shown only with somewhere to go; its corner stays free without it (a
+    // window may draw its own exit there).
+    QSizePolicy keepSlot = back->sizePolicy();
+    keepSlot.setRetainSizeWhenHidden(true);
+    back->setSizePolicy(keepSlot);
+    back->hide();
     _back = back;
     row->addWidget(back);
     row->addStretch(1);
@@ -996,6 +1000,7 @@ void HoldemTopBar::apply(const QString &title, qint64 potTotal, std::function<vo
 void HoldemTopBar::setOnBack(std::function<void()> onBack)
 {
     _onBack = std::move(onBack);
+    _back->setVisible(bool(_onBack));
 }
 
 void HoldemTopBar::setRoom(const std::optional<HoldemRoomLabel> &room)
@@ -1079,10 +1084,10 @@ void HoldemTableView::apply(const HoldemTableViewModel &given)
     }
     _model = model;
     const TexasHoldemHandState &state = model.table.state;
-    _topBar->apply(holdemStreetLabel(state.street), state.potTotal(),
+    _table->apply(model.table);
+    _topBar->apply(holdemStreetLabel(state.street), holdemShownPot(state, _table->award()),
                    model.offerResetHand ? _callbacks.onResetHand : nullptr);
     _topBar->resetButton()->setEnabled(model.offerResetHand);
-    _table->apply(model.table);
     _feed->apply(model.actionFeed, holdemPlayerNamesById(state));
     _feed->setVisible(model.showActionFeed && !_feed->lines().isEmpty());
     applyPanel();
@@ -1094,7 +1099,7 @@ void HoldemTableView::applyPanel()
     const int viewer = viewerSeatIndex();
     HoldemActionPanelModel panel;
     panel.state = m.table.state;
-    panel.viewerSeatIndex = std::max(0, viewer);
+    panel.viewerSeatIndex = viewer;
     panel.mayAct = viewer >= 0 && m.table.state.currentTurnIndex == viewer;
     if (m.showdownInPanel)
         panel.showdown = m.table.showdown;
@@ -1172,12 +1177,10 @@ HoldemTableViewModel HoldemTableView::modelForSnapshot(const TexasHoldemTableSna
     if (snapshot.settlement) {
         const auto showdown = showdownOfSnapshotState(state);
         model.table.showdown = showdown;
-        const int viewer = state.seatOf(localPlayerId);
-        const QString viewerId =
-            viewer >= 0 ? localPlayerId
-                        : (state.seats.empty() ? QString() : state.seats.front().player.id);
+        // A viewer without a seat won nothing, whoever sits first.
         const auto &winnings = snapshot.settlement->winningsByPlayerId;
-        const qint64 won = winnings.valueOr(viewerId, 0);
+        const qint64 won =
+            state.seatOf(localPlayerId) >= 0 ? winnings.valueOr(localPlayerId, 0) : 0;
         HoldemResultSummary summary;
         summary.label = won >= 1 ? u"You win "_s + QString::number(won) : u"Hand complete"_s;
         QStringList parts;

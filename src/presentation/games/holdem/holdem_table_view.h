@@ -171,6 +171,7 @@ public:
     explicit HoldemTopBar(QWidget *parent = nullptr);
 
     void apply(const QString &title, qint64 potTotal, std::function<void()> onResetHand);
+    // Without an action the back button is hidden and its place kept.
     void setOnBack(std::function<void()> onBack);
     // No room hides the pill.
     void setRoom(const std::optional<HoldemRoomLabel> &room);
@@ -220,7 +221,7 @@ struct HoldemTableViewCallbacks
     std::function<void(const TexasHoldemAction &)> onAction;
     std::function<void()> onNextHand;
     std::function<void()> onResetHand;
-    // The top bar's back button; without it the button does nothing.
+    // The top bar's back button; without it the button is not shown.
     std::function<void()> onBack;
 };
 

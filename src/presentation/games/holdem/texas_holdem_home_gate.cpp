@@ -86,6 +86,16 @@ void TexasHoldemHomeGate::closeSession()
     delete _session.data();
     _session = nullptr;
     _sessionRoom.reset();
+    reportSeated(false);
+}
+
+void TexasHoldemHomeGate::reportSeated(bool seated)
+{
+    if (seated == _reportedSeated)
+        return;
+    _reportedSeated = seated;
+    if (_dependencies.onSeatedAtOtherTable)
+        _dependencies.onSeatedAtOtherTable(seated);
 }
 
 void TexasHoldemHomeGate::rebuildNow()
@@ -112,6 +122,10 @@ void TexasHoldemHomeGate::rebuildNow()
             }
             _session = new TexasHoldemSessionGameScreen(_dependencies.link, std::move(inputs),
                                                         std::move(onClose), this);
+            _session->setWindowExitAtTopLeft(_dependencies.windowExitAtTopLeft);
+            TexasHoldemSessionState *sessionState = &_session->state();
+            connect(sessionState, &TexasHoldemSessionState::changed, this,
+                    [this, sessionState] { reportSeated(sessionState->isSeated()); });
             layout()->addWidget(_session);
         }
         _home->hide();

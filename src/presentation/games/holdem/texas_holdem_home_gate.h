@@ -26,6 +26,10 @@ public:
         std::function<std::optional<TexasHoldemSessionState::Identity>()> identity;
         // What every table session is made with besides identity and room.
         TexasHoldemSessionState::Inputs sessionInputs;
+        // The window draws its exit at the top left (tables leave it that corner).
+        bool windowExitAtTopLeft = false;
+        // Whether the session sits at another device's table now.
+        std::function<void(bool)> onSeatedAtOtherTable;
     };
 
     TexasHoldemHomeGate(Dependencies dependencies,
@@ -48,6 +52,7 @@ protected:
 private:
     void scheduleRebuild();
     void closeSession();
+    void reportSeated(bool seated);
 
     Dependencies _dependencies;
     std::function<void()> _onExit;
@@ -57,6 +62,7 @@ private:
     std::optional<TexasHoldemLanRoomAnnouncement> _sessionRoom;
     bool _rebuildQueued = false;
     bool _started = false;
+    bool _reportedSeated = false;
 };
 
 // Makes the Hold'em window's content known to the game hub.

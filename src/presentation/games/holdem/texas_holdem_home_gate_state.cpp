@@ -17,6 +17,8 @@ TexasHoldemHomeGateState::TexasHoldemHomeGateState(LanGameLink *link, Inputs inp
                                                    QObject *parent)
     : QObject(parent), _link(link), _inputs(std::move(inputs))
 {
+    if (_link)
+        _linkLifetime = _link->lifetime();
     if (_inputs.initialJoinRoom) {
         _sessionRoom = _inputs.initialJoinRoom;
         _showingSession = true;
@@ -36,6 +38,23 @@ std::optional<QString> TexasHoldemHomeGateState::localDeviceId() const
     return _inputs.localDeviceId ? _inputs.localDeviceId() : std::nullopt;
 }
 
+LanGameLink *TexasHoldemHomeGateState::link() const
+{
+    return _link && !_linkLifetime.expired() ? _link : nullptr;
+}
+
+QSet<QString> TexasHoldemHomeGateState::liveDeviceIds() const
+{
+    QSet<QString> live;
+    if (LanGameLink *current = link()) {
+        for (const RemoteDevice &device : current->devices())
+            live.insert(device.id);
+    }
+    if (const auto local = localDeviceId())
+        live.insert(*local);
+    return live;
+}
+
 QList<TexasHoldemLanRoomAnnouncement> TexasHoldemHomeGateState::visibleRooms() const
 {
     QList<TexasHoldemLanRoomAnnouncement> rooms = _roomClient.rooms();
@@ -46,17 +65,21 @@ QList<TexasHoldemLanRoomAnnouncement> TexasHoldemHomeGateState::visibleRooms() c
 
 bool TexasHoldemHomeGateState::hasRemoteDevices() const
 {
-    if (!_link)
+    LanGameLink *current = link();
+    if (!current)
         return false;
     const auto local = localDeviceId();
-    const QList<RemoteDevice> devices = _link->devices();
+    const QList<RemoteDevice> devices = current->devices();
     return std::any_of(devices.begin(), devices.end(),
                        [&](const RemoteDevice &device) { return device.id != local; });
 }
 
 bool TexasHoldemHomeGateState::isFrameFromKnownDeviceKey(const TexasHoldemLanFrame &envelope) const
 {
-    const auto device = LanGameProtocol::knownDevice(_link->devices(), envelope.senderDeviceId);
+    LanGameLink *current = link();
+    if (!current)
+        return false;
+    const auto device = LanGameProtocol::knownDevice(current->devices(), envelope.senderDeviceId);
     if (!device)
         return false;
     const QString listed = device->publicKey.trimmed();
@@ -65,7 +88,7 @@ bool TexasHoldemHomeGateState::isFrameFromKnownDeviceKey(const TexasHoldemLanFra
 
 void TexasHoldemHomeGateState::handleFrame(const TexasHoldemLanFrame &envelope)
 {
-    if (!_link)
+    if (!link())
         return;
     try {
         if (const auto local = localDeviceId(); local && envelope.senderDeviceId == *local)
@@ -81,42 +104,44 @@ void TexasHoldemHomeGateState::handleFrame(const TexasHoldemLanFrame &envelope)
 
 void TexasHoldemHomeGateState::handleDevicesChanged()
 {
-    QSet<QString> live;
-    if (_link) {
-        for (const RemoteDevice &device : _link->devices())
-            live.insert(device.id);
-    }
-    if (const auto local = localDeviceId())
-        live.insert(*local);
-    _roomClient.pruneRoomsForHostDeviceIds(live);
+    _roomClient.pruneRoomsForHostDeviceIds(liveDeviceIds());
     Q_EMIT changed();
 }
 
 QCoro::Task<void> TexasHoldemHomeGateState::refreshRoomFrames()
 {
     const auto local = localDeviceId();
-    if (_refreshing || !local || !_link)
+    if (_refreshing || !local || !link())
         co_return;
     QPointer<TexasHoldemHomeGateState> self(this);
     _refreshing = true;
     Q_EMIT changed();
-    LanGameLink *link = _link;
-    const QList<RemoteDevice> devices = link->devices();
+    const QList<RemoteDevice> devices = link()->devices();
     for (const RemoteDevice &device : devices) {
         if (device.id == *local)
             continue;
+        // Asked afresh for every pull: the link goes with its controller.
+        LanGameLink *current = link();
+        if (!current)
+            break;
         std::optional<Json> frame;
+        bool answered = false;
         try {
-            auto fetching = link->fetchFrame(device);
+            auto fetching = current->fetchFrame(device);
             frame = co_await fetching;
+            answered = true;
         } catch (const std::exception &) {
             // One device that cannot answer leaves the others to be asked.
         }
         if (!self)
             co_return;
-        if (frame)
+        if (frame) {
             handleFrame(
                 lanFrameAs<TexasHoldemLanFrame>(LanGameProtocol::pulledFrame(device, *frame)));
+        } else if (answered) {
+            // The device answers but hosts no table any more: its room goes.
+            _roomClient.forgetRoomOf(device.id);
+        }
     }
     _refreshing = false;
     Q_EMIT changed();

@@ -8,7 +8,9 @@
 #include "domain/holdem/texas_holdem_lan_frame.h"
 
 #include <QObject>
+#include <QSet>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -64,10 +66,14 @@ Q_SIGNALS:
 
 private:
     std::optional<QString> localDeviceId() const;
+    // The link while it lasts (its controller may go first); null after.
+    LanGameLink *link() const;
+    QSet<QString> liveDeviceIds() const;
     bool isFrameFromKnownDeviceKey(const TexasHoldemLanFrame &envelope) const;
     void openSession(std::optional<TexasHoldemLanRoomAnnouncement> room);
 
     LanGameLink *_link;
+    std::weak_ptr<const void> _linkLifetime;
     Inputs _inputs;
     TexasHoldemLanClientBinding _roomClient;
     bool _refreshing = false;

@@ -286,9 +286,11 @@ QWidget *TexasHoldemHostLobbyScreen::buildOpenBanner(QWidget *parent)
     line->setWordWrap(true);
     texts->addWidget(line);
     row->addLayout(texts, 1);
-    row->addWidget(
-        pill(IconKind::group, QString::number(_model.joinedPlayerCount) + u"/2"_s, banner), 0,
-        Qt::AlignTop);
+    // Players toward the two a deal needs: a fuller table is as ready as two.
+    QWidget *count = pill(IconKind::group,
+                          QString::number(std::min(_model.joinedPlayerCount, 2)) + u"/2"_s, banner);
+    count->findChildren<QLabel *>().last()->setObjectName(u"texas-holdem-lobby-open-count"_s);
+    row->addWidget(count, 0, Qt::AlignTop);
     return banner;
 }
 
@@ -456,7 +458,8 @@ QWidget *TexasHoldemHostLobbyScreen::buildPreviewPanel(QWidget *parent)
              QString::number(_model.smallBlind) + u'/' + QString::number(_model.bigBlind), panel));
     column->addLayout(header);
     auto *preview = new HoldemLobbyTablePreview(panel);
-    preview->apply(_model.joinedPlayerCount, _model.seatCount, _model.smallBlind + _model.bigBlind);
+    // Nothing is dealt in the lobby, so nothing is in the pot yet.
+    preview->apply(_model.joinedPlayerCount, _model.seatCount, 0);
     column->addWidget(preview);
     return panel;
 }

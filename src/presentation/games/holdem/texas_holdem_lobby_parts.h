@@ -71,6 +71,7 @@ public:
     // The label under a seat ("P1", "空位").
     QString seatLabel(int index) const;
     int seatCount() const { return _seatCount; }
+    qint64 pot() const { return _pot; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

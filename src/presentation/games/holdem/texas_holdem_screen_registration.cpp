@@ -40,6 +40,8 @@ void registerTexasHoldemGameScreen()
                                                          identity.publicKey};
             };
         }
+        dependencies.windowExitAtTopLeft = context.windowExitAtTopLeft;
+        dependencies.onSeatedAtOtherTable = context.setSeatedAtOtherTable;
         dependencies.sessionInputs.makeSounds = [] {
             return std::make_shared<AssetTexasHoldemSoundEffects>();
         };

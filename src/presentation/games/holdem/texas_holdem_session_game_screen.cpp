@@ -157,7 +157,9 @@ TexasHoldemSessionGameScreen::TexasHoldemSessionGameScreen(LanGameLink *link,
     _close = new QToolButton(this);
     _close->setObjectName(u"texas-holdem-close-button"_s);
     _close->setToolTip(u"返回聊天"_s);
-    _close->setIcon(makeIcon(IconKind::close, Qt::white, 20));
+    // It hides the window and keeps the table: the chat icon tells it from
+    // the window's exit.
+    _close->setIcon(makeIcon(IconKind::chatBubble, Qt::white, 20));
     _close->setFixedSize(40, 40);
     _close->setStyleSheet(u"QToolButton { background: rgba(0,0,0,130); border-radius: 20px; }"
                           " QToolButton:focus { border: 2px solid #e2b95b; }"_s);
@@ -165,6 +167,15 @@ TexasHoldemSessionGameScreen::TexasHoldemSessionGameScreen(LanGameLink *link,
     connect(_state, &TexasHoldemSessionState::changed, this,
             &TexasHoldemSessionGameScreen::scheduleRebuild);
     rebuildNow();
+}
+
+void TexasHoldemSessionGameScreen::setWindowExitAtTopLeft(bool on)
+{
+    _windowExitAtTopLeft = on;
+    const std::function<void()> back = on ? std::function<void()>() : [this] { requestClose(); };
+    _snapshot->tableView()->topBar()->setOnBack(back);
+    if (_hostTable)
+        _hostTable->tableView()->topBar()->setOnBack(back);
 }
 
 void TexasHoldemSessionGameScreen::showEvent(QShowEvent *event)
@@ -226,7 +237,9 @@ void TexasHoldemSessionGameScreen::rebuildNow()
     case TexasHoldemSessionState::View::hostTable:
         if (!_hostTable && state.hostTable()) {
             _hostTable = new TexasHoldemPhonePlayerScreen(
-                *state.hostTable(), [this] { requestClose(); }, _views);
+                *state.hostTable(),
+                _windowExitAtTopLeft ? std::function<void()>() : [this] { requestClose(); },
+                _views);
             _views->addWidget(_hostTable);
         }
         if (_hostTable) {

@@ -1,7 +1,8 @@
 // One LAN Hold'em table on this device: the host lobby, the host's own table
 // once dealt, and while seated at another device's table its waiting screen
 // or its snapshot table. The close button sits over the lobby and the waiting
-// screen; at a table the table's own back button closes. Drawn from
+// screen; at a table the table's own back button closes, unless the window
+// puts its exit in that corner. Drawn from
 // TexasHoldemSessionState; every control calls into it.
 #pragma once
 
@@ -32,6 +33,9 @@ public:
                                  std::function<void()> onClose, QWidget *parent = nullptr);
 
     TexasHoldemSessionState &state() { return *_state; }
+    // The window draws its own exit at the top left over the screen: the
+    // tables leave that corner to it and show no back button of their own.
+    void setWindowExitAtTopLeft(bool on);
     // The update a change asked for, done now (tests, screenshots).
     void rebuildNow();
 
@@ -57,6 +61,7 @@ private:
     QToolButton *_close;
     bool _rebuildQueued = false;
     bool _started = false;
+    bool _windowExitAtTopLeft = false;
 };
 
 } // namespace vantrel

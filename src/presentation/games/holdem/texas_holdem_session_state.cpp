@@ -57,11 +57,12 @@ int rosterIndexOf(const QString &playerId)
 }
 
 // Every Hold'em frame is sent without waiting; a failure is covered by the
-// room frame's repetition and the client's own timers.
-QCoro::Task<void> sendQuietly(LanGameLink *link, RemoteDevice device, Json frame)
+// room frame's repetition and the client's own timers. The link is used only
+// to start the send, while it is sure to be there.
+QCoro::Task<void> sendQuietly(LanGameLink &link, RemoteDevice device, Json frame)
 {
     try {
-        co_await link->sendFrame(std::move(device), std::move(frame));
+        co_await link.sendFrame(std::move(device), std::move(frame));
     } catch (const std::exception &) {
     }
 }
@@ -90,6 +91,8 @@ QString TexasHoldemSessionState::frameTypeOf(const Json &frame)
 TexasHoldemSessionState::TexasHoldemSessionState(LanGameLink *link, Inputs inputs, QObject *parent)
     : QObject(parent), _link(link), _inputs(std::move(inputs))
 {
+    if (_link)
+        _linkLifetime = _link->lifetime();
     _advertisingTimer.setInterval(_inputs.roomFramePeriod);
     connect(&_advertisingTimer, &QTimer::timeout, this,
             &TexasHoldemSessionState::broadcastRoomFrame);
@@ -117,6 +120,16 @@ TexasHoldemSessionState::~TexasHoldemSessionState()
 {
     // The host table goes first: it reads the session it is given.
     _hostTable.reset();
+    // A seat at another device's table is given up, so that table goes on
+    // with a robot there instead of waiting for this device's turns.
+    if (const auto hostId = _client.activeHostDeviceId()) {
+        if (const auto host = deviceById(*hostId)) {
+            try {
+                sendFrameTo(*host, _client.leaveRequestFrame());
+            } catch (const StateError &) {
+            }
+        }
+    }
     if (_advertising)
         broadcastRoomClosed();
     _joinTimer.stop();
@@ -141,9 +154,15 @@ TexasHoldemSessionState::View TexasHoldemSessionState::view() const
     return View::lobby;
 }
 
+LanGameLink *TexasHoldemSessionState::link() const
+{
+    return _link && !_linkLifetime.expired() ? _link : nullptr;
+}
+
 QList<RemoteDevice> TexasHoldemSessionState::devices() const
 {
-    return _link ? _link->devices() : QList<RemoteDevice>();
+    LanGameLink *current = link();
+    return current ? current->devices() : QList<RemoteDevice>();
 }
 
 std::optional<RemoteDevice> TexasHoldemSessionState::deviceById(const QString &id) const
@@ -264,13 +283,13 @@ void TexasHoldemSessionState::setAdvertising(bool on)
     _advertising = on;
     if (!on) {
         _advertisingTimer.stop();
-        if (_link)
-            _link->setSnapshotProvider({});
+        if (LanGameLink *current = link())
+            current->setSnapshotProvider({});
         return;
     }
-    if (_link) {
+    if (LanGameLink *current = link()) {
         QPointer<TexasHoldemSessionState> self(this);
-        _link->setSnapshotProvider(
+        current->setSnapshotProvider(
             [self](const QString &viewer, const QString &key) -> std::optional<Json> {
                 if (!self)
                     return std::nullopt;
@@ -287,6 +306,16 @@ Json TexasHoldemSessionState::roomFrame() const
                                    _requirePassword, effectiveTableName());
 }
 
+bool TexasHoldemSessionState::isTableOver() const
+{
+    return _hostTableStarted && _session->tableComplete();
+}
+
+bool TexasHoldemSessionState::holdsSeat(const QString &deviceId) const
+{
+    return _hostBinding->playerIdsByDeviceId().playerFor(deviceId).has_value();
+}
+
 std::optional<Json> TexasHoldemSessionState::answerPull(const QString &viewerDeviceId,
                                                         const QString &viewerPublicKey) const
 {
@@ -300,14 +329,18 @@ std::optional<Json> TexasHoldemSessionState::answerPull(const QString &viewerDev
         if (!listed.isEmpty() && !seatKey.isEmpty() && given == listed && given == seatKey)
             return _hostBinding->snapshotFrame(viewerDeviceId);
     }
+    // An over table is no room to list or join.
+    if (isTableOver())
+        return std::nullopt;
     return roomFrame();
 }
 
 void TexasHoldemSessionState::sendFrameTo(const RemoteDevice &device, Json frame)
 {
-    if (!_link || device.publicKey.trimmed().isEmpty())
+    LanGameLink *current = link();
+    if (!current || device.publicKey.trimmed().isEmpty())
         return;
-    spawn(sendQuietly(_link, device, std::move(frame)), u"holdem frame"_s);
+    spawn(sendQuietly(*current, device, std::move(frame)), u"holdem frame"_s);
 }
 
 void TexasHoldemSessionState::sendFrameToId(const QString &deviceId, Json frame)
@@ -320,9 +353,18 @@ void TexasHoldemSessionState::broadcastRoomFrame()
 {
     if (!_advertising || !_inputs.identity)
         return;
+    // Once the table is over, only the devices at it hear of it; the others
+    // are told once that it closed, so it leaves their lists.
+    const bool over = isTableOver();
     const Json frame = roomFrame();
-    for (const RemoteDevice &device : devices())
-        sendFrameTo(device, frame);
+    const Json closed = _hostBinding->roomClosedFrame();
+    for (const RemoteDevice &device : devices()) {
+        if (!over || holdsSeat(device.id))
+            sendFrameTo(device, frame);
+        else if (!_closedToOthers)
+            sendFrameTo(device, closed);
+    }
+    _closedToOthers = over;
 }
 
 void TexasHoldemSessionState::broadcastRoomClosed()
@@ -413,6 +455,12 @@ void TexasHoldemSessionState::handleJoinRequest(const TexasHoldemLanFrame &envel
 {
     if (!_hostBinding->isFrameForRoom(envelope.frame))
         return;
+    // Nobody takes a seat at a table that is over (a robot's seat would hand
+    // the newcomer every chip); a device already seated keeps its seat.
+    if (isTableOver() && !holdsSeat(envelope.senderDeviceId)) {
+        sendFrameToId(envelope.senderDeviceId, _hostBinding->joinRejectedFrame(u"table_full"_s));
+        return;
+    }
     if (_requirePassword) {
         const auto given = optionalFrameText(envelope.frame, "password");
         const QString expected = _roomPassword.trimmed();

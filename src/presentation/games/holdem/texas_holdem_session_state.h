@@ -79,7 +79,8 @@ public:
 
     // Without a link nothing leaves the device (screenshots, layout tests).
     TexasHoldemSessionState(LanGameLink *link, Inputs inputs, QObject *parent = nullptr);
-    // Closes the hosted room (room-closed while advertising).
+    // Closes the hosted room (room-closed while advertising), or gives up the
+    // seat at another device's table (leave-request).
     ~TexasHoldemSessionState() override;
 
     // Joins roomToJoin, when given. The screen calls it once it is shown.
@@ -152,6 +153,8 @@ Q_SIGNALS:
 
 private:
     static QString frameTypeOf(const Json &frame);
+    // The link while it lasts (its controller may go first); null after.
+    LanGameLink *link() const;
     QList<RemoteDevice> devices() const;
     std::optional<RemoteDevice> deviceById(const QString &id) const;
     std::optional<QString> localDeviceId() const;
@@ -170,6 +173,9 @@ private:
     Json roomFrame() const;
     void broadcastRoomFrame();
     void broadcastRoomClosed();
+    // One player holds every chip: the table is over for anyone not at it.
+    bool isTableOver() const;
+    bool holdsSeat(const QString &deviceId) const;
     void broadcastSnapshotFrames();
     void sendFrameTo(const RemoteDevice &device, Json frame);
     void sendFrameToId(const QString &deviceId, Json frame);
@@ -194,10 +200,18 @@ private:
     void armJoinTimeout();
     void trackPendingAction(const Json &frame, const QString &hostDeviceId);
     QCoro::Task<void> handleActionTimeout(QString actionId);
-    QCoro::Task<bool> fetchHostFrame(RemoteDevice device);
+    enum class Pull
+    {
+        failed,
+        // The device answered without a frame: it hosts no table.
+        nothing,
+        handled,
+    };
+    QCoro::Task<Pull> fetchHostFrame(RemoteDevice device);
     std::optional<QString> passwordFor(const TexasHoldemLanRoomAnnouncement &room) const;
 
     LanGameLink *_link;
+    std::weak_ptr<const void> _linkLifetime;
     Inputs _inputs;
 
     std::unique_ptr<TexasHoldemSessionController> _session;
@@ -206,6 +220,8 @@ private:
     QHash<QString, Json> _remoteActionResponses;
     QHash<QString, QStringList> _replyOrderByDevice;
     bool _advertising = false;
+    // The table is over and the devices not at it were told so.
+    bool _closedToOthers = false;
     QTimer _advertisingTimer;
     bool _hostTableStarted = false;
     QString _tableName = defaultTableName;

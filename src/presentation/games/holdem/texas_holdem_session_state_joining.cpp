@@ -319,7 +319,7 @@ QCoro::Task<void> TexasHoldemSessionState::handleActionTimeout(QString actionId)
     setStatus(u"操作确认超时，正在同步牌桌"_s);
     Q_EMIT changed();
     auto pulling = fetchHostFrame(*host);
-    const bool pulled = co_await pulling;
+    const bool pulled = co_await pulling == Pull::handled;
     if (!self || _pendingActionId != actionId)
         co_return;
     // Still pending after the pull: the host never took the action, so the
@@ -332,24 +332,29 @@ QCoro::Task<void> TexasHoldemSessionState::handleActionTimeout(QString actionId)
     }
 }
 
-QCoro::Task<bool> TexasHoldemSessionState::fetchHostFrame(RemoteDevice device)
+QCoro::Task<TexasHoldemSessionState::Pull>
+TexasHoldemSessionState::fetchHostFrame(RemoteDevice device)
 {
-    if (!_link)
-        co_return false;
+    // Asked afresh at every pull: the link may have gone with its controller
+    // while an earlier pull was on the way.
+    LanGameLink *current = link();
+    if (!current)
+        co_return Pull::failed;
     QPointer<TexasHoldemSessionState> self(this);
-    LanGameLink *link = _link;
     std::optional<Json> frame;
     try {
-        auto fetching = link->fetchFrame(device);
+        auto fetching = current->fetchFrame(device);
         frame = co_await fetching;
     } catch (const std::exception &) {
-        co_return false;
+        co_return Pull::failed;
     }
-    if (!self || !frame)
-        co_return false;
+    if (!self)
+        co_return Pull::failed;
+    if (!frame)
+        co_return Pull::nothing;
     self->handleFrame(
         lanFrameAs<TexasHoldemLanFrame>(LanGameProtocol::pulledFrame(device, std::move(*frame))));
-    co_return true;
+    co_return Pull::handled;
 }
 
 void TexasHoldemSessionState::sendNextHandRequest()
@@ -405,9 +410,12 @@ QCoro::Task<void> TexasHoldemSessionState::refreshRoomFrames()
         if (device.id == _inputs.identity->id)
             continue;
         auto pulling = fetchHostFrame(device);
-        co_await pulling;
+        const Pull pulled = co_await pulling;
         if (!self)
             co_return;
+        // It answers but hosts no table any more: its room goes.
+        if (pulled == Pull::nothing)
+            _client.forgetRoomOf(device.id);
     }
     _refreshingRooms = false;
     if (_client.rooms().isEmpty())

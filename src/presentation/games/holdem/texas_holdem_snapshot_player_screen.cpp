@@ -26,10 +26,12 @@ TexasHoldemSnapshotPlayerScreen::TexasHoldemSnapshotPlayerScreen(Callbacks callb
         if (_callbacks.onRequestNextHand)
             _callbacks.onRequestNextHand();
     };
-    table.onBack = [this] {
-        if (_callbacks.onBack)
-            _callbacks.onBack();
-    };
+    if (_callbacks.onBack) {
+        table.onBack = [this] {
+            if (_callbacks.onBack)
+                _callbacks.onBack();
+        };
+    }
     _view->setCallbacks(std::move(table));
 }
 
