@@ -32,6 +32,7 @@
   // messages and polls then go to the current room, from this player.
   var me = 'player-' + Math.random().toString(36).slice(2, 10);
   var cursor = '0';
+  var seen = {};
   var roomId = '';
   var round = 0;
   var card = el('p', {class: 'big', text: 'Open a room to start'});
@@ -68,7 +69,12 @@
     call(bridge.room.poll({cursor: cursor}), {}).then(function (result) {
       if (result && typeof result.nextCursor === 'string') cursor = result.nextCursor;
       showRoom(result);
+      // Each message once, even when two polls overlap.
       var messages = ((result && result.messages) || []).filter(function (message) {
+        var key = message.messageId || message.id ||
+        (message.seq !== undefined ? 'seq-' + message.seq : '');
+        if (key && seen[key]) return false;
+        if (key) seen[key] = true;
         return (message.senderId || message.memberId) !== me;
       });
       status.textContent = 'Room ' + roomId + ' · ' + ((result && result.members) || []).length + ' here';

@@ -37,10 +37,16 @@
       return joined || call(bridge.room.create({memberId: me}), {});
     });
   }
-  // Messages of the other players since the last poll.
+  // Messages of the other players since the last poll, each once even when
+  // two polls overlap.
+  var seen = {};
   function newMessages(result) {
     if (result && typeof result.nextCursor === 'string') cursor = result.nextCursor;
     return ((result && result.messages) || []).filter(function (message) {
+      var key = message.messageId || message.id ||
+        (message.seq !== undefined ? 'seq-' + message.seq : '');
+      if (key && seen[key]) return false;
+      if (key) seen[key] = true;
       return (message.senderId || message.memberId) !== me;
     });
   }
