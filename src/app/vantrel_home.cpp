@@ -241,6 +241,8 @@ void VantrelHome::openGamePackage(const GamePackageManifest &package)
     }
     if (const auto game = lanGameForId(package.id))
         openGame(*game);
+    else if (package.id == activitySuitePreviewId())
+        openActivitySuitePreview();
 }
 
 void VantrelHome::resumeGameHomeSession(const RecentGameSessionSummary &session)
@@ -650,7 +652,7 @@ void VantrelHome::build()
     } else if (!chip) {
         discard(_chip);
     }
-    if (_activeMiniApp && _activeMiniAppPackage && !_miniAppScreen) {
+    if (_activeMiniAppPackage && !_miniAppScreen) {
         // An invitation opens the app straight into its room, as this device.
         std::optional<MiniAppRoomLaunchIntent> intent;
         const auto &identity =
@@ -666,7 +668,7 @@ void VantrelHome::build()
             [this] { QTimer::singleShot(0, this, [this] { closeMiniAppPackage(); }); },
             _inputs.controller ? _inputs.controller->roomServerUrl() : QString(), intent, {}, {},
             this);
-    } else if (!_activeMiniApp) {
+    } else if (!_activeMiniAppPackage) {
         discard(_miniAppScreen);
     }
     if (split && !_divider)

@@ -11,6 +11,7 @@
 #include "application/gamehub/game_hub_rooms.h"
 #include "domain/core/group_conversation.h"
 #include "domain/gamehub/game_launch_invite.h"
+#include "domain/miniapps/installed_mini_app_package.h"
 #include "domain/miniapps/mini_app_catalog_install_state.h"
 #include "platform/async.h"
 #include "presentation/gamehub/game_home_screen.h"
@@ -29,8 +30,6 @@
 #include <optional>
 
 namespace vantrel {
-
-struct InstalledMiniAppPackage;
 
 class MiniAppInstallController;
 class TransferAppController;
@@ -62,6 +61,10 @@ public:
         std::optional<SnapshotFuture> gameHomeSnapshot;
         std::function<void()> onRefreshGameHomeSnapshot;
         std::shared_ptr<MiniAppInstallController> miniAppInstallController;
+        // The folders the activity-suite preview may serve, in the order they
+        // are tried; when not given, the sample in the program's installed
+        // data folder, then the copy of its own resources.
+        std::function<QStringList()> activitySuiteSampleFolders;
     };
 
     enum class GuandanMode
@@ -153,6 +156,15 @@ public:
     QHash<QString, QString> miniAppInstallStatusLabels(TransferLanguage language) const;
     static QString miniAppInstallStatusLabel(const MiniAppCatalogInstallState &state,
                                              TransferLanguage language);
+    // The activity suite served straight from its sample folder, installed
+    // nowhere; a message says so when the sample is not there.
+    void openActivitySuitePreview();
+    std::optional<InstalledMiniAppPackage> activitySuitePreviewPackage() const;
+    static std::optional<QString> firstExistingDirectory(const QStringList &paths);
+    static QString activitySuitePreviewId()
+    {
+        return QStringLiteral("com.vantrel.games.activity-suite");
+    }
 
     // What tests and the screenshots look at.
     bool isGameHomeVisible() const { return _gameHomeVisible; }
@@ -224,9 +236,9 @@ private:
     QPointer<MinimizedGameChip> _chip;
     QPointer<SplitDivider> _divider;
     QPointer<QWidget> _miniAppScreen;
-    std::optional<GamePackageManifest> _activeMiniApp;
     std::optional<GameRoomLaunch> _activeMiniAppRoom;
-    // The installed form of the open mini app, which its runtime screen serves.
+    // The installed form of the open mini app (or the preview's record),
+    // which its runtime screen serves; the runtime layer exists while it does.
     std::shared_ptr<const InstalledMiniAppPackage> _activeMiniAppPackage;
     QHash<QString, MiniAppCatalogInstallState> _miniAppInstallStates;
     std::optional<SnapshotFuture> _watchedSnapshot;

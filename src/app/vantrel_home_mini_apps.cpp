@@ -2,16 +2,48 @@
 // opening one through the install controller.
 #include "app/vantrel_home.h"
 
+#include "application/miniapps/mini_app_composition.h"
 #include "application/miniapps/mini_app_install_controller.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
+#include "infrastructure/miniapps/local_sample_mini_app_center_catalog_client.h"
 #include "platform/logging.h"
 #include "presentation/gamehub/game_home_strings.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
+
+namespace {
+
+// Where the program keeps the preview's sample: a folder of its installed
+// data, else a copy of its own resources made once for the program's life.
+// Never the working folder.
+QStringList defaultActivitySuiteSampleFolders()
+{
+    static const std::optional<QString> copied = []() -> std::optional<QString> {
+        static QTemporaryDir folder(QDir::tempPath() + u"/vantrel_activity_suite_XXXXXX"_s);
+        if (!folder.isValid())
+            return std::nullopt;
+        for (const LocalSampleMiniAppDefinition &sample : localSampleMiniApps()) {
+            if (sample.folderName == u"activity_suite"_s)
+                return materializeBundledMiniAppSample(sample, folder.filePath(sample.folderName));
+        }
+        return std::nullopt;
+    }();
+    QStringList folders{QCoreApplication::applicationDirPath() +
+                        u"/data/samples/mini_apps/activity_suite"_s};
+    if (copied)
+        folders.append(*copied);
+    return folders;
+}
+
+} // namespace
 
 QCoro::Task<void> VantrelHome::openMiniAppPackage(GamePackageManifest package,
                                                   std::optional<GameRoomLaunch> roomIntent)
@@ -52,7 +84,6 @@ QCoro::Task<void> VantrelHome::openMiniAppPackage(GamePackageManifest package,
         state.installedPackage) {
         _gameHomeVisible = false;
         _rooms->setHubVisible(false);
-        _activeMiniApp = package;
         _activeMiniAppRoom = roomIntent;
         _activeMiniAppPackage =
             std::make_shared<const InstalledMiniAppPackage>(*state.installedPackage);
@@ -64,7 +95,6 @@ QCoro::Task<void> VantrelHome::openMiniAppPackage(GamePackageManifest package,
 
 void VantrelHome::closeMiniAppPackage()
 {
-    _activeMiniApp.reset();
     _activeMiniAppRoom.reset();
     _activeMiniAppPackage.reset();
     build();
@@ -111,6 +141,67 @@ QCoro::Task<void> VantrelHome::refreshMiniAppInstallStates()
     }
     _miniAppInstallStates = states;
     scheduleHubUpdate();
+}
+
+void VantrelHome::openActivitySuitePreview()
+{
+    std::optional<InstalledMiniAppPackage> preview = activitySuitePreviewPackage();
+    if (!preview) {
+        showMessage(
+            u"Activity Suite sample not found. Start Vantrel from apps/kestova_transfer."_s);
+        return;
+    }
+    _gameHomeVisible = false;
+    _rooms->setHubVisible(false);
+    _activeMiniAppRoom.reset();
+    _activeMiniAppPackage = std::make_shared<const InstalledMiniAppPackage>(std::move(*preview));
+    build();
+}
+
+std::optional<InstalledMiniAppPackage> VantrelHome::activitySuitePreviewPackage() const
+{
+    const QStringList candidates = _inputs.activitySuiteSampleFolders
+                                       ? _inputs.activitySuiteSampleFolders()
+                                       : defaultActivitySuiteSampleFolders();
+    const std::optional<QString> folder = firstExistingDirectory(candidates);
+    if (!folder)
+        return std::nullopt;
+    MiniAppManifest manifest;
+    manifest.id = activitySuitePreviewId();
+    manifest.name = u"Activity Suite"_s;
+    manifest.version = u"0.1.0"_s;
+    manifest.runtime = MiniAppRuntime::vantrelMiniappV1;
+    manifest.type = MiniAppType::game;
+    manifest.entry = u"pages/index/index.js"_s;
+    manifest.minVantrelVersion = u"1.1.0"_s;
+    manifest.developerId = QString::fromUtf16(firstPartyMiniAppDeveloperId);
+    manifest.developerName = u"Whitelisted Studio"_s;
+    manifest.permissions = {MiniAppPermission::roomCreate,  MiniAppPermission::roomJoin,
+                            MiniAppPermission::roomMessage, MiniAppPermission::storageLocal,
+                            MiniAppPermission::uiToast,     MiniAppPermission::uiKeepScreenOn};
+    manifest.network = {false, true};
+    manifest.ageRating = MiniAppAgeRating::everyone;
+    manifest.targetPlatforms = {MiniAppTargetPlatform::android, MiniAppTargetPlatform::ios,
+                                MiniAppTargetPlatform::windows, MiniAppTargetPlatform::macos,
+                                MiniAppTargetPlatform::linux};
+    manifest.releaseNotes = u"First live activity preview."_s;
+    manifest.iconAsset = u"assets/activity-suite-icon.png"_s;
+    InstalledMiniAppPackage package;
+    package.manifest = std::move(manifest);
+    package.archiveSha256 = QString(64, u'0');
+    package.installPath = *folder;
+    package.installedAt = QDateTime::currentDateTimeUtc();
+    package.status = MiniAppInstallStatus::installed;
+    return package;
+}
+
+std::optional<QString> VantrelHome::firstExistingDirectory(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (QFileInfo(path).isDir())
+            return path;
+    }
+    return std::nullopt;
 }
 
 QHash<QString, QString> VantrelHome::miniAppInstallStatusLabels(TransferLanguage language) const

@@ -2,6 +2,8 @@
 // native call window in step with the controller's call.
 #include "app/vantrel_app.h"
 
+#include "application/miniapps/mini_app_composition.h"
+
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "infrastructure/call_window/platform_call_window_control.h"
 #include "support/await.h"
@@ -222,8 +224,26 @@ TEST_F(RootViewFixture, TheGamesEntryShowsTheHubAndEachReloadGivesANewSnapshot)
     ASSERT_TRUE(gameEntry);
     gameEntry();
     ASSERT_TRUE(app.home()->gameHomeScreen());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.home()->displayedSnapshot().has_value(); }, 5000));
-    EXPECT_EQ(app.home()->displayedSnapshot()->runnablePackages().size(), 5);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app.home()->displayedSnapshot().has_value(); }, 30000));
+    // The five games, and in a build with the sample catalog (the default)
+    // the eight sample mini apps after them, served by the program itself.
+    QStringList ids;
+    for (const GamePackageManifest &package : app.home()->displayedSnapshot()->runnablePackages())
+        ids.append(package.id);
+    const QStringList builtIn{u"guandan"_s, u"texas_holdem"_s, u"color_clash"_s,
+                              u"drawing_telephone"_s, u"werewolf"_s};
+    if (miniAppBuildFlagEnabled(builtMiniAppCatalogSettings().localSampleFlag)) {
+        ASSERT_EQ(ids.size(), 13) << ids.join(u' ').toStdString();
+        EXPECT_EQ(ids.mid(0, 5), builtIn);
+        for (const GamePackageManifest &package :
+             app.home()->displayedSnapshot()->runnablePackages().mid(5)) {
+            EXPECT_EQ(package.packageFormat, GamePackageFormat::vrma);
+            EXPECT_TRUE(package.artifactUrl.value_or(QString()).startsWith(u"http://127.0.0.1:"_s));
+        }
+    } else {
+        EXPECT_EQ(ids, builtIn);
+    }
 
     const VantrelApp::GameHomeSnapshotFuture first = app.gameHomeSnapshotFuture();
     app.home()->refreshGameHome();

@@ -34,8 +34,59 @@ GameHomeSnapshot busySnapshot()
     return snapshot;
 }
 
+// The catalog with the sample mini apps after the five games, as the default
+// build lists them, each in another install state (labelled in English, or
+// Chinese, as the home labels them).
+GameHomeSnapshot sampleSnapshot(TransferLanguage language, QHash<QString, QString> *labels)
+{
+    GameHomeSnapshot snapshot = catalogSnapshot();
+    struct Sample
+    {
+        const char16_t *slug;
+        const char16_t *title;
+        const char16_t *cover;
+        const char16_t *english;
+        const char16_t *chinese;
+    };
+    const QList<Sample> samples{
+        {u"5-second-challenge", u"Five Second Challenge",
+         u"5_second_challenge/assets/challenge-header.webp", u"Not installed", u"未安装"},
+        {u"activity-suite", u"Activity Suite", u"activity_suite/assets/activity-suite-header.webp",
+         u"Installed", u"已安装"},
+        {u"heads-up-charades", u"Heads Up Charades",
+         u"heads_up_charades/assets/heads-up-charades-header.webp", u"Installing 42%",
+         u"安装中 42%"},
+        {u"lucky-draw", u"Lucky Draw", u"lucky_draw/assets/lucky-draw-header.webp",
+         u"Update available: 1.0.1", u"可更新至 1.0.1"},
+        {u"safe-fill-blank-comedy", u"Fill the Blank",
+         u"safe_fill_blank_comedy/assets/safe-fill-blank-comedy-header.webp", u"Install failed",
+         u"安装失败"},
+        {u"signal-grid", u"Signal Grid", u"signal_grid/assets/signal-grid-table-bg.webp",
+         u"Not installed", u"未安装"},
+        {u"tap-race", u"Tap Race", u"tap_race/assets/tap-race-header.webp", u"Not installed",
+         u"未安装"},
+    };
+    for (const Sample &sample : samples) {
+        GamePackageManifest package;
+        package.id = u"com.vantrel.samples."_s + QString::fromUtf16(sample.slug);
+        package.publisherId = u"vantrel-first-party-games-dev"_s;
+        package.title = QString::fromUtf16(sample.title);
+        package.version = u"1.0.0"_s;
+        package.runtime = GamePackageRuntime::h5Canvas;
+        package.reviewStatus = GamePackageReviewStatus::approved;
+        package.packageFormat = GamePackageFormat::vrma;
+        package.signature = u"sample"_s;
+        package.coverAsset = u"samples/mini_apps/"_s + QString::fromUtf16(sample.cover);
+        snapshot.catalog.packages.append(package);
+        labels->insert(package.id,
+                       QString::fromUtf16(language == TransferLanguage::chinese ? sample.chinese
+                                                                                : sample.english));
+    }
+    return snapshot;
+}
+
 QWidget *hub(const ScreenshotContext &context, std::optional<GameHomeSnapshot> snapshot,
-             bool failed, int height)
+             bool failed, int height, QHash<QString, QString> installLabels = {})
 {
     auto *screen = new GameHomeScreen({[] {}, [](const GamePackageManifest &) {},
                                        [](const NearbyGameRoomSummary &) {},
@@ -45,6 +96,7 @@ QWidget *hub(const ScreenshotContext &context, std::optional<GameHomeSnapshot> s
     model.language = context.language;
     model.snapshot = std::move(snapshot);
     model.failed = failed;
+    model.installStatusLabels = std::move(installLabels);
     screen->apply(model);
     return screen;
 }
@@ -114,6 +166,15 @@ QList<ScreenshotCase> cases()
          640,
          [](const ScreenshotContext &c) {
              return gameWindow(c, GameWindow::Presentation::floating);
+         },
+         {}},
+        {u"game_hub_mini_apps"_s,
+         {420, 1280},
+         2700,
+         [](const ScreenshotContext &c) {
+             QHash<QString, QString> labels;
+             GameHomeSnapshot snapshot = sampleSnapshot(c.language, &labels);
+             return hub(c, std::move(snapshot), false, 2700, std::move(labels));
          },
          {}},
         {u"game_hub_unavailable"_s,

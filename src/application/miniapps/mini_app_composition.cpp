@@ -33,7 +33,7 @@ std::optional<QUrl> validEndpoint(const QString &text)
 
 QSet<QString> defaultMiniAppDeveloperAllowlist()
 {
-    return {u"vantrel-first-party-games-dev"_s, u"vantrel-partner-preview-studio"_s};
+    return {QString::fromUtf16(firstPartyMiniAppDeveloperId), u"vantrel-partner-preview-studio"_s};
 }
 
 QSet<QString> miniAppDeveloperAllowlistFromCsv(const QString &csv)

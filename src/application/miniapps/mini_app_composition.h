@@ -12,6 +12,9 @@
 
 namespace vantrel {
 
+// The first of the two developer ids the validation policy allows by
+// default: the samples' and the activity-suite preview's.
+inline constexpr char16_t firstPartyMiniAppDeveloperId[] = u"vantrel-first-party-games-dev";
 // The two developer ids the validation policy allows by default.
 QSet<QString> defaultMiniAppDeveloperAllowlist();
 // The allowlist setting split at ",", trimmed, blanks dropped; the default

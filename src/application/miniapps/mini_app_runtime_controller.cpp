@@ -42,6 +42,21 @@ bool isRoomMethod(const QString &method)
            method == u"room.poll"_s;
 }
 
+// The id of a request that starts `{"id":"...",` as the bridge script
+// writes it, read without parsing the rest; else none.
+QString leadingRequestId(const QString &text)
+{
+    static const QString head = u"{\"id\":\""_s;
+    if (!text.startsWith(head))
+        return {};
+    const QString rest = text.mid(head.size(), 81);
+    const qsizetype end = rest.indexOf(u'"');
+    if (end < 0)
+        return {};
+    const QString id = rest.left(end);
+    return !id.isEmpty() && runtime::isSafeText(id) ? id : QString();
+}
+
 MiniAppBridgeResponse storageKeyRefusal(const QString &id)
 {
     return MiniAppBridgeResponse::failure(id, MiniAppBridgeStatus::invalidRequest,
@@ -176,6 +191,11 @@ QCoro::Task<void> MiniAppRuntimeController::close()
 
 QCoro::Task<MiniAppBridgeResponse> MiniAppRuntimeController::handleJsonMessageAsync(QString text)
 {
+    // Past the limit nothing is parsed: the answer HTTP's 413 gives the page,
+    // under the id the bridge script writes first, so the call settles.
+    if (text.size() > MiniAppRuntimeFileServer::maxBridgeCharacters)
+        co_return MiniAppBridgeResponse{leadingRequestId(text), MiniAppBridgeStatus::invalidRequest,
+                                        Json::object(), std::nullopt};
     Json message;
     try {
         message = parseJson(text.toUtf8());

@@ -76,6 +76,29 @@ const QList<LocalSampleMiniAppDefinition> &localSampleMiniApps()
     return samples;
 }
 
+std::optional<QString> materializeBundledMiniAppSample(const LocalSampleMiniAppDefinition &sample,
+                                                       const QString &target,
+                                                       const QString &bundledRoot)
+{
+    initMiniAppSampleResources();
+    try {
+        for (const QString &file : sample.files) {
+            QFile asset(bundledRoot + u'/' + sample.folderName + u'/' + file);
+            if (!asset.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            const QString path = target + u'/' + file;
+            ensureDirectory(QFileInfo(path).path());
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                out.write(asset.readAll()) < 0 || !out.flush())
+                return std::nullopt;
+        }
+    } catch (const FileSystemError &) {
+        return std::nullopt;
+    }
+    return target;
+}
+
 LocalSampleMiniAppCenterCatalogClient::LocalSampleMiniAppCenterCatalogClient(QString samplesRoot,
                                                                              QString bundledRoot)
     : _samplesRoot(std::move(samplesRoot)), _bundledRoot(std::move(bundledRoot)),
@@ -124,23 +147,8 @@ std::optional<QString> LocalSampleMiniAppCenterCatalogClient::sampleSourceDirect
 std::optional<QString> LocalSampleMiniAppCenterCatalogClient::materializeBundledSample(
     const LocalSampleMiniAppDefinition &sample)
 {
-    const QString target = ensureCacheDirectory() + u"/bundled-source/"_s + sample.folderName;
-    try {
-        for (const QString &file : sample.files) {
-            QFile asset(_bundledRoot + u'/' + sample.folderName + u'/' + file);
-            if (!asset.open(QIODevice::ReadOnly))
-                return std::nullopt;
-            const QString path = target + u'/' + file;
-            ensureDirectory(QFileInfo(path).path());
-            QFile out(path);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                out.write(asset.readAll()) < 0 || !out.flush())
-                return std::nullopt;
-        }
-    } catch (const FileSystemError &) {
-        return std::nullopt;
-    }
-    return target;
+    return materializeBundledMiniAppSample(
+        sample, ensureCacheDirectory() + u"/bundled-source/"_s + sample.folderName, _bundledRoot);
 }
 
 QCoro::Task<std::optional<GamePackageManifest>>

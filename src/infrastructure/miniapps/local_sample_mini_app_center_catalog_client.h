@@ -30,6 +30,13 @@ struct LocalSampleMiniAppDefinition
 // The eight samples, in catalog order.
 const QList<LocalSampleMiniAppDefinition> &localSampleMiniApps();
 
+// Copies a sample's files out of the program's resources (`bundledRoot`,
+// one folder per sample) into `target`; none when one of them is missing or
+// cannot be written.
+std::optional<QString>
+materializeBundledMiniAppSample(const LocalSampleMiniAppDefinition &sample, const QString &target,
+                                const QString &bundledRoot = QStringLiteral(":/samples/mini_apps"));
+
 class LocalSampleMiniAppCenterCatalogClient : public MiniAppCenterCatalogSnapshotClient
 {
 public:

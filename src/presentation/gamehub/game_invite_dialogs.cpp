@@ -20,9 +20,10 @@ namespace vantrel {
 namespace {
 
 // A titled list of rows, 420 wide, with one "取消" action; gives the index
-// of the tapped row or -1.
+// of the tapped row or -1. Row i is named by names[i], else
+// "game-picker-row-" and i.
 QCoro::Task<int> pickRow(QWidget *context, QString title,
-                         QList<std::tuple<IconKind, QString, QString>> rows)
+                         QList<std::tuple<IconKind, QString, QString>> rows, QStringList names = {})
 {
     auto *dialog = new QDialog(context);
     dialog->setWindowTitle(title);
@@ -36,7 +37,8 @@ QCoro::Task<int> pickRow(QWidget *context, QString title,
             column->addWidget(makeThinDivider(dialog));
         const auto &[icon, rowTitle, subtitle] = rows[i];
         auto *row = new QPushButton(dialog);
-        row->setObjectName(u"game-picker-row-"_s + QString::number(i));
+        row->setObjectName(i < names.size() ? names.at(i)
+                                            : u"game-picker-row-"_s + QString::number(i));
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(60);
         row->setStyleSheet(u"QPushButton{text-align:left;border:none;border-radius:8px;"
@@ -76,12 +78,15 @@ pickGroupGamePackage(QWidget *context, QList<GamePackageManifest> candidates,
 {
     const GameHomeStrings strings(language);
     QList<std::tuple<IconKind, QString, QString>> rows;
+    // Rows are named after their package, whatever their place in the list.
+    QStringList names;
     for (const GamePackageManifest &package : std::as_const(candidates)) {
         const bool vrma = package.packageFormat == GamePackageFormat::vrma;
         rows.append({vrma ? IconKind::extension : IconKind::gamepad, strings.packageTitle(package),
                      vrma ? u"VRMA 小游戏包"_s : u"内置游戏"_s});
+        names.append(u"game-picker-package-"_s + package.id);
     }
-    const int chosen = co_await pickRow(context, u"发起游戏"_s, rows);
+    const int chosen = co_await pickRow(context, u"发起游戏"_s, rows, names);
     if (chosen < 0 || chosen >= candidates.size())
         co_return std::nullopt;
     co_return candidates[chosen];

@@ -251,6 +251,7 @@ void MiniAppRuntimeScreen::showState(const MiniAppRuntimeState &state)
             },
             this);
         if (_pageView) {
+            _pageView->setObjectName(u"mini-app-page"_s);
             _body->addWidget(_pageView);
             _body->setCurrentWidget(_pageView);
         }

@@ -261,9 +261,15 @@ TEST_F(MiniAppCatalog, CatalogFailuresAreReportedAndTheHubKeepsItsGames)
 TEST(MiniAppComposition, ChoosesTheCatalogClientByBuildSettings)
 {
     const QString host = builtMiniAppCatalogSettings().endpoint;
-    EXPECT_TRUE(createMiniAppCenterCatalogClient(u"1.4.2+17"_s));
+    // This build's choice: the samples unless the build turned them off.
+    const auto built = createMiniAppCenterCatalogClient(u"1.4.2+17"_s);
+    if (miniAppBuildFlagEnabled(builtMiniAppCatalogSettings().localSampleFlag))
+        EXPECT_TRUE(std::dynamic_pointer_cast<LocalSampleMiniAppCenterCatalogClient>(built));
+    else
+        EXPECT_TRUE(std::dynamic_pointer_cast<RemoteMiniAppCenterCatalogClient>(built));
+    // Without the samples, the catalog server of the build.
     const auto remote = std::dynamic_pointer_cast<RemoteMiniAppCenterCatalogClient>(
-        createMiniAppCenterCatalogClient(u"1.4.2+17"_s));
+        createMiniAppCenterCatalogClient(u"1.4.2+17"_s, {{}, host, {}}));
     ASSERT_TRUE(remote);
     EXPECT_EQ(remote->appVersion(), u"1.4.2"_s);
     QString http = host;

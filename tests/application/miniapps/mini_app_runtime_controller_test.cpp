@@ -3,6 +3,7 @@
 #include "support/await.h"
 #include "support/mini_app_runtime.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -94,6 +95,45 @@ TEST_F(RuntimeController, MalformedRequestsAreAnsweredWithTheirRefusalAndLeaveNo
     const auto trimmed = await(controller->handleJsonMessageAsync(
         u"{\"id\":\" x-1 \",\"method\":\"diagnostics.reportError\"}"_s));
     EXPECT_EQ(trimmed.toJson(), ok(Json{{"reported", true}}, u"x-1"_s));
+}
+
+// Whatever carries the page's text (HTTP or the window's channel), a text
+// past the bridge's limit is refused as HTTP refuses it, before it is parsed:
+// the reply carries the id a request written by the bridge script starts
+// with, so the page's call is settled, and nothing else.
+TEST_F(RuntimeController, RequestsLongerThanTheBridgeLimitAreRefusedUnread)
+{
+    auto controller = make();
+    const auto request = [](const QString &id, qsizetype length) -> QString {
+        const QString head =
+            u"{\"id\":\""_s + id +
+            u"\",\"method\":\"diagnostics.reportError\",\"params\":{\"kind\":\""_s + id +
+            u"\",\"message\":\""_s;
+        const QString tail = u"\"}}"_s;
+        return head + QString(length - head.size() - tail.size(), u'x') + tail;
+    };
+    const Json tooLarge = [](const char *id) {
+        return Json{{"id", id}, {"ok", false}, {"status", "invalidRequest"}};
+    }("over");
+    EXPECT_EQ(await(controller->handleJsonMessageAsync(request(u"at"_s, 65536))).toJson(),
+              ok(Json{{"reported", true}}, u"at"_s));
+    EXPECT_EQ(await(controller->handleJsonMessageAsync(request(u"over"_s, 65537))).toJson(),
+              tooLarge);
+    // Thirty-two million characters answer at once: nothing of them is read
+    // beyond the id at their start.
+    const QString giant = request(u"over"_s, 32'000'000);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(await(controller->handleJsonMessageAsync(giant)).toJson(), tooLarge);
+    EXPECT_LT(clock.elapsed(), 250);
+    // Without an id where the bridge script writes it, the refusal has none.
+    const QString unnamed = u"{\"method\":\"ui.showToast\",\"id\":\"late\",\"x\":\""_s +
+                            QString(70000, u'x') + u"\"}"_s;
+    EXPECT_EQ(await(controller->handleJsonMessageAsync(unnamed)).toJson(),
+              (Json{{"id", ""}, {"ok", false}, {"status", "invalidRequest"}}));
+    ASSERT_EQ(controller->inspect().events.size(), 1);
+    EXPECT_EQ(controller->inspect().events.first().message,
+              u"Mini app runtime error reported (at)."_s);
 }
 
 TEST_F(RuntimeController, ToastKeepScreenOnNearbyAndErrorReportsAreAnsweredAndLogged)

@@ -7,37 +7,18 @@
 #include "presentation/miniapps/mini_app_runtime_screen.h"
 #include "support/await.h"
 #include "support/mini_app_runtime.h"
+#include "support/mini_app_web_view.h"
 #include "support/temp_folder.h"
 
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace vantrel;
 using namespace vantrel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Chromium's sandbox refuses to run as root; tests run as root in CI
-// containers. The program itself never turns it off.
-void allowWebEngineHere()
-{
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
-
-// The screen with its web view, shown in `window`.
-MiniAppRuntimeScreen *openInWindow(QWidget &window, const InstalledMiniAppPackage &package)
-{
-    window.resize(480, 640);
-    auto *screen = new MiniAppRuntimeScreen(
-        package, [] {}, QString(), std::nullopt, {}, {}, &window);
-    screen->resize(480, 640);
-    window.show();
-    return screen;
-}
 
 // The page records what happened in the app's storage, which the test reads
 // from the controller.
@@ -64,7 +45,6 @@ const QByteArray probeScript = R"JS(
 
 TEST(EmbeddedRuntimeView, SampleAppCallsTheBridgeThroughTheChannelAndStaysConfined)
 {
-    allowWebEngineHere();
     QTemporaryDir dir;
     const auto package = writeInstalledTestApp(
         dir.filePath(u"app"_s),
@@ -72,19 +52,11 @@ TEST(EmbeddedRuntimeView, SampleAppCallsTheBridgeThroughTheChannelAndStaysConfin
     writeFile(package.installPath + u"/pages/index/index.js"_s, probeScript);
 
     QWidget window;
-    MiniAppRuntimeScreen *screen = openInWindow(window, package);
+    MiniAppRuntimeScreen *screen = showRuntimeScreen(window, package);
     ASSERT_TRUE(waitUntil([&] { return screen->pageView() != nullptr; }));
     EXPECT_FALSE(screen->isShowingDiagnostics());
 
-    const auto stored = [&](const char *key) {
-        const Json reply =
-            screen->controller()
-                ->handleMessage(
-                    Json{{"id", "t"}, {"method", "storage.local.get"}, {"params", {{"key", key}}}})
-                .toJson();
-        const Json &value = reply["result"]["value"];
-        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-    };
+    const auto stored = [&](const char *key) { return storedNote(*screen, key); };
     ASSERT_TRUE(waitUntil([&] { return !stored("stayed").isEmpty(); }, std::chrono::seconds(60)))
         << "the page's script did not finish; last notes: channel="
         << stored("channel").toStdString() << " window=" << stored("window").toStdString();
@@ -104,11 +76,10 @@ TEST(EmbeddedRuntimeView, SampleAppCallsTheBridgeThroughTheChannelAndStaysConfin
 
 TEST(EmbeddedRuntimeView, LuckyDrawSampleReadsItsNamesThroughTheBridge)
 {
-    allowWebEngineHere();
     QTemporaryDir dir;
     const auto package = installSampleCopy(u"lucky_draw"_s, dir.filePath(u"lucky_draw"_s));
     QWidget window;
-    MiniAppRuntimeScreen *screen = openInWindow(window, package);
+    MiniAppRuntimeScreen *screen = showRuntimeScreen(window, package);
     const auto readNames = [&] {
         for (const MiniAppBridgeEvent &event : screen->controller()->inspect().events) {
             if (event.method == u"storage.local.get"_s && event.message == u"names"_s)

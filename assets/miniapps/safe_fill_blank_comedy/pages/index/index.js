@@ -28,7 +28,28 @@
     'The school play was ruined by a runaway ____.',
     'Grandma\'s new hobby is competitive ____.',
     'The robot\'s favourite song is about ____.'];
-  var roomId = 'fill-blank-room';
+  // The room the app was opened into (a game invitation), else a new one;
+  // messages and polls then go to the current room, from this player.
+  var me = 'player-' + Math.random().toString(36).slice(2, 10);
+  var cursor = '0';
+  function enterRoom() {
+    return call(bridge.room.join({memberId: me}), null).then(function (joined) {
+      return joined || call(bridge.room.create({memberId: me}), {});
+    });
+  }
+  // Messages of the other players since the last poll, each once even when
+  // two polls overlap.
+  var seen = {};
+  function newMessages(result) {
+    if (result && typeof result.nextCursor === 'string') cursor = result.nextCursor;
+    return ((result && result.messages) || []).filter(function (message) {
+      var key = message.messageId || message.id ||
+        (message.seq !== undefined ? 'seq-' + message.seq : '');
+      if (key && seen[key]) return false;
+      if (key) seen[key] = true;
+      return (message.senderId || message.memberId) !== me;
+    });
+  }
   var prompt = el('p', {class: 'big', text: prompts[0]});
   var answer = el('input', {placeholder: 'Your answer', maxlength: '60'});
   var answers = el('ul', {});
@@ -42,13 +63,13 @@
     if (!text) return;
     answer.value = '';
     answers.appendChild(el('li', {text: prompt.textContent.replace('____', text)}));
-    call(bridge.room.message({roomId: roomId, payload: text})).then(function () {
+    call(bridge.room.message({memberId: me, payload: text})).then(function () {
       toast('Answer sent');
     });
   }
   function refresh() {
-    call(bridge.room.poll({roomId: roomId}), {}).then(function (result) {
-      ((result && result.messages) || []).forEach(function (message) {
+    call(bridge.room.poll({cursor: cursor}), {}).then(function (result) {
+      newMessages(result).forEach(function (message) {
         answers.appendChild(el('li', {text: prompt.textContent.replace('____', message.payload || '…')}));
       });
     });
@@ -62,7 +83,5 @@
     el('button', {class: 'secondary', text: 'Show answers', onclick: refresh})
   ]));
   root.appendChild(answers);
-  call(bridge.room.create({roomId: roomId}), {}).then(function (result) {
-    roomId = (result && result.roomId) || roomId;
-  });
+  enterRoom();
 })();

@@ -24,7 +24,28 @@
   function toast(message) { return call(bridge.ui.showToast(message)); }
 
   var size = 25;
-  var roomId = 'signal-grid-room';
+  // The room the app was opened into (a game invitation), else a new one;
+  // messages and polls then go to the current room, from this player.
+  var me = 'player-' + Math.random().toString(36).slice(2, 10);
+  var cursor = '0';
+  function enterRoom() {
+    return call(bridge.room.join({memberId: me}), null).then(function (joined) {
+      return joined || call(bridge.room.create({memberId: me}), {});
+    });
+  }
+  // Messages of the other players since the last poll, each once even when
+  // two polls overlap.
+  var seen = {};
+  function newMessages(result) {
+    if (result && typeof result.nextCursor === 'string') cursor = result.nextCursor;
+    return ((result && result.messages) || []).filter(function (message) {
+      var key = message.messageId || message.id ||
+        (message.seq !== undefined ? 'seq-' + message.seq : '');
+      if (key && seen[key]) return false;
+      if (key) seen[key] = true;
+      return (message.senderId || message.memberId) !== me;
+    });
+  }
   var lit = {};
   var cells = [];
   var status = el('p', {class: 'muted', text: 'Tap a cell to send a signal'});
@@ -36,7 +57,7 @@
   function toggle(index) {
     lit[index] = !lit[index];
     paint();
-    call(bridge.room.message({roomId: roomId, payload: JSON.stringify({cell: index, on: lit[index]})}));
+    call(bridge.room.message({memberId: me, payload: JSON.stringify({cell: index, on: lit[index]})}));
   }
   for (var i = 0; i < size; i += 1) {
     (function (index) {
@@ -47,8 +68,8 @@
     })(i);
   }
   function sync() {
-    call(bridge.room.poll({roomId: roomId}), {}).then(function (result) {
-      ((result && result.messages) || []).forEach(function (message) {
+    call(bridge.room.poll({cursor: cursor}), {}).then(function (result) {
+      newMessages(result).forEach(function (message) {
         try {
           var signal = JSON.parse(message.payload);
           if (signal.cell >= 0 && signal.cell < size) lit[signal.cell] = !!signal.on;
@@ -70,5 +91,5 @@
     el('button', {text: 'Find players', onclick: findPlayers}),
     el('button', {class: 'secondary', text: 'Sync', onclick: sync})
   ]));
-  call(bridge.room.join({roomId: roomId}), {});
+  enterRoom();
 })();

@@ -23,7 +23,28 @@
   }
   function toast(message) { return call(bridge.ui.showToast(message)); }
 
-  var roomId = 'tap-race-room';
+  // The room the app was opened into (a game invitation), else a new one;
+  // messages and polls then go to the current room, from this player.
+  var me = 'player-' + Math.random().toString(36).slice(2, 10);
+  var cursor = '0';
+  function enterRoom() {
+    return call(bridge.room.join({memberId: me}), null).then(function (joined) {
+      return joined || call(bridge.room.create({memberId: me}), {});
+    });
+  }
+  // Messages of the other players since the last poll, each once even when
+  // two polls overlap.
+  var seen = {};
+  function newMessages(result) {
+    if (result && typeof result.nextCursor === 'string') cursor = result.nextCursor;
+    return ((result && result.messages) || []).filter(function (message) {
+      var key = message.messageId || message.id ||
+        (message.seq !== undefined ? 'seq-' + message.seq : '');
+      if (key && seen[key]) return false;
+      if (key) seen[key] = true;
+      return (message.senderId || message.memberId) !== me;
+    });
+  }
   var taps = 0;
   var best = 0;
   var running = false;
@@ -55,15 +76,13 @@
       call(bridge.storage.local.set('best', String(best)));
       toast('New record: ' + best + ' taps');
     }
-    call(bridge.room.message({roomId: roomId, payload: JSON.stringify({taps: taps})}));
+    call(bridge.room.message({memberId: me, payload: JSON.stringify({taps: taps})}));
   }
 
   root.appendChild(el('h1', {text: 'Tap Race'}));
   root.appendChild(el('div', {class: 'card'}, [counter, info]));
   root.appendChild(el('div', {class: 'row'}, [pad, start]));
-  call(bridge.room.create({roomId: roomId}), {}).then(function (result) {
-    roomId = (result && result.roomId) || roomId;
-  });
+  enterRoom();
   call(bridge.storage.local.get('best'), null).then(function (value) {
     best = parseInt(value, 10) || 0;
   });
