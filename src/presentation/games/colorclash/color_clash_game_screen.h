@@ -14,6 +14,7 @@
 #include "presentation/games/colorclash/color_clash_table_parts.h"
 #include "presentation/texts/transfer_language.h"
 
+#include <QJsonObject>
 #include <QMap>
 #include <QPointer>
 #include <QTimer>
@@ -93,6 +94,10 @@ public:
     ColorClashRecoveryPanel *recoveryPanel() const { return _recovery; }
     const QMap<QString, ColorClashReactionBubble> &reactionBubbles() const { return _bubbles; }
     ColorClashColor selectedPrismColor() const { return _selectedColor; }
+    // What the table shows, in a few fields, for scenario tests: how the
+    // screen runs, the phase, the turn, the local hand with its playable
+    // cards and every seat's count and score.
+    Q_INVOKABLE QJsonObject scenarioSummary() const;
 
     // The table's actions, as its buttons and cards raise them.
     void playCard(const ColorClashCard &card);
