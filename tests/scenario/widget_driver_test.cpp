@@ -11,6 +11,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPainter>
@@ -33,7 +34,8 @@ class DriverSummaryScreen : public QWidget
 public:
     Q_INVOKABLE QJsonObject scenarioSummary() const
     {
-        return QJsonObject{{u"phase"_s, phase}, {u"hand"_s, 3}};
+        return QJsonObject{
+            {u"phase"_s, phase}, {u"hand"_s, 3}, {u"seats"_s, QJsonArray{u"p-1"_s, u"p-2"_s}}};
     }
     QString phase = u"playing"_s;
 };
@@ -242,6 +244,10 @@ TEST_F(WidgetDriverTest, TypesReadsAndWaitsOnWhatAViewShows)
         {Json{{"state", "screen"}, {"path", "/winner"}}, false},
         {Json{{"state", "screen"}, {"path", "/hand"}, {"differs", 3}}, false},
         {Json{{"state", "screen"}, {"path", "/hand"}, {"differs", 2}}, true},
+        {Json{{"state", "screen"}, {"path", "/phase"}, {"contains", "lay"}}, true},
+        {Json{{"state", "screen"}, {"path", "/phase"}, {"contains", "over"}}, false},
+        {Json{{"state", "screen"}, {"path", "/seats"}, {"contains", "p-2"}}, true},
+        {Json{{"state", "screen"}, {"path", "/seats"}, {"contains", "p-3"}}, false},
         {Json{{"any", Json::array({Json{{"name", "missing"}, {"visible", true}},
                                    Json{{"state", "screen"}, {"path", "/hand"}, {"equals", 3}}})}},
          true},
@@ -251,7 +257,8 @@ TEST_F(WidgetDriverTest, TypesReadsAndWaitsOnWhatAViewShows)
 
     field->setEnabled(false);
     EXPECT_FALSE(driver.holds(Json{{"name", "title"}, {"enabled", true}}));
-    EXPECT_EQ(driver.summary(u"screen"_s), (Json{{"hand", 3}, {"phase", "playing"}}));
+    EXPECT_EQ(driver.summary(u"screen"_s),
+              (Json{{"hand", 3}, {"phase", "playing"}, {"seats", Json::array({"p-1", "p-2"})}}));
     EXPECT_THROW(driver.summary(u"title"_s), DriverError);
 }
 

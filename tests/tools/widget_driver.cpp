@@ -329,9 +329,17 @@ bool WidgetDriver::holds(const Json &condition) const
         const Json::json_pointer pointer(readStringOr(condition, "path").toStdString());
         if (!shown.contains(pointer))
             return false;
+        const Json &value = shown.at(pointer);
         if (condition.contains("differs"))
-            return shown.at(pointer) != condition["differs"];
-        return !condition.contains("equals") || shown.at(pointer) == condition["equals"];
+            return value != condition["differs"];
+        if (condition.contains("contains")) {
+            const Json &part = condition["contains"];
+            if (value.is_array())
+                return std::find(value.begin(), value.end(), part) != value.end();
+            return value.is_string() && part.is_string() &&
+                   value.get<QString>().contains(part.get<QString>());
+        }
+        return !condition.contains("equals") || value == condition["equals"];
     }
     const Json shown = read(condition);
     if (readOptionalBool(condition, "gone").value_or(false))

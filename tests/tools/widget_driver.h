@@ -64,7 +64,8 @@ public:
     // "checked" (a boolean each), "text" (contained in the text), "gone"
     // (nothing shown under that name); with "state" in place of "name", the
     // game summary's value at "path" (a JSON pointer) "equals" the given one,
-    // or "differs" from it; {"any": [CONDITION...]} holds when one does.
+    // "differs" from it, or "contains" it (an array's element, a text's part);
+    // {"any": [CONDITION...]} holds when one does.
     bool holds(const Json &condition) const;
     // The names of everything shown, with their class; only those beginning
     // with `prefix` when it is given.
