@@ -7,6 +7,7 @@
 
 #include "presentation/games/holdem/texas_holdem_session_state.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -32,6 +33,10 @@ public:
                                  std::function<void()> onClose, QWidget *parent = nullptr);
 
     TexasHoldemSessionState &state() { return *_state; }
+    // What the screen shows, in a few fields, for scenario tests: its view,
+    // whether it sits at another device's table, the players that joined,
+    // whether the host's table runs, the rooms listed and the status line.
+    Q_INVOKABLE QJsonObject scenarioSummary() const;
     // The update a change asked for, done now (tests, screenshots).
     void rebuildNow();
 
