@@ -107,8 +107,7 @@ TEST(GuandanScenario, DISABLED_FourPeoplePlayARoundToItsSettlementOnAutoPlay)
         ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/delegated", true))) << i;
     }
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/rounds", 1), 120s * sanitizerSlowdown))
-            << i;
+        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/rounds", 1), 120s)) << i;
         EXPECT_TRUE(programs[i].waitShown(u"guandan-round-settlement-overlay"_s)) << i;
     }
     const Json hosted = programs[0].state(guandanScreen);

@@ -1,5 +1,6 @@
 #include "support/program_peers.h"
 
+#include "support/await.h"
 #include "support/json_lines.h"
 
 #include <QDir>
@@ -39,6 +40,7 @@ ProgramPeer::ProgramPeer(const NetnsHarness &net, int index, const ProgramSetup 
 
 bool ProgramPeer::start(std::chrono::milliseconds timeout)
 {
+    timeout *= sanitizerSlowdown;
     std::optional<Json> ready;
     const bool started = _process->waitForLine(
         [&](const QByteArray &line) {
@@ -118,6 +120,8 @@ Json ProgramPeer::command(Json command, std::chrono::milliseconds timeout)
 
 ::testing::AssertionResult ProgramPeer::waitFor(Json condition, std::chrono::milliseconds timeout)
 {
+    // A whole program runs several times slower under the sanitizers.
+    timeout *= sanitizerSlowdown;
     condition["cmd"] = "wait";
     condition["timeoutMs"] = qint64(timeout.count());
     // The program answers at its bound; the pipe gets a little longer.
@@ -151,6 +155,7 @@ Json ProgramPeer::state(const QString &screen)
 
 bool ProgramPeer::seesDevice(const QString &deviceId, std::chrono::milliseconds timeout)
 {
+    timeout *= sanitizerSlowdown;
     return _process->waitForLine(
         [&](const QByteArray &line) {
             const auto event = eventOf(line);

@@ -59,7 +59,8 @@ public:
     ::testing::AssertionResult click(const QString &name);
     ::testing::AssertionResult clickHotspot(const QString &name, const QString &tooltip);
     ::testing::AssertionResult type(const QString &name, const QString &text, bool clear = false);
-    // Waits in the program for a condition (program_peer's "wait").
+    // Waits in the program for a condition (program_peer's "wait"). Bounds
+    // here and below grow by the sanitizer build's slowdown.
     ::testing::AssertionResult
     waitFor(Json condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     ::testing::AssertionResult
