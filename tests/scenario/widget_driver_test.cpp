@@ -115,13 +115,21 @@ TEST_F(WidgetDriverTest, ClicksAShownButtonAndNamesWhatCoversAnother)
     off->setObjectName(u"off"_s);
     off->setGeometry(10, 200, 120, 40);
     off->setEnabled(false);
+    // A row whose object name is its style's, its own name kept as "key".
+    auto *row = new QPushButton(u"Room"_s, &window);
+    row->setObjectName(u"styled-row"_s);
+    row->setProperty("key", u"room-7"_s);
+    row->setGeometry(10, 300, 120, 40);
     show();
     QSignalSpy opened(open, &QPushButton::clicked);
+    QSignalSpy rowClicks(row, &QPushButton::clicked);
     QSignalSpy coveredClicks(covered, &QPushButton::clicked);
     QSignalSpy sheetClicks(sheet, &QPushButton::clicked);
 
     driver.click(named("open"));
     EXPECT_EQ(opened.count(), 1);
+    driver.click(named("room-7"));
+    EXPECT_EQ(rowClicks.count(), 1);
 
     try {
         driver.click(named("covered"));

@@ -76,11 +76,19 @@ QRect itemRectInView(const QGraphicsView *view, const QGraphicsObject *item)
     return mapped & view->viewport()->rect();
 }
 
+// The name a person's step finds a widget by: its object name, or its "key"
+// where a view keeps the key apart from an object name its style sheet uses.
+QString widgetName(const QWidget *widget)
+{
+    const QVariant key = widget->property("key");
+    return key.isValid() ? key.toString() : widget->objectName();
+}
+
 QString describe(const QWidget *widget)
 {
     if (!widget)
         return u"nothing"_s;
-    const QString name = widget->objectName();
+    const QString name = widgetName(widget);
     return name.isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
                           : u"\"%1\""_s.arg(name);
 }
@@ -162,7 +170,7 @@ std::optional<WidgetDriver::Target> WidgetDriver::find(const Json &selector) con
     };
     const QList<QWidget *> widgets = shownWidgets();
     for (QWidget *widget : widgets) {
-        if (widget->objectName() == name) {
+        if (widgetName(widget) == name) {
             if (!hotspot) {
                 take({widget, nullptr, std::nullopt, 0});
                 continue;
@@ -368,7 +376,7 @@ Json WidgetDriver::list(const QString &prefix) const
     };
     const QList<QWidget *> widgets = shownWidgets();
     for (QWidget *widget : widgets) {
-        add(widget->objectName(), widget->metaObject()->className());
+        add(widgetName(widget), widget->metaObject()->className());
         auto *view = qobject_cast<QGraphicsView *>(widget);
         if (!view || !view->scene())
             continue;
