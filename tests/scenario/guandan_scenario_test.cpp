@@ -163,7 +163,8 @@ TEST(GuandanScenario, FourPeopleHostJoinFromTheGameCenterTakeSeatsAndGetReady)
 
 // The last person to join first played a table of their own against three
 // robots (taking the hint on their first turn) and left it; the round at the
-// LAN table then runs on hints and auto-play to its settlement.
+// LAN table opens on a hint, loses a guest for a while, and runs on auto-play
+// to its settlement.
 TEST(GuandanScenario, FourPeoplePlayARoundToItsSettlementOnHintsAndAutoPlay)
 {
     ProgramPeers programs(4, scenarioPrograms({u"--reduced-motion"_s}));
@@ -198,6 +199,25 @@ TEST(GuandanScenario, FourPeoplePlayARoundToItsSettlementOnHintsAndAutoPlay)
     ASSERT_NE(opener, nullptr) << first;
     ASSERT_TRUE(opener->waitFor(guandanStateIs("/myTurn", true)));
     SKIP_UNLESS(playTheHint(*opener), "the hint finds nothing to lead with");
+
+    // A guest leaves mid-round and comes back from the list to their place;
+    // meanwhile a robot plays it, and back there they hold their hand again.
+    ProgramPeer &leaver = programs[2];
+    const std::string room = programs[0].state(guandanScreen).value("room", "");
+    const std::string seat = seatOfPlayer.at(leaver.state(guandanScreen).value("localPlayer", ""));
+    ASSERT_TRUE(leaveTable(leaver));
+    ASSERT_TRUE(leaver.waitShown(u"guandan-room-"_s + QString::fromStdString(room), 30s));
+    ASSERT_TRUE(leaver.click(u"guandan-room-"_s + QString::fromStdString(room)));
+    SKIP_UNLESS(
+        leaver.waitFor(Json{{"state", guandanScreen}, {"path", "/surface"}, {"differs", "lobby"}},
+                       30s),
+        "a person who left a table mid-round cannot join it again from the list");
+    const std::string back = leaver.state(guandanScreen).value("localPlayer", "");
+    ASSERT_TRUE(leaver.click(u"guandan-landscape-seat-"_s + QString::fromStdString(seat)));
+    SKIP_UNLESS(programs[0].waitFor(guandanStateIs("/seats/" + seat, back), 30s),
+                "a person back at a table mid-round cannot take their place again");
+    SKIP_UNLESS(leaver.waitFor(Json{{"state", guandanScreen}, {"path", "/hand"}, {"differs", 0}}),
+                "a person back at their place mid-round does not get their hand");
 
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(programs[i].click(u"guandan-robot-delegation-button"_s));
