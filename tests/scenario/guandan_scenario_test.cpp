@@ -224,7 +224,9 @@ TEST(GuandanScenario, FourPeoplePlayARoundToItsSettlementOnHintsAndAutoPlay)
         ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/delegated", true))) << i;
     }
     for (int i = 0; i < 4; ++i) {
-        SKIP_UNLESS(programs[i].waitFor(guandanStateIs("/rounds", 1), 120s),
+        // Every automatic turn waits one to three seconds, as a robot's does:
+        // a whole round takes minutes.
+        SKIP_UNLESS(programs[i].waitFor(guandanStateIs("/rounds", 1), 180s),
                     "auto-play stalls the round on a joined device's turn");
         EXPECT_TRUE(programs[i].waitShown(u"guandan-round-settlement-overlay"_s)) << i;
     }
