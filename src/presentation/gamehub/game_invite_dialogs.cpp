@@ -26,6 +26,7 @@ QCoro::Task<int> pickRow(QWidget *context, QString title,
                          QList<std::tuple<IconKind, QString, QString>> rows, QStringList names = {})
 {
     auto *dialog = new QDialog(context);
+    dialog->setObjectName(u"game-picker"_s);
     dialog->setWindowTitle(title);
     dialog->setFixedWidth(420);
     auto *column = new QVBoxLayout(dialog);
@@ -60,6 +61,7 @@ QCoro::Task<int> pickRow(QWidget *context, QString title,
         column->addWidget(row);
     }
     auto *cancel = makePushButton(u"取消"_s, IconKind::none, SceneButtonStyle::text, dialog);
+    cancel->setObjectName(u"game-picker-cancel"_s);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     column->addSpacing(8);
     column->addWidget(cancel, 0, Qt::AlignRight);

@@ -165,30 +165,40 @@ void GameWindow::rebuildChrome()
                                       ? u"guandan-window-controls-reveal"_s
                                       : u"guandan-overlay-controls-reveal"_s);
         } else {
+            // "guandan-window-exit" and the like: the game's key before the control's.
+            const QString prefix = QString(_gameId).replace(u'_', u'-') + u"-window-"_s;
+            const auto key = [&prefix](const QString &control) { return prefix + control; };
             const bool floating = _presentation == Presentation::floating;
             const bool pane = _presentation == Presentation::splitPane;
             if (pane && a.toFloating)
-                controlButton(int(IconKind::openInNew), u"浮动游戏窗口"_s, a.toFloating);
+                controlButton(int(IconKind::openInNew), u"浮动游戏窗口"_s, a.toFloating)
+                    ->setObjectName(key(u"float"_s));
             if (!pane && a.split)
-                controlButton(int(IconKind::screen), u"游戏分屏"_s, a.split);
+                controlButton(int(IconKind::screen), u"游戏分屏"_s, a.split)
+                    ->setObjectName(key(u"split"_s));
             if ((floating || pane) && a.toFullWindow)
-                controlButton(int(IconKind::zoomIn), u"全屏游戏"_s, a.toFullWindow);
+                controlButton(int(IconKind::zoomIn), u"全屏游戏"_s, a.toFullWindow)
+                    ->setObjectName(key(u"full-window"_s));
             if (!floating && !pane && a.leaveFullWindow)
-                controlButton(int(IconKind::zoomOut), u"退出全屏游戏"_s, a.leaveFullWindow);
+                controlButton(int(IconKind::zoomOut), u"退出全屏游戏"_s, a.leaveFullWindow)
+                    ->setObjectName(key(u"leave-full-window"_s));
             if (a.minimize) {
                 controlButton(int(IconKind::expandMore),
                               _compact && !floating && !pane ? u"缩小游戏页面"_s
                                                              : u"最小化游戏窗口"_s,
-                              a.minimize);
+                              a.minimize)
+                    ->setObjectName(key(u"minimize"_s));
             }
             if (a.backToChat)
-                controlButton(int(IconKind::chatBubble), u"返回聊天"_s, a.backToChat);
+                controlButton(int(IconKind::chatBubble), u"返回聊天"_s, a.backToChat)
+                    ->setObjectName(key(u"back-to-chat"_s));
             if (a.exitGame)
-                controlButton(int(IconKind::close), u"退出游戏"_s, a.exitGame);
+                controlButton(int(IconKind::close), u"退出游戏"_s, a.exitGame)
+                    ->setObjectName(key(u"exit"_s));
             controlButton(int(IconKind::expandLess), u"隐藏窗口控制"_s, [this] {
                 _controlsShown = false;
                 rebuildChrome();
-            });
+            })->setObjectName(key(u"hide-controls"_s));
         }
         _controls->show();
     }

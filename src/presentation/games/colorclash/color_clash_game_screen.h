@@ -15,6 +15,7 @@
 #include "presentation/texts/transfer_language.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QMap>
 #include <QPointer>
 #include <QTimer>
@@ -94,6 +95,10 @@ public:
     ColorClashRecoveryPanel *recoveryPanel() const { return _recovery; }
     const QMap<QString, ColorClashReactionBubble> &reactionBubbles() const { return _bubbles; }
     ColorClashColor selectedPrismColor() const { return _selectedColor; }
+    // What the table shows, in a few fields, for scenario tests: how the
+    // screen runs, the phase, the turn, the local hand with its playable
+    // cards and every seat's count and score.
+    Q_INVOKABLE QJsonObject scenarioSummary() const;
 
     // The table's actions, as its buttons and cards raise them.
     void playCard(const ColorClashCard &card);

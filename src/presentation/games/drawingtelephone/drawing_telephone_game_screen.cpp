@@ -282,6 +282,7 @@ DrawingTelephoneGameScreen::DrawingTelephoneGameScreen(Model model, QWidget *par
     _guess->setPlaceholderText(u"What do you think this is?"_s);
     for (int i = 0; i < DrawingTelephoneSession::maxPlayers; ++i) {
         auto *field = new QLineEdit(_session->setupNames()[i], this);
+        field->setObjectName(u"drawing-telephone-player-name-%1"_s.arg(i + 1));
         field->hide();
         field->setAccessibleName(u"Player "_s + QString::number(i + 1));
         field->setMinimumHeight(40);
@@ -458,6 +459,7 @@ QWidget *DrawingTelephoneGameScreen::buildTopBar(const QString &title)
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(Theme::spaceS, Theme::spaceS, Theme::spaceS, Theme::spaceS);
     auto *close = sketchIconButton(IconKind::close, u"Close"_s, bar);
+    close->setObjectName(u"drawing-telephone-close-button"_s);
     connect(close, &QToolButton::clicked, this, &DrawingTelephoneGameScreen::closeScreen);
     row->addWidget(close);
     auto *heading = label(title, TextStyle::title, bar, QFont::Black);
@@ -470,6 +472,7 @@ QWidget *DrawingTelephoneGameScreen::buildTopBar(const QString &title)
     row->addWidget(heading, 1);
     if (_session->game()) {
         auto *again = sketchIconButton(IconKind::refresh, u"New round"_s, bar);
+        again->setObjectName(u"drawing-telephone-new-round-button"_s);
         connect(again, &QToolButton::clicked, _session, &DrawingTelephoneSession::newRound);
         row->addWidget(again);
     }
@@ -651,6 +654,7 @@ QWidget *DrawingTelephoneGameScreen::buildSetup()
     auto *count = new QHBoxLayout;
     count->addWidget(label(u"Players"_s, TextStyle::label, card), 1);
     auto *minus = sketchIconButton(IconKind::personRemove, u"Remove player"_s, card);
+    minus->setObjectName(u"drawing-telephone-remove-player"_s);
     minus->setEnabled(_session->canRemovePlayer());
     connect(minus, &QToolButton::clicked, _session, &DrawingTelephoneSession::removePlayer);
     auto *shown =
@@ -658,6 +662,7 @@ QWidget *DrawingTelephoneGameScreen::buildSetup()
     shown->setWordWrap(false);
     shown->setObjectName(u"drawing-telephone-player-count"_s);
     auto *plus = sketchIconButton(IconKind::add, u"Add player"_s, card);
+    plus->setObjectName(u"drawing-telephone-add-player"_s);
     plus->setEnabled(_session->canAddPlayer());
     connect(plus, &QToolButton::clicked, _session, &DrawingTelephoneSession::addPlayer);
     count->addWidget(minus);
@@ -676,6 +681,7 @@ QWidget *DrawingTelephoneGameScreen::buildSetup()
         field->show();
     }
     auto *start = filledButton(u"Start Round"_s, IconKind::play, card);
+    start->setObjectName(u"drawing-telephone-start-round"_s);
     start->setEnabled(_session->canStartRound());
     connect(start, &QPushButton::clicked, _session, &DrawingTelephoneSession::startGame);
     content->addWidget(start);
@@ -773,7 +779,8 @@ QWidget *DrawingTelephoneGameScreen::buildInput(DrawingTelephoneStepKind kind,
     content->addWidget(field);
     field->show();
     auto *send = filledButton(u"Submit"_s, IconKind::check, card);
-    send->setObjectName(u"drawing-telephone-submit"_s);
+    send->setObjectName(prompt ? u"drawing-telephone-submit-prompt"_s
+                               : u"drawing-telephone-submit-guess"_s);
     connect(send, &QPushButton::clicked, this, submit);
     content->addWidget(send);
     return card;
@@ -882,6 +889,7 @@ QWidget *DrawingTelephoneGameScreen::buildReveal(const DrawingTelephoneGame &gam
     content->addWidget(label(u"Every prompt made it through the telephone."_s, TextStyle::title,
                              first, QFont::Black));
     auto *again = filledButton(u"Again"_s, IconKind::replay, first);
+    again->setObjectName(u"drawing-telephone-again"_s);
     connect(again, &QPushButton::clicked, _session, &DrawingTelephoneSession::newRound);
     content->addWidget(again);
     layout->addWidget(first);
@@ -944,6 +952,7 @@ QWidget *DrawingTelephoneGameScreen::buildJoinedRoom()
         content->addWidget(statusStrip(*_session->error(), card));
     auto *leave =
         new QPushButton(makeIcon(IconKind::arrowBack, Theme::brand(), 20), u"Leave Room"_s, card);
+    leave->setObjectName(u"drawing-telephone-leave-room"_s);
     leave->setMinimumHeight(44);
     leave->setStyleSheet(u"QPushButton { background: white; color: #00264A; border: 1px solid "
                          u"#00264A; border-radius: 12px; }"_s);

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "presentation/games/drawingtelephone/drawing_telephone_session.h"
+
 #include "presentation/games/drawingtelephone/sketch_pad.h"
+#include <QJsonObject>
 
 #include <QPointer>
 #include <QWidget>
@@ -40,6 +42,9 @@ public:
     ~DrawingTelephoneGameScreen() override;
 
     DrawingTelephoneSession &session() { return *_session; }
+    // What the screen shows, in a few fields, for scenario tests: how it
+    // runs, the players, the round's phase and the local turn's kind.
+    Q_INVOKABLE QJsonObject scenarioSummary() const;
     SketchBoard &board() { return _board; }
     QPlainTextEdit *promptField() const { return _prompt; }
     QPlainTextEdit *guessField() const { return _guess; }

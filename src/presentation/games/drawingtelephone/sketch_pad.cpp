@@ -294,6 +294,8 @@ SketchPad::SketchPad(SketchBoard &board, QWidget *parent) : QWidget(parent), _bo
     titleRow->addWidget(title, 1);
     _undo = sketchIconButton(IconKind::undo, u"Undo stroke"_s, this);
     _clear = sketchIconButton(IconKind::trash, u"Clear drawing"_s, this);
+    _undo->setObjectName(u"drawing-telephone-undo-stroke"_s);
+    _clear->setObjectName(u"drawing-telephone-clear-drawing"_s);
     titleRow->addWidget(_undo);
     titleRow->addWidget(_clear);
     layout->addLayout(titleRow);

@@ -24,6 +24,7 @@ namespace {
 QCoro::Task<void> askToLeave(QPointer<QWidget> context, std::function<void(bool)> answer)
 {
     auto *dialog = new QDialog(context);
+    dialog->setObjectName(u"guandan-leave-table-dialog"_s);
     dialog->setWindowTitle(u"退出牌局？"_s);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
@@ -41,6 +42,8 @@ QCoro::Task<void> askToLeave(QPointer<QWidget> context, std::function<void(bool)
     buttons->addStretch(1);
     auto *stay = makePushButton(u"继续游戏"_s, IconKind::none, SceneButtonStyle::text, dialog);
     auto *leave = makePushButton(u"退出"_s, IconKind::none, SceneButtonStyle::filled, dialog);
+    stay->setObjectName(u"guandan-leave-table-stay"_s);
+    leave->setObjectName(u"guandan-leave-table-confirm"_s);
     QObject::connect(stay, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(leave, &QPushButton::clicked, dialog, &QDialog::accept);
     buttons->addWidget(stay);

@@ -186,6 +186,7 @@ void GuandanLobby::rebuildHeader()
     if (_actions.openEffectsDebug) {
         auto *effects =
             makePushButton(u"炸弹效果"_s, IconKind::speed, SceneButtonStyle::tonal, actions);
+        effects->setObjectName(u"guandan-effects-debug-button"_s);
         effects->setToolTip(u"特效音效调试"_s);
         connect(effects, &QPushButton::clicked, this, [this] { _actions.openEffectsDebug(); });
         flow->addWidget(effects);

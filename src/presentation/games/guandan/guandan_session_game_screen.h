@@ -19,6 +19,7 @@
 #include "presentation/games/guandan/guandan_session_snapshot.h"
 #include "presentation/games/guandan/guandan_session_sounds.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -101,6 +102,10 @@ public:
     bool robotsEnabled() const { return _robotsEnabled; }
     // The message at the bottom of the screen; empty once it has gone.
     QString message() const;
+    // What the table shows, in a few fields, for scenario tests: the room,
+    // phase, seats, readiness, the turn, the local hand's size, delegation
+    // and the rounds played.
+    Q_INVOKABLE QJsonObject scenarioSummary() const;
     GuandanCreateRoomSheet *createRoomSheet() const { return _createSheet; }
 
     // The new-table draft the sheet starts from.

@@ -8,6 +8,7 @@
 
 #include "presentation/games/holdem/texas_holdem_session_state.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -36,6 +37,10 @@ public:
     // The window draws its own exit at the top left over the screen: the
     // tables leave that corner to it and show no back button of their own.
     void setWindowExitAtTopLeft(bool on);
+    // What the screen shows, in a few fields, for scenario tests: its view,
+    // whether it sits at another device's table, the players that joined,
+    // whether the host's table runs, the rooms listed and the status line.
+    Q_INVOKABLE QJsonObject scenarioSummary() const;
     // The update a change asked for, done now (tests, screenshots).
     void rebuildNow();
 

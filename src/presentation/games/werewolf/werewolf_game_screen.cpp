@@ -339,21 +339,29 @@ QWidget *WerewolfGameScreen::buildTopBar(const QString &title)
         Theme::surface().name(), Theme::border().name()));
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(Theme::spaceS, Theme::spaceXs, Theme::spaceS, Theme::spaceXs);
-    layout->addWidget(iconButton(IconKind::close, s.close(), _callbacks.onExit));
+    QToolButton *exit = iconButton(IconKind::close, s.close(), _callbacks.onExit);
+    exit->setObjectName(u"werewolf-exit-button"_s);
+    layout->addWidget(exit);
     auto *heading = new ElidedLabel;
     heading->setObjectName(u"werewolf-title"_s);
     heading->setFont(Theme::font(TextStyle::title));
     heading->setFullText(title);
     layout->addWidget(heading, 1);
-    if (_callbacks.onClose)
-        layout->addWidget(iconButton(IconKind::expandMore, s.minimize(), _callbacks.onClose));
+    if (_callbacks.onClose) {
+        QToolButton *minimize = iconButton(IconKind::expandMore, s.minimize(), _callbacks.onClose);
+        minimize->setObjectName(u"werewolf-minimize-button"_s);
+        layout->addWidget(minimize);
+    }
     auto *copy =
         iconButton(IconKind::copy, s.copyDiagnostics(), [this] { copyDiagnosticsToClipboard(); });
     copy->setObjectName(u"werewolf-copy-diagnostics-button"_s);
     layout->addWidget(copy);
-    if (_state->session() && !_state->clientBinding())
-        layout->addWidget(
-            iconButton(IconKind::replay, s.newGame(), [this] { _state->resetToSetup(); }));
+    if (_state->session() && !_state->clientBinding()) {
+        QToolButton *again =
+            iconButton(IconKind::replay, s.newGame(), [this] { _state->resetToSetup(); });
+        again->setObjectName(u"werewolf-new-game-button"_s);
+        layout->addWidget(again);
+    }
     return bar;
 }
 

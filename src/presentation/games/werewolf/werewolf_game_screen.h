@@ -5,6 +5,7 @@
 
 #include "presentation/games/werewolf/werewolf_screen_state.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -33,6 +34,9 @@ public:
                        QWidget *parent = nullptr);
 
     WerewolfScreenState &state() { return *_state; }
+    // What the screen shows, in a few fields, for scenario tests: its face,
+    // the seats, the phase and round, the local seat and role, the winner.
+    Q_INVOKABLE QJsonObject scenarioSummary() const;
     // Builds the report and puts it on the clipboard, then says so in a snack bar.
     void copyDiagnosticsToClipboard();
     // The rebuild a change asked for, done now (tests, screenshots).
