@@ -80,7 +80,12 @@ public:
     // Pushes wait (their frames taken) until released: a slow network.
     void holdSends();
     void releaseSends();
-    int heldSends() const { return _heldSends; }
+    int heldSends() const { return int(_held.size()); }
+    // The pushes held so far, oldest first; released in the order of their
+    // indexes (those left out follow in their own order): separate requests
+    // that a busy network delivers out of order.
+    QList<Delivery> heldDeliveries() const;
+    void releaseSends(const QList<int> &order);
     // The peer goes, as its controller does; its pushes already under way go on.
     void removePeer(const QString &deviceId);
 
@@ -102,9 +107,15 @@ private:
     QSet<QString> _unreachable;
     QSet<QString> _unlisted;
     QList<Delivery> _deliveries;
+    struct HeldSend
+    {
+        Delivery delivery;
+        Completer<void> gate;
+    };
+
     int _inFlight = 0;
-    std::optional<Completer<void>> _sendGate;
-    int _heldSends = 0;
+    bool _holding = false;
+    QList<HeldSend> _held;
 };
 
 } // namespace vantrel::test
