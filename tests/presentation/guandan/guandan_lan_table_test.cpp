@@ -154,6 +154,22 @@ TEST_F(GuandanLanTableTest, ADeviceLeavingMidRoundLeavesItsSeatToTheHostsRobot)
               guandanPublicTable(host.state()).dump());
 }
 
+TEST_F(GuandanLanTableTest, ARoundGoesOnWithTheHostsRobotWhoeverChoseTheTeams)
+{
+    // The host keeps the seat its room gave it and a joiner chooses the teams.
+    QString problem;
+    ASSERT_TRUE(table.openTable(3, &problem, {.hostTakesNorth = false, .teamChooser = 1}))
+        << problem.toStdString();
+    Device &host = *devices[0];
+    Device &leaver = *devices[2];
+    const QString seat = leaver.playerId();
+    leaver.screen->leaveLocalRoom();
+    table.settle();
+    EXPECT_TRUE(host.screen->robotPlayerIds().contains(seat));
+    ASSERT_TRUE(table.playUntilScored({devices[0].get(), devices[1].get(), devices[3].get()}))
+        << capturedLines.join(u'\n').toStdString();
+}
+
 // A signed join request as a device builds it.
 Json signedJoin(const DeviceIdentity &identity, const QString &roomId,
                 const GuandanParticipant &participant, const QString &nonce)
@@ -377,6 +393,28 @@ TEST_F(GuandanLanTableTest, OnlyTheHostDealsAndNothingIsPlayedBeforeTheDeal)
                 << device->identity.name.toStdString();
         }
     }
+}
+
+TEST_F(GuandanLanTableTest, ASeatedClientCannotDealAgainMidRound)
+{
+    openTableOfFour();
+    Device &host = *devices[0];
+    Device &ann = *devices[1];
+    Device &bo = *devices[2];
+    const auto dealer = host.state().dealerPlayerId;
+    const int annCards = host.state().handCountFor(ann.playerId());
+    const Json deal = forgedDeal(roomId, ann.playerId(), playerIdsOf(host.state()),
+                                 host.state().lastSequence + 1);
+    bus.deliver(host.identity.id, envelopeFrom(ann.identity.id, ann.identity.publicKey, deal));
+    table.settle();
+    bus.deliver(bo.identity.id, envelopeFrom(host.identity.id, host.identity.publicKey, deal));
+    table.settle();
+    for (const Device *device : {&host, &bo}) {
+        EXPECT_EQ(device->state().dealerPlayerId, dealer) << device->identity.name.toStdString();
+        EXPECT_EQ(device->state().handCountFor(ann.playerId()), annCards)
+            << device->identity.name.toStdString();
+    }
+    EXPECT_EQ(guandanPublicTable(bo.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 
 TEST_F(GuandanLanTableTest, AClientEventIsResentUntilEchoedAndOneNeverTakenIsUndoneFromTheHost)
