@@ -35,6 +35,12 @@ void GuandanLanDevices::restartScreen(Device &device, const QString &instanceId)
     openScreen(device, instanceId);
 }
 
+void GuandanLanDevices::closeScreen(Device &device)
+{
+    device.peer->onFrame = nullptr;
+    device.screen.reset();
+}
+
 void GuandanLanDevices::openScreen(Device &device, const QString &instanceId)
 {
     GuandanSessionScreenInputs inputs;
@@ -84,7 +90,7 @@ bool GuandanLanDevices::runUntil(const std::function<bool()> &done, int steps)
     return done();
 }
 
-bool GuandanLanDevices::openTable(int joiners, QString *problem)
+bool GuandanLanDevices::openTable(int joiners, QString *problem, TableSetup setup)
 {
     const auto fail = [&](const QString &why) {
         if (problem)
@@ -96,7 +102,8 @@ bool GuandanLanDevices::openTable(int joiners, QString *problem)
     for (int i = 0; i < joiners; ++i)
         addDevice(names.at(i));
     host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
-    host.screen->changeLocalSeat(GuandanSeat::north);
+    if (setup.hostTakesNorth)
+        host.screen->changeLocalSeat(GuandanSeat::north);
     settle();
     if (!host.state().roomId)
         return fail(u"the host has no room"_s);
@@ -127,9 +134,12 @@ bool GuandanLanDevices::openTable(int joiners, QString *problem)
         }
         settle();
     }
-    for (const auto &player : host.state().players()) {
-        if (player.seat == GuandanSeat::south)
-            host.screen->assignTeammate(player.id);
+    // The chooser takes the player across the table.
+    Device &chooser = *_devices.at(setup.teamChooser);
+    const auto own = chooser.state().participantById(chooser.playerId());
+    for (const auto &player : chooser.state().players()) {
+        if (own && own->seat && player.seat && int(*player.seat) == (int(*own->seat) + 2) % 4)
+            chooser.screen->assignTeammate(player.id);
     }
     settle();
     for (auto &device : _devices) {

@@ -35,6 +35,8 @@ public:
     // The device's program starts again as another running instance: a new
     // screen on the same identity and relay peer.
     void restartScreen(Device &device, const QString &instanceId);
+    // The device's Guandan window closes: its screen goes.
+    void closeScreen(Device &device);
     Device &device(size_t index) { return *_devices.at(index); }
     const std::vector<std::unique_ptr<Device>> &devices() const { return _devices; }
     LanGameBus &bus() { return _bus; }
@@ -45,9 +47,20 @@ public:
     void settle();
     // Moves the clock in half-second steps until the condition holds.
     bool runUntil(const std::function<bool()> &done, int steps = 600);
-    // A host at north and `joiners` devices joined, ready and teamed up;
-    // false (with the reason) when a step did not come about.
-    bool openTable(int joiners, QString *problem = nullptr);
+    // How a table is set up: the host moves to north or keeps the seat a
+    // new room gives it, and which device chooses the teams.
+    struct TableSetup
+    {
+        bool hostTakesNorth = true;
+        size_t teamChooser = 0;
+    };
+    // A host and `joiners` devices joined, ready and teamed up; false (with
+    // the reason) when a step did not come about.
+    bool openTable(int joiners, QString *problem, TableSetup setup);
+    bool openTable(int joiners, QString *problem = nullptr)
+    {
+        return openTable(joiners, problem, TableSetup{});
+    }
     // Hands every listed device's turns to its robot and plays until each
     // has scored the round.
     bool playUntilScored(const std::vector<Device *> &players);

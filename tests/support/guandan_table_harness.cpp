@@ -182,8 +182,9 @@ void GuandanTableHarness::tick(qsizetype index)
                 table.passTurnForPlayer(id);
             return;
         }
+        // The host deals every round.
         if (state.phase == GuandanGamePhase::scoring && !state.finishedPlayerIds.isEmpty() &&
-            device.drivenPlayerIds.contains(state.finishedPlayerIds.front())) {
+            index == 0) {
             table.startNextRound();
         }
     } catch (const std::exception &error) {
@@ -195,8 +196,8 @@ void GuandanTableHarness::checkInvariants(qsizetype index)
 {
     const auto &state = controller(index).state();
     const QStringList &driven = _devices[size_t(index)].drivenPlayerIds;
-    // The device that dealt the round holds every hand; the others only their own.
-    const bool dealt = state.dealerPlayerId && driven.contains(*state.dealerPlayerId);
+    // The host deals every round and holds every hand; the others only their own.
+    const bool dealt = index == 0 && state.dealerPlayerId;
     for (const auto &[owner, hand] : state.handsByPlayerId) {
         if (!driven.contains(owner) && !dealt)
             _problems.append(u"device %1 sees the hand of %2"_s.arg(index).arg(owner));

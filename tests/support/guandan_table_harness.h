@@ -40,8 +40,8 @@ public:
     // Room, joins, seats north-east-south-west in list order, teams (the host
     // with the third player), everyone ready. The deal follows on its own.
     void seatAndReady();
-    // Drivers play tributes, returns, plays and passes, and the first player
-    // out starts the next round, until every device reaches "finished" or
+    // Drivers play tributes, returns, plays and passes, and the host starts
+    // the next round, until every device reaches "finished" or
     // `maxRounds` rounds were scored. The time-out only catches a stalled
     // game: a whole game's frames through JSON take under a second in a
     // normal build but minutes in a sanitized Debug build on a busy machine.

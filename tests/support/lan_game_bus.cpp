@@ -48,11 +48,10 @@ QCoro::Task<void> LanGameBus::Peer::sendFrame(RemoteDevice device, Json frame)
     envelope.senderPlatform = QStringLiteral("linux");
     envelope.senderPublicKey = _publicKey;
     LanGameBus &bus = _bus;
-    if (bus._sendGate) {
-        ++bus._heldSends;
-        const Completer<void> gate = *bus._sendGate;
+    if (bus._holding) {
+        const Completer<void> gate;
+        bus._held.append({{_deviceId, device.id, envelope.frame}, gate});
         co_await gate;
-        --bus._heldSends;
     }
     bus.deliver(device.id, envelope);
 }
@@ -116,13 +115,34 @@ LanGameBus::Peer &LanGameBus::addPeer(const QString &deviceId, const QString &na
 
 void LanGameBus::holdSends()
 {
-    _sendGate.emplace();
+    _holding = true;
 }
 
 void LanGameBus::releaseSends()
 {
-    if (auto gate = std::exchange(_sendGate, std::nullopt))
-        gate->complete();
+    releaseSends({});
+}
+
+QList<LanGameBus::Delivery> LanGameBus::heldDeliveries() const
+{
+    QList<Delivery> deliveries;
+    for (const HeldSend &held : _held)
+        deliveries.append(held.delivery);
+    return deliveries;
+}
+
+void LanGameBus::releaseSends(const QList<int> &order)
+{
+    _holding = false;
+    QList<HeldSend> held = std::exchange(_held, {});
+    QList<int> indexes = order;
+    for (int i = 0; i < held.size(); ++i) {
+        if (!indexes.contains(i))
+            indexes.append(i);
+    }
+    // Each send resumes on a later turn, in the order its gate opens.
+    for (const int i : indexes)
+        held[i].gate.complete();
 }
 
 void LanGameBus::holdPulls()

@@ -80,7 +80,12 @@ public:
     // Pushes wait (their frames taken) until released: a slow network.
     void holdSends();
     void releaseSends();
-    int heldSends() const { return _heldSends; }
+    int heldSends() const { return int(_held.size()); }
+    // The pushes held so far, oldest first; released in the order of their
+    // indexes (those left out follow in their own order): separate requests
+    // that a busy network delivers out of order.
+    QList<Delivery> heldDeliveries() const;
+    void releaseSends(const QList<int> &order);
     // Pulls wait until released, then ask the target as it is then.
     void holdPulls();
     void releasePulls();
@@ -108,11 +113,17 @@ private:
     QSet<QString> _unlisted;
     QList<Delivery> _deliveries;
     QList<Delivery> _pulls;
-    int _inFlight = 0;
-    std::optional<Completer<void>> _sendGate;
-    int _heldSends = 0;
     std::optional<Completer<void>> _pullGate;
     int _heldPulls = 0;
+    struct HeldSend
+    {
+        Delivery delivery;
+        Completer<void> gate;
+    };
+
+    int _inFlight = 0;
+    bool _holding = false;
+    QList<HeldSend> _held;
 };
 
 } // namespace vantrel::test

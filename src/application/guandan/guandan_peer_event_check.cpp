@@ -29,8 +29,6 @@ std::optional<QString> actorOf(const GuandanGameEvent &event)
         return e->playerId;
     if (const auto *e = event.as<GuandanHandVisibilityEvent>())
         return e->ownerPlayerId;
-    if (const auto *e = event.as<GuandanDealEvent>())
-        return e->dealerPlayerId;
     if (const auto *e = event.as<GuandanPlayEvent>())
         return e->playerId;
     if (const auto *e = event.as<GuandanPassEvent>())
@@ -42,6 +40,24 @@ std::optional<QString> actorOf(const GuandanGameEvent &event)
     if (const auto *e = event.as<GuandanBanterEvent>())
         return e->playerId;
     return std::nullopt;
+}
+
+// Plays, passes and card exchanges belong to a dealt round.
+bool isPlayOfARound(GuandanGameEventType type)
+{
+    return type == GuandanGameEventType::play || type == GuandanGameEventType::pass ||
+           type == GuandanGameEventType::tribute || type == GuandanGameEventType::cardReturn;
+}
+
+bool isBeforeTheDeal(GuandanGamePhase phase)
+{
+    return phase == GuandanGamePhase::waiting || phase == GuandanGamePhase::ready ||
+           phase == GuandanGamePhase::dealing;
+}
+
+bool isMidRound(GuandanGamePhase phase)
+{
+    return phase == GuandanGamePhase::tribute || phase == GuandanGamePhase::playing;
 }
 
 // A seat's team, when both are given, must be the team of that seat.
@@ -67,6 +83,15 @@ GuandanSessionController::peerEventRefusal(const GuandanGameEvent &event) const
     // sender and often the same sequence; duplicates go by round number.
     if (event.type() != GuandanGameEventType::score && _table.replayKeys.contains(replayKey(event)))
         return u"replayed-sequence"_s;
+
+    if (const auto *deal = event.as<GuandanDealEvent>())
+        return dealRefusal(*deal);
+    if (isPlayOfARound(event.type()) && isBeforeTheDeal(_table.phase))
+        return u"before-the-deal"_s;
+    if ((event.type() == GuandanGameEventType::seatChanged ||
+         event.type() == GuandanGameEventType::playerReady) &&
+        isMidRound(_table.phase))
+        return u"lineup-after-the-deal"_s;
 
     const auto refused = [](const std::optional<QString> &refusal) {
         return refusal ? std::optional<QString>(u"rules: "_s + *refusal) : std::nullopt;
@@ -127,6 +152,24 @@ GuandanSessionController::peerEventRefusal(const GuandanGameEvent &event) const
             return u"teams-not-a-lineup"_s;
         return std::nullopt;
     }
+    return std::nullopt;
+}
+
+// Only the host deals: the first round once the lineup is ready, each
+// later one after a round was settled.
+std::optional<QString> GuandanSessionController::dealRefusal(const GuandanDealEvent &deal) const
+{
+    if (_table.hostParticipantId.isEmpty() || deal.senderId != _table.hostParticipantId)
+        return u"deal-not-from-host"_s;
+    const bool firstDeal =
+        _table.phase == GuandanGamePhase::ready || _table.phase == GuandanGamePhase::dealing;
+    const bool nextDeal =
+        (_table.phase == GuandanGamePhase::scoring || _table.phase == GuandanGamePhase::finished) &&
+        _table.finishedPlayerIds.size() == 4;
+    if (!firstDeal && !nextDeal)
+        return u"deal-out-of-phase"_s;
+    if (!_table.participants.contains(deal.dealerPlayerId))
+        return u"dealer-not-at-the-table"_s;
     return std::nullopt;
 }
 

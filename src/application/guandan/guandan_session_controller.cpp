@@ -157,6 +157,7 @@ void GuandanSessionController::foldEvent(const GuandanGameEvent &event)
         _table.levelRank = created.levelRank;
         _table.assistSettings = created.assistSettings;
         _table.participants.insert(created.host.id, created.host);
+        _table.hostParticipantId = created.host.id;
         _table.phase = GuandanGamePhase::waiting;
         break;
     }
@@ -342,6 +343,8 @@ void GuandanSessionController::foldScore(const GuandanScoreEvent &event)
 
 void GuandanSessionController::foldSnapshot(const GuandanSnapshotEvent &event)
 {
+    // Only the host sends the whole table.
+    _table.hostParticipantId = event.senderId;
     _table.title = event.title;
     _table.phase = event.phase;
     _table.levelRank = event.levelRank;
@@ -531,6 +534,12 @@ GuandanSessionController::participantInSeat(GuandanSeat seat) const
 bool GuandanSessionController::hasCompleteLineup() const
 {
     return guandanLineupIsComplete(players());
+}
+
+bool GuandanSessionController::hostsHere() const
+{
+    const auto &local = _role == GuandanParticipantRole::player ? _localPlayerId : _localViewerId;
+    return local && !_table.hostParticipantId.isEmpty() && *local == _table.hostParticipantId;
 }
 
 bool GuandanSessionController::hasAllPlayersReady() const

@@ -125,6 +125,8 @@ private:
     struct Table : GuandanTableFields
     {
         InsertionOrderedMap<GuandanParticipant> participants;
+        // The participant who created the room: the only one who deals.
+        QString hostParticipantId;
         // Never published.
         GuandanTextMap localDealNonces;
         QSet<QString> eventIds;
@@ -185,6 +187,8 @@ private:
     std::optional<GuandanParticipant> participantInSeat(GuandanSeat seat) const;
     bool hasCompleteLineup() const;
     bool hasAllPlayersReady() const;
+    // Whether this device created the room and so deals its rounds.
+    bool hostsHere() const;
     const QString &requireLocalPlayerId() const;
     std::optional<QString> playerIdForViewer(const std::optional<QString> &viewerId) const;
     QStringList visibleHandPlayerIdsForViewer(const std::optional<QString> &viewerId) const;
@@ -260,6 +264,7 @@ private:
 
     // Events from peers (guandan_peer_event_check.cpp).
     std::optional<QString> peerEventRefusal(const GuandanGameEvent &event) const;
+    std::optional<QString> dealRefusal(const GuandanDealEvent &deal) const;
     static QString replayKey(const GuandanGameEvent &event);
 
     GuandanParticipantRole _role;

@@ -377,10 +377,10 @@ GuandanHands GuandanSessionController::dealHandsForPlayers(const QList<GuandanPa
 void GuandanSessionController::maybeDealReadyRoom()
 {
     if (_table.phase != GuandanGamePhase::ready || _table.dealerPlayerId ||
-        _table.currentTurnPlayerId || !_localPlayerId)
+        _table.currentTurnPlayerId || !hostsHere())
         return;
     const QList<GuandanParticipant> bySeat = orderedPlayersBySeat();
-    if (bySeat.size() != 4 || !hasCompleteLineup() || bySeat.front().id != *_localPlayerId)
+    if (bySeat.size() != 4 || !hasCompleteLineup())
         return;
     if (commitRobotDealSeedsIfNeeded(bySeat))
         return;
@@ -388,10 +388,11 @@ void GuandanSessionController::maybeDealReadyRoom()
     if (!_table.seedCommitmentsByPlayerId.isEmpty() && !proof &&
         hasRemoteHumanDealSeedCommit(bySeat))
         return;
-    const QString host = bySeat.front().id;
-    auto deal = newEvent<GuandanDealEvent>(u"deal"_s, std::nullopt, host);
-    deal->dealerPlayerId = host;
-    deal->currentTurnPlayerId = host;
+    // The first seat leads; the host's device deals for it.
+    const QString dealer = bySeat.front().id;
+    auto deal = newEvent<GuandanDealEvent>(u"deal"_s, std::nullopt, _table.hostParticipantId);
+    deal->dealerPlayerId = dealer;
+    deal->currentTurnPlayerId = dealer;
     deal->handsByPlayerId = dealHandsForPlayers(bySeat, proof ? proof->seed : stableRoomSeed());
     for (const auto &[playerId, hand] : deal->handsByPlayerId)
         deal->handCountsByPlayerId.insert(playerId, int(hand.size()));

@@ -195,6 +195,8 @@ void GuandanSessionController::startNextRound()
         throw StateError(u"Next round can only start after scoring."_s);
     if (_table.finishedPlayerIds.size() != 4)
         throw StateError(u"Finished order is required to start the next round."_s);
+    if (!hostsHere())
+        throw StateError(u"Only the table's host deals."_s);
     const QList<GuandanParticipant> bySeat = orderedPlayersBySeat();
     if (bySeat.size() != 4)
         throw StateError(u"Four seated players are required."_s);
@@ -203,7 +205,7 @@ void GuandanSessionController::startNextRound()
     const GuandanHands hands = dealHandsForPlayers(bySeat, stableRoundSeed());
     const TributePlan plan = nextRoundTributePlan(hands);
 
-    auto deal = newEvent<GuandanDealEvent>(u"deal-next"_s, std::nullopt, dealer);
+    auto deal = newEvent<GuandanDealEvent>(u"deal-next"_s, std::nullopt, _table.hostParticipantId);
     deal->dealerPlayerId = dealer;
     deal->currentTurnPlayerId = plan.leadPlayerId.value_or(dealer);
     deal->handsByPlayerId = hands;

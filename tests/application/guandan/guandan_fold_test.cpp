@@ -33,7 +33,10 @@ protected:
 
     void seatFour()
     {
-        join(u"n"_s, GuandanSeat::north, 1);
+        // North created the room.
+        auto created = gdEvent<GuandanRoomCreatedEvent>(u"join-n"_s, u"n"_s, 1);
+        created->host = gdPlayer(u"n"_s, GuandanSeat::north);
+        table.applyPublicEvent(created);
         join(u"e"_s, GuandanSeat::east, 2);
         join(u"s"_s, GuandanSeat::south, 3);
         join(u"w"_s, GuandanSeat::west, 4);
@@ -177,7 +180,12 @@ TEST_F(GuandanFoldTest, PhasesFollowReadinessSeatsAndLeaving)
 
 TEST_F(GuandanFoldTest, TributeDealsAndScoresMoveThePhase)
 {
-    auto table = gdTable({.north = "S3 S4", .east = "H9 D5", .south = "C3", .west = "DA"});
+    auto table = gdTable({.north = "S3 S4",
+                          .east = "H9 D5",
+                          .south = "C3",
+                          .west = "DA",
+                          .phase = GuandanGamePhase::ready,
+                          .turn = {}});
     auto deal = gdEvent<GuandanDealEvent>(u"deal-2"_s, u"n"_s, 20);
     deal->dealerPlayerId = u"n"_s;
     deal->currentTurnPlayerId = u"e"_s;
@@ -302,6 +310,7 @@ TEST_F(GuandanFoldTest, EventsAreCutForEachViewer)
     GuandanSessionController east{u"e"_s, GuandanParticipantRole::player};
     auto plain = gdSnapshot({.north = "S3", .east = "S4", .south = "S5", .west = "S6"}, u"e"_s);
     plain->handVisibilityByViewerId.clear();
+    plain->phase = GuandanGamePhase::ready;
     east.applyPublicEvent(plain);
     auto fullDeal = std::make_shared<GuandanDealEvent>(*deal);
     fullDeal->eventId = u"deal-full"_s;

@@ -89,6 +89,60 @@ TEST_F(GuandanPeerEventsTest, RoundActionsMustFollowTheRules)
     EXPECT_EQ(host->state().currentTurnPlayerId, u"w"_s);
 }
 
+TEST_F(GuandanPeerEventsTest, EventsMustFitTheTablesPhaseAndOnlyItsHostDeals)
+{
+    // The table was dealt by north, its host; east is to play.
+    const auto deal = [&](const QString &id, const QString &dealer, qint64 sequence) {
+        auto event = gdEvent<GuandanDealEvent>(id, dealer, sequence);
+        event->dealerPlayerId = dealer;
+        event->currentTurnPlayerId = dealer;
+        for (const auto &player : {u"n"_s, u"e"_s, u"s"_s, u"w"_s})
+            event->handCountsByPlayerId.insert(player, 27);
+        event->handsByPlayerId.insert(dealer, gdCards("sj sj' bj bj'"));
+        event->handCountsByPlayerId.insert(dealer, 4);
+        return event;
+    };
+    auto ready = gdEvent<GuandanPlayerReadyEvent>(u"r1"_s, u"e"_s, 51);
+    ready->playerId = u"e"_s;
+    ready->isReady = true;
+    auto seat = gdEvent<GuandanSeatChangedEvent>(u"m1"_s, u"e"_s, 52);
+    seat->playerId = u"e"_s;
+    seat->seat = GuandanSeat::north;
+    const struct
+    {
+        const char *name;
+        GuandanEventPtr event;
+        const char *reason;
+    } cases[] = {
+        {"a deal from a player who is not the host", deal(u"d1"_s, u"e"_s, 50),
+         "deal-not-from-host"},
+        {"the host dealing again mid-round", deal(u"d2"_s, u"n"_s, 50), "deal-out-of-phase"},
+        {"getting ready mid-round", ready, "lineup-after-the-deal"},
+        {"moving seats mid-round", seat, "lineup-after-the-deal"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(refusal(c.event).contains(QString::fromLatin1(c.reason)));
+    }
+    EXPECT_EQ(host->state().phase, GuandanGamePhase::playing);
+    EXPECT_EQ(host->state().handCountFor(u"e"_s), 3);
+
+    // Before any deal nothing is played, whatever the cards.
+    GuandanSessionController waiting{u"n"_s, GuandanParticipantRole::player};
+    waiting.createLocalRoom({}, gdPlayer(u"n"_s, GuandanSeat::north), u"room-1"_s, u"T"_s);
+    for (const char *player : {"e", "s", "w"}) {
+        const QString id = QString::fromLatin1(player);
+        auto joined = gdEvent<GuandanPlayerJoinedEvent>(u"join-"_s + id, id, 2);
+        joined->participant = gdPlayer(id, std::nullopt);
+        ASSERT_TRUE(waiting.applyPublicEvent(joined));
+    }
+    capturedLines.clear();
+    EXPECT_FALSE(waiting.applyPublicEvent(play(u"early"_s, u"e"_s, "H3", 9)));
+    EXPECT_TRUE(capturedLines.join(u'\n').contains(u"before-the-deal"_s));
+    EXPECT_EQ(waiting.state().phase, GuandanGamePhase::waiting);
+    EXPECT_TRUE(waiting.state().playedTurns.isEmpty());
+}
+
 TEST_F(GuandanPeerEventsTest, ADeviceThatCannotSeeAHandChecksItsCount)
 {
     GuandanSessionController client{u"s"_s, GuandanParticipantRole::player};

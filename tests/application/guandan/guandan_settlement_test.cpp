@@ -14,7 +14,7 @@ std::unique_ptr<GuandanSessionController> dealtTable(const char *north, const ch
                                                      const char *south, const char *west,
                                                      GuandanRank level = GuandanRank::two)
 {
-    auto table = gdTable({.level = level});
+    auto table = gdTable({.level = level, .phase = GuandanGamePhase::ready, .turn = {}});
     auto deal = gdEvent<GuandanDealEvent>(u"deal-1"_s, u"n"_s, 2);
     deal->dealerPlayerId = u"n"_s;
     deal->currentTurnPlayerId = u"n"_s;
@@ -222,7 +222,7 @@ TEST(GuandanSettlement, TheRoundAtAceFinishesTheGame)
 TEST(GuandanSettlement, EveryDeviceSettlesItselfAndDropsTheOthersScore)
 {
     auto first = dealtTable("S3", "S4", "S5", "S6 S7");
-    auto second = gdTable({}, u"e"_s);
+    auto second = gdTable({.phase = GuandanGamePhase::ready, .turn = {}}, u"e"_s);
     for (const auto &event : first->state().events)
         second->applyPublicEvent(event);
     first->playLocalCards(gdCards("S3"));

@@ -22,12 +22,12 @@ TEST(GuandanSimulation, FourDevicesPlayAWholeGameToTheSameFinishedTable)
         EXPECT_EQ(guandanPublicTable(table.controller(i).state()).dump(), expected.dump()) << i;
 
     // No device's log holds a hand it may not see: each deal carries only
-    // the receiver's own hand, except on the device that dealt it.
+    // the receiver's own hand, except on the host, which dealt it.
     for (qsizetype i = 0; i < table.deviceCount(); ++i) {
         const auto &state = table.controller(i).state();
         for (const auto &event : state.events) {
             const auto *deal = event->as<GuandanDealEvent>();
-            if (!deal || deal->dealerPlayerId == state.localPlayerId)
+            if (!deal || i == 0)
                 continue;
             EXPECT_EQ(deal->handsByPlayerId.keys(), QStringList{*state.localPlayerId});
         }

@@ -5,7 +5,9 @@
 // device trying the frames a host must refuse.
 #include "application/guandan/guandan_lan_frames.h"
 #include "application/guandan/guandan_lan_session.h"
+#include "application/guandan/guandan_lan_session_parts.h"
 #include "presentation/kit/snack_bar.h"
+#include "support/guandan_cards.h"
 #include "support/guandan_lan_devices.h"
 #include "support/guandan_table_harness.h"
 
@@ -152,6 +154,22 @@ TEST_F(GuandanLanTableTest, ADeviceLeavingMidRoundLeavesItsSeatToTheHostsRobot)
               guandanPublicTable(host.state()).dump());
 }
 
+TEST_F(GuandanLanTableTest, ARoundGoesOnWithTheHostsRobotWhoeverChoseTheTeams)
+{
+    // The host keeps the seat its room gave it and a joiner chooses the teams.
+    QString problem;
+    ASSERT_TRUE(table.openTable(3, &problem, {.hostTakesNorth = false, .teamChooser = 1}))
+        << problem.toStdString();
+    Device &host = *devices[0];
+    Device &leaver = *devices[2];
+    const QString seat = leaver.playerId();
+    leaver.screen->leaveLocalRoom();
+    table.settle();
+    EXPECT_TRUE(host.screen->robotPlayerIds().contains(seat));
+    ASSERT_TRUE(table.playUntilScored({devices[0].get(), devices[1].get(), devices[3].get()}))
+        << capturedLines.join(u'\n').toStdString();
+}
+
 // A signed join request as a device builds it.
 Json signedJoin(const DeviceIdentity &identity, const QString &roomId,
                 const GuandanParticipant &participant, const QString &nonce)
@@ -289,6 +307,116 @@ TEST_F(GuandanLanTableTest, AHostileDeviceIsRefusedOneLineAtATimeAndSeesNoHand)
     }
 }
 
+// An event frame as a device would send it, acting for `player`.
+template<typename Event>
+Json forgedEventFrame(const QString &roomId, const QString &player, qint64 sequence,
+                      const std::function<void(Event &)> &fill)
+{
+    auto event = std::make_shared<Event>();
+    event->eventId = u"forged-"_s + toWire(Event::eventType) + u'-' + player;
+    event->roomId = roomId;
+    event->senderId = player;
+    event->sequence = sequence;
+    event->createdAt = QDateTime::currentDateTimeUtc();
+    fill(*event);
+    Json frame = Json::object();
+    frame["type"] = "event";
+    frame["event"] = event->toJson();
+    return frame;
+}
+
+Json forgedDeal(const QString &roomId, const QString &dealer, const QStringList &players,
+                qint64 sequence)
+{
+    return forgedEventFrame<GuandanDealEvent>(
+        roomId, dealer, sequence, [&](GuandanDealEvent &deal) {
+            deal.dealerPlayerId = dealer;
+            deal.currentTurnPlayerId = dealer;
+            // The dealer keeps all four jokers.
+            deal.handsByPlayerId.insert(dealer, gdCards("sj sj' bj bj'"));
+            for (const auto &player : players)
+                deal.handCountsByPlayerId.insert(player, player == dealer ? 4 : 27);
+        });
+}
+
+Json forgedPlay(const QString &roomId, const QString &player, qint64 sequence)
+{
+    return forgedEventFrame<GuandanPlayEvent>(roomId, player, sequence,
+                                              [&](GuandanPlayEvent &play) {
+                                                  play.playerId = player;
+                                                  play.cards = gdCards("H3");
+                                                  play.pattern = u"single"_s;
+                                                  play.primaryRank = GuandanRank::three;
+                                              });
+}
+
+QStringList playerIdsOf(const GuandanSessionState &state)
+{
+    QStringList ids;
+    for (const auto &player : state.players())
+        ids.append(player.id);
+    return ids;
+}
+
+TEST_F(GuandanLanTableTest, OnlyTheHostDealsAndNothingIsPlayedBeforeTheDeal)
+{
+    QString problem;
+    ASSERT_TRUE(table.openTable(2, &problem)) << problem.toStdString();
+    Device &host = *devices[0];
+    Device &ann = *devices[1];
+    Device &bo = *devices[2];
+    ASSERT_EQ(host.state().phase, GuandanGamePhase::waiting);
+    const qint64 next = host.state().lastSequence + 1;
+    const QStringList players = playerIdsOf(host.state());
+    const struct
+    {
+        const char *what;
+        Json frame;
+    } cases[] = {
+        {"a deal from a seated client", forgedDeal(roomId, ann.playerId(), players, next)},
+        {"a play before any deal", forgedPlay(roomId, ann.playerId(), next)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Sent by the client to the host, and passed on as if by the host.
+        bus.deliver(host.identity.id,
+                    envelopeFrom(ann.identity.id, ann.identity.publicKey, c.frame));
+        table.settle();
+        bus.deliver(bo.identity.id,
+                    envelopeFrom(host.identity.id, host.identity.publicKey, c.frame));
+        table.settle();
+        for (const Device *device : {&host, &ann, &bo}) {
+            EXPECT_EQ(device->state().phase, GuandanGamePhase::waiting)
+                << device->identity.name.toStdString();
+            EXPECT_FALSE(
+                lanLogContains(device->state(), c.frame["event"]["eventId"].get<QString>()))
+                << device->identity.name.toStdString();
+        }
+    }
+}
+
+TEST_F(GuandanLanTableTest, ASeatedClientCannotDealAgainMidRound)
+{
+    openTableOfFour();
+    Device &host = *devices[0];
+    Device &ann = *devices[1];
+    Device &bo = *devices[2];
+    const auto dealer = host.state().dealerPlayerId;
+    const int annCards = host.state().handCountFor(ann.playerId());
+    const Json deal = forgedDeal(roomId, ann.playerId(), playerIdsOf(host.state()),
+                                 host.state().lastSequence + 1);
+    bus.deliver(host.identity.id, envelopeFrom(ann.identity.id, ann.identity.publicKey, deal));
+    table.settle();
+    bus.deliver(bo.identity.id, envelopeFrom(host.identity.id, host.identity.publicKey, deal));
+    table.settle();
+    for (const Device *device : {&host, &bo}) {
+        EXPECT_EQ(device->state().dealerPlayerId, dealer) << device->identity.name.toStdString();
+        EXPECT_EQ(device->state().handCountFor(ann.playerId()), annCards)
+            << device->identity.name.toStdString();
+    }
+    EXPECT_EQ(guandanPublicTable(bo.state()).dump(), guandanPublicTable(host.state()).dump());
+}
+
 TEST_F(GuandanLanTableTest, AClientEventIsResentUntilEchoedAndOneNeverTakenIsUndoneFromTheHost)
 {
     QString problem;
@@ -346,6 +474,25 @@ TEST_F(GuandanLanTableTest, AClientEventIsResentUntilEchoedAndOneNeverTakenIsUnd
         table.runUntil([&] { return ann.state().participantById(ann.playerId()).has_value(); }));
     EXPECT_EQ(seatOf(ann, ann.playerId()), first);
     EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
+}
+
+TEST_F(GuandanLanTableTest, TwoHostsListEachOthersTableWithoutAnsweringEachAdvert)
+{
+    Device &first = table.addDevice(u"First"_s);
+    Device &second = table.addDevice(u"Second"_s);
+    first.screen->createLocalRoom(u"One"_s, GuandanRoomAssistSettings{});
+    second.screen->createLocalRoom(u"Two"_s, GuandanRoomAssistSettings{});
+    // Turns of the event loop, no clock: only what the rooms' creation sent.
+    const auto turn = [] {
+        for (int i = 0; i < 100; ++i)
+            QCoreApplication::processEvents();
+    };
+    turn();
+    const qsizetype sent = bus.deliveries().size();
+    turn();
+    EXPECT_EQ(bus.deliveries().size(), sent) << "the hosts keep answering each other";
+    EXPECT_TRUE(first.screen->lan()->nearbyRooms().contains(*second.state().roomId));
+    EXPECT_TRUE(second.screen->lan()->nearbyRooms().contains(*first.state().roomId));
 }
 
 TEST_F(GuandanLanTableTest, EventsHeardBeforeJoiningAndALostAnswerStillGiveTheHostsTable)

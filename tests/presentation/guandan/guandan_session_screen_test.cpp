@@ -90,6 +90,7 @@ TEST_F(GuandanSessionScreenTest, RobotsWaitOneToThreeSecondsAndPlayEachTurnOnce)
     settle();
     ASSERT_TRUE(state().phase == GuandanGamePhase::playing ||
                 state().phase == GuandanGamePhase::tribute);
+    QDateTime turnBegan = clock->now();
     for (int turn = 0; turn < 30; ++turn) {
         if (state().phase != GuandanGamePhase::playing || !state().currentTurnPlayerId)
             break;
@@ -101,21 +102,46 @@ TEST_F(GuandanSessionScreenTest, RobotsWaitOneToThreeSecondsAndPlayEachTurnOnce)
             else
                 screen->playCards(guandanHintCandidates(state(), *state().localPlayerId).first());
             settle();
+            turnBegan = clock->now();
             continue;
         }
+        // The robot's wait runs from the action that gave it the turn; the
+        // clock moves in 50 ms steps, so that moment is known to a step.
         const qint64 sequence = state().lastSequence;
-        clock->advance(999ms);
-        settle();
-        EXPECT_EQ(state().lastSequence, sequence) << "a robot acted before 1000 ms";
-        clock->advance(2001ms);
-        settle();
-        EXPECT_GT(state().lastSequence, sequence) << "a robot waited past 3000 ms";
+        while (state().lastSequence == sequence && turnBegan.msecsTo(clock->now()) < 3100) {
+            clock->advance(50ms);
+            settle();
+        }
+        const qint64 waited = turnBegan.msecsTo(clock->now());
+        EXPECT_GE(waited, 1000 - 50) << "a robot acted before 1000 ms";
+        EXPECT_LE(waited, 3000 + 50) << "a robot waited past 3000 ms";
+        turnBegan = clock->now();
     }
     for (int i = 0; i < 200; ++i) {
         const auto delay = GuandanSessionGameScreen::randomRobotTurnDelay();
         EXPECT_GE(delay, 1000ms);
         EXPECT_LE(delay, 3000ms);
     }
+}
+
+TEST_F(GuandanSessionScreenTest, BanterDuringARobotsWaitDoesNotPutItsTurnOff)
+{
+    openTableWithRobots(3);
+    screen->markLocalReadyIfJoined();
+    settle();
+    ASSERT_TRUE(runUntilLocalTurn());
+    screen->playCards(guandanHintCandidates(state(), *state().localPlayerId).first());
+    settle();
+    const QString robot = state().currentTurnPlayerId.value_or(QString());
+    ASSERT_TRUE(screen->robotPlayerIds().contains(robot));
+
+    // A banter line every 0.9 s: the robot still acts within its 1 to 3 s.
+    for (int i = 0; i < 4 && state().currentTurnPlayerId == robot; ++i) {
+        clock->advance(900ms);
+        screen->playBanterPhrase(u"slow_turtle"_s);
+        settle();
+    }
+    EXPECT_NE(state().currentTurnPlayerId, robot) << "the robot still waits after 3.6 s";
 }
 
 TEST_F(GuandanSessionScreenTest, ALocalTurnTimesOutAfterTwentySecondsAndStaysDelegated)

@@ -1000,7 +1000,8 @@ void GuandanSessionGameScreen::maybeAutoPlayTurn()
         runAutoStep(phase);
         return;
     }
-    completeAutoTurnDelay();
+    // The wait runs with the flag up: a change during it starts no other.
+    _autoTurnDelayTimer.reset();
     _autoTurnDelayTimer =
         _services.clock->startTimer(_services.robotTurnDelay(), false, [this, key, phase] {
             _autoTurnDelayTimer.reset();

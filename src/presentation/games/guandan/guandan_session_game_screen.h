@@ -203,6 +203,7 @@ private:
     void syncVoiceRoomSeat();
     void maybeJoinHubRoom();
     void handleControllerChanged();
+    void handleLanChanged();
     void rebuild();
     void refresh();
     void playUiSound(const QString &assetPath);
@@ -264,6 +265,7 @@ private:
     std::unique_ptr<GuandanEffectQueue> _effects;
     QPointer<GuandanEffectsPreview> _effectsPreview;
     bool _refreshQueued = false;
+    bool _lanRefreshQueued = false;
 
     QHash<QString, QString> _hostDeviceIdsByRoomId;
     QSet<QString> _autoActionKeys;

@@ -86,12 +86,15 @@ void GuandanSessionGameScreen::setUpLan()
     }
 
     GuandanLanSession::Hooks hooks;
+    // The lobby, the hosts or the places changed: a repaint, not the
+    // feedback of a table change (an advert answering every advert heard
+    // would have two hosts sending each other theirs without end).
     hooks.changed = [this] {
-        if (_refreshQueued || _disposed)
+        if (_lanRefreshQueued || _disposed)
             return;
-        _refreshQueued = true;
+        _lanRefreshQueued = true;
         QMetaObject::invokeMethod(
-            this, [this] { handleControllerChanged(); }, Qt::QueuedConnection);
+            this, [this] { handleLanChanged(); }, Qt::QueuedConnection);
     };
     hooks.joinAccepted = [this](const GuandanParticipant &participant) {
         takeJoinedParticipant(participant);
@@ -161,6 +164,16 @@ void GuandanSessionGameScreen::setUpLan()
     _lan->pullAll();
     if (_inputs.joinRoomHostDeviceId)
         _lan->pullDevice(*_inputs.joinRoomHostDeviceId);
+}
+
+void GuandanSessionGameScreen::handleLanChanged()
+{
+    _lanRefreshQueued = false;
+    if (_disposed)
+        return;
+    maybeJoinHubRoom();
+    syncVoiceRoomSeat();
+    rebuild();
 }
 
 void GuandanSessionGameScreen::maybeJoinHubRoom()
