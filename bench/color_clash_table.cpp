@@ -1,16 +1,54 @@
 // What the Color Clash table costs at 1920x1080 with six seats and twelve
 // cards in every hand: one frame while a played card flies and the hand
-// closes up, and the time from a new table state to the repainted table.
+// closes up, and the time from a new table state to the repainted table
+// (median and worst of all of them as counters, wall and CPU time).
 #include "presentation/games/colorclash/color_clash_game_screen.h"
 #include "presentation/games/colorclash/color_clash_table_view.h"
 #include "screen_benchmark_main.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace vantrel;
 
 namespace {
+
+// CPU time of the whole process (the painter's worker threads included), so
+// a busy machine's waiting does not count.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+void report(benchmark::State &state, std::vector<double> wall, std::vector<double> cpu)
+{
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["median_ms"] = wall[wall.size() / 2];
+    state.counters["worst_ms"] = wall.back();
+    state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
+    state.counters["cpu_worst_ms"] = cpu.back();
+}
+
+// Times one step, as wall and process CPU milliseconds.
+template<typename Step>
+void timeStep(benchmark::State &state, std::vector<double> &wall, std::vector<double> &cpu,
+              Step step)
+{
+    QElapsedTimer clock;
+    const double cpuStart = processCpuMs();
+    clock.start();
+    step();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    cpu.push_back(processCpuMs() - cpuStart);
+    wall.push_back(ms);
+    state.SetIterationTime(ms / 1000);
+}
 
 struct Workload
 {
@@ -57,15 +95,16 @@ void BM_FrameWhileACardFlies(benchmark::State &state)
     Workload &w = workload();
     ColorClashTableView *table = w.screen->table();
     bool toggle = false;
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (auto _ : state) {
-        state.PauseTiming();
         table->apply(toggle ? w.model : w.played);
         toggle = !toggle;
-        state.ResumeTiming();
-        table->repaint();
+        timeStep(state, wall, cpu, [table] { table->repaint(); });
     }
+    report(state, wall, cpu);
 }
-BENCHMARK(BM_FrameWhileACardFlies)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FrameWhileACardFlies)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 // From a newly received table state to the repainted table.
 void BM_StateToRepaintedTable(benchmark::State &state)
@@ -73,13 +112,21 @@ void BM_StateToRepaintedTable(benchmark::State &state)
     Workload &w = workload();
     ColorClashTableView *table = w.screen->table();
     bool toggle = false;
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (auto _ : state) {
-        table->apply(toggle ? w.model : w.played);
+        timeStep(state, wall, cpu, [&] {
+            table->apply(toggle ? w.model : w.played);
+            table->repaint();
+        });
         toggle = !toggle;
-        table->repaint();
     }
+    report(state, wall, cpu);
 }
-BENCHMARK(BM_StateToRepaintedTable)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_StateToRepaintedTable)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200);
 
 } // namespace
 

@@ -3,9 +3,12 @@
 // "Local network ready" status. Runs the program several times (10 unless
 // --runs N) with one home folder, so every run but the first finds its
 // identity and settings as a user's second start does, and prints the median
-// and the range of each.
+// and the range of each. With --baseline, another build of the program (an
+// earlier commit's, say) starts in turn with this one, each with its own
+// home folder, and its figures are printed beside these with the ratio of
+// the medians, so a busy machine still gives a fair comparison.
 //
-//   program_startup [--runs N] [--program PATH]
+//   program_startup [--runs N] [--program PATH] [--baseline PATH]
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -71,18 +74,53 @@ Run runOnce(const QString &program, const QString &home)
     return run;
 }
 
-void printFigures(const char *name, std::vector<double> values, int runs)
+// Prints the figures and returns the median, if any run reached the point.
+std::optional<double> printFigures(const char *name, std::vector<double> values, int runs)
 {
     if (values.empty()) {
-        std::printf("%-28s never reached in %d runs\n", name, runs);
-        return;
+        std::printf("%-38s never reached in %d runs\n", name, runs);
+        return std::nullopt;
     }
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-    std::printf("%-28s median %7.1f ms   min %7.1f   max %7.1f   (%zu of %d runs)\n", name, median,
+    std::printf("%-38s median %7.1f ms   min %7.1f   max %7.1f   (%zu of %d runs)\n", name, median,
                 values.front(), values.back(), n, runs);
+    return median;
 }
+
+// One program's home folder with discovery off, and its runs.
+struct Subject
+{
+    QString program;
+    QTemporaryDir home;
+    std::vector<double> paints;
+    std::vector<double> ready;
+
+    explicit Subject(QString path) : program(std::move(path))
+    {
+        // Discovery stays off: the runs send nothing onto the network (start-up
+        // does not wait for discovery anyway).
+        QDir().mkpath(home.filePath(QStringLiteral(".local/share/vantrel")));
+        QFile settings(home.filePath(QStringLiteral(".local/share/vantrel/settings.json")));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write(R"({"lanDiscoveryEnabled": false, "bluetoothDiscoveryEnabled": false})");
+    }
+
+    void runAndRecord()
+    {
+        const Run run = runOnce(program, home.path());
+        if (run.firstPaint)
+            paints.push_back(*run.firstPaint);
+        if (run.networkReady)
+            ready.push_back(*run.networkReady);
+    }
+
+    bool complete(int runs) const
+    {
+        return paints.size() == size_t(runs) && ready.size() == size_t(runs);
+    }
+};
 
 } // namespace
 
@@ -95,34 +133,44 @@ int main(int argc, char **argv)
     const QCommandLineOption programOption(
         QStringLiteral("program"), QStringLiteral("program"), QStringLiteral("path"),
         QCoreApplication::applicationDirPath() + QStringLiteral("/../vantrel"));
+    const QCommandLineOption baselineOption(QStringLiteral("baseline"),
+                                            QStringLiteral("another build to compare with"),
+                                            QStringLiteral("path"));
     parser.addOption(runsOption);
     parser.addOption(programOption);
+    parser.addOption(baselineOption);
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOption).toInt());
-    const QString program = parser.value(programOption);
 
-    QTemporaryDir home;
-    // Discovery stays off: the runs send nothing onto the network (start-up
-    // does not wait for discovery anyway).
-    QDir().mkpath(home.filePath(QStringLiteral(".local/share/vantrel")));
-    QFile settings(home.filePath(QStringLiteral(".local/share/vantrel/settings.json")));
-    if (settings.open(QIODevice::WriteOnly))
-        settings.write(R"({"lanDiscoveryEnabled": false, "bluetoothDiscoveryEnabled": false})");
-    settings.close();
+    Subject current(parser.value(programOption));
+    std::optional<Subject> baseline;
+    if (parser.isSet(baselineOption))
+        baseline.emplace(parser.value(baselineOption));
     // The first start creates the identity and the settings; it is reported alone.
-    const Run first = runOnce(program, home.path());
+    const Run first = runOnce(current.program, current.home.path());
     std::printf("first start (new identity):  window %.1f ms, network ready %.1f ms\n",
                 first.firstPaint.value_or(-1), first.networkReady.value_or(-1));
-    std::vector<double> paints;
-    std::vector<double> ready;
+    if (baseline)
+        runOnce(baseline->program, baseline->home.path());
+    // In turn, so that both see the same load on the machine.
     for (int i = 0; i < runs; ++i) {
-        const Run run = runOnce(program, home.path());
-        if (run.firstPaint)
-            paints.push_back(*run.firstPaint);
-        if (run.networkReady)
-            ready.push_back(*run.networkReady);
+        if (baseline)
+            baseline->runAndRecord();
+        current.runAndRecord();
     }
-    printFigures("start to first painted window", paints, runs);
-    printFigures("start to Local network ready", ready, runs);
-    return paints.size() == size_t(runs) && ready.size() == size_t(runs) ? 0 : 1;
+    const auto paint = printFigures("start to first painted window", current.paints, runs);
+    const auto ready = printFigures("start to Local network ready", current.ready, runs);
+    if (baseline) {
+        const auto basePaint =
+            printFigures("baseline: start to first painted window", baseline->paints, runs);
+        const auto baseReady =
+            printFigures("baseline: start to Local network ready", baseline->ready, runs);
+        if (paint && basePaint)
+            std::printf("first painted window: %.2f of the baseline's median\n",
+                        *paint / *basePaint);
+        if (ready && baseReady)
+            std::printf("Local network ready:  %.2f of the baseline's median\n",
+                        *ready / *baseReady);
+    }
+    return current.complete(runs) && (!baseline || baseline->complete(runs)) ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 // The main of the benchmarks of screens: an offscreen application with the
-// screens' theme, then every registered benchmark.
+// screens' theme and the packaged game art, as the program has them, then
+// every registered benchmark.
 #pragma once
 
+#include "infrastructure/assets/packaged_asset_bundle.h"
 #include "presentation/kit/theme.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@ inline int runScreenBenchmarks(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     vantrel::Theme::install(app);
+    vantrel::registerPackagedAssetBundle(QStringLiteral(VANTREL_ASSET_BUNDLE));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

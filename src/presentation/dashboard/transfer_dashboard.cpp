@@ -25,6 +25,8 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -37,6 +39,21 @@ namespace vantrel {
 
 namespace {
 
+// A page filled with the dashboard's background. Painted here rather than by a
+// style sheet: a sheet on a container makes every widget later placed inside
+// it polish and measure again, which was most of the start-up's work.
+class DashboardBackdrop : public QWidget
+{
+public:
+    explicit DashboardBackdrop(QWidget *parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter(this).fillRect(event->rect(), Theme::background());
+    }
+};
+
 // A page of the layout that scrolls its column of cards, 12 apart.
 QScrollArea *scrollingColumn(QWidget *parent, QVBoxLayout *&column, int margin)
 {
@@ -44,11 +61,8 @@ QScrollArea *scrollingColumn(QWidget *parent, QVBoxLayout *&column, int margin)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
+    auto *content = new DashboardBackdrop;
     content->setObjectName(u"dashboardColumn"_s);
-    content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(
-        u"#dashboardColumn { background: %1; }"_s.arg(Theme::background().name()));
     column = new QVBoxLayout(content);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(Theme::spaceM);
@@ -103,8 +117,6 @@ TransferDashboard::TransferDashboard(std::shared_ptr<DashboardSource> source, Co
 {
     setObjectName(u"transferDashboard"_s);
     setAcceptDrops(true);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#transferDashboard { background: %1; }"_s.arg(Theme::background().name()));
     _snapshot = _source->snapshot();
     _state.language = initialLanguage(_snapshot.languageCode);
     _state.pendingLaunchFiles =
@@ -375,11 +387,8 @@ void TransferDashboard::buildViews()
     _chatColumn->addWidget(_header);
     _dropHint = new DropHintOverlay(_chatWorkspace);
     _workspaces->addWidget(_chatWorkspace);
-    _receivedWorkspace = new QWidget;
+    _receivedWorkspace = new DashboardBackdrop;
     _receivedWorkspace->setObjectName(u"desktopReceivedFilesWorkspace"_s);
-    _receivedWorkspace->setAttribute(Qt::WA_StyledBackground);
-    _receivedWorkspace->setStyleSheet(
-        u"#desktopReceivedFilesWorkspace { background: %1; }"_s.arg(Theme::background().name()));
     _receivedColumn = new QVBoxLayout(_receivedWorkspace);
     _receivedColumn->setContentsMargins(Theme::spaceL, Theme::spaceL, Theme::spaceL, Theme::spaceL);
     _workspaces->addWidget(_receivedWorkspace);
@@ -559,6 +568,11 @@ void TransferDashboard::arrangeLayout()
         _bodies->setCurrentWidget(_narrowBody);
     }
     _dropHint->raise();
+}
+
+void TransferDashboard::paintEvent(QPaintEvent *event)
+{
+    QPainter(this).fillRect(event->rect(), Theme::background());
 }
 
 void TransferDashboard::resizeEvent(QResizeEvent *event)

@@ -69,6 +69,9 @@ EmptyDeviceState::EmptyDeviceState(QWidget *parent) : QScrollArea(parent)
     auto *content = new QWidget;
     content->setObjectName(u"emptyDeviceContent"_s);
     content->setStyleSheet(u"#emptyDeviceContent { background: transparent; }"_s);
+    // In place before it is filled: placing a filled page under the styled
+    // area would polish every widget in it again.
+    setWidget(content);
     auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
 
@@ -138,7 +141,6 @@ EmptyDeviceState::EmptyDeviceState(QWidget *parent) : QScrollArea(parent)
     layout->addWidget(guide);
     outer->addWidget(box);
     outer->addStretch(1);
-    setWidget(content);
 
     connect(_showQr, &QPushButton::clicked, this, &EmptyDeviceState::showQrRequested);
     connect(_retry, &QPushButton::clicked, this, &EmptyDeviceState::retryNetworkRequested);
