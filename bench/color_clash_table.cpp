@@ -2,6 +2,7 @@
 // cards in every hand: one frame while a played card flies and the hand
 // closes up, and the time from a new table state to the repainted table
 // (median and worst of all of them as counters, wall and CPU time).
+#include "frame_timing.h"
 #include "presentation/games/colorclash/color_clash_game_screen.h"
 #include "presentation/games/colorclash/color_clash_table_view.h"
 #include "screen_benchmark_main.h"
@@ -15,25 +16,6 @@
 using namespace vantrel;
 
 namespace {
-
-// CPU time of the whole process (the painter's worker threads included), so
-// a busy machine's waiting does not count.
-double processCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-void report(benchmark::State &state, std::vector<double> wall, std::vector<double> cpu)
-{
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    state.counters["median_ms"] = wall[wall.size() / 2];
-    state.counters["worst_ms"] = wall.back();
-    state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
-    state.counters["cpu_worst_ms"] = cpu.back();
-}
 
 // Times one step, as wall and process CPU milliseconds.
 template<typename Step>
@@ -102,7 +84,7 @@ void BM_FrameWhileACardFlies(benchmark::State &state)
         toggle = !toggle;
         timeStep(state, wall, cpu, [table] { table->repaint(); });
     }
-    report(state, wall, cpu);
+    reportFrameTimes(state, wall, cpu);
 }
 BENCHMARK(BM_FrameWhileACardFlies)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
@@ -121,7 +103,7 @@ void BM_StateToRepaintedTable(benchmark::State &state)
         });
         toggle = !toggle;
     }
-    report(state, wall, cpu);
+    reportFrameTimes(state, wall, cpu);
 }
 BENCHMARK(BM_StateToRepaintedTable)
     ->Unit(benchmark::kMillisecond)

@@ -5,6 +5,7 @@
 #include "application/holdem/texas_holdem_session_controller.h"
 #include "domain/holdem/texas_holdem_action_intent.h"
 #include "domain/holdem/texas_holdem_rules.h"
+#include "frame_timing.h"
 #include "platform/json.h"
 #include "presentation/games/holdem/holdem_table_view.h"
 #include "screen_benchmark_main.h"
@@ -19,25 +20,6 @@ using namespace vantrel;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// CPU time of the whole process (the painter's worker threads included), so
-// a busy machine's waiting does not count.
-double processCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-void report(benchmark::State &state, std::vector<double> wall, std::vector<double> cpu)
-{
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    state.counters["median_ms"] = wall[wall.size() / 2];
-    state.counters["worst_ms"] = wall.back();
-    state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
-    state.counters["cpu_worst_ms"] = cpu.back();
-}
 
 TexasHoldemCard card(TexasHoldemRank rank, TexasHoldemSuit suit)
 {
@@ -177,7 +159,7 @@ void BM_FrameWhileChipsFlyToASplitPot(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
     }
     table->viewport()->removeEventFilter(&counter);
-    report(state, frames, cpu);
+    reportFrameTimes(state, frames, cpu);
 }
 BENCHMARK(BM_FrameWhileChipsFlyToASplitPot)
     ->Unit(benchmark::kMillisecond)
@@ -207,7 +189,7 @@ void BM_SnapshotToRepaintedTable(benchmark::State &state)
         w.view.table()->finishAnimations();
         state.ResumeTiming();
     }
-    report(state, times, cpu);
+    reportFrameTimes(state, times, cpu);
 }
 BENCHMARK(BM_SnapshotToRepaintedTable)
     ->Unit(benchmark::kMillisecond)
