@@ -127,7 +127,7 @@ void GuandanLanSession::abandonSeat(const QString &deviceId)
     const auto player = state.participantById(*participant);
     if (!player || !player->isPlayer() || !isLanRoundPhase(state.phase))
         return;
-    _seats.forgetDevice(deviceId);
+    _seats.abandon(deviceId);
     qCInfo(lcVantrel).noquote() << "Guandan seat taken over by a robot: player="
                                 << diagnosticFingerprint(*participant);
     if (_hooks.seatAbandoned)

@@ -170,6 +170,28 @@ TEST_F(GuandanLanTableTest, ARoundGoesOnWithTheHostsRobotWhoeverChoseTheTeams)
         << capturedLines.join(u'\n').toStdString();
 }
 
+TEST_F(GuandanLanTableTest, ADeviceThatLeftMidRoundTakesItsSeatBackFromTheRobot)
+{
+    openTableOfFour();
+    Device &host = *devices[0];
+    Device &leaver = *devices[2];
+    const QString seat = leaver.playerId();
+    leaver.screen->leaveLocalRoom();
+    table.settle();
+    ASSERT_TRUE(host.screen->robotPlayerIds().contains(seat));
+
+    leaver.screen->joinLocalSeat(roomId);
+    table.settle();
+    EXPECT_EQ(leaver.state().role, GuandanParticipantRole::player);
+    EXPECT_EQ(leaver.playerId(), seat);
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(leaver.identity.id), seat);
+    EXPECT_FALSE(host.screen->robotPlayerIds().contains(seat)) << "the robot gives the seat back";
+    EXPECT_EQ(leaver.state().localHand().size(), host.state().handCountFor(seat));
+    EXPECT_FALSE(leaver.state().localHand().isEmpty());
+    ASSERT_TRUE(table.playUntilScored(everyone()));
+    EXPECT_EQ(guandanPublicTable(leaver.state()).dump(), guandanPublicTable(host.state()).dump());
+}
+
 // A signed join request as a device builds it.
 Json signedJoin(const DeviceIdentity &identity, const QString &roomId,
                 const GuandanParticipant &participant, const QString &nonce)
