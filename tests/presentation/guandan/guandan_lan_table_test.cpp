@@ -498,6 +498,49 @@ TEST_F(GuandanLanTableTest, AClientEventIsResentUntilEchoedAndOneNeverTakenIsUnd
     EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 
+TEST_F(GuandanLanTableTest, AClientFoldsTheHostsEventsInTheHostsOrderHoweverTheNetworkMixesThem)
+{
+    QString problem;
+    ASSERT_TRUE(table.openTable(1, &problem)) << problem.toStdString();
+    Device &host = *devices[0];
+    Device &ann = *devices[1];
+    const auto freeSeats = [&] {
+        QList<GuandanSeat> free;
+        for (const auto seat : guandanSeats) {
+            bool taken = false;
+            for (const auto &player : host.state().players())
+                taken = taken || player.seat == seat;
+            if (!taken)
+                free.append(seat);
+        }
+        return free;
+    };
+    ASSERT_EQ(freeSeats().size(), 2);
+
+    // The host moves twice; the network hands Ann the newest event first.
+    bus.holdSends();
+    host.screen->changeLocalSeat(freeSeats().first());
+    table.settle();
+    host.screen->changeLocalSeat(freeSeats().first());
+    table.settle();
+    QList<int> eventsNewestFirst;
+    const auto held = bus.heldDeliveries();
+    for (int i = 0; i < held.size(); ++i) {
+        if (held[i].to == ann.identity.id && held[i].frame.value("type", std::string()) == "event")
+            eventsNewestFirst.prepend(i);
+    }
+    bus.releaseSends(eventsNewestFirst);
+    table.settle();
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+
+    const auto seatOfHost = [&](const Device &device) {
+        return device.state().participantById(host.playerId())->seat;
+    };
+    EXPECT_EQ(seatOfHost(ann), seatOfHost(host));
+    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
+}
+
 TEST_F(GuandanLanTableTest, TwoHostsListEachOthersTableWithoutAnsweringEachAdvert)
 {
     Device &first = table.addDevice(u"First"_s);
