@@ -192,6 +192,30 @@ TEST_F(GuandanLanTableTest, ADeviceThatLeftMidRoundTakesItsSeatBackFromTheRobot)
     EXPECT_EQ(guandanPublicTable(leaver.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 
+TEST_F(GuandanLanTableTest, ARobotTableEndsWithItsHostAndIsNoLongerListed)
+{
+    Device &host = table.addDevice(u"Host"_s);
+    Device &ann = table.addDevice(u"Ann"_s);
+    GuandanRoomAssistSettings robots;
+    robots.robotCount = 3;
+    host.screen->createLocalRoom(u"Robots"_s, robots);
+    host.screen->markLocalReadyIfJoined();
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    roomId = host.state().roomId.value_or(QString());
+    ASSERT_TRUE(ann.screen->lan()->nearbyRooms().contains(roomId));
+    ASSERT_TRUE(table.playUntilScored({&host}));
+
+    host.screen->endGameFromSettlement();
+    table.settle();
+    EXPECT_FALSE(ann.screen->lan()->nearbyRooms().contains(roomId));
+    const qsizetype adverts = bus.framesTo(ann.identity.id, u"room"_s).size();
+    clock->advance(GuandanLanSession::discoveryPeriod);
+    table.settle();
+    EXPECT_EQ(bus.framesTo(ann.identity.id, u"room"_s).size(), adverts) << "still advertised";
+    EXPECT_FALSE(host.screen->lan()->snapshotFrame(ann.identity.id, ann.identity.publicKey));
+}
+
 // A signed join request as a device builds it.
 Json signedJoin(const DeviceIdentity &identity, const QString &roomId,
                 const GuandanParticipant &participant, const QString &nonce)
