@@ -86,6 +86,8 @@ bool GuandanLanSeats::tableIsFull(const JoinRequest &request, const GuandanParti
     if (const auto held = participantOf(request.senderDeviceId);
         held && state.participantById(*held))
         return false;
+    if (abandonedSeat(request.senderDeviceId, state))
+        return false;
     if (requested.isPlayer() && guandan_lan::availablePlayerId(state))
         return false;
     if (!state.assistSettings.allowSpectators)
@@ -147,7 +149,8 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
     }
 
     const auto held = participantOf(device);
-    const bool known = held.has_value();
+    const auto abandoned = held ? std::nullopt : abandonedSeat(device, state);
+    const bool known = held.has_value() || abandoned.has_value();
     if (!known && (settings.isLocked || !settings.allowStrangers)) {
         return {.reason = QString::fromLatin1(settings.isLocked ? guandan_lan::roomLocked
                                                                 : guandan_lan::strangersNotAllowed),
@@ -178,9 +181,11 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
         return {.reason = unavailable, .challengeSpent = spent};
     _keys.insert(device, request.senderPublicKey.trimmed());
     _passwordRefusedSources.remove(device);
+    _abandoned.remove(device);
     return {.participant = placed,
             .isNew = !state.participantById(placed->id),
-            .challengeSpent = spent};
+            .challengeSpent = spent,
+            .reclaimed = abandoned && placed->id == abandoned->id};
 }
 
 std::optional<GuandanParticipant> GuandanLanSeats::place(const QString &deviceId,
@@ -196,6 +201,10 @@ std::optional<GuandanParticipant> GuandanLanSeats::place(const QString &deviceId
             remember(deviceId, *held, sourceKey);
             return present;
         }
+    }
+    if (const auto seat = abandonedSeat(deviceId, state)) {
+        remember(deviceId, seat->id, sourceKey);
+        return seat;
     }
     const bool spectatorsAllowed = state.assistSettings.allowSpectators;
     if (requested.isPlayer()) {
@@ -269,8 +278,29 @@ void GuandanLanSeats::forgetDevice(const QString &deviceId)
     _passwordRefusedSources.remove(deviceId);
 }
 
+void GuandanLanSeats::abandon(const QString &deviceId)
+{
+    if (const auto participant = participantOf(deviceId))
+        _abandoned.insert(deviceId, *participant);
+    forgetDevice(deviceId);
+}
+
+std::optional<GuandanParticipant>
+GuandanLanSeats::abandonedSeat(const QString &deviceId, const GuandanSessionState &state) const
+{
+    const auto at = _abandoned.constFind(deviceId);
+    if (at == _abandoned.constEnd())
+        return std::nullopt;
+    const auto player = state.participantById(*at);
+    // Nobody else holds it: the robot plays it.
+    if (!player || !player->isPlayer() || deviceOf(*at))
+        return std::nullopt;
+    return player;
+}
+
 void GuandanLanSeats::clear()
 {
+    _abandoned.clear();
     _participants = {};
     _sources.clear();
     _keys.clear();

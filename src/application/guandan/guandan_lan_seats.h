@@ -63,6 +63,8 @@ public:
         bool isNew = false;
         // The attempt spent the challenge the host advertises: it draws another.
         bool challengeSpent = false;
+        // The device took back the seat a robot played since it left.
+        bool reclaimed = false;
     };
 
     // Wrong passwords a device or address may give before its joins are
@@ -86,6 +88,9 @@ public:
     void release(const QString &participantId);
     // Forgets the device (its identity was rebuilt).
     void forgetDevice(const QString &deviceId);
+    // The device left its seat mid-round: it is forgotten, but it may take
+    // the seat back from the robot while the seat's player is at the table.
+    void abandon(const QString &deviceId);
     void clear();
 
     std::optional<QString> participantOf(const QString &deviceId) const;
@@ -127,6 +132,9 @@ private:
                      const GuandanSessionState &state) const;
     // The live challenge the request signed that its device has not spent.
     Challenge *liveChallengeFor(const JoinRequest &request, const QString &sessionNonce);
+    // The seat the device left mid-round, while its player is still seated.
+    std::optional<GuandanParticipant> abandonedSeat(const QString &deviceId,
+                                                    const GuandanSessionState &state) const;
     std::optional<GuandanParticipant> place(const QString &deviceId,
                                             const GuandanParticipant &requested,
                                             const std::optional<QString> &sourceKey,
@@ -136,6 +144,8 @@ private:
     QHash<QString, QString> _sources;
     QHash<QString, QString> _keys;
     QHash<QString, QString> _passwordRefusedSources;
+    // Device to the player whose seat it left mid-round.
+    QHash<QString, QString> _abandoned;
     std::deque<Challenge> _challenges;
     AttemptThrottle _passwordAttempts{
         {freePasswordFailures, firstPasswordHold, longestPasswordHold}};

@@ -84,6 +84,8 @@ public:
         // The device that held this player left during a round: this host
         // plays the seat from now on.
         std::function<void(const QString &playerId)> seatAbandoned;
+        // The device that left came back to the seat: the robot gives it up.
+        std::function<void(const QString &playerId)> seatReclaimed;
         // Robots sit at the table (no voice room then).
         std::function<bool()> hasRobots;
         std::function<void(const GuandanVoiceRoomPlan &plan)> startVoiceRoom;

@@ -127,7 +127,7 @@ void GuandanLanSession::abandonSeat(const QString &deviceId)
     const auto player = state.participantById(*participant);
     if (!player || !player->isPlayer() || !isLanRoundPhase(state.phase))
         return;
-    _seats.forgetDevice(deviceId);
+    _seats.abandon(deviceId);
     qCInfo(lcVantrel).noquote() << "Guandan seat taken over by a robot: player="
                                 << diagnosticFingerprint(*participant);
     if (_hooks.seatAbandoned)
@@ -206,8 +206,15 @@ void GuandanLanSession::giveUpEvent(const QString &eventId, const QString &roomI
 
 bool GuandanLanSession::closeRoomIfEmpty(const QString &roomId)
 {
-    if (roomId.isEmpty() || !_controller || !_controller->state().players().isEmpty())
+    if (roomId.isEmpty() || !_controller)
         return false;
+    // Robots sit in seats no device holds; they play only while a device
+    // sits at the table with them.
+    const auto &state = _controller->state();
+    for (const auto &[device, participant] : _seats.assignments()) {
+        if (const auto held = state.participantById(participant); held && held->isPlayer())
+            return false;
+    }
     _nearbyRooms.remove(roomId);
     _hostDeviceIds.remove(roomId);
     _seats.clear();

@@ -72,6 +72,8 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
     const GuandanParticipant participant = *decision.participant;
     if (decision.isNew)
         _controller->joinLocalParticipant(participant, roomId);
+    if (decision.reclaimed && _hooks.seatReclaimed)
+        _hooks.seatReclaimed(participant.id);
     qCInfo(lcVantrel).noquote() << "Guandan LAN join accepted: from="
                                 << diagnosticFingerprint(envelope.senderDeviceId);
     const auto accept = [this, envelope, roomId, participant] {

@@ -170,6 +170,52 @@ TEST_F(GuandanLanTableTest, ARoundGoesOnWithTheHostsRobotWhoeverChoseTheTeams)
         << capturedLines.join(u'\n').toStdString();
 }
 
+TEST_F(GuandanLanTableTest, ADeviceThatLeftMidRoundTakesItsSeatBackFromTheRobot)
+{
+    openTableOfFour();
+    Device &host = *devices[0];
+    Device &leaver = *devices[2];
+    const QString seat = leaver.playerId();
+    leaver.screen->leaveLocalRoom();
+    table.settle();
+    ASSERT_TRUE(host.screen->robotPlayerIds().contains(seat));
+
+    leaver.screen->joinLocalSeat(roomId);
+    table.settle();
+    EXPECT_EQ(leaver.state().role, GuandanParticipantRole::player);
+    EXPECT_EQ(leaver.playerId(), seat);
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(leaver.identity.id), seat);
+    EXPECT_FALSE(host.screen->robotPlayerIds().contains(seat)) << "the robot gives the seat back";
+    EXPECT_EQ(leaver.state().localHand().size(), host.state().handCountFor(seat));
+    EXPECT_FALSE(leaver.state().localHand().isEmpty());
+    ASSERT_TRUE(table.playUntilScored(everyone()));
+    EXPECT_EQ(guandanPublicTable(leaver.state()).dump(), guandanPublicTable(host.state()).dump());
+}
+
+TEST_F(GuandanLanTableTest, ARobotTableEndsWithItsHostAndIsNoLongerListed)
+{
+    Device &host = table.addDevice(u"Host"_s);
+    Device &ann = table.addDevice(u"Ann"_s);
+    GuandanRoomAssistSettings robots;
+    robots.robotCount = 3;
+    host.screen->createLocalRoom(u"Robots"_s, robots);
+    host.screen->markLocalReadyIfJoined();
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    roomId = host.state().roomId.value_or(QString());
+    ASSERT_TRUE(ann.screen->lan()->nearbyRooms().contains(roomId));
+    ASSERT_TRUE(table.playUntilScored({&host}));
+
+    host.screen->endGameFromSettlement();
+    table.settle();
+    EXPECT_FALSE(ann.screen->lan()->nearbyRooms().contains(roomId));
+    const qsizetype adverts = bus.framesTo(ann.identity.id, u"room"_s).size();
+    clock->advance(GuandanLanSession::discoveryPeriod);
+    table.settle();
+    EXPECT_EQ(bus.framesTo(ann.identity.id, u"room"_s).size(), adverts) << "still advertised";
+    EXPECT_FALSE(host.screen->lan()->snapshotFrame(ann.identity.id, ann.identity.publicKey));
+}
+
 // A signed join request as a device builds it.
 Json signedJoin(const DeviceIdentity &identity, const QString &roomId,
                 const GuandanParticipant &participant, const QString &nonce)
@@ -473,6 +519,49 @@ TEST_F(GuandanLanTableTest, AClientEventIsResentUntilEchoedAndOneNeverTakenIsUnd
     ASSERT_TRUE(
         table.runUntil([&] { return ann.state().participantById(ann.playerId()).has_value(); }));
     EXPECT_EQ(seatOf(ann, ann.playerId()), first);
+    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
+}
+
+TEST_F(GuandanLanTableTest, AClientFoldsTheHostsEventsInTheHostsOrderHoweverTheNetworkMixesThem)
+{
+    QString problem;
+    ASSERT_TRUE(table.openTable(1, &problem)) << problem.toStdString();
+    Device &host = *devices[0];
+    Device &ann = *devices[1];
+    const auto freeSeats = [&] {
+        QList<GuandanSeat> free;
+        for (const auto seat : guandanSeats) {
+            bool taken = false;
+            for (const auto &player : host.state().players())
+                taken = taken || player.seat == seat;
+            if (!taken)
+                free.append(seat);
+        }
+        return free;
+    };
+    ASSERT_EQ(freeSeats().size(), 2);
+
+    // The host moves twice; the network hands Ann the newest event first.
+    bus.holdSends();
+    host.screen->changeLocalSeat(freeSeats().first());
+    table.settle();
+    host.screen->changeLocalSeat(freeSeats().first());
+    table.settle();
+    QList<int> eventsNewestFirst;
+    const auto held = bus.heldDeliveries();
+    for (int i = 0; i < held.size(); ++i) {
+        if (held[i].to == ann.identity.id && held[i].frame.value("type", std::string()) == "event")
+            eventsNewestFirst.prepend(i);
+    }
+    bus.releaseSends(eventsNewestFirst);
+    table.settle();
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+
+    const auto seatOfHost = [&](const Device &device) {
+        return device.state().participantById(host.playerId())->seat;
+    };
+    EXPECT_EQ(seatOfHost(ann), seatOfHost(host));
     EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 

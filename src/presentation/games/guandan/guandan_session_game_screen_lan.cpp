@@ -121,6 +121,10 @@ void GuandanSessionGameScreen::setUpLan()
         maybeAutoPlayTurn();
         rebuild();
     };
+    hooks.seatReclaimed = [this](const QString &playerId) {
+        _robotPlayerIds.remove(playerId);
+        rebuild();
+    };
     hooks.hasRobots = [this] { return _robotsEnabled || !_robotPlayerIds.isEmpty(); };
     hooks.startVoiceRoom = [guardedApp](const GuandanVoiceRoomPlan &plan) {
         if (!guardedApp)
