@@ -212,8 +212,11 @@ TEST(GuandanScenario, FourPeoplePlayARoundToItsSettlementOnHintsAndAutoPlay)
         leaver.waitFor(Json{{"state", guandanScreen}, {"path", "/surface"}, {"differs", "lobby"}},
                        30s),
         "a person who left a table mid-round cannot join it again from the list");
+    // The host keeps the place a device left mid-round and hands it back.
+    SKIP_UNLESS(leaver.waitFor(
+                    Json{{"state", guandanScreen}, {"path", "/localPlayer"}, {"differs", ""}}, 30s),
+                "a person back at a table mid-round is not given their place again");
     const std::string back = leaver.state(guandanScreen).value("localPlayer", "");
-    ASSERT_TRUE(leaver.click(u"guandan-landscape-seat-"_s + QString::fromStdString(seat)));
     SKIP_UNLESS(programs[0].waitFor(guandanStateIs("/seats/" + seat, back), 30s),
                 "a person back at a table mid-round cannot take their place again");
     SKIP_UNLESS(leaver.waitFor(Json{{"state", guandanScreen}, {"path", "/hand"}, {"differs", 0}}),
