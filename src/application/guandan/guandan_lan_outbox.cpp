@@ -67,15 +67,6 @@ int GuandanLanOutbox::waiting() const
     return count;
 }
 
-void GuandanLanOutbox::clear()
-{
-    _waitingLobby.clear();
-    for (auto it = _queues.begin(); it != _queues.end();) {
-        it->frames.clear();
-        it = it->sending ? std::next(it) : _queues.erase(it);
-    }
-}
-
 bool GuandanLanOutbox::start(const QString &deviceId)
 {
     const auto found = _queues.find(deviceId);

@@ -40,8 +40,6 @@ public:
     // Frames not yet sent, and requests under way.
     int waiting() const;
     int inFlight() const { return _inFlight; }
-    // Forgets what waits (the table was left or closed).
-    void clear();
 
 private:
     struct Queue
