@@ -7,6 +7,7 @@
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "infrastructure/gamehub/bundled_game_catalog.h"
 #include "presentation/gamehub/game_home_screen.h"
+#include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "support/await.h"
 
 #include <QAbstractButton>
@@ -195,6 +196,26 @@ TEST_F(HomeFixture, GuandanPresentationsKeepTheirSessionAndGeometry)
     home->openGame(LanGame::guandan);
     EXPECT_EQ(home->guandanWindow().mode, VantrelHome::GuandanMode::fullscreen);
     EXPECT_EQ(home->guandanWindow().floatingOffset, std::nullopt);
+}
+
+TEST_F(HomeFixture, AGuandanInvitationSentFromHereOpensTheInvitedRoomAsItsHost)
+{
+    registerGuandanGameScreen();
+    make();
+    const auto guandanScreen = [this] {
+        GameWindow *window = home->gameWindow(LanGame::guandan);
+        return window ? qobject_cast<GuandanSessionGameScreen *>(window->screen()) : nullptr;
+    };
+    VantrelHome::OpenOptions invited;
+    invited.hostRoom = GameRoomLaunch{u"guandan-invited-room"_s, u"this-device"_s, {}};
+    invited.hostRoomTitle = u"Friday · 掼蛋"_s;
+    home->openGame(LanGame::guandan, invited);
+    settle();
+    ASSERT_TRUE(guandanScreen());
+    const auto &table = guandanScreen()->controller().state();
+    EXPECT_EQ(table.roomId, u"guandan-invited-room"_s);
+    EXPECT_EQ(table.title, u"Friday · 掼蛋"_s);
+    EXPECT_TRUE(home->gameState(LanGame::guandan).roomActive);
 }
 
 TEST_F(HomeFixture, ExitsReturnToTheHubOnlyWhenJoinedFromIt)

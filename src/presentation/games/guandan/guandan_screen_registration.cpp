@@ -24,7 +24,16 @@ void registerGuandanGameScreen()
         services.makeSounds = [](GuandanSoundMuteMode mode) {
             return std::make_shared<AssetGuandanSoundEffects>(QLocale().bcp47Name(), mode);
         };
-        return new GuandanSessionGameScreen(std::move(inputs), std::move(services), parent);
+        auto *screen = new GuandanSessionGameScreen(std::move(inputs), std::move(services), parent);
+        // A group invitation sent from here: this device hosts the room the
+        // members were invited to, under the invitation's title.
+        if (context.hostRoom) {
+            std::optional<QString> title;
+            if (!context.hostRoomTitle.isEmpty())
+                title = context.hostRoomTitle;
+            screen->createLocalRoom(title, std::nullopt, std::nullopt, context.hostRoom->roomId);
+        }
+        return screen;
     });
 }
 
