@@ -5,6 +5,7 @@
 #include "application/miniapps/mini_app_runtime_controller.h"
 #include "platform/file_system.h"
 #include "platform/json.h"
+#include "presentation/miniapps/mini_app_embedded_runtime_view.h"
 #include "presentation/miniapps/mini_app_runtime_screen.h"
 
 #include <QApplication>
@@ -152,6 +153,7 @@ int main(int argc, char **argv)
 
 #ifdef VANTREL_HAS_WEB_VIEW
     // Opening the app in the window until its page's first bridge call.
+    MiniAppEmbeddedRuntimeView::setLibraryFile(QStringLiteral(VANTREL_WEB_VIEW_LIBRARY));
     QWidget window;
     window.resize(480, 640);
     QElapsedTimer open;

@@ -1,6 +1,6 @@
 # Installs the build into a temporary folder and checks what a desktop gets:
-# the program with data/app.so and the game assets (data/assets.rcc) beside
-# it, the `vantrel` command, the menu entry with its icon, and that the
+# the program with data/app.so, the game assets (data/assets.rcc) and, where
+# the build has it, the mini-app web view (data/webview.so) beside it, the `vantrel` command, the menu entry with its icon, and that the
 # installed command starts and reads its arguments.
 # Run with -DBUILD_DIR=... -DWORK_DIR=...
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -11,8 +11,12 @@ if(NOT result EQUAL 0)
 endif()
 
 set(prefix ${WORK_DIR}/usr)
-foreach(path lib/vantrel/vantrel lib/vantrel/data/app.so lib/vantrel/data/assets.rcc bin/vantrel
-        share/applications/vantrel.desktop share/icons/hicolor/scalable/apps/vantrel.svg)
+set(expected lib/vantrel/vantrel lib/vantrel/data/app.so lib/vantrel/data/assets.rcc bin/vantrel
+             share/applications/vantrel.desktop share/icons/hicolor/scalable/apps/vantrel.svg)
+if(EXISTS ${BUILD_DIR}/data/webview.so)
+  list(APPEND expected lib/vantrel/data/webview.so)
+endif()
+foreach(path ${expected})
   if(NOT EXISTS ${prefix}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()

@@ -7,13 +7,12 @@
 
 #ifdef VANTREL_HAS_WEB_VIEW
 
+#include "presentation/miniapps/mini_app_embedded_runtime_view.h"
 #include "presentation/miniapps/mini_app_runtime_screen.h"
 
 #include "support/await.h"
 
 #include <QString>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QWidget>
 #include <optional>
 #include <unistd.h>
@@ -21,11 +20,23 @@
 namespace vantrel::test {
 
 // Chromium's sandbox refuses to run as root; tests run as root in CI
-// containers. The program itself never turns it off.
+// containers. The program itself never turns it off. Test programs are not
+// beside the build's data/ folder, so they name its web view library.
 inline void allowWebEngineHere()
 {
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    MiniAppEmbeddedRuntimeView::setLibraryFile(QStringLiteral(VANTREL_WEB_VIEW_LIBRARY));
+}
+
+// The page of a runtime screen (or of a window holding one), if it shows one.
+inline MiniAppEmbeddedRuntimeView *pageOf(QWidget &screen)
+{
+    for (QWidget *child : screen.findChildren<QWidget *>()) {
+        if (auto *view = dynamic_cast<MiniAppEmbeddedRuntimeView *>(child))
+            return view;
+    }
+    return nullptr;
 }
 
 // The screen with its web view, shown in `window`.
@@ -65,12 +76,12 @@ inline void storeNote(MiniAppRuntimeScreen &screen, const char *key, const char 
 // The page's visible text.
 inline QString visibleText(QWidget &screen)
 {
-    auto *view = screen.findChild<QWebEngineView *>();
+    auto *view = pageOf(screen);
     if (!view)
         return {};
     std::optional<QString> text;
-    view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                                [&](const QVariant &value) { text = value.toString(); });
+    view->runScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                    [&](const QVariant &value) { text = value.toString(); });
     waitUntil([&] { return text.has_value(); }, std::chrono::seconds(10));
     return text.value_or(QString());
 }
@@ -79,19 +90,19 @@ inline QString visibleText(QWidget &screen)
 // the page has none.
 inline bool pressButton(QWidget &screen, const QString &label)
 {
-    auto *view = screen.findChild<QWebEngineView *>();
+    auto *view = pageOf(screen);
     if (!view)
         return false;
     std::optional<bool> pressed;
-    view->page()->runJavaScript(QStringLiteral(R"JS((function (label) {
+    view->runScript(QStringLiteral(R"JS((function (label) {
   var button = Array.prototype.find.call(document.querySelectorAll('button'),
     function (b) { return b.textContent === label; });
   if (!button) return false;
   button.click();
   return true;
 })(%1))JS")
-                                    .arg(QString::fromUtf8(compactJson(Json(label)))),
-                                [&](const QVariant &value) { pressed = value.toBool(); });
+                        .arg(QString::fromUtf8(compactJson(Json(label)))),
+                    [&](const QVariant &value) { pressed = value.toBool(); });
     waitUntil([&] { return pressed.has_value(); }, std::chrono::seconds(10));
     return pressed.value_or(false);
 }

@@ -162,7 +162,7 @@ MiniAppRuntimeScreen::ViewBuilder MiniAppRuntimeScreen::defaultViewBuilder()
     return [](const QUrl &launchUri, std::shared_ptr<MiniAppRuntimeController> controller,
               std::function<void()> onPageGone, QWidget *parent) -> QWidget * {
         std::weak_ptr<MiniAppRuntimeController> weak = controller;
-        return new MiniAppEmbeddedRuntimeView(
+        return MiniAppEmbeddedRuntimeView::create(
             launchUri, [weak](QString text) { return answerFromController(weak, std::move(text)); },
             std::move(onPageGone), parent);
     };

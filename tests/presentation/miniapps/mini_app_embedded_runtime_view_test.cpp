@@ -11,7 +11,6 @@
 #include "support/temp_folder.h"
 
 #include <QTemporaryDir>
-#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -66,9 +65,9 @@ TEST(EmbeddedRuntimeView, SampleAppCallsTheBridgeThroughTheChannelAndStaysConfin
     EXPECT_EQ(stored("window"), u"none"_s);
     EXPECT_EQ(stored("clipboard"), u"refused"_s);
     // The navigation away was refused: the page is still the app's.
-    const auto *view = screen->findChild<QWebEngineView *>();
+    const auto *view = pageOf(*screen);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->url(), *screen->runtimeState().launchUri);
+    EXPECT_EQ(view->pageUrl(), *screen->runtimeState().launchUri);
     ASSERT_TRUE(waitUntil([&] { return !stored("location").isEmpty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(stored("location"), u"denied"_s);
     delete screen;
