@@ -10,8 +10,10 @@
 // many small files go one after another through FileSender (and two at a
 // time), with files/s per thousand and the receiver's record writes per file.
 //
-//   transfer_throughput [--size-mib N] [--small-files N] [--small-kb N]
-//                       (defaults 1024, 10000, 100; --small-files 0 skips)
+//   transfer_throughput [--size-mib N] [--small-files N] [--small-kb N] [--dir D]
+//                       (defaults 1024, 10000, 100; --small-files 0 skips; the
+//                       files go to a new folder in D, the temporary folder by
+//                       default: /dev/shm for a tmpfs)
 //
 // The same program runs the two sides as child processes (--role).
 #include "domain/core/device_identity.h"
@@ -20,6 +22,7 @@
 #include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/transfer/file_sender.h"
 #include "infrastructure/peer/transfer/transfer_receiver.h"
+#include "platform/aes_gcm_in_place.h"
 #include "platform/crypto.h"
 #include "platform/json.h"
 #include "platform/secure_random.h"
@@ -32,6 +35,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <arpa/inet.h>
@@ -349,6 +353,9 @@ void printSides(const char *label, double mbps, double seconds, const Json &sent
     std::fflush(stdout);
 }
 
+// The raw baseline's MB/s: what loopback and this folder's file system allow.
+double rawMBps = 0;
+
 int rawBaseline(const QString &file, const QString &folder, qint64 bytes)
 {
     QElapsedTimer timer;
@@ -367,7 +374,8 @@ int rawBaseline(const QString &file, const QString &folder, qint64 bytes)
     const Json received = readJsonLine(receiver.process, 600000);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     receiver.process.waitForFinished(30000);
-    printSides("raw", double(bytes) / 1e6 / seconds, seconds, sent, received, QString());
+    rawMBps = double(bytes) / 1e6 / seconds;
+    printSides("raw", rawMBps, seconds, sent, received, QString());
     QFile::remove(folder + u"/raw.bin"_qs);
     return sender.process.exitCode();
 }
@@ -427,7 +435,12 @@ int orchestrate(const QStringList &args)
     const int smallCount =
         argument(args, QStringLiteral("--small-files"), QStringLiteral("10000")).toInt();
     const int smallKb = argument(args, QStringLiteral("--small-kb"), QStringLiteral("100")).toInt();
-    QTemporaryDir dir;
+    const QString parent = argument(args, QStringLiteral("--dir"));
+    QTemporaryDir dir = parent.isEmpty()
+                            ? QTemporaryDir()
+                            : QTemporaryDir(parent + QStringLiteral("/transfer-bench-XXXXXX"));
+    if (!dir.isValid())
+        return 1;
     const QString file = dir.filePath(QStringLiteral("payload.bin"));
     const qint64 bytes = sizeMiB * 1024 * 1024;
     if (sizeMiB > 0) {
@@ -438,17 +451,24 @@ int orchestrate(const QStringList &args)
         for (qint64 i = 0; i < sizeMiB; ++i)
             out.write(block);
     }
-    const QByteArray buffer = secureRandomBytes(16 * 1024 * 1024);
+    QByteArray buffer = secureRandomBytes(16 * 1024 * 1024);
     const QByteArray key = secureRandomBytes(32);
     const QByteArray nonce = secureRandomBytes(12);
     const double sha = measureMBps([](const QByteArray &b) { crypto::sha256(b); }, buffer);
-    const double aes =
+    // Sealed where it lies, as the sender does: a fresh 16 MiB array per call
+    // would time the kernel mapping and zeroing pages, not the cipher.
+    const double aes = measureMBps(
+        [&](const QByteArray &) { crypto::aesGcmSealInPlace(key, nonce, buffer); }, buffer);
+    const double aesFresh =
         measureMBps([&](const QByteArray &b) { crypto::aesGcmSeal(key, nonce, b); }, buffer);
     const double bound = 1.0 / (2.0 / sha + 1.0 / aes);
     const double fastBound = sha / 2.0;
-    std::printf("%d cores; file %lld MiB; single core: SHA-256 %.0f MB/s, AES-256-GCM %.0f MB/s; "
-                "B %.0f MB/s, B_fast %.0f MB/s\n",
-                QThread::idealThreadCount(), sizeMiB, sha, aes, bound, fastBound);
+    std::printf("%d cores; file %lld MiB in %s (%s); single core: SHA-256 %.0f MB/s, "
+                "AES-256-GCM %.0f MB/s (%.0f into a new array per call); B %.0f MB/s, B_fast "
+                "%.0f MB/s\n",
+                QThread::idealThreadCount(), sizeMiB, qPrintable(dir.path()),
+                QStorageInfo(dir.path()).fileSystemType().constData(), sha, aes, aesFresh, bound,
+                fastBound);
     std::fflush(stdout);
     if (sizeMiB > 0) {
         if (const int failed = rawBaseline(file, dir.path(), bytes))
@@ -469,9 +489,10 @@ int orchestrate(const QStringList &args)
             const double mbps = double(bytes) / 1e6 / seconds;
             const double ratio = mbps / (mode == u"secure" ? bound : fastBound);
             printSides(qPrintable(mode), mbps, seconds, sent, received,
-                       QStringLiteral("  (%1 %2)")
+                       QStringLiteral("  (%1 %2, %3 raw)")
                            .arg(ratio, 0, 'f', 2)
-                           .arg(mode == u"secure" ? u"B"_qs : u"B_fast"_qs));
+                           .arg(mode == u"secure" ? u"B"_qs : u"B_fast"_qs)
+                           .arg(mbps / rawMBps, 0, 'f', 2));
             if (sender.process.exitCode() != 0)
                 return sender.process.exitCode();
             QDir(dir.filePath(QStringLiteral("received-") + mode)).removeRecursively();

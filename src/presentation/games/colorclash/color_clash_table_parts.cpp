@@ -7,10 +7,12 @@
 #include "presentation/kit/elided_label.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
+#include "presentation/kit/widget_paint_cache.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -33,6 +35,8 @@ QLabel *plainLabel(QWidget *parent, const QString &objectName = {})
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    // Most of them hold emoji, costly to lay out at every repaint of the table.
+    WidgetPaintCache::install(label);
     if (!objectName.isEmpty())
         label->setObjectName(objectName);
     return label;
@@ -46,6 +50,14 @@ QString colorCss(const QColor &color)
 void setLabelColor(QLabel *label, const QColor &color, int pixelSize, QFont::Weight weight)
 {
     styleColorClashLabel(label, color, pixelSize, weight);
+}
+
+// A new style sheet, even an equal one, polishes the widget and its children
+// again and lays them out anew: only a changed one is set.
+void setStyleSheetIfChanged(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 QString tooltipText(const QString &text)
@@ -88,17 +100,36 @@ void styleColorClashLabel(QLabel *label, const QColor &color, int pixelSize, QFo
 
 // ---- Felt ------------------------------------------------------------------
 
-void ColorClashFeltPanel::paintEvent(QPaintEvent *)
+void ColorClashFeltPanel::paintEvent(QPaintEvent *event)
 {
     const qreal dpr = devicePixelRatioF();
     if (_felt.isNull() || _felt.size() != (QSizeF(size()) * dpr).toSize())
         _felt = colorclash_art::tableCover(size(), dpr);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Only the rounded corners need the clip path: clipping the whole felt to
+    // a path turns every repaint of the table into a masked blend.
+    constexpr int radius = 18;
+    const QRect all = rect();
+    const QRect dirty = event->rect();
+    const auto copy = [&](const QRect &part) {
+        const QRect r = part.intersected(dirty);
+        if (!r.isEmpty())
+            painter.drawPixmap(r, _felt,
+                               QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    };
+    copy(all.adjusted(0, radius, 0, -radius));
+    copy(all.adjusted(radius, 0, -radius, 0));
+    const QRect corners[] = {
+        QRect(all.topLeft(), QSize(radius, radius)),
+        QRect(all.right() - radius + 1, all.top(), radius, radius),
+        QRect(all.left(), all.bottom() - radius + 1, radius, radius),
+        QRect(all.right() - radius + 1, all.bottom() - radius + 1, radius, radius)};
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 18, 18);
+    clip.addRoundedRect(QRectF(all), radius, radius);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(clip);
-    painter.drawPixmap(0, 0, _felt);
+    for (const QRect &corner : corners)
+        copy(corner);
 }
 
 // ---- Player badge ---------------------------------------------------------
@@ -111,6 +142,7 @@ ColorClashPlayerBadge::ColorClashPlayerBadge(const QString &playerId, QWidget *p
     _icon = plainLabel(this, u"color-clash-player-icon-"_s + playerId);
     _name = new ElidedLabel(this);
     _name->setObjectName(u"color-clash-player-name-"_s + playerId);
+    WidgetPaintCache::install(_name);
     _count = plainLabel(this);
     _warning = plainLabel(this, u"color-clash-last-card-warning-"_s + playerId);
     _warning->setText(u"⚠️"_s);
@@ -225,7 +257,27 @@ void ColorClashPlayerBadge::resizeEvent(QResizeEvent *event)
 
 void ColorClashPlayerBadge::paintEvent(QPaintEvent *)
 {
+    // Antialiased rounded boxes are costly to fill and stroke at every
+    // repaint of the table: the box is painted once per look.
+    const qreal dpr = devicePixelRatioF();
+    const QString key =
+        u"%1x%2@%3|%4|%5"_s.arg(width()).arg(height()).arg(dpr).arg(_highlight).arg(_share);
+    if (key != _boxKey) {
+        QPixmap box((QSizeF(size()) * dpr).toSize());
+        box.setDevicePixelRatio(dpr);
+        box.fill(Qt::transparent);
+        QPainter painter(&box);
+        paintBox(painter);
+        painter.end();
+        _box = box;
+        _boxKey = key;
+    }
     QPainter painter(this);
+    painter.drawPixmap(0, 0, _box);
+}
+
+void ColorClashPlayerBadge::paintBox(QPainter &painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QColor fill(255, 255, 255, 18);
@@ -362,9 +414,12 @@ void ColorClashStatusRail::apply(const ColorClashTableModel &model)
     const ColorClashSessionState &state = model.state;
     const ColorClashStrings &strings = model.strings;
     const bool reversed = state.direction < 1;
-    _direction->setPixmap(
-        makeIcon(reversed ? IconKind::rotateLeft : IconKind::rotateRight, Qt::white, 22)
-            .pixmap(22, 22));
+    if (reversed != _reversed) {
+        _reversed = reversed;
+        _direction->setPixmap(
+            makeIcon(reversed ? IconKind::rotateLeft : IconKind::rotateRight, Qt::white, 22)
+                .pixmap(22, 22));
+    }
     const QString name =
         state.currentPlayer() ? strings.playerName(*state.currentPlayer()) : QString();
     const QString notice = strings.notice(state);
@@ -542,6 +597,7 @@ ColorClashActionBars::ColorClashActionBars(QWidget *parent) : QWidget(parent)
         }
         button->setFixedSize(34, 34);
         button->setCursor(Qt::PointingHandCursor);
+        WidgetPaintCache::install(button);
         button->setStyleSheet(u"QToolButton { background: rgba(255,255,255,20); border: 1px solid"
                               u" rgba(255,255,255,60); border-radius: 17px; font-size: 16px; }"
                               u"QToolButton:focus { border: 2px solid #FFD166; }"_s);
@@ -606,7 +662,8 @@ void ColorClashActionBars::apply(const ColorClashTableModel &model)
     _pickerLabel->setText(strings.choosePrism());
     for (auto it = _swatches.cbegin(); it != _swatches.cend(); ++it) {
         const bool chosen = it.key() == model.selectedPrismColor;
-        it.value()->setStyleSheet(
+        setStyleSheetIfChanged(
+            it.value(),
             u"QToolButton { background: %1; border-radius: 7px; border: %2px solid %3; }"
             u"QToolButton:focus { border-color: #FFD166; }"_s.arg(
                 colorCss(table::cardColor(it.key())), chosen ? u"3"_s : u"1"_s,
@@ -665,8 +722,9 @@ void ColorClashHandHeader::apply(const ColorClashTableModel &model)
     _chip->setText(playable > 0 ? model.strings.playableCardsCount(playable)
                                 : model.strings.noPlayableCards());
     const QString color = playable > 0 ? colorCss(table::amber()) : u"#9AA3AE"_s;
-    _chip->setStyleSheet(u"QLabel { color: %1; border: 1px solid %1; border-radius: 10px;"
-                         u" padding: 1px 8px; font-size: 12px; font-weight: 600; }"_s.arg(color));
+    setStyleSheetIfChanged(_chip,
+                           u"QLabel { color: %1; border: 1px solid %1; border-radius: 10px;"
+                           u" padding: 1px 8px; font-size: 12px; font-weight: 600; }"_s.arg(color));
 }
 
 // ---- Round-over overlay ---------------------------------------------------

@@ -14,8 +14,10 @@
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 class QToolButton;
 class QHBoxLayout;
@@ -88,6 +90,7 @@ protected:
 
 private:
     void placeBubble();
+    void paintBox(QPainter &painter) const;
 
     QString _playerId;
     QLabel *_icon;
@@ -102,6 +105,9 @@ private:
     bool _current = false;
     qreal _highlight = 0;
     QVariantAnimation *_highlightAnimation;
+    // The painted box with its score bar, kept while its look stays the same.
+    QPixmap _box;
+    QString _boxKey;
 };
 
 // One badge per seat, stacked (wide) or side by side (compact).
@@ -135,6 +141,7 @@ public:
     void apply(const ColorClashTableModel &model);
 
 private:
+    std::optional<bool> _reversed;
     QLabel *_direction;
     QLabel *_line;
     QLabel *_directionText;

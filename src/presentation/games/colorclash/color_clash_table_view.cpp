@@ -51,9 +51,17 @@ public:
     {
         if (size != _size)
             prepareGeometryChange();
+        const bool resized = size != _size;
         _size = size;
-        _plain = colorclash_art::cardFace(_card, strings, activeColor, size, dpr, false);
-        _lit = colorclash_art::cardFace(_card, strings, activeColor, size, dpr, true);
+        const QPixmap plain =
+            colorclash_art::cardFace(_card, strings, activeColor, size, dpr, false);
+        const QPixmap lit = colorclash_art::cardFace(_card, strings, activeColor, size, dpr, true);
+        // An unchanged look keeps the item's cached picture: repainting it
+        // for every card at every state costs more than the rest of a frame.
+        const bool changed =
+            resized || plain.cacheKey() != _plain.cacheKey() || lit.cacheKey() != _lit.cacheKey();
+        _plain = plain;
+        _lit = lit;
         if (highlighted != _highlighted) {
             _highlighted = highlighted;
             _fade->stop();
@@ -61,7 +69,8 @@ public:
             _fade->setEndValue(highlighted ? 1.0 : 0.0);
             _fade->start();
         }
-        update();
+        if (changed)
+            update();
     }
     void setClickable(bool clickable)
     {
@@ -123,10 +132,13 @@ public:
     }
     void setLook(const QString &caption, QSizeF size, qreal dpr)
     {
+        const QPixmap back = colorclash_art::cardBack(size, dpr);
+        if (caption == _caption && size == _size && back.cacheKey() == _back.cacheKey())
+            return;
         prepareGeometryChange();
         _caption = caption;
         _size = size;
-        _back = colorclash_art::cardBack(size, dpr);
+        _back = back;
         update();
     }
     QRectF boundingRect() const override
@@ -165,6 +177,8 @@ public:
     }
     void setLook(const QColor &color, const QString &label, const QString &name, qreal scale)
     {
+        if (color == _color && label == _label && name == _name && scale == _scale)
+            return;
         prepareGeometryChange();
         _color = color;
         _label = label;
