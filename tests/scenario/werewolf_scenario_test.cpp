@@ -3,7 +3,9 @@
 // their Game Center and join from the table's card; the host seats them and
 // moderates with the game's own fill-in for the seats nobody holds. The
 // joined seats cast their own votes by clicking; the round plays to its
-// winner, which every table shows, and the host deals a new game.
+// winner, which every table shows, and the host deals a new game. A seat
+// leaves, then the host: the other seat is told the table closed, and the
+// table leaves every Game Center.
 #include "support/program_peers.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ QStringList werewolfShownNames(ProgramPeer &person, const QString &prefix)
 
 } // namespace
 
-TEST(WerewolfScenario, ThreePeopleHostJoinFromTheGameCenterAndPlayARoundToItsWinner)
+TEST(WerewolfScenario, ThreePeopleJoinFromTheGameCenterPlayToAWinnerAndLeave)
 {
     ProgramPeers programs(3, scenarioPrograms());
     if (!programs.isReady())
@@ -130,5 +132,36 @@ TEST(WerewolfScenario, ThreePeopleHostJoinFromTheGameCenterAndPlayARoundToItsWin
     for (ProgramPeer *seat : seats) {
         EXPECT_TRUE(seat->waitFor(werewolfStateIs("/phase", "night"), 30s));
         EXPECT_TRUE(seat->waitFor(werewolfStateIs("/round", 1)));
+    }
+
+    // A seat leaves the table: the host no longer counts it.
+    ASSERT_TRUE(seats[1]->click(u"werewolf-exit-button"_s));
+    ASSERT_TRUE(seats[1]->waitFor(Json{{"name", werewolfScreen}, {"gone", true}}));
+    ASSERT_TRUE(host.waitFor(werewolfStateIs("/lanSeats", 1), 30s));
+
+    // The host leaves: the seat still there is told the table closed, and
+    // once it leaves too no Game Center lists the table.
+    ASSERT_TRUE(host.click(u"werewolf-exit-button"_s));
+    ASSERT_TRUE(host.waitFor(Json{{"name", werewolfScreen}, {"gone", true}}));
+    EXPECT_TRUE(seats[0]->waitFor(Json{{"state", werewolfScreen},
+                                       {"path", "/status"},
+                                       {"contains", "Host closed this table"}},
+                                  30s));
+    ASSERT_TRUE(seats[0]->click(u"werewolf-exit-button"_s));
+    for (ProgramPeer *person : {&host, seats[0], seats[1]}) {
+        // A table joined from the Game Center leaves back to it.
+        if (!person->read(u"game-home-screen"_s).value("found", false)) {
+            ASSERT_TRUE(person->clickHotspot(u"workspaceRail"_s, u"Game Center"_s))
+                << "program " << person->index();
+        }
+        ASSERT_TRUE(person->waitShown(u"game-home-screen"_s));
+        // The seat that left first was back in the Game Center before the
+        // table closed and was not told: the hub's refresh asks again.
+        if (person == seats[1]) {
+            ASSERT_TRUE(person->click(u"game-home-refresh"_s));
+        }
+        EXPECT_TRUE(person->waitFor(
+            Json{{"name", QString(u"game-join-room-"_s + room)}, {"gone", true}}, 30s))
+            << "program " << person->index();
     }
 }
