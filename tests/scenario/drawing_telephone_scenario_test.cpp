@@ -5,7 +5,8 @@
 // the sketch pad, and types a guess, pressing Submit each time; every device
 // reveals the same chains with every step handed in, the drawings holding
 // the strokes that were dragged. A joined person asks for another round and
-// it is dealt to all three.
+// it is dealt to all three. Then a joined person leaves and the host closes
+// the room, which leaves every Game Center.
 #include "support/program_peers.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ const QList<QPointF> sketchZigzag = {{0.2, 0.3}, {0.4, 0.7}, {0.6, 0.3}, {0.8, 0
 
 } // namespace
 
-TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealAndPlayAgain)
+TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealPlayAgainAndLeave)
 {
     ProgramPeers programs(3, scenarioPrograms());
     if (!programs.isReady())
@@ -113,4 +114,20 @@ TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealAndPlayAgain)
         EXPECT_TRUE(person->waitFor(sketchStateIs("/phase", "prompting")));
     }
     EXPECT_TRUE(host.waitFor(sketchStateIs("/round", 1)));
+
+    // A joined person leaves mid-round, then the host closes the room: the
+    // one still there is no longer in it, and no Game Center lists it.
+    ASSERT_TRUE(people[2]->click(u"drawing-telephone-close-button"_s));
+    ASSERT_TRUE(people[2]->waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
+    ASSERT_TRUE(host.click(u"drawing-telephone-close-button"_s));
+    ASSERT_TRUE(host.waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
+    EXPECT_TRUE(people[1]->waitFor(sketchStateIs("/joined", false), 30s));
+    ASSERT_TRUE(people[1]->click(u"drawing-telephone-close-button"_s));
+    for (ProgramPeer *person : people) {
+        ASSERT_TRUE(person->clickHotspot(u"workspaceRail"_s, u"Game Center"_s))
+            << "program " << person->index();
+        EXPECT_TRUE(person->waitFor(
+            Json{{"name", QString(u"game-join-room-"_s + room)}, {"gone", true}}, 30s))
+            << "program " << person->index();
+    }
 }
