@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -93,6 +94,26 @@ protected:
 
     QWidget window;
     WidgetDriver driver;
+};
+
+// A pad that keeps where the pen went down, every move with the button held,
+// and where it came up.
+class DragPad : public QWidget
+{
+public:
+    explicit DragPad(QWidget *parent) : QWidget(parent) { setObjectName(u"pad"_s); }
+    std::optional<QPoint> pressed;
+    QList<QPoint> moved;
+    std::optional<QPoint> released;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { pressed = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (event->buttons() & Qt::LeftButton)
+            moved.append(event->position().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override { released = event->position().toPoint(); }
 };
 
 } // namespace
@@ -268,6 +289,33 @@ TEST_F(WidgetDriverTest, TypesReadsAndWaitsOnWhatAViewShows)
     EXPECT_EQ(driver.summary(u"screen"_s),
               (Json{{"hand", 3}, {"phase", "playing"}, {"seats", Json::array({"p-1", "p-2"})}}));
     EXPECT_THROW(driver.summary(u"title"_s), DriverError);
+}
+
+TEST_F(WidgetDriverTest, DragsWithTheButtonHeldFromTheFirstPointToTheLast)
+{
+    auto *pad = new DragPad(&window);
+    pad->setGeometry(20, 20, 200, 100);
+    auto *lid = new QPushButton(u"Lid"_s, &window);
+    lid->setObjectName(u"lid"_s);
+    lid->setGeometry(20, 200, 200, 100);
+    auto *covered = new DragPad(&window);
+    covered->setObjectName(u"covered-pad"_s);
+    covered->setGeometry(20, 200, 200, 100);
+    lid->raise();
+    show();
+
+    driver.drag(named("pad"), {{0.1, 0.2}, {0.5, 0.8}, {0.9, 0.2}});
+    EXPECT_EQ(pad->pressed, QPoint(20, 20));
+    ASSERT_FALSE(pad->moved.isEmpty());
+    EXPECT_EQ(pad->moved.last(), QPoint(180, 20));
+    EXPECT_TRUE(pad->moved.contains(QPoint(100, 80)));
+    EXPECT_EQ(pad->released, QPoint(180, 20));
+
+    // A pen put down on what covers the pad draws nothing on it.
+    EXPECT_THROW(driver.drag(named("covered-pad"), {{0.5, 0.5}, {0.6, 0.6}}), DriverError);
+    EXPECT_FALSE(covered->pressed);
+    EXPECT_THROW(driver.drag(named("pad"), {{0.5, 0.5}}), DriverError);
+    EXPECT_THROW(driver.drag(named("missing"), {{0.1, 0.1}, {0.2, 0.2}}), DriverError);
 }
 
 #include "widget_driver_test.moc"

@@ -118,6 +118,16 @@ Json ProgramPeer::command(Json command, std::chrono::milliseconds timeout)
                 std::chrono::seconds(30));
 }
 
+::testing::AssertionResult ProgramPeer::drag(const QString &name, const QList<QPointF> &points)
+{
+    if (auto found = waitFor(Json{{"name", name}, {"visible", true}, {"enabled", true}}); !found)
+        return found;
+    Json path = Json::array();
+    for (const QPointF &point : points)
+        path.push_back(Json::array({point.x(), point.y()}));
+    return step(Json{{"cmd", "drag"}, {"name", name}, {"points", path}}, std::chrono::seconds(30));
+}
+
 ::testing::AssertionResult ProgramPeer::waitFor(Json condition, std::chrono::milliseconds timeout)
 {
     // A whole program runs several times slower under the sanitizers.

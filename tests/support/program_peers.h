@@ -13,6 +13,8 @@
 #include "platform/json.h"
 #include "support/netns_harness.h"
 
+#include <QList>
+#include <QPointF>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,6 +61,9 @@ public:
     ::testing::AssertionResult click(const QString &name);
     ::testing::AssertionResult clickHotspot(const QString &name, const QString &tooltip);
     ::testing::AssertionResult type(const QString &name, const QString &text, bool clear = false);
+    // A drag with the left button held through points given as fractions
+    // of the widget ({0.5, 0.5} its centre), once it shows, enabled.
+    ::testing::AssertionResult drag(const QString &name, const QList<QPointF> &points);
     // Waits in the program for a condition (program_peer's "wait"). Bounds
     // here and below grow by the sanitizer build's slowdown.
     ::testing::AssertionResult

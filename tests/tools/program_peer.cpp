@@ -18,6 +18,8 @@
 //   {"cmd":"click","name":N[,"hotspot":TOOLTIP]}   presses N where it shows
 //   {"cmd":"type","name":N,"text":T[,"clear":true]} clicks the field, types
 //   {"cmd":"key","key":"Return"[,"name":N]}
+//   {"cmd":"drag","name":N,"points":[[X,Y],...]}  a drag with the left button
+//                                                   through fractions of N
 //   {"cmd":"wait",CONDITION[,"timeoutMs":MS]}      answers once it holds
 //   {"cmd":"read","name":N}    {"cmd":"list"[,"prefix":P]}
 //   {"cmd":"shot","path":FILE[,"name":N]}          PNG of the window or N
@@ -170,6 +172,17 @@ private:
             } else if (name == u"type") {
                 _driver.type(command, readString(command, "text"),
                              readOptionalBool(command, "clear").value_or(false));
+            } else if (name == u"drag") {
+                QList<QPointF> points;
+                if (const Json *given = readOptionalArray(command, "points")) {
+                    for (const Json &point : *given) {
+                        if (!point.is_array() || point.size() != 2 || !point[0].is_number() ||
+                            !point[1].is_number())
+                            throw test::DriverError(u"A point is [x, y]."_s);
+                        points.append(QPointF(point[0].get<double>(), point[1].get<double>()));
+                    }
+                }
+                _driver.drag(command, points);
             } else if (name == u"key") {
                 _driver.key(command, readString(command, "key"));
             } else if (name == u"wait") {

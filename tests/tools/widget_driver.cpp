@@ -273,6 +273,51 @@ void WidgetDriver::type(const Json &selector, const QString &text, bool clear)
     QTest::keyClicks(receiver, text);
 }
 
+void WidgetDriver::drag(const Json &selector, const QList<QPointF> &points)
+{
+    const QString name = selectorName(selector);
+    if (points.size() < 2)
+        throw DriverError(u"A drag needs two points at least."_s);
+    const std::optional<Target> target = find(selector);
+    if (!target || target->item || target->hotspot)
+        throw DriverError(u"No widget named \"%1\" is shown."_s.arg(name));
+    QWidget *widget = target->widget;
+    if (!widget->isEnabled())
+        throw DriverError(u"\"%1\" is disabled."_s.arg(name));
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent))
+            area->ensureWidgetVisible(widget, 0, 0);
+    }
+    QWidget *window = widget->window();
+    QWindow *handle = window->windowHandle();
+    if (!handle)
+        throw DriverError(u"The window is not shown."_s);
+    const QRect rect = widget->rect();
+    const auto at = [&](const QPointF &fraction) {
+        const QPoint inside(qBound(0, int(rect.width() * fraction.x()), rect.width() - 1),
+                            qBound(0, int(rect.height() * fraction.y()), rect.height() - 1));
+        return widget->mapTo(window, inside);
+    };
+    const QPoint start = at(points.first());
+    if (!isSelfOrInside(widget, window->childAt(start)))
+        throw DriverError(
+            u"\"%1\" is covered by %2."_s.arg(name, describe(window->childAt(start))));
+    QTest::mouseMove(handle, start);
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
+    // Small steps between the points, as a hand moves the mouse.
+    QPoint last = start;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QPoint next = at(points.at(i));
+        constexpr int steps = 8;
+        for (int step = 1; step <= steps; ++step) {
+            const QPoint point = last + (next - last) * step / steps;
+            QTest::mouseMove(handle, point);
+        }
+        last = next;
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, last);
+}
+
 void WidgetDriver::key(const Json &selector, const QString &key)
 {
     QWidget *receiver = QApplication::focusWidget();

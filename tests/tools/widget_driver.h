@@ -14,6 +14,8 @@
 #include "platform/json.h"
 
 #include <QImage>
+#include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -52,6 +54,11 @@ public:
     // Clicks the field (giving it the focus) and types the text; "clear"
     // first removes what it holds.
     void type(const Json &selector, const QString &text, bool clear);
+    // Presses the left button at the first point, moves through the others
+    // with it held and lets go at the last, as a person drags the mouse.
+    // Points are fractions of the widget's width and height ([0.5, 0.5] is
+    // its centre); the first must show.
+    void drag(const Json &selector, const QList<QPointF> &points);
     // A key such as "Return", "Escape" or "Ctrl+A" to the named widget, or to
     // the widget with the focus when no name is given.
     void key(const Json &selector, const QString &key);

@@ -43,7 +43,8 @@ public:
 
     DrawingTelephoneSession &session() { return *_session; }
     // What the screen shows, in a few fields, for scenario tests: how it
-    // runs, the players, the round's phase and the local turn's kind.
+    // runs, the players, the round's phase and the local turn's kind, the
+    // strokes on the sheet, and at the reveal what every chain holds.
     Q_INVOKABLE QJsonObject scenarioSummary() const;
     SketchBoard &board() { return _board; }
     QPlainTextEdit *promptField() const { return _prompt; }

@@ -39,7 +39,9 @@ public:
     void setWindowExitAtTopLeft(bool on);
     // What the screen shows, in a few fields, for scenario tests: its view,
     // whether it sits at another device's table, the players that joined,
-    // whether the host's table runs, the rooms listed and the status line.
+    // whether the host's table runs, the rooms listed and the status line;
+    // at a table, the figures it draws (stacks, bets, pot), the hand, street
+    // and turn, and the result shown.
     Q_INVOKABLE QJsonObject scenarioSummary() const;
     // The update a change asked for, done now (tests, screenshots).
     void rebuildNow();

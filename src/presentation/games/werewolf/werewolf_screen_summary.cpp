@@ -19,6 +19,14 @@ QJsonObject WerewolfGameScreen::scenarioSummary() const
     summary[u"nearbyRooms"_s] = int(state.nearbyRooms().size());
     if (state.lanStatus())
         summary[u"status"_s] = *state.lanStatus();
+    if (const auto *host = state.hostBinding()) {
+        summary[u"room"_s] = host->roomId();
+        summary[u"lanSeats"_s] = int(host->playerIdsByDeviceId().entries().size());
+    } else if (const auto room = state.activeJoinRoom()) {
+        summary[u"room"_s] = room->room.id;
+    }
+    if (const auto chosen = state.chosenAction())
+        summary[u"chosen"_s] = chosen->taken ? u"taken"_s : u"sent"_s;
     std::optional<WerewolfTableSnapshot> table = state.shownSnapshot();
     if (!table && state.session())
         table = WerewolfTableSnapshot::fromState(state.session()->state(), std::nullopt);
@@ -27,8 +35,13 @@ QJsonObject WerewolfGameScreen::scenarioSummary() const
     summary[u"phase"_s] = toName(table->phase);
     summary[u"round"_s] = table->roundNumber;
     summary[u"alive"_s] = table->alivePlayerCount;
-    if (table->viewerPlayerId)
+    if (table->viewerPlayerId) {
         summary[u"localPlayer"_s] = *table->viewerPlayerId;
+        for (const auto &player : table->players) {
+            if (player.id == *table->viewerPlayerId)
+                summary[u"localAlive"_s] = player.alive;
+        }
+    }
     if (table->viewerRole)
         summary[u"role"_s] = toName(*table->viewerRole);
     if (table->winner)

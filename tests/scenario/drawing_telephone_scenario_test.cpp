@@ -1,0 +1,133 @@
+// Three people on one LAN, each with the whole program: one opens Drawing
+// Telephone from the Game Center and opens a LAN room, the others find it in
+// their Game Center and join from its card, and the host starts the round.
+// Each writes a prompt, draws the clue they are handed with a mouse drag on
+// the sketch pad, and types a guess, pressing Submit each time; every device
+// reveals the same chains with every step handed in, the drawings holding
+// the strokes that were dragged. A joined person asks for another round and
+// it is dealt to all three. Then a joined person leaves and the host closes
+// the room, which leaves every Game Center.
+#include "support/program_peers.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString sketchScreen = u"drawing-telephone-game-screen"_s;
+
+Json sketchStateIs(const char *path, const Json &value)
+{
+    return Json{{"state", sketchScreen}, {"path", path}, {"equals", value}};
+}
+
+// A zigzag over the middle of the pad.
+const QList<QPointF> sketchZigzag = {{0.2, 0.3}, {0.4, 0.7}, {0.6, 0.3}, {0.8, 0.7}};
+
+::testing::AssertionResult sketchPlayATurn(ProgramPeer &person, const char *step,
+                                           const QString &words)
+{
+    if (auto shown = person.waitFor(sketchStateIs("/step", step), 30s); !shown)
+        return shown;
+    if (QString::fromLatin1(step) == u"drawing"_s) {
+        if (auto drawn = person.drag(u"drawing-telephone-sketch-canvas"_s, sketchZigzag); !drawn)
+            return drawn;
+        if (auto kept = person.waitFor(sketchStateIs("/strokes", 1)); !kept)
+            return kept;
+        return person.click(u"drawing-telephone-submit-drawing"_s);
+    }
+    const bool prompt = QString::fromLatin1(step) == u"prompt"_s;
+    if (auto typed = person.type(prompt ? u"drawing-telephone-prompt-field"_s
+                                        : u"drawing-telephone-guess-field"_s,
+                                 words, true);
+        !typed)
+        return typed;
+    return person.click(prompt ? u"drawing-telephone-submit-prompt"_s
+                               : u"drawing-telephone-submit-guess"_s);
+}
+
+} // namespace
+
+TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealPlayAgainAndLeave)
+{
+    ProgramPeers programs(3, scenarioPrograms());
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    ProgramPeer *people[] = {&programs[0], &programs[1], &programs[2]};
+
+    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(host.click(u"game-home-open-drawing_telephone"_s));
+    ASSERT_TRUE(host.click(u"drawing-telephone-create-lan-room"_s));
+    ASSERT_TRUE(host.waitFor(sketchStateIs("/mode", "lanHost")));
+    const QString room = host.state(sketchScreen).value("room", QString());
+    ASSERT_FALSE(room.isEmpty());
+
+    for (ProgramPeer *guest : {people[1], people[2]}) {
+        ASSERT_TRUE(guest->clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+        ASSERT_TRUE(guest->waitShown(u"game-join-room-"_s + room, 30s));
+        ASSERT_TRUE(guest->click(u"game-join-room-"_s + room));
+        ASSERT_TRUE(guest->waitFor(sketchStateIs("/joined", true), 30s));
+    }
+    ASSERT_TRUE(host.waitFor(sketchStateIs("/lanPlayers", 3), 30s));
+    ASSERT_TRUE(host.click(u"drawing-telephone-start-round"_s));
+
+    // Everyone takes each turn before anyone takes the next.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(sketchPlayATurn(*people[i], "prompt", u"a kite over hill %1"_s.arg(i + 1)))
+            << i;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(sketchPlayATurn(*people[i], "drawing", QString())) << i;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(sketchPlayATurn(*people[i], "guess", u"a bird %1"_s.arg(i + 1))) << i;
+
+    for (ProgramPeer *person : people)
+        ASSERT_TRUE(person->waitFor(sketchStateIs("/phase", "reveal"), 30s))
+            << "program " << person->index();
+    EXPECT_TRUE(host.waitShown(u"drawing-telephone-again"_s));
+    const Json revealed = host.state(sketchScreen)["chains"];
+    ASSERT_EQ(revealed.size(), 3u) << revealed.dump();
+    for (const Json &chain : revealed) {
+        ASSERT_EQ(chain.size(), 3u) << chain.dump();
+        EXPECT_EQ(chain[0].value("kind", ""), "prompt");
+        EXPECT_TRUE(chain[0].value("text", "").starts_with("a kite over hill")) << chain.dump();
+        EXPECT_EQ(chain[1].value("kind", ""), "drawing");
+        EXPECT_EQ(chain[1].value("strokes", 0), 1) << chain.dump();
+        // Every step of the drag is in the stroke, its start included.
+        EXPECT_GE(chain[1].value("points", 0), 20) << chain.dump();
+        EXPECT_EQ(chain[2].value("kind", ""), "guess");
+        EXPECT_TRUE(chain[2].value("text", "").starts_with("a bird")) << chain.dump();
+    }
+    for (ProgramPeer *person : {people[1], people[2]})
+        EXPECT_EQ(person->state(sketchScreen)["chains"], revealed) << person->index();
+
+    // A joined person asks for another round; all three get their prompt.
+    ASSERT_TRUE(people[1]->click(u"drawing-telephone-again"_s));
+    for (ProgramPeer *person : people) {
+        EXPECT_TRUE(person->waitFor(sketchStateIs("/step", "prompt"), 30s))
+            << "program " << person->index();
+        EXPECT_TRUE(person->waitFor(sketchStateIs("/phase", "prompting")));
+    }
+    EXPECT_TRUE(host.waitFor(sketchStateIs("/round", 1)));
+
+    // A joined person leaves mid-round, then the host closes the room: the
+    // one still there is no longer in it, and no Game Center lists it.
+    ASSERT_TRUE(people[2]->click(u"drawing-telephone-close-button"_s));
+    ASSERT_TRUE(people[2]->waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
+    ASSERT_TRUE(host.click(u"drawing-telephone-close-button"_s));
+    ASSERT_TRUE(host.waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
+    EXPECT_TRUE(people[1]->waitFor(sketchStateIs("/joined", false), 30s));
+    ASSERT_TRUE(people[1]->click(u"drawing-telephone-close-button"_s));
+    for (ProgramPeer *person : people) {
+        ASSERT_TRUE(person->clickHotspot(u"workspaceRail"_s, u"Game Center"_s))
+            << "program " << person->index();
+        EXPECT_TRUE(person->waitFor(
+            Json{{"name", QString(u"game-join-room-"_s + room)}, {"gone", true}}, 30s))
+            << "program " << person->index();
+    }
+}

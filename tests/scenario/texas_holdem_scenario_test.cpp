@@ -1,0 +1,213 @@
+// Three people on one LAN, each with the whole program: one opens Hold'em
+// from the Game Center and sets up a table of three, the other two join it
+// from the table's card in their Game Center, and they play a hand to its end
+// by clicking check or call, each on their own turn; a joiner asks for the
+// next hand. A joiner leaves mid-hand and the table goes on with a robot in
+// that seat; then the host leaves: the other seat gets the room-closed notice
+// and the table leaves every Game Center. At every wait the stacks and the
+// pot on each device add up to the chips at the table.
+#include "support/program_peers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString holdemScreen = u"texas-holdem-session-game-screen"_s;
+// Every Hold'em table announces itself under this room id.
+const QString holdemRoom = u"phone-demo-holdem"_s;
+constexpr qint64 holdemChipsAtTable = 3 * 1000;
+
+Json holdemStateIs(const char *path, const Json &value)
+{
+    return Json{{"state", holdemScreen}, {"path", path}, {"equals", value}};
+}
+
+Json holdemStateDiffers(const char *path, const Json &value)
+{
+    return Json{{"state", holdemScreen}, {"path", path}, {"differs", value}};
+}
+
+// What the person's table shows adds up to the chips at the table: every
+// stack (bets are in the pot) and the pot in the middle.
+::testing::AssertionResult holdemChipsAddUp(ProgramPeer &person)
+{
+    const Json table = person.state(holdemScreen);
+    if (!table.contains("seats"))
+        return ::testing::AssertionSuccess() << "no table shown";
+    qint64 shown = table.value("pot", qint64(0));
+    for (const Json &seat : table["seats"])
+        shown += seat.value("stack", qint64(0));
+    if (shown == holdemChipsAtTable)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "program " << person.index() << " shows " << shown << " chips: " << table.dump();
+}
+
+struct HoldemSeating
+{
+    ProgramPeer &host;
+    // The devices at the table by the player each plays.
+    std::map<std::string, ProgramPeer *> byPlayer;
+};
+
+// The person whose turn it is checks or calls; answers once their own table
+// and the host's moved on. A robot's turn is played by the host alone.
+::testing::AssertionResult holdemPlayOneTurn(HoldemSeating &table)
+{
+    const Json hosted = table.host.state(holdemScreen);
+    const std::string turn = hosted.value("turn", "");
+    const auto actor = table.byPlayer.find(turn);
+    const Json moved{
+        {"any", Json::array({holdemStateDiffers("/hand", hosted.value("hand", Json())),
+                             holdemStateDiffers("/street", hosted.value("street", Json())),
+                             holdemStateDiffers("/turn", turn)})}};
+    if (actor == table.byPlayer.end())
+        return table.host.waitFor(moved);
+    ProgramPeer &person = *actor->second;
+    // Their own table may show the turn a moment after the host's.
+    if (auto shown = person.waitFor(holdemStateIs("/turn", turn), 30s); !shown)
+        return shown;
+    // The buttons fade, not disable, until an earlier action is confirmed.
+    if (auto live = person.waitFor(holdemStateIs("/canAct", true)); !live)
+        return live;
+    for (const auto &[player, seat] : table.byPlayer) {
+        if (auto adds = holdemChipsAddUp(*seat); !adds)
+            return adds;
+    }
+    if (auto acted = person.click(u"texas-holdem-check-call-button"_s); !acted)
+        return acted;
+    if (auto taken = table.host.waitFor(moved, 30s); !taken)
+        return taken;
+    return person.waitFor(moved, 30s);
+}
+
+// Plays the current hand to its showdown or end on the host's table; every
+// device at the table then shows the paid pot and its result.
+void holdemPlayHandToItsEnd(HoldemSeating &table)
+{
+    const Json handOver{{"any", Json::array({holdemStateIs("/street", "showdown"),
+                                             holdemStateIs("/street", "handComplete")})}};
+    const qint64 hand = table.host.state(holdemScreen).value("hand", qint64(0));
+    int turns = 0;
+    for (; turns < 40; ++turns) {
+        const Json hosted = table.host.state(holdemScreen);
+        const std::string street = hosted.value("street", "");
+        if (street == "showdown" || street == "handComplete")
+            break;
+        ASSERT_TRUE(holdemPlayOneTurn(table)) << "turn " << turns;
+        ASSERT_EQ(table.host.state(holdemScreen).value("hand", qint64(0)), hand);
+    }
+    EXPECT_GT(turns, 0) << "the hand was played by nobody";
+    for (const auto &[player, person] : table.byPlayer) {
+        ASSERT_TRUE(person->waitFor(handOver, 30s)) << player;
+        ASSERT_TRUE(person->waitFor(holdemStateIs("/paid", true))) << player;
+        EXPECT_TRUE(person->waitFor(holdemStateIs("/pot", 0))) << player;
+        EXPECT_TRUE(holdemChipsAddUp(*person)) << player;
+        EXPECT_TRUE(person->waitShown(u"texas-holdem-result-label"_s)) << player;
+    }
+}
+
+::testing::AssertionResult holdemLeaveTheWindow(ProgramPeer &person)
+{
+    if (auto pressed = person.click(u"texas-holdem-exit-game-button"_s); !pressed)
+        return pressed;
+    if (auto confirmed = person.click(u"game-exit-confirm"_s); !confirmed)
+        return confirmed;
+    return person.waitFor(Json{{"name", holdemScreen}, {"gone", true}});
+}
+
+} // namespace
+
+TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitClosesTheTable)
+{
+    ProgramPeers programs(3, scenarioPrograms());
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    ProgramPeer &stays = programs[1];
+    ProgramPeer &leaves = programs[2];
+
+    // The host sets up a table of three from the Game Center.
+    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(host.click(u"game-home-open-texas_holdem"_s));
+    ASSERT_TRUE(host.click(u"texas-holdem-home-create-room-button"_s));
+    ASSERT_TRUE(host.waitFor(holdemStateIs("/view", "lobby")));
+    for (int seats = 10; seats > 3; --seats)
+        ASSERT_TRUE(host.click(u"texas-holdem-seat-count-stepper-minus"_s));
+    ASSERT_TRUE(
+        host.waitFor(Json{{"name", "texas-holdem-seat-count-stepper-value"}, {"text", "3"}}));
+
+    // Both find the table in their Game Center and join it from its card.
+    for (ProgramPeer *guest : {&stays, &leaves}) {
+        ASSERT_TRUE(guest->clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+        ASSERT_TRUE(guest->waitShown(u"game-join-room-"_s + holdemRoom, 30s));
+        ASSERT_TRUE(guest->click(u"game-join-room-"_s + holdemRoom));
+        ASSERT_TRUE(guest->waitFor(holdemStateIs("/view", "waitingForStart"), 30s));
+    }
+    ASSERT_TRUE(host.waitFor(holdemStateIs("/players", 3), 30s));
+    ASSERT_TRUE(host.click(u"texas-holdem-start-table-button"_s));
+    ASSERT_TRUE(host.waitFor(holdemStateIs("/view", "hostTable")));
+
+    HoldemSeating table{host, {}};
+    for (ProgramPeer *person : {&host, &stays, &leaves}) {
+        if (person != &host) {
+            ASSERT_TRUE(person->waitFor(holdemStateIs("/view", "snapshotTable"), 30s));
+        }
+        ASSERT_TRUE(person->waitFor(holdemStateIs("/hand", 1), 30s));
+        const std::string player = person->state(holdemScreen).value("localPlayer", "");
+        ASSERT_FALSE(player.empty());
+        table.byPlayer[player] = person;
+        EXPECT_TRUE(holdemChipsAddUp(*person));
+    }
+    ASSERT_EQ(table.byPlayer.size(), 3u) << "each plays a seat of their own";
+    EXPECT_EQ(host.state(holdemScreen)["seats"].size(), 3u);
+
+    ASSERT_NO_FATAL_FAILURE(holdemPlayHandToItsEnd(table));
+
+    // A joiner asks for the next hand; it is dealt on every table.
+    ASSERT_TRUE(stays.click(u"texas-holdem-next-hand"_s));
+    for (const auto &[player, person] : table.byPlayer) {
+        ASSERT_TRUE(person->waitFor(holdemStateIs("/hand", 2), 30s)) << player;
+        EXPECT_TRUE(person->waitFor(holdemStateIs("/paid", false))) << player;
+        EXPECT_TRUE(holdemChipsAddUp(*person)) << player;
+    }
+
+    // A joiner leaves mid-hand: a robot plays the seat and the hand goes on.
+    const std::string leaver = leaves.state(holdemScreen).value("localPlayer", "");
+    ASSERT_TRUE(holdemLeaveTheWindow(leaves));
+    table.byPlayer.erase(leaver);
+    ASSERT_NO_FATAL_FAILURE(holdemPlayHandToItsEnd(table));
+    ASSERT_TRUE(stays.click(u"texas-holdem-next-hand"_s));
+    for (const auto &[player, person] : table.byPlayer) {
+        ASSERT_TRUE(person->waitFor(holdemStateIs("/hand", 3), 30s)) << player;
+        EXPECT_TRUE(holdemChipsAddUp(*person)) << player;
+    }
+    // The table still runs, so the one who left sees it in the Game Center.
+    ASSERT_TRUE(leaves.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(leaves.waitShown(u"game-join-room-"_s + holdemRoom, 30s));
+
+    // The host leaves: the seat left gets the room-closed notice and its own
+    // lobby back.
+    ASSERT_TRUE(holdemLeaveTheWindow(host));
+    ASSERT_TRUE(stays.waitFor(holdemStateIs("/view", "lobby"), 30s));
+    EXPECT_TRUE(stays.waitFor(holdemStateIs("/status", "牌桌已关闭")));
+    EXPECT_FALSE(stays.state(holdemScreen).value("seated", true));
+    // Its own lobby is a table of its own; closed too, no Game Center lists
+    // any Hold'em table.
+    ASSERT_TRUE(holdemLeaveTheWindow(stays));
+    ASSERT_TRUE(stays.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    for (ProgramPeer *person : {&host, &stays, &leaves}) {
+        EXPECT_TRUE(person->waitFor(
+            Json{{"name", QString(u"game-join-room-"_s + holdemRoom)}, {"gone", true}}, 30s))
+            << "program " << person->index();
+    }
+}
