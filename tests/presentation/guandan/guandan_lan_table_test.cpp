@@ -192,6 +192,29 @@ TEST_F(GuandanLanTableTest, ADeviceThatLeftMidRoundTakesItsSeatBackFromTheRobot)
     EXPECT_EQ(guandanPublicTable(leaver.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 
+// A device that played a round against robots of its own comes to a LAN
+// table: it holds its own hand there and its turns are played like anyone's.
+TEST_F(GuandanLanTableTest, ADeviceThatPlayedRobotsFirstHoldsItsHandAndPlaysItsTurnsAtALanTable)
+{
+    QString problem;
+    ASSERT_TRUE(table.openTable(3, &problem, {.playedRobotsFirst = 3}))
+        << problem.toStdString() << "\n"
+        << capturedLines.join(u'\n').toStdString();
+    roomId = table.roomId();
+    const Device &host = *devices[0];
+    const Device &cy = *devices[3];
+    const QString seat = cy.playerId();
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(cy.identity.id), seat);
+    EXPECT_EQ(cy.state().localHand().size(), host.state().handCountFor(seat));
+    EXPECT_EQ(cy.screen->snapshot().hand.size(), 27);
+
+    ASSERT_TRUE(table.playUntilScored(everyone())) << capturedLines.join(u'\n').toStdString();
+    for (size_t i = 1; i < devices.size(); ++i)
+        EXPECT_EQ(guandanPublicTable(devices[i]->state()).dump(),
+                  guandanPublicTable(host.state()).dump())
+            << i;
+}
+
 TEST_F(GuandanLanTableTest, ARobotTableEndsWithItsHostAndIsNoLongerListed)
 {
     Device &host = table.addDevice(u"Host"_s);
