@@ -9,7 +9,8 @@
 //
 // A step that a known table fault stops today ends its test as skipped, with
 // the fault named, so the steps before it keep running in CI and the rest
-// runs as soon as the fault is mended.
+// runs as soon as the fault is mended. A group's members join the table its
+// invitation opened from the invitation card in their chat.
 #include "support/await.h"
 #include "support/program_peers.h"
 
@@ -298,4 +299,40 @@ TEST(GuandanScenario, ReadyWithoutAPlaceSeatsThePersonAndMarksThemReady)
     SKIP_UNLESS(host.waitFor(guandanStateHas("/ready", "player-1"), 30s),
                 "the host seats a person who pressed Ready without a place but drops "
                 "their readiness");
+}
+
+// Four people in a group chat: one makes the group, starts Guandan from the
+// chat's game button and so hosts the invited table; the others open the
+// invitation card in the group's chat, join it, take their places and get
+// ready, and the deal comes to all four.
+TEST(GuandanScenario, AGroupInvitationOpensTheTableItsMembersJoinFromTheirChats)
+{
+    ProgramPeers programs(4, scenarioPrograms({u"--reduced-motion"_s}));
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    const QString group = u"Friday cards"_s;
+    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Devices"_s));
+    ASSERT_TRUE(host.clickHotspot(u"groupList"_s, u"Create group"_s));
+    ASSERT_TRUE(host.type(u"groupName"_s, group, true));
+    ASSERT_TRUE(host.click(u"create"_s));
+    ASSERT_TRUE(host.click(u"gameButton"_s));
+    ASSERT_TRUE(host.click(u"game-picker-package-guandan"_s));
+    ASSERT_TRUE(host.waitFor(guandanStateIs("/seats/south", "player-3"), 30s));
+    const std::string room = host.state(guandanScreen).value("room", "");
+    ASSERT_FALSE(room.empty());
+
+    for (int i = 1; i < 4; ++i) {
+        ProgramPeer &member = programs[i];
+        ASSERT_TRUE(member.clickHotspot(u"workspaceRail"_s, u"Devices"_s));
+        ASSERT_TRUE(member.clickHotspot(u"groupList"_s, group));
+        ASSERT_TRUE(member.clickHotspot(u"chatTimeline"_s, u"Join game"_s));
+        ASSERT_TRUE(member.waitFor(guandanStateIs("/room", room), 30s)) << i;
+    }
+    ASSERT_NO_FATAL_FAILURE(seatTheGuestsAndGetReady(programs));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(programs[i].waitFor(guandanStateIs("/phase", "playing"), 30s)) << i;
+        EXPECT_TRUE(programs[i].waitFor(guandanStateIs("/hand", 27))) << i;
+    }
 }
