@@ -9,7 +9,8 @@
 //
 // A step that a known table fault stops today ends its test as skipped, with
 // the fault named, so the steps before it keep running in CI and the rest
-// runs as soon as the fault is mended.
+// runs as soon as the fault is mended. A group's members join the table its
+// invitation opened from the invitation card in their chat.
 #include "support/await.h"
 #include "support/program_peers.h"
 
@@ -99,6 +100,24 @@ inTurn(std::initializer_list<std::function<::testing::AssertionResult()>> steps)
     });
 }
 
+// The three guests at the host's table take their places one after another,
+// as each sees the others' places taken, and press Ready; the host last.
+void seatTheGuestsAndGetReady(ProgramPeers &programs)
+{
+    ProgramPeer &host = programs[0];
+    for (int i = 1; i < 4; ++i) {
+        ProgramPeer &guest = programs[i];
+        const std::string player = guest.state(guandanScreen).value("localPlayer", "");
+        ASSERT_TRUE(seatOfPlayer.contains(player)) << player;
+        const std::string seat = seatOfPlayer.at(player);
+        ASSERT_TRUE(guest.click(u"guandan-landscape-seat-"_s + QString::fromStdString(seat)));
+        ASSERT_TRUE(guest.waitFor(guandanStateIs("/seats/" + seat, player), 30s));
+        ASSERT_TRUE(guest.click(u"guandan-ready-button"_s));
+        ASSERT_TRUE(host.waitFor(guandanStateHas("/ready", player), 30s));
+    }
+    ASSERT_TRUE(host.click(u"guandan-ready-button"_s));
+}
+
 enum class LastJoins
 {
     fromGameCenter,
@@ -128,18 +147,7 @@ void sitFourPeopleAtOneTable(ProgramPeers &programs, LastJoins last = LastJoins:
         }
         ASSERT_TRUE(guest.waitFor(guandanStateIs("/room", room), 30s));
     }
-    // One after another, as each sees the others' places taken.
-    for (int i = 1; i < 4; ++i) {
-        ProgramPeer &guest = programs[i];
-        const std::string player = guest.state(guandanScreen).value("localPlayer", "");
-        ASSERT_TRUE(seatOfPlayer.contains(player)) << player;
-        const std::string seat = seatOfPlayer.at(player);
-        ASSERT_TRUE(guest.click(u"guandan-landscape-seat-"_s + QString::fromStdString(seat)));
-        ASSERT_TRUE(guest.waitFor(guandanStateIs("/seats/" + seat, player), 30s));
-        ASSERT_TRUE(guest.click(u"guandan-ready-button"_s));
-        ASSERT_TRUE(host.waitFor(guandanStateHas("/ready", player), 30s));
-    }
-    ASSERT_TRUE(host.click(u"guandan-ready-button"_s));
+    ASSERT_NO_FATAL_FAILURE(seatTheGuestsAndGetReady(programs));
 }
 
 } // namespace
@@ -176,18 +184,15 @@ TEST(GuandanScenario, FourPeoplePlayARoundToItsSettlementOnHintsAndAutoPlay)
     ASSERT_TRUE(openTable(robotsFirst, 3));
     ASSERT_TRUE(robotsFirst.click(u"guandan-ready-button"_s));
     ASSERT_TRUE(robotsFirst.waitFor(guandanStateIs("/hand", 27), 30s));
-    SKIP_UNLESS(robotsFirst.waitFor(guandanStateIs("/myTurn", true), 30s),
-                "robots at a table of one's own do not come round to the person");
+    ASSERT_TRUE(robotsFirst.waitFor(guandanStateIs("/myTurn", true), 30s));
     ASSERT_TRUE(playTheHint(robotsFirst));
     ASSERT_TRUE(leaveTable(robotsFirst));
 
     ASSERT_NO_FATAL_FAILURE(sitFourPeopleAtOneTable(programs, LastJoins::fromGuandanLobby));
     for (int i = 0; i < 4; ++i)
-        SKIP_UNLESS(programs[i].waitFor(guandanStateIs("/phase", "playing"), 30s),
-                    "four seated and ready are never dealt");
+        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/phase", "playing"), 30s)) << i;
     for (int i = 0; i < 4; ++i)
-        SKIP_UNLESS(programs[i].waitFor(guandanStateIs("/hand", 27)),
-                    "a joined device does not get its own cards' faces");
+        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/hand", 27))) << i;
 
     // The first to play takes the hint and plays it.
     const std::string first = programs[0].state(guandanScreen).value("turn", "");
@@ -198,7 +203,7 @@ TEST(GuandanScenario, FourPeoplePlayARoundToItsSettlementOnHintsAndAutoPlay)
     }
     ASSERT_NE(opener, nullptr) << first;
     ASSERT_TRUE(opener->waitFor(guandanStateIs("/myTurn", true)));
-    SKIP_UNLESS(playTheHint(*opener), "the hint finds nothing to lead with");
+    ASSERT_TRUE(playTheHint(*opener));
 
     // A guest leaves mid-round and comes back from the list to their place;
     // meanwhile a robot plays it, and back there they hold their hand again.
@@ -208,29 +213,21 @@ TEST(GuandanScenario, FourPeoplePlayARoundToItsSettlementOnHintsAndAutoPlay)
     ASSERT_TRUE(leaveTable(leaver));
     ASSERT_TRUE(leaver.waitShown(u"guandan-room-"_s + QString::fromStdString(room), 30s));
     ASSERT_TRUE(leaver.click(u"guandan-room-"_s + QString::fromStdString(room)));
-    SKIP_UNLESS(
-        leaver.waitFor(Json{{"state", guandanScreen}, {"path", "/surface"}, {"differs", "lobby"}},
-                       30s),
-        "a person who left a table mid-round cannot join it again from the list");
+    ASSERT_TRUE(leaver.waitFor(
+        Json{{"state", guandanScreen}, {"path", "/surface"}, {"differs", "lobby"}}, 30s));
     // The host keeps the place a device left mid-round and hands it back.
-    SKIP_UNLESS(leaver.waitFor(
-                    Json{{"state", guandanScreen}, {"path", "/localPlayer"}, {"differs", ""}}, 30s),
-                "a person back at a table mid-round is not given their place again");
+    ASSERT_TRUE(leaver.waitFor(
+        Json{{"state", guandanScreen}, {"path", "/localPlayer"}, {"differs", ""}}, 30s));
     const std::string back = leaver.state(guandanScreen).value("localPlayer", "");
-    SKIP_UNLESS(programs[0].waitFor(guandanStateIs("/seats/" + seat, back), 30s),
-                "a person back at a table mid-round cannot take their place again");
-    SKIP_UNLESS(leaver.waitFor(Json{{"state", guandanScreen}, {"path", "/hand"}, {"differs", 0}}),
-                "a person back at their place mid-round does not get their hand");
+    ASSERT_TRUE(programs[0].waitFor(guandanStateIs("/seats/" + seat, back), 30s));
+    ASSERT_TRUE(leaver.waitFor(Json{{"state", guandanScreen}, {"path", "/hand"}, {"differs", 0}}));
 
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(programs[i].click(u"guandan-robot-delegation-button"_s));
         ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/delegated", true))) << i;
     }
     for (int i = 0; i < 4; ++i) {
-        // Every automatic turn waits one to three seconds, as a robot's does:
-        // a whole round takes minutes.
-        SKIP_UNLESS(programs[i].waitFor(guandanStateIs("/rounds", 1), 180s),
-                    "auto-play stalls the round on a joined device's turn");
+        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/rounds", 1), 120s)) << i;
         EXPECT_TRUE(programs[i].waitShown(u"guandan-round-settlement-overlay"_s)) << i;
     }
     const Json hosted = programs[0].state(guandanScreen);
@@ -302,4 +299,40 @@ TEST(GuandanScenario, ReadyWithoutAPlaceSeatsThePersonAndMarksThemReady)
     SKIP_UNLESS(host.waitFor(guandanStateHas("/ready", "player-1"), 30s),
                 "the host seats a person who pressed Ready without a place but drops "
                 "their readiness");
+}
+
+// Four people in a group chat: one makes the group, starts Guandan from the
+// chat's game button and so hosts the invited table; the others open the
+// invitation card in the group's chat, join it, take their places and get
+// ready, and the deal comes to all four.
+TEST(GuandanScenario, AGroupInvitationOpensTheTableItsMembersJoinFromTheirChats)
+{
+    ProgramPeers programs(4, scenarioPrograms({u"--reduced-motion"_s}));
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    const QString group = u"Friday cards"_s;
+    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Devices"_s));
+    ASSERT_TRUE(host.clickHotspot(u"groupList"_s, u"Create group"_s));
+    ASSERT_TRUE(host.type(u"groupName"_s, group, true));
+    ASSERT_TRUE(host.click(u"create"_s));
+    ASSERT_TRUE(host.click(u"gameButton"_s));
+    ASSERT_TRUE(host.click(u"game-picker-package-guandan"_s));
+    ASSERT_TRUE(host.waitFor(guandanStateIs("/seats/south", "player-3"), 30s));
+    const std::string room = host.state(guandanScreen).value("room", "");
+    ASSERT_FALSE(room.empty());
+
+    for (int i = 1; i < 4; ++i) {
+        ProgramPeer &member = programs[i];
+        ASSERT_TRUE(member.clickHotspot(u"workspaceRail"_s, u"Devices"_s));
+        ASSERT_TRUE(member.clickHotspot(u"groupList"_s, group));
+        ASSERT_TRUE(member.clickHotspot(u"chatTimeline"_s, u"Join game"_s));
+        ASSERT_TRUE(member.waitFor(guandanStateIs("/room", room), 30s)) << i;
+    }
+    ASSERT_NO_FATAL_FAILURE(seatTheGuestsAndGetReady(programs));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(programs[i].waitFor(guandanStateIs("/phase", "playing"), 30s)) << i;
+        EXPECT_TRUE(programs[i].waitFor(guandanStateIs("/hand", 27))) << i;
+    }
 }

@@ -2,6 +2,7 @@
 // name, where it shows, through the window; what covers it takes the click
 // and is named; it scrolls a target into view first; and it reads and waits
 // on what a view shows.
+#include "presentation/kit/scene_list_view.h"
 #include "presentation/kit/scene_widget.h"
 #include "tools/widget_driver.h"
 
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -78,6 +80,22 @@ protected:
         scene.size = QSizeF(width, 120);
         scene.hotspot({.action = 1, .rect = QRectF(0, 0, width, 50), .tooltip = u"Chats"_s});
         scene.hotspot({.action = 2, .rect = QRectF(0, 60, width, 50), .tooltip = u"Games"_s});
+        return scene;
+    }
+};
+
+// Rows of a painted list, each with a "Join" button at its end, as a chat's
+// invitation cards have.
+class JoinRows : public SceneItemDelegate
+{
+public:
+    using SceneItemDelegate::SceneItemDelegate;
+
+    std::shared_ptr<const Scene> scene(const QModelIndex &, int width) const override
+    {
+        auto scene = std::make_shared<Scene>();
+        scene->size = QSizeF(width, 40);
+        scene->hotspot({.action = 7, .rect = QRectF(width - 80, 5, 70, 30), .tooltip = u"Join"_s});
         return scene;
     }
 };
@@ -240,6 +258,30 @@ TEST_F(WidgetDriverTest, PressesAPaintedHotspotByItsTooltip)
     ASSERT_EQ(triggered.count(), 1);
     EXPECT_EQ(triggered.at(0).at(0).toInt(), 2);
     EXPECT_THROW(driver.click(Json{{"name", "rail"}, {"hotspot", "Calls"}}), DriverError);
+}
+
+TEST_F(WidgetDriverTest, PressesAPaintedButtonOfTheFirstRowAListShows)
+{
+    auto *list = new SceneListView(&window);
+    list->setObjectName(u"timeline"_s);
+    list->setGeometry(0, 0, 300, 200);
+    QStringList rows;
+    for (int i = 0; i < 20; ++i)
+        rows.append(QString::number(i));
+    list->setModel(new QStringListModel(rows, list));
+    list->setSceneDelegate(new JoinRows(list));
+    show();
+    list->scrollToBottom();
+    const int firstShown = list->indexAt(QPoint(10, 0)).row();
+    ASSERT_GT(firstShown, 0);
+    QSignalSpy triggered(list, &SceneListView::actionTriggered);
+
+    driver.click(Json{{"name", "timeline"}, {"hotspot", "Join"}});
+
+    ASSERT_EQ(triggered.count(), 1);
+    EXPECT_EQ(triggered.at(0).at(0).value<QModelIndex>().row(), firstShown);
+    EXPECT_EQ(triggered.at(0).at(1).toInt(), 7);
+    EXPECT_THROW(driver.click(Json{{"name", "timeline"}, {"hotspot", "Leave"}}), DriverError);
 }
 
 TEST_F(WidgetDriverTest, TypesReadsAndWaitsOnWhatAViewShows)

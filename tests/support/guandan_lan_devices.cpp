@@ -101,6 +101,8 @@ bool GuandanLanDevices::openTable(int joiners, QString *problem, TableSetup setu
     static const QStringList names = {u"Ann"_s, u"Bo"_s, u"Cy"_s, u"Di"_s};
     for (int i = 0; i < joiners; ++i)
         addDevice(names.at(i));
+    if (setup.playedRobotsFirst && !playRobotTable(*_devices.at(*setup.playedRobotsFirst)))
+        return fail(u"the table against robots was never scored"_s);
     host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
     if (setup.hostTakesNorth)
         host.screen->changeLocalSeat(GuandanSeat::north);
@@ -154,6 +156,20 @@ bool GuandanLanDevices::openTable(int joiners, QString *problem, TableSetup setu
         });
     });
     return dealt ? true : fail(u"no deal; the host is "_s + toWire(host.state().phase));
+}
+
+bool GuandanLanDevices::playRobotTable(Device &device)
+{
+    GuandanRoomAssistSettings robots;
+    robots.robotCount = 3;
+    device.screen->createLocalRoom(u"Robots"_s, robots);
+    device.screen->markLocalReadyIfJoined();
+    device.screen->toggleLocalDelegation();
+    const bool scored = runUntil([&] { return !device.state().roundSummaries.isEmpty(); });
+    device.screen->toggleLocalDelegation();
+    device.screen->endGameFromSettlement();
+    settle();
+    return scored;
 }
 
 bool GuandanLanDevices::playUntilScored(const std::vector<Device *> &players)

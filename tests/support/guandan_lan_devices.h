@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vantrel::test {
@@ -53,6 +54,9 @@ public:
     {
         bool hostTakesNorth = true;
         size_t teamChooser = 0;
+        // A device that first plays a table of its own against three robots
+        // (see playRobotTable) before it joins.
+        std::optional<size_t> playedRobotsFirst;
     };
     // A host and `joiners` devices joined, ready and teamed up; false (with
     // the reason) when a step did not come about.
@@ -61,6 +65,11 @@ public:
     {
         return openTable(joiners, problem, TableSetup{});
     }
+    // The device opens a table of its own with three robots, gets ready and
+    // plays on auto-play until its round is scored, then takes its turns
+    // back and ends the game from the settlement; false when no round was
+    // scored.
+    bool playRobotTable(Device &device);
     // Hands every listed device's turns to its robot and plays until each
     // has scored the round.
     bool playUntilScored(const std::vector<Device *> &players);

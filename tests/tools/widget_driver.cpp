@@ -1,5 +1,6 @@
 #include "widget_driver.h"
 
+#include "presentation/kit/scene_list_view.h"
 #include "presentation/kit/scene_widget.h"
 
 #include <QAbstractButton>
@@ -173,6 +174,22 @@ std::optional<WidgetDriver::Target> WidgetDriver::find(const Json &selector) con
         if (widgetName(widget) == name) {
             if (!hotspot) {
                 take({widget, nullptr, std::nullopt, 0});
+                continue;
+            }
+            if (auto *list = qobject_cast<SceneListView *>(widget)) {
+                // A row's painted button, in the rows the list shows.
+                QWidget *viewport = list->viewport();
+                for (int row = 0; list->model() && row < list->model()->rowCount(); ++row) {
+                    const QModelIndex index = list->model()->index(row, 0);
+                    if (!list->visualRect(index).intersects(viewport->rect()))
+                        continue;
+                    const auto scene = list->sceneDelegate()->scene(index, list->rowWidth());
+                    for (int action : scene->focusOrder()) {
+                        const SceneHotspot *spot = scene->hotspot(action);
+                        if (spot && spot->tooltip == *hotspot)
+                            take({viewport, nullptr, list->actionRect(index, action), 0});
+                    }
+                }
                 continue;
             }
             const auto *scene = qobject_cast<SceneWidget *>(widget);

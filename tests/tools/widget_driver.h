@@ -1,13 +1,15 @@
 // What a scenario's person does to a running program, by the object names
 // its views carry: finds a widget, a graphics object inside a graphics
-// view's scene, or a painted hotspot of a scene widget; presses and releases
-// the mouse at its centre through the window's own event path (so an overlay
-// in the way takes the click, as it would from a person, and is reported);
-// types into fields; reads what a view shows; and photographs windows.
+// view's scene, or a painted hotspot of a scene widget or of a shown row of a
+// scene list (a chat's timeline); presses and releases the mouse at its
+// centre through the window's own event path (so an overlay in the way takes
+// the click, as it would from a person, and is reported); types into fields;
+// reads what a view shows; and photographs windows.
 //
 // A selector is a JSON object: {"name": OBJECT NAME} and, for a hotspot of a
-// scene widget, "hotspot": its tooltip. Only what is shown counts: hidden
-// layers, offstage windows and items outside their view are not found.
+// scene widget or scene list, "hotspot": its tooltip. Only what is shown
+// counts: hidden layers, offstage windows and items outside their view are
+// not found.
 #pragma once
 
 #include "platform/errors.h"

@@ -74,9 +74,10 @@ public:
     struct Hooks
     {
         std::function<void()> changed;
-        // The host took this device in: the screen makes the participant its
-        // own (the log that follows is the host's).
-        std::function<void(const GuandanParticipant &participant)> joinAccepted;
+        // The host took this device in at the room: the screen makes the
+        // participant its own (the log that follows is the host's).
+        std::function<void(const GuandanParticipant &participant, const QString &roomId)>
+            joinAccepted;
         // A message for the bottom of the screen; with `rebuildRoomId` it
         // offers to rebuild this device's identity and join that room again.
         std::function<void(const QString &text, const std::optional<QString> &rebuildRoomId)>
@@ -122,6 +123,9 @@ public:
     void localIdentityReplaced(const QString &oldDeviceId);
     // The password last typed to join the room, none when none was.
     std::optional<QString> recentJoinPassword(const QString &roomId) const;
+    // The local table starts again from the host's log: the events the host
+    // never took of the table it had are not sent again.
+    void dropPendingEvents();
     // Pulls the room's frame from its host now.
     void pullFromHost(const QString &roomId);
     // Pulls the next known devices in turn (and learns their rooms).

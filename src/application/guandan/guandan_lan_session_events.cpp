@@ -164,6 +164,12 @@ void GuandanLanSession::acknowledge(const QString &eventId)
         _retryTimer.reset();
 }
 
+void GuandanLanSession::dropPendingEvents()
+{
+    _pendingEvents.clear();
+    _retryTimer.reset();
+}
+
 void GuandanLanSession::retryPending()
 {
     QList<std::pair<QString, QString>> givenUp;

@@ -240,7 +240,7 @@ void GuandanLanSession::handleJoinAccepted(const LanGameFrame &envelope)
     if (const auto local = localDeviceId())
         _seats.remember(*local, participant.id, localSourceKey());
     if (_hooks.joinAccepted)
-        _hooks.joinAccepted(participant);
+        _hooks.joinAccepted(participant, lanText(frame, "roomId"));
     _seats.learn(frame.value("playerDeviceIds", Json::object()));
     applyLog(findKey(frame, "events"));
     _pendingJoinRoomId.reset();
@@ -283,7 +283,7 @@ void GuandanLanSession::confirmJoinFromRoom(const QString &roomId, const Json *e
     _pendingJoinRequestId.reset();
     _pendingJoinRoomId.reset();
     if (_hooks.joinAccepted)
-        _hooks.joinAccepted(*participant);
+        _hooks.joinAccepted(*participant, roomId);
     applyLog(events);
 }
 

@@ -162,7 +162,9 @@ QRect SceneListView::actionRect(const QModelIndex &index, int action) const
     if (!_delegate || !index.isValid())
         return {};
     const QRect row = visualRect(index);
-    const SceneHotspot *spot = _delegate->scene(index, row.width())->hotspot(action);
+    // The scene is held while its hotspot is read: a delegate need not keep it.
+    const auto scene = _delegate->scene(index, row.width());
+    const SceneHotspot *spot = scene->hotspot(action);
     return spot ? spot->rect.toAlignedRect().translated(row.topLeft()) : QRect();
 }
 

@@ -295,6 +295,7 @@ QSizeF addInviteCard(Scene &scene, const IncomingMessage &message, const GameLau
         join.icon = IconKind::play;
         join.enabled = env.canJoinGameInvites;
     }
+    join.tooltip = join.label;
     join.minWidth = width;
     const QSizeF natural = scene.button(QPointF(0, y), join).size();
     return QSizeF(width, y + natural.height());

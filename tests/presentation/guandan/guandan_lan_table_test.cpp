@@ -192,6 +192,70 @@ TEST_F(GuandanLanTableTest, ADeviceThatLeftMidRoundTakesItsSeatBackFromTheRobot)
     EXPECT_EQ(guandanPublicTable(leaver.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 
+// A device back at its seat plays its turn while the host's robot still waits
+// to play it; the host's own turn comes during that wait and is played once
+// the wait is over.
+TEST_F(GuandanLanTableTest, AHostsTurnThatComesDuringItsRobotsWaitIsPlayed)
+{
+    openTableOfFour();
+    Device &host = *devices[0];
+    if (host.state().currentTurnPlayerId == host.playerId()) {
+        host.screen->toggleLocalDelegation();
+        table.settle();
+        host.screen->toggleLocalDelegation();
+    }
+    Device *back = nullptr;
+    for (const auto &device : devices) {
+        if (device->playerId() == host.state().currentTurnPlayerId)
+            back = device.get();
+    }
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, &host);
+    back->screen->leaveLocalRoom();
+    table.settle();
+    ASSERT_TRUE(host.screen->robotPlayerIds().contains(back->playerId()));
+    back->screen->joinLocalSeat(roomId);
+    table.settle();
+    ASSERT_FALSE(host.screen->robotPlayerIds().contains(back->playerId()));
+
+    // Everyone on auto-play, the device back first: its turn and the others'
+    // up to the host's go by before the robot's wait is over.
+    back->screen->toggleLocalDelegation();
+    for (const auto &device : devices) {
+        if (device.get() != back)
+            device->screen->toggleLocalDelegation();
+    }
+    EXPECT_TRUE(table.runUntil([&] {
+        return std::all_of(devices.begin(), devices.end(), [](const auto &device) {
+            return !device->state().roundSummaries.isEmpty();
+        });
+    })) << "the table waits on "
+        << host.state().currentTurnPlayerId.value_or(QString()).toStdString();
+}
+
+// A device that played a round against robots of its own comes to a LAN
+// table: it holds its own hand there and its turns are played like anyone's.
+TEST_F(GuandanLanTableTest, ADeviceThatPlayedRobotsFirstHoldsItsHandAndPlaysItsTurnsAtALanTable)
+{
+    QString problem;
+    ASSERT_TRUE(table.openTable(3, &problem, {.playedRobotsFirst = 3}))
+        << problem.toStdString() << "\n"
+        << capturedLines.join(u'\n').toStdString();
+    roomId = table.roomId();
+    const Device &host = *devices[0];
+    const Device &cy = *devices[3];
+    const QString seat = cy.playerId();
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(cy.identity.id), seat);
+    EXPECT_EQ(cy.state().localHand().size(), host.state().handCountFor(seat));
+    EXPECT_EQ(cy.screen->snapshot().hand.size(), 27);
+
+    ASSERT_TRUE(table.playUntilScored(everyone())) << capturedLines.join(u'\n').toStdString();
+    for (size_t i = 1; i < devices.size(); ++i)
+        EXPECT_EQ(guandanPublicTable(devices[i]->state()).dump(),
+                  guandanPublicTable(host.state()).dump())
+            << i;
+}
+
 TEST_F(GuandanLanTableTest, ARobotTableEndsWithItsHostAndIsNoLongerListed)
 {
     Device &host = table.addDevice(u"Host"_s);

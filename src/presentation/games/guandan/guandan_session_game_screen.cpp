@@ -1005,8 +1005,16 @@ void GuandanSessionGameScreen::maybeAutoPlayTurn()
     _autoTurnDelayTimer =
         _services.clock->startTimer(_services.robotTurnDelay(), false, [this, key, phase] {
             _autoTurnDelayTimer.reset();
-            if (_disposed || autoTurnDelayKey(_controller->state()) != key) {
+            if (_disposed) {
                 _autoPlayRunning = false;
+                return;
+            }
+            if (autoTurnDelayKey(_controller->state()) != key) {
+                // The table moved on during the wait: the robot's turn is
+                // gone, and the turn it moved to (changes during the wait
+                // found the flag up) is looked at now.
+                _autoPlayRunning = false;
+                maybeAutoPlayTurn();
                 return;
             }
             runAutoStep(phase);

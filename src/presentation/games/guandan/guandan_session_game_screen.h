@@ -199,7 +199,7 @@ private:
     void requestLocalSeat(const QString &roomId, const std::optional<QString> &password);
     // The host refused this device's identity: a new one, then the same join.
     QCoro::Task<void> regenerateIdentityAndRetryJoin(QString roomId);
-    void takeJoinedParticipant(const GuandanParticipant &participant);
+    void takeJoinedParticipant(const GuandanParticipant &participant, const QString &roomId);
     void syncVoiceRoomSeat();
     void maybeJoinHubRoom();
     void handleControllerChanged();

@@ -96,8 +96,8 @@ void GuandanSessionGameScreen::setUpLan()
         QMetaObject::invokeMethod(
             this, [this] { handleLanChanged(); }, Qt::QueuedConnection);
     };
-    hooks.joinAccepted = [this](const GuandanParticipant &participant) {
-        takeJoinedParticipant(participant);
+    hooks.joinAccepted = [this](const GuandanParticipant &participant, const QString &roomId) {
+        takeJoinedParticipant(participant, roomId);
     };
     hooks.notice = [this](const QString &text, const std::optional<QString> &rebuildRoomId) {
         if (_disposed)
@@ -291,19 +291,29 @@ QCoro::Task<void> GuandanSessionGameScreen::regenerateIdentityAndRetryJoin(QStri
     rebuild();
 }
 
-void GuandanSessionGameScreen::takeJoinedParticipant(const GuandanParticipant &participant)
+void GuandanSessionGameScreen::takeJoinedParticipant(const GuandanParticipant &participant,
+                                                     const QString &roomId)
 {
     _robotsEnabled = false;
     _robotPlayerIds.clear();
     if (participant.isPlayer()) {
         const auto &state = _controller->state();
-        const bool keep = state.localPlayerId == participant.id &&
+        // Only the same place at the same table is kept; anything else, such
+        // as a table left earlier with robots in the same player ids, starts
+        // afresh from the host's log.
+        const bool keep = state.roomId == roomId && state.localPlayerId == participant.id &&
                           state.participantById(participant.id).has_value();
         if (state.role != GuandanParticipantRole::player)
             replaceController(participant.id, GuandanParticipantRole::player);
         selectLocalPlayerId(participant.id);
-        if (!keep)
+        if (!keep) {
             _controller->reset();
+            // Automatic actions are keyed by player and sequence: those of the
+            // old table would stand for turns at this one.
+            _autoActionKeys.clear();
+            if (_lan)
+                _lan->dropPendingEvents();
+        }
     } else {
         becomeLocalSpectator(participant.id);
     }
