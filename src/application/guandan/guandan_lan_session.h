@@ -89,6 +89,7 @@ public:
         // Robots sit at the table (no voice room then).
         std::function<bool()> hasRobots;
         std::function<void(const GuandanVoiceRoomPlan &plan)> startVoiceRoom;
+        // The room's host closed it: its voice call ends here.
         std::function<void(const QString &roomId)> leaveVoiceRoom;
     };
 

@@ -180,6 +180,7 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
 GuandanSessionGameScreen::~GuandanSessionGameScreen()
 {
     _disposed = true;
+    leaveTableVoiceCall(_controller->state().roomId);
     if (_lan && _controller->state().roomId)
         _lan->localPlayerLeft(*_controller->state().roomId);
     if (_lan && _inputs.controller)
@@ -554,6 +555,8 @@ void GuandanSessionGameScreen::createLocalRoom(
     const auto &state = _controller->state();
     const bool seated =
         state.localPlayerId && state.participantById(*state.localPlayerId).has_value();
+    if (seated)
+        leaveTableVoiceCall(state.roomId);
 
     _robotsEnabled = settings.robotCount > 0;
     _draft.robotCount = settings.robotCount;
@@ -620,6 +623,7 @@ void GuandanSessionGameScreen::leaveLocalRoom()
 {
     if (_controller->state().role == GuandanParticipantRole::tableDisplay)
         return;
+    leaveTableVoiceCall(_controller->state().roomId);
     _surface = GuandanGameSurface::lobby;
     _robotsEnabled = false;
     _robotPlayerIds.clear();

@@ -220,7 +220,12 @@ private:
     std::optional<LanGroupCallSession> activeGroupCall() const;
     // The application controller changed: the call and its sheet follow.
     void handleAppControllerChanged();
+    GuandanGroupCallAccess groupCallAccess() const;
+    // The running group call when it is this table's, or no table's.
     void notifyRoomActivity();
+    static bool isTableVoiceCall(const LanGroupCallSession &call, const QString &roomId);
+    // The local player is no longer at the table in `roomId`: its voice call ends.
+    void leaveTableVoiceCall(const std::optional<QString> &roomId);
 
     // Robots, the line-up, the turn timeout and delegation.
     QStringList autofillPlayerIds() const;

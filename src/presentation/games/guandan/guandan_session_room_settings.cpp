@@ -17,6 +17,8 @@ namespace {
 const QString toggleSound = u"assets/audio/guandan/ui_toggle.mp3"_s;
 
 } // namespace
+// A table's voice call is named after its room.
+const QString tableVoiceCallPrefix = u"guandan-voice-"_s;
 
 void GuandanSessionGameScreen::applyTopRightControl()
 {
@@ -32,16 +34,61 @@ void GuandanSessionGameScreen::applyTopRightControl()
 
 std::optional<LanGroupCallSession> GuandanSessionGameScreen::activeGroupCall() const
 {
-    if (_services.groupCall && _services.groupCall->call)
-        return _services.groupCall->call();
-    if (_inputs.controller)
-        return _inputs.controller->activeGroupCall();
-    return std::nullopt;
+    const GuandanGroupCallAccess access = groupCallAccess();
+    auto call = access.call ? access.call() : std::nullopt;
+    if (!call)
+        return std::nullopt;
+    // Another table's call is not shown over this one: its peers never sat here.
+    const QString room = _controller->state().roomId.value_or(QString());
+    const bool otherTable =
+        call->roomId.isEmpty()
+            ? call->callId.startsWith(tableVoiceCallPrefix) && !isTableVoiceCall(*call, room)
+            : call->roomId != room;
+    if (otherTable)
+        return std::nullopt;
+    return call;
+}
+
+void GuandanSessionGameScreen::leaveTableVoiceCall(const std::optional<QString> &roomId)
+{
+    if (!roomId)
+        return;
+    const GuandanGroupCallAccess access = groupCallAccess();
+    const auto call = access.call ? access.call() : std::nullopt;
+    if (call && isTableVoiceCall(*call, *roomId) && access.leave)
+        access.leave();
 }
 
 void GuandanSessionGameScreen::handleAppControllerChanged()
 {
     if (_disposed)
+GuandanGroupCallAccess GuandanSessionGameScreen::groupCallAccess() const
+{
+    if (_services.groupCall)
+        return *_services.groupCall;
+    GuandanGroupCallAccess access;
+    if (!_inputs.controller)
+        return access;
+    QPointer<TransferAppController> app = _inputs.controller;
+    access.call = [app] { return app ? app->activeGroupCall() : std::nullopt; };
+    access.setMuted = [app](bool muted) {
+        if (app)
+            spawn(app->setLanGroupCallMuted(muted), u"guandan call mute"_s);
+    };
+    access.leave = [app] {
+        if (app)
+            spawn(app->leaveLanGroupCall(), u"guandan call leave"_s);
+    };
+    return access;
+}
+
+bool GuandanSessionGameScreen::isTableVoiceCall(const LanGroupCallSession &call,
+                                                const QString &roomId)
+{
+    return !roomId.isEmpty() &&
+           (call.roomId == roomId || call.callId == tableVoiceCallPrefix + roomId);
+}
+
         return;
     applyTopRightControl();
     if (_groupCallSheet)
@@ -53,21 +100,9 @@ void GuandanSessionGameScreen::showGroupCallStatus()
 {
     if (!activeGroupCall() || _groupCallSheet)
         return;
-    GuandanGroupCallAccess access;
-    if (_services.groupCall) {
-        access = *_services.groupCall;
-    } else if (_inputs.controller) {
-        QPointer<TransferAppController> app = _inputs.controller;
-        access.call = [app] { return app ? app->activeGroupCall() : std::nullopt; };
-        access.setMuted = [app](bool muted) {
-            if (app)
-                spawn(app->setLanGroupCallMuted(muted), u"guandan call mute"_s);
-        };
-        access.leave = [app] {
-            if (app)
-                spawn(app->leaveLanGroupCall(), u"guandan call leave"_s);
-        };
-    }
+    GuandanGroupCallAccess access = groupCallAccess();
+    // The sheet follows this table's call only.
+    access.call = [self = QPointer(this)] { return self ? self->activeGroupCall() : std::nullopt; };
     _groupCallSheet = new GuandanGroupCallSheet(std::move(access), this);
     _groupCallSheet->setGeometry(rect());
     _groupCallSheet->show();
