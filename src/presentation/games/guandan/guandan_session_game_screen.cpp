@@ -180,9 +180,21 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
 GuandanSessionGameScreen::~GuandanSessionGameScreen()
 {
     _disposed = true;
-    leaveTableVoiceCall(_controller->state().roomId);
-    if (_lan && _controller->state().roomId)
-        _lan->localPlayerLeft(*_controller->state().roomId);
+    const auto state = _controller->state();
+    leaveTableVoiceCall(state.roomId);
+    if (_lan && state.roomId && state.role != GuandanParticipantRole::tableDisplay) {
+        // A closed screen leaves its table as the leave button does (the
+        // host's robot takes the seat mid-round), and a table hosted here
+        // closes for everyone: nothing hosts it any more.
+        _controller->disconnect(this);
+        _lan->beginClosing();
+        if (state.localPlayerId && state.participantById(*state.localPlayerId)) {
+            _lan->localPlayerLeaving();
+            _controller->leaveLocalParticipant(*state.localPlayerId);
+            _controller->flushOutbound();
+        }
+        _lan->closeHostedRoom(*state.roomId);
+    }
     if (_lan && _inputs.controller)
         _inputs.controller->setGroupCallVoiceRoom(std::nullopt);
     _lan.reset();
