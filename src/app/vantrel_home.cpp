@@ -564,6 +564,8 @@ GameScreenContext VantrelHome::contextFor(LanGame game)
                 self->setRoomActive(game, active);
         };
     }
+    // presentGuandan gives the window its controls in the top right corner.
+    context.windowControlsAtTopRight = game == LanGame::guandan;
     if (game == LanGame::texasHoldem) {
         // ensureWindow gives the window its exit in the top left corner.
         context.windowExitAtTopLeft = true;

@@ -136,6 +136,10 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     // Wide in landscape for a player, the only role this screen takes.
     accessories.wideGameLayout = true;
     accessories.bottom = bottomHolder;
+    // Upright, the top-right buttons float in a band of their own.
+    accessories.uprightTopBand = 42;
+    // The window's controls: a 36-pixel button 10 from the corner.
+    accessories.topRightCorner = _inputs.windowControlsAtTopRight ? 10 + 36 : 0;
     _table = new GuandanGameScreen(snapshot(), _surface, std::move(callbacks), accessories, this);
 
     if (_services.makeSounds)
