@@ -283,11 +283,13 @@ void VantrelHome::openGame(LanGame game, OpenOptions options)
     if (s.open && _windows[std::size_t(game)] &&
         ((options.joinRoom && options.joinRoom != s.joinRoom) ||
          (options.hostRoom && options.hostRoom != s.hostRoom))) {
-        if ((game == LanGame::guandan || game == LanGame::texasHoldem) && !options.confirmed) {
+        if ((game == LanGame::texasHoldem || isGuandanTableRunning()) && !options.confirmed) {
             spawn(confirmAndReopen(game, options), u"reopen game"_s);
             return;
         }
         discard(_windows[std::size_t(game)]);
+        // The table went with its screen; the new screen reports its own.
+        s.roomActive = false;
     }
     _gameHomeVisible = false;
     _rooms->setHubVisible(false);
@@ -312,6 +314,12 @@ void VantrelHome::minimizeGame(LanGame game)
     GameWindowState &s = state(game);
     if (!s.open)
         return;
+    // Guandan's chip stands for a running table; without one there is
+    // nothing to come back to.
+    if (game == LanGame::guandan && !isGuandanTableRunning()) {
+        exitGame(game);
+        return;
+    }
     s.visible = false;
     s.lastActiveAt = QDateTime::currentDateTime();
     build();
@@ -349,7 +357,7 @@ void VantrelHome::resumeGame(LanGame game)
 
 void VantrelHome::requestExitGame(LanGame game)
 {
-    if (game == LanGame::guandan || game == LanGame::texasHoldem)
+    if (game == LanGame::texasHoldem || (game == LanGame::guandan && isGuandanTableRunning()))
         spawn(confirmAndExit(game), u"exit game"_s);
     else
         exitGame(game);
@@ -425,6 +433,13 @@ void VantrelHome::exitGame(LanGame game)
     build();
     if (backToHub)
         spawn(_rooms->refresh(game), u"hub room refresh"_s);
+}
+
+bool VantrelHome::isGuandanTableRunning() const
+{
+    // The screen reports whether the local player sits at a table (or is
+    // joining one).
+    return _games[std::size_t(LanGame::guandan)].roomActive;
 }
 
 void VantrelHome::setRoomActive(LanGame game, bool active)
@@ -549,6 +564,8 @@ GameScreenContext VantrelHome::contextFor(LanGame game)
                 self->setRoomActive(game, active);
         };
     }
+    // presentGuandan gives the window its controls in the top right corner.
+    context.windowControlsAtTopRight = game == LanGame::guandan;
     if (game == LanGame::texasHoldem) {
         // ensureWindow gives the window its exit in the top left corner.
         context.windowExitAtTopLeft = true;

@@ -128,11 +128,12 @@ public:
     // Opening games; a game that is open already is shown with the new room.
     using OpenOptions = GameOpenOptions;
     void openGame(LanGame game, OpenOptions options = OpenOptions());
-    // Hides a game that keeps running (Guandan to its chip).
+    // Hides a game that keeps running (a Guandan table to its chip; Guandan
+    // without a table closes).
     void minimizeGame(LanGame game);
     // Shows a hidden game again.
     void resumeGame(LanGame game);
-    // Ends a game; Guandan and Texas Hold'em ask first.
+    // Ends a game; Texas Hold'em and a running Guandan table ask first.
     void requestExitGame(LanGame game);
     void exitGame(LanGame game);
 
@@ -199,6 +200,8 @@ protected:
 private:
     GameWindowState &state(LanGame game) { return _games[std::size_t(game)]; }
     void setRoomActive(LanGame game, bool active);
+    // Leaving Guandan asks first, and its chip stays, only while this holds.
+    bool isGuandanTableRunning() const;
     void watchSnapshot(SnapshotFuture future);
     QCoro::Task<void> awaitSnapshot(SnapshotFuture future);
     QCoro::Task<std::optional<GameHomeSnapshot>> currentSnapshot();

@@ -44,6 +44,8 @@ struct HomeFixture : ::testing::Test
 
     void make(QSize size = {1280, 720})
     {
+        // Every test here has the real Guandan screen, whatever ran before.
+        registerGuandanGameScreen();
         VantrelHome::Inputs inputs;
         inputs.controller = controller;
         inputs.gameHomeSnapshot = bundledSnapshot();
@@ -58,6 +60,21 @@ struct HomeFixture : ::testing::Test
         home->resize(size);
         home->show();
         settle();
+    }
+
+    // The Guandan screen of the open window; a room of its own seats the
+    // local player at a running table.
+    GuandanSessionGameScreen *guandanScreen() const
+    {
+        GameWindow *window = home->gameWindow(LanGame::guandan);
+        return window ? qobject_cast<GuandanSessionGameScreen *>(window->screen()) : nullptr;
+    }
+    void sitAtAGuandanTable()
+    {
+        ASSERT_TRUE(guandanScreen());
+        guandanScreen()->createLocalRoom(u"Table"_s);
+        settle();
+        ASSERT_TRUE(home->gameState(LanGame::guandan).roomActive);
     }
 
     // The layers a user sees, bottom to top.
@@ -87,6 +104,7 @@ TEST_F(HomeFixture, TwoGamesOpenMinimiseResumeAndClose)
     EXPECT_TRUE(home->gameHomeScreen());
     home->openGame(LanGame::guandan);
     EXPECT_FALSE(home->gameHomeScreen()) << "opening a game hides the hub";
+    sitAtAGuandanTable();
     home->openGame(LanGame::werewolf);
     QPointer<GameWindow> guandan = home->gameWindow(LanGame::guandan);
     QPointer<GameWindow> werewolf = home->gameWindow(LanGame::werewolf);
@@ -101,13 +119,19 @@ TEST_F(HomeFixture, TwoGamesOpenMinimiseResumeAndClose)
     EXPECT_TRUE(guandan && werewolf) << "hidden windows stay alive";
     EXPECT_EQ(home->guandanWindow().minimizedOffset, QPointF(1132, 16));
 
-    // The hub lists Werewolf as running; resuming brings the same screen back.
+    // The hub lists both as running; resuming Werewolf brings the same screen back.
     home->openGameHome();
     const auto snapshot = home->displayedSnapshot();
     ASSERT_TRUE(snapshot);
-    ASSERT_EQ(snapshot->recentSessions.size(), 1);
-    EXPECT_EQ(snapshot->recentSessions.first().sessionId, u"local-werewolf"_s);
-    home->resumeGameHomeSession(snapshot->recentSessions.first());
+    QStringList sessions;
+    for (const auto &session : snapshot->recentSessions)
+        sessions.append(session.sessionId);
+    sessions.sort();
+    EXPECT_EQ(sessions, (QStringList{u"local-guandan"_s, u"local-werewolf"_s}));
+    for (const auto &session : snapshot->recentSessions) {
+        if (session.sessionId == u"local-werewolf"_s)
+            home->resumeGameHomeSession(session);
+    }
     EXPECT_EQ(home->gameWindow(LanGame::werewolf)->screen(), werewolfScreen);
     EXPECT_TRUE(werewolf->isVisible());
 
@@ -138,6 +162,7 @@ TEST_F(HomeFixture, GuandanPresentationsKeepTheirSessionAndGeometry)
 {
     make();
     home->openGame(LanGame::guandan);
+    sitAtAGuandanTable();
     QPointer<QWidget> screen = home->gameWindow(LanGame::guandan)->screen();
     home->openGame(LanGame::texasHoldem);
     home->minimizeGame(LanGame::texasHoldem);
@@ -198,14 +223,46 @@ TEST_F(HomeFixture, GuandanPresentationsKeepTheirSessionAndGeometry)
     EXPECT_EQ(home->guandanWindow().floatingOffset, std::nullopt);
 }
 
+TEST_F(HomeFixture, WithoutARunningGuandanTableNoChipStaysAndNothingAsksToLeave)
+{
+    make();
+    home->openGame(LanGame::guandan);
+    sitAtAGuandanTable();
+    home->minimizeGame(LanGame::guandan);
+    EXPECT_EQ(shown(), QStringList{u"guandan-minimized-window"_s})
+        << "a running table keeps its chip";
+    home->resumeGuandanWindow();
+
+    // The table left, back to chat leaves nothing over the other games.
+    guandanScreen()->leaveLocalRoom();
+    settle();
+    EXPECT_FALSE(home->gameState(LanGame::guandan).roomActive);
+    home->minimizeGame(LanGame::guandan);
+    settle();
+    EXPECT_FALSE(home->gameState(LanGame::guandan).open);
+    home->openGame(LanGame::colorClash);
+    settle();
+    EXPECT_FALSE(shown().contains(u"guandan-minimized-window"_s));
+    home->exitGame(LanGame::colorClash);
+
+    // Another table is joined without asking to leave a table nobody sits at.
+    home->openGame(LanGame::guandan);
+    VantrelHome::OpenOptions other;
+    other.joinRoom = GameRoomLaunch{u"other"_s, u"host"_s, {}};
+    home->openGame(LanGame::guandan, other);
+    settle();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(home->gameState(LanGame::guandan).joinRoom, other.joinRoom);
+    // Nor is the window's exit asked about.
+    home->requestExitGame(LanGame::guandan);
+    settle();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(home->gameState(LanGame::guandan).open);
+}
+
 TEST_F(HomeFixture, AGuandanInvitationSentFromHereOpensTheInvitedRoomAsItsHost)
 {
-    registerGuandanGameScreen();
     make();
-    const auto guandanScreen = [this] {
-        GameWindow *window = home->gameWindow(LanGame::guandan);
-        return window ? qobject_cast<GuandanSessionGameScreen *>(window->screen()) : nullptr;
-    };
     VantrelHome::OpenOptions invited;
     invited.hostRoom = GameRoomLaunch{u"guandan-invited-room"_s, u"this-device"_s, {}};
     invited.hostRoomTitle = u"Friday · 掼蛋"_s;

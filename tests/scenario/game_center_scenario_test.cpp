@@ -61,7 +61,8 @@ TEST(GameCenterScenario, EveryGameOpensFromItsCardDescribesItselfAndCloses)
          "guandan-session-screen",
          "/surface",
          "lobby",
-         {u"guandan-overlay-controls-reveal"_s, u"guandan-window-exit"_s, u"game-exit-confirm"_s}},
+         // No table yet: nothing to confirm.
+         {u"guandan-overlay-controls-reveal"_s, u"guandan-window-exit"_s}},
     };
     for (const GameVisit &visit : visits) {
         SCOPED_TRACE(visit.package);

@@ -2,6 +2,7 @@
 // round: the new-table and join-password sheets, the deal, a trick in play, a
 // delegated turn, the tribute of the next round and the settlement; the room
 // settings and group-call sheets, the round history with its replay banner, and banter.
+#include "presentation/gamehub/game_window.h"
 #include "presentation/games/guandan/guandan_banter_panel.h"
 #include "presentation/games/guandan/guandan_history_sheet.h"
 #include "presentation/games/guandan/guandan_join_password_sheet.h"
@@ -194,6 +195,40 @@ QWidget *sessionAt(Stage stage)
     return screen;
 }
 
+// The table in its full-window game window, mid-round with the local turns
+// on the robot: the window's controls, the table's buttons and the notice
+// over one table.
+QWidget *sessionInWindow(const ScreenshotContext &context)
+{
+    // The real screen for this window only: other cases show the window of
+    // a game without one.
+    const GameScreenFactory before = gameScreenFactory(u"guandan"_s);
+    registerGuandanGameScreen();
+    GameScreenContext screenContext;
+    screenContext.windowControlsAtTopRight = true;
+    auto *window = new GameWindow(u"guandan"_s, screenContext);
+    registerGameScreen(u"guandan"_s, before);
+    GameWindow::Actions actions;
+    actions.minimize = [] {};
+    actions.backToChat = [] {};
+    actions.exitGame = [] {};
+    window->present(GameWindow::Presentation::fullWindow, context.width < 700, actions, u"掼蛋"_s);
+    auto *screen = qobject_cast<GuandanSessionGameScreen *>(window->screen());
+    if (!screen)
+        return window;
+    GuandanRoomAssistSettings settings;
+    settings.robotCount = 3;
+    screen->createLocalRoom(u"周五晚上的掼蛋局"_s, settings, QString(), u"GD-4821"_s);
+    settle();
+    screen->markLocalReadyIfJoined();
+    settle();
+    for (int i = 0; i < 6 && step(screen->controller()); ++i)
+        settle();
+    screen->toggleLocalDelegation();
+    settle();
+    return window;
+}
+
 ScreenshotCase sessionCase(const QString &name, QList<int> widths, int height, Stage stage)
 {
     ScreenshotCase c;
@@ -247,6 +282,8 @@ QList<ScreenshotCase> sessionCases()
         sessionCase(u"guandan-session-replay-banner"_s, {1280}, 720, Stage::replayBanner),
         sessionCase(u"guandan-session-banter-strip"_s, {390}, 844, Stage::banterStrip),
         sessionCase(u"guandan-session-banter-picker"_s, {390, 1280}, 800, Stage::banterPicker),
+        {u"guandan-session-window"_s, {1280}, 720, sessionInWindow, {}, true},
+        {u"guandan-session-window-upright"_s, {420}, 800, sessionInWindow, {}, true},
     };
 }
 

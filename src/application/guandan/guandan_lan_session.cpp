@@ -583,6 +583,20 @@ void GuandanLanSession::sendFrame(const RemoteDevice &device, const Json &frame)
         qCWarning(lcVantrel) << "Guandan frame not sent:" << errorText(error);
         return;
     }
+    if (_closing && isAtTable(device.id)) {
+        // The outbox goes with this session: a frame waiting there behind
+        // one under way would be lost.
+        spawn(
+            [](LanGameLink *link, RemoteDevice to, Json frame) -> QCoro::Task<void> {
+                try {
+                    co_await link->sendFrame(std::move(to), std::move(frame));
+                } catch (const std::exception &) {
+                    // The table learns it from the adverts that stop.
+                }
+            }(_env.link, device, std::move(copy)),
+            u"guandan last frames"_s);
+        return;
+    }
     _outbox->push(device, std::move(copy));
 }
 

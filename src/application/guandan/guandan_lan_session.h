@@ -90,6 +90,7 @@ public:
         // Robots sit at the table (no voice room then).
         std::function<bool()> hasRobots;
         std::function<void(const GuandanVoiceRoomPlan &plan)> startVoiceRoom;
+        // The room's host closed it: its voice call ends here.
         std::function<void(const QString &roomId)> leaveVoiceRoom;
     };
 
@@ -114,6 +115,12 @@ public:
     // Before the local player leaves a hosted room, and after.
     void localPlayerLeaving();
     void localPlayerLeft(const QString &roomId);
+    // The screen is closing: frames to the table go out at once from now on
+    // rather than wait in queues that end with this session.
+    void beginClosing() { _closing = true; }
+    // Closes the room this device hosts for everyone, whoever still sits at
+    // it: nothing hosts it any more.
+    void closeHostedRoom(const QString &roomId);
     // Sends a signed join for the room to its host; false when the host
     // cannot be reached (the screen shows why).
     bool requestJoin(const QString &roomId, const GuandanParticipant &participant,
@@ -208,6 +215,7 @@ private:
     void retryPending();
     void giveUpEvent(const QString &eventId, const QString &roomId);
     bool closeRoomIfEmpty(const QString &roomId);
+    void closeRoom(const QString &roomId);
     void abandonSeat(const QString &deviceId);
 
     // The host's answers to a join.
@@ -268,6 +276,7 @@ private:
     std::unique_ptr<ClockTimer> _retryTimer;
     bool _advertQueued = false;
     bool _discoveryRefreshing = false;
+    bool _closing = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

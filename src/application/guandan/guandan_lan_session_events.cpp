@@ -221,15 +221,28 @@ bool GuandanLanSession::closeRoomIfEmpty(const QString &roomId)
         if (const auto held = state.participantById(participant); held && held->isPlayer())
             return false;
     }
-    _nearbyRooms.remove(roomId);
-    _hostDeviceIds.remove(roomId);
-    _seats.clear();
+    closeRoom(roomId);
+    return true;
+}
+
+void GuandanLanSession::closeHostedRoom(const QString &roomId)
+{
+    const auto local = localDeviceId();
+    if (_controller && local && !roomId.isEmpty() && hostOf(roomId) == local)
+        closeRoom(roomId);
+}
+
+void GuandanLanSession::closeRoom(const QString &roomId)
+{
     Json frame = Json::object();
     frame["type"] = guandan_lan::roomClosedFrame;
     frame["roomId"] = roomId;
+    // Sent while the devices at the table are still known as such.
     broadcastFrame(frame);
+    _nearbyRooms.remove(roomId);
+    _hostDeviceIds.remove(roomId);
+    _seats.clear();
     notifyChanged();
-    return true;
 }
 
 } // namespace vantrel

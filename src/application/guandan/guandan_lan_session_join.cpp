@@ -318,8 +318,6 @@ void GuandanLanSession::localPlayerLeaving()
 
 void GuandanLanSession::localPlayerLeft(const QString &roomId)
 {
-    if (_hooks.leaveVoiceRoom)
-        _hooks.leaveVoiceRoom(roomId);
     if (hostOf(roomId) != localDeviceId())
         return;
     if (!closeRoomIfEmpty(roomId))

@@ -114,6 +114,9 @@ public:
     quint32 stableRoomSeed() const;
     // 31-bit FNV-1a of the room id, last sequence, level and log length.
     quint32 stableRoundSeed() const;
+    // Sends the events still waiting for the next loop turn now (a screen
+    // that is closing says its last).
+    void flushOutbound();
 
 Q_SIGNALS:
     void changed();
@@ -173,7 +176,6 @@ private:
     void applySeatChanged(const GuandanSeatChangedEvent &event);
     void publishState();
     void queueOutbound(qsizetype from);
-    void flushOutbound();
 
     // Identity, numbering, lineup (guandan_session_controller.cpp).
     QDateTime now() const;

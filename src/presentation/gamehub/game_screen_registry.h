@@ -52,6 +52,10 @@ struct GameScreenContext
     // The window draws its own exit button at the screen's top left corner,
     // so the screen keeps that corner free.
     bool windowExitAtTopLeft = false;
+    // The window lays its own controls over the screen's top right corner
+    // (a 36-pixel button 10 from the edges) while it fills the view, so the
+    // screen keeps that corner free.
+    bool windowControlsAtTopRight = false;
     // A room the screen hosts under these ids: a group invitation this device
     // sent (`secret` is the invitation's room key).
     std::optional<GameRoomLaunch> hostRoom;

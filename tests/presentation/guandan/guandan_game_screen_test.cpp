@@ -352,7 +352,7 @@ TEST(GuandanGameScreenTest, PhonePreviewChipsAndSeatTiles)
     EXPECT_TRUE(r.events.contains(u"seat north"_s));
     QWidget *east = findKeyed<QWidget>(&screen, u"guandan-mini-tile-e"_s);
     ASSERT_TRUE(east);
-    EXPECT_TRUE(east->accessibleName().endsWith(u"机器人托管 · 12 张 · 未准备"_s));
+    EXPECT_TRUE(east->accessibleName().endsWith(u"机器人托管 · 12 张"_s));
 }
 
 TEST(GuandanGameScreenTest, SettlementOverlayAndReplayBanner)

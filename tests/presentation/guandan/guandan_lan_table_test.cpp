@@ -280,6 +280,48 @@ TEST_F(GuandanLanTableTest, ARobotTableEndsWithItsHostAndIsNoLongerListed)
     EXPECT_FALSE(host.screen->lan()->snapshotFrame(ann.identity.id, ann.identity.publicKey));
 }
 
+TEST_F(GuandanLanTableTest, ClosingTheScreenLeavesAJoinedTableAndClosesAHostedOne)
+{
+    openTableOfFour();
+    Device &host = *devices[0];
+    Device &ann = *devices[1];
+    Device &bo = *devices[2];
+    const QString annSeat = ann.playerId();
+    // Each closing device still has a frame on its way to the table when it goes.
+    bus.holdSends();
+    ann.screen->playBanterPhrase(u"slow_turtle"_s);
+    table.settle();
+    table.closeScreen(ann);
+    bus.releaseSends();
+    table.settle();
+    EXPECT_TRUE(host.screen->robotPlayerIds().contains(annSeat)) << "Ann's seat goes to a robot";
+    EXPECT_FALSE(host.screen->lan()->seats().participantOf(ann.identity.id));
+
+    bus.holdSends();
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    table.closeScreen(host);
+    bus.releaseSends();
+    table.settle();
+    EXPECT_FALSE(bus.framesTo(bo.identity.id, u"room-closed"_s).isEmpty());
+    EXPECT_FALSE(bo.screen->lan()->nearbyRooms().contains(roomId));
+}
+
+TEST_F(GuandanLanTableTest, ClosingAJoinedScreenBeforeTheDealFreesItsSeat)
+{
+    QString problem;
+    ASSERT_TRUE(table.openTable(1, &problem)) << problem.toStdString();
+    Device &host = *devices[0];
+    Device &ann = *devices[1];
+    const QString annSeat = ann.playerId();
+    ASSERT_TRUE(host.state().participantById(annSeat));
+    table.closeScreen(ann);
+    table.settle();
+    EXPECT_FALSE(host.state().participantById(annSeat)) << "the seat is free again";
+    EXPECT_FALSE(host.screen->robotPlayerIds().contains(annSeat));
+    EXPECT_FALSE(host.screen->lan()->seats().participantOf(ann.identity.id));
+}
+
 // A signed join request as a device builds it.
 Json signedJoin(const DeviceIdentity &identity, const QString &roomId,
                 const GuandanParticipant &participant, const QString &nonce)
@@ -771,9 +813,12 @@ TEST_F(GuandanLanTableTest, AnIdentityHeldByAnotherInstanceIsRebuiltAndJoinsAgai
     table.settle();
     ASSERT_EQ(ann.playerId(), u"player-1"_s);
 
-    // The program starts again while the host still holds its old place.
+    // The program ended without a word (a closed screen would give the place
+    // up) and starts again while the host still holds its old place.
     const QString oldId = ann.identity.id;
+    bus.setReachable(host.identity.id, false);
     table.restartScreen(ann, u"instance-Ann-2"_s);
+    bus.setReachable(host.identity.id, true);
     clock->advance(GuandanLanSession::advertPeriod);
     table.settle();
     ann.screen->joinLocalSeat(roomId);

@@ -343,6 +343,51 @@ TEST_F(GuandanRoomSettingsTest, TheTopRightRowBelongsToAPhonePlayerAndShowsTheCa
     EXPECT_EQ(screen->groupCallSheet(), nullptr);
 }
 
+TEST_F(GuandanRoomSettingsTest, TheTablesVoiceCallEndsWhenTheLocalPlayerIsNoLongerAtThatTable)
+{
+    // The voice call of the table the local player sits at.
+    const auto voiceCallOfCurrentTable = [&] {
+        LanGroupCallSession session;
+        session.roomId = state().roomId.value_or(QString());
+        session.callId = u"guandan-voice-"_s + session.roomId;
+        session.participantId = state().localPlayerId.value_or(QString());
+        session.peers = {callPeer(u"player-1"_s, LanGroupCallPeerStatus::active),
+                         callPeer(u"player-2"_s, LanGroupCallPeerStatus::active),
+                         callPeer(u"player-4"_s, LanGroupCallPeerStatus::invited)};
+        return session;
+    };
+    const auto ended = [&] {
+        if (leaves > 0)
+            call.reset();
+        return leaves;
+    };
+    screen->createLocalRoom(u"First"_s);
+    settle();
+    call = voiceCallOfCurrentTable();
+    screen->playBanterPhrase(u"slow_turtle"_s);
+    settle();
+    EXPECT_EQ(ended(), 0) << "the call of the table the player sits at goes on";
+
+    // A new table while seated at the first: the first table's call ends.
+    screen->createLocalRoom(u"Second"_s);
+    settle();
+    EXPECT_EQ(ended(), 1);
+    EXPECT_FALSE(screen->topRightControls()->groupCallButton()->isVisibleTo(screen.get()));
+
+    // Leaving the table ends its call too; another call is not the table's.
+    call = voiceCallOfCurrentTable();
+    settle();
+    screen->leaveLocalRoom();
+    settle();
+    EXPECT_EQ(ended(), 2);
+    LanGroupCallSession other;
+    other.callId = u"group-call-1"_s;
+    call = other;
+    screen->createLocalRoom(u"Third"_s);
+    settle();
+    EXPECT_EQ(leaves, 2);
+}
+
 TEST(GuandanTableButtons, TheMuteButtonStandsOutInEveryModeButAllOn)
 {
     GuandanTopRightControls row;

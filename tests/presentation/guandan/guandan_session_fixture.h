@@ -71,6 +71,9 @@ protected:
         screen->show();
     }
 
+    // The screen goes first: closing it reads the call below.
+    ~GuandanSessionScreenTest() override { screen.reset(); }
+
     const GuandanSessionState &state() const { return screen->controller().state(); }
 
     // Lets the screen react to every controller change queued so far.

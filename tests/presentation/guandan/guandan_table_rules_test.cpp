@@ -86,7 +86,7 @@ TEST(GuandanTableRulesTest, PhoneSeatTilesAndTheirLines)
     robot.isDelegated = true;
     robot.cardsLeft = 12;
     robot.isReady = true;
-    EXPECT_EQ(phoneSeatLine(robot, false), u"机器人托管 · 12 张 · 已准备"_s);
+    EXPECT_EQ(phoneSeatLine(robot, false), u"机器人托管 · 12 张"_s) << "dealt: no ready word";
     robot.placeLabel = u"二游"_s;
     EXPECT_EQ(phoneSeatLine(robot, false), QString()) << "only the place chip shows";
 }

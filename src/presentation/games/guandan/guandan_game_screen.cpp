@@ -84,6 +84,7 @@ GuandanGameScreen::GuandanGameScreen(const GuandanGameSnapshot &snapshot,
     _phone->setActions(actions);
     _phone->setAccessories(accessories);
     _tablet->setActions(actions);
+    _tablet->setTopRightCorner(accessories.topRightCorner);
 
     _banner = new GuandanReplayBanner(this);
     _banner->setOnClose([this] {

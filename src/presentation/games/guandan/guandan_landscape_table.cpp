@@ -519,8 +519,11 @@ void GuandanLandscapeTable::layoutChrome()
         game->raise();
     }
     if (QWidget *bottom = _accessories.bottom) {
+        // Above the hand, never over its cards.
         const QSize hint = bottom->sizeHint();
-        bottom->setGeometry((W - hint.width()) / 2, H - 41 - hint.height(), hint.width(),
+        const int above =
+            showHand ? int(table::landscapeGeometry(QSizeF(W, H)).hand.top()) - 8 : H - 41;
+        bottom->setGeometry((W - hint.width()) / 2, above - hint.height(), hint.width(),
                             hint.height());
         bottom->raise();
     }

@@ -60,7 +60,12 @@ public:
     }
     const GuandanPlayerHud &player() const { return _player; }
     bool isTappable() const { return _choice.has_value(); }
-    QString name() const { return _player.name + (_player.isLocal ? u"（我）"_s : QString()); }
+    // The local player's name may already be "我".
+    QString name() const
+    {
+        const bool marked = _player.isLocal && _player.name != u"我"_s;
+        return _player.name + (marked ? u"（我）"_s : QString());
+    }
     QString line() const
     {
         const QString text = table::phoneSeatLine(_player, _choice.has_value());
@@ -221,6 +226,7 @@ GuandanPhonePlayer::GuandanPhonePlayer(QWidget *parent) : QWidget(parent)
     // 1. Top bar.
     auto *bar = new QWidget(_upright);
     auto *barRow = new QHBoxLayout(bar);
+    _barRow = barRow;
     barRow->setContentsMargins(8, 6, 8, 6);
     barRow->setSpacing(4);
     auto *back = chrome::iconButton(IconKind::chevronLeft, u"返回"_s,
@@ -253,6 +259,10 @@ GuandanPhonePlayer::GuandanPhonePlayer(QWidget *parent) : QWidget(parent)
     });
     barRow->addWidget(tablet);
     column->addWidget(bar);
+    _topBand = new QWidget(_upright);
+    _topBand->setObjectName(u"guandan-phone-top-band"_s);
+    _topBand->setFixedHeight(0);
+    column->addWidget(_topBand);
 
     // 2. Scrolling body.
     auto *scroll = new QScrollArea(_upright);
@@ -332,6 +342,7 @@ GuandanPhonePlayer::GuandanPhonePlayer(QWidget *parent) : QWidget(parent)
 
     // 3. Hand dock.
     auto *dock = new QWidget(_upright);
+    _handDock = dock;
     dock->setObjectName(u"guandan-phone-hand-dock"_s);
     dock->setAttribute(Qt::WA_StyledBackground);
     dock->setStyleSheet(u"#guandan-phone-hand-dock { background: rgba(255,255,255,200);"
@@ -379,6 +390,8 @@ void GuandanPhonePlayer::setActions(GuandanSurfaceActions actions)
 void GuandanPhonePlayer::setAccessories(const GuandanAccessories &accessories)
 {
     _accessories = accessories;
+    _topBand->setFixedHeight(accessories.uprightTopBand);
+    _barRow->setContentsMargins(8, 6, 8 + accessories.topRightCorner, 6);
     if (_landscape)
         _table->setAccessories(accessories);
     else if (accessories.game)
@@ -468,11 +481,15 @@ void GuandanPhonePlayer::applyUpright()
     _chips[0]->setText(s.roomId);
     _chips[1]->setText(u"房主 "_s + host);
     _chips[1]->setVisible(!host.isEmpty());
-    _chips[2]->setText(me.seatLabel + u"座 · "_s + (me.isReady ? u"已准备"_s : u"未准备"_s));
+    // Readiness is news only until the deal.
+    const bool gathering = s.isBeforeDeal();
+    _chips[2]->setText(me.seatLabel + u"座"_s +
+                       (gathering ? (me.isReady ? u" · 已准备"_s : u" · 未准备"_s) : QString()));
     _chips[3]->setText(s.seatedPlayerCount() < 4
                            ? u"等待 "_s + QString::number(s.missingPlayerCount()) + u" 人"_s
                            : u"四人已齐"_s);
     _chips[4]->setText(u"准备 "_s + QString::number(s.readyPlayerCount()) + u"/4"_s);
+    _chips[4]->setVisible(gathering);
     _chips[5]->setText(s.tableDisplayConnected ? u"桌面已连"_s : u"未连桌面"_s);
     _chipRow->updateGeometry();
 
@@ -506,7 +523,7 @@ void GuandanPhonePlayer::applyUpright()
     _primary->setAction(showActions && count > 0 ? _actions.playSelected : nullptr);
 
     const bool centered = table::shouldShowCenteredReadyButton(s);
-    _dockReady->setVisible(!centered);
+    _dockReady->setVisible(gathering && !centered);
     if (me.isReady) {
         _dockReady->setLook(u"已准备"_s, true, false);
         _dockReady->setAction(nullptr);
@@ -522,8 +539,12 @@ void GuandanPhonePlayer::applyUpright()
         _centerReady->raise();
     }
     if (QWidget *bottom = _accessories.bottom) {
-        const int h = bottom->sizeHint().height();
-        bottom->setGeometry(16, height() - 12 - h, width() - 32, h);
+        // Above the hand dock: the notice never hides the cards or buttons.
+        const QSize hint = bottom->sizeHint();
+        const int w = std::min(hint.width(), width() - 32);
+        _upright->layout()->activate();
+        const int above = std::min(height() - 12, _handDock->geometry().top() - 8);
+        bottom->setGeometry((width() - w) / 2, above - hint.height(), w, hint.height());
         bottom->show();
         bottom->raise();
     }

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
@@ -46,6 +47,8 @@ public:
 
     bool isLandscape() const { return _landscape; }
     GuandanLandscapeTable *landscapeTable() const { return _table; }
+    // The band kept free under the upright top bar; hidden in landscape.
+    QWidget *uprightTopBand() const { return _topBand; }
     GuandanHandView *uprightHand() const { return _hand; }
     QList<GuandanPhoneSeatTile *> seatTiles() const { return _tiles; }
     QStringList previewChips() const;
@@ -83,6 +86,9 @@ private:
     GuandanCardStrip *_lastTrick;
     GuandanHandView *_hand;
     QWidget *_actionArea;
+    QWidget *_handDock;
+    QWidget *_topBand;
+    QBoxLayout *_barRow;
     guandan_chrome::Chip *_selectedCounter;
     guandan_chrome::AssetActionButton *_pass;
     guandan_chrome::AssetActionButton *_hint;

@@ -16,6 +16,7 @@ void registerGuandanGameScreen()
         inputs.controller = context.controller;
         inputs.onRoomActivityChanged = context.setRoomActive;
         inputs.onMinimize = context.minimize;
+        inputs.windowControlsAtTopRight = context.windowControlsAtTopRight;
         if (context.joinRoom) {
             inputs.joinRoomId = context.joinRoom->roomId;
             inputs.joinRoomHostDeviceId = context.joinRoom->hostDeviceId;

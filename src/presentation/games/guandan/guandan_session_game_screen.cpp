@@ -136,6 +136,10 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     // Wide in landscape for a player, the only role this screen takes.
     accessories.wideGameLayout = true;
     accessories.bottom = bottomHolder;
+    // Upright, the top-right buttons float in a band of their own.
+    accessories.uprightTopBand = 42;
+    // The window's controls: a 36-pixel button 10 from the corner.
+    accessories.topRightCorner = _inputs.windowControlsAtTopRight ? 10 + 36 : 0;
     _table = new GuandanGameScreen(snapshot(), _surface, std::move(callbacks), accessories, this);
 
     if (_services.makeSounds)
@@ -180,8 +184,21 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
 GuandanSessionGameScreen::~GuandanSessionGameScreen()
 {
     _disposed = true;
-    if (_lan && _controller->state().roomId)
-        _lan->localPlayerLeft(*_controller->state().roomId);
+    const auto state = _controller->state();
+    leaveTableVoiceCall(state.roomId);
+    if (_lan && state.roomId && state.role != GuandanParticipantRole::tableDisplay) {
+        // A closed screen leaves its table as the leave button does (the
+        // host's robot takes the seat mid-round), and a table hosted here
+        // closes for everyone: nothing hosts it any more.
+        _controller->disconnect(this);
+        _lan->beginClosing();
+        if (state.localPlayerId && state.participantById(*state.localPlayerId)) {
+            _lan->localPlayerLeaving();
+            _controller->leaveLocalParticipant(*state.localPlayerId);
+            _controller->flushOutbound();
+        }
+        _lan->closeHostedRoom(*state.roomId);
+    }
     if (_lan && _inputs.controller)
         _inputs.controller->setGroupCallVoiceRoom(std::nullopt);
     _lan.reset();
@@ -554,6 +571,8 @@ void GuandanSessionGameScreen::createLocalRoom(
     const auto &state = _controller->state();
     const bool seated =
         state.localPlayerId && state.participantById(*state.localPlayerId).has_value();
+    if (seated)
+        leaveTableVoiceCall(state.roomId);
 
     _robotsEnabled = settings.robotCount > 0;
     _draft.robotCount = settings.robotCount;
@@ -620,6 +639,7 @@ void GuandanSessionGameScreen::leaveLocalRoom()
 {
     if (_controller->state().role == GuandanParticipantRole::tableDisplay)
         return;
+    leaveTableVoiceCall(_controller->state().roomId);
     _surface = GuandanGameSurface::lobby;
     _robotsEnabled = false;
     _robotPlayerIds.clear();

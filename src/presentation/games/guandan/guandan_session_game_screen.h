@@ -61,6 +61,9 @@ struct GuandanSessionScreenInputs
     // A room picked from the hub's list: joined once its host's frame is here.
     std::optional<QString> joinRoomId;
     std::optional<QString> joinRoomHostDeviceId;
+    // The window draws its own controls over the screen's top right corner:
+    // the table's buttons there keep clear of them.
+    bool windowControlsAtTopRight = false;
 };
 
 struct GuandanSessionScreenServices
@@ -217,7 +220,12 @@ private:
     GuandanRoomSettingsView roomSettingsView() const;
     // Locks or opens the room to spectators, the password rule aside.
     void changeRoomAdmission(const GuandanRoomAssistSettings::Changes &change);
+    GuandanGroupCallAccess groupCallAccess() const;
+    // The running group call when it is this table's, or no table's.
     std::optional<LanGroupCallSession> activeGroupCall() const;
+    static bool isTableVoiceCall(const LanGroupCallSession &call, const QString &roomId);
+    // The local player is no longer at the table in `roomId`: its voice call ends.
+    void leaveTableVoiceCall(const std::optional<QString> &roomId);
     // The application controller changed: the call and its sheet follow.
     void handleAppControllerChanged();
     void notifyRoomActivity();

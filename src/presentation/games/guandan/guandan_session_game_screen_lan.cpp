@@ -145,12 +145,9 @@ void GuandanSessionGameScreen::setUpLan()
                                             targets),
               u"Guandan voice room start"_s);
     };
-    hooks.leaveVoiceRoom = [guardedApp](const QString &roomId) {
-        if (!guardedApp || !guardedApp->activeGroupCall())
-            return;
-        const auto &active = *guardedApp->activeGroupCall();
-        if (active.roomId == roomId || active.callId == u"guandan-voice-"_s + roomId)
-            spawn(guardedApp->leaveLanGroupCall(), u"Guandan voice room leave"_s);
+    hooks.leaveVoiceRoom = [this](const QString &roomId) {
+        if (!_disposed)
+            leaveTableVoiceCall(roomId);
     };
     _lan = std::make_unique<GuandanLanSession>(std::move(environment), std::move(hooks));
     _lan->setController(_controller.get());
@@ -232,6 +229,8 @@ void GuandanSessionGameScreen::showJoinPasswordSheet(const QString &roomId, cons
 void GuandanSessionGameScreen::requestLocalSeat(const QString &roomId,
                                                 const std::optional<QString> &password)
 {
+    if (const auto &state = _controller->state(); state.roomId != roomId)
+        leaveTableVoiceCall(state.roomId);
     _robotsEnabled = false;
     _robotPlayerIds.clear();
     _selectedCardIds.clear();

@@ -4,7 +4,9 @@
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "presentation/games/guandan/guandan_game_screen.h"
 #include "presentation/games/guandan/guandan_lobby_notices.h"
+#include "presentation/games/guandan/guandan_phone_player.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "presentation/games/guandan/guandan_table_buttons.h"
 
@@ -15,6 +17,8 @@ namespace vantrel {
 namespace {
 
 const QString toggleSound = u"assets/audio/guandan/ui_toggle.mp3"_s;
+// A table's voice call is named after its room.
+const QString tableVoiceCallPrefix = u"guandan-voice-"_s;
 
 } // namespace
 
@@ -26,17 +30,72 @@ void GuandanSessionGameScreen::applyTopRightControl()
     if (!shown)
         return;
     _topRight->apply(_soundMuteMode, activeGroupCall());
-    _topRight->move(width() - 18 - _topRight->width(), width() > height() ? 12 : 58);
+    _topRight->adjustSize();
+    const bool landscape = width() > height();
+    // Beside the window's own controls (a 36-pixel button 10 from the corner).
+    const int right = landscape && _inputs.windowControlsAtTopRight ? 10 + 36 + 8 : 18;
+    int top = landscape ? 12 : 58;
+    // Upright, in the band the phone layout keeps under its top bar, clear of
+    // the room facts below it.
+    const QWidget *band = _table->phonePlayer()->uprightTopBand();
+    if (!landscape && band->isVisibleTo(this) && band->height() > 0)
+        top = band->mapTo(this, QPoint(0, (band->height() - _topRight->height()) / 2)).y();
+    _topRight->move(width() - right - _topRight->width(), top);
     _topRight->raise();
+}
+
+GuandanGroupCallAccess GuandanSessionGameScreen::groupCallAccess() const
+{
+    if (_services.groupCall)
+        return *_services.groupCall;
+    GuandanGroupCallAccess access;
+    if (!_inputs.controller)
+        return access;
+    QPointer<TransferAppController> app = _inputs.controller;
+    access.call = [app] { return app ? app->activeGroupCall() : std::nullopt; };
+    access.setMuted = [app](bool muted) {
+        if (app)
+            spawn(app->setLanGroupCallMuted(muted), u"guandan call mute"_s);
+    };
+    access.leave = [app] {
+        if (app)
+            spawn(app->leaveLanGroupCall(), u"guandan call leave"_s);
+    };
+    return access;
+}
+
+bool GuandanSessionGameScreen::isTableVoiceCall(const LanGroupCallSession &call,
+                                                const QString &roomId)
+{
+    return !roomId.isEmpty() &&
+           (call.roomId == roomId || call.callId == tableVoiceCallPrefix + roomId);
 }
 
 std::optional<LanGroupCallSession> GuandanSessionGameScreen::activeGroupCall() const
 {
-    if (_services.groupCall && _services.groupCall->call)
-        return _services.groupCall->call();
-    if (_inputs.controller)
-        return _inputs.controller->activeGroupCall();
-    return std::nullopt;
+    const GuandanGroupCallAccess access = groupCallAccess();
+    auto call = access.call ? access.call() : std::nullopt;
+    if (!call)
+        return std::nullopt;
+    // Another table's call is not shown over this one: its peers never sat here.
+    const QString room = _controller->state().roomId.value_or(QString());
+    const bool otherTable =
+        call->roomId.isEmpty()
+            ? call->callId.startsWith(tableVoiceCallPrefix) && !isTableVoiceCall(*call, room)
+            : call->roomId != room;
+    if (otherTable)
+        return std::nullopt;
+    return call;
+}
+
+void GuandanSessionGameScreen::leaveTableVoiceCall(const std::optional<QString> &roomId)
+{
+    if (!roomId)
+        return;
+    const GuandanGroupCallAccess access = groupCallAccess();
+    const auto call = access.call ? access.call() : std::nullopt;
+    if (call && isTableVoiceCall(*call, *roomId) && access.leave)
+        access.leave();
 }
 
 void GuandanSessionGameScreen::handleAppControllerChanged()
@@ -53,21 +112,9 @@ void GuandanSessionGameScreen::showGroupCallStatus()
 {
     if (!activeGroupCall() || _groupCallSheet)
         return;
-    GuandanGroupCallAccess access;
-    if (_services.groupCall) {
-        access = *_services.groupCall;
-    } else if (_inputs.controller) {
-        QPointer<TransferAppController> app = _inputs.controller;
-        access.call = [app] { return app ? app->activeGroupCall() : std::nullopt; };
-        access.setMuted = [app](bool muted) {
-            if (app)
-                spawn(app->setLanGroupCallMuted(muted), u"guandan call mute"_s);
-        };
-        access.leave = [app] {
-            if (app)
-                spawn(app->leaveLanGroupCall(), u"guandan call leave"_s);
-        };
-    }
+    GuandanGroupCallAccess access = groupCallAccess();
+    // The sheet follows this table's call only.
+    access.call = [self = QPointer(this)] { return self ? self->activeGroupCall() : std::nullopt; };
     _groupCallSheet = new GuandanGroupCallSheet(std::move(access), this);
     _groupCallSheet->setGeometry(rect());
     _groupCallSheet->show();

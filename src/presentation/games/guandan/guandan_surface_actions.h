@@ -36,6 +36,12 @@ struct GuandanAccessories
     QWidget *game = nullptr;
     bool wideGameLayout = false;
     QWidget *bottom = nullptr;
+    // The height of a band the upright phone layout keeps free under its top
+    // bar, for buttons its owner floats there.
+    int uprightTopBand = 0;
+    // The width the window's own controls take at the screen's top right
+    // corner; the surfaces' top bars end before it.
+    int topRightCorner = 0;
 };
 
 } // namespace vantrel

@@ -134,12 +134,12 @@ QString phoneSeatLine(const GuandanPlayerHud &player, bool tappable)
         return {};
     if (tappable && player.isPlaceholder())
         return u"点此入座"_s;
-    const QString ready = player.isReady ? u"已准备"_s : u"未准备"_s;
+    // Readiness counts only before the deal: a player with cards is playing.
     if (player.cardsLeft != 0) {
         const QString lead = player.isDelegated ? u"机器人托管"_s : player.teamLabel;
-        return lead + u" · "_s + QString::number(player.cardsLeft) + u" 张 · "_s + ready;
+        return lead + u" · "_s + QString::number(player.cardsLeft) + u" 张"_s;
     }
-    return player.teamLabel + u" · "_s + ready;
+    return player.teamLabel + u" · "_s + (player.isReady ? u"已准备"_s : u"未准备"_s);
 }
 
 bool shouldShowCenteredReadyButton(const GuandanGameSnapshot &snapshot)

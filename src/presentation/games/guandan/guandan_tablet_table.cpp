@@ -197,6 +197,7 @@ GuandanTabletTable::GuandanTabletTable(QWidget *parent) : QWidget(parent)
                        " border: 1px solid rgba(255,255,255,28); border-radius: 14px; }"_s);
     bar->setFixedHeight(66);
     auto *row = new QHBoxLayout(bar);
+    _barRow = row;
     row->setContentsMargins(8, 6, 10, 6);
     row->setSpacing(8);
     auto *back = chrome::iconButton(IconKind::chevronLeft, u"返回"_s,
@@ -250,6 +251,11 @@ GuandanTabletTable::GuandanTabletTable(QWidget *parent) : QWidget(parent)
 }
 
 GuandanTabletTable::~GuandanTabletTable() = default;
+
+void GuandanTabletTable::setTopRightCorner(int width)
+{
+    _barRow->setContentsMargins(8, 6, 10 + width, 6);
+}
 
 void GuandanTabletTable::setActions(GuandanSurfaceActions actions)
 {

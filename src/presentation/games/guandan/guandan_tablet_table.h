@@ -10,6 +10,7 @@
 #include <QGraphicsView>
 #include <memory>
 
+class QBoxLayout;
 class QGraphicsScene;
 class QLabel;
 
@@ -78,6 +79,8 @@ public:
     ~GuandanTabletTable() override;
 
     void setActions(GuandanSurfaceActions actions);
+    // The bar's buttons end before the window's controls in the corner.
+    void setTopRightCorner(int width);
     void apply(const GuandanGameSnapshot &snapshot);
     GuandanTabletStage *stage() const { return _stage; }
     void setCues(const std::optional<GuandanVisualEffectCue> &visual,
@@ -89,6 +92,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QBoxLayout *_barRow = nullptr;
     GuandanSurfaceActions _actions;
     GuandanGameSnapshot _snapshot;
     QPixmap _felt;
