@@ -106,6 +106,17 @@ LanGroupCallSession sampleCall()
     return call;
 }
 
+// A fixed room id: the same deal in every picture.
+void openRobotTable(GuandanSessionGameScreen &screen)
+{
+    GuandanRoomAssistSettings settings;
+    settings.robotCount = 3;
+    screen.createLocalRoom(u"周五晚上的掼蛋局"_s, settings, QString(), u"GD-4821"_s);
+    settle();
+    screen.markLocalReadyIfJoined();
+    settle();
+}
+
 QWidget *sessionAt(Stage stage)
 {
     GuandanSessionScreenServices services;
@@ -134,13 +145,7 @@ QWidget *sessionAt(Stage stage)
         screen->createRoomSheet()->setRobotCount(3);
         return screen;
     }
-    // A fixed room id: the same deal in every picture.
-    GuandanRoomAssistSettings settings;
-    settings.robotCount = 3;
-    screen->createLocalRoom(u"周五晚上的掼蛋局"_s, settings, QString(), u"GD-4821"_s);
-    settle();
-    screen->markLocalReadyIfJoined();
-    settle();
+    openRobotTable(*screen);
     auto &table = screen->controller();
     if (stage == Stage::play || stage == Stage::delegated) {
         for (int i = 0; i < 6 && step(table); ++i)
@@ -216,12 +221,7 @@ QWidget *sessionInWindow(const ScreenshotContext &context)
     auto *screen = qobject_cast<GuandanSessionGameScreen *>(window->screen());
     if (!screen)
         return window;
-    GuandanRoomAssistSettings settings;
-    settings.robotCount = 3;
-    screen->createLocalRoom(u"周五晚上的掼蛋局"_s, settings, QString(), u"GD-4821"_s);
-    settle();
-    screen->markLocalReadyIfJoined();
-    settle();
+    openRobotTable(*screen);
     for (int i = 0; i < 6 && step(screen->controller()); ++i)
         settle();
     screen->toggleLocalDelegation();
