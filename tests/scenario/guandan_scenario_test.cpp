@@ -44,11 +44,6 @@ Json guandanStateHas(const std::string &path, const Json &value)
 const std::map<std::string, std::string> seatOfPlayer = {
     {"player-1", "north"}, {"player-2", "east"}, {"player-4", "west"}};
 
-// Ends the test as skipped when a step a known fault stops does not hold.
-#define SKIP_UNLESS(step, fault)                                                                   \
-    if (const ::testing::AssertionResult taken = (step); !taken)                                   \
-    GTEST_SKIP() << "Known table fault: " << (fault) << "\n" << taken.message()
-
 // Takes the steps in order and stops at the first that fails.
 ::testing::AssertionResult
 inTurn(std::initializer_list<std::function<::testing::AssertionResult()>> steps)
@@ -263,16 +258,15 @@ TEST(GuandanScenario, APersonLeavesASeatedTableAndComesBackToTheirPlace)
 
     ASSERT_TRUE(guest.waitShown(u"guandan-room-"_s + roomId, 30s));
     ASSERT_TRUE(guest.click(u"guandan-room-"_s + roomId));
-    SKIP_UNLESS(
-        guest.waitFor(Json{{"state", guandanScreen}, {"path", "/surface"}, {"differs", "lobby"}},
-                      30s),
-        "a person who left a seated table cannot join it again from the list");
+    ASSERT_TRUE(guest.waitFor(
+        Json{{"state", guandanScreen}, {"path", "/surface"}, {"differs", "lobby"}}, 30s))
+        << "a person who left a seated table joins it again from the list";
     ASSERT_TRUE(guest.waitFor(guandanStateIs("/room", room), 30s));
     const std::string player = guest.state(guandanScreen).value("localPlayer", "");
     ASSERT_FALSE(player.empty());
     ASSERT_TRUE(guest.click(u"guandan-landscape-seat-north"_s));
-    SKIP_UNLESS(host.waitFor(guandanStateIs("/seats/north", player), 30s),
-                "a person who left a seated table cannot take a place again");
+    ASSERT_TRUE(host.waitFor(guandanStateIs("/seats/north", player), 30s))
+        << "a person who left a seated table takes a place again";
     EXPECT_TRUE(guest.waitFor(guandanStateIs("/seats/north", player)));
 }
 
@@ -296,9 +290,8 @@ TEST(GuandanScenario, ReadyWithoutAPlaceSeatsThePersonAndMarksThemReady)
 
     ASSERT_TRUE(host.waitFor(guandanStateIs("/seats/north", "player-1"), 30s));
     EXPECT_TRUE(guest.waitFor(guandanStateHas("/ready", "player-1")));
-    SKIP_UNLESS(host.waitFor(guandanStateHas("/ready", "player-1"), 30s),
-                "the host seats a person who pressed Ready without a place but drops "
-                "their readiness");
+    EXPECT_TRUE(host.waitFor(guandanStateHas("/ready", "player-1"), 30s))
+        << "the host keeps the readiness of a person it seated on Ready";
 }
 
 // Four people in a group chat: one makes the group, starts Guandan from the
