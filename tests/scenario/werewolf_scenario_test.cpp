@@ -165,3 +165,43 @@ TEST(WerewolfScenario, ThreePeopleJoinFromTheGameCenterPlayToAWinnerAndLeave)
             << "program " << person->index();
     }
 }
+
+// The host makes a group and invites it to a round of five; the members press
+// the invitation's "Join game" in their chats and are seated at that table.
+TEST(WerewolfScenario, AGroupInvitationOpensTheTableItsMembersJoinFromTheirChats)
+{
+    ProgramPeers programs(3, scenarioPrograms());
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    const QString group = u"Friday night"_s;
+    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Devices"_s));
+    ASSERT_TRUE(host.clickHotspot(u"groupList"_s, u"Create group"_s));
+    ASSERT_TRUE(host.type(u"groupName"_s, group, true));
+    ASSERT_TRUE(host.click(u"create"_s));
+    ASSERT_TRUE(host.click(u"gameButton"_s));
+    ASSERT_TRUE(host.click(u"game-picker-package-werewolf"_s));
+    // The variant: the first row, Werewolf.
+    ASSERT_TRUE(host.click(u"game-picker-row-0"_s));
+    ASSERT_TRUE(host.waitFor(werewolfStateIs("/face", "setup"), 30s));
+    ASSERT_TRUE(host.click(u"werewolf-remove-seat"_s));
+    ASSERT_TRUE(host.click(u"werewolf-start-round"_s));
+    ASSERT_TRUE(host.waitFor(werewolfStateIs("/hosting", true), 30s))
+        << host.state(werewolfScreen).dump();
+    const QString room = host.state(werewolfScreen).value("room", QString());
+    ASSERT_FALSE(room.isEmpty()) << host.state(werewolfScreen).dump();
+
+    for (int i = 1; i < 3; ++i) {
+        ProgramPeer &member = programs[i];
+        ASSERT_TRUE(member.clickHotspot(u"workspaceRail"_s, u"Devices"_s));
+        ASSERT_TRUE(member.clickHotspot(u"groupList"_s, group));
+        ASSERT_TRUE(member.clickHotspot(u"chatTimeline"_s, u"Join game"_s));
+        ASSERT_TRUE(member.waitFor(werewolfStateIs("/room", room), 30s))
+            << member.state(werewolfScreen).dump();
+        ASSERT_TRUE(member.waitFor(werewolfStateIs("/face", "lanSeat"), 30s))
+            << member.state(werewolfScreen).dump();
+    }
+    EXPECT_TRUE(host.waitFor(werewolfStateIs("/lanSeats", 2), 30s))
+        << host.state(werewolfScreen).dump();
+}
