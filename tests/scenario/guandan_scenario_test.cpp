@@ -306,21 +306,14 @@ TEST(GuandanScenario, AGroupInvitationOpensTheTableItsMembersJoinFromTheirChats)
     ASSERT_TRUE(programs.start());
     ProgramPeer &host = programs[0];
     const QString group = u"Friday cards"_s;
-    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Devices"_s));
-    ASSERT_TRUE(host.clickHotspot(u"groupList"_s, u"Create group"_s));
-    ASSERT_TRUE(host.type(u"groupName"_s, group, true));
-    ASSERT_TRUE(host.click(u"create"_s));
-    ASSERT_TRUE(host.click(u"gameButton"_s));
-    ASSERT_TRUE(host.click(u"game-picker-package-guandan"_s));
+    ASSERT_TRUE(inviteNewGroup(host, group, u"guandan"_s));
     ASSERT_TRUE(host.waitFor(guandanStateIs("/seats/south", "player-3"), 30s));
     const std::string room = host.state(guandanScreen).value("room", "");
     ASSERT_FALSE(room.empty());
 
     for (int i = 1; i < 4; ++i) {
         ProgramPeer &member = programs[i];
-        ASSERT_TRUE(member.clickHotspot(u"workspaceRail"_s, u"Devices"_s));
-        ASSERT_TRUE(member.clickHotspot(u"groupList"_s, group));
-        ASSERT_TRUE(member.clickHotspot(u"chatTimeline"_s, u"Join game"_s));
+        ASSERT_TRUE(joinGroupInvitation(member, group));
         ASSERT_TRUE(member.waitFor(guandanStateIs("/room", room), 30s)) << i;
     }
     ASSERT_NO_FATAL_FAILURE(seatTheGuestsAndGetReady(programs));

@@ -176,12 +176,7 @@ TEST(WerewolfScenario, AGroupInvitationOpensTheTableItsMembersJoinFromTheirChats
     ASSERT_TRUE(programs.start());
     ProgramPeer &host = programs[0];
     const QString group = u"Friday night"_s;
-    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Devices"_s));
-    ASSERT_TRUE(host.clickHotspot(u"groupList"_s, u"Create group"_s));
-    ASSERT_TRUE(host.type(u"groupName"_s, group, true));
-    ASSERT_TRUE(host.click(u"create"_s));
-    ASSERT_TRUE(host.click(u"gameButton"_s));
-    ASSERT_TRUE(host.click(u"game-picker-package-werewolf"_s));
+    ASSERT_TRUE(inviteNewGroup(host, group, u"werewolf"_s));
     // The variant: the first row, Werewolf.
     ASSERT_TRUE(host.click(u"game-picker-row-0"_s));
     ASSERT_TRUE(host.waitFor(werewolfStateIs("/face", "setup"), 30s));
@@ -194,9 +189,7 @@ TEST(WerewolfScenario, AGroupInvitationOpensTheTableItsMembersJoinFromTheirChats
 
     for (int i = 1; i < 3; ++i) {
         ProgramPeer &member = programs[i];
-        ASSERT_TRUE(member.clickHotspot(u"workspaceRail"_s, u"Devices"_s));
-        ASSERT_TRUE(member.clickHotspot(u"groupList"_s, group));
-        ASSERT_TRUE(member.clickHotspot(u"chatTimeline"_s, u"Join game"_s));
+        ASSERT_TRUE(joinGroupInvitation(member, group));
         ASSERT_TRUE(member.waitFor(werewolfStateIs("/room", room), 30s))
             << member.state(werewolfScreen).dump();
         ASSERT_TRUE(member.waitFor(werewolfStateIs("/face", "lanSeat"), 30s))

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QProcessEnvironment>
 
+#include <functional>
 #include <iostream>
 
 using namespace Qt::StringLiterals;
@@ -235,6 +236,30 @@ void ProgramPeers::saveDiagnostics()
                   << (saved ? path.toStdString() : std::string("no picture")) << "), last lines:\n"
                   << peer->logTail(60).toStdString() << '\n';
     }
+}
+
+::testing::AssertionResult inviteNewGroup(ProgramPeer &host, const QString &group,
+                                          const QString &package)
+{
+    for (const auto &step : std::initializer_list<std::function<::testing::AssertionResult()>>{
+             [&] { return host.clickHotspot(u"workspaceRail"_s, u"Devices"_s); },
+             [&] { return host.clickHotspot(u"groupList"_s, u"Create group"_s); },
+             [&] { return host.type(u"groupName"_s, group, true); },
+             [&] { return host.click(u"create"_s); }, [&] { return host.click(u"gameButton"_s); },
+             [&] { return host.click(u"game-picker-package-"_s + package); }}) {
+        if (auto done = step(); !done)
+            return done;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult joinGroupInvitation(ProgramPeer &member, const QString &group)
+{
+    if (auto shown = member.clickHotspot(u"workspaceRail"_s, u"Devices"_s); !shown)
+        return shown;
+    if (auto opened = member.clickHotspot(u"groupList"_s, group); !opened)
+        return opened;
+    return member.clickHotspot(u"chatTimeline"_s, u"Join game"_s);
 }
 
 } // namespace vantrel::test

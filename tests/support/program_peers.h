@@ -98,6 +98,13 @@ private:
     int _nextId = 1;
 };
 
+// A person makes a group named `group` from the chat's group list and, in
+// its chat, invites it to the game `package` with the game button.
+::testing::AssertionResult inviteNewGroup(ProgramPeer &host, const QString &group,
+                                          const QString &package);
+// A member opens the group's chat and presses its invitation's "Join game".
+::testing::AssertionResult joinGroupInvitation(ProgramPeer &member, const QString &group);
+
 class ProgramPeers
 {
 public:
