@@ -45,8 +45,19 @@ void giveBackBuffer(QByteArray buffer)
     if (buffer.capacity() < smallestKept || !buffer.isDetached())
         return;
     const QMutexLocker locker(&keptLock);
-    if (kept.size() < mostKept)
+    if (kept.size() < mostKept) {
         kept.push_back(std::move(buffer));
+        return;
+    }
+    // Chunks grow as a transfer goes well: the first small ones must not
+    // hold the places the full-size ones need, or every large chunk is
+    // allocated (and faulted in) afresh.
+    const auto smallest =
+        std::min_element(kept.begin(), kept.end(), [](const QByteArray &a, const QByteArray &b) {
+            return a.capacity() < b.capacity();
+        });
+    if (smallest->capacity() < buffer.capacity())
+        *smallest = std::move(buffer);
 }
 
 void keepFreedMemoryForReuse()

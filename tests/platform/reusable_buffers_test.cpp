@@ -31,3 +31,21 @@ TEST(ReusableBuffers, OnlyUnsharedLargeArraysComeBack)
     EXPECT_EQ(takeBuffer(2 * large).size(), 2 * large);
     EXPECT_EQ(takeBuffer(10).size(), 10);
 }
+
+TEST(ReusableBuffers, LargerArraysTakeThePlacesOfSmallerOnes)
+{
+    constexpr qsizetype small = 2 * 1024 * 1024;
+    constexpr qsizetype large = 16 * 1024 * 1024;
+    // Two takes empty whatever earlier users left.
+    for (int i = 0; i < 2; ++i)
+        takeBuffer(small);
+    // The first chunks of a transfer are small, the later ones large.
+    giveBackBuffer(QByteArray(small, Qt::Uninitialized));
+    giveBackBuffer(QByteArray(small, Qt::Uninitialized));
+    QByteArray chunk = takeBuffer(large);
+    const char *chunkData = chunk.constData();
+    giveBackBuffer(std::move(chunk));
+    // Whatever the allocator would hand out next is taken elsewhere first.
+    const QByteArray elsewhere(large, Qt::Uninitialized);
+    EXPECT_EQ(takeBuffer(large).constData(), chunkData);
+}

@@ -329,6 +329,9 @@ QCoro::Task<FileSender::ChunkResult> FileSender::uploadChunk(qint64 offset, qint
             _prepared = PreparedChunk{end, nextEnd, sealedRange(end, nextEnd)};
         }
         SealedChunk chunk = co_await current;
+        // The future keeps its own copy of the result: let it go, so the
+        // chunk's buffer is unshared and can be reused once it is sent.
+        current = {};
         if (chunk.error)
             std::rethrow_exception(chunk.error);
         std::exception_ptr failure;

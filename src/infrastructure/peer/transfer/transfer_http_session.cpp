@@ -270,6 +270,10 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::sendDirect(QByteArray met
         stepTimer.start(*step.bodyTimeout);
     co_await finished;
     stepTimer.stop();
+    // This frame may outlive the caller's next steps; the caller reuses the
+    // body's buffer as soon as nothing else holds it.
+    socket.abort();
+    bytes = QByteArray();
     if (!timeoutText.isEmpty())
         throw TimeoutError(timeoutText);
     if (state == HttpResponseParser::Status::TooLarge)

@@ -163,3 +163,18 @@ TEST(TransferHttpSession, SilenceOversizedRepliesAndRefusalsFail)
                  VantrelError);
     EXPECT_TRUE(peer.requests.isEmpty());
 }
+
+TEST(TransferHttpSession, TheBodyIsLetGoBeforeTheCallerGoesOn)
+{
+    ScriptedPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    TransferHttpSession session;
+    QByteArray body(4 << 20, 'b');
+    bool unshared = false;
+    auto caller = [&]() -> QCoro::Task<void> {
+        co_await session.sendDirect("PUT", peer.url(), {}, body, quickStep());
+        // A sender reads its next chunk into this buffer straight away.
+        unshared = body.isDetached();
+    };
+    await(caller());
+    EXPECT_TRUE(unshared);
+}
