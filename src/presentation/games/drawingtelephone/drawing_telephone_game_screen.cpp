@@ -313,7 +313,9 @@ DrawingTelephoneGameScreen::DrawingTelephoneGameScreen(Model model, QWidget *par
             &DrawingTelephoneGameScreen::clearTurnInputs);
     rebuild();
 
-    if (_model.joinRoom) {
+    if (_model.hostRoomId) {
+        _session->startLanRoom(*_model.hostRoomId, _model.hostRoomTitle);
+    } else if (_model.joinRoom) {
         QPointer<DrawingTelephoneGameScreen> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && self->isVisible())
@@ -588,7 +590,7 @@ QWidget *DrawingTelephoneGameScreen::buildModePicker()
                               true, body);
     create->setObjectName(u"drawing-telephone-create-lan-room"_s);
     create->setEnabled(lan);
-    connect(create, &QPushButton::clicked, _session, &DrawingTelephoneSession::startLanRoom);
+    connect(create, &QPushButton::clicked, _session, [this] { _session->startLanRoom(); });
     layout->addWidget(create);
     auto *local = modeButton(IconKind::group, u"Pass-and-play on this device"_s,
                              u"Set up players, pass the device around, then reveal the "
@@ -978,6 +980,10 @@ void registerDrawingTelephoneGameScreen()
             model.onExit = context.requestClose;
             model.onChipText = context.setChipText;
             model.onRoomActivity = context.setRoomActive;
+            if (context.hostRoom) {
+                model.hostRoomId = context.hostRoom->roomId;
+                model.hostRoomTitle = context.hostRoomTitle;
+            }
             auto *screen = new DrawingTelephoneGameScreen(std::move(model), parent);
             if (controller) {
                 QObject::connect(controller, &TransferAppController::drawingTelephoneFrames, screen,
@@ -985,7 +991,7 @@ void registerDrawingTelephoneGameScreen()
                                      screen->session().handleFrame(frame);
                                  });
             }
-            if (controller && context.joinRoom) {
+            if (controller && context.joinRoom && !context.hostRoom) {
                 // The hub names the room; its announcement (with the token a join
                 // must carry) comes from the host itself.
                 QPointer<DrawingTelephoneGameScreen> guard(screen);

@@ -33,6 +33,10 @@ public:
         std::optional<DrawingTelephoneSession::Identity> identity;
         // A room to join right after the screen is first shown.
         std::optional<DrawingTelephoneLanRoomAnnouncement> joinRoom;
+        // A room to host from the start under this id and title: the room
+        // of a group invitation this device sent.
+        std::optional<QString> hostRoomId;
+        QString hostRoomTitle;
         std::function<void()> onExit;
         std::function<void(bool)> onRoomActivity;
         std::function<void(const QString &)> onChipText;
