@@ -277,6 +277,78 @@ TEST_F(HomeFixture, AGuandanInvitationSentFromHereOpensTheInvitedRoomAsItsHost)
     EXPECT_TRUE(home->gameState(LanGame::guandan).roomActive);
 }
 
+// What a hosted room's screen says of itself and what its host answers.
+struct HostAnswers
+{
+    bool others = false;
+    bool agree = false;
+    int asked = 0;
+};
+
+class HostedRoomStandIn : public QWidget, public HostedRoomScreen
+{
+public:
+    HostedRoomStandIn(HostAnswers &answers, QWidget *parent) : QWidget(parent), _answers(answers) {}
+    bool hostsOtherDevices() const override { return _answers.others; }
+    QCoro::Task<bool> confirmClosingRoom() override
+    {
+        ++_answers.asked;
+        co_return _answers.agree;
+    }
+
+private:
+    HostAnswers &_answers;
+};
+
+TEST_F(HomeFixture, AnotherRoomReplacesAHostedRoomOthersSitInOnlyOnceItsHostAgreed)
+{
+    HostAnswers answers;
+    registerGameScreen(u"drawing_telephone"_s,
+                       [&answers](const GameScreenContext &, QWidget *parent) -> QWidget * {
+                           return new HostedRoomStandIn(answers, parent);
+                       });
+    make();
+    const auto roomNamed = [](const QString &id) {
+        VantrelHome::OpenOptions options;
+        options.joinRoom = GameRoomLaunch{id, u"host"_s, {}};
+        return options;
+    };
+    const auto screen = [&]() -> QWidget * {
+        GameWindow *window = home->gameWindow(LanGame::drawingTelephone);
+        return window ? window->screen() : nullptr;
+    };
+    VantrelHome::OpenOptions hosted;
+    hosted.hostRoom = GameRoomLaunch{u"mine"_s, u"this-device"_s, {}};
+    home->openGame(LanGame::drawingTelephone, hosted);
+    settle();
+    QPointer<QWidget> first = screen();
+    ASSERT_TRUE(first);
+
+    // Nobody else in the room: replaced without a question.
+    home->openGame(LanGame::drawingTelephone, roomNamed(u"b"_s));
+    settle();
+    EXPECT_EQ(answers.asked, 0);
+    EXPECT_FALSE(first);
+    QPointer<QWidget> second = screen();
+
+    // Others in it: the host keeps it, then agrees to close it.
+    answers.others = true;
+    home->openGame(LanGame::drawingTelephone, roomNamed(u"c"_s));
+    settle();
+    EXPECT_EQ(answers.asked, 1);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(screen(), second.data());
+    EXPECT_EQ(home->gameState(LanGame::drawingTelephone).joinRoom, roomNamed(u"b"_s).joinRoom);
+    answers.agree = true;
+    home->openGame(LanGame::drawingTelephone, roomNamed(u"c"_s));
+    settle();
+    EXPECT_EQ(answers.asked, 2);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(home->gameState(LanGame::drawingTelephone).joinRoom, roomNamed(u"c"_s).joinRoom);
+    EXPECT_TRUE(asked.isEmpty()) << "the home's own table confirmations stay out of it";
+    registerDrawingTelephoneGameScreen();
+}
+
 TEST_F(HomeFixture, ExitsReturnToTheHubOnlyWhenJoinedFromIt)
 {
     make();

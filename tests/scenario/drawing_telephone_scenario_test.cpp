@@ -6,7 +6,7 @@
 // reveals the same chains with every step handed in, the drawings holding
 // the strokes that were dragged. A joined person asks for another round and
 // it is dealt to all three. Then a joined person leaves and the host closes
-// the room, which leaves every Game Center. A group's members
+// the room, once asked, which leaves every Game Center. A group's members
 // join the room its invitation opened from their chats and play a round.
 #include "support/program_peers.h"
 
@@ -124,7 +124,9 @@ TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealPlayAgainAndLea
     // one still there is no longer in it, and no Game Center lists it.
     ASSERT_TRUE(people[2]->click(u"drawing-telephone-close-button"_s));
     ASSERT_TRUE(people[2]->waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
+    // Another still sits in the room: the host is asked first.
     ASSERT_TRUE(host.click(u"drawing-telephone-close-button"_s));
+    ASSERT_TRUE(host.click(u"game-exit-confirm"_s));
     ASSERT_TRUE(host.waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
     EXPECT_TRUE(people[1]->waitFor(sketchStateIs("/joined", false), 30s));
     ASSERT_TRUE(people[1]->click(u"drawing-telephone-close-button"_s));

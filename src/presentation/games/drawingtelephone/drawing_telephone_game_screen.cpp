@@ -6,6 +6,7 @@
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/text_format.h"
+#include "presentation/gamehub/game_invite_dialogs.h"
 #include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
@@ -336,7 +337,30 @@ void DrawingTelephoneGameScreen::clearTurnInputs()
     _board.clear();
 }
 
+QCoro::Task<bool> DrawingTelephoneGameScreen::confirmClosingRoom()
+{
+    return confirmGameExit(this, GameExitTexts{u"Close the room?"_s,
+                                               u"Everyone in your room leaves with it."_s,
+                                               u"Keep playing"_s, u"Close room"_s});
+}
+
 void DrawingTelephoneGameScreen::closeScreen()
+{
+    // Closing a hosted room sends everyone in it away: ask first.
+    if (!hostsOtherDevices() || !isVisible()) {
+        closeNow();
+        return;
+    }
+    auto ask = [](QPointer<DrawingTelephoneGameScreen> self) -> QCoro::Task<void> {
+        auto asking = self->confirmClosingRoom();
+        const bool confirmed = co_await asking;
+        if (confirmed && self)
+            self->closeNow();
+    };
+    spawn(ask(this), u"drawing telephone close room"_s);
+}
+
+void DrawingTelephoneGameScreen::closeNow()
 {
     _session->closeLanRoom();
     if (_model.onExit)

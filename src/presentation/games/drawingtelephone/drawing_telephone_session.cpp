@@ -232,6 +232,17 @@ QList<DrawingTelephonePlayer> DrawingTelephoneSession::lanPlayers() const
     return players;
 }
 
+bool DrawingTelephoneSession::hostsOtherDevices() const
+{
+    if (!_host || !_identity)
+        return false;
+    for (const auto &[device, name] : _host->joinedNamesByDeviceId()) {
+        if (device != _identity->id)
+            return true;
+    }
+    return false;
+}
+
 void DrawingTelephoneSession::syncLanPlayersToSetup()
 {
     if (!_host || _host->joinedNamesByDeviceId().isEmpty())

@@ -119,6 +119,9 @@ public:
     const std::optional<QString> &error() const { return _error; }
     // Joined devices of the hosted room in join order (the host first).
     QList<DrawingTelephonePlayer> lanPlayers() const;
+    // Whether other devices sit in the room this device hosts: closing it
+    // sends them all away.
+    bool hostsOtherDevices() const;
     // Devices whose last push failed and that sent nothing since.
     const QSet<QString> &unreachableDeviceIds() const { return _unreachable; }
     std::optional<Json> currentRoomFrame() const;
