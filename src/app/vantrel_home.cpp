@@ -287,6 +287,12 @@ void VantrelHome::openGame(LanGame game, OpenOptions options)
             spawn(confirmAndReopen(game, options), u"reopen game"_s);
             return;
         }
+        // A room other devices sit in is closed only once its host agreed.
+        auto *hosted = dynamic_cast<HostedRoomScreen *>(_windows[std::size_t(game)]->screen());
+        if (hosted && hosted->hostsOtherDevices() && !options.confirmed) {
+            spawn(askHostAndReopen(game, options), u"reopen game"_s);
+            return;
+        }
         discard(_windows[std::size_t(game)]);
         // The table went with its screen; the new screen reports its own.
         s.roomActive = false;
@@ -399,6 +405,20 @@ QCoro::Task<void> VantrelHome::confirmAndReopen(LanGame game, OpenOptions option
     auto asking = confirmExit(game);
     const bool confirmed = co_await asking;
     if (!confirmed || !self)
+        co_return;
+    options.confirmed = true;
+    self->openGame(game, options);
+}
+
+QCoro::Task<void> VantrelHome::askHostAndReopen(LanGame game, OpenOptions options)
+{
+    const QPointer<VantrelHome> self(this);
+    const QPointer<GameWindow> window = _windows[std::size_t(game)];
+    auto *hosted = dynamic_cast<HostedRoomScreen *>(window->screen());
+    auto asking = hosted->confirmClosingRoom();
+    const bool confirmed = co_await asking;
+    // The same screen still stands for the game: it was not replaced meanwhile.
+    if (!confirmed || !self || !window || self->_windows[std::size_t(game)] != window)
         co_return;
     options.confirmed = true;
     self->openGame(game, options);

@@ -208,6 +208,8 @@ private:
     QCoro::Task<bool> confirmExit(LanGame game);
     QCoro::Task<void> confirmAndExit(LanGame game);
     QCoro::Task<void> confirmAndReopen(LanGame game, OpenOptions options);
+    // Asks the host of a room others sit in (its screen's own question).
+    QCoro::Task<void> askHostAndReopen(LanGame game, OpenOptions options);
     void showMessage(const QString &text);
     // Layers follow the state.
     void build();

@@ -230,7 +230,8 @@ QCoro::Task<std::optional<GameRoomLaunch>> VantrelHome::roomForInvite(LanGame ga
         co_return found;
     // The room rebuilt from the invitation: the host and every member derive
     // the same one, given the room key where the game needs one.
-    if (game == LanGame::guandan)
+    // Drawing Telephone's screen asks the host itself for the room's opening.
+    if (game == LanGame::guandan || game == LanGame::drawingTelephone)
         co_return GameRoomLaunch{invite.roomId, invite.hostDeviceId, {}};
     if (!secret)
         co_return std::nullopt;
@@ -254,7 +255,7 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
     const std::optional<LanGame> game = lanGameForId(package.id);
     const bool host = isLocalGameInviteHost(invite);
     const QString roomTitle = invite.displayTitle();
-    if (!game || *game == LanGame::drawingTelephone) {
+    if (!game) {
         openGamePackage(package);
         co_return;
     }
@@ -314,8 +315,23 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         openGame(*game, options);
         co_return;
     }
-    case LanGame::drawingTelephone:
-        break;
+    case LanGame::drawingTelephone: {
+        OpenOptions options;
+        if (host) {
+            // The room the members look for, under the invitation's id.
+            options.hostRoom = GameRoomLaunch{invite.roomId, invite.hostDeviceId, {}};
+            options.hostRoomTitle = roomTitle;
+            openGame(LanGame::drawingTelephone, options);
+            co_return;
+        }
+        auto finding = roomForInvite(LanGame::drawingTelephone, invite);
+        const std::optional<GameRoomLaunch> room = co_await finding;
+        if (!self)
+            co_return;
+        options.joinRoom = room;
+        openGame(LanGame::drawingTelephone, options);
+        co_return;
+    }
     }
 }
 

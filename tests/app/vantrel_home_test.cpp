@@ -7,6 +7,8 @@
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "infrastructure/gamehub/bundled_game_catalog.h"
 #include "presentation/gamehub/game_home_screen.h"
+#include "presentation/gamehub/game_window.h"
+#include "presentation/games/drawingtelephone/drawing_telephone_game_screen.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "support/await.h"
 
@@ -275,6 +277,78 @@ TEST_F(HomeFixture, AGuandanInvitationSentFromHereOpensTheInvitedRoomAsItsHost)
     EXPECT_TRUE(home->gameState(LanGame::guandan).roomActive);
 }
 
+// What a hosted room's screen says of itself and what its host answers.
+struct HostAnswers
+{
+    bool others = false;
+    bool agree = false;
+    int asked = 0;
+};
+
+class HostedRoomStandIn : public QWidget, public HostedRoomScreen
+{
+public:
+    HostedRoomStandIn(HostAnswers &answers, QWidget *parent) : QWidget(parent), _answers(answers) {}
+    bool hostsOtherDevices() const override { return _answers.others; }
+    QCoro::Task<bool> confirmClosingRoom() override
+    {
+        ++_answers.asked;
+        co_return _answers.agree;
+    }
+
+private:
+    HostAnswers &_answers;
+};
+
+TEST_F(HomeFixture, AnotherRoomReplacesAHostedRoomOthersSitInOnlyOnceItsHostAgreed)
+{
+    HostAnswers answers;
+    registerGameScreen(u"drawing_telephone"_s,
+                       [&answers](const GameScreenContext &, QWidget *parent) -> QWidget * {
+                           return new HostedRoomStandIn(answers, parent);
+                       });
+    make();
+    const auto roomNamed = [](const QString &id) {
+        VantrelHome::OpenOptions options;
+        options.joinRoom = GameRoomLaunch{id, u"host"_s, {}};
+        return options;
+    };
+    const auto screen = [&]() -> QWidget * {
+        GameWindow *window = home->gameWindow(LanGame::drawingTelephone);
+        return window ? window->screen() : nullptr;
+    };
+    VantrelHome::OpenOptions hosted;
+    hosted.hostRoom = GameRoomLaunch{u"mine"_s, u"this-device"_s, {}};
+    home->openGame(LanGame::drawingTelephone, hosted);
+    settle();
+    QPointer<QWidget> first = screen();
+    ASSERT_TRUE(first);
+
+    // Nobody else in the room: replaced without a question.
+    home->openGame(LanGame::drawingTelephone, roomNamed(u"b"_s));
+    settle();
+    EXPECT_EQ(answers.asked, 0);
+    EXPECT_FALSE(first);
+    QPointer<QWidget> second = screen();
+
+    // Others in it: the host keeps it, then agrees to close it.
+    answers.others = true;
+    home->openGame(LanGame::drawingTelephone, roomNamed(u"c"_s));
+    settle();
+    EXPECT_EQ(answers.asked, 1);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(screen(), second.data());
+    EXPECT_EQ(home->gameState(LanGame::drawingTelephone).joinRoom, roomNamed(u"b"_s).joinRoom);
+    answers.agree = true;
+    home->openGame(LanGame::drawingTelephone, roomNamed(u"c"_s));
+    settle();
+    EXPECT_EQ(answers.asked, 2);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(home->gameState(LanGame::drawingTelephone).joinRoom, roomNamed(u"c"_s).joinRoom);
+    EXPECT_TRUE(asked.isEmpty()) << "the home's own table confirmations stay out of it";
+    registerDrawingTelephoneGameScreen();
+}
+
 TEST_F(HomeFixture, ExitsReturnToTheHubOnlyWhenJoinedFromIt)
 {
     make();
@@ -342,104 +416,166 @@ TEST_F(HomeFixture, MiniAppInstallLabels)
               u"Update available: 2.1.0"_s);
 }
 
-// Three devices: the host starts Color Clash in a group of the other two;
-// both receive the invitation, the host hosts the room it names, and one
-// member joins it (the room rebuilt from the invitation and its key).
-TEST(GameInviteTest, AnInvitationFromAGroupReachesTwoMembersAndOneJoins)
+// Three devices on the machine's address, the first with a group of the
+// other two and a home that starts games in it.
+struct GroupInvitation : ::testing::Test
 {
-    const QString address = machineAddress();
-    if (address.isEmpty())
-        GTEST_SKIP() << "this machine has no address besides loopback";
     ControllerSide hostSide, firstSide, secondSide;
-    TransferAppController &host = hostSide.started();
-    TransferAppController &first = firstSide.started();
-    TransferAppController &second = secondSide.started();
-    for (TransferAppController *a : {&host, &first, &second}) {
-        for (TransferAppController *b : {&host, &first, &second}) {
-            if (a != b)
-                TransferAppControllerProbe::rememberDevice(*a, deviceOf(*b, address));
-        }
-    }
-    const GroupConversation group =
-        await(host.createGroup({deviceOf(first, address), deviceOf(second, address)}, u"Friday"_s));
+    TransferAppController *host = nullptr;
+    TransferAppController *first = nullptr;
+    TransferAppController *second = nullptr;
+    std::optional<GroupConversation> group;
+    std::unique_ptr<VantrelHome> hostHome;
 
-    VantrelHome::Inputs inputs;
-    inputs.controller = &host;
-    inputs.gameHomeSnapshot = bundledSnapshot();
-    VantrelHome hostHome(inputs);
-    hostHome.resize(1280, 720);
-    hostHome.show();
-
-    // The package picker: Color Clash's row.
-    bool done = false;
-    spawn(
-        [](VantrelHome *home, GroupConversation g, bool *finished) -> QCoro::Task<void> {
-            co_await home->startGroupGame(g);
-            *finished = true;
-        }(&hostHome, group, &done),
-        u"start group game"_s);
-    QDialog *picker = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        picker = hostHome.findChild<QDialog *>();
-        return picker && picker->isVisible();
-    }));
-    QPushButton *colorClash = nullptr;
-    for (QPushButton *row : picker->findChildren<QPushButton *>()) {
-        for (QLabel *label : row->findChildren<QLabel *>()) {
-            if (label->text() == u"Color Clash"_s || label->text() == u"色彩碰撞"_s)
-                colorClash = row;
+    void SetUp() override
+    {
+        const QString address = machineAddress();
+        if (address.isEmpty())
+            GTEST_SKIP() << "this machine has no address besides loopback";
+        host = &hostSide.started();
+        first = &firstSide.started();
+        second = &secondSide.started();
+        for (TransferAppController *a : {host, first, second}) {
+            for (TransferAppController *b : {host, first, second}) {
+                if (a != b)
+                    TransferAppControllerProbe::rememberDevice(*a, deviceOf(*b, address));
+            }
         }
+        group = await(host->createGroup({deviceOf(*first, address), deviceOf(*second, address)},
+                                        u"Friday"_s));
+        hostHome = homeOf(*host);
+        hostHome->resize(1280, 720);
+        hostHome->show();
     }
-    ASSERT_TRUE(colorClash);
-    colorClash->click();
-    ASSERT_TRUE(waitUntil([&] { return done; }, std::chrono::seconds(60)));
+
+    static std::unique_ptr<VantrelHome> homeOf(TransferAppController &controller)
+    {
+        VantrelHome::Inputs inputs;
+        inputs.controller = &controller;
+        inputs.gameHomeSnapshot = bundledSnapshot();
+        return std::make_unique<VantrelHome>(inputs);
+    }
+
+    // The host starts the game of `packageId` in the group from the picker.
+    ::testing::AssertionResult startGroupGame(const QString &packageId)
+    {
+        bool done = false;
+        spawn(
+            [](VantrelHome *home, GroupConversation g, bool *finished) -> QCoro::Task<void> {
+                co_await home->startGroupGame(g);
+                *finished = true;
+            }(hostHome.get(), *group, &done),
+            u"start group game"_s);
+        QPushButton *row = nullptr;
+        if (!waitUntil([&] {
+                row = hostHome->findChild<QPushButton *>(u"game-picker-package-"_s + packageId);
+                return row && row->isVisible();
+            }))
+            return ::testing::AssertionFailure() << "no picker row for " << packageId.toStdString();
+        row->click();
+        if (!waitUntil([&] { return done; }, std::chrono::seconds(60)))
+            return ::testing::AssertionFailure() << "the game was not started";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The invitation as a member received it.
+    static std::optional<GameLaunchInvite> invitationOf(TransferAppController &member)
+    {
+        std::optional<GameLaunchInvite> received;
+        waitUntil([&] {
+            for (const IncomingMessage &message : member.messages()) {
+                if (message.kind == MessageKind::gameInvite)
+                    received = GameLaunchInvite::tryParseContent(message.content);
+            }
+            return received.has_value();
+        });
+        return received;
+    }
+};
+
+// The host starts Color Clash in the group; both members receive the
+// invitation, the host hosts the room it names, and one member joins it (the
+// room rebuilt from the invitation and its key).
+TEST_F(GroupInvitation, AColorClashInvitationReachesTwoMembersAndOneJoins)
+{
+    ASSERT_TRUE(startGroupGame(u"color_clash"_s));
 
     // The host hosts the room its invitation names.
-    const VantrelHome::GameWindowState &hosted = hostHome.gameState(LanGame::colorClash);
+    const VantrelHome::GameWindowState &hosted = hostHome->gameState(LanGame::colorClash);
     ASSERT_TRUE(hosted.open);
     ASSERT_TRUE(hosted.hostRoom);
     EXPECT_FALSE(hosted.joinRoom);
 
     // Both members have it.
     std::optional<GameLaunchInvite> received;
-    for (TransferAppController *member : {&first, &second}) {
-        ASSERT_TRUE(waitUntil([&] {
-            for (const IncomingMessage &message : member->messages()) {
-                if (message.kind == MessageKind::gameInvite)
-                    received = GameLaunchInvite::tryParseContent(message.content);
-            }
-            return received.has_value();
-        }));
+    for (TransferAppController *member : {first, second}) {
+        received = invitationOf(*member);
+        ASSERT_TRUE(received);
         EXPECT_EQ(received->roomId, hosted.hostRoom->roomId);
         EXPECT_EQ(received->roomTitle, u"Friday · "_s + received->title);
     }
 
     // The first member joins: the same room, the invitation's key as secret.
-    VantrelHome::Inputs memberInputs;
-    memberInputs.controller = &first;
-    memberInputs.gameHomeSnapshot = bundledSnapshot();
-    VantrelHome memberHome(memberInputs);
-    memberHome.joinGameInvite(*received);
-    ASSERT_TRUE(waitUntil([&] { return memberHome.gameState(LanGame::colorClash).open; },
+    const auto memberHome = homeOf(*first);
+    memberHome->joinGameInvite(*received);
+    ASSERT_TRUE(waitUntil([&] { return memberHome->gameState(LanGame::colorClash).open; },
                           std::chrono::seconds(60)));
-    const VantrelHome::GameWindowState &joined = memberHome.gameState(LanGame::colorClash);
+    const VantrelHome::GameWindowState &joined = memberHome->gameState(LanGame::colorClash);
     ASSERT_TRUE(joined.joinRoom);
     EXPECT_EQ(joined.joinRoom->roomId, hosted.hostRoom->roomId);
-    EXPECT_EQ(joined.joinRoom->hostDeviceId, host.identity()->id);
+    EXPECT_EQ(joined.joinRoom->hostDeviceId, host->identity()->id);
     EXPECT_EQ(joined.joinRoom->secret, hosted.hostRoom->secret);
     EXPECT_FALSE(joined.hostRoom) << "naming this device as host in content is not enough";
 
     // An invitation that names the member as host is no hosted room for it.
     GameLaunchInvite forged = *received;
-    forged.hostDeviceId = second.identity()->id;
-    VantrelHome::Inputs secondInputs;
-    secondInputs.controller = &second;
-    secondInputs.gameHomeSnapshot = bundledSnapshot();
-    VantrelHome secondHome(secondInputs);
-    secondHome.joinGameInvite(forged);
-    ASSERT_TRUE(waitUntil([&] { return secondHome.gameState(LanGame::colorClash).open; },
+    forged.hostDeviceId = second->identity()->id;
+    const auto secondHome = homeOf(*second);
+    secondHome->joinGameInvite(forged);
+    ASSERT_TRUE(waitUntil([&] { return secondHome->gameState(LanGame::colorClash).open; },
                           std::chrono::seconds(60)));
-    EXPECT_FALSE(secondHome.gameState(LanGame::colorClash).hostRoom);
+    EXPECT_FALSE(secondHome->gameState(LanGame::colorClash).hostRoom);
+}
+
+// The host starts Drawing Telephone in the group: its screen hosts the room
+// the invitation names, under the group's title, and a member's "Join game"
+// opens the screen joined to that room.
+TEST_F(GroupInvitation, ADrawingTelephoneInvitationIsHostedAndJoinedFromTheChat)
+{
+    registerDrawingTelephoneGameScreen();
+    ASSERT_TRUE(startGroupGame(u"drawing_telephone"_s));
+    const auto screenOf = [](VantrelHome &home) -> DrawingTelephoneGameScreen * {
+        GameWindow *window = home.gameWindow(LanGame::drawingTelephone);
+        return window ? qobject_cast<DrawingTelephoneGameScreen *>(window->screen()) : nullptr;
+    };
+    DrawingTelephoneGameScreen *hostScreen = screenOf(*hostHome);
+    ASSERT_TRUE(hostScreen);
+    const std::optional<GameLaunchInvite> received = invitationOf(*first);
+    ASSERT_TRUE(received);
+    DrawingTelephoneSession &hosting = hostScreen->session();
+    EXPECT_EQ(hosting.launchMode(), DrawingTelephoneSession::LaunchMode::lanHost);
+    const std::optional<Json> room = hosting.currentRoomFrame();
+    ASSERT_TRUE(room);
+    EXPECT_EQ((*room)["roomId"].get<QString>(), received->roomId);
+    EXPECT_EQ((*room)["room"]["title"].get<QString>(), u"Friday · "_s + received->title)
+        << room->dump();
+
+    const auto memberHome = homeOf(*first);
+    memberHome->resize(1280, 720);
+    memberHome->show();
+    memberHome->joinGameInvite(*received);
+    DrawingTelephoneGameScreen *memberScreen = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            memberScreen = screenOf(*memberHome);
+            return memberScreen && memberScreen->session().joined();
+        },
+        std::chrono::seconds(60)));
+    const DrawingTelephoneSession &member = memberScreen->session();
+    EXPECT_EQ(member.launchMode(), DrawingTelephoneSession::LaunchMode::lanClient);
+    ASSERT_TRUE(member.shownRoom());
+    EXPECT_EQ(member.shownRoom()->room.id, received->roomId);
+    EXPECT_TRUE(waitUntil([&] { return hosting.lanPlayers().size() == 2; }));
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // reveals the same chains with every step handed in, the drawings holding
 // the strokes that were dragged. A joined person asks for another round and
 // it is dealt to all three. Then a joined person leaves and the host closes
-// the room, which leaves every Game Center.
+// the room, once asked, which leaves every Game Center. A group's members
+// join the room its invitation opened from their chats and play a round.
 #include "support/program_peers.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,21 @@ const QList<QPointF> sketchZigzag = {{0.2, 0.3}, {0.4, 0.7}, {0.6, 0.3}, {0.8, 0
                                : u"drawing-telephone-submit-guess"_s);
 }
 
+// Everyone takes each turn before anyone takes the next, to the reveal.
+void sketchPlayARound(ProgramPeer *const (&people)[3])
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(sketchPlayATurn(*people[i], "prompt", u"a kite over hill %1"_s.arg(i + 1)))
+            << i;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(sketchPlayATurn(*people[i], "drawing", QString())) << i;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(sketchPlayATurn(*people[i], "guess", u"a bird %1"_s.arg(i + 1))) << i;
+    for (ProgramPeer *person : people)
+        ASSERT_TRUE(person->waitFor(sketchStateIs("/phase", "reveal"), 30s))
+            << "program " << person->index();
+}
+
 } // namespace
 
 TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealPlayAgainAndLeave)
@@ -77,18 +93,7 @@ TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealPlayAgainAndLea
     ASSERT_TRUE(host.waitFor(sketchStateIs("/lanPlayers", 3), 30s));
     ASSERT_TRUE(host.click(u"drawing-telephone-start-round"_s));
 
-    // Everyone takes each turn before anyone takes the next.
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(sketchPlayATurn(*people[i], "prompt", u"a kite over hill %1"_s.arg(i + 1)))
-            << i;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(sketchPlayATurn(*people[i], "drawing", QString())) << i;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(sketchPlayATurn(*people[i], "guess", u"a bird %1"_s.arg(i + 1))) << i;
-
-    for (ProgramPeer *person : people)
-        ASSERT_TRUE(person->waitFor(sketchStateIs("/phase", "reveal"), 30s))
-            << "program " << person->index();
+    ASSERT_NO_FATAL_FAILURE(sketchPlayARound(people));
     EXPECT_TRUE(host.waitShown(u"drawing-telephone-again"_s));
     const Json revealed = host.state(sketchScreen)["chains"];
     ASSERT_EQ(revealed.size(), 3u) << revealed.dump();
@@ -119,7 +124,9 @@ TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealPlayAgainAndLea
     // one still there is no longer in it, and no Game Center lists it.
     ASSERT_TRUE(people[2]->click(u"drawing-telephone-close-button"_s));
     ASSERT_TRUE(people[2]->waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
+    // Another still sits in the room: the host is asked first.
     ASSERT_TRUE(host.click(u"drawing-telephone-close-button"_s));
+    ASSERT_TRUE(host.click(u"game-exit-confirm"_s));
     ASSERT_TRUE(host.waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
     EXPECT_TRUE(people[1]->waitFor(sketchStateIs("/joined", false), 30s));
     ASSERT_TRUE(people[1]->click(u"drawing-telephone-close-button"_s));
@@ -130,4 +137,34 @@ TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealPlayAgainAndLea
             Json{{"name", QString(u"game-join-room-"_s + room)}, {"gone", true}}, 30s))
             << "program " << person->index();
     }
+}
+
+// The host makes a group and invites it to Drawing Telephone: the host's
+// screen opens the invited room, the members press the invitation's "Join
+// game" in their chats and are in it, and a round plays to its reveal.
+TEST(DrawingTelephoneScenario, AGroupInvitationOpensTheRoomItsMembersJoinFromTheirChats)
+{
+    ProgramPeers programs(3, scenarioPrograms());
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    ProgramPeer *const people[] = {&programs[0], &programs[1], &programs[2]};
+    const QString group = u"Sketch club"_s;
+    ASSERT_TRUE(inviteNewGroup(host, group, u"drawing_telephone"_s));
+    ASSERT_TRUE(host.waitFor(sketchStateIs("/mode", "lanHost"), 30s))
+        << host.state(sketchScreen).dump();
+    const QString room = host.state(sketchScreen).value("room", QString());
+    ASSERT_FALSE(room.isEmpty()) << host.state(sketchScreen).dump();
+
+    for (ProgramPeer *member : {people[1], people[2]}) {
+        ASSERT_TRUE(joinGroupInvitation(*member, group));
+        ASSERT_TRUE(member->waitFor(sketchStateIs("/room", room), 30s))
+            << member->state(sketchScreen).dump();
+        ASSERT_TRUE(member->waitFor(sketchStateIs("/joined", true), 30s))
+            << member->state(sketchScreen).dump();
+    }
+    ASSERT_TRUE(host.waitFor(sketchStateIs("/lanPlayers", 3), 30s));
+    ASSERT_TRUE(host.click(u"drawing-telephone-start-round"_s));
+    ASSERT_NO_FATAL_FAILURE(sketchPlayARound(people));
 }

@@ -4,8 +4,8 @@
 // moderates with the game's own fill-in for the seats nobody holds. The
 // joined seats cast their own votes by clicking; the round plays to its
 // winner, which every table shows, and the host deals a new game. A seat
-// leaves, then the host: the other seat is told the table closed, and the
-// table leaves every Game Center.
+// leaves, then the host, once asked: the other seat is told the table
+// closed, and the table leaves every Game Center.
 #include "support/program_peers.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +141,9 @@ TEST(WerewolfScenario, ThreePeopleJoinFromTheGameCenterPlayToAWinnerAndLeave)
 
     // The host leaves: the seat still there is told the table closed, and
     // once it leaves too no Game Center lists the table.
+    // A seat is still taken: the host is asked first.
     ASSERT_TRUE(host.click(u"werewolf-exit-button"_s));
+    ASSERT_TRUE(host.click(u"game-exit-confirm"_s));
     ASSERT_TRUE(host.waitFor(Json{{"name", werewolfScreen}, {"gone", true}}));
     EXPECT_TRUE(seats[0]->waitFor(Json{{"state", werewolfScreen},
                                        {"path", "/status"},

@@ -487,7 +487,7 @@ GameHubRooms::listedRoom(LanGame game, const QString &roomId,
         return result;
     }
     case LanGame::drawingTelephone:
-        return listed(drawingTelephoneRoomFor(roomId));
+        return listed(findHubRoom(_drawingTelephone.rooms(), roomId, hostDeviceId));
     case LanGame::texasHoldem:
         return listed(texasHoldemRoomFor(roomId));
     }

@@ -115,29 +115,38 @@ QCoro::Task<std::optional<WerewolfGameVariant>> pickWerewolfVariant(QWidget *con
 QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitConfirmation which)
 {
     const bool guandan = which == GameExitConfirmation::guandan;
+    GameExitTexts texts;
+    texts.title = guandan ? u"退出掼蛋？"_s : u"退出德州扑克？"_s;
+    texts.body = u"退出后当前牌桌会关闭，其他玩家也会离开。确定要退出吗？"_s;
+    if (guandan)
+        texts.body = u"退出后当前房间会关闭，其他玩家也会离开。确定要退出吗？"_s;
+    else if (which == GameExitConfirmation::texasHoldemSeat)
+        texts.body =
+            u"退出后你会离开这张牌桌，你的座位交给电脑托管，其他玩家继续游戏。确定要退出吗？"_s;
+    texts.keepPlaying = u"继续游戏"_s;
+    texts.leave = u"退出游戏"_s;
+    return confirmGameExit(context, std::move(texts));
+}
+
+QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitTexts texts)
+{
     auto *dialog = new QDialog(context);
     dialog->setObjectName(u"game-exit-confirmation"_s);
-    const QString title = guandan ? u"退出掼蛋？"_s : u"退出德州扑克？"_s;
-    dialog->setWindowTitle(title);
+    dialog->setWindowTitle(texts.title);
     dialog->setFixedWidth(400);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(22, 22, 22, 16);
-    column->addWidget(dialogLabel(title, TextStyle::title, Theme::text(), dialog));
+    column->addWidget(dialogLabel(texts.title, TextStyle::title, Theme::text(), dialog));
     column->addSpacing(6);
-    QString text = u"退出后当前牌桌会关闭，其他玩家也会离开。确定要退出吗？"_s;
-    if (guandan)
-        text = u"退出后当前房间会关闭，其他玩家也会离开。确定要退出吗？"_s;
-    else if (which == GameExitConfirmation::texasHoldemSeat)
-        text = u"退出后你会离开这张牌桌，你的座位交给电脑托管，其他玩家继续游戏。确定要退出吗？"_s;
-    QLabel *body = dialogLabel(text, TextStyle::body, Theme::secondaryText(), dialog);
+    QLabel *body = dialogLabel(texts.body, TextStyle::body, Theme::secondaryText(), dialog);
     body->setObjectName(u"game-exit-text"_s);
     column->addWidget(body);
     column->addSpacing(14);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *keep = makePushButton(u"继续游戏"_s, IconKind::none, SceneButtonStyle::text, dialog);
+    auto *keep = makePushButton(texts.keepPlaying, IconKind::none, SceneButtonStyle::text, dialog);
     keep->setObjectName(u"game-exit-keep-playing"_s);
-    auto *leave = makePushButton(u"退出游戏"_s, IconKind::none, SceneButtonStyle::filled, dialog);
+    auto *leave = makePushButton(texts.leave, IconKind::none, SceneButtonStyle::filled, dialog);
     leave->setObjectName(u"game-exit-confirm"_s);
     QObject::connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(leave, &QPushButton::clicked, dialog, &QDialog::accept);

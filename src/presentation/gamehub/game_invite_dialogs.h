@@ -9,6 +9,7 @@
 #include "presentation/texts/transfer_language.h"
 
 #include <QList>
+#include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -33,5 +34,16 @@ enum class GameExitConfirmation
 };
 // True only through the dialog's exit button.
 QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitConfirmation which);
+
+// The same confirmation in the words of a game's own catalogue: a host
+// leaving a room that other devices sit in.
+struct GameExitTexts
+{
+    QString title;
+    QString body;
+    QString keepPlaying;
+    QString leave;
+};
+QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitTexts texts);
 
 } // namespace vantrel

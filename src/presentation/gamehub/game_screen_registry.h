@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace vantrel {
 
@@ -63,6 +64,19 @@ struct GameScreenContext
     // The variant's wire name where a game has variants ("mafia"...), when
     // an invitation chose one.
     QString variant;
+};
+
+// A screen that can host a room other devices sit in. Its own exit asks its
+// user first while they do, and so does the home before it replaces the
+// screen with another room's.
+class HostedRoomScreen
+{
+public:
+    virtual ~HostedRoomScreen() = default;
+    // Whether closing the screen now closes a room other devices sit in.
+    virtual bool hostsOtherDevices() const = 0;
+    // The game's exit confirmation; true when the user chose to close.
+    virtual QCoro::Task<bool> confirmClosingRoom() = 0;
 };
 
 using GameScreenFactory = std::function<QWidget *(const GameScreenContext &, QWidget *parent)>;

@@ -6,6 +6,7 @@
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/text_format.h"
+#include "presentation/gamehub/game_invite_dialogs.h"
 #include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
@@ -313,7 +314,9 @@ DrawingTelephoneGameScreen::DrawingTelephoneGameScreen(Model model, QWidget *par
             &DrawingTelephoneGameScreen::clearTurnInputs);
     rebuild();
 
-    if (_model.joinRoom) {
+    if (_model.hostRoomId) {
+        _session->startLanRoom(*_model.hostRoomId, _model.hostRoomTitle);
+    } else if (_model.joinRoom) {
         QPointer<DrawingTelephoneGameScreen> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && self->isVisible())
@@ -334,7 +337,30 @@ void DrawingTelephoneGameScreen::clearTurnInputs()
     _board.clear();
 }
 
+QCoro::Task<bool> DrawingTelephoneGameScreen::confirmClosingRoom()
+{
+    return confirmGameExit(this, GameExitTexts{u"Close the room?"_s,
+                                               u"Everyone in your room leaves with it."_s,
+                                               u"Keep playing"_s, u"Close room"_s});
+}
+
 void DrawingTelephoneGameScreen::closeScreen()
+{
+    // Closing a hosted room sends everyone in it away: ask first.
+    if (!hostsOtherDevices() || !isVisible()) {
+        closeNow();
+        return;
+    }
+    auto ask = [](QPointer<DrawingTelephoneGameScreen> self) -> QCoro::Task<void> {
+        auto asking = self->confirmClosingRoom();
+        const bool confirmed = co_await asking;
+        if (confirmed && self)
+            self->closeNow();
+    };
+    spawn(ask(this), u"drawing telephone close room"_s);
+}
+
+void DrawingTelephoneGameScreen::closeNow()
 {
     _session->closeLanRoom();
     if (_model.onExit)
@@ -588,7 +614,7 @@ QWidget *DrawingTelephoneGameScreen::buildModePicker()
                               true, body);
     create->setObjectName(u"drawing-telephone-create-lan-room"_s);
     create->setEnabled(lan);
-    connect(create, &QPushButton::clicked, _session, &DrawingTelephoneSession::startLanRoom);
+    connect(create, &QPushButton::clicked, _session, [this] { _session->startLanRoom(); });
     layout->addWidget(create);
     auto *local = modeButton(IconKind::group, u"Pass-and-play on this device"_s,
                              u"Set up players, pass the device around, then reveal the "
@@ -978,6 +1004,10 @@ void registerDrawingTelephoneGameScreen()
             model.onExit = context.requestClose;
             model.onChipText = context.setChipText;
             model.onRoomActivity = context.setRoomActive;
+            if (context.hostRoom) {
+                model.hostRoomId = context.hostRoom->roomId;
+                model.hostRoomTitle = context.hostRoomTitle;
+            }
             auto *screen = new DrawingTelephoneGameScreen(std::move(model), parent);
             if (controller) {
                 QObject::connect(controller, &TransferAppController::drawingTelephoneFrames, screen,
@@ -985,7 +1015,7 @@ void registerDrawingTelephoneGameScreen()
                                      screen->session().handleFrame(frame);
                                  });
             }
-            if (controller && context.joinRoom) {
+            if (controller && context.joinRoom && !context.hostRoom) {
                 // The hub names the room; its announcement (with the token a join
                 // must carry) comes from the host itself.
                 QPointer<DrawingTelephoneGameScreen> guard(screen);

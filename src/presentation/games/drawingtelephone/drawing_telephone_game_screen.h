@@ -5,6 +5,7 @@
 // draws it and passes the user's actions on. Its texts are fixed English.
 #pragma once
 
+#include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/games/drawingtelephone/drawing_telephone_session.h"
 
 #include "presentation/games/drawingtelephone/sketch_pad.h"
@@ -22,7 +23,7 @@ class QVBoxLayout;
 
 namespace vantrel {
 
-class DrawingTelephoneGameScreen : public QWidget
+class DrawingTelephoneGameScreen : public QWidget, public HostedRoomScreen
 {
     Q_OBJECT
 
@@ -33,6 +34,10 @@ public:
         std::optional<DrawingTelephoneSession::Identity> identity;
         // A room to join right after the screen is first shown.
         std::optional<DrawingTelephoneLanRoomAnnouncement> joinRoom;
+        // A room to host from the start under this id and title: the room
+        // of a group invitation this device sent.
+        std::optional<QString> hostRoomId;
+        QString hostRoomTitle;
         std::function<void()> onExit;
         std::function<void(bool)> onRoomActivity;
         std::function<void(const QString &)> onChipText;
@@ -42,6 +47,8 @@ public:
     ~DrawingTelephoneGameScreen() override;
 
     DrawingTelephoneSession &session() { return *_session; }
+    bool hostsOtherDevices() const override { return _session->hostsOtherDevices(); }
+    QCoro::Task<bool> confirmClosingRoom() override;
     // What the screen shows, in a few fields, for scenario tests: how it
     // runs, the players, the round's phase and the local turn's kind, the
     // strokes on the sheet, and at the reveal what every chain holds.
@@ -91,7 +98,9 @@ private:
     // The text or the encoded drawing of the turn; nothing when the sheet is empty.
     std::optional<QString> turnPayload(DrawingTelephoneStepKind kind);
     void clearTurnInputs();
+    // The Close button: asks first when others sit in the hosted room.
     void closeScreen();
+    void closeNow();
     void releaseFields();
 
     Model _model;

@@ -232,6 +232,17 @@ QList<DrawingTelephonePlayer> DrawingTelephoneSession::lanPlayers() const
     return players;
 }
 
+bool DrawingTelephoneSession::hostsOtherDevices() const
+{
+    if (!_host || !_identity)
+        return false;
+    for (const auto &[device, name] : _host->joinedNamesByDeviceId()) {
+        if (device != _identity->id)
+            return true;
+    }
+    return false;
+}
+
 void DrawingTelephoneSession::syncLanPlayersToSetup()
 {
     if (!_host || _host->joinedNamesByDeviceId().isEmpty())
@@ -303,7 +314,10 @@ std::optional<Json> DrawingTelephoneSession::currentRoomFrame() const
     if (!_host || !_identity)
         return std::nullopt;
     const QString &name = _identity->name;
-    const QString title = (name.trimmed().isEmpty() ? u"Host"_s : name) + u"'s Drawing Telephone"_s;
+    const QString title =
+        !_roomTitle.trimmed().isEmpty()
+            ? _roomTitle
+            : (name.trimmed().isEmpty() ? u"Host"_s : name) + u"'s Drawing Telephone"_s;
     return _host->roomFrame(_identity->id, name, title);
 }
 
@@ -456,14 +470,19 @@ bool DrawingTelephoneSession::submit(const DrawingTelephoneAssignment &assignmen
 
 void DrawingTelephoneSession::startLanRoom()
 {
-    if (!canHost())
-        return;
-    const QString hostName = _identity->name.trimmed().isEmpty() ? u"Host"_s : _identity->name;
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
-    _host =
-        std::make_unique<DrawingTelephoneLanHostBinding>(u"drawing-"_s + QString::number(micros));
+    startLanRoom(u"drawing-"_s + QString::number(micros), QString());
+}
+
+void DrawingTelephoneSession::startLanRoom(const QString &roomId, const QString &title)
+{
+    if (!canHost() || roomId.trimmed().isEmpty())
+        return;
+    const QString hostName = _identity->name.trimmed().isEmpty() ? u"Host"_s : _identity->name;
+    _host = std::make_unique<DrawingTelephoneLanHostBinding>(roomId);
+    _roomTitle = title;
     _host->rememberHost(_identity->id, hostName);
     _mode = LaunchMode::lanHost;
     _client.reset();

@@ -119,6 +119,9 @@ public:
     const std::optional<QString> &error() const { return _error; }
     // Joined devices of the hosted room in join order (the host first).
     QList<DrawingTelephonePlayer> lanPlayers() const;
+    // Whether other devices sit in the room this device hosts: closing it
+    // sends them all away.
+    bool hostsOtherDevices() const;
     // Devices whose last push failed and that sent nothing since.
     const QSet<QString> &unreachableDeviceIds() const { return _unreachable; }
     std::optional<Json> currentRoomFrame() const;
@@ -146,6 +149,9 @@ public:
     // Actions.
     void startLocalPassAndPlay();
     void startLanRoom();
+    // A room under ids and a title given from outside: the room a group
+    // invitation from this device names, which its members look for.
+    void startLanRoom(const QString &roomId, const QString &title);
     void joinLanRoom(const DrawingTelephoneLanRoomAnnouncement &announcement);
     void leaveLanRoom();
     void closeLanRoom();
@@ -194,6 +200,8 @@ private:
     bool _joined = false;
     bool _awaitingHost = false;
     std::optional<QString> _lanPlayerId;
+    // The hosted room's title where it was given (an invited group's).
+    QString _roomTitle;
     std::optional<DrawingTelephoneViewerSnapshot> _viewerSnapshot;
     // The progress of the last table taken from the host (the reveal included).
     std::optional<std::tuple<int, int, bool, int>> _hostProgress;

@@ -4,6 +4,7 @@
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "domain/werewolf/werewolf_lan_protocol.h"
 #include "platform/async.h"
+#include "presentation/gamehub/game_invite_dialogs.h"
 #include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/kit/elided_label.h"
 #include "presentation/kit/icons.h"
@@ -330,6 +331,30 @@ void WerewolfGameScreen::rebuildNow()
     }
 }
 
+QCoro::Task<bool> WerewolfGameScreen::confirmClosingRoom()
+{
+    const auto s = _state->strings();
+    return confirmGameExit(this,
+                           {s.closeRoomTitle(), s.closeRoomBody(), s.keepPlaying(), s.closeRoom()});
+}
+
+void WerewolfGameScreen::afterCloseConfirmation(std::function<void()> proceed)
+{
+    if (!hostsOtherDevices() || !isVisible()) {
+        if (proceed)
+            proceed();
+        return;
+    }
+    auto ask = [](QPointer<WerewolfGameScreen> self,
+                  std::function<void()> proceed) -> QCoro::Task<void> {
+        auto asking = self->confirmClosingRoom();
+        const bool confirmed = co_await asking;
+        if (confirmed && self && proceed)
+            proceed();
+    };
+    spawn(ask(this, std::move(proceed)), u"werewolf close room"_s);
+}
+
 QWidget *WerewolfGameScreen::buildTopBar(const QString &title)
 {
     const auto s = _state->strings();
@@ -339,7 +364,8 @@ QWidget *WerewolfGameScreen::buildTopBar(const QString &title)
         Theme::surface().name(), Theme::border().name()));
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(Theme::spaceS, Theme::spaceXs, Theme::spaceS, Theme::spaceXs);
-    QToolButton *exit = iconButton(IconKind::close, s.close(), _callbacks.onExit);
+    QToolButton *exit = iconButton(IconKind::close, s.close(),
+                                   [this] { afterCloseConfirmation(_callbacks.onExit); });
     exit->setObjectName(u"werewolf-exit-button"_s);
     layout->addWidget(exit);
     auto *heading = new ElidedLabel;
@@ -357,8 +383,9 @@ QWidget *WerewolfGameScreen::buildTopBar(const QString &title)
     copy->setObjectName(u"werewolf-copy-diagnostics-button"_s);
     layout->addWidget(copy);
     if (_state->session() && !_state->clientBinding()) {
-        QToolButton *again =
-            iconButton(IconKind::replay, s.newGame(), [this] { _state->resetToSetup(); });
+        QToolButton *again = iconButton(IconKind::replay, s.newGame(), [this] {
+            afterCloseConfirmation([this] { _state->resetToSetup(); });
+        });
         again->setObjectName(u"werewolf-new-game-button"_s);
         layout->addWidget(again);
     }

@@ -3,6 +3,7 @@
 // device. Drawn from WerewolfScreenState; every control calls into it.
 #pragma once
 
+#include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/games/werewolf/werewolf_screen_state.h"
 
 #include <QJsonObject>
@@ -16,7 +17,7 @@ class QVBoxLayout;
 
 namespace vantrel {
 
-class WerewolfGameScreen : public QWidget
+class WerewolfGameScreen : public QWidget, public HostedRoomScreen
 {
     Q_OBJECT
 
@@ -43,8 +44,14 @@ public:
     // The rebuild a change asked for, done now (tests, screenshots).
     void rebuildNow();
 
+    bool hostsOtherDevices() const override { return _state->hostsOtherDevices(); }
+    QCoro::Task<bool> confirmClosingRoom() override;
+
 private:
     void scheduleRebuild();
+    // Runs `proceed` (which closes the hosted room) once the host confirmed
+    // it, when other devices sit in the room; at once otherwise.
+    void afterCloseConfirmation(std::function<void()> proceed);
     QWidget *buildTopBar(const QString &title);
     QWidget *buildSetup();
     QWidget *buildNearbyRoomsPanel();

@@ -273,6 +273,11 @@ void WerewolfScreenState::configureHost()
     setStatus(strings().lanHostReady());
 }
 
+bool WerewolfScreenState::hostsOtherDevices() const
+{
+    return _host && !_host->playerIdsByDeviceId().entries().empty();
+}
+
 void WerewolfScreenState::clearHost()
 {
     if (!_host)

@@ -100,6 +100,9 @@ public:
     // --- LAN ---
     const WerewolfLanHostBinding *hostBinding() const { return _host.get(); }
     const WerewolfLanClientBinding *clientBinding() const { return _client.get(); }
+    // Whether this device hosts a room that other devices sit in: closing it
+    // would send them all away.
+    bool hostsOtherDevices() const;
     std::optional<WerewolfLanRoomAnnouncement> activeJoinRoom() const;
     // The snapshot the seat view shows.
     std::optional<WerewolfTableSnapshot> shownSnapshot() const;

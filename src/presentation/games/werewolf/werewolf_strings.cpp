@@ -43,6 +43,10 @@ QString WerewolfStrings::newGame() const { return t("New game", "新局"); }
 QString WerewolfStrings::copyDiagnostics() const { return t("Copy diagnostics", "复制诊断"); }
 QString WerewolfStrings::minimize() const { return t("Minimize", "最小化"); }
 QString WerewolfStrings::close() const { return t("Close", "关闭"); }
+QString WerewolfStrings::closeRoomTitle() const { return t("Close the room?", "关闭房间？"); }
+QString WerewolfStrings::closeRoomBody() const { return t("Everyone seated in your room leaves with it.", "房间里的其他玩家也会一起离开。"); }
+QString WerewolfStrings::keepPlaying() const { return t("Keep playing", "继续游戏"); }
+QString WerewolfStrings::closeRoom() const { return t("Close room", "关闭房间"); }
 QString WerewolfStrings::diagnosticsCopied() const { return t("Diagnostics copied.", "诊断信息已复制。"); }
 QString WerewolfStrings::diagnosticsCopyFailed() const { return t("Could not copy diagnostics.", "无法复制诊断信息。"); }
 QString WerewolfStrings::roleCards() const { return t("Private role cards", "私密身份卡"); }

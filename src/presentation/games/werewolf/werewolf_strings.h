@@ -35,6 +35,11 @@ public:
     QString copyDiagnostics() const;
     QString minimize() const;
     QString close() const;
+    // The host's confirmation before a room other devices sit in closes.
+    QString closeRoomTitle() const;
+    QString closeRoomBody() const;
+    QString keepPlaying() const;
+    QString closeRoom() const;
     QString diagnosticsCopied() const;
     QString diagnosticsCopyFailed() const;
     QString roleCards() const;
