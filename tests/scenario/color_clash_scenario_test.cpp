@@ -3,7 +3,8 @@
 // its card in their Game Center, play a round to its end and the next after
 // a joiner's rematch; one leaves and a robot plays the seat on; the host's
 // exit asks first and, confirmed, closes the room for the seat still there
-// and takes the table off every Game Center.
+// and takes the table off every Game Center. A group invited from a chat
+// joins the invited room from its invitation and plays a round.
 #include "support/await.h"
 #include "support/program_peers.h"
 
@@ -275,4 +276,42 @@ TEST(ColorClashScenario, ThreePlayAgainAJoinerLeavesAndTheHostsConfirmedExitClos
             Json{{"name", QString(u"game-join-room-"_s + room)}, {"gone", true}}, 30s))
             << "program " << person->index();
     }
+}
+
+// The host makes a group and invites it to Color Clash from its chat: the
+// host's table opens on the invited room at once, the members press the
+// invitation's "Join game" in their chats, take seats and play a round.
+TEST(ColorClashScenario, AGroupInvitationOpensTheRoomItsMembersJoinFromTheirChatsAndPlay)
+{
+    ProgramPeers programs(3, scenarioPrograms());
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    const QString group = u"Card night"_s;
+    ASSERT_TRUE(inviteNewGroup(host, group, u"color_clash"_s));
+    ASSERT_TRUE(host.waitFor(stateIs("/mode", "host"), 30s)) << host.state(clashScreen).dump();
+    const QString room = QString::fromStdString(host.state(clashScreen).value("room", ""));
+    EXPECT_NE(room, u"local-color-clash"_s) << "the invited room, not the default one";
+    // A short deal for the three of them.
+    ASSERT_TRUE(host.click(u"color-clash-settings-button"_s));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(host.click(u"color-clash-stepper-cards-minus"_s));
+    ASSERT_TRUE(host.click(u"color-clash-stepper-bots-minus"_s));
+    ASSERT_TRUE(host.click(u"color-clash-settings-apply"_s));
+    ASSERT_TRUE(host.waitFor(Json{{"name", "color-clash-settings-apply"}, {"gone", true}}));
+    ASSERT_EQ(host.state(clashScreen)["players"].size(), 3u);
+
+    ClashSeating seats;
+    seats[host.state(clashScreen).value("localPlayer", "")] = &host;
+    for (int i = 1; i < 3; ++i) {
+        ProgramPeer &member = programs[i];
+        ASSERT_TRUE(joinGroupInvitation(member, group));
+        ASSERT_TRUE(member.waitFor(stateIs("/status", "joined"), 30s))
+            << member.state(clashScreen).dump();
+        ASSERT_TRUE(member.waitFor(stateIs("/room", room)));
+        seats[member.state(clashScreen).value("localPlayer", "")] = &member;
+    }
+    ASSERT_EQ(seats.size(), 3u) << "each holds a seat of their own";
+    ASSERT_NO_FATAL_FAILURE(playRoundToItsEnd(host, seats));
 }
