@@ -3,6 +3,7 @@
 #include "app/vantrel_home.h"
 
 #include "application/transfer_app_controller/transfer_app_controller.h"
+#include "domain/holdem/texas_holdem_table_snapshot.h"
 #include "infrastructure/peer/remote_room_client.h"
 #include "presentation/gamehub/game_home_strings.h"
 #include "presentation/gamehub/game_invite_dialogs.h"
@@ -282,7 +283,16 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
     }
     case LanGame::texasHoldem: {
         OpenOptions options;
-        if (const auto room = _rooms->texasHoldemRoomFor(invite.roomId))
+        auto room = _rooms->texasHoldemRoomFor(invite.roomId);
+        // Every Hold'em table announces the same fixed room id, never the
+        // invitation's: a member's invited table is the one its host runs.
+        TransferAppController *controller = _inputs.controller;
+        const bool namesThisDevice = controller && controller->identity() &&
+                                     controller->identity()->id == invite.hostDeviceId;
+        if (!room && !namesThisDevice && !invite.hostDeviceId.isEmpty())
+            room = _rooms->texasHoldemRoomFor(QString::fromUtf16(texasHoldemRoomId),
+                                              invite.hostDeviceId);
+        if (room)
             options.joinRoom = GameRoomLaunch{room->room.id, room->hostDeviceId, {}};
         openGame(LanGame::texasHoldem, options);
         co_return;

@@ -1,10 +1,13 @@
 // The home's layers: two games open at once, minimised, resumed and closed
 // (a running table only after its confirmation); Guandan's presentations
 // with their geometry; the hub's snapshot merged with this device's running
-// sessions; and a group game invitation reaching two members, one joining.
+// sessions; a group game invitation reaching two members, one joining; and a
+// Hold'em invitation opening the table its host runs.
 #include "app/vantrel_home.h"
 
+#include "application/gamehub/lan_game_link.h"
 #include "application/transfer_app_controller/controller_fixture.h"
+#include "domain/gamehub/lan_game_protocol.h"
 #include "infrastructure/gamehub/bundled_game_catalog.h"
 #include "presentation/gamehub/game_home_screen.h"
 #include "presentation/gamehub/game_window.h"
@@ -576,6 +579,58 @@ TEST_F(GroupInvitation, ADrawingTelephoneInvitationIsHostedAndJoinedFromTheChat)
     ASSERT_TRUE(member.shownRoom());
     EXPECT_EQ(member.shownRoom()->room.id, received->roomId);
     EXPECT_TRUE(waitUntil([&] { return hosting.lanPlayers().size() == 2; }));
+}
+
+// Every Hold'em table announces one fixed room id, never an invitation's:
+// a member's invitation opens the table that the invitation's host runs,
+// not another device's.
+TEST(GameInviteTest, AHoldemInvitationOpensTheTableItsHostRuns)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    ControllerSide otherSide, hostSide, memberSide;
+    TransferAppController &other = otherSide.started();
+    TransferAppController &host = hostSide.started();
+    TransferAppController &member = memberSide.started();
+    for (TransferAppController *table : {&other, &host}) {
+        TransferAppControllerProbe::rememberDevice(member, deviceOf(*table, address));
+        const QString tableHost = table->identity()->id;
+        table->gameLink(LanGame::texasHoldem)
+            .setSnapshotProvider(
+                [tableHost](const QString &, const QString &) -> std::optional<Json> {
+                    Json frame = LanGameProtocol::frameHeader(LanFrameType::room,
+                                                              u"phone-demo-holdem"_s, u"token"_s);
+                    frame["room"] = {{"id", "phone-demo-holdem"},
+                                     {"title", "Table of " + tableHost.toStdString()},
+                                     {"hostDeviceId", tableHost},
+                                     {"playerCount", 1},
+                                     {"capacity", 3}};
+                    return frame;
+                });
+    }
+
+    VantrelHome::Inputs inputs;
+    inputs.controller = &member;
+    inputs.gameHomeSnapshot = bundledSnapshot();
+    VantrelHome home(inputs);
+    await(home.rooms().refresh(LanGame::texasHoldem));
+    ASSERT_EQ(home.rooms().nearbyRoomSummaries(LanGame::texasHoldem, {}).size(), 2);
+
+    GameLaunchInvite invite;
+    invite.id = GameLaunchInvite::newId();
+    invite.packageId = u"texas_holdem"_s;
+    invite.roomId = GameLaunchInvite::newId();
+    invite.hostDeviceId = host.identity()->id;
+    invite.createdAt = QDateTime::currentDateTime();
+    invite.expiresAt = invite.createdAt.addSecs(1800);
+    home.joinGameInvite(invite);
+    ASSERT_TRUE(waitUntil([&] { return home.gameState(LanGame::texasHoldem).open; },
+                          std::chrono::seconds(30)));
+    const auto &joined = home.gameState(LanGame::texasHoldem).joinRoom;
+    ASSERT_TRUE(joined) << "the invited table is handed to the game";
+    EXPECT_EQ(joined->roomId, u"phone-demo-holdem"_s);
+    EXPECT_EQ(joined->hostDeviceId, host.identity()->id);
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 // by clicking check or call, each on their own turn; a joiner asks for the
 // next hand. A joiner leaves mid-hand and the table goes on with a robot in
 // that seat; then the host leaves: the other seat gets the room-closed notice
-// and the table leaves every Game Center. At every wait the stacks and the
-// pot on each device add up to the chips at the table.
+// and the table leaves every Game Center. A group invited from a chat is
+// seated at the table its host set up from their invitations' "Join game".
+// At every wait the stacks and the pot on each device add up to the chips
+// at the table.
 #include "support/program_peers.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,40 @@ void holdemPlayHandToItsEnd(HoldemSeating &table)
     return person.waitFor(Json{{"name", holdemScreen}, {"gone", true}});
 }
 
+// The host sets up a table of three in its Hold'em window.
+::testing::AssertionResult holdemSetUpATableOfThree(ProgramPeer &host)
+{
+    if (auto created = host.click(u"texas-holdem-home-create-room-button"_s); !created)
+        return created;
+    if (auto lobby = host.waitFor(holdemStateIs("/view", "lobby")); !lobby)
+        return lobby;
+    for (int seats = 10; seats > 3; --seats) {
+        if (auto fewer = host.click(u"texas-holdem-seat-count-stepper-minus"_s); !fewer)
+            return fewer;
+    }
+    return host.waitFor(Json{{"name", "texas-holdem-seat-count-stepper-value"}, {"text", "3"}});
+}
+
+// Once the host starts the table, each device is dealt the first hand with
+// a seat of its own and shows the chips at the table.
+void holdemStartTheTable(HoldemSeating &table, std::initializer_list<ProgramPeer *> people)
+{
+    ASSERT_TRUE(table.host.waitFor(holdemStateIs("/players", 3), 30s));
+    ASSERT_TRUE(table.host.click(u"texas-holdem-start-table-button"_s));
+    ASSERT_TRUE(table.host.waitFor(holdemStateIs("/view", "hostTable")));
+    for (ProgramPeer *person : people) {
+        if (person != &table.host) {
+            ASSERT_TRUE(person->waitFor(holdemStateIs("/view", "snapshotTable"), 30s));
+        }
+        ASSERT_TRUE(person->waitFor(holdemStateIs("/hand", 1), 30s));
+        const std::string player = person->state(holdemScreen).value("localPlayer", "");
+        ASSERT_FALSE(player.empty());
+        table.byPlayer[player] = person;
+        EXPECT_TRUE(holdemChipsAddUp(*person));
+    }
+    ASSERT_EQ(table.byPlayer.size(), people.size()) << "each plays a seat of their own";
+}
+
 } // namespace
 
 TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitClosesTheTable)
@@ -138,12 +174,7 @@ TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitCloses
     // The host sets up a table of three from the Game Center.
     ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
     ASSERT_TRUE(host.click(u"game-home-open-texas_holdem"_s));
-    ASSERT_TRUE(host.click(u"texas-holdem-home-create-room-button"_s));
-    ASSERT_TRUE(host.waitFor(holdemStateIs("/view", "lobby")));
-    for (int seats = 10; seats > 3; --seats)
-        ASSERT_TRUE(host.click(u"texas-holdem-seat-count-stepper-minus"_s));
-    ASSERT_TRUE(
-        host.waitFor(Json{{"name", "texas-holdem-seat-count-stepper-value"}, {"text", "3"}}));
+    ASSERT_TRUE(holdemSetUpATableOfThree(host));
 
     // Both find the table in their Game Center and join it from its card.
     for (ProgramPeer *guest : {&stays, &leaves}) {
@@ -152,22 +183,8 @@ TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitCloses
         ASSERT_TRUE(guest->click(u"game-join-room-"_s + holdemRoom));
         ASSERT_TRUE(guest->waitFor(holdemStateIs("/view", "waitingForStart"), 30s));
     }
-    ASSERT_TRUE(host.waitFor(holdemStateIs("/players", 3), 30s));
-    ASSERT_TRUE(host.click(u"texas-holdem-start-table-button"_s));
-    ASSERT_TRUE(host.waitFor(holdemStateIs("/view", "hostTable")));
-
     HoldemSeating table{host, {}};
-    for (ProgramPeer *person : {&host, &stays, &leaves}) {
-        if (person != &host) {
-            ASSERT_TRUE(person->waitFor(holdemStateIs("/view", "snapshotTable"), 30s));
-        }
-        ASSERT_TRUE(person->waitFor(holdemStateIs("/hand", 1), 30s));
-        const std::string player = person->state(holdemScreen).value("localPlayer", "");
-        ASSERT_FALSE(player.empty());
-        table.byPlayer[player] = person;
-        EXPECT_TRUE(holdemChipsAddUp(*person));
-    }
-    ASSERT_EQ(table.byPlayer.size(), 3u) << "each plays a seat of their own";
+    ASSERT_NO_FATAL_FAILURE(holdemStartTheTable(table, {&host, &stays, &leaves}));
     EXPECT_EQ(host.state(holdemScreen)["seats"].size(), 3u);
 
     ASSERT_NO_FATAL_FAILURE(holdemPlayHandToItsEnd(table));
@@ -210,4 +227,31 @@ TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitCloses
             Json{{"name", QString(u"game-join-room-"_s + holdemRoom)}, {"gone", true}}, 30s))
             << "program " << person->index();
     }
+}
+
+// The host makes a group and invites it to Hold'em from its chat, then sets
+// up a table in the window the invitation opened; the members press the
+// invitation's "Join game" in their chats and are seated at that table. A
+// hand is dealt and played, the chips adding up on every device.
+TEST(TexasHoldemScenario, AGroupInvitationSeatsItsMembersAtTheHostsTableFromTheirChats)
+{
+    ProgramPeers programs(3, scenarioPrograms());
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    const QString group = u"Poker night"_s;
+    ASSERT_TRUE(inviteNewGroup(host, group, u"texas_holdem"_s));
+    ASSERT_TRUE(host.waitShown(u"texas-holdem-home-screen"_s, 30s));
+    ASSERT_TRUE(holdemSetUpATableOfThree(host));
+
+    for (int i = 1; i < 3; ++i) {
+        ProgramPeer &member = programs[i];
+        ASSERT_TRUE(joinGroupInvitation(member, group));
+        ASSERT_TRUE(member.waitFor(holdemStateIs("/view", "waitingForStart"), 30s))
+            << member.state(holdemScreen).dump();
+    }
+    HoldemSeating table{host, {}};
+    ASSERT_NO_FATAL_FAILURE(holdemStartTheTable(table, {&host, &programs[1], &programs[2]}));
+    ASSERT_NO_FATAL_FAILURE(holdemPlayHandToItsEnd(table));
 }

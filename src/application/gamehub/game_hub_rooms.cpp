@@ -446,9 +446,10 @@ GameHubRooms::drawingTelephoneRoomFor(const QString &roomId) const
 }
 
 std::optional<TexasHoldemLanRoomAnnouncement>
-GameHubRooms::texasHoldemRoomFor(const QString &roomId) const
+GameHubRooms::texasHoldemRoomFor(const QString &roomId,
+                                 const std::optional<QString> &hostDeviceId) const
 {
-    return findHubRoom(_texasHoldem.rooms(), roomId, std::nullopt);
+    return findHubRoom(_texasHoldem.rooms(), roomId, hostDeviceId);
 }
 
 std::optional<ListedGameRoom>

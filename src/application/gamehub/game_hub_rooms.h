@@ -95,7 +95,9 @@ public:
     werewolfRoomFor(const QString &roomId, const std::optional<QString> &hostDeviceId = {}) const;
     std::optional<DrawingTelephoneLanRoomAnnouncement>
     drawingTelephoneRoomFor(const QString &roomId) const;
-    std::optional<TexasHoldemLanRoomAnnouncement> texasHoldemRoomFor(const QString &roomId) const;
+    std::optional<TexasHoldemLanRoomAnnouncement>
+    texasHoldemRoomFor(const QString &roomId,
+                       const std::optional<QString> &hostDeviceId = {}) const;
     // The room of any game by its id (and host, where given; Guandan's room
     // by id, else the one room of that host).
     std::optional<ListedGameRoom> listedRoom(LanGame game, const QString &roomId,
