@@ -286,10 +286,7 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         auto room = _rooms->texasHoldemRoomFor(invite.roomId);
         // Every Hold'em table announces the same fixed room id, never the
         // invitation's: a member's invited table is the one its host runs.
-        TransferAppController *controller = _inputs.controller;
-        const bool namesThisDevice = controller && controller->identity() &&
-                                     controller->identity()->id == invite.hostDeviceId;
-        if (!room && !namesThisDevice && !invite.hostDeviceId.isEmpty())
+        if (!room && !host && !invite.hostDeviceId.isEmpty())
             room = _rooms->texasHoldemRoomFor(QString::fromUtf16(texasHoldemRoomId),
                                               invite.hostDeviceId);
         if (room)

@@ -387,6 +387,11 @@ TEST_F(HomeFixture, ExitsReturnToTheHubOnlyWhenJoinedFromIt)
     EXPECT_FALSE(home->isGameHomeVisible());
 
     // A Texas Hold'em table hidden by its own exit keeps running and resumes.
+    // The placeholder's back button stands for that exit, whatever screens
+    // earlier tests of this process registered.
+    const GameScreenFactory registered = gameScreenFactory(u"texas_holdem"_s);
+    registerGameScreen(u"texas_holdem"_s, {});
+    const auto restore = qScopeGuard([&] { registerGameScreen(u"texas_holdem"_s, registered); });
     home->openGame(LanGame::texasHoldem);
     QPointer<GameWindow> holdem = home->gameWindow(LanGame::texasHoldem);
     holdem->screen()->findChild<QPushButton *>(u"game-unavailable-back"_s)->click();
