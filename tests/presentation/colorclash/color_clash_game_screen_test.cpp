@@ -3,6 +3,7 @@
 #include "application/colorclash/color_clash_lan_room_host.h"
 #include "application/colorclash/color_clash_lan_table_client.h"
 #include "domain/colorclash/color_clash_lan_protocol.h"
+#include "platform/async.h"
 #include "presentation/games/colorclash/color_clash_sheets.h"
 #include "presentation/games/colorclash/color_clash_table_model.h"
 #include "presentation/games/colorclash/color_clash_table_view.h"
@@ -598,6 +599,19 @@ TEST(ColorClashGameScreen, AHostAsksBeforeClosingARoomOthersSitIn)
     EXPECT_TRUE(lan.exits.isEmpty());
     find<QPushButton>(dialog, u"color-clash-close-room-cancel"_s)->click();
     EXPECT_TRUE(lan.exits.isEmpty());
+    EXPECT_TRUE(lan.host->isHosting());
+
+    // The home asks the same question before another room replaces this one.
+    HostedRoomScreen &hosted = *lan.host;
+    ASSERT_TRUE(hosted.hostsOtherDevices());
+    std::optional<bool> replace;
+    auto ask = [&]() -> QCoro::Task<void> { replace = co_await hosted.confirmClosingRoom(); };
+    spawn(ask(), u"ask"_s);
+    dialog = shownSheet<ColorClashCloseRoomDialog>(*lan.host);
+    ASSERT_NE(dialog, nullptr);
+    find<QPushButton>(dialog, u"color-clash-close-room-cancel"_s)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(replace.has_value(), 2000);
+    EXPECT_FALSE(*replace);
     EXPECT_TRUE(lan.host->isHosting());
 
     // "Close room" leaves.

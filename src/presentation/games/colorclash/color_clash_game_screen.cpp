@@ -170,13 +170,31 @@ void ColorClashGameScreen::requestExit()
             _exit();
         return;
     }
-    auto *dialog = new ColorClashCloseRoomDialog(strings(), this);
     QPointer<ColorClashGameScreen> self(this);
-    connect(dialog, &QDialog::accepted, this, [self] {
-        if (self && self->_exit)
+    askToCloseRoom([self](bool close) {
+        if (close && self && self->_exit)
             self->_exit();
     });
+}
+
+QDialog *ColorClashGameScreen::askToCloseRoom(std::function<void(bool)> answered)
+{
+    auto *dialog = new ColorClashCloseRoomDialog(strings(), this);
+    connect(dialog, &QDialog::finished, this, [dialog, answered](int code) {
+        dialog->deleteLater();
+        answered(code == QDialog::Accepted);
+    });
     dialog->open();
+    return dialog;
+}
+
+QCoro::Task<bool> ColorClashGameScreen::confirmClosingRoom()
+{
+    Completer<bool> answer;
+    QDialog *dialog = askToCloseRoom([answer](bool close) mutable { answer.complete(close); });
+    // A screen that goes with its question open keeps its room.
+    connect(dialog, &QObject::destroyed, [answer]() mutable { answer.complete(false); });
+    co_return co_await answer;
 }
 
 bool ColorClashGameScreen::isShowingModePicker() const

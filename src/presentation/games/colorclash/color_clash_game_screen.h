@@ -10,6 +10,7 @@
 #include "application/colorclash/color_clash_sound_effects.h"
 #include "domain/core/remote_device.h"
 #include "domain/gamehub/lan_game_frame.h"
+#include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/games/colorclash/color_clash_screen_rules.h"
 #include "presentation/games/colorclash/color_clash_table_parts.h"
 #include "presentation/texts/transfer_language.h"
@@ -26,6 +27,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QDialog;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -61,7 +63,7 @@ struct ColorClashScreenDependencies
 // Registers the screen with the game hub under "color_clash".
 void registerColorClashGameScreen();
 
-class ColorClashGameScreen : public QWidget
+class ColorClashGameScreen : public QWidget, public HostedRoomScreen
 {
     Q_OBJECT
 
@@ -114,6 +116,8 @@ public:
     void retryLanClientRecovery();
     // The screen's exit; a host with other devices at its table asks first.
     void requestExit();
+    bool hostsOtherDevices() const override;
+    QCoro::Task<bool> confirmClosingRoom() override;
 
 private:
     struct PendingRequest
@@ -136,7 +140,8 @@ private:
     // Hosting.
     void configureHost();
     void clearHost(bool announceClosed);
-    bool hostsOtherDevices() const;
+    // The close-room question; `answered` gets whether the user chose to close.
+    QDialog *askToCloseRoom(std::function<void(bool)> answered);
     int minimumBotsWhileHosting() const;
 
     // Joining.
