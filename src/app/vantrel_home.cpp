@@ -257,7 +257,8 @@ void VantrelHome::joinGameHomeRoom(const NearbyGameRoomSummary &room)
     if (!game)
         return;
     // A room that is no longer listed opens nothing.
-    const std::optional<ListedGameRoom> found = _rooms->listedRoom(*game, room.roomId);
+    const std::optional<ListedGameRoom> found =
+        _rooms->listedRoom(*game, room.roomId, room.hostDeviceId);
     if (!found)
         return;
     OpenOptions options;

@@ -636,6 +636,21 @@ TEST(GameInviteTest, AHoldemInvitationOpensTheTableItsHostRuns)
     ASSERT_TRUE(joined) << "the invited table is handed to the game";
     EXPECT_EQ(joined->roomId, u"phone-demo-holdem"_s);
     EXPECT_EQ(joined->hostDeviceId, host.identity()->id);
+
+    // Each table's card in the Game Center opens its own host's table.
+    for (TransferAppController *table : {&other, &host}) {
+        VantrelHome fresh(inputs);
+        await(fresh.rooms().refresh(LanGame::texasHoldem));
+        const QString tableHost = table->identity()->id;
+        for (const NearbyGameRoomSummary &card :
+             fresh.rooms().nearbyRoomSummaries(LanGame::texasHoldem, {})) {
+            if (card.hostDeviceId == tableHost)
+                fresh.joinGameHomeRoom(card);
+        }
+        const auto &opened = fresh.gameState(LanGame::texasHoldem).joinRoom;
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->hostDeviceId, tableHost);
+    }
 }
 
 } // namespace

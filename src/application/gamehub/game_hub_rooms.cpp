@@ -49,7 +49,8 @@ NearbyGameRoomSummary hubRoomSummary(const Announcement &room, LanGame game, QSt
             std::move(title),
             room.room.hostName,
             int(room.room.playerCount),
-            int(room.room.capacity)};
+            int(room.room.capacity),
+            room.hostDeviceId};
 }
 
 template<typename Announcement>
@@ -341,7 +342,7 @@ QList<NearbyGameRoomSummary> GameHubRooms::nearbyRoomSummaries(LanGame game,
             if (isLocal(_guandan.hostOf(roomId).value_or(QString())))
                 continue;
             summaries.append({room.id, gameIdOf(game), room.title, room.hostName, room.playerCount,
-                              room.capacity});
+                              room.capacity, _guandan.hostOf(roomId)});
         }
         break;
     case LanGame::texasHoldem:
@@ -490,7 +491,7 @@ GameHubRooms::listedRoom(LanGame game, const QString &roomId,
     case LanGame::drawingTelephone:
         return listed(findHubRoom(_drawingTelephone.rooms(), roomId, hostDeviceId));
     case LanGame::texasHoldem:
-        return listed(texasHoldemRoomFor(roomId));
+        return listed(texasHoldemRoomFor(roomId, hostDeviceId));
     }
     return std::nullopt;
 }

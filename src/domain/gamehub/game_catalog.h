@@ -132,6 +132,9 @@ struct NearbyGameRoomSummary
     std::optional<QString> hostName;
     int playerCount = 0;
     int capacity = 0;
+    // The device that hosts it: every Hold'em table shares one room id, so
+    // the id alone cannot tell two hosts' tables apart.
+    std::optional<QString> hostDeviceId;
 
     bool operator==(const NearbyGameRoomSummary &) const = default;
 };
