@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
@@ -18,6 +19,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -70,16 +72,36 @@ private:
             }
             std::sort(batch.begin(), batch.end());
             batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
-            for (const QByteArray &path : batch) {
-                const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0)
-                    continue;
-                ::fdatasync(fd);
-                ::close(fd);
-            }
+            for (std::size_t first = 0; first < batch.size(); first += maxOpenAtOnce)
+                syncTogether(batch.data() + first, std::min(maxOpenAtOnce, batch.size() - first));
             batch.clear();
         }
     }
+
+    // Group commit: the writes of every record are started first, so the
+    // first sync commits the file system's journal for all of them and the
+    // others find their records already on disk. Syncing one after another
+    // cost a journal commit per record, as many as the files received.
+    static void syncTogether(const QByteArray *paths, std::size_t count)
+    {
+        std::vector<int> opened;
+        opened.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int fd = ::open(paths[i].constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+#ifdef Q_OS_LINUX
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+            opened.push_back(fd);
+        }
+        for (const int fd : opened) {
+            ::fdatasync(fd);
+            ::close(fd);
+        }
+    }
+
+    static constexpr std::size_t maxOpenAtOnce = 256;
 
     std::mutex _mutex;
     std::condition_variable _wake;
@@ -133,12 +155,70 @@ void writeFileAtomically(const QString &path, const QByteArray &contents)
         throw FileSystemError(QStringLiteral("Cannot write file: ") + file.errorString(), path);
 }
 
+#ifndef Q_OS_WIN
+namespace {
+
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::generic_category().message(error));
+}
+
+bool writeAll(int fd, const QByteArray &contents)
+{
+    const char *next = contents.constData();
+    qsizetype left = contents.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        next += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+#endif
+
 void replaceFileSoonSynced(const QString &path, const QByteArray &contents)
 {
     const QString folder = QFileInfo(path).absolutePath();
+#ifndef Q_OS_WIN
+    // Straight system calls: a record is written for every received file,
+    // and a temporary file object cost twice the calls. The folder is made
+    // only when the first attempt finds it missing.
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray stem = QFile::encodeName(folder) + "/.replacing-";
+    bool folderMade = false;
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        // Named apart from the record: its own name may already be as long
+        // as a name can be.
+        temporary = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            break;
+        const int error = errno;
+        if (error == ENOENT && !folderMade) {
+            ensureDirectory(folder);
+            folderMade = true;
+        } else if (error != EEXIST || attempt >= 16) {
+            throw FileSystemError(QStringLiteral("Cannot write file: ") + systemErrorText(error),
+                                  path);
+        }
+    }
+    const bool written = writeAll(fd, contents);
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written || ::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = written ? errno : writeError;
+        ::unlink(temporary.constData());
+        throw FileSystemError(QStringLiteral("Cannot write file: ") + systemErrorText(error), path);
+    }
+#else
     ensureDirectory(folder);
-    // Named apart from the record: its own name may already be as long as a
-    // name can be.
     QTemporaryFile file(folder + QStringLiteral("/.replacing-XXXXXX"));
     if (!file.open())
         throw FileSystemError(QStringLiteral("Cannot write file: ") + file.errorString(), path);
@@ -151,6 +231,7 @@ void replaceFileSoonSynced(const QString &path, const QByteArray &contents)
                                   QString::fromLocal8Bit(error.message().c_str()),
                               path);
     file.setAutoRemove(false);
+#endif
     RecordSyncer::instance().add(QFile::encodeName(path));
 }
 

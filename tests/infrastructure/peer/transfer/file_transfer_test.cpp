@@ -401,6 +401,52 @@ TEST_F(FileTransferTest, ARestartedReceiverResumesWhereTheFileEnds)
         TransferResumeStore([&] { return receiveFolder; }).acceptedRecordFile(u"resume-me"_s)));
 }
 
+// A file that goes as one chunk is hashed and sealed before its offer is
+// answered; a receiver that already holds part of it gets only the rest.
+TEST_F(FileTransferTest, OneChunkFilesArriveWholeAndResumeWhereTheReceiverStands)
+{
+    auto service = startReceiver(settings());
+    for (const auto mode : {FileTransferSecurityMode::secure, FileTransferSecurityMode::fastLan}) {
+        SCOPED_TRACE(toWire(mode).toStdString());
+        progress.clear();
+        const QString source = sourceFile(toWire(mode) + u".one"_s, 10 * kib + 3);
+        FileSendOptions options;
+        options.securityMode = mode;
+        const QString taskId = u"one-"_s + toWire(mode);
+
+        // A first run in smaller chunks is cancelled after its first one.
+        FileSendTuning firstRun = smallChunks();
+        firstRun.minChunkBytes = 4 * kib;
+        auto control = std::make_shared<FileTransferControl>();
+        const auto cancelAtFirstChunk = [&](qint64 n) {
+            if (n > 0)
+                control->cancel();
+        };
+        EXPECT_THROW(await(FileSender::sendFile(service->device(), control, source, std::nullopt,
+                                                cancelAtFirstChunk, senderIdentity,
+                                                u"127.0.0.1:1"_s, taskId, options, firstRun)),
+                     FileTransferCancelledError);
+
+        // Now the whole file fits one chunk: only what is missing goes.
+        await(send(*service, source, taskId, options));
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_EQ(progress.first(), 4 * kib);
+        EXPECT_EQ(progress.last(), 10 * kib + 3);
+        const auto completed = service->lastUpdate(FileTransferStatus::completed);
+        ASSERT_TRUE(completed);
+        EXPECT_EQ(digestOf(*completed->localPath), digestOf(source));
+
+        // And a fresh one-chunk file goes whole at once.
+        progress.clear();
+        const QString fresh = sourceFile(toWire(mode) + u".fresh"_s, 12 * kib);
+        await(send(*service, fresh, taskId + u"-fresh"_s, options));
+        EXPECT_EQ(progress, (QList<qint64>{0, 12 * kib}));
+        const auto freshCompleted = service->lastUpdate(FileTransferStatus::completed);
+        ASSERT_TRUE(freshCompleted);
+        EXPECT_EQ(digestOf(*freshCompleted->localPath), digestOf(fresh));
+    }
+}
+
 TEST_F(FileTransferTest, FastLanRulesFollowTheAddress)
 {
     const struct
