@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -29,7 +30,8 @@ namespace vantrel {
 namespace {
 
 #ifndef Q_OS_WIN
-// Forces replaced records to disk on a thread of its own, a batch at a time:
+// Forces replaced records to disk on a thread of its own, a batch at a time
+// (what was replaced within 50 ms of the first record of a batch):
 // each sync waits for the disk, and on the shared thread pool a stream of
 // them held back the chunk writes and digests queued behind. Paths are synced
 // by name when their batch comes: whatever replaced a record meanwhile is
@@ -48,11 +50,16 @@ public:
 
     void add(QByteArray path)
     {
+        bool first = false;
         {
             const std::lock_guard lock(_mutex);
+            first = _pending.empty();
             _pending.push_back(std::move(path));
         }
-        _wake.notify_one();
+        // The thread takes everything pending when it wakes: one wake-up per
+        // batch, not one per record.
+        if (first)
+            _wake.notify_one();
     }
 
 private:
@@ -68,6 +75,12 @@ private:
             {
                 std::unique_lock lock(_mutex);
                 _wake.wait(lock, [this] { return !_pending.empty(); });
+            }
+            // The records of the next moments join this batch, and those
+            // already removed by then (of files that finished) need no sync.
+            std::this_thread::sleep_for(gatherTime);
+            {
+                const std::lock_guard lock(_mutex);
                 batch.swap(_pending);
             }
             std::sort(batch.begin(), batch.end());
@@ -102,6 +115,7 @@ private:
     }
 
     static constexpr std::size_t maxOpenAtOnce = 256;
+    static constexpr std::chrono::milliseconds gatherTime{50};
 
     std::mutex _mutex;
     std::condition_variable _wake;
