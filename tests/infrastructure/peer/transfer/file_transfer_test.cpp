@@ -447,6 +447,33 @@ TEST_F(FileTransferTest, OneChunkFilesArriveWholeAndResumeWhereTheReceiverStands
     }
 }
 
+// The completion's answer can be lost when the receiver dies right after
+// completing: the sender offers the task again, to the same service or a
+// restarted one, and must learn it is done instead of sending a second copy.
+TEST_F(FileTransferTest, AnOfferOfACompletedTaskIsAnsweredCompletedAndLandsOnce)
+{
+    const QString source = sourceFile(u"once.bin"_s, 40 * kib + 1);
+    {
+        auto service = startReceiver(settings());
+        await(send(*service, source, u"once"_s));
+        progress.clear();
+        await(send(*service, source, u"once"_s));
+        EXPECT_EQ(progress, QList<qint64>{40 * kib + 1});
+    }
+    auto restarted = startReceiver(settings());
+    progress.clear();
+    await(send(*restarted, source, u"once"_s));
+    EXPECT_EQ(progress, QList<qint64>{40 * kib + 1});
+    const QStringList files = QDir(receiveFolder).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList{u"source-once.bin"_s});
+    EXPECT_EQ(digestOf(QDir(receiveFolder).filePath(files.first())), digestOf(source));
+
+    // A file changed since then is another file: it is taken as new.
+    writeFile(QDir(receiveFolder).filePath(files.first()), secureRandomBytes(40 * kib + 1));
+    await(send(*restarted, source, u"once"_s));
+    EXPECT_EQ(QDir(receiveFolder).entryList(QDir::Files).size(), 2);
+}
+
 TEST_F(FileTransferTest, FastLanRulesFollowTheAddress)
 {
     const struct
