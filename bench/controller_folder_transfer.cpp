@@ -4,11 +4,17 @@
 // thousand, the sender's transfer-list writes per second, and peak memory of
 // both sides. Beside it, measured in the same run on the receiver's disk, the
 // baseline of writing each file durably on its own (one write, one fdatasync,
-// one rename) and the ratio of the transfer to it.
+// one rename), taken just before and just after the transfer, and the ratio
+// of the transfer to their mean. Aims: 0.8 of that baseline on a disk, and
+// 1,000 files/s when the folders are on a tmpfs.
 //
 //   controller_folder_transfer [--files N] [--size-kib K] [--fast-lan]
+//                              [--dir FOLDER] [--peer PROGRAM]
 //
-// Defaults: 10,000 files of 100 KiB in secure mode. Needs root (namespaces).
+// Defaults: 10,000 files of 100 KiB in secure mode, the folders under TMPDIR
+// (--dir puts them elsewhere, a tmpfs for instance), both sides run by this
+// build's controller_peer (--peer runs another build's, to compare two builds
+// in one sitting). Needs root (namespaces).
 #include "platform/json.h"
 #include "support/json_lines.h"
 #include "support/netns_harness.h"
@@ -21,6 +27,8 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 using namespace vantrel;
@@ -29,7 +37,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString controllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
+const QString builtControllerProgram = QStringLiteral(VANTREL_CONTROLLER_PEER);
+
+bool isTmpfs(const QString &folder)
+{
+    struct statfs info
+    {
+    };
+    return ::statfs(QFile::encodeName(folder).constData(), &info) == 0 &&
+           info.f_type == TMPFS_MAGIC;
+}
 
 bool makeFiles(const QString &root, int count, qint64 size)
 {
@@ -82,10 +99,17 @@ int main(int argc, char **argv)
     const QCommandLineOption filesOption(u"files"_s, u"number of files"_s, u"n"_s, u"10000"_s);
     const QCommandLineOption sizeOption(u"size-kib"_s, u"size of each file"_s, u"k"_s, u"100"_s);
     const QCommandLineOption fastOption(u"fast-lan"_s, u"send in fast LAN mode"_s);
-    parser.addOptions({filesOption, sizeOption, fastOption});
+    const QCommandLineOption dirOption(u"dir"_s, u"folder for both sides' data"_s, u"folder"_s);
+    const QCommandLineOption peerOption(u"peer"_s, u"controller_peer program to run"_s,
+                                        u"program"_s, builtControllerProgram);
+    parser.addOptions({filesOption, sizeOption, fastOption, dirOption, peerOption});
     parser.process(app);
     const int files = parser.value(filesOption).toInt();
     const qint64 size = parser.value(sizeOption).toLongLong() * 1024;
+    const QString controllerProgram = parser.value(peerOption);
+    // The harness makes its folders under TMPDIR.
+    if (parser.isSet(dirOption))
+        qputenv("TMPDIR", QFile::encodeName(parser.value(dirOption)));
 
     NetnsHarness net;
     if (!net.isReady()) {
@@ -97,6 +121,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not write the files\n");
         return 1;
     }
+    const double baselineBefore =
+        durableWritesPerSecond(net.peerFolder(1) + u"/baseline"_s, files, size);
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     NetnsProcess sender(net, 0, controllerProgram, {u"--data"_s, net.peerFolder(0) + u"/app"_s},
@@ -171,12 +197,15 @@ int main(int argc, char **argv)
                 last["completed"].get<int>(), last["failed"].get<int>(), double(totalMs) / 1000.0,
                 files * 1000.0 / double(std::max<qint64>(1, totalMs)));
 
-    const double baseline = durableWritesPerSecond(net.peerFolder(1) + u"/baseline"_s, files, size);
+    const double baselineAfter =
+        durableWritesPerSecond(net.peerFolder(1) + u"/baseline"_s, files, size);
+    const double baseline = (baselineBefore + baselineAfter) / 2;
+    const double rate = files * 1000.0 / double(std::max<qint64>(1, totalMs));
     std::printf("  baseline, one write + fdatasync + rename per file on the receiver's disk: "
-                "%.1f files/s; transfer/baseline %.2f\n",
-                baseline,
-                baseline > 0 ? files * 1000.0 / double(std::max<qint64>(1, totalMs)) / baseline
-                             : 0.0);
+                "%.1f files/s before, %.1f after; transfer/baseline %.2f (aim 0.80)\n",
+                baselineBefore, baselineAfter, baseline > 0 ? rate / baseline : 0.0);
+    if (isTmpfs(net.peerFolder(1)))
+        std::printf("  on a tmpfs: %.1f files/s (aim 1000)\n", rate);
 
     Json stats = Json::object();
     stats["cmd"] = "stats";

@@ -206,12 +206,6 @@ QCoro::Task<void> FileSender::run(std::optional<MessageKind> messageKind, QStrin
     _fileSize = info.size();
     const bool fastLan =
         options.securityMode == FileTransferSecurityMode::fastLan && canUseFastLanTransfer(_device);
-    if (!fastLan) {
-        const QString path = _filePath;
-        const auto hash = [path] { return crypto::sha256File(path); };
-        const QByteArray digest = co_await runInBackground(hash);
-        _checksum = QString::fromLatin1(digest.toHex());
-    }
     if (_device.version < 2) {
         _seal = SecureTransferCodec::canEncrypt(_identity, _device.publicKey);
     } else if (!fastLan) {
@@ -219,6 +213,28 @@ QCoro::Task<void> FileSender::run(std::optional<MessageKind> messageKind, QStrin
             throw FormatError(QStringLiteral(
                 "Remote device requires encrypted transfer but key material is invalid."));
         _seal = true;
+    }
+    if (!fastLan && _fileSize > 0 && _fileSize <= _tuning.minChunkBytes) {
+        // A file that goes as one chunk is read once: hashed and sealed in
+        // one step off the event loop, so the chunk is ready when the offer
+        // is answered. Most offers let a send begin at the first byte; the
+        // sealed chunk is dropped unsent otherwise.
+        const auto prepare = [identity = _identity, peerKey = _device.publicKey,
+                              purpose = purpose::fileChunk(_taskId, 0), path = _filePath,
+                              size = _fileSize, seal = _seal] {
+            QByteArray data = readRange(path, 0, size);
+            QByteArray digest = crypto::sha256(data);
+            return std::pair{std::move(digest),
+                             sealBytes(identity, peerKey, purpose, std::move(data), seal)};
+        };
+        auto [digest, chunk] = co_await runInBackground(prepare);
+        _checksum = QString::fromLatin1(digest.toHex());
+        _prepared = PreparedChunk{0, _fileSize, QtFuture::makeReadyFuture(std::move(chunk))};
+    } else if (!fastLan) {
+        const QString path = _filePath;
+        const auto hash = [path] { return crypto::sha256File(path); };
+        const QByteArray digest = co_await runInBackground(hash);
+        _checksum = QString::fromLatin1(digest.toHex());
     }
 
     _session = std::make_unique<TransferHttpSession>();
@@ -286,7 +302,17 @@ FileSender::SealedChunk FileSender::sealRange(const DeviceIdentity &identity,
                                               bool seal)
 {
     try {
-        QByteArray data = readRange(path, offset, length);
+        return sealBytes(identity, peerKey, purpose, readRange(path, offset, length), seal);
+    } catch (...) {
+        return {{}, std::current_exception()};
+    }
+}
+
+FileSender::SealedChunk FileSender::sealBytes(const DeviceIdentity &identity,
+                                              const QString &peerKey, const QString &purpose,
+                                              QByteArray data, bool seal)
+{
+    try {
         if (!seal)
             return {EncryptedPayload{{}, std::move(data), {}}, nullptr};
         const QByteArray key = SecureTransferCodec::secretKey(identity, purpose, peerKey);

@@ -106,6 +106,9 @@ private:
     static SealedChunk sealRange(const DeviceIdentity &identity, const QString &peerKey,
                                  const QString &purpose, const QString &path, qint64 offset,
                                  qint64 length, bool seal);
+    // The bytes as one envelope for the peer, or as they are when not sealing.
+    static SealedChunk sealBytes(const DeviceIdentity &identity, const QString &peerKey,
+                                 const QString &purpose, QByteArray data, bool seal);
     // The sealed range, from the one prepared ahead when it matches.
     QFuture<SealedChunk> sealedRange(qint64 offset, qint64 end);
     QCoro::Task<qint64> waitForRemoteResume();
@@ -127,7 +130,8 @@ private:
     std::optional<QString> _checksum;
     bool _seal = false;
     std::unique_ptr<TransferHttpSession> _session;
-    // The chunk expected next, read and sealed while the current one uploads.
+    // The chunk expected next, read and sealed while the current one uploads
+    // (or, for a file of one chunk, while the offer is answered).
     std::optional<PreparedChunk> _prepared;
 };
 

@@ -11,6 +11,7 @@
 #include "infrastructure/peer/transfer/transfer_paths.h"
 #include "infrastructure/peer/transfer/transfer_protocol.h"
 #include "infrastructure/peer/workspace/web_upload_links.h"
+#include "platform/background.h"
 #include "platform/crypto.h"
 #include "platform/file_names.h"
 #include "platform/file_system.h"
@@ -585,6 +586,30 @@ QCoro::Task<bool> TransferReceiver::answerPickUp(const Offer &offer, const HttpR
     co_return true;
 }
 
+QCoro::Task<bool> TransferReceiver::answerAlreadyCompleted(const Offer &offer, HttpReply &reply)
+{
+    // A sender whose completion answer was lost (this service died just
+    // after completing) offers the same task again: taken as new, the file
+    // would land twice. Only a file of the offered size and digest counts.
+    if (offer.webUploadToken || _acceptedUploads.contains(offer.taskId))
+        co_return false;
+    const auto completed = completedUploadFor(offer.taskId);
+    if (!completed || completed->totalBytes != offer.size ||
+        QFileInfo(completed->destination).size() != offer.size)
+        co_return false;
+    if (offer.checksum) {
+        const QString path = completed->destination;
+        const auto hash = [path] { return crypto::sha256File(path); };
+        const QByteArray digest = co_await runInBackground(hash);
+        if (QString::fromLatin1(digest.toHex()).compare(*offer.checksum, Qt::CaseInsensitive) != 0)
+            co_return false;
+    }
+    // A record left by a process killed just after the receipt was written.
+    _store.removeAccepted(offer.taskId);
+    reply.sendJson(completed->statusJson());
+    co_return true;
+}
+
 QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr reply,
                                                 std::shared_ptr<Offer> offer)
 {
@@ -596,6 +621,8 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
             reply->sendJson(410, cancelled->completeJson());
             co_return true;
         }
+        if (co_await answerAlreadyCompleted(*offer, *reply))
+            co_return true;
         admitWebUpload(*offer);
         co_return co_await answerPickUp(*offer, *request, *reply);
     };

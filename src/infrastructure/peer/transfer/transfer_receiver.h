@@ -167,6 +167,8 @@ private:
     QCoro::Task<void> answerOffer(RequestPtr request, ReplyPtr reply, std::shared_ptr<Offer> offer);
     QCoro::Task<bool> answerPickUp(const Offer &offer, const HttpRequest &request,
                                    HttpReply &reply);
+    // Answers "completed" when the offered task's file already arrived whole.
+    QCoro::Task<bool> answerAlreadyCompleted(const Offer &offer, HttpReply &reply);
     QCoro::Task<void> acceptOffer(std::shared_ptr<Offer> offer, FileOfferDecision decision,
                                   RequestPtr request, ReplyPtr reply);
     bool isTrustedSender(const Offer &offer) const;

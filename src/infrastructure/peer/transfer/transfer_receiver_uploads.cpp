@@ -560,9 +560,7 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
         co_return;
     const QString taskId = upload->task.id;
     _acceptedUploads.remove(taskId);
-    _store.removeAccepted(taskId);
     _cancelledUploads.remove(taskId);
-    _store.removeCancelled(taskId);
 
     const ReceivedFileType detected =
         co_await detectReceivedFileType(upload->destination, upload->task.fileName);
@@ -576,7 +574,9 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
     const CompletedUploadReceipt receipt{taskId, upload->destination, task.totalBytes};
     _completedUploads.insert(taskId, receipt);
     // The file is verified: a receipt that cannot be written costs only the
-    // ability to report it after a restart, never the file.
+    // ability to report it after a restart, never the file. It goes before
+    // the accepted record is removed, so a process killed in between still
+    // knows the task by one of them and never takes the file in again.
     try {
         _store.saveCompleted(receipt);
     } catch (const std::exception &error) {
@@ -584,6 +584,8 @@ QCoro::Task<void> TransferReceiver::completeAcceptedUpload(UploadPtr upload, qin
             << "could not write a completion receipt" << diagnosticFingerprint(taskId)
             << "error=" << errorText(error);
     }
+    _store.removeAccepted(taskId);
+    _store.removeCancelled(taskId);
     emitTransfer(task);
     if (kind == MessageKind::image || kind == MessageKind::audio || kind == MessageKind::video) {
         IncomingMessage message;

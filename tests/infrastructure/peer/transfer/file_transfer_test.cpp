@@ -401,6 +401,79 @@ TEST_F(FileTransferTest, ARestartedReceiverResumesWhereTheFileEnds)
         TransferResumeStore([&] { return receiveFolder; }).acceptedRecordFile(u"resume-me"_s)));
 }
 
+// A file that goes as one chunk is hashed and sealed before its offer is
+// answered; a receiver that already holds part of it gets only the rest.
+TEST_F(FileTransferTest, OneChunkFilesArriveWholeAndResumeWhereTheReceiverStands)
+{
+    auto service = startReceiver(settings());
+    for (const auto mode : {FileTransferSecurityMode::secure, FileTransferSecurityMode::fastLan}) {
+        SCOPED_TRACE(toWire(mode).toStdString());
+        progress.clear();
+        const QString source = sourceFile(toWire(mode) + u".one"_s, 10 * kib + 3);
+        FileSendOptions options;
+        options.securityMode = mode;
+        const QString taskId = u"one-"_s + toWire(mode);
+
+        // A first run in smaller chunks is cancelled after its first one.
+        FileSendTuning firstRun = smallChunks();
+        firstRun.minChunkBytes = 4 * kib;
+        auto control = std::make_shared<FileTransferControl>();
+        const auto cancelAtFirstChunk = [&](qint64 n) {
+            if (n > 0)
+                control->cancel();
+        };
+        EXPECT_THROW(await(FileSender::sendFile(service->device(), control, source, std::nullopt,
+                                                cancelAtFirstChunk, senderIdentity,
+                                                u"127.0.0.1:1"_s, taskId, options, firstRun)),
+                     FileTransferCancelledError);
+
+        // Now the whole file fits one chunk: only what is missing goes.
+        await(send(*service, source, taskId, options));
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_EQ(progress.first(), 4 * kib);
+        EXPECT_EQ(progress.last(), 10 * kib + 3);
+        const auto completed = service->lastUpdate(FileTransferStatus::completed);
+        ASSERT_TRUE(completed);
+        EXPECT_EQ(digestOf(*completed->localPath), digestOf(source));
+
+        // And a fresh one-chunk file goes whole at once.
+        progress.clear();
+        const QString fresh = sourceFile(toWire(mode) + u".fresh"_s, 12 * kib);
+        await(send(*service, fresh, taskId + u"-fresh"_s, options));
+        EXPECT_EQ(progress, (QList<qint64>{0, 12 * kib}));
+        const auto freshCompleted = service->lastUpdate(FileTransferStatus::completed);
+        ASSERT_TRUE(freshCompleted);
+        EXPECT_EQ(digestOf(*freshCompleted->localPath), digestOf(fresh));
+    }
+}
+
+// The completion's answer can be lost when the receiver dies right after
+// completing: the sender offers the task again, to the same service or a
+// restarted one, and must learn it is done instead of sending a second copy.
+TEST_F(FileTransferTest, AnOfferOfACompletedTaskIsAnsweredCompletedAndLandsOnce)
+{
+    const QString source = sourceFile(u"once.bin"_s, 40 * kib + 1);
+    {
+        auto service = startReceiver(settings());
+        await(send(*service, source, u"once"_s));
+        progress.clear();
+        await(send(*service, source, u"once"_s));
+        EXPECT_EQ(progress, QList<qint64>{40 * kib + 1});
+    }
+    auto restarted = startReceiver(settings());
+    progress.clear();
+    await(send(*restarted, source, u"once"_s));
+    EXPECT_EQ(progress, QList<qint64>{40 * kib + 1});
+    const QStringList files = QDir(receiveFolder).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList{u"source-once.bin"_s});
+    EXPECT_EQ(digestOf(QDir(receiveFolder).filePath(files.first())), digestOf(source));
+
+    // A file changed since then is another file: it is taken as new.
+    writeFile(QDir(receiveFolder).filePath(files.first()), secureRandomBytes(40 * kib + 1));
+    await(send(*restarted, source, u"once"_s));
+    EXPECT_EQ(QDir(receiveFolder).entryList(QDir::Files).size(), 2);
+}
+
 TEST_F(FileTransferTest, FastLanRulesFollowTheAddress)
 {
     const struct

@@ -96,18 +96,20 @@ QString onlyReceivedFile(const QString &folder)
 
 } // namespace
 
-TEST(TransferCrash, AReceiverKilledAtAnyMomentLosesNoAcknowledgedByte)
+// Sends `size` bytes `rounds` times, killing the receiver somewhere in each
+// send, then sends again to a new receiver on the same folder: exactly one
+// file lands, the sender's, byte for byte.
+static void killReceiversAndResume(qint64 size, int rounds)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const qint64 size = 6 * 1024 * 1024 + 321;
     const QString source = dir.filePath(u"source.bin"_s);
     writeFile(source, secureRandomBytes(size));
     const QByteArray expected = crypto::sha256File(source);
     const DeviceIdentity sender = DeviceIdentity::create(u"sender"_s);
     QRandomGenerator random(QRandomGenerator::global()->generate());
 
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const QString folder = dir.filePath(u"received-%1"_s.arg(round));
         QDir().mkpath(folder);
         const QString identity = dir.filePath(u"identity-%1.json"_s.arg(round));
@@ -177,4 +179,16 @@ TEST(TransferCrash, AReceiverKilledAtAnyMomentLosesNoAcknowledgedByte)
         EXPECT_GE(resumedFrom, 0);
         EXPECT_LE(resumedFrom, size);
     }
+}
+
+TEST(TransferCrash, AReceiverKilledAtAnyMomentLosesNoAcknowledgedByte)
+{
+    killReceiversAndResume(6 * 1024 * 1024 + 321, 5);
+}
+
+// A file of one chunk: the kill lands while it is offered, uploaded or
+// completed, and the new receiver neither loses it nor keeps two copies.
+TEST(TransferCrash, AOneChunkFileSurvivesAKilledReceiverOnce)
+{
+    killReceiversAndResume(100 * 1024 + 5, 4);
 }
