@@ -379,7 +379,7 @@ QPixmap keptPiece(const QString &key, const QRect &area, qreal dpr,
     if (const auto found = pieces.constFind(key); found != pieces.constEnd())
         return *found;
     // Sizes change with the window: keep the pieces of the last few layouts.
-    if (pieces.size() >= 64)
+    if (pieces.size() >= 128)
         pieces.clear();
     QPixmap picture = blank(QSizeF(area.size()), dpr);
     QPainter painter(&picture);
