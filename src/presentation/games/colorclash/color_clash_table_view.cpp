@@ -227,7 +227,11 @@ ColorClashTableScene::ColorClashTableScene(QWidget *parent) : QGraphicsView(pare
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    setCacheMode(QGraphicsView::CacheBackground);
+    // No background cache: the felt is painted behind the view, so a cached
+    // background would be a transparent picture of the whole view blitted
+    // under every frame (and split across the thread pool where the paint's
+    // clip is not one rectangle).
+    setCacheMode(QGraphicsView::CacheNone);
     setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setStyleSheet(u"QGraphicsView { background: transparent; }"_s);

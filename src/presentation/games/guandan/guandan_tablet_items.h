@@ -162,7 +162,12 @@ private:
 class GuandanPotItem : public QGraphicsObject
 {
 public:
-    GuandanPotItem() { setObjectName(QStringLiteral("guandan-center-table-pot")); }
+    GuandanPotItem()
+    {
+        setObjectName(QStringLiteral("guandan-center-table-pot"));
+        // The effects fly over it on every frame: repaint it from its picture.
+        setCacheMode(DeviceCoordinateCache);
+    }
     void setPot(const GuandanGameSnapshot &snapshot, QSizeF size, qreal trickHeight)
     {
         prepareGeometryChange();

@@ -1,5 +1,6 @@
 #include "presentation/games/holdem/holdem_action_panel.h"
 
+#include "presentation/games/holdem/holdem_table_art.h"
 #include "presentation/kit/elided_label.h"
 #include "presentation/kit/icons.h"
 
@@ -162,23 +163,44 @@ void HoldemActionButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     const QColor accent = accentOf(_style);
     const bool strong = _style != Style::plain;
-    QColor fill = QColor::fromRgba(0xFF1E2322);
-    QColor border = QColor(255, 255, 255, 28);
-    QColor ink = QColor::fromRgba(0xFF8D9391);
-    if (_enabled) {
-        QColor blend = accent;
-        blend.setAlphaF(strong ? 0.42 : 0.26);
-        fill = QColor::fromRgba(0xFF151918);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(box, 14, 14);
-        fill = blend;
-        border = accent;
-        ink = Qt::white;
+    const QColor ink = _enabled ? QColor(Qt::white) : QColor::fromRgba(0xFF8D9391);
+    const auto paintBox = [&](QPainter &p) {
+        QColor fill = QColor::fromRgba(0xFF1E2322);
+        QColor border = QColor(255, 255, 255, 28);
+        if (_enabled) {
+            QColor blend = accent;
+            blend.setAlphaF(strong ? 0.42 : 0.26);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(0xFF151918));
+            p.drawRoundedRect(box, 14, 14);
+            fill = blend;
+            border = accent;
+        }
+        p.setPen(QPen(border, 1.4));
+        p.setBrush(fill);
+        p.drawRoundedRect(box, 14, 14);
+    };
+    // The box is kept as a picture while the button rests (not fading): its
+    // antialiased outline would be split across the thread pool at every paint.
+    const qreal dpr = devicePixelRatioF();
+    const bool resting = _opacity == 1.0 || _opacity == disabledOpacity;
+    if (resting && dpr == std::floor(dpr)) {
+        const QString key = u"action-box|%1|%2|%3|%4|%5|%6"_s.arg(int(_style))
+                                .arg(int(_enabled))
+                                .arg(_opacity)
+                                .arg(width())
+                                .arg(height())
+                                .arg(dpr);
+        painter.save();
+        painter.setOpacity(1);
+        painter.drawPixmap(0, 0, holdem_art::keptPiece(key, rect(), dpr, [&](QPainter &p) {
+                               p.setOpacity(_opacity);
+                               paintBox(p);
+                           }));
+        painter.restore();
+    } else {
+        paintBox(painter);
     }
-    painter.setPen(QPen(border, 1.4));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box, 14, 14);
 
     const qreal iconEdge = _compact ? 15 : 17;
     const QRectF iconBox(box.left() + 10, box.top() + 8, iconEdge, iconEdge);

@@ -372,6 +372,25 @@ QPixmap tableSurface(QSize size, bool compact, qreal dpr)
     return pixmap;
 }
 
+QPixmap keptPiece(const QString &key, const QRect &area, qreal dpr,
+                  const std::function<void(QPainter &)> &paint)
+{
+    static QHash<QString, QPixmap> pieces;
+    if (const auto found = pieces.constFind(key); found != pieces.constEnd())
+        return *found;
+    // Sizes change with the window: keep the pieces of the last few layouts.
+    if (pieces.size() >= 128)
+        pieces.clear();
+    QPixmap picture = blank(QSizeF(area.size()), dpr);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-area.topLeft());
+    paint(painter);
+    painter.end();
+    pieces.insert(key, picture);
+    return picture;
+}
+
 void clearArt()
 {
     artCache().clear();

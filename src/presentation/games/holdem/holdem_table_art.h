@@ -9,7 +9,11 @@
 #include "domain/holdem/texas_holdem_card.h"
 
 #include <QPixmap>
+#include <QRect>
 #include <QSizeF>
+#include <functional>
+
+class QPainter;
 
 namespace vantrel::holdem_art {
 
@@ -35,6 +39,13 @@ QPixmap potCluster(QSizeF size, qreal devicePixelRatio);
 QPixmap avatar(const QString &playerId, qreal diameter, bool isLocal, qreal devicePixelRatio);
 // Glow, table picture and brand mark for the whole view.
 QPixmap tableSurface(QSize size, bool compact, qreal devicePixelRatio);
+
+// A part of a picture that many looks share (a marker's glow or plate, a
+// button's box), painted once by `paint` over `area`, a rectangle on whole
+// pixels, and kept under `key`. Blitted, it stays on the painting thread;
+// painted as antialiased outlines, each is split across Qt's thread pool.
+QPixmap keptPiece(const QString &key, const QRect &area, qreal devicePixelRatio,
+                  const std::function<void(QPainter &)> &paint);
 
 void clearArt();
 

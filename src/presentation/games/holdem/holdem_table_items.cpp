@@ -377,8 +377,22 @@ void HoldemSeatItem::paintContent(QPainter &p, qreal dpr)
     const QColor accent = accentFor(_look);
     const bool far = sizeClassOf(_look.depth) == SizeClass::far;
 
-    if (_look.isCurrentTurn)
-        paintGlow(p, QRectF(0, 0, w, _height), 14, QColor::fromRgba(0xFFF1C15B), 8);
+    // Pieces are kept only where whole logical pixels are whole device pixels.
+    const bool piecesAlign = dpr == std::floor(dpr);
+    if (_look.isCurrentTurn) {
+        const QRectF box(0, 0, w, _height);
+        const auto glow = [&](QPainter &painter) {
+            paintGlow(painter, box, 14, QColor::fromRgba(0xFFF1C15B), 8);
+        };
+        if (piecesAlign) {
+            const QRect area = box.adjusted(-10, -10, 10, 10).toAlignedRect();
+            p.drawPixmap(area.topLeft(),
+                         holdem_art::keptPiece(u"glow|%1|%2|%3"_s.arg(w).arg(_height).arg(dpr),
+                                               area, dpr, glow));
+        } else {
+            glow(p);
+        }
+    }
 
     // Avatar with its ring and glows.
     const QRectF avatarBox((w - m.avatar) / 2, 0, m.avatar, m.avatar);
@@ -403,16 +417,32 @@ void HoldemSeatItem::paintContent(QPainter &p, qreal dpr)
     // Name plate with the stack line.
     qreal y = m.avatar + plateGap;
     const QRectF plate(0, y, w, plateHeight(m));
-    p.setPen(Qt::NoPen);
-    for (int i = 1; i <= 3; ++i) {
-        p.setBrush(QColor(0, 0, 0, int(14 + 16 * _look.depth)));
-        p.drawRoundedRect(plate.adjusted(-i * 0.5, i * 0.8, i * 0.5, i * 1.2), 10, 10);
-    }
+    const int shadowAlpha = int(14 + 16 * _look.depth);
     QColor border = accent;
     border.setAlphaF(0.7);
-    p.setPen(QPen(border, 1.2));
-    p.setBrush(QColor(10, 14, 13, 225));
-    p.drawRoundedRect(plate, 10, 10);
+    const auto plateBox = [&](QPainter &painter) {
+        painter.setPen(Qt::NoPen);
+        for (int i = 1; i <= 3; ++i) {
+            painter.setBrush(QColor(0, 0, 0, shadowAlpha));
+            painter.drawRoundedRect(plate.adjusted(-i * 0.5, i * 0.8, i * 0.5, i * 1.2), 10, 10);
+        }
+        painter.setPen(QPen(border, 1.2));
+        painter.setBrush(QColor(10, 14, 13, 225));
+        painter.drawRoundedRect(plate, 10, 10);
+    };
+    if (piecesAlign) {
+        const QRect area = plate.adjusted(-4, -2, 4, 6).toAlignedRect();
+        p.drawPixmap(area.topLeft(),
+                     holdem_art::keptPiece(u"plate|%1|%2|%3|%4|%5|%6"_s.arg(plate.width())
+                                               .arg(plate.height())
+                                               .arg(plate.top())
+                                               .arg(shadowAlpha)
+                                               .arg(border.rgba())
+                                               .arg(dpr),
+                                           area, dpr, plateBox));
+    } else {
+        plateBox(p);
+    }
     const QFont nameFont = font(m.nameFont, QFont::DemiBold);
     p.setFont(nameFont);
     p.setPen(QColor(255, 255, 255, 230));

@@ -45,11 +45,16 @@ QFont pixelFont(qreal size, QFont::Weight weight)
 
 // The stack pictures of an amount, overlapping in a slight zigzag from (0, 0).
 // Chips in flight turn every frame: sampling them without smoothing keeps the
-// frame cheap, and the motion hides the difference.
+// frame cheap, and the motion hides the difference. Their pictures' edges are
+// transparent, so the turned outline needs no antialiasing either: with it,
+// each picture's spans are enough for Qt to split the draw across the thread
+// pool and wait, several times a frame.
 void paintChipDisplay(QPainter &painter, qint64 amount, qreal chipSize, int maxStacks,
                       bool moving = false)
 {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !moving);
+    if (moving)
+        painter.setRenderHint(QPainter::Antialiasing, false);
     const qreal dpr = dprOf(painter);
     const auto stacks = holdemChipStacksForAmount(amount, maxStacks);
     for (int k = 0; k < int(stacks.size()); ++k)
@@ -816,9 +821,10 @@ void HoldemActionFeedStrip::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(6, 9, 8, 235));
-    painter.setPen(QColor(255, 255, 255, 40));
-    painter.drawLine(0, 0, width(), 0);
-    painter.drawLine(0, height() - 1, width(), height() - 1);
+    // Rules as one-pixel fills: a translucent pen line is blended pixel by
+    // pixel, and Qt splits those spans across the thread pool and waits.
+    painter.fillRect(QRect(0, 0, width(), 1), QColor(255, 255, 255, 40));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(255, 255, 255, 40));
     const QFont font = pixelFont(12, QFont::Bold);
     painter.setFont(font);
     painter.setPen(QColor(235, 240, 236));
