@@ -69,6 +69,29 @@ function(vantrel_layer name dir)
   endif()
 endfunction()
 
+# vantrel_program_pch(<target>)
+# A program or helper built from a file or two of its own (a benchmark, a test tool, a fuzz
+# harness) reads the layers' precompiled header instead of parsing Qt and the JSON library
+# itself, a third of its compile time. Its other flags (-Og under tests/, more Qt modules)
+# leave the header valid; -Winvalid-pch would say otherwise.
+function(vantrel_program_pch target)
+  get_property(pch_owner GLOBAL PROPERTY VANTREL_LAYER_PCH_OWNER)
+  if(pch_owner)
+    target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+    vantrel_moc_without_pch(${target})
+  endif()
+endfunction()
+
+# vantrel_moc_without_pch(<target>)
+# The file AUTOMOC compiles a target's moc output in is empty where the target's classes
+# with signals are moc'ed from their own .cpp files (tests, tools): loading the
+# precompiled header would then be all of its cost, several seconds.
+function(vantrel_moc_without_pch target)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # vantrel_test_directory()
 # Every target of the calling folder and its subfolders is code only tests run: it is
 # built with light optimisation and line tables only, which halves its compile time.
@@ -105,6 +128,7 @@ function(vantrel_tests name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support ${ARGN})
   target_precompile_headers(${name} REUSE_FROM test_support)
+  vantrel_moc_without_pch(${name})
   vantrel_unity(${name} ${sources})
   set(environment "QT_QPA_PLATFORM=offscreen")
   set(timeout ${VANTREL_TEST_TIMEOUT})

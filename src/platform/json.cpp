@@ -347,7 +347,7 @@ Json parseJson(std::string_view text)
             QStringLiteral("Invalid JSON: nested deeper than %1 levels.").arg(maxJsonDepth));
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception &error) {
+    } catch (const Json::exception &error) {
         throw FormatError(QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(error.what())));
     }
 }

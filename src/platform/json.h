@@ -11,6 +11,20 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+// Only the ordered Json is used here. The library's "..."_json literal, an inline function,
+// makes every file that includes it compile the whole parser of nlohmann::json (the value
+// type with sorted keys) at its end, about a second of compile time each; declaring that
+// type as an empty shell before the library leaves the literal nothing to instantiate.
+namespace nlohmann {
+template<> class basic_json<>
+{
+public:
+    using json_pointer = ::nlohmann::json_pointer<std::string>;
+    static basic_json parse(const char *first, const char *last);
+};
+} // namespace nlohmann
+
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>

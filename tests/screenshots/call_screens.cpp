@@ -143,7 +143,7 @@ QWidget *fullscreen(const ScreenshotContext &context)
     return dialog;
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> callCases()
 {
     const auto ready = [](QWidget *) { return true; };
     const auto over = [](Scene scene) {
@@ -159,7 +159,7 @@ QList<ScreenshotCase> cases()
     };
 }
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(callCases);
 
 } // namespace
 

@@ -62,7 +62,7 @@ QWidget *conversation(const ScreenshotContext &context, Moment moment)
     return view;
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> captureCases()
 {
     const auto ready = [](QWidget *) { return true; };
     return {
@@ -84,7 +84,7 @@ QList<ScreenshotCase> cases()
     };
 }
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(captureCases);
 
 } // namespace
 

@@ -122,7 +122,7 @@ QWidget *settingsSheet(const ScreenshotContext &c)
                                        nullptr);
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> colorClashCases()
 {
     return {
         {u"color-clash-mode-picker"_s, {420, 1100}, 720, picker, {}},
@@ -146,6 +146,6 @@ QList<ScreenshotCase> cases()
 
 } // namespace
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(colorClashCases);
 
 } // namespace vantrel::screenshots

@@ -23,7 +23,7 @@ QStringList sampleFiles(const ScreenshotContext &context)
             samples.filePath(u"slides.key"_s)};
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> composerCases()
 {
     return {
         {u"receive_pin_prompt"_s,
@@ -59,6 +59,6 @@ QList<ScreenshotCase> cases()
 
 } // namespace
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(composerCases);
 
 } // namespace vantrel::screenshots

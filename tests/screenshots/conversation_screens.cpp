@@ -70,7 +70,7 @@ bool timelineReady(QWidget *widget)
     return true;
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> conversationCases()
 {
     return {
         {u"composer"_s,
@@ -108,6 +108,6 @@ QList<ScreenshotCase> cases()
 
 } // namespace
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(conversationCases);
 
 } // namespace vantrel::screenshots

@@ -151,7 +151,7 @@ QWidget *dashboard(const ScreenshotContext &context, Shown scene)
     return view;
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> dashboardCases()
 {
     const auto ready = [](QWidget *) { return true; };
     return {
@@ -198,7 +198,7 @@ QList<ScreenshotCase> cases()
     };
 }
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(dashboardCases);
 
 } // namespace
 

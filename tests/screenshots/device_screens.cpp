@@ -62,7 +62,7 @@ bool avatarsReady(QWidget *)
     return true;
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> deviceCases()
 {
     return {
         {u"device-list"_s,
@@ -100,6 +100,6 @@ QList<ScreenshotCase> cases()
 
 } // namespace
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(deviceCases);
 
 } // namespace vantrel::screenshots

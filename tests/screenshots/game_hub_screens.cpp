@@ -141,7 +141,7 @@ QWidget *gameWindow(const ScreenshotContext &context, GameWindow::Presentation p
     return backdrop;
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> gameHubCases()
 {
     return {
         {u"game_hub"_s,
@@ -187,6 +187,6 @@ QList<ScreenshotCase> cases()
 
 } // namespace
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(gameHubCases);
 
 } // namespace vantrel::screenshots

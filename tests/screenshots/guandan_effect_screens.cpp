@@ -21,7 +21,7 @@ using S = GuandanSuit;
 using R = GuandanRank;
 using Kind = GuandanVisualEffectKind;
 
-GuandanCard card(S suit, R rank, int deck = 0)
+GuandanCard effectCard(S suit, R rank, int deck = 0)
 {
     return GuandanCard{suit, rank, deck};
 }
@@ -31,7 +31,7 @@ QList<GuandanCard> ofRank(R rank, int count)
     static constexpr S suits[] = {S::hearts, S::diamonds, S::spades, S::clubs};
     QList<GuandanCard> cards;
     for (int i = 0; i < count; ++i)
-        cards.append(card(suits[i % 4], rank, i / 4));
+        cards.append(effectCard(suits[i % 4], rank, i / 4));
     return cards;
 }
 
@@ -158,13 +158,15 @@ QList<ScreenshotCase> effectCases()
                          std::optional<QString> target = {}) {
         return GuandanVisualEffectCue{id, u"player-2"_s, cards, kind, target};
     };
-    const QList<GuandanCard> straight = {card(S::spades, R::nine), card(S::spades, R::ten),
-                                         card(S::spades, R::jack), card(S::spades, R::queen),
-                                         card(S::spades, R::king)};
-    const QList<GuandanCard> jokers = {card(S::joker, R::smallJoker), card(S::joker, R::bigJoker),
-                                       card(S::joker, R::smallJoker, 1),
-                                       card(S::joker, R::bigJoker, 1)};
-    const QList<GuandanCard> pair = {card(S::hearts, R::eight), card(S::clubs, R::eight)};
+    const QList<GuandanCard> straight = {
+        effectCard(S::spades, R::nine), effectCard(S::spades, R::ten),
+        effectCard(S::spades, R::jack), effectCard(S::spades, R::queen),
+        effectCard(S::spades, R::king)};
+    const QList<GuandanCard> jokers = {
+        effectCard(S::joker, R::smallJoker), effectCard(S::joker, R::bigJoker),
+        effectCard(S::joker, R::smallJoker, 1), effectCard(S::joker, R::bigJoker, 1)};
+    const QList<GuandanCard> pair = {effectCard(S::hearts, R::eight),
+                                     effectCard(S::clubs, R::eight)};
     return {
         effectCase(u"guandan-effect-normal"_s, effectTable(pair, u"对子"_s, false),
                    play(u"e-normal"_s, pair, Kind::normal), std::nullopt, 0.35),
@@ -182,7 +184,7 @@ QList<ScreenshotCase> effectCases()
                    play(u"e-joker"_s, jokers, Kind::jokerBomb), std::nullopt, 0.5),
         effectCase(u"guandan-effect-tribute"_s, effectTable(pair, u"对子"_s, false), std::nullopt,
                    GuandanInteractionEffectCue{u"t1"_s, u"player-4"_s, u"player-3"_s,
-                                               card(S::hearts, R::ace),
+                                               effectCard(S::hearts, R::ace),
                                                GuandanInteractionEffectKind::tribute},
                    0.5),
         effectCase(u"guandan-effect-placement"_s, effectTable({}, {}, true), std::nullopt,
@@ -194,7 +196,7 @@ QList<ScreenshotCase> effectCases()
         effectCase(u"guandan-effect-phone-tribute"_s, effectTable(pair, u"对子"_s, false),
                    std::nullopt,
                    GuandanInteractionEffectCue{u"t2"_s, u"player-4"_s, u"player-3"_s,
-                                               card(S::hearts, R::ace),
+                                               effectCard(S::hearts, R::ace),
                                                GuandanInteractionEffectKind::tribute},
                    0.5, GuandanGameSurface::phonePlayer, {390}, 844),
         effectCase(u"guandan-effect-landscape-joker-bomb"_s, effectTable(jokers, u"王炸"_s, false),

@@ -234,7 +234,7 @@ QWidget *faceToFaceInWindow(const ScreenshotContext &context)
     return window;
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> imageCases()
 {
     return {
         {u"image-viewer"_s,
@@ -284,6 +284,6 @@ QList<ScreenshotCase> cases()
 
 } // namespace
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(imageCases);
 
 } // namespace vantrel::screenshots

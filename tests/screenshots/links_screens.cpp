@@ -145,7 +145,7 @@ QWidget *manualCard(const ScreenshotContext &c)
     return window;
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> linksCases()
 {
     const auto ready = [](QWidget *) { return true; };
     return {
@@ -218,7 +218,7 @@ QList<ScreenshotCase> cases()
     };
 }
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(linksCases);
 
 } // namespace
 

@@ -154,7 +154,7 @@ QWidget *callDiagnostics(const ScreenshotContext &context, bool empty)
     return new CallDiagnosticsDialog([log] { return log; }, TransferStrings(context.language));
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> managementCases()
 {
     return {
         {u"create-group"_s,
@@ -190,6 +190,6 @@ QList<ScreenshotCase> cases()
 
 } // namespace
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(managementCases);
 
 } // namespace vantrel::screenshots

@@ -52,7 +52,7 @@ bool started(QWidget *widget)
     return state.launchUri || state.launchError;
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> miniAppRuntimeCases()
 {
     return {
         {u"mini-app-runtime-ready"_s,
@@ -75,6 +75,6 @@ QList<ScreenshotCase> cases()
 
 } // namespace
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(miniAppRuntimeCases);
 
 } // namespace vantrel::screenshots

@@ -4,7 +4,7 @@ namespace vantrel::screenshots {
 
 namespace {
 
-QList<ScreenshotCase> &cases()
+QList<ScreenshotCase> &registeredCases()
 {
     static QList<ScreenshotCase> list;
     return list;
@@ -14,12 +14,12 @@ QList<ScreenshotCase> &cases()
 
 void ScreenshotRegistry::add(ScreenshotCase screenshot)
 {
-    cases().append(std::move(screenshot));
+    registeredCases().append(std::move(screenshot));
 }
 
 const QList<ScreenshotCase> &ScreenshotRegistry::all()
 {
-    return cases();
+    return registeredCases();
 }
 
 } // namespace vantrel::screenshots

@@ -58,4 +58,4 @@ struct ScreenshotRegistration
 // VANTREL_SCREENSHOTS(function returning QList<ScreenshotCase>)
 #define VANTREL_SCREENSHOTS(cases)                                                                 \
     static const ::vantrel::screenshots::ScreenshotRegistration VANTREL_SCREENSHOT_CONCAT(         \
-        screenshotRegistration, __LINE__)(cases)
+        screenshotRegistration, __COUNTER__)(cases)

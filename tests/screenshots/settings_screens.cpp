@@ -88,7 +88,7 @@ std::function<bool(QWidget *)> scrolledTo(int section)
     };
 }
 
-QList<ScreenshotCase> cases()
+QList<ScreenshotCase> settingsCases()
 {
     const QStringList names = {u"profile"_s, u"connection"_s, u"save-location"_s,
                                u"privacy"_s, u"devices"_s,    u"about"_s};
@@ -100,6 +100,6 @@ QList<ScreenshotCase> cases()
 
 } // namespace
 
-VANTREL_SCREENSHOTS(cases);
+VANTREL_SCREENSHOTS(settingsCases);
 
 } // namespace vantrel::screenshots
