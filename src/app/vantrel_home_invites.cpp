@@ -261,24 +261,23 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         co_return;
     }
     switch (*game) {
-    case LanGame::guandan: {
-        if (host) {
-            // Hosting the invited room itself.
-            if (!_rooms->guandanRoom(invite.roomId)) {
-                OpenOptions options;
-                options.hostRoom = GameRoomLaunch{invite.roomId, invite.hostDeviceId, {}};
-                options.hostRoomTitle = roomTitle;
-                openGame(LanGame::guandan, options);
-                co_return;
-            }
+    case LanGame::guandan:
+    case LanGame::drawingTelephone: {
+        OpenOptions options;
+        // The host opens the invited room under the invitation's id, unless
+        // its Guandan lobby already lists that room.
+        if (host && (*game != LanGame::guandan || !_rooms->guandanRoom(invite.roomId))) {
+            options.hostRoom = GameRoomLaunch{invite.roomId, invite.hostDeviceId, {}};
+            options.hostRoomTitle = roomTitle;
+            openGame(*game, options);
+            co_return;
         }
-        auto finding = roomForInvite(LanGame::guandan, invite);
+        auto finding = roomForInvite(*game, invite);
         const std::optional<GameRoomLaunch> room = co_await finding;
         if (!self)
             co_return;
-        OpenOptions options;
         options.joinRoom = room;
-        openGame(LanGame::guandan, options);
+        openGame(*game, options);
         co_return;
     }
     case LanGame::texasHoldem: {
@@ -320,23 +319,6 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         }
         options.joinRoom = room;
         openGame(*game, options);
-        co_return;
-    }
-    case LanGame::drawingTelephone: {
-        OpenOptions options;
-        if (host) {
-            // The room the members look for, under the invitation's id.
-            options.hostRoom = GameRoomLaunch{invite.roomId, invite.hostDeviceId, {}};
-            options.hostRoomTitle = roomTitle;
-            openGame(LanGame::drawingTelephone, options);
-            co_return;
-        }
-        auto finding = roomForInvite(LanGame::drawingTelephone, invite);
-        const std::optional<GameRoomLaunch> room = co_await finding;
-        if (!self)
-            co_return;
-        options.joinRoom = room;
-        openGame(LanGame::drawingTelephone, options);
         co_return;
     }
     }
