@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QGraphicsObject>
 #include <QGraphicsView>
 #include <QJsonDocument>
@@ -221,6 +222,23 @@ std::optional<WidgetDriver::Target> WidgetDriver::find(const Json &selector) con
 
 void WidgetDriver::click(const Json &selector)
 {
+    // A card in flight or a fading notice may lie over the target for a
+    // moment: a person waits for it to pass, then presses.
+    QDeadlineTimer patience(std::chrono::seconds(3));
+    for (;;) {
+        try {
+            clickOnce(selector);
+            return;
+        } catch (const CoveredError &) {
+            if (patience.hasExpired())
+                throw;
+        }
+        QTest::qWait(50);
+    }
+}
+
+void WidgetDriver::clickOnce(const Json &selector)
+{
     const QString name = selectorName(selector);
     std::optional<Target> target = find(selector);
     if (!target)
@@ -271,7 +289,7 @@ void WidgetDriver::click(const Json &selector)
         }
     }
     const QPoint centre = widget->mapTo(window, area.center());
-    throw DriverError(u"\"%1\" is covered by %2."_s.arg(name, describe(window->childAt(centre))));
+    throw CoveredError(u"\"%1\" is covered by %2."_s.arg(name, describe(window->childAt(centre))));
 }
 
 void WidgetDriver::type(const Json &selector, const QString &text, bool clear)

@@ -35,6 +35,13 @@ public:
     using VantrelError::VantrelError;
 };
 
+// Something else lies over the target where it would be pressed.
+class CoveredError : public DriverError
+{
+public:
+    using DriverError::DriverError;
+};
+
 class WidgetDriver
 {
 public:
@@ -88,6 +95,9 @@ public:
     void setMainWindow(QWidget *window) { _mainWindow = window; }
 
 private:
+    // One attempt; throws CoveredError when something lies over the target.
+    void clickOnce(const Json &selector);
+
     QPointer<QWidget> _mainWindow;
 };
 
