@@ -76,6 +76,57 @@ void BM_PenLatency(benchmark::State &state)
 }
 BENCHMARK(BM_PenLatency)->Arg(0)->Arg(60)->Unit(benchmark::kMicrosecond);
 
+// Pen up over a drawing of `range(0)` strokes: the release until its frame is
+// painted, when the finished stroke joins the sheet.
+void BM_FrameAfterPenUp(benchmark::State &state)
+{
+    SketchBoard board;
+    for (const SketchStroke &stroke : fullDrawing(int(state.range(0)), 200)) {
+        board.startStroke(stroke.points.first());
+        for (const QPointF &point : stroke.points.mid(1))
+            board.appendPoint(point);
+        board.finishStroke();
+    }
+    SketchCanvas canvas(board);
+    canvas.resize(kCanvas);
+    canvas.show();
+    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    canvas.render(&frame);
+    qint64 worst = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        send(canvas, QEvent::MouseButtonPress, {100, 100});
+        for (int i = 1; i <= 40; ++i)
+            send(canvas, QEvent::MouseMove, {100.0 + 10 * i, 100.0 + 5 * i});
+        canvas.render(&frame);
+        clock.start();
+        send(canvas, QEvent::MouseButtonRelease, {500, 300});
+        canvas.render(&frame);
+        const qint64 elapsed = clock.nsecsElapsed();
+        state.SetIterationTime(double(elapsed) / 1e9);
+        worst = std::max(worst, elapsed);
+        // Back to the same drawing for the next pen up, outside the timing.
+        board.undo();
+        canvas.render(&frame);
+    }
+    state.counters["finished_strokes"] = double(state.range(0));
+    state.counters["worst_frame_ms"] = double(worst) / 1e6;
+}
+BENCHMARK(BM_FrameAfterPenUp)->Arg(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A submitted drawing of 60 strokes painted again, as when the reveal scrolls
+// past it (the first paint is left out).
+void BM_PreviewRepaint(benchmark::State &state)
+{
+    SketchPreview preview(encodeDrawing(fullDrawing(60, 200)));
+    preview.resize(kCanvas);
+    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    preview.render(&frame);
+    for (auto _ : state)
+        preview.render(&frame);
+}
+BENCHMARK(BM_PreviewRepaint)->Unit(benchmark::kMicrosecond);
+
 // Encoding a full drawing (60 strokes of 200 points) as its payload.
 void BM_EncodeFullDrawing(benchmark::State &state)
 {

@@ -104,12 +104,15 @@ void SketchBoard::undo()
     if (_strokes.isEmpty())
         return;
     _strokes.removeLast();
+    Q_EMIT strokesRemoved();
     Q_EMIT repaintNeeded();
     Q_EMIT changed();
 }
 
 void SketchBoard::clear()
 {
+    if (!_strokes.isEmpty())
+        Q_EMIT strokesRemoved();
     _strokes.clear();
     _active.reset();
     Q_EMIT repaintNeeded();
@@ -158,24 +161,30 @@ SketchCanvas::SketchCanvas(SketchBoard &board, QWidget *parent) : QWidget(parent
     // Points arrive many times a second: only the sheet repaints.
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&board, &SketchBoard::repaintNeeded, this, qOverload<>(&QWidget::update));
-    connect(&board, &SketchBoard::changed, this, [this] {
-        _layerStale = true;
-        update();
-    });
+    connect(&board, &SketchBoard::changed, this, qOverload<>(&QWidget::update));
+    connect(&board, &SketchBoard::strokesRemoved, this, [this] { _layerStale = true; });
 }
 
 void SketchCanvas::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QList<SketchStroke> &strokes = _board.strokes();
     if (_layerStale || _layer.size() != pixels) {
         _layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         _layer.setDevicePixelRatio(ratio);
         _layer.fill(palette().window().color());
         QPainter layer(&_layer);
         clipToSheet(layer, size());
-        paintSketch(layer, size(), _board.strokes(), std::nullopt);
+        paintSketch(layer, size(), strokes, std::nullopt);
         _layerStale = false;
+        _layerStrokes = strokes.size();
+    } else if (_layerStrokes < strokes.size()) {
+        QPainter layer(&_layer);
+        clipToSheet(layer, size());
+        for (qsizetype i = _layerStrokes; i < strokes.size(); ++i)
+            paintStroke(layer, strokes[i]);
+        _layerStrokes = strokes.size();
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), _layer);
@@ -238,14 +247,23 @@ SketchPreview::SketchPreview(const QString &payload, QWidget *parent) : QWidget(
 void SketchPreview::setPayload(const QString &payload)
 {
     _strokes = decodeDrawing(payload);
+    _sheet = {};
     update();
 }
 
 void SketchPreview::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    clipToSheet(painter, size());
-    paintSketch(painter, size(), _strokes, std::nullopt);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (_sheet.size() != pixels) {
+        _sheet = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        _sheet.setDevicePixelRatio(ratio);
+        _sheet.fill(Qt::transparent);
+        QPainter sheet(&_sheet);
+        clipToSheet(sheet, size());
+        paintSketch(sheet, size(), _strokes, std::nullopt);
+    }
+    QPainter(this).drawImage(QPointF(0, 0), _sheet);
 }
 
 // ---- swatch ------------------------------------------------------------

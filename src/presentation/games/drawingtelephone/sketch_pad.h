@@ -67,6 +67,8 @@ Q_SIGNALS:
     void repaintNeeded();
     // The finished strokes, the ink or the width changed.
     void changed();
+    // Finished strokes went (undo, clear): what was painted of them is stale.
+    void strokesRemoved();
 
 private:
     QList<SketchStroke> _strokes;
@@ -115,10 +117,12 @@ private:
     SketchBoard &_board;
     std::optional<QPointF> _pressedAt;
     bool _dragging = false;
-    // The sheet with its finished strokes, painted again only when they
-    // change, so a pointer move costs the active stroke alone.
+    // The sheet with its finished strokes, so a pointer move costs the active
+    // stroke alone. A finished stroke is painted onto it; only a removal or a
+    // new size paints it all again, which costs every stroke of the drawing.
     QImage _layer;
     bool _layerStale = true;
+    qsizetype _layerStrokes = 0;
 };
 
 // A submitted drawing, read-only, at aspect ratio 4:3 and at most as wide as
@@ -143,6 +147,9 @@ protected:
 
 private:
     QList<SketchStroke> _strokes;
+    // The painted sheet, kept for its size: a scroll past the reveal repaints
+    // previews often, and a drawing costs every one of its strokes.
+    QImage _sheet;
 };
 
 // One ink choice: a 34-pixel circle, ringed dark when selected.

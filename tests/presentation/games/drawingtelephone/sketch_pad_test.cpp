@@ -6,6 +6,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -128,12 +129,76 @@ TEST_F(SketchPadTest, ADrawnSheetTravelsAsPayloadAndPaintsAgainInThePreview)
     EXPECT_EQ(image.pixel(130, 100), 0xFFFFFFFFu);
     // Nothing is drawn where the unsent stroke went.
     EXPECT_EQ(image.pixel(300 + far, 230), 0xFFFFFFFFu);
+    // A new payload replaces the kept sheet.
+    EXPECT_EQ(image.pixel(110, 40), 0xFFE34D3Du);
+    preview.setPayload(u"not json"_s);
+    preview.render(&image);
+    EXPECT_EQ(image.pixel(110, 40), 0xFFFFFFFFu);
 
     SketchPreview unreadable(u"not json"_s);
     unreadable.resize(100, 75);
     QImage blank(unreadable.size(), QImage::Format_ARGB32);
     unreadable.render(&blank);
     EXPECT_EQ(blank.pixel(50, 30), 0xFFFFFFFFu);
+}
+
+// The canvas keeps its finished strokes painted between frames: after each
+// step it must show what a canvas painting the same strokes afresh shows.
+TEST_F(SketchPadTest, TheKeptSheetFollowsEveryStrokeUndoAndClear)
+{
+    const int far = QApplication::startDragDistance() + 20;
+    const auto frame = [](QWidget *widget) {
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        widget->render(&image);
+        return image;
+    };
+    const auto afresh = [&] {
+        SketchBoard copy;
+        for (const SketchStroke &stroke : board.strokes()) {
+            copy.setInk(stroke.color);
+            copy.setWidth(stroke.width);
+            copy.startStroke(stroke.points.first());
+            for (const QPointF &point : stroke.points.mid(1))
+                copy.appendPoint(point);
+            copy.finishStroke();
+        }
+        SketchCanvas fresh(copy);
+        fresh.resize(canvas->size());
+        return frame(&fresh);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> step;
+    } steps[] = {
+        {"a first stroke",
+         [&] {
+             drag({{20, 40}, {20 + far, 40}, {200, 90}});
+         }},
+        {"a second stroke in another ink",
+         [&] {
+             QTest::mouseClick(pad.swatches()[1], Qt::LeftButton);
+             drag({{40, 200}, {40 + far, 150}, {250, 60}});
+         }},
+        {"undo", [&] { QTest::mouseClick(pad.undoButton(), Qt::LeftButton); }},
+        {"undo and a new stroke before the next frame",
+         [&] {
+             drag({{60, 60}, {60 + far, 60}, {60 + far, 120}});
+             frame(canvas);
+             QTest::mouseClick(pad.undoButton(), Qt::LeftButton);
+             drag({{30, 220}, {30 + far, 220}, {300, 40}});
+         }},
+        {"clear", [&] { QTest::mouseClick(pad.clearButton(), Qt::LeftButton); }},
+        {"a stroke after the clear",
+         [&] {
+             drag({{100, 100}, {100 + far, 130}});
+         }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        EXPECT_EQ(frame(canvas), afresh());
+    }
 }
 
 TEST(SketchGrid, LinesEvery24PixelsInsideTheSheet)
