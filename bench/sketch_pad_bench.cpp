@@ -44,16 +44,22 @@ void send(QWidget &target, QEvent::Type type, const QPointF &at)
     QApplication::sendEvent(&target, &event);
 }
 
-// Input to painted frame: a mouse move handed to the canvas, then the frame.
-void BM_PenLatency(benchmark::State &state)
+// `strokes` finished strokes of the full drawing on the board.
+void drawOn(SketchBoard &board, int strokes)
 {
-    SketchBoard board;
-    for (const SketchStroke &stroke : fullDrawing(int(state.range(0)), 200)) {
+    for (const SketchStroke &stroke : fullDrawing(strokes, 200)) {
         board.startStroke(stroke.points.first());
         for (const QPointF &point : stroke.points.mid(1))
             board.appendPoint(point);
         board.finishStroke();
     }
+}
+
+// Input to painted frame: a mouse move handed to the canvas, then the frame.
+void BM_PenLatency(benchmark::State &state)
+{
+    SketchBoard board;
+    drawOn(board, int(state.range(0)));
     SketchCanvas canvas(board);
     canvas.resize(kCanvas);
     canvas.show();
@@ -81,12 +87,7 @@ BENCHMARK(BM_PenLatency)->Arg(0)->Arg(60)->Unit(benchmark::kMicrosecond);
 void BM_FrameAfterPenUp(benchmark::State &state)
 {
     SketchBoard board;
-    for (const SketchStroke &stroke : fullDrawing(int(state.range(0)), 200)) {
-        board.startStroke(stroke.points.first());
-        for (const QPointF &point : stroke.points.mid(1))
-            board.appendPoint(point);
-        board.finishStroke();
-    }
+    drawOn(board, int(state.range(0)));
     SketchCanvas canvas(board);
     canvas.resize(kCanvas);
     canvas.show();
