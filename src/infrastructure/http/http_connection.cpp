@@ -260,12 +260,13 @@ void HttpConnection::failBeforeHandler(int status, const QString &text)
     _reply->sendError(status, text);
 }
 
-bool HttpConnection::keepOpenAfterReply()
+bool HttpConnection::keepOpenAfterReply(int status)
 {
     // Only a request read whole, with nothing after it, leaves the
     // connection in a known state for the next one.
-    _keepPromised = _keepAliveTimeout.count() > 0 && _request && _request->head().keepAlive &&
-                    hasWholeRequest(_state) && !_droppedBytes && isOpen();
+    _keepPromised = status < 400 && _keepAliveTimeout.count() > 0 && _request &&
+                    _request->head().keepAlive && hasWholeRequest(_state) && !_droppedBytes &&
+                    isOpen();
     return _keepPromised;
 }
 

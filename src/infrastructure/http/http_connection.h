@@ -1,11 +1,11 @@
 // One client connection: owns its socket, parses a request, hands it to the
 // handler with a streamed body and writes the reply. A client that did not
-// ask to close gets the connection for its next request when the reply has a
-// known length and the request was read whole; otherwise, or after the
-// keep-alive time-out without a new request, the connection closes. An idle
-// timer ends a client that stops sending (or stops reading) mid-request; the
-// head must be complete within one idle time-out of its first byte, and a
-// body must keep up a minimum rate over each idle time-out.
+// ask to close gets the connection for its next request when the reply is no
+// refusal, has a known length and the request was read whole; otherwise, or
+// after the keep-alive time-out without a new request, the connection
+// closes. An idle timer ends a client that stops sending (or stops reading)
+// mid-request; the head must be complete within one idle time-out of its
+// first byte, and a body must keep up a minimum rate over each idle time-out.
 #pragma once
 
 #include "infrastructure/http/http_request_parser.h"
@@ -49,8 +49,10 @@ public:
 
     // Reply side (HttpReply).
     // Asked as the reply's head goes out: whether the connection stays open
-    // for the client's next request once the reply is complete.
-    bool keepOpenAfterReply();
+    // for the client's next request once the reply is complete. A refusal
+    // (400 and above) always closes: a client that sent something wrong
+    // starts again on a new connection.
+    bool keepOpenAfterReply(int status);
     void writeReply(const QByteArray &bytes);
     void endReply();
     void abortConnection();

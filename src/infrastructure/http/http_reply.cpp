@@ -60,7 +60,7 @@ bool HttpReply::writeHead(std::optional<qint64> contentLength)
     _started = true;
     if (_connection) {
         // Only a reply of known length can leave the connection to the next request.
-        const bool keepOpen = contentLength && _connection->keepOpenAfterReply();
+        const bool keepOpen = contentLength && _connection->keepOpenAfterReply(_status);
         _connection->writeReply(headBytes(contentLength, keepOpen));
     }
     return true;

@@ -48,6 +48,13 @@ protected:
                        reply->sendJson(Json{{"status", "ok"}});
                        co_return;
                    });
+        // Answers without reading the body, as the transfer's completion does.
+        router.add(QStringLiteral("POST"), QStringLiteral("/skip"),
+                   [](std::shared_ptr<HttpRequest>,
+                      std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
+                       reply->sendJson(Json{{"status", "ok"}});
+                       co_return;
+                   });
         router.add(QStringLiteral("POST"), QStringLiteral("/echo"),
                    [](std::shared_ptr<HttpRequest> request,
                       std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
@@ -184,8 +191,8 @@ TEST_F(HttpServerTest, AKeptConnectionServesTheNextRequestsUntilItIdlesOut)
         {"GET /hello HTTP/1.1\r\nHost: x\r\n\r\n", 200, R"({"status":"ok"})"},
         {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc", 200, "abc"},
         // Answered before its body was read, which came whole with the head.
-        {"POST /hello HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", 404,
-         R"({"error":"not_found"})"},
+        {"POST /skip HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", 200,
+         R"({"status":"ok"})"},
         {"GET /hello HTTP/1.1\r\nHost: x\r\n\r\n", 200, R"({"status":"ok"})"},
     };
     for (const auto &step : requests) {
@@ -214,7 +221,8 @@ TEST_F(HttpServerTest, ConnectionsCloseAfterTheReplyWhenTheNextRequestCannotFoll
          200},
         {"HTTP/1.0", "GET /hello HTTP/1.0\r\nHost: x\r\n\r\n", 200},
         {"answered before its body came",
-         "POST /hello HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nabc", 404},
+         "POST /skip HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nabc", 200},
+        {"a refusal", "POST /hello HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", 404},
         {"a second request sent at once",
          "GET /hello HTTP/1.1\r\nHost: x\r\n\r\nGET /hello HTTP/1.1\r\nHost: x\r\n\r\n", 200},
     };
