@@ -304,6 +304,8 @@ void HttpConnection::endReply()
     _headTimer.stop();
     if (_socket->state() != QAbstractSocket::ConnectedState)
         return;
+    // The reply goes out now rather than on the next turn of the event loop.
+    _socket->flush();
     if (_keepPromised && !_droppedBytes && hasWholeRequest(before) &&
         _socket->bytesAvailable() == 0) {
         if (before != State::BodyDone && _request)

@@ -356,6 +356,8 @@ QCoro::Task<std::optional<TransferHttpResponse>> exchange(QUrl url, QByteArray h
     const auto writeRequest = [&] {
         socket.write(head);
         socket.write(bytes);
+        // Now rather than on the next turn of the event loop.
+        socket.flush();
     };
     QObject::connect(&socket, &QTcpSocket::connected, &socket, [&] {
         connected = true;
