@@ -48,9 +48,36 @@ struct RawExchange
     bool closedByServer = false;
 };
 
+// Whether `reply` holds a whole final answer after which the server keeps the
+// connection (no "connection: close", a body of declared length all in).
+inline bool isWholeKeptReply(const QByteArray &reply)
+{
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = reply.indexOf("\r\n\r\n", start);
+        if (end < 0)
+            return false;
+        const QByteArray head = reply.mid(start, end - start).toLower();
+        start = end + 4;
+        if (head.startsWith("http/1.1 100"))
+            continue;
+        if (head.contains("\r\nconnection: close"))
+            return false;
+        const qsizetype at = head.indexOf("\r\ncontent-length: ");
+        if (at < 0)
+            return false;
+        const qsizetype from = at + 18;
+        const qsizetype lineEnd = head.indexOf("\r\n", from);
+        const qint64 length =
+            (lineEnd < 0 ? head.mid(from) : head.mid(from, lineEnd - from)).trimmed().toLongLong();
+        return reply.size() - start >= length;
+    }
+}
+
 // Sends `request` over a fresh connection (from `source` when given) and
-// collects what comes back until the server closes the connection or the
-// time-out passes.
+// collects what comes back until the server closes the connection, a reply
+// after which it keeps the connection has arrived whole, or the time-out
+// passes.
 inline RawExchange rawHttpExchange(quint16 port, const QByteArray &request,
                                    std::chrono::milliseconds timeout = std::chrono::seconds(10),
                                    const QHostAddress &address = QHostAddress::LocalHost,
@@ -65,8 +92,13 @@ inline RawExchange rawHttpExchange(quint16 port, const QByteArray &request,
     if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, timeout))
         return result;
     socket.write(request);
-    result.closedByServer =
-        waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, timeout);
+    waitUntil(
+        [&] {
+            return socket.state() == QAbstractSocket::UnconnectedState ||
+                   isWholeKeptReply(result.received);
+        },
+        timeout);
+    result.closedByServer = socket.state() == QAbstractSocket::UnconnectedState;
     result.received += socket.readAll();
     return result;
 }

@@ -211,8 +211,15 @@ QCoro::Task<void> TransferAppController::sendQueuedFileItemsToDevice(RemoteDevic
         rememberTransfer(task);
         entries.append({current, task, items.at(i).path});
     }
-    for (const QueuedFileTransfer &entry : std::as_const(entries)) {
-        QCoro::Task<void> send = sendQueuedFileTransfer(entry, resolver, std::nullopt);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        // The next small file is read, hashed and sealed while this one is on
+        // the wire, instead of after its completion.
+        if (i + 1 < entries.size() && _identity && !isOfflinePeerDevice(current)) {
+            const QueuedFileTransfer &next = entries.at(i + 1);
+            FileSender::prepareAhead(current, *_identity, next.path, next.task.id,
+                                     next.task.securityMode);
+        }
+        QCoro::Task<void> send = sendQueuedFileTransfer(entries.at(i), resolver, std::nullopt);
         co_await send;
         if (!self)
             co_return;

@@ -27,12 +27,16 @@ constexpr qint64 writeLowWaterBytes = 256 * 1024;
 
 HttpConnection::HttpConnection(QTcpSocket *socket, HttpHandler handler,
                                std::chrono::milliseconds idleTimeout,
+                               std::chrono::milliseconds keepAliveTimeout,
                                std::shared_ptr<HttpBodyBudget> bodyBudget, QObject *parent)
     : QObject(parent), _socket(socket), _handler(std::move(handler)),
-      _bodyBudget(std::move(bodyBudget))
+      _bodyBudget(std::move(bodyBudget)), _keepAliveTimeout(keepAliveTimeout)
 {
     _socket->setParent(this);
     _socket->setReadBufferSize(socketReadBufferBytes);
+    // A reply's head and body go out in separate writes: on a kept connection
+    // the body must not wait for the client's delayed acknowledgement.
+    _socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     _idleTimer.setSingleShot(true);
     _idleTimer.setInterval(idleTimeout);
     _headTimer.setSingleShot(true);
@@ -63,6 +67,13 @@ HttpConnection::~HttpConnection()
 void HttpConnection::onReadyRead()
 {
     if (_socket->bytesAvailable() > 0) {
+        if (_betweenRequests) {
+            // The next request has begun: its head gets a whole idle time-out.
+            _betweenRequests = false;
+            _headTimer.setInterval(_idleTimer.interval());
+            _headTimer.start();
+            restartIdleTimer();
+        }
         _receivedAnything = true;
         // While a body arrives, the timer measures its rate instead.
         if (_state != State::ReadingBody && _idleTimer.isActive())
@@ -75,7 +86,8 @@ void HttpConnection::process()
 {
     if (_state == State::Closing || _state == State::BodyDone) {
         // Nothing more is read as part of a request; the bytes are dropped.
-        _socket->readAll();
+        if (!_socket->readAll().isEmpty() || !_inbox.isEmpty())
+            _droppedBytes = true;
         _inbox.clear();
         updateIdleTimer();
         return;
@@ -139,8 +151,11 @@ void HttpConnection::process()
             break;
         }
     }
-    if (_state == State::BodyDone)
+    if (_state == State::BodyDone) {
+        if (!_inbox.isEmpty())
+            _droppedBytes = true;
         _inbox.clear();
+    }
     updateIdleTimer();
 }
 
@@ -245,6 +260,25 @@ void HttpConnection::failBeforeHandler(int status, const QString &text)
     _reply->sendError(status, text);
 }
 
+bool HttpConnection::keepOpenAfterReply(int status)
+{
+    // Only a request read whole, with nothing after it, leaves the
+    // connection in a known state for the next one.
+    _keepPromised = status < 400 && _keepAliveTimeout.count() > 0 && _request &&
+                    _request->head().keepAlive && hasWholeRequest(_state) && !_droppedBytes &&
+                    isOpen();
+    return _keepPromised;
+}
+
+bool HttpConnection::hasWholeRequest(State state) const
+{
+    if (state == State::BodyDone)
+        return _inbox.isEmpty();
+    // A route may answer before it reads a small body that came with the
+    // head; the body is all here, and nothing after it.
+    return state == State::ReadingBody && _bodyRemaining >= 0 && _inbox.size() == _bodyRemaining;
+}
+
 void HttpConnection::writeReply(const QByteArray &bytes)
 {
     if (!isOpen())
@@ -270,6 +304,16 @@ void HttpConnection::endReply()
     _headTimer.stop();
     if (_socket->state() != QAbstractSocket::ConnectedState)
         return;
+    // The reply goes out now rather than on the next turn of the event loop.
+    _socket->flush();
+    if (_keepPromised && !_droppedBytes && hasWholeRequest(before) &&
+        _socket->bytesAvailable() == 0) {
+        if (before != State::BodyDone && _request)
+            _request->abort(QStringLiteral("The reply has ended."));
+        _inbox.clear();
+        waitForNextRequest();
+        return;
+    }
     if (before == State::BodyDone && _inbox.isEmpty() && _socket->bytesAvailable() == 0) {
         // The whole request was read: a plain close loses nothing.
         _socket->disconnectFromHost();
@@ -286,6 +330,41 @@ void HttpConnection::endReply()
         shutdownWriting();
     _lingerTimer.start();
     process();
+}
+
+void HttpConnection::waitForNextRequest()
+{
+    // The old request and reply may outlive this in their handler; they no
+    // longer reach the connection's state.
+    if (_request)
+        _request->onWantBody = nullptr;
+    _request.reset();
+    _reply.reset();
+    _parser.reset();
+    _state = State::ReadingHead;
+    _paused = false;
+    _continueSent = false;
+    _receivedAnything = false;
+    _keepPromised = false;
+    _bodyBytesInWindow = 0;
+    _bodyRemaining = -1;
+    _betweenRequests = true;
+    _headTimer.setInterval(_keepAliveTimeout);
+    _headTimer.start();
+    updateIdleTimer();
+    Q_EMIT waitingForNextRequest();
+}
+
+void HttpConnection::closeQuietly()
+{
+    // A kept connection nobody used: a plain close, as after a reply.
+    _state = State::Closing;
+    _betweenRequests = false;
+    _idleTimer.stop();
+    _headTimer.stop();
+    _socket->disconnectFromHost();
+    if (_socket->state() != QAbstractSocket::UnconnectedState)
+        _idleTimer.start();
 }
 
 void HttpConnection::shutdownWriting()
@@ -338,7 +417,7 @@ void HttpConnection::updateIdleTimer()
 {
     if (_state == State::Closing)
         return; // the linger timer, or the close timer of endReply, rules
-    const bool clientOwes = _state == State::ReadingHead ||
+    const bool clientOwes = (_state == State::ReadingHead && !_betweenRequests) ||
                             (_state == State::ReadingBody && !_paused) ||
                             _socket->bytesToWrite() > 0;
     if (clientOwes) {
@@ -357,6 +436,10 @@ void HttpConnection::restartIdleTimer()
 
 void HttpConnection::onIdleTimeout()
 {
+    if (_betweenRequests) {
+        closeQuietly();
+        return;
+    }
     if (_state == State::ReadingBody && !_paused &&
         _bodyBytesInWindow >=
             std::max<qint64>(1, _idleTimer.interval() * minimumBodyBytesPerSecond / 1000)) {

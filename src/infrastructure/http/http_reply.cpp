@@ -35,7 +35,7 @@ std::optional<QByteArray> HttpReply::header(QByteArrayView name) const
     return std::nullopt;
 }
 
-QByteArray HttpReply::headBytes(std::optional<qint64> contentLength) const
+QByteArray HttpReply::headBytes(std::optional<qint64> contentLength, bool keepOpen) const
 {
     const auto reason =
         boost::beast::http::obsolete_reason(boost::beast::http::int_to_status(unsigned(_status)));
@@ -49,7 +49,7 @@ QByteArray HttpReply::headBytes(std::optional<qint64> contentLength) const
     }
     if (contentLength)
         head += "content-length: " + QByteArray::number(*contentLength) + "\r\n";
-    head += "connection: close\r\n\r\n";
+    head += keepOpen ? "\r\n" : "connection: close\r\n\r\n";
     return head;
 }
 
@@ -58,8 +58,11 @@ bool HttpReply::writeHead(std::optional<qint64> contentLength)
     if (_started)
         return false;
     _started = true;
-    if (_connection)
-        _connection->writeReply(headBytes(contentLength));
+    if (_connection) {
+        // Only a reply of known length can leave the connection to the next request.
+        const bool keepOpen = contentLength && _connection->keepOpenAfterReply(_status);
+        _connection->writeReply(headBytes(contentLength, keepOpen));
+    }
     return true;
 }
 

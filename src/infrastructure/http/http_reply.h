@@ -1,6 +1,7 @@
 // The reply to one request: a status, headers and a body of bytes or a
-// streamed file. Every reply says "connection: close"; the connection closes
-// once the reply is out. Writing after the client has gone does nothing.
+// streamed file. A reply says "connection: close" unless the connection
+// stays open for the client's next request (see HttpConnection). Writing
+// after the client has gone does nothing.
 #pragma once
 
 #include "platform/json_fwd.h"
@@ -51,7 +52,7 @@ public:
     void end();
 
 private:
-    QByteArray headBytes(std::optional<qint64> contentLength) const;
+    QByteArray headBytes(std::optional<qint64> contentLength, bool keepOpen) const;
     bool writeHead(std::optional<qint64> contentLength);
 
     QPointer<HttpConnection> _connection;

@@ -22,6 +22,9 @@ struct HttpRequestHead
     std::optional<quint64> contentLength;
     bool chunked = false;
     bool expectsContinue = false;
+    // HTTP/1.1 without "connection: close" (or 1.0 with "keep-alive"): the
+    // client would send its next request on the same connection.
+    bool keepAlive = false;
 
     // The first header of that name (case-insensitive), or nothing.
     std::optional<QByteArray> header(QByteArrayView name) const;

@@ -31,6 +31,13 @@ HttpRequestParser::HttpRequestParser() : _impl(std::make_unique<Impl>()) {}
 
 HttpRequestParser::~HttpRequestParser() = default;
 
+void HttpRequestParser::reset()
+{
+    _impl = std::make_unique<Impl>();
+    _head = {};
+    _errorText.clear();
+}
+
 bool HttpRequestParser::isHeadDone() const
 {
     return _impl->parser.is_header_done();
@@ -93,6 +100,7 @@ HttpRequestParser::Result HttpRequestParser::feed(QByteArrayView data)
         if (const auto length = parser.content_length())
             _head.contentLength = quint64(*length);
         _head.chunked = parser.chunked();
+        _head.keepAlive = message.keep_alive();
         if (const auto expect = _head.header("expect"))
             _head.expectsContinue =
                 expect->trimmed().compare("100-continue", Qt::CaseInsensitive) == 0;

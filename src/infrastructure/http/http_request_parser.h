@@ -41,6 +41,8 @@ public:
 
     // Parses as much of `data` as makes one step: the head, or one body piece.
     Result feed(QByteArrayView data);
+    // Ready for the next request on the same connection.
+    void reset();
 
     bool isHeadDone() const;
     bool isDone() const;

@@ -86,6 +86,11 @@ HttpResponseParser::Status HttpResponseParser::feed(QByteArrayView data)
     return state();
 }
 
+bool HttpResponseParser::keepsConnection() const
+{
+    return state() == Status::Done && _impl->parser.keep_alive();
+}
+
 HttpResponseParser::Status HttpResponseParser::finish()
 {
     if (state() != Status::NeedMore && state() != Status::HeadReady)

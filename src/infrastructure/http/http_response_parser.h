@@ -33,6 +33,9 @@ public:
     Status finish();
 
     int status() const { return _status; }
+    // Whether the connection may carry another request after this reply:
+    // HTTP/1.1 without "connection: close", its end known without the close.
+    bool keepsConnection() const;
     const QByteArray &body() const { return _body; }
     const QString &errorText() const { return _errorText; }
 

@@ -283,8 +283,14 @@ void HttpServer::serve(qintptr descriptor, const QHostAddress &peer)
     }
     _openByAddress.insert(address, fromAddress + 1);
     ++_open;
-    auto *connection = new HttpConnection(socket, _handler, _idleTimeout, _bodyBudget, this);
+    auto *connection =
+        new HttpConnection(socket, _handler, _idleTimeout, _keepAliveTimeout, _bodyBudget, this);
     _connections.append(connection);
+    // Its wait for the next head begins now: it goes behind the others.
+    connect(connection, &HttpConnection::waitingForNextRequest, this, [this, connection] {
+        _connections.removeOne(connection);
+        _connections.append(connection);
+    });
     connect(connection, &QObject::destroyed, this, [this, address, connection] {
         _connections.removeOne(connection);
         onConnectionClosed(address);

@@ -1,6 +1,7 @@
 // The HTTP/1.1 listener: one ephemeral port on every IPv4 address, then the
 // same port on IPv6 when the system allows it. Each accepted socket becomes an
-// HttpConnection that serves one request with the handler and closes.
+// HttpConnection that serves requests with the handler: one, or several in
+// turn for a client that keeps its connection.
 // QTcpServer binds the ports; accepting is our own, because QTcpServer keeps
 // polling a listener whose accept fails (no descriptor left): a busy loop.
 //
@@ -10,7 +11,9 @@
 // like any other address. At the total, the connection that has waited
 // longest for its request head makes room for the new one: slow heads from
 // many addresses cannot keep everyone else out until they time out, and a
-// request whose head has arrived is never cut. Request bodies that routes
+// request whose head has arrived is never cut. A kept connection waiting for
+// its next request counts as one waiting for its head, from the end of its
+// last reply. Request bodies that routes
 // hold in memory share one budget across all connections, in which each
 // remote address has a share and small bodies a reserve.
 #pragma once
@@ -37,6 +40,10 @@ class HttpServer : public QObject
 public:
     // A client that sends nothing (or reads nothing) for this long is dropped.
     static constexpr std::chrono::milliseconds defaultIdleTimeout{30000};
+    // A kept connection without a new request for this long is closed. Short:
+    // it serves requests that follow one another (the files of a folder), and
+    // an idle one holds a place in the connection limits.
+    static constexpr std::chrono::milliseconds defaultKeepAliveTimeout{5000};
     // Connections one remote address may hold open; a browser needs a handful,
     // a peer's transfer one or two.
     static constexpr int maxConnectionsPerAddress = 64;
@@ -75,6 +82,8 @@ public:
     quint16 port() const;
     bool listensOnIpv6() const;
     void setIdleTimeout(std::chrono::milliseconds timeout) { _idleTimeout = timeout; }
+    // Zero closes every connection after its reply.
+    void setKeepAliveTimeout(std::chrono::milliseconds timeout) { _keepAliveTimeout = timeout; }
     void setConnectionLimits(int perAddress, int total);
     void setBodyBudget(HttpBodyBudget::Limits limits) { _bodyBudget->setLimits(limits); }
     // Connections open now, of all remote addresses.
@@ -115,6 +124,7 @@ private:
 
     HttpHandler _handler;
     std::chrono::milliseconds _idleTimeout = defaultIdleTimeout;
+    std::chrono::milliseconds _keepAliveTimeout = defaultKeepAliveTimeout;
     int _perAddressLimit = maxConnectionsPerAddress;
     int _totalLimit = maxConnections;
     Listener _ipv4;

@@ -48,6 +48,13 @@ protected:
                        reply->sendJson(Json{{"status", "ok"}});
                        co_return;
                    });
+        // Answers without reading the body, as the transfer's completion does.
+        router.add(QStringLiteral("POST"), QStringLiteral("/skip"),
+                   [](std::shared_ptr<HttpRequest>,
+                      std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
+                       reply->sendJson(Json{{"status", "ok"}});
+                       co_return;
+                   });
         router.add(QStringLiteral("POST"), QStringLiteral("/echo"),
                    [](std::shared_ptr<HttpRequest> request,
                       std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
@@ -152,13 +159,12 @@ protected:
     std::unique_ptr<HttpServer> server;
 };
 
-TEST_F(HttpServerTest, AnswersJsonWithNoStoreAndClosesOnIpv4AndIpv6)
+TEST_F(HttpServerTest, AnswersJsonWithNoStoreOnIpv4AndIpv6)
 {
     const auto result = runCurl({QStringLiteral("-i"), url(QStringLiteral("/hello"))});
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
     EXPECT_TRUE(result.out.startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_TRUE(result.out.contains("cache-control: no-store\r\n"));
-    EXPECT_TRUE(result.out.contains("connection: close\r\n"));
     EXPECT_TRUE(result.out.contains("content-type: application/json; charset=utf-8\r\n"));
     EXPECT_TRUE(result.out.endsWith(R"({"status":"ok"})"));
 
@@ -166,6 +172,85 @@ TEST_F(HttpServerTest, AnswersJsonWithNoStoreAndClosesOnIpv4AndIpv6)
     const auto six = runCurl(
         {QStringLiteral("-g"), QStringLiteral("http://[::1]:%1/hello").arg(server->port())});
     EXPECT_EQ(six.out, QByteArray(R"({"status":"ok"})")) << six.err.constData();
+}
+
+TEST_F(HttpServerTest, AKeptConnectionServesTheNextRequestsUntilItIdlesOut)
+{
+    server->setKeepAliveTimeout(500ms);
+    QTcpSocket socket;
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    const struct
+    {
+        QByteArray request;
+        int status;
+        QByteArray body;
+    } requests[] = {
+        {"GET /hello HTTP/1.1\r\nHost: x\r\n\r\n", 200, R"({"status":"ok"})"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc", 200, "abc"},
+        // Answered before its body was read, which came whole with the head.
+        {"POST /skip HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", 200,
+         R"({"status":"ok"})"},
+        {"GET /hello HTTP/1.1\r\nHost: x\r\n\r\n", 200, R"({"status":"ok"})"},
+    };
+    for (const auto &step : requests) {
+        received.clear();
+        socket.write(step.request);
+        ASSERT_TRUE(waitUntil([&] { return isWholeKeptReply(received); }))
+            << step.request.constData() << received.constData();
+        EXPECT_EQ(rawStatus(received), step.status) << step.request.constData();
+        EXPECT_EQ(rawBody(received), step.body) << step.request.constData();
+    }
+    EXPECT_EQ(server->openConnections(), 1);
+    // Unused, it is closed and gives its place back.
+    EXPECT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(waitUntil([&] { return server->openConnections() == 0; }));
+}
+
+TEST_F(HttpServerTest, ConnectionsCloseAfterTheReplyWhenTheNextRequestCannotFollow)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray request;
+        int status;
+    } cases[] = {
+        {"client asks to close", "GET /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+         200},
+        {"HTTP/1.0", "GET /hello HTTP/1.0\r\nHost: x\r\n\r\n", 200},
+        {"answered before its body came",
+         "POST /skip HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nabc", 200},
+        {"a refusal", "POST /hello HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", 404},
+        {"a second request sent at once",
+         "GET /hello HTTP/1.1\r\nHost: x\r\n\r\nGET /hello HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+    };
+    for (const auto &c : cases) {
+        const auto exchange = rawHttpExchange(server->port(), c.request);
+        EXPECT_TRUE(exchange.closedByServer) << c.name;
+        EXPECT_EQ(rawStatus(exchange.received), c.status) << c.name;
+        EXPECT_TRUE(exchange.received.contains("\r\nconnection: close\r\n")) << c.name;
+        EXPECT_EQ(exchange.received.count("HTTP/1."), 1) << c.name;
+    }
+    expectStillServing();
+}
+
+TEST_F(HttpServerTest, AKeptConnectionMakesRoomAtTheTotal)
+{
+    server->setConnectionLimits(2, 1);
+    QTcpSocket kept;
+    QByteArray received;
+    QObject::connect(&kept, &QTcpSocket::readyRead, [&] { received += kept.readAll(); });
+    kept.connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(waitUntil([&] { return kept.state() == QAbstractSocket::ConnectedState; }));
+    kept.write("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return isWholeKeptReply(received); }));
+    ASSERT_EQ(server->connectionsWaitingForHead(), 1);
+    // Waiting for a next request that may never come, it holds no place
+    // another device needs.
+    EXPECT_TRUE(served(QStringLiteral("127.0.0.2")));
+    EXPECT_TRUE(waitUntil([&] { return kept.state() == QAbstractSocket::UnconnectedState; }));
 }
 
 TEST_F(HttpServerTest, UnmatchedRoutesAnswerNotFound)

@@ -16,6 +16,7 @@
 #include "platform/reusable_buffers.h"
 #include "platform/secure_random.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -204,32 +205,27 @@ QCoro::Task<void> FileSender::run(std::optional<MessageKind> messageKind, QStrin
     if (!info.isFile() || !info.isReadable())
         throw FileSystemError(QStringLiteral("Cannot read file."), _filePath);
     _fileSize = info.size();
-    const bool fastLan =
-        options.securityMode == FileTransferSecurityMode::fastLan && canUseFastLanTransfer(_device);
-    if (_device.version < 2) {
-        _seal = SecureTransferCodec::canEncrypt(_identity, _device.publicKey);
-    } else if (!fastLan) {
-        if (!SecureTransferCodec::canEncrypt(_identity, _device.publicKey))
-            throw FormatError(QStringLiteral(
-                "Remote device requires encrypted transfer but key material is invalid."));
-        _seal = true;
-    }
+    const auto [fastLan, seal] = sealingFor(_device, _identity, options.securityMode);
+    _seal = seal;
     if (!fastLan && _fileSize > 0 && _fileSize <= _tuning.minChunkBytes) {
         // A file that goes as one chunk is read once: hashed and sealed in
-        // one step off the event loop, so the chunk is ready when the offer
-        // is answered. Most offers let a send begin at the first byte; the
-        // sealed chunk is dropped unsent otherwise.
-        const auto prepare = [identity = _identity, peerKey = _device.publicKey,
-                              purpose = purpose::fileChunk(_taskId, 0), path = _filePath,
-                              size = _fileSize, seal = _seal] {
-            QByteArray data = readRange(path, 0, size);
-            QByteArray digest = crypto::sha256(data);
-            return std::pair{std::move(digest),
-                             sealBytes(identity, peerKey, purpose, std::move(data), seal)};
-        };
-        auto [digest, chunk] = co_await runInBackground(prepare);
-        _checksum = QString::fromLatin1(digest.toHex());
-        _prepared = PreparedChunk{0, _fileSize, QtFuture::makeReadyFuture(std::move(chunk))};
+        // one step off the event loop (or ahead of its send), so the chunk is
+        // ready when the offer is answered. Most offers let a send begin at
+        // the first byte; the sealed chunk is dropped unsent otherwise.
+        QFuture<PreparedFile> preparing;
+        if (auto ahead = takePreparedAhead(info)) {
+            preparing = std::move(*ahead);
+        } else {
+            preparing = QtConcurrent::run(prepareFile, _identity, _device.publicKey, _taskId,
+                                          _filePath, _fileSize, _seal);
+        }
+        PreparedFile prepared = co_await preparing;
+        preparing = {};
+        if (prepared.error)
+            std::rethrow_exception(prepared.error);
+        _checksum = QString::fromLatin1(prepared.digest.toHex());
+        _prepared =
+            PreparedChunk{0, _fileSize, QtFuture::makeReadyFuture(std::move(prepared.chunk))};
     } else if (!fastLan) {
         const QString path = _filePath;
         const auto hash = [path] { return crypto::sha256File(path); };
@@ -267,6 +263,110 @@ QCoro::Task<void> FileSender::run(std::optional<MessageKind> messageKind, QStrin
     co_await uploadAll(start);
     co_await checkpoint();
     co_await completeTransfer();
+}
+
+FileSender::Sealing FileSender::sealingFor(const RemoteDevice &device,
+                                           const DeviceIdentity &identity,
+                                           FileTransferSecurityMode mode)
+{
+    Sealing sealing;
+    sealing.fastLan = mode == FileTransferSecurityMode::fastLan && canUseFastLanTransfer(device);
+    if (device.version < 2) {
+        sealing.seal = SecureTransferCodec::canEncrypt(identity, device.publicKey);
+    } else if (!sealing.fastLan) {
+        if (!SecureTransferCodec::canEncrypt(identity, device.publicKey))
+            throw FormatError(QStringLiteral(
+                "Remote device requires encrypted transfer but key material is invalid."));
+        sealing.seal = true;
+    }
+    return sealing;
+}
+
+FileSender::PreparedFile FileSender::prepareFile(const DeviceIdentity &identity,
+                                                 const QString &peerKey, const QString &taskId,
+                                                 const QString &path, qint64 size, bool seal)
+{
+    PreparedFile prepared;
+    try {
+        QByteArray data = readRange(path, 0, size);
+        prepared.digest = crypto::sha256(data);
+        prepared.chunk =
+            sealBytes(identity, peerKey, purpose::fileChunk(taskId, 0), std::move(data), seal);
+    } catch (...) {
+        prepared.error = std::current_exception();
+    }
+    return prepared;
+}
+
+// What prepareAhead started, with what it was started from.
+struct FileSender::PreparedAhead
+{
+    QString taskId;
+    QString path;
+    qint64 size = 0;
+    QDateTime modified;
+    QString identityKey;
+    QString peerKey;
+    bool seal = false;
+    QFuture<PreparedFile> prepared;
+};
+
+namespace {
+
+// Files prepared ahead, oldest first; a few at most, so that ones whose send
+// never came (a cancelled queue) cost no more than that.
+constexpr qsizetype maxPreparedAhead = 2;
+
+} // namespace
+
+QList<FileSender::PreparedAhead> &FileSender::preparedAheadList()
+{
+    // Each thread's sends take only what that thread prepared.
+    thread_local QList<PreparedAhead> list;
+    return list;
+}
+
+void FileSender::prepareAhead(const RemoteDevice &device, const DeviceIdentity &identity,
+                              const QString &filePath, const QString &taskId,
+                              FileTransferSecurityMode securityMode, FileSendTuning tuning)
+{
+    const QFileInfo info(filePath);
+    if (!info.isFile() || info.size() <= 0 || info.size() > tuning.minChunkBytes)
+        return;
+    Sealing sealing;
+    try {
+        sealing = sealingFor(device, identity, securityMode);
+    } catch (const std::exception &) {
+        return; // the send itself says why
+    }
+    if (sealing.fastLan)
+        return;
+    auto &list = preparedAheadList();
+    list.removeIf([&](const PreparedAhead &ahead) { return ahead.taskId == taskId; });
+    while (list.size() >= maxPreparedAhead)
+        list.removeFirst();
+    list.append({taskId, filePath, info.size(), info.lastModified(), identity.publicKey,
+                 device.publicKey, sealing.seal,
+                 QtConcurrent::run(prepareFile, identity, device.publicKey, taskId, filePath,
+                                   info.size(), sealing.seal)});
+}
+
+std::optional<QFuture<FileSender::PreparedFile>>
+FileSender::takePreparedAhead(const QFileInfo &info) const
+{
+    auto &list = preparedAheadList();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].taskId != _taskId)
+            continue;
+        PreparedAhead ahead = list.takeAt(i);
+        // The file read then must be the file now, sealed the way this send seals.
+        if (ahead.path != _filePath || ahead.size != info.size() ||
+            ahead.modified != info.lastModified() || ahead.identityKey != _identity.publicKey ||
+            ahead.peerKey != _device.publicKey || ahead.seal != _seal)
+            return std::nullopt;
+        return std::move(ahead.prepared);
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<void> FileSender::uploadAll(qint64 offset)

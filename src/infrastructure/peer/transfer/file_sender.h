@@ -15,7 +15,9 @@
 #include "infrastructure/peer/transfer/transfer_http_session.h"
 #include "platform/json_fwd.h"
 
+#include <QFileInfo>
 #include <QFuture>
+#include <QList>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -62,6 +64,14 @@ public:
                                       ProgressCallback onProgress, DeviceIdentity identity,
                                       QString senderEndpoint, QString taskId,
                                       FileSendOptions options = {}, FileSendTuning tuning = {});
+    // Reads, hashes and seals a file that goes as one chunk on the thread
+    // pool ahead of its send (the next file of a folder while the current one
+    // is on the wire); the send of `taskId` takes the result while the file,
+    // the device's key and the mode are as they were. Other files are left
+    // to their send.
+    static void prepareAhead(const RemoteDevice &device, const DeviceIdentity &identity,
+                             const QString &filePath, const QString &taskId,
+                             FileTransferSecurityMode securityMode, FileSendTuning tuning = {});
     // Asks the receiver to cancel; an unknown task counts as done.
     static QCoro::Task<void> cancelFileTransfer(RemoteDevice device, QString taskId);
 
@@ -89,6 +99,30 @@ private:
         qint64 end = 0;
         QFuture<SealedChunk> sealed;
     };
+    // A file of one chunk: its digest and its only chunk.
+    struct PreparedFile
+    {
+        QByteArray digest;
+        SealedChunk chunk;
+        std::exception_ptr error;
+    };
+    struct Sealing
+    {
+        bool fastLan = false;
+        bool seal = false;
+    };
+    struct PreparedAhead;
+
+    // Whether the send goes in fast LAN mode and whether its chunks are
+    // sealed; throws when the device requires sealing that cannot be done.
+    static Sealing sealingFor(const RemoteDevice &device, const DeviceIdentity &identity,
+                              FileTransferSecurityMode mode);
+    static PreparedFile prepareFile(const DeviceIdentity &identity, const QString &peerKey,
+                                    const QString &taskId, const QString &path, qint64 size,
+                                    bool seal);
+    static QList<PreparedAhead> &preparedAheadList();
+    // The file prepared ahead for this send, when it still matches.
+    std::optional<QFuture<PreparedFile>> takePreparedAhead(const QFileInfo &info) const;
 
     FileSender(RemoteDevice device, std::shared_ptr<FileTransferControl> control, QString filePath,
                ProgressCallback onProgress, DeviceIdentity identity, QString taskId,

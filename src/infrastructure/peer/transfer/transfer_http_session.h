@@ -1,8 +1,8 @@
 // The HTTP client of one file transfer: the offer, chunks, status queries and
-// completion of a file share it (and its connection). No proxy, no
-// redirects, a connection time-out, and per-step time limits: until the
-// reply's status arrives, and then for its body. Destroying the session
-// drops whatever is still in flight.
+// completion of a file share it (and, over plain HTTP, a connection the peer
+// keeps with the next file's). No proxy, no redirects, a connection time-out,
+// and per-step time limits: until the reply's status arrives, and then for
+// its body. Destroying the session drops whatever is still in flight.
 #pragma once
 
 #include "platform/errors.h"
@@ -93,9 +93,10 @@ public:
     // as sendDirect does.
     QCoro::Task<TransferHttpResponse> send(QByteArray method, QUrl url, Headers headers,
                                            QByteArray bytes, QIODevice *body, Step step);
-    // The same request with its whole body in memory, on a connection of its
-    // own (the chunk uploads): the body goes out in large writes straight
-    // from `bytes`. Same time-outs, no proxy, no redirects.
+    // The same request with its whole body in memory (the chunk uploads):
+    // the body goes out in large writes straight from `bytes`, on a
+    // connection the peer kept after an earlier reply when there is one.
+    // Same time-outs, no proxy, no redirects.
     QCoro::Task<TransferHttpResponse> sendDirect(QByteArray method, QUrl url, Headers headers,
                                                  QByteArray bytes, Step step);
 

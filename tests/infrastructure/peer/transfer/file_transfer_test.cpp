@@ -13,6 +13,7 @@
 #include "support/temp_folder.h"
 #include "support/transfer_peers_fixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -444,6 +445,38 @@ TEST_F(FileTransferTest, OneChunkFilesArriveWholeAndResumeWhereTheReceiverStands
         const auto freshCompleted = service->lastUpdate(FileTransferStatus::completed);
         ASSERT_TRUE(freshCompleted);
         EXPECT_EQ(digestOf(*freshCompleted->localPath), digestOf(fresh));
+    }
+}
+
+// The next file of a folder is prepared while the current one is on the
+// wire; its send must still carry the file as it is when its turn comes.
+TEST_F(FileTransferTest, AFilePreparedAheadIsSentAsItIsWhenItsTurnComes)
+{
+    auto service = startReceiver(settings());
+    const QString unchanged = sourceFile(u"unchanged.bin"_s, 12 * kib);
+    const QString longer = sourceFile(u"longer.bin"_s, 12 * kib);
+    const QString rewritten = sourceFile(u"rewritten.bin"_s, 12 * kib);
+    const std::pair<QString, QString> files[] = {
+        {unchanged, u"ahead-unchanged"_s},
+        {longer, u"ahead-longer"_s},
+        {rewritten, u"ahead-rewritten"_s},
+    };
+    for (const auto &[path, taskId] : files)
+        FileSender::prepareAhead(service->device(), senderIdentity, path, taskId,
+                                 FileTransferSecurityMode::secure, smallChunks());
+    writeFile(longer, secureRandomBytes(13 * kib));
+    writeFile(rewritten, secureRandomBytes(12 * kib));
+    QFile touched(rewritten);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                    QFileDevice::FileModificationTime));
+    touched.close();
+    for (const auto &[path, taskId] : files) {
+        await(send(*service, path, taskId));
+        const auto completed = service->lastUpdate(FileTransferStatus::completed);
+        ASSERT_TRUE(completed) << taskId.toStdString();
+        EXPECT_EQ(completed->id, taskId);
+        EXPECT_EQ(digestOf(*completed->localPath), digestOf(path)) << taskId.toStdString();
     }
 }
 

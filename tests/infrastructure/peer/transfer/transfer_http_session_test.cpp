@@ -1,6 +1,7 @@
 // The transfer's own HTTP/1.1 client (the chunk uploads) against scripted
 // peers on loopback: replies of every framing, early answers to a body not
-// yet read, silence, oversized replies and refused connections.
+// yet read, silence, oversized replies, refused connections, and connections
+// kept for the next request or lost between two.
 #include "infrastructure/peer/transfer/transfer_http_session.h"
 #include "support/await.h"
 
@@ -8,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/socket.h>
 
 using namespace vantrel;
@@ -68,6 +70,61 @@ public:
     QByteArrayList requests;
 
 private:
+    QTcpServer _server;
+};
+
+// Answers each request of a connection in turn and leaves the connection
+// open, as a service that keeps connections does; the `dropAt`-th request of
+// a connection is met with a reset instead, as when the service's keep-alive
+// time-out ends the connection just as that request comes.
+class KeepingPeer
+{
+public:
+    explicit KeepingPeer(QByteArray reply, int dropAt = 0)
+    {
+        _server.listen(QHostAddress::LocalHost);
+        QObject::connect(&_server, &QTcpServer::newConnection, [this, reply, dropAt] {
+            QTcpSocket *socket = _server.nextPendingConnection();
+            ++connections;
+            auto received = std::make_shared<QByteArray>();
+            auto count = std::make_shared<int>(0);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                             [this, socket, received, count, reply, dropAt] {
+                                 received->append(socket->readAll());
+                                 while (const auto length = wholeRequestLength(*received)) {
+                                     if (++*count == dropAt) {
+                                         socket->abort();
+                                         return;
+                                     }
+                                     requests.append(received->left(*length));
+                                     received->remove(0, *length);
+                                     socket->write(reply);
+                                 }
+                             });
+        });
+    }
+
+    QUrl url() const
+    {
+        return QUrl(u"http://127.0.0.1:%1/transfer/upload/t"_s.arg(_server.serverPort()));
+    }
+
+    int connections = 0;
+    QByteArrayList requests;
+
+private:
+    static std::optional<qsizetype> wholeRequestLength(const QByteArray &bytes)
+    {
+        const qsizetype end = bytes.indexOf("\r\n\r\n");
+        if (end < 0)
+            return std::nullopt;
+        const auto length = QRegularExpression(u"content-length: (\\d+)"_s,
+                                               QRegularExpression::CaseInsensitiveOption)
+                                .match(QString::fromLatin1(bytes.left(end)));
+        const qsizetype whole = end + 4 + length.captured(1).toLongLong();
+        return bytes.size() >= whole ? std::optional(whole) : std::nullopt;
+    }
+
     QTcpServer _server;
 };
 
@@ -177,4 +234,49 @@ TEST(TransferHttpSession, TheBodyIsLetGoBeforeTheCallerGoesOn)
     };
     await(caller());
     EXPECT_TRUE(unshared);
+}
+
+TEST(TransferHttpSession, ConsecutiveRequestsShareAConnectionThePeerKeeps)
+{
+    KeepingPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    // The three steps of two files, each file with a session of its own.
+    for (int file = 0; file < 2; ++file) {
+        TransferHttpSession session;
+        for (const QByteArray &body : {QByteArray("{}"), QByteArray(200 * 1024, 'c')}) {
+            const TransferHttpResponse response = put(session, peer.url(), body);
+            EXPECT_EQ(response.status, 200);
+            EXPECT_EQ(response.body, "ok");
+        }
+    }
+    EXPECT_EQ(peer.connections, 1);
+    ASSERT_EQ(peer.requests.size(), 4);
+    EXPECT_TRUE(peer.requests[3].endsWith(QByteArray(200 * 1024, 'c')));
+}
+
+TEST(TransferHttpSession, APeerThatClosesGetsEachRequestOnANewConnection)
+{
+    // An earlier build says so; a peer may also just close after a reply
+    // that did not say it.
+    for (const QByteArray &reply :
+         {QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"),
+          QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")}) {
+        // It answers one request per connection: another on the same one
+        // would never be answered.
+        ScriptedPeer peer(reply);
+        TransferHttpSession session;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(put(session, peer.url(), "abc").body, "ok") << reply.constData();
+        EXPECT_EQ(peer.requests.size(), 3);
+    }
+}
+
+TEST(TransferHttpSession, ARequestTheKeptConnectionLostGoesAgainOnANewOne)
+{
+    KeepingPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", 2);
+    TransferHttpSession session;
+    EXPECT_EQ(put(session, peer.url(), "first").body, "ok");
+    EXPECT_EQ(put(session, peer.url(), "second").body, "ok");
+    EXPECT_EQ(peer.connections, 2);
+    ASSERT_EQ(peer.requests.size(), 2);
+    EXPECT_TRUE(peer.requests[1].endsWith("second"));
 }
