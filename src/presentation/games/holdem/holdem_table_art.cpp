@@ -66,13 +66,12 @@ QPixmap cached(const QString &key, QSizeF size, qreal dpr,
     return pixmap;
 }
 
-// A picture scaled into `rect` (fitted or covering), centred, or aligned to
-// the top when `top` is set.
+// A picture scaled into `rect` (fitted or covering) and centred.
 void drawImageIn(QPainter &painter, const QImage &image, const QRectF &rect,
-                 Qt::AspectRatioMode mode, bool top = false)
+                 Qt::AspectRatioMode mode)
 {
     const QSizeF scaled = QSizeF(image.size()).scaled(rect.size(), mode);
-    const qreal y = top ? rect.top() : rect.center().y() - scaled.height() / 2;
+    const qreal y = rect.center().y() - scaled.height() / 2;
     painter.drawImage(QRectF(QPointF(rect.center().x() - scaled.width() / 2, y), scaled), image);
 }
 
@@ -324,25 +323,65 @@ QPixmap avatar(const QString &playerId, qreal diameter, bool isLocal, qreal dpr)
     });
 }
 
+namespace {
+
+// A packaged picture scaled to `scaled` and shifted right by `shift` device
+// pixels, kept for the last few scales: a table that changes only its height
+// keeps the scale its width sets, and redraws none of it.
+QPixmap scaledPicture(const QString &assetPath, QSizeF scaled, qreal shift, qreal dpr)
+{
+    static QHash<QString, QPixmap> kept;
+    const QString key =
+        assetPath + u'|' + sizeKey(scaled, dpr) + u'|' + QString::number(shift, 'f', 4);
+    if (const auto found = kept.constFind(key); found != kept.constEnd())
+        return *found;
+    if (kept.size() >= 4)
+        kept.clear();
+    QPixmap pixmap(int(std::ceil(scaled.width() * dpr + shift)),
+                   int(std::ceil(scaled.height() * dpr)));
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(shift / dpr, 0), scaled), picture(assetPath));
+    painter.end();
+    kept.insert(key, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
 QPixmap tableSurface(QSize size, bool compact, qreal dpr)
 {
-    QPixmap pixmap = blank(QSizeF(size), dpr);
+    // Opaque, so the view copies it rather than blending it on every frame.
+    QPixmap pixmap((QSizeF(size) * dpr).toSize().expandedTo(QSize(1, 1)));
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(QColor::fromRgba(0xFF050807));
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF area(QPointF(0, 0), QSizeF(size));
-    painter.fillRect(area, QColor::fromRgba(0xFF050807));
-    QRadialGradient glow(QPointF(area.width() / 2, area.height() * 0.42),
-                         std::max(area.width(), area.height()) * 0.62);
-    glow.setColorAt(0, QColor(40, 120, 96, 110));
-    glow.setColorAt(1, QColor(0, 0, 0, 0));
-    painter.fillRect(area, glow);
-    const QImage &image =
-        picture(compact ? u"assets/images/texas_holdem/table/table_reference_stage_v1.png"_s
-                        : u"assets/images/texas_holdem/table/table_reference_stage_wide_v1.png"_s);
+    const QString asset =
+        compact ? u"assets/images/texas_holdem/table/table_reference_stage_v1.png"_s
+                : u"assets/images/texas_holdem/table/table_reference_stage_wide_v1.png"_s;
+    const QImage &image = picture(asset);
+    // A covering opaque picture hides the glow beneath it.
+    if (image.isNull() || image.hasAlphaChannel()) {
+        QRadialGradient glow(QPointF(area.width() / 2, area.height() * 0.42),
+                             std::max(area.width(), area.height()) * 0.62);
+        glow.setColorAt(0, QColor(40, 120, 96, 110));
+        glow.setColorAt(1, QColor(0, 0, 0, 0));
+        painter.fillRect(area, glow);
+    }
     if (!image.isNull()) {
-        // Covering, aligned to the top centre.
-        drawImageIn(painter, image, area, Qt::KeepAspectRatioByExpanding, true);
+        // Covering, aligned to the top centre; blitted from whole device pixels.
+        const QSizeF scaled =
+            QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+        const qreal left = (area.center().x() - scaled.width() / 2) * dpr;
+        const qreal whole = std::floor(left);
+        painter.drawPixmap(QPointF(whole / dpr, 0),
+                           scaledPicture(asset, scaled, left - whole, dpr));
     } else {
         const QRectF felt(area.width() * 0.06, area.height() * 0.2, area.width() * 0.88,
                           area.height() * 0.7);

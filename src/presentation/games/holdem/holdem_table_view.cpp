@@ -264,7 +264,8 @@ HoldemTable::HoldemTable(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                    QPainter::TextAntialiasing);
-    setCacheMode(QGraphicsView::CacheBackground);
+    // The surface is already one picture per size: a view cache of it would
+    // only copy it again whenever the table resizes.
     setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     setOptimizationFlags(QGraphicsView::DontSavePainterState);
     setFocusPolicy(Qt::NoFocus);
@@ -371,7 +372,6 @@ void HoldemTable::resizeEvent(QResizeEvent *event)
     QGraphicsView::resizeEvent(event);
     _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
     _surface = QPixmap();
-    resetCachedContent();
     rebuild(true);
 }
 
@@ -423,10 +423,8 @@ void HoldemTable::rebuild(bool sizeChanged)
         return;
     const bool compactBefore = _layout.compact;
     _layout = HoldemTableLayout::forSize(size);
-    if (sizeChanged && compactBefore != _layout.compact) {
+    if (sizeChanged && compactBefore != _layout.compact)
         _surface = QPixmap();
-        resetCachedContent();
-    }
     _dealerHost->setPos(_layout.dealerRect.topLeft());
     static_cast<HoldemPaintedItem *>(_dealerHost)->setBox(_layout.dealerRect.size());
     rebuildSeats();
