@@ -418,7 +418,7 @@ QPixmap keptPiece(const QString &key, const QRect &area, qreal dpr,
     if (const auto found = pieces.constFind(key); found != pieces.constEnd())
         return *found;
     // Sizes change with the window: keep the pieces of the last few layouts.
-    if (pieces.size() >= 128)
+    if (pieces.size() >= 256)
         pieces.clear();
     QPixmap picture = blank(QSizeF(area.size()), dpr);
     QPainter painter(&picture);
