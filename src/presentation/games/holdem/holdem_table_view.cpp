@@ -371,7 +371,7 @@ void HoldemTable::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
     _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
-    _surface = QPixmap();
+    _surface = {};
     rebuild(true);
 }
 
@@ -379,9 +379,13 @@ void HoldemTable::drawBackground(QPainter *painter, const QRectF &)
 {
     const QSize size = viewport()->size();
     const qreal dpr = devicePixelRatioF();
-    if (_surface.isNull() || _surface.size() != (QSizeF(size) * dpr).toSize())
+    if (_surface.layers.empty() || _surfaceSize != size || _surfaceDpr != dpr) {
         _surface = holdem_art::tableSurface(size, _layout.compact, dpr);
-    painter->drawPixmap(QPointF(0, 0), _surface);
+        _surfaceSize = size;
+        _surfaceDpr = dpr;
+    }
+    for (const holdem_art::TableSurface::Layer &layer : _surface.layers)
+        painter->drawPixmap(layer.at, layer.picture);
 }
 
 void HoldemTable::finishAnimations()
@@ -424,7 +428,7 @@ void HoldemTable::rebuild(bool sizeChanged)
     const bool compactBefore = _layout.compact;
     _layout = HoldemTableLayout::forSize(size);
     if (sizeChanged && compactBefore != _layout.compact)
-        _surface = QPixmap();
+        _surface = {};
     _dealerHost->setPos(_layout.dealerRect.topLeft());
     static_cast<HoldemPaintedItem *>(_dealerHost)->setBox(_layout.dealerRect.size());
     rebuildSeats();

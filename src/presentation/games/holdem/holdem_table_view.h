@@ -12,6 +12,7 @@
 #include "domain/holdem/texas_holdem_settlement.h"
 #include "domain/holdem/texas_holdem_table_snapshot.h"
 #include "presentation/games/holdem/holdem_raise_rules.h"
+#include "presentation/games/holdem/holdem_table_art.h"
 #include "presentation/games/holdem/holdem_table_layout.h"
 #include "presentation/games/holdem/holdem_table_model.h"
 
@@ -109,7 +110,9 @@ private:
     QVariantAnimation *_awardRun;
     std::optional<qint64> _flightId;
     QString _awardId;
-    QPixmap _surface;
+    holdem_art::TableSurface _surface;
+    QSize _surfaceSize;
+    qreal _surfaceDpr = 0;
 };
 
 // The last three feed entries, oldest first, one English line each.
