@@ -23,6 +23,18 @@ QHash<QString, QPixmap> &artCache()
     return cache;
 }
 
+QHash<QString, QPixmap> &keptPieces()
+{
+    static QHash<QString, QPixmap> pieces;
+    return pieces;
+}
+
+QHash<QString, QPixmap> &scaledPictures()
+{
+    static QHash<QString, QPixmap> kept;
+    return kept;
+}
+
 // Packaged pictures, decoded once; a null image when missing.
 const QImage &picture(const QString &assetPath)
 {
@@ -339,7 +351,7 @@ QRectF brandMarkBox(const QRectF &area)
 // that changes only its height keeps the scale its width sets.
 QPixmap scaledPicture(const QString &assetPath, QSizeF scaled, qreal shift, qreal dpr)
 {
-    static QHash<QString, QPixmap> kept;
+    QHash<QString, QPixmap> &kept = scaledPictures();
     const QString key =
         assetPath + u'|' + sizeKey(scaled, dpr) + u'|' + QString::number(shift, 'f', 4);
     if (const auto found = kept.constFind(key); found != kept.constEnd())
@@ -454,7 +466,7 @@ TableSurface tableSurface(QSize size, bool compact, qreal dpr)
 QPixmap keptPiece(const QString &key, const QRect &area, qreal dpr,
                   const std::function<void(QPainter &)> &paint)
 {
-    static QHash<QString, QPixmap> pieces;
+    QHash<QString, QPixmap> &pieces = keptPieces();
     if (const auto found = pieces.constFind(key); found != pieces.constEnd())
         return *found;
     // Sizes change with the window: keep the pieces of the last few layouts.
@@ -473,6 +485,8 @@ QPixmap keptPiece(const QString &key, const QRect &area, qreal dpr,
 void clearArt()
 {
     artCache().clear();
+    keptPieces().clear();
+    scaledPictures().clear();
 }
 
 } // namespace vantrel::holdem_art

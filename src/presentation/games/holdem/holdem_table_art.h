@@ -59,6 +59,7 @@ TableSurface tableSurface(QSize size, bool compact, qreal devicePixelRatio);
 QPixmap keptPiece(const QString &key, const QRect &area, qreal devicePixelRatio,
                   const std::function<void(QPainter &)> &paint);
 
+// Drops every kept picture, so the next use paints it anew.
 void clearArt();
 
 } // namespace vantrel::holdem_art
