@@ -106,6 +106,17 @@ void paintGlow(QPainter &painter, const QRectF &box, qreal radius, const QColor 
 
 } // namespace
 
+std::vector<QSizeF> holdemMarkerCardSizes()
+{
+    return {metricsFor(0, false).card, metricsFor(0.5, false).card, metricsFor(1, false).card};
+}
+
+std::vector<qreal> holdemMarkerAvatarDiameters(bool compact)
+{
+    return {metricsFor(0, compact).avatar, metricsFor(0.5, compact).avatar,
+            metricsFor(1, compact).avatar};
+}
+
 // ---------------------------------------------------------------------------
 
 HoldemPaintedItem::HoldemPaintedItem(QGraphicsItem *parent) : QGraphicsObject(parent)

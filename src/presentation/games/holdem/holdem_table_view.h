@@ -26,6 +26,7 @@
 class QGraphicsObject;
 class QGraphicsScene;
 class QLabel;
+class QTimer;
 class QVariantAnimation;
 
 namespace vantrel {
@@ -89,6 +90,12 @@ private:
     void rebuildFlight();
     void rebuildLocalTray();
     void registerPart(QGraphicsObject *item, const QString &key);
+    // Paints, a little at a time while the table is idle, the pictures its
+    // next frames may need for the first time at this layout.
+    void prepareArt(qreal devicePixelRatio);
+    QString artKey(qreal devicePixelRatio) const;
+    void queueArt();
+    void prepareSomeArt();
     void registerSeatParts(HoldemSeatItem *item, const HoldemSeatLook &look);
     void dropParts(const QString &prefix);
 
@@ -108,9 +115,13 @@ private:
     QGraphicsObject *_flight = nullptr;
     QVariantAnimation *_flightRun;
     QVariantAnimation *_awardRun;
+    QTimer *_prepareSoon;
     std::optional<qint64> _flightId;
     QString _awardId;
     holdem_art::TableSurface _surface;
+    bool _artToPrepare = false;
+    QString _preparedFor;
+    std::vector<std::function<void()>> _preparing;
     QSize _surfaceSize;
     qreal _surfaceDpr = 0;
 };
