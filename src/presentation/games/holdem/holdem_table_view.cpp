@@ -483,14 +483,14 @@ void HoldemTable::queueArt()
     }
     // Taken from the back: the board's and the tray's cards come soonest.
     std::reverse(jobs.begin(), jobs.end());
-    const bool idle = _preparing.empty();
     _preparing = std::move(jobs);
-    if (idle)
+    if (!_sliceQueued)
         prepareSomeArt();
 }
 
 void HoldemTable::prepareSomeArt()
 {
+    _sliceQueued = false;
     // A slice well inside a frame, so a move in progress keeps its pace.
     QElapsedTimer slice;
     slice.start();
@@ -499,8 +499,10 @@ void HoldemTable::prepareSomeArt()
         _preparing.pop_back();
         job();
     }
-    if (!_preparing.empty())
+    if (!_preparing.empty()) {
+        _sliceQueued = true;
         QTimer::singleShot(0, this, &HoldemTable::prepareSomeArt);
+    }
 }
 
 void HoldemTable::finishAnimations()

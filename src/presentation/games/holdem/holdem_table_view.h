@@ -122,6 +122,7 @@ private:
     bool _artToPrepare = false;
     QString _preparedFor;
     std::vector<std::function<void()>> _preparing;
+    bool _sliceQueued = false;
     QSize _surfaceSize;
     qreal _surfaceDpr = 0;
 };
