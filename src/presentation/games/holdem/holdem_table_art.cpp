@@ -390,9 +390,8 @@ TableSurface::Layer coveringPicture(const QImage &image, bool compact, const QRe
             QPointF(whole / dpr, 0)};
 }
 
-// The brand mark, faint, slightly above the middle; it stays inside the
-// returned box.
-QRectF paintBrandMark(QPainter &painter, const QRectF &area, bool compact)
+// The brand mark, faint, slightly above the middle, inside brandMarkBox.
+void paintBrandMark(QPainter &painter, const QRectF &area, bool compact)
 {
     painter.setOpacity(0.18);
     painter.setPen(Qt::white);
@@ -409,7 +408,6 @@ QRectF paintBrandMark(QPainter &painter, const QRectF &area, bool compact)
     painter.setFont(lan);
     painter.drawText(QRectF(centre.x() - 200, centre.y() + 12, 400, 22), Qt::AlignCenter, u"LAN"_s);
     painter.setOpacity(1);
-    return brandMarkBox(area);
 }
 
 } // namespace
@@ -425,6 +423,8 @@ TableSurface tableSurface(QSize size, bool compact, qreal dpr)
         const QRect box = brandMarkBox(area).toAlignedRect();
         QPixmap mark(box.size() * dpr);
         mark.setDevicePixelRatio(dpr);
+        // Where a narrow view leaves the box wider than the picture.
+        mark.fill(QColor::fromRgba(tableBase));
         QPainter painter(&mark);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

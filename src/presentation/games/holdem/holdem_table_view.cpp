@@ -289,8 +289,9 @@ HoldemTable::HoldemTable(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                    QPainter::TextAntialiasing);
-    // The surface is already one picture per size: a view cache of it would
-    // only copy it again whenever the table resizes.
+    // The surface is kept as pictures already: a view cache of it would only
+    // copy them again whenever the table resizes.
+    setCacheMode(QGraphicsView::CacheNone);
     setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     setOptimizationFlags(QGraphicsView::DontSavePainterState);
     setFocusPolicy(Qt::NoFocus);
