@@ -571,6 +571,38 @@ TEST(HoldemSeatItem, AChangedLookPaintsLikeANewMarker)
     }
 }
 
+// On a screen of two pixels to the point, a leaning marker paints what it
+// paints on one, only finer: not twice as large and cut off by its picture.
+TEST(HoldemSeatItem, PaintsAtTheScreensPixelRatio)
+{
+    const TexasHoldemHandState hand = TexasHoldemRules::startHand(
+        test::holdemPlayers(3), 0, 10, 20, test::holdemStacks({500, 500, 500}), 4);
+    HoldemSeatLook look;
+    look.seat = hand.seats[1];
+    look.depth = 0.3;
+    look.width = 128;
+    const auto paint = [&look](qreal dpr) {
+        QImage image(QSize(240, 320) * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(40, 40);
+        HoldemSeatItem item;
+        item.apply(look, false);
+        item.paint(&painter, nullptr, nullptr);
+        return image;
+    };
+    const QImage one = paint(1);
+    const QImage two = paint(2).scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Where each is opaque, on average, beyond the finer edges and letters.
+    double apart = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x)
+            apart += std::abs(qAlpha(one.pixel(x, y)) - qAlpha(two.pixel(x, y)));
+    }
+    EXPECT_LT(apart / (one.width() * one.height()), 4.0);
+}
+
 TEST(HoldemActionPanel, ClicksLeaveOnlyLegalActions)
 {
     // The dealer acts first; the viewer sits in the small blind.

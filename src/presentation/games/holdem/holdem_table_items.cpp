@@ -328,8 +328,8 @@ void HoldemSeatItem::bake(qreal dpr)
     QPainter painter(&baked);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(_tiltTransform * QTransform::fromTranslate(-mapped.left(), -mapped.top()) *
-                         QTransform::fromScale(dpr, dpr));
+    // In the pixmap's own units: the painter scales them to its pixels.
+    painter.setTransform(_tiltTransform * QTransform::fromTranslate(-mapped.left(), -mapped.top()));
     painter.drawImage(flat, content);
     painter.end();
     _baked = baked;
