@@ -172,6 +172,9 @@ void BM_SnapshotToRepaintedTable(benchmark::State &state)
     Workload &w = workload();
     bool toggle = false;
     QImage frame(w.view.size(), QImage::Format_ARGB32_Premultiplied);
+    // Painted before, as a shown window's backing store is: the first touch of
+    // its memory is no part of a snapshot's cost.
+    frame.fill(Qt::black);
     std::vector<double> times;
     std::vector<double> cpu;
     for (auto _ : state) {

@@ -5,11 +5,15 @@
 #include "domain/holdem/texas_holdem_rules.h"
 #include "platform/json.h"
 #include "presentation/games/holdem/holdem_action_panel.h"
+#include "presentation/games/holdem/holdem_table_art.h"
 #include "presentation/games/holdem/holdem_table_items.h"
 
 #include "support/game_test_helpers.h"
 
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -487,6 +491,116 @@ TEST(HoldemTableView, TrayAndRoomPillFollowTheLocale)
         view.topBar()->setRoom(HoldemRoomLabel{u"周五夜局"_s, 2, 6});
         EXPECT_EQ(view.topBar()->roomPill()->text(), u"周五夜局 2/6"_s);
     }
+}
+
+// A table that changes size looks like one made at that size: its kept table
+// picture and brand mark follow the height, the width and the compact layout.
+TEST(HoldemTableView, AResizedTableLooksLikeOneMadeAtItsSize)
+{
+    HoldemTableModel model;
+    model.state = TexasHoldemRules::startHand(
+        test::holdemPlayers(6), 0, 10, 20, test::holdemStacks({500, 500, 500, 500, 500, 500}), 4);
+    model.localPlayerId = u"p0"_s;
+    // The surface alone: a cached item moved with the layout lands on whole
+    // pixels, where a new one may not.
+    const auto surface = [](HoldemTable &table) {
+        for (QGraphicsItem *item : table.scene()->items())
+            item->hide();
+        return table.grab().toImage();
+    };
+    HoldemTable resized;
+    resized.resize(1280, 720);
+    resized.apply(model);
+    surface(resized);
+    for (const QSize size :
+         {QSize(1280, 820), QSize(1000, 820), QSize(430, 820), QSize(1280, 720)}) {
+        resized.resize(size);
+        const QImage shown = surface(resized);
+        holdem_art::clearArt();
+        HoldemTable fresh;
+        fresh.resize(size);
+        fresh.apply(model);
+        EXPECT_EQ(shown, surface(fresh)) << size.width() << "x" << size.height();
+    }
+}
+
+// A marker that changes look paints as one made with that look: the pictures
+// it keeps (avatar round, glow, plate, gain badge) follow turn, win, gain,
+// viewer and distance.
+TEST(HoldemSeatItem, AChangedLookPaintsLikeANewMarker)
+{
+    const TexasHoldemHandState hand = TexasHoldemRules::startHand(
+        test::holdemPlayers(3), 0, 10, 20, test::holdemStacks({500, 500, 500}), 4);
+    HoldemSeatLook plain;
+    plain.seat = hand.seats[1];
+    plain.roleLabels = {u"SB"_s};
+    plain.depth = 0.8;
+    plain.width = 128;
+    HoldemSeatLook turn = plain;
+    turn.isCurrentTurn = true;
+    HoldemSeatLook winner = plain;
+    winner.isWinner = true;
+    winner.chipGain = 1200;
+    HoldemSeatLook smallerGain = winner;
+    smallerGain.chipGain = 80;
+    HoldemSeatLook local = plain;
+    local.isLocal = true;
+    HoldemSeatLook far = plain;
+    far.depth = 0.3;
+    const auto paint = [](HoldemSeatItem &item) {
+        QImage image(240, 360, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(40, 40);
+        item.paint(&painter, nullptr, nullptr);
+        return image;
+    };
+    const std::vector<std::pair<HoldemSeatLook, HoldemSeatLook>> changes{
+        {plain, turn},  {turn, plain},  {plain, winner}, {winner, smallerGain},
+        {turn, winner}, {plain, local}, {plain, far},    {far, plain}};
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        HoldemSeatItem item;
+        item.apply(changes[i].first, false);
+        paint(item);
+        item.apply(changes[i].second, false);
+        const QImage changed = paint(item);
+        holdem_art::clearArt();
+        HoldemSeatItem fresh;
+        fresh.apply(changes[i].second, false);
+        EXPECT_EQ(changed, paint(fresh)) << "change " << i;
+    }
+}
+
+// On a screen of two pixels to the point, a leaning marker paints what it
+// paints on one, only finer: not twice as large and cut off by its picture.
+TEST(HoldemSeatItem, PaintsAtTheScreensPixelRatio)
+{
+    const TexasHoldemHandState hand = TexasHoldemRules::startHand(
+        test::holdemPlayers(3), 0, 10, 20, test::holdemStacks({500, 500, 500}), 4);
+    HoldemSeatLook look;
+    look.seat = hand.seats[1];
+    look.depth = 0.3;
+    look.width = 128;
+    const auto paint = [&look](qreal dpr) {
+        QImage image(QSize(240, 320) * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(40, 40);
+        HoldemSeatItem item;
+        item.apply(look, false);
+        item.paint(&painter, nullptr, nullptr);
+        return image;
+    };
+    const QImage one = paint(1);
+    const QImage two = paint(2).scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Where each is opaque, on average, beyond the finer edges and letters.
+    double apart = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x)
+            apart += std::abs(qAlpha(one.pixel(x, y)) - qAlpha(two.pixel(x, y)));
+    }
+    EXPECT_LT(apart / (one.width() * one.height()), 4.0);
 }
 
 TEST(HoldemActionPanel, ClicksLeaveOnlyLegalActions)

@@ -23,6 +23,18 @@ QHash<QString, QPixmap> &artCache()
     return cache;
 }
 
+QHash<QString, QPixmap> &keptPieces()
+{
+    static QHash<QString, QPixmap> pieces;
+    return pieces;
+}
+
+QHash<QString, QPixmap> &scaledPictures()
+{
+    static QHash<QString, QPixmap> kept;
+    return kept;
+}
+
 // Packaged pictures, decoded once; a null image when missing.
 const QImage &picture(const QString &assetPath)
 {
@@ -66,13 +78,12 @@ QPixmap cached(const QString &key, QSizeF size, qreal dpr,
     return pixmap;
 }
 
-// A picture scaled into `rect` (fitted or covering), centred, or aligned to
-// the top when `top` is set.
+// A picture scaled into `rect` (fitted or covering) and centred.
 void drawImageIn(QPainter &painter, const QImage &image, const QRectF &rect,
-                 Qt::AspectRatioMode mode, bool top = false)
+                 Qt::AspectRatioMode mode)
 {
     const QSizeF scaled = QSizeF(image.size()).scaled(rect.size(), mode);
-    const qreal y = top ? rect.top() : rect.center().y() - scaled.height() / 2;
+    const qreal y = rect.center().y() - scaled.height() / 2;
     painter.drawImage(QRectF(QPointF(rect.center().x() - scaled.width() / 2, y), scaled), image);
 }
 
@@ -324,36 +335,64 @@ QPixmap avatar(const QString &playerId, qreal diameter, bool isLocal, qreal dpr)
     });
 }
 
-QPixmap tableSurface(QSize size, bool compact, qreal dpr)
+namespace {
+
+constexpr QRgb tableBase = 0xFF050807;
+
+// Where the brand mark's words go, with room for their antialiased edges.
+QRectF brandMarkBox(const QRectF &area)
 {
-    QPixmap pixmap = blank(QSizeF(size), dpr);
+    const QPointF centre(area.width() / 2, area.height() * 0.475);
+    return QRectF(centre.x() - 200, centre.y() - 30, 400, 64).adjusted(-4, -4, 4, 4);
+}
+
+// A packaged picture scaled to `scaled` and shifted right by `shift` device
+// pixels over the table's base colour, kept for the last few scales: a table
+// that changes only its height keeps the scale its width sets.
+QPixmap scaledPicture(const QString &assetPath, QSizeF scaled, qreal shift, qreal dpr)
+{
+    QHash<QString, QPixmap> &kept = scaledPictures();
+    const QString key =
+        assetPath + u'|' + sizeKey(scaled, dpr) + u'|' + QString::number(shift, 'f', 4);
+    if (const auto found = kept.constFind(key); found != kept.constEnd())
+        return *found;
+    if (kept.size() >= 4)
+        kept.clear();
+    QPixmap pixmap(int(std::ceil(scaled.width() * dpr + shift)),
+                   int(std::ceil(scaled.height() * dpr)));
+    pixmap.setDevicePixelRatio(dpr);
+    // Opaque, so the view copies it rather than blending it on every frame.
+    pixmap.fill(QColor::fromRgba(tableBase));
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF area(QPointF(0, 0), QSizeF(size));
-    painter.fillRect(area, QColor::fromRgba(0xFF050807));
-    QRadialGradient glow(QPointF(area.width() / 2, area.height() * 0.42),
-                         std::max(area.width(), area.height()) * 0.62);
-    glow.setColorAt(0, QColor(40, 120, 96, 110));
-    glow.setColorAt(1, QColor(0, 0, 0, 0));
-    painter.fillRect(area, glow);
-    const QImage &image =
-        picture(compact ? u"assets/images/texas_holdem/table/table_reference_stage_v1.png"_s
-                        : u"assets/images/texas_holdem/table/table_reference_stage_wide_v1.png"_s);
-    if (!image.isNull()) {
-        // Covering, aligned to the top centre.
-        drawImageIn(painter, image, area, Qt::KeepAspectRatioByExpanding, true);
-    } else {
-        const QRectF felt(area.width() * 0.06, area.height() * 0.2, area.width() * 0.88,
-                          area.height() * 0.7);
-        QRadialGradient cloth(felt.center(), felt.width() / 2);
-        cloth.setColorAt(0, QColor::fromRgba(0xFF1F6B50));
-        cloth.setColorAt(1, QColor::fromRgba(0xFF0C3426));
-        painter.setPen(QPen(QColor::fromRgba(0xFF5A3A1E), area.height() * 0.025));
-        painter.setBrush(cloth);
-        painter.drawEllipse(felt);
-    }
-    // The brand mark, faint, slightly above the middle.
+    painter.drawImage(QRectF(QPointF(shift / dpr, 0), scaled), picture(assetPath));
+    painter.end();
+    kept.insert(key, pixmap);
+    return pixmap;
+}
+
+QString tablePictureAsset(bool compact)
+{
+    return compact ? u"assets/images/texas_holdem/table/table_reference_stage_v1.png"_s
+                   : u"assets/images/texas_holdem/table/table_reference_stage_wide_v1.png"_s;
+}
+
+// The packaged table picture covering `area`, aligned to the top centre and
+// placed on whole device pixels.
+TableSurface::Layer coveringPicture(const QImage &image, bool compact, const QRectF &area,
+                                    qreal dpr)
+{
+    const QSizeF scaled = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    const qreal left = (area.center().x() - scaled.width() / 2) * dpr;
+    const qreal whole = std::floor(left);
+    return {scaledPicture(tablePictureAsset(compact), scaled, left - whole, dpr),
+            QPointF(whole / dpr, 0)};
+}
+
+// The brand mark, faint, slightly above the middle, inside brandMarkBox.
+void paintBrandMark(QPainter &painter, const QRectF &area, bool compact)
+{
     painter.setOpacity(0.18);
     painter.setPen(Qt::white);
     QFont brand;
@@ -368,18 +407,70 @@ QPixmap tableSurface(QSize size, bool compact, qreal dpr)
     lan.setWeight(QFont::Bold);
     painter.setFont(lan);
     painter.drawText(QRectF(centre.x() - 200, centre.y() + 12, 400, 22), Qt::AlignCenter, u"LAN"_s);
+    painter.setOpacity(1);
+}
+
+} // namespace
+
+TableSurface tableSurface(QSize size, bool compact, qreal dpr)
+{
+    const QRectF area(QPointF(0, 0), QSizeF(size));
+    const QImage &image = picture(tablePictureAsset(compact));
+    if (!image.isNull() && !image.hasAlphaChannel() && dpr == std::floor(dpr)) {
+        // The opaque picture covers the view and hides the glow: only the
+        // mark, over its own patch of the picture, depends on the height.
+        const TableSurface::Layer cover = coveringPicture(image, compact, area, dpr);
+        const QRect box = brandMarkBox(area).toAlignedRect();
+        QPixmap mark(box.size() * dpr);
+        mark.setDevicePixelRatio(dpr);
+        // Where a narrow view leaves the box wider than the picture.
+        mark.fill(QColor::fromRgba(tableBase));
+        QPainter painter(&mark);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(cover.at - box.topLeft(), cover.picture);
+        painter.translate(-box.topLeft());
+        paintBrandMark(painter, area, compact);
+        painter.end();
+        return {{cover, {mark, box.topLeft()}}};
+    }
+    QPixmap pixmap((QSizeF(size) * dpr).toSize().expandedTo(QSize(1, 1)));
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(QColor::fromRgba(tableBase));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRadialGradient glow(QPointF(area.width() / 2, area.height() * 0.42),
+                         std::max(area.width(), area.height()) * 0.62);
+    glow.setColorAt(0, QColor(40, 120, 96, 110));
+    glow.setColorAt(1, QColor(0, 0, 0, 0));
+    painter.fillRect(area, glow);
+    if (!image.isNull()) {
+        const TableSurface::Layer cover = coveringPicture(image, compact, area, dpr);
+        painter.drawPixmap(cover.at, cover.picture);
+    } else {
+        const QRectF felt(area.width() * 0.06, area.height() * 0.2, area.width() * 0.88,
+                          area.height() * 0.7);
+        QRadialGradient cloth(felt.center(), felt.width() / 2);
+        cloth.setColorAt(0, QColor::fromRgba(0xFF1F6B50));
+        cloth.setColorAt(1, QColor::fromRgba(0xFF0C3426));
+        painter.setPen(QPen(QColor::fromRgba(0xFF5A3A1E), area.height() * 0.025));
+        painter.setBrush(cloth);
+        painter.drawEllipse(felt);
+    }
+    paintBrandMark(painter, area, compact);
     painter.end();
-    return pixmap;
+    return {{{pixmap, QPointF(0, 0)}}};
 }
 
 QPixmap keptPiece(const QString &key, const QRect &area, qreal dpr,
                   const std::function<void(QPainter &)> &paint)
 {
-    static QHash<QString, QPixmap> pieces;
+    QHash<QString, QPixmap> &pieces = keptPieces();
     if (const auto found = pieces.constFind(key); found != pieces.constEnd())
         return *found;
     // Sizes change with the window: keep the pieces of the last few layouts.
-    if (pieces.size() >= 128)
+    if (pieces.size() >= 256)
         pieces.clear();
     QPixmap picture = blank(QSizeF(area.size()), dpr);
     QPainter painter(&picture);
@@ -394,6 +485,8 @@ QPixmap keptPiece(const QString &key, const QRect &area, qreal dpr,
 void clearArt()
 {
     artCache().clear();
+    keptPieces().clear();
+    scaledPictures().clear();
 }
 
 } // namespace vantrel::holdem_art

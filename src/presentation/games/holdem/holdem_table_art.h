@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSizeF>
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -37,8 +38,19 @@ QPixmap chipStack(qint64 denomination, qreal edge, qreal devicePixelRatio);
 QPixmap potCluster(QSizeF size, qreal devicePixelRatio);
 // The player's picture in a circle with a shade fading downwards.
 QPixmap avatar(const QString &playerId, qreal diameter, bool isLocal, qreal devicePixelRatio);
-// Glow, table picture and brand mark for the whole view.
-QPixmap tableSurface(QSize size, bool compact, qreal devicePixelRatio);
+// Glow, table picture and brand mark for the whole view, as pictures to draw
+// in order. The covering picture is shared by every view its width scales
+// alike, so a change of height repaints only the brand mark's patch.
+struct TableSurface
+{
+    struct Layer
+    {
+        QPixmap picture;
+        QPointF at;
+    };
+    std::vector<Layer> layers;
+};
+TableSurface tableSurface(QSize size, bool compact, qreal devicePixelRatio);
 
 // A part of a picture that many looks share (a marker's glow or plate, a
 // button's box), painted once by `paint` over `area`, a rectangle on whole
@@ -47,6 +59,7 @@ QPixmap tableSurface(QSize size, bool compact, qreal devicePixelRatio);
 QPixmap keptPiece(const QString &key, const QRect &area, qreal devicePixelRatio,
                   const std::function<void(QPainter &)> &paint);
 
+// Drops every kept picture, so the next use paints it anew.
 void clearArt();
 
 } // namespace vantrel::holdem_art

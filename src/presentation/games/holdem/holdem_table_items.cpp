@@ -106,6 +106,17 @@ void paintGlow(QPainter &painter, const QRectF &box, qreal radius, const QColor 
 
 } // namespace
 
+std::vector<QSizeF> holdemMarkerCardSizes()
+{
+    return {metricsFor(0, false).card, metricsFor(0.5, false).card, metricsFor(1, false).card};
+}
+
+std::vector<qreal> holdemMarkerAvatarDiameters(bool compact)
+{
+    return {metricsFor(0, compact).avatar, metricsFor(0.5, compact).avatar,
+            metricsFor(1, compact).avatar};
+}
+
 // ---------------------------------------------------------------------------
 
 HoldemPaintedItem::HoldemPaintedItem(QGraphicsItem *parent) : QGraphicsObject(parent)
@@ -317,8 +328,8 @@ void HoldemSeatItem::bake(qreal dpr)
     QPainter painter(&baked);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(_tiltTransform * QTransform::fromTranslate(-mapped.left(), -mapped.top()) *
-                         QTransform::fromScale(dpr, dpr));
+    // In the pixmap's own units: the painter scales them to its pixels.
+    painter.setTransform(_tiltTransform * QTransform::fromTranslate(-mapped.left(), -mapped.top()));
     painter.drawImage(flat, content);
     painter.end();
     _baked = baked;
@@ -396,23 +407,38 @@ void HoldemSeatItem::paintContent(QPainter &p, qreal dpr)
 
     // Avatar with its ring and glows.
     const QRectF avatarBox((w - m.avatar) / 2, 0, m.avatar, m.avatar);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 90));
-    p.drawEllipse(avatarBox.translated(0, 2).adjusted(-2, -2, 2, 2));
-    if (_look.isCurrentTurn) {
-        p.setBrush(QColor(46, 196, 182, 60));
-        p.drawEllipse(avatarBox.adjusted(-6, -6, 6, 6));
-    }
-    if (_look.isWinner) {
-        p.setBrush(QColor(241, 193, 91, 70));
-        p.drawEllipse(avatarBox.adjusted(-5, -5, 5, 5));
-    }
-    p.drawPixmap(avatarBox.topLeft(),
-                 holdem_art::avatar(_look.seat.player.id, m.avatar, _look.isLocal, dpr));
     const qreal ring = _look.isCurrentTurn || _look.isWinner ? 2.4 : 1.6;
-    p.setPen(QPen(accent, ring));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(avatarBox.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+    const QPixmap picture = holdem_art::avatar(_look.seat.player.id, m.avatar, _look.isLocal, dpr);
+    const auto avatarRound = [&](QPainter &painter) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 90));
+        painter.drawEllipse(avatarBox.translated(0, 2).adjusted(-2, -2, 2, 2));
+        if (_look.isCurrentTurn) {
+            painter.setBrush(QColor(46, 196, 182, 60));
+            painter.drawEllipse(avatarBox.adjusted(-6, -6, 6, 6));
+        }
+        if (_look.isWinner) {
+            painter.setBrush(QColor(241, 193, 91, 70));
+            painter.drawEllipse(avatarBox.adjusted(-5, -5, 5, 5));
+        }
+        painter.drawPixmap(avatarBox.topLeft(), picture);
+        painter.setPen(QPen(accent, ring));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(avatarBox.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+    };
+    if (piecesAlign) {
+        const QRect area = avatarBox.adjusted(-6, -6, 6, 6).toAlignedRect();
+        p.drawPixmap(area.topLeft(),
+                     holdem_art::keptPiece(u"avatar|%1|%2|%3|%4|%5|%6"_s.arg(picture.cacheKey())
+                                               .arg(avatarBox.left())
+                                               .arg(_look.isCurrentTurn)
+                                               .arg(_look.isWinner)
+                                               .arg(accent.rgba())
+                                               .arg(dpr),
+                                           area, dpr, avatarRound));
+    } else {
+        avatarRound(p);
+    }
 
     // Name plate with the stack line.
     qreal y = m.avatar + plateGap;
@@ -465,10 +491,24 @@ void HoldemSeatItem::paintContent(QPainter &p, qreal dpr)
         const qreal tw = QFontMetricsF(gainFont).horizontalAdvance(gain);
         const QSizeF pill(tw + (small ? 12 : 18), badgeHeight(small));
         const QRectF box((w - pill.width()) / 2, y + 4, pill.width(), pill.height());
-        paintGlow(p, box, pill.height() / 2, QColor::fromRgba(0xFFF1C15B), 3);
-        p.setPen(QPen(QColor::fromRgba(0xFFF1C15B), 1.2));
-        p.setBrush(QColor::fromRgba(0xFF5A3A08));
-        p.drawRoundedRect(box, pill.height() / 2, pill.height() / 2);
+        const auto badge = [&](QPainter &painter) {
+            paintGlow(painter, box, pill.height() / 2, QColor::fromRgba(0xFFF1C15B), 3);
+            painter.setPen(QPen(QColor::fromRgba(0xFFF1C15B), 1.2));
+            painter.setBrush(QColor::fromRgba(0xFF5A3A08));
+            painter.drawRoundedRect(box, pill.height() / 2, pill.height() / 2);
+        };
+        if (piecesAlign) {
+            const QRect area = box.adjusted(-4, -4, 4, 4).toAlignedRect();
+            p.drawPixmap(area.topLeft(),
+                         holdem_art::keptPiece(u"gain|%1|%2|%3|%4|%5"_s.arg(box.left())
+                                                   .arg(box.top())
+                                                   .arg(box.width())
+                                                   .arg(box.height())
+                                                   .arg(dpr),
+                                               area, dpr, badge));
+        } else {
+            badge(p);
+        }
         p.setFont(gainFont);
         p.setPen(QColor::fromRgba(0xFFFFE7A6));
         p.drawText(box, Qt::AlignCenter, gain);

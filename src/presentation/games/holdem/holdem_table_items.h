@@ -90,6 +90,10 @@ struct HoldemSeatLook
     bool operator==(const HoldemSeatLook &) const = default;
 };
 
+// The sizes of a marker's face-up cards and of its avatar, far to near.
+std::vector<QSizeF> holdemMarkerCardSizes();
+std::vector<qreal> holdemMarkerAvatarDiameters(bool compact);
+
 // A seat marker: avatar, name plate with the stack (or "Fold"), role tags,
 // gain badge, face-up cards at a showdown and a status tag. The seat to act
 // grows a little; far seats lean back in perspective.

@@ -10,15 +10,18 @@
 #include "presentation/kit/icons.h"
 
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -29,6 +32,28 @@ namespace vantrel {
 namespace {
 
 constexpr qreal flightChip = 42;
+
+// Chip stack edges: a seat's bet, and a share of the paid pot on its way.
+qreal betChip(bool compact)
+{
+    return compact ? 28 : 34;
+}
+
+qreal awardChip(bool compact)
+{
+    return compact ? 36 : 44;
+}
+
+QSizeF potBadge(bool compact)
+{
+    return compact ? QSizeF(82, 44) : QSizeF(98, 52);
+}
+
+QSizeF potClusterSize(bool compact)
+{
+    const QSizeF badge = potBadge(compact);
+    return {badge.width(), badge.height() * 0.62};
+}
 
 qreal dprOf(const QPainter &painter)
 {
@@ -66,7 +91,7 @@ void paintChipDisplay(QPainter &painter, qint64 amount, qreal chipSize, int maxS
 // fit the spot it is given and centred in it.
 void paintBetStack(QPainter &painter, qint64 amount, bool compact, QSizeF spot)
 {
-    const qreal chip = compact ? 28 : 34;
+    const qreal chip = betChip(compact);
     const int maxStacks = compact ? 2 : 3;
     const qreal gap = compact ? 4 : 5;
     const QSizeF inset = compact ? QSizeF(5, 3) : QSizeF(6, 4);
@@ -111,7 +136,7 @@ struct PotSegment
 void paintPotBadge(QPainter &painter, qint64 total, const QList<PotSegment> &segments, bool compact,
                    QSizeF place)
 {
-    const QSizeF badge = compact ? QSizeF(82, 44) : QSizeF(98, 52);
+    const QSizeF badge = potBadge(compact);
     const QFont chipFont = pixelFont(compact ? 8 : 9, QFont::Bold);
     const QFontMetricsF cm(chipFont);
     qreal rowW = 0;
@@ -133,9 +158,8 @@ void paintPotBadge(QPainter &painter, qint64 total, const QList<PotSegment> &seg
                       (place.height() - natural.height() * scale) / 2);
     painter.scale(scale, scale);
     const qreal bx = (natural.width() - badge.width()) / 2;
-    painter.drawPixmap(
-        QPointF(bx, 0),
-        holdem_art::potCluster(QSizeF(badge.width(), badge.height() * 0.62), dprOf(painter)));
+    painter.drawPixmap(QPointF(bx, 0),
+                       holdem_art::potCluster(potClusterSize(compact), dprOf(painter)));
     const QRectF pill(bx + 6, badge.height() * 0.5, badge.width() - 12, badge.height() * 0.48);
     painter.setPen(QPen(QColor(255, 255, 255, 50), 1));
     painter.setBrush(QColor(6, 10, 9, 215));
@@ -253,7 +277,8 @@ std::optional<TexasHoldemShowdownResult> showdownOfSnapshotState(const TexasHold
 
 HoldemTable::HoldemTable(QWidget *parent)
     : QGraphicsView(parent), _scene(new QGraphicsScene(this)),
-      _flightRun(new QVariantAnimation(this)), _awardRun(new QVariantAnimation(this))
+      _flightRun(new QVariantAnimation(this)), _awardRun(new QVariantAnimation(this)),
+      _prepareSoon(new QTimer(this))
 {
     // A few dozen items, many moving every frame: a spatial index costs more
     // to keep up than it saves.
@@ -264,7 +289,9 @@ HoldemTable::HoldemTable(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                    QPainter::TextAntialiasing);
-    setCacheMode(QGraphicsView::CacheBackground);
+    // The surface is kept as pictures already: a view cache of it would only
+    // copy them again whenever the table resizes.
+    setCacheMode(QGraphicsView::CacheNone);
     setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     setOptimizationFlags(QGraphicsView::DontSavePainterState);
     setFocusPolicy(Qt::NoFocus);
@@ -277,6 +304,9 @@ HoldemTable::HoldemTable(QWidget *parent)
     _flightRun->setStartValue(0.0);
     _flightRun->setEndValue(1.0);
     connect(_flightRun, &QVariantAnimation::valueChanged, this, [this] { rebuildFlight(); });
+    _prepareSoon->setSingleShot(true);
+    _prepareSoon->setInterval(250);
+    connect(_prepareSoon, &QTimer::timeout, this, &HoldemTable::queueArt);
     _awardRun->setDuration(awardMs);
     _awardRun->setEasingCurve(QEasingCurve::InOutCubic);
     _awardRun->setStartValue(0.0);
@@ -370,8 +400,7 @@ void HoldemTable::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
     _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
-    _surface = QPixmap();
-    resetCachedContent();
+    _surface = {};
     rebuild(true);
 }
 
@@ -379,9 +408,102 @@ void HoldemTable::drawBackground(QPainter *painter, const QRectF &)
 {
     const QSize size = viewport()->size();
     const qreal dpr = devicePixelRatioF();
-    if (_surface.isNull() || _surface.size() != (QSizeF(size) * dpr).toSize())
+    if (_surface.layers.empty() || _surfaceSize != size || _surfaceDpr != dpr) {
         _surface = holdem_art::tableSurface(size, _layout.compact, dpr);
-    painter->drawPixmap(QPointF(0, 0), _surface);
+        _surfaceSize = size;
+        _surfaceDpr = dpr;
+    }
+    for (const holdem_art::TableSurface::Layer &layer : _surface.layers)
+        painter->drawPixmap(layer.at, layer.picture);
+    // Once the table has shown, not before its first paint.
+    if (_artToPrepare) {
+        _artToPrepare = false;
+        prepareArt(dpr);
+    }
+}
+
+QString HoldemTable::artKey(qreal dpr) const
+{
+    QStringList players;
+    if (_model) {
+        for (const TexasHoldemSeatState &seat : _model->state.seats)
+            players.append(seat.player.id);
+    }
+    return u"%1|%2x%3|%4|%5|%6"_s.arg(_layout.compact)
+        .arg(_layout.cardSize.width())
+        .arg(_layout.cardSize.height())
+        .arg(dpr)
+        .arg(players.join(u','), _model ? _model->localPlayerId : QString());
+}
+
+void HoldemTable::prepareArt(qreal dpr)
+{
+    const QString key = artKey(dpr);
+    if (key == _preparedFor)
+        return;
+    _preparedFor = key;
+    _preparing.clear();
+    // Only once the size has settled: a window dragged through many sizes
+    // would otherwise paint a deck for each.
+    _prepareSoon->start();
+}
+
+void HoldemTable::queueArt()
+{
+    const qreal dpr = devicePixelRatioF();
+    const bool compact = _layout.compact;
+    // What the coming frames may draw for the first time: every card at the
+    // board's, the tray's and the markers' sizes, every chip stack, the pot
+    // and the players' avatars.
+    std::vector<std::function<void()>> jobs;
+    std::vector<QSizeF> cardSizes{_layout.cardSize, HoldemTableLayout::localTrayCardSize(compact)};
+    for (const QSizeF size : holdemMarkerCardSizes())
+        cardSizes.push_back(size);
+    for (const QSizeF size : cardSizes) {
+        jobs.push_back([size, dpr] {
+            holdem_art::cardBack(size, dpr);
+            holdem_art::spotlightFrame(size, dpr);
+        });
+        for (const TexasHoldemCard &card : TexasHoldemCard::standardDeck())
+            jobs.push_back([card, size, dpr] { holdem_art::cardFace(card, size, dpr); });
+    }
+    for (const HoldemChipDenomination &chip : holdemChipDenominations()) {
+        for (const qreal edge : {betChip(compact), awardChip(compact), flightChip})
+            jobs.push_back(
+                [value = chip.value, edge, dpr] { holdem_art::chipStack(value, edge, dpr); });
+    }
+    jobs.push_back([compact, dpr] { holdem_art::potCluster(potClusterSize(compact), dpr); });
+    if (_model) {
+        for (const TexasHoldemSeatState &seat : _model->state.seats) {
+            const bool isLocal = seat.player.id == _model->localPlayerId;
+            for (const qreal diameter : holdemMarkerAvatarDiameters(compact))
+                jobs.push_back([id = seat.player.id, diameter, isLocal, dpr] {
+                    holdem_art::avatar(id, diameter, isLocal, dpr);
+                });
+        }
+    }
+    // Taken from the back: the board's and the tray's cards come soonest.
+    std::reverse(jobs.begin(), jobs.end());
+    _preparing = std::move(jobs);
+    if (!_sliceQueued)
+        prepareSomeArt();
+}
+
+void HoldemTable::prepareSomeArt()
+{
+    _sliceQueued = false;
+    // A slice well inside a frame, so a move in progress keeps its pace.
+    QElapsedTimer slice;
+    slice.start();
+    while (!_preparing.empty() && slice.nsecsElapsed() < 1'000'000) {
+        const std::function<void()> job = std::move(_preparing.back());
+        _preparing.pop_back();
+        job();
+    }
+    if (!_preparing.empty()) {
+        _sliceQueued = true;
+        QTimer::singleShot(0, this, &HoldemTable::prepareSomeArt);
+    }
 }
 
 void HoldemTable::finishAnimations()
@@ -423,10 +545,9 @@ void HoldemTable::rebuild(bool sizeChanged)
         return;
     const bool compactBefore = _layout.compact;
     _layout = HoldemTableLayout::forSize(size);
-    if (sizeChanged && compactBefore != _layout.compact) {
-        _surface = QPixmap();
-        resetCachedContent();
-    }
+    _artToPrepare = true;
+    if (sizeChanged && compactBefore != _layout.compact)
+        _surface = {};
     _dealerHost->setPos(_layout.dealerRect.topLeft());
     static_cast<HoldemPaintedItem *>(_dealerHost)->setBox(_layout.dealerRect.size());
     rebuildSeats();
@@ -604,7 +725,7 @@ void HoldemTable::rebuildBets()
                             ? _awardRun->currentValue().toReal()
                             : 1.0;
         const qreal fade = t < 0.88 ? 1.0 : (1 - t) / 0.12;
-        const qreal chip = _layout.compact ? 36 : 44;
+        const qreal chip = awardChip(_layout.compact);
         const qreal lift = 56 * std::sin(std::numbers::pi * t) * (_layout.compact ? 0.82 : 1);
         const QPointF start = _layout.potCenter();
         // The paid pot leaves the middle in one stack per seat it goes to: the

@@ -12,6 +12,7 @@
 #include "domain/holdem/texas_holdem_settlement.h"
 #include "domain/holdem/texas_holdem_table_snapshot.h"
 #include "presentation/games/holdem/holdem_raise_rules.h"
+#include "presentation/games/holdem/holdem_table_art.h"
 #include "presentation/games/holdem/holdem_table_layout.h"
 #include "presentation/games/holdem/holdem_table_model.h"
 
@@ -25,6 +26,7 @@
 class QGraphicsObject;
 class QGraphicsScene;
 class QLabel;
+class QTimer;
 class QVariantAnimation;
 
 namespace vantrel {
@@ -88,6 +90,12 @@ private:
     void rebuildFlight();
     void rebuildLocalTray();
     void registerPart(QGraphicsObject *item, const QString &key);
+    // Paints, a little at a time while the table is idle, the pictures its
+    // next frames may need for the first time at this layout.
+    void prepareArt(qreal devicePixelRatio);
+    QString artKey(qreal devicePixelRatio) const;
+    void queueArt();
+    void prepareSomeArt();
     void registerSeatParts(HoldemSeatItem *item, const HoldemSeatLook &look);
     void dropParts(const QString &prefix);
 
@@ -107,9 +115,16 @@ private:
     QGraphicsObject *_flight = nullptr;
     QVariantAnimation *_flightRun;
     QVariantAnimation *_awardRun;
+    QTimer *_prepareSoon;
     std::optional<qint64> _flightId;
     QString _awardId;
-    QPixmap _surface;
+    holdem_art::TableSurface _surface;
+    bool _artToPrepare = false;
+    QString _preparedFor;
+    std::vector<std::function<void()>> _preparing;
+    bool _sliceQueued = false;
+    QSize _surfaceSize;
+    qreal _surfaceDpr = 0;
 };
 
 // The last three feed entries, oldest first, one English line each.
