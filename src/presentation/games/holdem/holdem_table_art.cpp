@@ -67,6 +67,10 @@ QPixmap cached(const QString &key, QSizeF size, qreal dpr,
     auto &cache = artCache();
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
+    // Each settled table size adds a deck at its card size: keep a few
+    // layouts' worth (a deck is some 5 MB), not every size a window went through.
+    if (cache.size() >= 1200)
+        cache.clear();
     QPixmap pixmap = blank(size, dpr);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
