@@ -55,15 +55,27 @@ void drawOn(SketchBoard &board, int strokes)
     }
 }
 
+// A shown canvas over a board of `strokes` finished strokes, and its frame.
+struct Pad
+{
+    explicit Pad(int strokes)
+    {
+        drawOn(board, strokes);
+        canvas.resize(kCanvas);
+        canvas.show();
+    }
+
+    SketchBoard board;
+    SketchCanvas canvas{board};
+    QImage frame{kCanvas, QImage::Format_ARGB32_Premultiplied};
+};
+
 // Input to painted frame: a mouse move handed to the canvas, then the frame.
 void BM_PenLatency(benchmark::State &state)
 {
-    SketchBoard board;
-    drawOn(board, int(state.range(0)));
-    SketchCanvas canvas(board);
-    canvas.resize(kCanvas);
-    canvas.show();
-    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    Pad pad(int(state.range(0)));
+    SketchCanvas &canvas = pad.canvas;
+    QImage &frame = pad.frame;
     send(canvas, QEvent::MouseButtonPress, {10, 10});
     send(canvas, QEvent::MouseMove, {60, 60});
     qint64 worst = 0;
@@ -86,12 +98,10 @@ BENCHMARK(BM_PenLatency)->Arg(0)->Arg(60)->Unit(benchmark::kMicrosecond);
 // painted, when the finished stroke joins the sheet.
 void BM_FrameAfterPenUp(benchmark::State &state)
 {
-    SketchBoard board;
-    drawOn(board, int(state.range(0)));
-    SketchCanvas canvas(board);
-    canvas.resize(kCanvas);
-    canvas.show();
-    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    Pad pad(int(state.range(0)));
+    SketchBoard &board = pad.board;
+    SketchCanvas &canvas = pad.canvas;
+    QImage &frame = pad.frame;
     canvas.render(&frame);
     qint64 worst = 0;
     QElapsedTimer clock;
