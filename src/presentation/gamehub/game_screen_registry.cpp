@@ -1,6 +1,9 @@
 #include "presentation/gamehub/game_screen_registry.h"
 
+#include "platform/async.h"
+
 #include <QHash>
+#include <QPointer>
 
 namespace vantrel {
 
@@ -22,6 +25,24 @@ void registerGameScreen(const QString &gameId, GameScreenFactory factory)
 GameScreenFactory gameScreenFactory(const QString &gameId)
 {
     return factories().value(gameId);
+}
+
+void closeHostedRoomOnceAgreed(QWidget *screen, HostedRoomScreen &hosted,
+                               std::function<void()> close)
+{
+    if (!hosted.hostsOtherDevices() || !screen->isVisible()) {
+        if (close)
+            close();
+        return;
+    }
+    auto ask = [](QPointer<QWidget> guard, HostedRoomScreen *hosted,
+                  std::function<void()> close) -> QCoro::Task<void> {
+        auto asking = hosted->confirmClosingRoom();
+        const bool confirmed = co_await asking;
+        if (confirmed && guard && close)
+            close();
+    };
+    spawn(ask(screen, &hosted, std::move(close)), QStringLiteral("close hosted room"));
 }
 
 } // namespace vantrel

@@ -79,6 +79,12 @@ public:
     virtual QCoro::Task<bool> confirmClosingRoom() = 0;
 };
 
+// Runs `close`, which closes the room `screen` hosts, at once when no other
+// device sits in it or the screen is hidden; otherwise once its host agreed,
+// and only while the screen still stands.
+void closeHostedRoomOnceAgreed(QWidget *screen, HostedRoomScreen &hosted,
+                               std::function<void()> close);
+
 using GameScreenFactory = std::function<QWidget *(const GameScreenContext &, QWidget *parent)>;
 
 // Game ids are the catalog's ("color_clash", "werewolf", ...). Registering an

@@ -347,17 +347,7 @@ QCoro::Task<bool> DrawingTelephoneGameScreen::confirmClosingRoom()
 void DrawingTelephoneGameScreen::closeScreen()
 {
     // Closing a hosted room sends everyone in it away: ask first.
-    if (!hostsOtherDevices() || !isVisible()) {
-        closeNow();
-        return;
-    }
-    auto ask = [](QPointer<DrawingTelephoneGameScreen> self) -> QCoro::Task<void> {
-        auto asking = self->confirmClosingRoom();
-        const bool confirmed = co_await asking;
-        if (confirmed && self)
-            self->closeNow();
-    };
-    spawn(ask(this), u"drawing telephone close room"_s);
+    closeHostedRoomOnceAgreed(this, *this, [this] { closeNow(); });
 }
 
 void DrawingTelephoneGameScreen::closeNow()

@@ -338,23 +338,6 @@ QCoro::Task<bool> WerewolfGameScreen::confirmClosingRoom()
                            {s.closeRoomTitle(), s.closeRoomBody(), s.keepPlaying(), s.closeRoom()});
 }
 
-void WerewolfGameScreen::afterCloseConfirmation(std::function<void()> proceed)
-{
-    if (!hostsOtherDevices() || !isVisible()) {
-        if (proceed)
-            proceed();
-        return;
-    }
-    auto ask = [](QPointer<WerewolfGameScreen> self,
-                  std::function<void()> proceed) -> QCoro::Task<void> {
-        auto asking = self->confirmClosingRoom();
-        const bool confirmed = co_await asking;
-        if (confirmed && self && proceed)
-            proceed();
-    };
-    spawn(ask(this, std::move(proceed)), u"werewolf close room"_s);
-}
-
 QWidget *WerewolfGameScreen::buildTopBar(const QString &title)
 {
     const auto s = _state->strings();
@@ -364,8 +347,9 @@ QWidget *WerewolfGameScreen::buildTopBar(const QString &title)
         Theme::surface().name(), Theme::border().name()));
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(Theme::spaceS, Theme::spaceXs, Theme::spaceS, Theme::spaceXs);
-    QToolButton *exit = iconButton(IconKind::close, s.close(),
-                                   [this] { afterCloseConfirmation(_callbacks.onExit); });
+    QToolButton *exit = iconButton(IconKind::close, s.close(), [this] {
+        closeHostedRoomOnceAgreed(this, *this, _callbacks.onExit);
+    });
     exit->setObjectName(u"werewolf-exit-button"_s);
     layout->addWidget(exit);
     auto *heading = new ElidedLabel;
@@ -384,7 +368,7 @@ QWidget *WerewolfGameScreen::buildTopBar(const QString &title)
     layout->addWidget(copy);
     if (_state->session() && !_state->clientBinding()) {
         QToolButton *again = iconButton(IconKind::replay, s.newGame(), [this] {
-            afterCloseConfirmation([this] { _state->resetToSetup(); });
+            closeHostedRoomOnceAgreed(this, *this, [this] { _state->resetToSetup(); });
         });
         again->setObjectName(u"werewolf-new-game-button"_s);
         layout->addWidget(again);

@@ -49,9 +49,6 @@ public:
 
 private:
     void scheduleRebuild();
-    // Runs `proceed` (which closes the hosted room) once the host confirmed
-    // it, when other devices sit in the room; at once otherwise.
-    void afterCloseConfirmation(std::function<void()> proceed);
     QWidget *buildTopBar(const QString &title);
     QWidget *buildSetup();
     QWidget *buildNearbyRoomsPanel();
