@@ -184,7 +184,7 @@ void HoldemActionButton::paintEvent(QPaintEvent *)
     // antialiased outline would be split across the thread pool at every paint.
     const qreal dpr = devicePixelRatioF();
     const bool resting = _opacity == 1.0 || _opacity == disabledOpacity;
-    if (resting && dpr == std::floor(dpr)) {
+    if (resting) {
         const QString key = u"action-box|%1|%2|%3|%4|%5|%6"_s.arg(int(_style))
                                 .arg(int(_enabled))
                                 .arg(_opacity)
@@ -193,10 +193,10 @@ void HoldemActionButton::paintEvent(QPaintEvent *)
                                 .arg(dpr);
         painter.save();
         painter.setOpacity(1);
-        painter.drawPixmap(0, 0, holdem_art::keptPiece(key, rect(), dpr, [&](QPainter &p) {
-                               p.setOpacity(_opacity);
-                               paintBox(p);
-                           }));
+        holdem_art::drawKeptPiece(painter, key, rect(), dpr, [&](QPainter &p) {
+            p.setOpacity(_opacity);
+            paintBox(p);
+        });
         painter.restore();
     } else {
         paintBox(painter);

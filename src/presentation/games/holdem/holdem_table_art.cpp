@@ -467,23 +467,31 @@ TableSurface tableSurface(QSize size, bool compact, qreal dpr)
     return {{{pixmap, QPointF(0, 0)}}};
 }
 
-QPixmap keptPiece(const QString &key, const QRect &area, qreal dpr,
-                  const std::function<void(QPainter &)> &paint)
+void drawKeptPiece(QPainter &painter, const QString &key, const QRectF &area, qreal dpr,
+                   const std::function<void(QPainter &)> &paint)
 {
+    // A kept piece lands where it was painted only when whole logical
+    // pixels are whole device pixels.
+    if (dpr != std::floor(dpr)) {
+        paint(painter);
+        return;
+    }
+    const QRect aligned = area.toAlignedRect();
     QHash<QString, QPixmap> &pieces = keptPieces();
-    if (const auto found = pieces.constFind(key); found != pieces.constEnd())
-        return *found;
-    // Sizes change with the window: keep the pieces of the last few layouts.
-    if (pieces.size() >= 256)
-        pieces.clear();
-    QPixmap picture = blank(QSizeF(area.size()), dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(-area.topLeft());
-    paint(painter);
-    painter.end();
-    pieces.insert(key, picture);
-    return picture;
+    auto found = pieces.constFind(key);
+    if (found == pieces.constEnd()) {
+        // Sizes change with the window: keep the pieces of the last few layouts.
+        if (pieces.size() >= 256)
+            pieces.clear();
+        QPixmap picture = blank(QSizeF(aligned.size()), dpr);
+        QPainter piece(&picture);
+        piece.setRenderHint(QPainter::Antialiasing);
+        piece.translate(-aligned.topLeft());
+        paint(piece);
+        piece.end();
+        found = pieces.insert(key, picture);
+    }
+    painter.drawPixmap(aligned.topLeft(), *found);
 }
 
 void clearArt()

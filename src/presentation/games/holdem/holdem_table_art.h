@@ -53,11 +53,12 @@ struct TableSurface
 TableSurface tableSurface(QSize size, bool compact, qreal devicePixelRatio);
 
 // A part of a picture that many looks share (a marker's glow or plate, a
-// button's box), painted once by `paint` over `area`, a rectangle on whole
-// pixels, and kept under `key`. Blitted, it stays on the painting thread;
-// painted as antialiased outlines, each is split across Qt's thread pool.
-QPixmap keptPiece(const QString &key, const QRect &area, qreal devicePixelRatio,
-                  const std::function<void(QPainter &)> &paint);
+// button's box), painted once by `paint` over `area` (widened to whole
+// pixels), kept under `key` and drawn with `painter`; painted directly at a
+// fractional pixel ratio. Blitted, it stays on the painting thread; painted
+// as antialiased outlines, each is split across Qt's thread pool.
+void drawKeptPiece(QPainter &painter, const QString &key, const QRectF &area,
+                   qreal devicePixelRatio, const std::function<void(QPainter &)> &paint);
 
 // Drops every kept picture, so the next use paints it anew.
 void clearArt();

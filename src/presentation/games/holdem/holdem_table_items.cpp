@@ -388,21 +388,12 @@ void HoldemSeatItem::paintContent(QPainter &p, qreal dpr)
     const QColor accent = accentFor(_look);
     const bool far = sizeClassOf(_look.depth) == SizeClass::far;
 
-    // Pieces are kept only where whole logical pixels are whole device pixels.
-    const bool piecesAlign = dpr == std::floor(dpr);
     if (_look.isCurrentTurn) {
         const QRectF box(0, 0, w, _height);
-        const auto glow = [&](QPainter &painter) {
-            paintGlow(painter, box, 14, QColor::fromRgba(0xFFF1C15B), 8);
-        };
-        if (piecesAlign) {
-            const QRect area = box.adjusted(-10, -10, 10, 10).toAlignedRect();
-            p.drawPixmap(area.topLeft(),
-                         holdem_art::keptPiece(u"glow|%1|%2|%3"_s.arg(w).arg(_height).arg(dpr),
-                                               area, dpr, glow));
-        } else {
-            glow(p);
-        }
+        holdem_art::drawKeptPiece(p, u"glow|%1|%2|%3"_s.arg(w).arg(_height).arg(dpr),
+                                  box.adjusted(-10, -10, 10, 10), dpr, [&](QPainter &painter) {
+                                      paintGlow(painter, box, 14, QColor::fromRgba(0xFFF1C15B), 8);
+                                  });
     }
 
     // Avatar with its ring and glows.
@@ -426,19 +417,14 @@ void HoldemSeatItem::paintContent(QPainter &p, qreal dpr)
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(avatarBox.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
     };
-    if (piecesAlign) {
-        const QRect area = avatarBox.adjusted(-6, -6, 6, 6).toAlignedRect();
-        p.drawPixmap(area.topLeft(),
-                     holdem_art::keptPiece(u"avatar|%1|%2|%3|%4|%5|%6"_s.arg(picture.cacheKey())
-                                               .arg(avatarBox.left())
-                                               .arg(_look.isCurrentTurn)
-                                               .arg(_look.isWinner)
-                                               .arg(accent.rgba())
-                                               .arg(dpr),
-                                           area, dpr, avatarRound));
-    } else {
-        avatarRound(p);
-    }
+    holdem_art::drawKeptPiece(p,
+                              u"avatar|%1|%2|%3|%4|%5|%6"_s.arg(picture.cacheKey())
+                                  .arg(avatarBox.left())
+                                  .arg(_look.isCurrentTurn)
+                                  .arg(_look.isWinner)
+                                  .arg(accent.rgba())
+                                  .arg(dpr),
+                              avatarBox.adjusted(-6, -6, 6, 6), dpr, avatarRound);
 
     // Name plate with the stack line.
     qreal y = m.avatar + plateGap;
@@ -456,19 +442,14 @@ void HoldemSeatItem::paintContent(QPainter &p, qreal dpr)
         painter.setBrush(QColor(10, 14, 13, 225));
         painter.drawRoundedRect(plate, 10, 10);
     };
-    if (piecesAlign) {
-        const QRect area = plate.adjusted(-4, -2, 4, 6).toAlignedRect();
-        p.drawPixmap(area.topLeft(),
-                     holdem_art::keptPiece(u"plate|%1|%2|%3|%4|%5|%6"_s.arg(plate.width())
-                                               .arg(plate.height())
-                                               .arg(plate.top())
-                                               .arg(shadowAlpha)
-                                               .arg(border.rgba())
-                                               .arg(dpr),
-                                           area, dpr, plateBox));
-    } else {
-        plateBox(p);
-    }
+    holdem_art::drawKeptPiece(p,
+                              u"plate|%1|%2|%3|%4|%5|%6"_s.arg(plate.width())
+                                  .arg(plate.height())
+                                  .arg(plate.top())
+                                  .arg(shadowAlpha)
+                                  .arg(border.rgba())
+                                  .arg(dpr),
+                              plate.adjusted(-4, -2, 4, 6), dpr, plateBox);
     const QFont nameFont = font(m.nameFont, QFont::DemiBold);
     p.setFont(nameFont);
     p.setPen(QColor(255, 255, 255, 230));
@@ -497,18 +478,13 @@ void HoldemSeatItem::paintContent(QPainter &p, qreal dpr)
             painter.setBrush(QColor::fromRgba(0xFF5A3A08));
             painter.drawRoundedRect(box, pill.height() / 2, pill.height() / 2);
         };
-        if (piecesAlign) {
-            const QRect area = box.adjusted(-4, -4, 4, 4).toAlignedRect();
-            p.drawPixmap(area.topLeft(),
-                         holdem_art::keptPiece(u"gain|%1|%2|%3|%4|%5"_s.arg(box.left())
-                                                   .arg(box.top())
-                                                   .arg(box.width())
-                                                   .arg(box.height())
-                                                   .arg(dpr),
-                                               area, dpr, badge));
-        } else {
-            badge(p);
-        }
+        holdem_art::drawKeptPiece(p,
+                                  u"gain|%1|%2|%3|%4|%5"_s.arg(box.left())
+                                      .arg(box.top())
+                                      .arg(box.width())
+                                      .arg(box.height())
+                                      .arg(dpr),
+                                  box.adjusted(-4, -4, 4, 4), dpr, badge);
         p.setFont(gainFont);
         p.setPen(QColor::fromRgba(0xFFFFE7A6));
         p.drawText(box, Qt::AlignCenter, gain);
