@@ -60,6 +60,7 @@ TEST(HoldemRaiseRules, ChoicesFollowTheEngineForShortAndDeepStacks)
     // An all-in below a full raise does not reopen the betting for the opener.
     const auto reopened =
         act(act(act(threeHanded({80, 1000, 1000}), Type::raise, 60), Type::allIn), Type::call);
+    const auto bigRaise = act(threeHanded({100, 1000, 1000}), Type::raise, 500);
     const Case cases[] = {
         {"deep first to act", threeHanded({1000, 1000, 1000}), 2, true, 20, 1000, true, true,
          HoldemRaiseBounds{40, 1000}},
@@ -77,6 +78,8 @@ TEST(HoldemRaiseRules, ChoicesFollowTheEngineForShortAndDeepStacks)
         {"stack exactly reaches the minimum raise", exactBlind, 0, true, 50, 100, true, true,
          HoldemRaiseBounds{100, 100}},
         {"incomplete all-in", reopened, 2, true, 20, 1000, true, false, std::nullopt},
+        // 490 to call with 90 behind: the call puts in the 90.
+        {"call above the stack", bigRaise, 0, true, 90, 100, true, false, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

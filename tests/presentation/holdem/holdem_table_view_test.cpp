@@ -222,6 +222,60 @@ TEST(HoldemTableView, AwardCarriesOnlyTheChipsTheEngineAwards)
     EXPECT_EQ(winner->pos(), holdemReferenceSeatSlot(0, QSizeF(1280, 720)).rect().topLeft());
 }
 
+// Chips in motion paint only inside their bounds: whatever they paint past
+// them stays on the felt as a trail once they have moved on.
+TEST(HoldemTableView, MovingChipsPaintInsideTheirBounds)
+{
+    // 630 takes three stacks (500, 100, 25) beside each other.
+    TexasHoldemHandState hand = TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 10, 20,
+                                                            test::holdemStacks({315, 1000}), 9);
+    hand = TexasHoldemRules::applyAction(hand, {Type::allIn, std::nullopt});
+    hand = TexasHoldemRules::applyAction(hand, {Type::call, std::nullopt});
+    ASSERT_EQ(hand.street, TexasHoldemStreet::showdown);
+
+    HoldemTable table;
+    table.resize(1280, 720);
+    table.show();
+    HoldemTableModel model;
+    model.state = hand;
+    model.localPlayerId = u"p1"_s;
+    model.chipFlight = HoldemChipFlight{1, 0, 625};
+    table.apply(model);
+    table.finishAnimations();
+    QStringList moving{u"texas-holdem-chip-flight"_s};
+    for (const QString &player : {u"p0"_s, u"p1"_s}) {
+        if (table.part(u"texas-holdem-settlement-chip-"_s + player))
+            moving.append(u"texas-holdem-settlement-chip-"_s + player);
+    }
+    ASSERT_EQ(moving.size(), 2) << "one flight and the paid pot";
+    for (const QString &key : moving) {
+        SCOPED_TRACE(key.toStdString());
+        QGraphicsItem *item = table.part(key);
+        ASSERT_TRUE(item);
+        const QRectF bounds = item->boundingRect();
+        constexpr int margin = 100;
+        QImage canvas((bounds.size() + QSizeF(2 * margin, 2 * margin)).toSize(),
+                      QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.translate(-bounds.topLeft() + QPointF(margin, margin));
+            item->paint(&painter, nullptr, nullptr);
+        }
+        const QRect inside = bounds.translated(-bounds.topLeft() + QPointF(margin, margin))
+                                 .toAlignedRect()
+                                 .adjusted(-1, -1, 1, 1);
+        int outside = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                if (qAlpha(canvas.pixel(x, y)) > 0 && !inside.contains(x, y))
+                    ++outside;
+            }
+        }
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 // Bets stand at the seats only for the round they were made in: once the
 // round ends they are in the pot, and the next round's bets stand alone.
 TEST(HoldemTableView, BetsOfAFinishedRoundAreInThePot)

@@ -197,6 +197,45 @@ TEST(TexasHoldemHostTableStateTest, AnEliminatedLocalPlayerCannotStartANextHand)
     EXPECT_EQ(chipsAtTable(shown), 80);
 }
 
+// A local player out of chips watches the others play on: the hand dealt
+// next is the one shown, not the finished one with its board and winner.
+TEST(TexasHoldemHostTableStateTest, AHandDealtWhileTheLocalPlayerWatchesIsTheOneShown)
+{
+    Table t(3);
+    // A short local stack: the robots' calls leave them chips to play on.
+    auto stacks = t.controller->stacksByPlayerId();
+    std::vector<TexasHoldemParticipant> participants = t.controller->participants();
+    stacks.insert(u"player-1"_s, 60);
+    t.state.reset();
+    t.controller = std::make_unique<TexasHoldemSessionController>(participants, stacks, 10, 20, 2);
+    TexasHoldemHostTableState::Inputs inputs;
+    inputs.canAutoActForPlayer = [](const QString &id) { return id != u"player-1"_s; };
+    inputs.seedSource = [&t] { return t.seed++; };
+    t.state = std::make_unique<TexasHoldemHostTableState>(*t.controller, inputs);
+    // The local player goes all in every hand, the robots call, until it
+    // has no chips left.
+    for (int hands = 0; hands < 40 && !t.state->isLocalPlayerEliminated(); ++hands) {
+        for (int i = 0; i < 10 && t.state->isLocalTurn(); ++i)
+            t.state->applyLocal(Type::allIn);
+        if (!t.state->isLocalPlayerEliminated())
+            t.state->resetHand();
+    }
+    ASSERT_TRUE(t.state->isLocalPlayerEliminated());
+    ASSERT_FALSE(t.controller->tableComplete());
+    TexasHoldemPhonePlayerScreen screen(*t.state, {});
+    screen.resize(1280, 820);
+    screen.show();
+
+    const qint64 handBefore = t.controller->handNumber();
+    t.state->resetHand();
+    ASSERT_EQ(t.controller->handNumber(), handBefore + 1);
+    EXPECT_EQ(t.state->hand(), *t.controller->currentHand());
+    EXPECT_EQ(t.state->localSeatIndex(), -1);
+    const std::optional<HoldemTableModel> &shown = screen.tableView()->table()->model();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->state, *t.controller->currentHand());
+}
+
 // The host's seat drawn by the table view: a raise chosen on the slider
 // reaches the engine at that target, its chips fly on the table, and the
 // finished hand's next-hand button deals the next one.

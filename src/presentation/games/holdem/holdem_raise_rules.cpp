@@ -16,6 +16,13 @@ qint64 clampTo(qint64 x, qint64 low, qint64 high)
 
 } // namespace
 
+qint64 holdemCallAmount(const TexasHoldemHandState &state, int seatIndex)
+{
+    if (seatIndex < 0 || seatIndex >= int(state.seats.size()))
+        return 0;
+    return std::min(state.callAmountFor(seatIndex), state.seats[std::size_t(seatIndex)].stack);
+}
+
 HoldemActionChoices holdemActionChoices(const TexasHoldemHandState &state, int seatIndex,
                                         bool mayAct)
 {
@@ -23,7 +30,7 @@ HoldemActionChoices holdemActionChoices(const TexasHoldemHandState &state, int s
     if (seatIndex < 0 || seatIndex >= int(state.seats.size()))
         return choices;
     const TexasHoldemSeatState &seat = state.seats[std::size_t(seatIndex)];
-    choices.toCall = state.callAmountFor(seatIndex);
+    choices.toCall = holdemCallAmount(state, seatIndex);
     choices.allInTotal = seat.currentBet + seat.stack;
     if (!mayAct)
         return choices;

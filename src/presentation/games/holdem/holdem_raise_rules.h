@@ -31,6 +31,10 @@ struct HoldemActionChoices
     std::optional<HoldemRaiseBounds> raiseBounds;
 };
 
+// What calling costs the seat: the amount to call, but never more than the
+// stack (a short stack calls all it has).
+qint64 holdemCallAmount(const TexasHoldemHandState &state, int seatIndex);
+
 // `mayAct` is true when the seat is the one to act.
 HoldemActionChoices holdemActionChoices(const TexasHoldemHandState &state, int seatIndex,
                                         bool mayAct);

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "presentation/games/holdem/holdem_action_panel.h"
 #include "presentation/games/holdem/holdem_chips.h"
+#include "presentation/games/holdem/holdem_raise_rules.h"
 #include "presentation/games/holdem/holdem_table_art.h"
 #include "presentation/games/holdem/holdem_table_items.h"
 #include "presentation/games/holdem/texas_holdem_strings.h"
@@ -85,6 +86,15 @@ void paintChipDisplay(QPainter &painter, qint64 amount, qreal chipSize, int maxS
     for (int k = 0; k < int(stacks.size()); ++k)
         painter.drawPixmap(holdemChipStackOffset(k, chipSize),
                            holdem_art::chipStack(stacks[std::size_t(k)].value, chipSize, dpr));
+}
+
+// The box a moving display of the amount covers, its first chip at the top
+// left: the stacks beside it reach past the chip itself.
+QSizeF chipDisplaySize(qint64 amount, qreal chipSize, int maxStacks)
+{
+    const int count = int(holdemChipStacksForAmount(amount, maxStacks).size());
+    const qreal lowered = count > 1 ? holdemChipStackOffset(1, chipSize).y() : 0.0;
+    return {holdemChipStackDisplayWidth(count, chipSize), chipSize + lowered};
 }
 
 // One seat's bet: chips and the amount in a small dark box, scaled down to
@@ -739,7 +749,7 @@ void HoldemTable::rebuildBets()
                 holdemDisplaySeatSlotForIndex(i, _layout, n, _displayed).center();
             const QPointF at = start + (target - start) * t - QPointF(0, lift);
             HoldemPaintedItem *item = take();
-            item->setBox(QSizeF(chip, chip));
+            item->setBox(chipDisplaySize(amount, chip, 3));
             item->setTransformOriginPoint(chip / 2, chip / 2);
             item->setPos(at - QPointF(chip / 2, chip / 2));
             item->setRotation(t * (0.8 + 0.05 * i) * 180 / std::numbers::pi);
@@ -747,9 +757,10 @@ void HoldemTable::rebuildBets()
             item->setZValue(7);
             item->setCacheMode(QGraphicsItem::NoCache);
             item->setText(QString::number(amount));
-            item->setPainter(item->text(), [amount](QPainter &painter, QSizeF box) {
-                paintChipDisplay(painter, amount, box.width(), 3, true);
-            });
+            item->setPainter(item->text() + u' ' + QString::number(chip),
+                             [amount, chip](QPainter &painter, QSizeF) {
+                                 paintChipDisplay(painter, amount, chip, 3, true);
+                             });
             _awardChips.append(item);
             registerPart(item, u"texas-holdem-settlement-chip-"_s + seat.player.id);
         }
@@ -810,16 +821,16 @@ void HoldemTable::rebuildFlight()
     const QPointF end = _layout.potCenter();
     const QPointF at =
         start + (end - start) * t - QPointF(0, flightChip * (1 - std::abs(2 * t - 1)));
-    item->setBox(QSizeF(flightChip, flightChip));
+    const qint64 amount = flight->amount;
+    item->setBox(chipDisplaySize(amount, flightChip, 3));
     item->setTransformOriginPoint(flightChip / 2, flightChip / 2);
     item->setPos(at - QPointF(flightChip / 2, flightChip / 2));
     item->setScale(1 - 0.14 * t);
     item->setRotation(0.42 * t * 180 / std::numbers::pi);
     item->setOpacity(1 - 0.12 * t);
-    const qint64 amount = flight->amount;
     item->setText(QString::number(amount));
-    item->setPainter(item->text(), [amount](QPainter &painter, QSizeF box) {
-        paintChipDisplay(painter, amount, box.width(), 3, true);
+    item->setPainter(item->text(), [amount](QPainter &painter, QSizeF) {
+        paintChipDisplay(painter, amount, flightChip, 3, true);
     });
     item->show();
     registerPart(item, u"texas-holdem-chip-flight-%1"_s.arg(flight->id));
@@ -839,7 +850,7 @@ void HoldemTable::rebuildLocalTray()
     const int viewer = state.seatOf(_model->localPlayerId);
     const TexasHoldemSeatState seat =
         viewer >= 0 ? state.seats[std::size_t(viewer)] : TexasHoldemSeatState();
-    const qint64 callAmount = viewer >= 0 ? state.callAmountFor(viewer) : 0;
+    const qint64 callAmount = holdemCallAmount(state, viewer);
     const qint64 currentBet = state.currentBet;
     const MetricsTrayTexts texts = metricsTrayTexts(TexasHoldemStrings::of(this));
     const bool compact = _layout.compact;

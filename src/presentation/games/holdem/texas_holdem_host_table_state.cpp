@@ -199,9 +199,9 @@ bool TexasHoldemHostTableState::startNewHand()
 {
     const std::optional<qint64> seed = _inputs.seedSource ? _inputs.seedSource() : std::nullopt;
     const TexasHoldemHandState before = _state;
+    // The hand dealt is the one shown, also to a local player out of chips
+    // who watches the others play it.
     const TexasHoldemHandState hand = _controller.startHand(seed);
-    if (hand.seatOf(_inputs.localPlayerId) < 0 && !_state.seats.empty())
-        return false;
     const bool started = hand != before || !_controller.tableComplete();
     if (started) {
         _state = hand;
