@@ -284,7 +284,9 @@ void VantrelHome::openGame(LanGame game, OpenOptions options)
     if (s.open && _windows[std::size_t(game)] &&
         ((options.joinRoom && options.joinRoom != s.joinRoom) ||
          (options.hostRoom && options.hostRoom != s.hostRoom))) {
-        if ((game == LanGame::texasHoldem || isGuandanTableRunning()) && !options.confirmed) {
+        if (((game == LanGame::texasHoldem && exitConfirmationFor(game)) ||
+             isGuandanTableRunning()) &&
+            !options.confirmed) {
             spawn(confirmAndReopen(game, options), u"reopen game"_s);
             return;
         }
@@ -364,7 +366,8 @@ void VantrelHome::resumeGame(LanGame game)
 
 void VantrelHome::requestExitGame(LanGame game)
 {
-    if (game == LanGame::texasHoldem || (game == LanGame::guandan && isGuandanTableRunning()))
+    if ((game == LanGame::texasHoldem && exitConfirmationFor(game)) ||
+        (game == LanGame::guandan && isGuandanTableRunning()))
         spawn(confirmAndExit(game), u"exit game"_s);
     else
         exitGame(game);
@@ -374,9 +377,16 @@ std::optional<GameExitConfirmation> VantrelHome::exitConfirmationFor(LanGame gam
 {
     if (game == LanGame::guandan)
         return GameExitConfirmation::guandan;
-    if (game == LanGame::texasHoldem)
-        return _games[std::size_t(game)].seatedAtOtherTable ? GameExitConfirmation::texasHoldemSeat
-                                                            : GameExitConfirmation::texasHoldem;
+    if (game != LanGame::texasHoldem)
+        return std::nullopt;
+    if (_games[std::size_t(game)].seatedAtOtherTable)
+        return GameExitConfirmation::texasHoldemSeat;
+    // Leaving a table nobody else sits at closes nothing of others'.
+    const GameWindow *window = _windows[std::size_t(game)];
+    const auto *hosted =
+        window ? dynamic_cast<const HostedRoomScreen *>(window->screen()) : nullptr;
+    if (hosted && hosted->hostsOtherDevices())
+        return GameExitConfirmation::texasHoldem;
     return std::nullopt;
 }
 

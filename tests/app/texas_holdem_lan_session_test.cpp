@@ -400,7 +400,8 @@ TEST_F(TexasHoldemLanSession, TheHostsExitEndsTheTableForEveryDevice)
     ASSERT_TRUE(test::waitUntil([&] { return !seat.isSeated(); }, 20s));
     EXPECT_EQ(seat.statusText(), u"牌桌已关闭"_s);
     EXPECT_EQ(seat.view(), TexasHoldemSessionState::View::lobby);
-    EXPECT_EQ(aHome->exitConfirmationFor(LanGame::texasHoldem), GameExitConfirmation::texasHoldem);
+    // Nobody sits at A's own table: its exit closes nothing of others'.
+    EXPECT_EQ(aHome->exitConfirmationFor(LanGame::texasHoldem), std::nullopt);
     ASSERT_TRUE(test::waitUntil([&] { return !listed(); }, 20s)) << "B's Game Center";
     EXPECT_TRUE(aGate->state().visibleRooms().isEmpty()) << "A's start page";
 

@@ -512,17 +512,82 @@ TEST(TexasHoldemSessionStateTest, RestartedOrClosedTablesSendTheSeatHome)
     bus.settle();
     other->join(bus, *host);
     ASSERT_TRUE(other->state->isSeated());
+    const qsizetype beforeClosing = bus.deliveries().size();
     other->receiving = false;
     other->state.reset();
     bus.settle();
-    for (const auto &delivery : bus.deliveries())
+    for (qsizetype i = beforeClosing; i < bus.deliveries().size(); ++i) {
+        const auto &delivery = bus.deliveries().at(i);
         EXPECT_FALSE(delivery.from == u"other"_s && typeOf(delivery.frame) == u"room-closed"_s);
+    }
+    const auto closedBy = [&](const QString &from) {
+        int count = 0;
+        for (const auto &delivery : bus.deliveries())
+            count += delivery.from == from && delivery.to == u"guest"_s &&
+                             typeOf(delivery.frame) == u"room-closed"_s
+                         ? 1
+                         : 0;
+        return count;
+    };
     host.reset();
     bus.settle();
-    EXPECT_EQ(bus.framesTo(u"guest"_s, u"room-closed"_s).size(), 1);
+    EXPECT_EQ(closedBy(u"host"_s), 1);
     EXPECT_EQ(status(guest), u"牌桌已关闭"_s);
     EXPECT_FALSE(guest.state->isSeated());
     EXPECT_EQ(guest.state->view(), View::lobby);
+}
+
+// A device that sits at another device's table offers no table of its own:
+// opened to join, it announces nothing; sitting down from its own lobby, it
+// tells the devices that heard of its room that the room closed (the host it
+// sits with takes that quietly). Back on its own, it offers its room again.
+TEST(TexasHoldemSessionStateTest, ADeviceSeatedAtAnotherTableOffersNoTableOfItsOwn)
+{
+    test::LanGameBus bus;
+    Device host(bus, u"host"_s);
+    Device watcher(bus, u"watcher"_s);
+    bus.settle();
+    const auto roomsFrom = [&](const QString &from) {
+        int count = 0;
+        for (const auto &delivery : bus.deliveries())
+            count += delivery.from == from && typeOf(delivery.frame) == u"room"_s ? 1 : 0;
+        return count;
+    };
+
+    TexasHoldemLanRoomAnnouncement byHost;
+    byHost.hostDeviceId = u"host"_s;
+    byHost.room.id = u"phone-demo-holdem"_s;
+    Device joiner(bus, u"joiner"_s, [&](auto &inputs) { inputs.roomToJoin = byHost; });
+    bus.settle();
+    EXPECT_FALSE(joiner.state->isAdvertising());
+    joiner.state->start();
+    ASSERT_TRUE(test::waitUntil([&] { return joiner.state->isSeated(); }, 5s));
+    bus.settle();
+    test::await(watcher.state->refreshRoomFrames());
+    EXPECT_EQ(roomsFrom(u"joiner"_s), 0);
+    EXPECT_FALSE(joiner.peer.hasSnapshotProvider());
+    ASSERT_EQ(watcher.state->visibleRooms().size(), 1);
+    EXPECT_EQ(watcher.state->visibleRooms()[0].hostDeviceId, u"host"_s);
+
+    // Back on its own, it offers its table again.
+    joiner.state->leaveClientTable();
+    bus.settle();
+    EXPECT_TRUE(joiner.state->isAdvertising());
+    EXPECT_GT(roomsFrom(u"joiner"_s), 0);
+    EXPECT_EQ(watcher.state->visibleRooms().size(), 2);
+
+    // From its advertised lobby it sits down again: the watcher no longer
+    // lists its room, and the host's status says nothing closed.
+    joiner.join(bus, host);
+    ASSERT_TRUE(joiner.state->isSeated());
+    bus.settle();
+    EXPECT_FALSE(joiner.state->isAdvertising());
+    EXPECT_EQ(bus.framesTo(u"watcher"_s, u"room-closed"_s).size(), 1);
+    ASSERT_EQ(watcher.state->visibleRooms().size(), 1);
+    EXPECT_EQ(watcher.state->visibleRooms()[0].hostDeviceId, u"host"_s);
+    EXPECT_NE(status(host), u"牌桌已关闭"_s);
+    EXPECT_TRUE(host.state->hostsOtherDevices());
+    EXPECT_FALSE(joiner.state->hostsOtherDevices());
 }
 
 TEST(TexasHoldemSessionStateTest, ARefreshListsTheRoomsOfOtherHostsAndSaysWhenThereAreNone)
@@ -593,7 +658,13 @@ TEST(TexasHoldemSessionStateTest, AnOverTableLeavesTheListsOfDevicesNotAtIt)
     ASSERT_TRUE(session.tableComplete());
     // The periodic room frame tells the others.
     ASSERT_TRUE(test::waitUntil([&] { return other.state->visibleRooms().isEmpty(); }, 5s));
-    EXPECT_EQ(bus.framesTo(u"other"_s, u"room-closed"_s).size(), 1);
+    int closedByHost = 0;
+    for (const auto &delivery : bus.deliveries())
+        closedByHost += delivery.from == u"host"_s && delivery.to == u"other"_s &&
+                                typeOf(delivery.frame) == u"room-closed"_s
+                            ? 1
+                            : 0;
+    EXPECT_EQ(closedByHost, 1);
     EXPECT_FALSE(host.state->answerPull(u"other"_s, other.peer.publicKey()));
     test::await(other.state->refreshRoomFrames());
     EXPECT_TRUE(other.state->visibleRooms().isEmpty());

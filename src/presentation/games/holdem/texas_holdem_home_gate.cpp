@@ -1,6 +1,7 @@
 #include "presentation/games/holdem/texas_holdem_home_gate.h"
 
 #include "platform/async.h"
+#include "presentation/gamehub/game_invite_dialogs.h"
 #include "presentation/games/holdem/texas_holdem_home_screen.h"
 #include "presentation/games/holdem/texas_holdem_session_game_screen.h"
 
@@ -53,6 +54,16 @@ void TexasHoldemHomeGate::showEvent(QShowEvent *event)
         if (self && self->isVisible())
             self->_state->start();
     });
+}
+
+bool TexasHoldemHomeGate::hostsOtherDevices() const
+{
+    return _session && _session->state().hostsOtherDevices();
+}
+
+QCoro::Task<bool> TexasHoldemHomeGate::confirmClosingRoom()
+{
+    return confirmGameExit(this, GameExitConfirmation::texasHoldem);
 }
 
 void TexasHoldemHomeGate::handleFrame(const TexasHoldemLanFrame &envelope)

@@ -3,6 +3,7 @@
 // controller reach both. Drawn from TexasHoldemHomeGateState.
 #pragma once
 
+#include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/games/holdem/texas_holdem_home_gate_state.h"
 #include "presentation/games/holdem/texas_holdem_session_game_screen.h"
 
@@ -14,7 +15,7 @@ namespace vantrel {
 
 class TexasHoldemHomeScreen;
 
-class TexasHoldemHomeGate : public QWidget
+class TexasHoldemHomeGate : public QWidget, public HostedRoomScreen
 {
     Q_OBJECT
 
@@ -41,6 +42,10 @@ public:
     // Null while the start page shows.
     TexasHoldemSessionGameScreen *session() const { return _session; }
     TexasHoldemHomeScreen *homeScreen() const { return _home; }
+
+    // Whether the session's own table seats another device now.
+    bool hostsOtherDevices() const override;
+    QCoro::Task<bool> confirmClosingRoom() override;
 
     void handleFrame(const TexasHoldemLanFrame &envelope);
     void handleDevicesChanged();

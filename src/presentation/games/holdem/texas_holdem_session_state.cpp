@@ -103,6 +103,7 @@ TexasHoldemSessionState::TexasHoldemSessionState(LanGameLink *link, Inputs input
             return;
         clearPendingJoin();
         setStatus(u"加入超时，请重试"_s);
+        endOpeningJoin();
         Q_EMIT changed();
     });
     _actionTimer.setSingleShot(true);
@@ -113,7 +114,8 @@ TexasHoldemSessionState::TexasHoldemSessionState(LanGameLink *link, Inputs input
     });
     rebuildHostController(true);
     configureLocalSeat();
-    setAdvertising(!isSeated());
+    _openedToJoin = _inputs.roomToJoin.has_value();
+    setAdvertising(!isSeated() && !_openedToJoin);
 }
 
 TexasHoldemSessionState::~TexasHoldemSessionState()
@@ -298,6 +300,41 @@ void TexasHoldemSessionState::setAdvertising(bool on)
     }
     _advertisingTimer.start();
     broadcastRoomFrame();
+}
+
+void TexasHoldemSessionState::stopAdvertisingForOtherTable()
+{
+    _openedToJoin = false;
+    if (!_advertising)
+        return;
+    // Devices seated here keep their seats for when this device comes back.
+    const Json closed = _hostBinding->roomClosedFrame();
+    for (const RemoteDevice &device : devices()) {
+        if (!holdsSeat(device.id))
+            sendFrameTo(device, closed);
+    }
+    setAdvertising(false);
+}
+
+void TexasHoldemSessionState::endOpeningJoin()
+{
+    if (!_openedToJoin)
+        return;
+    _openedToJoin = false;
+    if (!isSeated())
+        setAdvertising(true);
+}
+
+bool TexasHoldemSessionState::hostsOtherDevices() const
+{
+    if (isSeated())
+        return false;
+    const auto local = localDeviceId();
+    for (const auto &entry : _hostBinding->playerIdsByDeviceId().entries()) {
+        if (entry.deviceId != local)
+            return true;
+    }
+    return false;
 }
 
 Json TexasHoldemSessionState::roomFrame() const
@@ -596,6 +633,7 @@ void TexasHoldemSessionState::handleDevicesChanged()
     if (_pendingJoinHost && !live.contains(*_pendingJoinHost)) {
         clearPendingJoin();
         setStatus(offlineStatus);
+        endOpeningJoin();
     }
     if (!isSeated()) {
         bool released = false;

@@ -116,6 +116,9 @@ public:
     // Null until the lobby start.
     TexasHoldemHostTableState *hostTable() const { return _hostTable.get(); }
     bool isAdvertising() const { return _advertising; }
+    // Whether another device holds a seat at this device's own table: leaving
+    // then closes a table others sit at.
+    bool hostsOtherDevices() const;
     bool canAutoActForPlayer(const QString &playerId) const;
     // What a pull by another device gets while this device hosts.
     std::optional<Json> answerPull(const QString &viewerDeviceId,
@@ -170,6 +173,12 @@ private:
     int lobbySeatCapacity() const;
     void configureLocalSeat();
     void setAdvertising(bool on);
+    // This device sits, or is about to sit, at another device's table: its
+    // own room is no longer offered, and the devices that heard of it
+    // without a seat there are told it closed.
+    void stopAdvertisingForOtherTable();
+    // The join the screen was opened for has ended one way or another.
+    void endOpeningJoin();
     Json roomFrame() const;
     void broadcastRoomFrame();
     void broadcastRoomClosed();
@@ -220,6 +229,9 @@ private:
     QHash<QString, Json> _remoteActionResponses;
     QHash<QString, QStringList> _replyOrderByDevice;
     bool _advertising = false;
+    // Opened to join another device's table: its own room is not offered
+    // until that join ends without a seat.
+    bool _openedToJoin = false;
     // The table is over and the devices not at it were told so.
     bool _closedToOthers = false;
     QTimer _advertisingTimer;

@@ -84,6 +84,7 @@ QCoro::Task<void> TexasHoldemSessionState::joinRoom(TexasHoldemLanRoomAnnounceme
         const auto host = deviceById(announcement.hostDeviceId);
         if (!host) {
             setStatus(offlineStatus);
+            endOpeningJoin();
             Q_EMIT changed();
             co_return;
         }
@@ -97,6 +98,7 @@ QCoro::Task<void> TexasHoldemSessionState::joinRoom(TexasHoldemLanRoomAnnounceme
         });
         if (found == rooms.end()) {
             setStatus(offlineStatus);
+            endOpeningJoin();
             Q_EMIT changed();
             co_return;
         }
@@ -104,6 +106,7 @@ QCoro::Task<void> TexasHoldemSessionState::joinRoom(TexasHoldemLanRoomAnnounceme
     }
     if (!deviceById(announcement.hostDeviceId)) {
         setStatus(offlineStatus);
+        endOpeningJoin();
         Q_EMIT changed();
         co_return;
     }
@@ -112,14 +115,19 @@ QCoro::Task<void> TexasHoldemSessionState::joinRoom(TexasHoldemLanRoomAnnounceme
         auto asking = _inputs.askPassword(announcement.room.title,
                                           _joinPasswordsByHost.value(announcement.hostDeviceId));
         const std::optional<QString> typed = co_await asking;
-        if (!self || !typed || typed->trimmed().isEmpty())
+        if (!self)
             co_return;
+        if (!typed || typed->trimmed().isEmpty()) {
+            endOpeningJoin();
+            co_return;
+        }
         _joinPasswordsByHost.insert(announcement.hostDeviceId, typed->trimmed());
         password = typed->trimmed();
     }
     const auto host = deviceById(announcement.hostDeviceId);
     if (!host) {
         setStatus(offlineStatus);
+        endOpeningJoin();
         Q_EMIT changed();
         co_return;
     }
@@ -215,11 +223,13 @@ void TexasHoldemSessionState::handleClientFrame(const TexasHoldemLanFrame &envel
             setStatus(u"牌桌已满"_s);
         else
             setStatus(u"无法加入牌桌"_s);
+        endOpeningJoin();
         Q_EMIT changed();
         return;
     }
     const bool wasSeated = isSeated();
     const bool wasSeatedWithSnapshot = isSeatedWithSnapshot();
+    const bool answersJoin = isPendingJoinResponse(envelope);
     if (!_client.handleFrame(envelope))
         return;
     if (type == u"room" && maybeResendPendingJoin(envelope)) {
@@ -237,12 +247,18 @@ void TexasHoldemSessionState::handleClientFrame(const TexasHoldemLanFrame &envel
             setStatus(std::nullopt);
         }
         if (!wasSeatedWithSnapshot)
-            setAdvertising(false);
+            stopAdvertisingForOtherTable();
     } else if (!isSeated()) {
         if (type == u"room-closed") {
-            clearPendingJoin();
-            setStatus(u"牌桌已关闭"_s);
-            setAdvertising(true);
+            // A device seated here no longer offering its own room changes
+            // only the lists.
+            const bool ownGuest = !answersJoin && !wasSeated && holdsSeat(envelope.senderDeviceId);
+            if (!ownGuest) {
+                clearPendingJoin();
+                setStatus(u"牌桌已关闭"_s);
+                _openedToJoin = false;
+                setAdvertising(true);
+            }
         } else if (wasSeated) {
             clearPendingAction();
             setStatus(u"牌桌已重开"_s);
@@ -253,7 +269,7 @@ void TexasHoldemSessionState::handleClientFrame(const TexasHoldemLanFrame &envel
         clearPendingAction();
         setStatus(u"已入座，等待房主开始"_s);
         if (!wasSeated)
-            setAdvertising(false);
+            stopAdvertisingForOtherTable();
     }
     Q_EMIT changed();
 }
@@ -393,6 +409,7 @@ void TexasHoldemSessionState::leaveClientTable()
     _client.leaveActiveTable();
     clearPendingJoin();
     setStatus(u"已离开牌桌"_s);
+    _openedToJoin = false;
     setAdvertising(true);
     Q_EMIT changed();
 }
