@@ -99,6 +99,8 @@ WerewolfScreenState::WerewolfScreenState(LanGameLink *link, Inputs inputs, QObje
         _variant = *_inputs.initialVariant;
     _joinAnswerTimer.setSingleShot(true);
     connect(&_joinAnswerTimer, &QTimer::timeout, this, &WerewolfScreenState::handleJoinUnanswered);
+    _roomTimer.setInterval(_inputs.roomFramePeriod);
+    connect(&_roomTimer, &QTimer::timeout, this, &WerewolfScreenState::announceRoom);
     configureClient();
 }
 
@@ -271,6 +273,9 @@ void WerewolfScreenState::configureHost()
             });
     }
     setStatus(strings().lanHostReady());
+    // Every Game Center nearby lists the room, also one opened later.
+    announceRoom();
+    _roomTimer.start();
 }
 
 bool WerewolfScreenState::hostsOtherDevices() const
@@ -282,19 +287,75 @@ void WerewolfScreenState::clearHost()
 {
     if (!_host)
         return;
+    _roomTimer.stop();
     if (_link) {
-        QList<RemoteDevice> seated;
+        // Every device that heard of the room hears it closed, seated or not.
         const Json frame = _host->roomClosedFrame();
-        for (const auto &entry : _host->playerIdsByDeviceId().entries()) {
-            if (auto device = deviceById(entry.deviceId)) {
-                _diagnostics.recordRoomCloseSend(frame, _inputs.identity);
-                seated << *device;
-            }
-        }
-        sendAllQuietly(_link, seated, frame);
+        const QList<RemoteDevice> targets = keyedDevices();
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            _diagnostics.recordRoomCloseSend(frame, _inputs.identity);
+        sendAllQuietly(_link, targets, frame);
         _link->setSnapshotProvider({});
     }
     _host.reset();
+}
+
+QList<RemoteDevice> WerewolfScreenState::keyedDevices() const
+{
+    QList<RemoteDevice> devices;
+    if (!_link)
+        return devices;
+    for (const RemoteDevice &device : _link->devices()) {
+        if (!device.publicKey.trimmed().isEmpty() && device.id != _inputs.identity.deviceId)
+            devices.append(device);
+    }
+    return devices;
+}
+
+Json WerewolfScreenState::hostedRoomFrame() const
+{
+    return _host->roomFrame(_inputs.identity.deviceId.value_or(QString()),
+                            _inputs.identity.name.value_or(QStringLiteral("Vantrel")), roomTitle());
+}
+
+void WerewolfScreenState::announceRoom()
+{
+    if (_host && _link)
+        spawn(pushRoomFrames(), QStringLiteral("werewolf room frames"));
+}
+
+QCoro::Task<void> WerewolfScreenState::pushRoomFrames()
+{
+    // A walk still under way (a slow device) goes round once more when done.
+    if (_roomWalkRunning) {
+        _roomWalkAgain = true;
+        co_return;
+    }
+    QPointer self(this);
+    _roomWalkRunning = true;
+    do {
+        _roomWalkAgain = false;
+        for (const RemoteDevice &device : keyedDevices()) {
+            if (!_host)
+                break;
+            // Built just before the push, so a slow walk sends the newest seats.
+            const Json frame = hostedRoomFrame();
+            LanGameLink *link = _link;
+            const std::weak_ptr<const void> lifetime = link->lifetime();
+            try {
+                co_await link->sendFrame(device, frame);
+            } catch (...) {
+                // The next announcement reaches it, or it hears nothing more.
+            }
+            if (!self)
+                co_return;
+            if (lifetime.expired()) {
+                _roomWalkRunning = false;
+                co_return;
+            }
+        }
+    } while (_roomWalkAgain && _host);
+    _roomWalkRunning = false;
 }
 
 void WerewolfScreenState::unbindChangedKeys()
@@ -326,9 +387,7 @@ std::optional<Json> WerewolfScreenState::answerPull(const QString &viewerDeviceI
         _diagnostics.recordSnapshotProviderAnswer(frame, _inputs.identity, true);
         return frame;
     }
-    Json frame =
-        _host->roomFrame(_inputs.identity.deviceId.value_or(QString()),
-                         _inputs.identity.name.value_or(QStringLiteral("Vantrel")), roomTitle());
+    Json frame = hostedRoomFrame();
     _diagnostics.recordSnapshotProviderAnswer(frame, _inputs.identity, false);
     return frame;
 }
@@ -375,10 +434,13 @@ void WerewolfScreenState::handleHostFrame(const WerewolfLanFrame &envelope)
         } catch (const std::exception &) {
         }
         setStatus(strings().lanPlayerLeft(envelope.senderName), {envelope.senderName});
+        announceRoom();
         return;
     }
     if (!answer)
         return;
+    if (frameType(*answer) == QLatin1String("join-accepted"))
+        announceRoom();
     _diagnostics.recordHostResponseSend(*answer, _inputs.identity);
     spawn(sendHostAnswer(*device, *answer, type), QStringLiteral("werewolf host answer"));
 }
@@ -568,6 +630,17 @@ void WerewolfScreenState::handleClientFrame(const WerewolfLanFrame &envelope)
     if (!host || host->publicKey.isEmpty() ||
         envelope.senderPublicKey.value_or(QString()) != host->publicKey)
         return;
+    const bool wasAtTable = _client->isAtTable();
+    if (frameType(envelope.frame) == QLatin1String("room")) {
+        // The host announces its room every few seconds: only a new opening
+        // of it, which ends the table, is news here.
+        const bool took = _client->handleFrame(envelope);
+        if (took && wasAtTable && !_client->isAtTable()) {
+            _diagnostics.recordLiveFrame(envelope);
+            setClientStatusAfter(took, false);
+        }
+        return;
+    }
     _diagnostics.recordLiveFrame(envelope);
     const bool wasPending = _client->pendingActionId().has_value();
     const bool took = _client->handleFrame(envelope);

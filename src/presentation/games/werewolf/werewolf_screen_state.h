@@ -58,6 +58,8 @@ public:
         // How long a sent join waits for the host's answer before the seat
         // says it got none.
         std::chrono::milliseconds joinAnswerWait{8000};
+        // How often a hosted room is announced to every known device.
+        std::chrono::milliseconds roomFramePeriod{2000};
     };
 
     static constexpr int minPlayers = 5;
@@ -164,6 +166,13 @@ private:
     void handleClientFrame(const WerewolfLanFrame &envelope);
     QCoro::Task<void> sendHostAnswer(RemoteDevice device, Json answer, QString requestType);
     QCoro::Task<void> broadcastSnapshots();
+    // The hosted room as a pull or an announcement tells it.
+    Json hostedRoomFrame() const;
+    // Every known device with a key hears of the hosted room (its seats and
+    // players now); one walk at a time.
+    void announceRoom();
+    QCoro::Task<void> pushRoomFrames();
+    QList<RemoteDevice> keyedDevices() const;
     QCoro::Task<void> sendJoinRequest();
     void setClientStatusAfter(bool took, bool roomClosed);
     void handleJoinUnanswered();
@@ -188,6 +197,9 @@ private:
     // The join request in flight: a leave waits for it, even past this state.
     std::shared_ptr<struct WerewolfJoinFlight> _joinFlight;
     QTimer _joinAnswerTimer;
+    QTimer _roomTimer;
+    bool _roomWalkRunning = false;
+    bool _roomWalkAgain = false;
     qint64 _lastActionMicros = 0;
     // The chosen action with the round and phase it was chosen in.
     std::optional<std::tuple<int, WerewolfPhase, ChosenAction>> _chosen;

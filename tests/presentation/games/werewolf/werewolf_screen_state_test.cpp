@@ -187,7 +187,8 @@ TEST(WerewolfScreenStateTest, HostAnswersOnlyListedDevicesWithTheirKeys)
     host.state->handleLanFrame(stranger);
     bus.settle();
     EXPECT_TRUE(bus.framesTo(QStringLiteral("ghost")).isEmpty());
-    EXPECT_TRUE(bus.framesTo(QStringLiteral("a")).isEmpty());
+    EXPECT_TRUE(bus.framesTo(QStringLiteral("a"), QStringLiteral("join-accepted")).isEmpty());
+    EXPECT_TRUE(bus.framesTo(QStringLiteral("a"), QStringLiteral("join-rejected")).isEmpty());
     EXPECT_EQ(host.state->hostBinding()->playerIdsByDeviceId().size(), 0);
 
     a.state->joinNearbyRoom(room);
@@ -222,6 +223,42 @@ TEST(WerewolfScreenStateTest, HostAnswersOnlyListedDevicesWithTheirKeys)
     EXPECT_EQ(b.state->lanStatus(),
               QStringLiteral("Host closed this table. Join another room to continue."));
     EXPECT_FALSE(b.state->shownSnapshot());
+}
+
+// Every device nearby hears of a hosted room, of each seat taken or left,
+// and of its closing, whether it sits at it or not: a Game Center opened at
+// any moment lists the room as it is, and none lists it once it closed.
+TEST(WerewolfScreenStateTest, EveryDeviceHearsOfTheRoomItsSeatsAndItsClosing)
+{
+    test::LanGameBus bus;
+    Device watcher(bus, QStringLiteral("watcher"));
+    Device a(bus, QStringLiteral("a"));
+    Device host(bus, QStringLiteral("host"));
+    host.state->removeSeat();
+    host.state->startGame();
+    bus.settle();
+    const auto lastRoomTo = [&](const char *id) {
+        const QList<Json> rooms = bus.framesTo(QString::fromLatin1(id), QStringLiteral("room"));
+        return rooms.isEmpty() ? Json() : rooms.last();
+    };
+    ASSERT_TRUE(lastRoomTo("watcher").is_object());
+    EXPECT_EQ(lastRoomTo("watcher")["room"]["playerCount"], 0);
+
+    test::await(a.state->scanNearbyRooms());
+    ASSERT_EQ(a.state->nearbyRooms().size(), 1);
+    a.state->joinNearbyRoom(a.state->nearbyRooms().first());
+    bus.settle();
+    ASSERT_TRUE(a.state->clientBinding()->isAtTable());
+    EXPECT_EQ(lastRoomTo("watcher")["room"]["playerCount"], 1);
+    // The seat takes its host's announcements without a word.
+    EXPECT_EQ(lastRoomTo("a")["room"]["playerCount"], 1);
+    EXPECT_EQ(a.state->lanStatus(), QStringLiteral("Joined HOST."));
+
+    host.state->resetToSetup();
+    bus.settle();
+    for (const char *id : {"watcher", "a"})
+        EXPECT_EQ(bus.framesTo(QString::fromLatin1(id), QStringLiteral("room-closed")).size(), 1)
+            << id;
 }
 
 // The room-closed frames of a host that goes all leave at once: the host's
