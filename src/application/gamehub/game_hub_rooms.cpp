@@ -8,6 +8,8 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
@@ -162,6 +164,79 @@ void GameHubRooms::prune(LanGame game)
     Q_EMIT changed();
 }
 
+void GameHubRooms::setClock(std::shared_ptr<Clock> clock)
+{
+    _clock = std::move(clock);
+    _sweep.reset();
+    updateSweep();
+}
+
+bool GameHubRooms::hasListedRooms() const
+{
+    return !_guandan.rooms().isEmpty() || !_texasHoldem.rooms().isEmpty() ||
+           !_colorClash.rooms().isEmpty() || !_werewolf.rooms().isEmpty() ||
+           !_drawingTelephone.rooms().isEmpty();
+}
+
+void GameHubRooms::updateSweep()
+{
+    if (!hasListedRooms()) {
+        _sweep.reset();
+        return;
+    }
+    if (_sweep)
+        return;
+    const QPointer<GameHubRooms> self(this);
+    _sweep = _clock->startTimer(sweepPeriod, true, [self] {
+        if (self)
+            self->dropSilentRooms();
+    });
+}
+
+void GameHubRooms::dropSilentRooms()
+{
+    const QDateTime now = _clock->now();
+    bool dropped = !_guandan.removeStale(now).isEmpty();
+    const QDateTime oldest = now.addSecs(-silentAfter.count());
+    for (LanGame game : hubGameOrder) {
+        if (game == LanGame::guandan)
+            continue;
+        QHash<QString, QDateTime> &heard = _lastHeard[std::size_t(game)];
+        QSet<QString> hosts;
+        const auto collect = [&](const auto &binding) {
+            for (const auto &room : binding.rooms())
+                hosts.insert(room.hostDeviceId);
+        };
+        switch (game) {
+        case LanGame::texasHoldem:
+            collect(_texasHoldem);
+            break;
+        case LanGame::colorClash:
+            collect(_colorClash);
+            break;
+        case LanGame::werewolf:
+            collect(_werewolf);
+            break;
+        case LanGame::drawingTelephone:
+            collect(_drawingTelephone);
+            break;
+        case LanGame::guandan:
+            break;
+        }
+        for (const QString &host : std::as_const(hosts)) {
+            const auto at = heard.constFind(host);
+            if (at != heard.constEnd() && *at >= oldest)
+                continue;
+            heard.remove(host);
+            dropped = forgetRoomsOf(game, host) || dropped;
+        }
+        heard.removeIf([&](const auto &entry) { return !hosts.contains(entry.key()); });
+    }
+    updateSweep();
+    if (dropped)
+        Q_EMIT changed();
+}
+
 void GameHubRooms::handleFrame(LanGame game, const LanGameFrame &envelope)
 {
     // Our own frames come back from nowhere we trust.
@@ -179,6 +254,11 @@ bool GameHubRooms::takeFrame(LanGame game, const LanGameFrame &envelope)
         if (!LanGameProtocol::isTrustedSender(envelope, _controller->devices(),
                                               localDeviceId().value_or(QString())))
             return false;
+        if (game != LanGame::guandan &&
+            LanGameProtocol::hasType(envelope.frame, LanFrameType::room))
+            _lastHeard[std::size_t(game)].insert(envelope.senderDeviceId, _clock->now());
+        // Whatever the frame did to the lists, the sweep follows them.
+        const auto sweepAfter = qScopeGuard([this] { updateSweep(); });
         switch (game) {
         case LanGame::guandan:
             return takeGuandanFrame(envelope);
@@ -322,6 +402,35 @@ QCoro::Task<void> GameHubRooms::refresh(LanGame game)
         co_return;
     _refreshing[std::size_t(game)] = false;
     Q_EMIT changed();
+}
+
+QCoro::Task<GameHubRooms::HostAnswer> GameHubRooms::askHost(LanGame game, QString hostDeviceId)
+{
+    if (!_controller || !localDeviceId())
+        co_return HostAnswer::unreachable;
+    const auto device = LanGameProtocol::knownDevice(_controller->devices(), hostDeviceId);
+    if (!device)
+        co_return HostAnswer::unreachable;
+    const QPointer<GameHubRooms> self(this);
+    const std::shared_ptr<bool> alive = _alive;
+    std::optional<Json> frame;
+    try {
+        QPointer<TransferAppController> controller = _controller;
+        auto fetching = controller->fetchGameFrame(game, *device);
+        frame = co_await fetching;
+    } catch (const std::exception &) {
+        co_return HostAnswer::unreachable;
+    }
+    if (!*alive || !self)
+        co_return HostAnswer::unreachable;
+    if (!frame) {
+        if (forgetRoomsOf(game, hostDeviceId))
+            Q_EMIT changed();
+        co_return HostAnswer::noTable;
+    }
+    if (takeFrame(game, LanGameProtocol::pulledFrame(*device, std::move(*frame))))
+        Q_EMIT changed();
+    co_return HostAnswer::frame;
 }
 
 void GameHubRooms::refreshAll()

@@ -6,6 +6,8 @@
 // that fails to read is dropped with one log line. A device whose pull brings
 // no frame, or fails, hosts nothing any more: its rooms of that game go, so a
 // closed table or one whose host has gone leaves the lists at the next pass.
+// Hosts announce their rooms every few seconds: a room not heard of for
+// `silentAfter` is over or its host is gone, and it leaves the lists too.
 // Pulls are background traffic: they never make a device trusted. The four protocol games keep
 // their rooms in a client binding used only as a room list; Guandan's lobby
 // rooms are kept here, bounded (GuandanLobbyRooms) whatever devices send.
@@ -23,6 +25,8 @@
 #include "platform/clock.h"
 #include "platform/insertion_ordered_map.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <array>
@@ -64,12 +68,32 @@ public:
     TransferAppController *controller() const { return _controller; }
     // While the hub is shown, every controller change also pulls.
     void setHubVisible(bool visible) { _hubVisible = visible; }
-    // The time Guandan adverts are heard at (they go when stale).
-    void setClock(std::shared_ptr<Clock> clock) { _clock = std::move(clock); }
+    // How long a room of the four protocol games stays listed without a
+    // room frame from its host (they announce every 2 seconds).
+    static constexpr std::chrono::seconds silentAfter{10};
+    static constexpr std::chrono::seconds sweepPeriod{2};
+
+    // The time adverts are heard at (they go when stale).
+    void setClock(std::shared_ptr<Clock> clock);
+    // Drops the rooms whose host has not announced them for long enough; runs
+    // by itself every sweepPeriod while rooms are listed.
+    void dropSilentRooms();
 
     // One pull pass of the game; returns at once when one runs already or the
     // local identity is absent. Never throws.
     QCoro::Task<void> refresh(LanGame game);
+    // What one device answered a pull of the game's frame.
+    enum class HostAnswer
+    {
+        // Not listed, not reachable, or its answer did not read.
+        unreachable,
+        // It answered with no frame: it hosts no table of the game.
+        noTable,
+        // Its frame is taken into the list.
+        frame,
+    };
+    // Pulls the device's current frame of the game, as a pass would. Never throws.
+    QCoro::Task<HostAnswer> askHost(LanGame game, QString hostDeviceId);
     // Starts a pass of each game, in the hub's order, without waiting.
     void refreshAll();
     bool isRefreshing(LanGame game) const { return _refreshing[std::size_t(game)]; }
@@ -122,6 +146,9 @@ private:
     // list changed.
     bool forgetRoomsOf(LanGame game, const QString &hostDeviceId);
     std::optional<QString> localDeviceId() const;
+    bool hasListedRooms() const;
+    // Sweeps while rooms are listed, and only then.
+    void updateSweep();
 
     QPointer<TransferAppController> _controller;
     QList<QMetaObject::Connection> _connections;
@@ -129,6 +156,9 @@ private:
     std::array<bool, 5> _refreshing{};
     GuandanLobbyRooms _guandan;
     std::shared_ptr<Clock> _clock = Clock::system();
+    // When each host last announced a room, per game.
+    std::array<QHash<QString, QDateTime>, 5> _lastHeard;
+    std::unique_ptr<ClockTimer> _sweep;
     TexasHoldemLanClientBinding _texasHoldem;
     ColorClashLanClientBinding _colorClash;
     DrawingTelephoneLanClientBinding _drawingTelephone;

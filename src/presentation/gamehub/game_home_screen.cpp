@@ -288,6 +288,10 @@ public:
         const QString host = room.hostName.value_or(QString());
         _hostLine = _strings.hostLine(host, _strings.hostDeviceLabel(host));
         setObjectName(u"game-active-room-"_s + room.roomId);
+        // The painted card's words, for those who cannot see it.
+        setAccessibleName(_title + u" · "_s + _hostLine + u" · "_s +
+                          QString::number(room.playerCount) + u'/' +
+                          QString::number(room.capacity));
         _joinWide = hubButton(_strings.join(), IconKind::launch, true, this, 14);
         _joinWide->setObjectName(u"game-join-room-"_s + room.roomId);
         _joinWide->setToolTip(_strings.join());

@@ -189,6 +189,49 @@ TEST_F(GameHubRoomsTest, ClosedTablesAndTablesOfAGoneHostLeaveTheLists)
     EXPECT_TRUE(listed().isEmpty());
 }
 
+// Hosts announce their rooms every few seconds: a room its host stops
+// announcing (a closing that never arrived, a host gone quiet) leaves the
+// lists once it has been silent long enough, in every game.
+TEST_F(GameHubRoomsTest, ARoomItsHostStopsAnnouncingLeavesTheLists)
+{
+    TransferAppController &host = hostSide.started();
+    TransferAppController &guest = guestSide.started();
+    const RemoteDevice hostDevice = test::deviceOf(host, address);
+    const RemoteDevice guestDevice = test::deviceOf(guest, address);
+    Probe::rememberDevice(guest, hostDevice);
+    Probe::rememberDevice(host, guestDevice);
+    GameHubRooms rooms(&guest);
+    auto clock = std::make_shared<test::FakeClock>();
+    rooms.setClock(clock);
+    WerewolfLanRoomAnnouncement werewolfRoom;
+    werewolfRoom.room.id = u"ww-1"_s;
+    werewolfRoom.roomToken = u"ww-token"_s;
+    const auto announceColorClash = [&] {
+        test::await(host.sendColorClashFrame(
+            guestDevice, colorClashRoomFrame(u"cc-1"_s, u"Evening"_s, hostDevice.id)));
+    };
+    announceColorClash();
+    test::await(host.sendWerewolfFrame(guestDevice, werewolfRoom.roomFrame()));
+    const auto listed = [&] {
+        QStringList games;
+        for (const NearbyGameRoomSummary &room : rooms.merge({}, {}, {}).nearbyRooms)
+            games.append(room.gameId);
+        return games;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return listed().size() == 2; }));
+
+    // Heard within the bound, both stay; the one announced again outlives
+    // the one that fell silent.
+    clock->advance(GameHubRooms::silentAfter - GameHubRooms::sweepPeriod);
+    EXPECT_EQ(listed(), (QStringList{u"color_clash"_s, u"werewolf"_s}));
+    announceColorClash();
+    ASSERT_TRUE(test::waitUntil([&] { return rooms.colorClashRoomFor(u"cc-1"_s).has_value(); }));
+    clock->advance(2 * GameHubRooms::sweepPeriod);
+    EXPECT_EQ(listed(), QStringList{u"color_clash"_s});
+    clock->advance(GameHubRooms::silentAfter);
+    EXPECT_TRUE(listed().isEmpty());
+}
+
 TEST_F(GameHubRoomsTest, FramesCountOnlyFromAListedDeviceWithItsKey)
 {
     TransferAppController &guest = guestSide.started();
