@@ -133,7 +133,8 @@ public:
     void minimizeGame(LanGame game);
     // Shows a hidden game again.
     void resumeGame(LanGame game);
-    // Ends a game; Texas Hold'em and a running Guandan table ask first.
+    // Ends a game; a running Guandan table and a Texas Hold'em table shared
+    // with other devices ask first.
     void requestExitGame(LanGame game);
     void exitGame(LanGame game);
 
@@ -187,8 +188,9 @@ public:
     }
     // The running sessions the hub lists for this device.
     QList<RecentGameSessionSummary> localSessions() const;
-    // Which confirmation leaving the game asks (Guandan and Texas Hold'em
-    // ask one; a Hold'em seat at another device's table says it closes nothing).
+    // Which confirmation leaving the game asks: Guandan one; Texas Hold'em
+    // one while another device sits at its table, or it sits at another
+    // device's table (saying it closes nothing); none otherwise.
     std::optional<GameExitConfirmation> exitConfirmationFor(LanGame game) const;
     // Where exit confirmations are asked; a test answers them.
     using ExitConfirmation = std::function<QCoro::Task<bool>(LanGame game)>;
@@ -227,7 +229,15 @@ private:
                                                          GamePackageManifest package);
     QCoro::Task<void> openGameInvitePackage(GamePackageManifest package, GameLaunchInvite invite);
     bool isLocalGameInviteHost(const GameLaunchInvite &invite) const;
-    QCoro::Task<std::optional<GameRoomLaunch>> roomForInvite(LanGame game, GameLaunchInvite invite);
+    // The room an invitation's Join opens: a listed one, else one rebuilt
+    // from the invitation; `gone` when its host answers that it runs no
+    // table of the game (where the host opens the room as it invites).
+    struct InviteRoom
+    {
+        std::optional<GameRoomLaunch> room;
+        bool gone = false;
+    };
+    QCoro::Task<InviteRoom> roomForInvite(LanGame game, GameLaunchInvite invite);
 
     Inputs _inputs;
     std::unique_ptr<GameHubRooms> _rooms;

@@ -9,6 +9,7 @@
 #include "presentation/gamehub/game_invite_dialogs.h"
 
 #include <QUrl>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -206,8 +207,8 @@ bool VantrelHome::isLocalGameInviteHost(const GameLaunchInvite &invite) const
     return false;
 }
 
-QCoro::Task<std::optional<GameRoomLaunch>> VantrelHome::roomForInvite(LanGame game,
-                                                                      GameLaunchInvite invite)
+QCoro::Task<VantrelHome::InviteRoom> VantrelHome::roomForInvite(LanGame game,
+                                                                GameLaunchInvite invite)
 {
     const QPointer<QObject> self(&_lifetime);
     const std::optional<QString> secret = blankToNone(invite.roomKey);
@@ -222,21 +223,40 @@ QCoro::Task<std::optional<GameRoomLaunch>> VantrelHome::roomForInvite(LanGame ga
                               room->roomToken};
     };
     if (auto found = look())
-        co_return found;
+        co_return InviteRoom{found};
     auto refreshing = _rooms->refresh(game);
     co_await refreshing;
     if (!self)
-        co_return std::nullopt;
+        co_return InviteRoom{};
     if (auto found = look())
-        co_return found;
+        co_return InviteRoom{found};
+    // A Guandan, Color Clash or Drawing Telephone host opens the invited room
+    // as it sends the invitation, so a host that says it runs no table of
+    // the game has closed it. (A Werewolf host deals its first round later.)
+    if (game != LanGame::werewolf) {
+        auto asking = _rooms->askHost(game, invite.hostDeviceId);
+        const GameHubRooms::HostAnswer answer = co_await asking;
+        if (!self)
+            co_return InviteRoom{};
+        if (auto found = look())
+            co_return InviteRoom{found};
+        if (answer == GameHubRooms::HostAnswer::noTable)
+            co_return InviteRoom{std::nullopt, true};
+    }
     // The room rebuilt from the invitation: the host and every member derive
     // the same one, given the room key where the game needs one.
     // Drawing Telephone's screen asks the host itself for the room's opening.
-    if (game == LanGame::guandan || game == LanGame::drawingTelephone)
-        co_return GameRoomLaunch{invite.roomId, invite.hostDeviceId, {}};
+    if (game == LanGame::drawingTelephone)
+        co_return InviteRoom{GameRoomLaunch{invite.roomId, invite.hostDeviceId, {}}};
+    GameRoomLaunch::Invited invited{invite.displayTitle(), invite.hostName, std::nullopt};
+    // A seat limit from outside stays one a table can have.
+    if (invite.maxPlayers)
+        invited.maxPlayers = int(std::clamp<qint64>(*invite.maxPlayers, 2, 10));
+    if (game == LanGame::guandan)
+        co_return InviteRoom{GameRoomLaunch{invite.roomId, invite.hostDeviceId, {}, {}, invited}};
     if (!secret)
-        co_return std::nullopt;
-    co_return GameRoomLaunch{invite.roomId, invite.hostDeviceId, *secret};
+        co_return InviteRoom{};
+    co_return InviteRoom{GameRoomLaunch{invite.roomId, invite.hostDeviceId, *secret, {}, invited}};
 }
 
 QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package,
@@ -273,10 +293,14 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
             co_return;
         }
         auto finding = roomForInvite(*game, invite);
-        const std::optional<GameRoomLaunch> room = co_await finding;
+        const InviteRoom found = co_await finding;
         if (!self)
             co_return;
-        options.joinRoom = room;
+        if (found.gone) {
+            showMessage(GameHomeStrings(language()).invitedTableClosed());
+            co_return;
+        }
+        options.joinRoom = found.room;
         openGame(*game, options);
         co_return;
     }
@@ -300,6 +324,11 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         if (werewolf)
             options.variant = werewolfVariantOf(invite);
         if (host) {
+            // Nearby devices are looked for afresh, so the members hear of
+            // the room at once.
+            TransferAppController *controller = _inputs.controller;
+            if (!werewolf && controller && (controller->isStarting() || controller->isStarted()))
+                spawn(controller->refreshNearbyDevices(), u"nearby refresh"_s);
             // The screen derives the room's public token from its id.
             options.hostRoom = GameRoomLaunch{invite.roomId, invite.hostDeviceId,
                                               invite.roomKey.value_or(QString())};
@@ -308,9 +337,14 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
             co_return;
         }
         auto finding = roomForInvite(*game, invite);
-        const std::optional<GameRoomLaunch> room = co_await finding;
+        const InviteRoom found = co_await finding;
         if (!self)
             co_return;
+        if (found.gone) {
+            showMessage(GameHomeStrings(language()).invitedTableClosed());
+            co_return;
+        }
+        const std::optional<GameRoomLaunch> &room = found.room;
         if (!room) {
             showMessage(werewolf ? u"Social deduction room is not available yet. Ask the host to "
                                    u"keep the game open."_s

@@ -10,9 +10,12 @@
 #include "domain/gamehub/lan_game_protocol.h"
 #include "infrastructure/gamehub/bundled_game_catalog.h"
 #include "presentation/gamehub/game_home_screen.h"
+#include "presentation/gamehub/game_home_strings.h"
 #include "presentation/gamehub/game_window.h"
+#include "presentation/games/colorclash/color_clash_game_screen.h"
 #include "presentation/games/drawingtelephone/drawing_telephone_game_screen.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
+#include "presentation/kit/snack_bar.h"
 #include "support/await.h"
 
 #include <QAbstractButton>
@@ -503,9 +506,10 @@ struct GroupInvitation : ::testing::Test
 
 // The host starts Color Clash in the group; both members receive the
 // invitation, the host hosts the room it names, and one member joins it (the
-// room rebuilt from the invitation and its key).
+// room its host announces, with the invitation's key).
 TEST_F(GroupInvitation, AColorClashInvitationReachesTwoMembersAndOneJoins)
 {
+    registerColorClashGameScreen();
     ASSERT_TRUE(startGroupGame(u"color_clash"_s));
 
     // The host hosts the room its invitation names.
@@ -584,6 +588,62 @@ TEST_F(GroupInvitation, ADrawingTelephoneInvitationIsHostedAndJoinedFromTheChat)
     ASSERT_TRUE(member.shownRoom());
     EXPECT_EQ(member.shownRoom()->room.id, received->roomId);
     EXPECT_TRUE(waitUntil([&] { return hosting.lanPlayers().size() == 2; }));
+}
+
+// A member's Join whose table is gone says so and opens nothing; a table its
+// host cannot be asked about yet is rebuilt from what the invitation tells.
+TEST_F(GroupInvitation, AJoinWhoseTableIsGoneSaysSoAndARebuiltRoomKeepsTheInvitation)
+{
+    const auto memberHome = homeOf(*first);
+    memberHome->resize(1280, 720);
+    memberHome->show();
+    const auto invitation = [&](const QString &packageId, const QString &hostId) {
+        GameLaunchInvite invite;
+        invite.id = GameLaunchInvite::newId();
+        invite.packageId = packageId;
+        invite.title = u"Game"_s;
+        invite.roomId = GameLaunchInvite::newId();
+        invite.roomTitle = u"Friday · Game"_s;
+        invite.roomKey = GameLaunchInvite::newId();
+        invite.hostDeviceId = hostId;
+        invite.hostName = u"Host of Friday"_s;
+        invite.maxPlayers = 5;
+        invite.createdAt = QDateTime::currentDateTime();
+        invite.expiresAt = invite.createdAt.addSecs(1800);
+        return invite;
+    };
+    const QString closed = GameHomeStrings(memberHome->language()).invitedTableClosed();
+    SnackBarHost *notices = SnackBarHost::of(memberHome.get());
+    ASSERT_TRUE(notices);
+
+    // The host is here and runs none of these tables any more.
+    for (const char *package : {"guandan", "color_clash", "drawing_telephone"}) {
+        SCOPED_TRACE(package);
+        notices->dismiss();
+        memberHome->joinGameInvite(invitation(QString::fromLatin1(package), host->identity()->id));
+        ASSERT_TRUE(
+            waitUntil([&] { return notices->currentText() == closed; }, std::chrono::seconds(30)));
+        EXPECT_FALSE(memberHome->gameState(*lanGameForId(QString::fromLatin1(package))).open);
+    }
+
+    // A host that cannot be asked now: the room is rebuilt from the
+    // invitation, with its title, host name and seat limit.
+    for (const char *package : {"guandan", "color_clash", "werewolf"}) {
+        SCOPED_TRACE(package);
+        const LanGame game = *lanGameForId(QString::fromLatin1(package));
+        const GameLaunchInvite invite = invitation(QString::fromLatin1(package), u"away"_s);
+        memberHome->joinGameInvite(invite);
+        ASSERT_TRUE(
+            waitUntil([&] { return memberHome->gameState(game).open; }, std::chrono::seconds(30)));
+        const auto &joined = memberHome->gameState(game).joinRoom;
+        ASSERT_TRUE(joined);
+        EXPECT_EQ(joined->roomId, invite.roomId);
+        ASSERT_TRUE(joined->invited);
+        EXPECT_EQ(joined->invited->title, u"Friday · Game"_s);
+        EXPECT_EQ(joined->invited->hostName, u"Host of Friday"_s);
+        EXPECT_EQ(joined->invited->maxPlayers, 5);
+        memberHome->exitGame(game);
+    }
 }
 
 // Every Hold'em table announces one fixed room id, never an invitation's:

@@ -76,6 +76,8 @@ public:
     QString drawingTelephoneTitle() const;
     QString werewolfTitle() const;
     QString colorClashRoomUnavailable() const;
+    // A group invitation's Join when its host no longer runs that table.
+    QString invitedTableClosed() const;
     // The Werewolf variants as an invitation names and offers them.
     QString werewolfVariantTitle(WerewolfGameVariant variant) const;
     QString werewolfVariantHint(WerewolfGameVariant variant) const;

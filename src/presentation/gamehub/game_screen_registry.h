@@ -27,6 +27,20 @@ struct GameRoomLaunch
     // invitation names the room (its token follows from the room id).
     QString roomToken;
 
+    // A room rebuilt from an invitation before its host's own frame was
+    // seen: what the invitation tells of it. The game fills in the rest
+    // with its defaults (one player, the host; its default settings).
+    struct Invited
+    {
+        QString title;
+        QString hostName;
+        // The invitation's seat limit; none takes the game's.
+        std::optional<int> maxPlayers;
+
+        bool operator==(const Invited &) const = default;
+    };
+    std::optional<Invited> invited;
+
     bool operator==(const GameRoomLaunch &) const = default;
 };
 

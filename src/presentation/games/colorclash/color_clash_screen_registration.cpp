@@ -38,6 +38,17 @@ ColorClashLaunchInputs launchInputs(const GameScreenContext &context)
         if (room.roomToken.isEmpty())
             room.roomToken = ColorClashLanProtocol::publicInviteRoomToken(context.joinRoom->roomId);
     }
+    if (const auto &invited = context.joinRoom->invited) {
+        // Rebuilt from an invitation: its host sits alone at a table of the
+        // default settings until its own frame says more.
+        room.room.title = invited->title;
+        room.room.hostName = invited->hostName;
+        room.hostName = invited->hostName;
+        room.room.playerCount = 1;
+        room.room.capacity = invited->maxPlayers.value_or(4);
+        room.room.settings = ColorClashRoomSettings();
+        room.playerDeviceIds = {{u"host"_s, context.joinRoom->hostDeviceId}};
+    }
     inputs.joinRoom = room;
     return inputs;
 }

@@ -20,6 +20,24 @@ void registerGuandanGameScreen()
         if (context.joinRoom) {
             inputs.joinRoomId = context.joinRoom->roomId;
             inputs.joinRoomHostDeviceId = context.joinRoom->hostDeviceId;
+            if (const auto &invited = context.joinRoom->invited) {
+                // Rebuilt from an invitation: a table waiting for its players,
+                // its host alone at it.
+                GuandanLobbyRoom room;
+                room.id = context.joinRoom->roomId;
+                room.title = invited->title;
+                room.hostName = invited->hostName;
+                room.levelLabel = u"2"_s;
+                room.statusLabel = u"等待入座"_s;
+                room.playerCount = 1;
+                room.capacity = invited->maxPlayers.value_or(4);
+                room.allowHints = true;
+                room.allowCardCounting = true;
+                room.allowStrangers = true;
+                room.requiresPassword = false;
+                room.robotCount = 0;
+                inputs.joinRoomFallback = room;
+            }
         }
         GuandanSessionScreenServices services;
         services.makeSounds = [](GuandanSoundMuteMode mode) {

@@ -252,6 +252,11 @@ GuandanSnapshotInputs GuandanSessionGameScreen::snapshotInputs() const
             inputs.nearbyRoomsById.insert(id, lobby);
         }
     }
+    // The invited table shows while this device waits for its host.
+    if (const auto &fallback = _inputs.joinRoomFallback;
+        fallback && _inputs.joinRoomId == fallback->id &&
+        !inputs.nearbyRoomsById.contains(fallback->id))
+        inputs.nearbyRoomsById.insert(fallback->id, *fallback);
     if (const auto id = identity()) {
         inputs.localDeviceId = id->id;
         inputs.localDeviceName = id->name;

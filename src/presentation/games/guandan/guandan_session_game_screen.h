@@ -61,6 +61,9 @@ struct GuandanSessionScreenInputs
     // A room picked from the hub's list: joined once its host's frame is here.
     std::optional<QString> joinRoomId;
     std::optional<QString> joinRoomHostDeviceId;
+    // That room as an invitation describes it, listed until its host's own
+    // frame takes its place.
+    std::optional<GuandanLobbyRoom> joinRoomFallback;
     // The window draws its own controls over the screen's top right corner:
     // the table's buttons there keep clear of them.
     bool windowControlsAtTopRight = false;

@@ -1063,6 +1063,19 @@ void registerWerewolfGameScreen()
                         announcement.hostName = device.name;
                 if (!context.joinRoom->secret.isEmpty())
                     announcement.joinSecret = context.joinRoom->secret;
+                if (const auto &invited = context.joinRoom->invited) {
+                    // Rebuilt from an invitation: its host sits alone at a
+                    // table of six of the variant until its own frame says more.
+                    announcement.room.title = invited->title;
+                    announcement.room.hostName = invited->hostName;
+                    announcement.hostName = invited->hostName;
+                    announcement.room.playerCount = 1;
+                    announcement.room.capacity = invited->maxPlayers.value_or(8);
+                    const WerewolfGameVariant variant = announcement.room.settings.variant;
+                    announcement.room.settings = WerewolfRoomSettings();
+                    announcement.room.settings.variant = variant;
+                    announcement.playerDeviceIds.insert(u"host"_s, announcement.hostDeviceId);
+                }
                 inputs.initialJoinRoom = announcement;
             }
         }
