@@ -55,7 +55,8 @@ TEST(GameCenterScenario, EveryGameOpensFromItsCardDescribesItselfAndCloses)
          "texas-holdem-session-game-screen",
          "/view",
          "lobby",
-         {u"texas-holdem-exit-game-button"_s, u"game-exit-confirm"_s}},
+         // Nobody else sits at the table: nothing to confirm.
+         {u"texas-holdem-exit-game-button"_s}},
         {"guandan",
          {},
          "guandan-session-screen",

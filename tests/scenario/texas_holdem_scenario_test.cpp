@@ -6,6 +6,7 @@
 // that seat; then the host leaves: the other seat gets the room-closed notice
 // and the table leaves every Game Center. A group invited from a chat is
 // seated at the table its host set up from their invitations' "Join game".
+// A device seated at another's table is listed by no Game Center as a host.
 // At every wait the stacks and the pot on each device add up to the chips
 // at the table.
 #include "support/program_peers.h"
@@ -116,12 +117,16 @@ void holdemPlayHandToItsEnd(HoldemSeating &table)
     }
 }
 
-::testing::AssertionResult holdemLeaveTheWindow(ProgramPeer &person)
+// The exit asks first only where it closes a table others sit at, or gives
+// up a seat at another device's table.
+::testing::AssertionResult holdemLeaveTheWindow(ProgramPeer &person, bool asked = true)
 {
     if (auto pressed = person.click(u"texas-holdem-exit-game-button"_s); !pressed)
         return pressed;
-    if (auto confirmed = person.click(u"game-exit-confirm"_s); !confirmed)
-        return confirmed;
+    if (asked) {
+        if (auto confirmed = person.click(u"game-exit-confirm"_s); !confirmed)
+            return confirmed;
+    }
     return person.waitFor(Json{{"name", holdemScreen}, {"gone", true}});
 }
 
@@ -217,9 +222,9 @@ TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitCloses
     ASSERT_TRUE(stays.waitFor(holdemStateIs("/view", "lobby"), 30s));
     EXPECT_TRUE(stays.waitFor(holdemStateIs("/status", "牌桌已关闭")));
     EXPECT_FALSE(stays.state(holdemScreen).value("seated", true));
-    // Its own lobby is a table of its own; closed too, no Game Center lists
-    // any Hold'em table.
-    ASSERT_TRUE(holdemLeaveTheWindow(stays));
+    // Its own lobby is a table of its own that nobody sits at: it closes
+    // without a question, and no Game Center lists any Hold'em table.
+    ASSERT_TRUE(holdemLeaveTheWindow(stays, false));
     ASSERT_TRUE(stays.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
     ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
     for (ProgramPeer *person : {&host, &stays, &leaves}) {
@@ -227,6 +232,42 @@ TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitCloses
             Json{{"name", QString(u"game-join-room-"_s + holdemRoom)}, {"gone", true}}, 30s))
             << "program " << person->index();
     }
+}
+
+// A device that joins a table from its Game Center card sits there and hosts
+// nothing: a Game Center open all along lists only the host's table, and so
+// does the host's own.
+TEST(TexasHoldemScenario, ADeviceSeatedAtAnotherTableIsListedByNobodyAsAHost)
+{
+    ProgramPeers programs(3, scenarioPrograms());
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    ProgramPeer &guest = programs[1];
+    ProgramPeer &watcher = programs[2];
+    const QString card = u"game-active-room-"_s + holdemRoom;
+    ASSERT_TRUE(watcher.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(watcher.waitShown(u"game-home-screen"_s));
+
+    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(host.click(u"game-home-open-texas_holdem"_s));
+    ASSERT_TRUE(host.click(u"texas-holdem-home-create-room-button"_s));
+    ASSERT_TRUE(host.waitFor(holdemStateIs("/view", "lobby")));
+
+    ASSERT_TRUE(guest.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(guest.click(u"game-join-room-"_s + holdemRoom));
+    ASSERT_TRUE(guest.waitFor(holdemStateIs("/view", "waitingForStart"), 30s));
+    ASSERT_TRUE(host.waitFor(holdemStateIs("/players", 2), 30s));
+
+    // The host's table, with both at it, is the only one listed.
+    ASSERT_TRUE(watcher.waitFor(Json{{"name", card}, {"text", "2/10"}}, 30s));
+    EXPECT_EQ(watcher.read(card).value("matches", 0), 1) << watcher.read(card).dump();
+    // The host's own Game Center lists no table at all.
+    ASSERT_TRUE(host.click(u"texas-holdem-close-button"_s));
+    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(host.waitShown(u"game-home-screen"_s));
+    EXPECT_FALSE(host.read(card).value("found", true)) << host.read(card).dump();
 }
 
 // The host makes a group and invites it to Hold'em from its chat, then sets

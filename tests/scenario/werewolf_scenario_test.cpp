@@ -5,7 +5,9 @@
 // joined seats cast their own votes by clicking; the round plays to its
 // winner, which every table shows, and the host deals a new game. A seat
 // leaves, then the host, once asked: the other seat is told the table
-// closed, and the table leaves every Game Center.
+// closed, and the table leaves every Game Center. A Game Center that was
+// open all along, on a device that never sits, lists the table as it starts,
+// follows its seats and lets it go when it closes.
 #include "support/program_peers.h"
 
 #include <gtest/gtest.h>
@@ -157,15 +159,47 @@ TEST(WerewolfScenario, ThreePeopleJoinFromTheGameCenterPlayToAWinnerAndLeave)
                 << "program " << person->index();
         }
         ASSERT_TRUE(person->waitShown(u"game-home-screen"_s));
-        // The seat that left first was back in the Game Center before the
-        // table closed and was not told: the hub's refresh asks again.
-        if (person == seats[1]) {
-            ASSERT_TRUE(person->click(u"game-home-refresh"_s));
-        }
         EXPECT_TRUE(person->waitFor(
             Json{{"name", QString(u"game-join-room-"_s + room)}, {"gone", true}}, 30s))
             << "program " << person->index();
     }
+}
+
+// One device keeps its Game Center open and never sits: the table shows up
+// there as it starts, its card follows the seats taken, and it goes as the
+// host closes it, without a refresh.
+TEST(WerewolfScenario, AnOpenGameCenterFollowsATableFromItsStartToItsClose)
+{
+    ProgramPeers programs(3, scenarioPrograms());
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    ProgramPeer &seat = programs[1];
+    ProgramPeer &watcher = programs[2];
+    ASSERT_TRUE(watcher.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(watcher.waitShown(u"game-home-screen"_s));
+
+    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(host.click(u"game-home-open-werewolf"_s));
+    ASSERT_TRUE(host.click(u"werewolf-remove-seat"_s));
+    ASSERT_TRUE(host.click(u"werewolf-start-round"_s));
+    ASSERT_TRUE(host.waitFor(werewolfStateIs("/hosting", true)));
+    const QString room = host.state(werewolfScreen).value("room", QString());
+    ASSERT_FALSE(room.isEmpty());
+    const QString card = u"game-active-room-"_s + room;
+    EXPECT_TRUE(watcher.waitFor(Json{{"name", card}, {"text", "0/5"}}, 30s));
+
+    ASSERT_TRUE(seat.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(seat.click(u"game-join-room-"_s + room));
+    ASSERT_TRUE(seat.waitFor(werewolfStateIs("/face", "lanSeat"), 30s));
+    ASSERT_TRUE(host.waitFor(werewolfStateIs("/lanSeats", 1), 30s));
+    EXPECT_TRUE(watcher.waitFor(Json{{"name", card}, {"text", "1/5"}}, 30s));
+
+    ASSERT_TRUE(host.click(u"werewolf-exit-button"_s));
+    ASSERT_TRUE(host.click(u"game-exit-confirm"_s));
+    ASSERT_TRUE(host.waitFor(Json{{"name", werewolfScreen}, {"gone", true}}));
+    EXPECT_TRUE(watcher.waitFor(Json{{"name", card}, {"gone", true}}, 30s));
 }
 
 // The host makes a group and invites it to a round of five; the members press
