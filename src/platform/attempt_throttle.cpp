@@ -1,50 +1,99 @@
 #include "platform/attempt_throttle.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vantrel {
 
-bool AttemptThrottle::isHeld(const Record &record, const QDateTime &now) const
+std::optional<QDateTime> AttemptThrottle::heldUntil(const Hold &hold, const Record &record,
+                                                    const QDateTime &now)
 {
-    const int past = record.failures - _policy.freeFailures;
+    if (hold.forgetAfter.count() > 0 && record.lastFailure.isValid() &&
+        now >= record.lastFailure.addMSecs(hold.forgetAfter.count()))
+        return std::nullopt;
+    const int past = record.failures - hold.freeFailures;
     if (past <= 0)
-        return false;
-    if (!_policy.firstHold)
-        return true;
+        return std::nullopt;
+    if (!hold.firstHold)
+        return QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2);
     // Doubling stops well before it could overflow.
     const int doublings = std::min(past - 1, 30);
-    const auto hold = std::min<std::chrono::milliseconds>(
-        _policy.longestHold, std::chrono::milliseconds(_policy.firstHold->count() << doublings));
-    return now < record.lastFailure.addMSecs(hold.count());
+    const auto length = std::min<std::chrono::milliseconds>(
+        hold.longestHold, std::chrono::milliseconds(hold.firstHold->count() << doublings));
+    const QDateTime until = record.lastFailure.addMSecs(length.count());
+    return now < until ? std::optional(until) : std::nullopt;
 }
 
-bool AttemptThrottle::isHeld(const QStringList &keys, const QDateTime &now) const
+void AttemptThrottle::count(const Hold &hold, Record &record, const QDateTime &now)
 {
-    return std::any_of(keys.begin(), keys.end(), [&](const QString &key) {
-        const auto found = _records.constFind(key);
-        return found != _records.constEnd() && isHeld(*found, now);
+    if (hold.forgetAfter.count() > 0 && record.lastFailure.isValid() &&
+        now >= record.lastFailure.addMSecs(hold.forgetAfter.count()))
+        record.failures = 0;
+    ++record.failures;
+    record.lastFailure = now;
+}
+
+bool AttemptThrottle::isSourceHeld(const QStringList &sources, const QDateTime &now) const
+{
+    return std::any_of(sources.begin(), sources.end(), [&](const QString &source) {
+        const auto found = _sources.constFind(source);
+        return found != _sources.constEnd() && heldUntil(_policy.source, *found, now);
     });
 }
 
-void AttemptThrottle::recordFailure(const QStringList &keys, const QDateTime &now)
+bool AttemptThrottle::isHeld(const QStringList &sources, const QDateTime &now, bool belongs) const
 {
-    for (const QString &key : keys) {
-        if (!_records.contains(key) && _records.size() >= maxKeys) {
-            const auto oldest = std::min_element(
-                _records.begin(), _records.end(),
-                [](const Record &a, const Record &b) { return a.lastFailure < b.lastFailure; });
-            _records.erase(oldest);
-        }
-        Record &record = _records[key];
-        ++record.failures;
-        record.lastFailure = now;
-    }
+    if (belongs)
+        return false;
+    return heldUntil(now).has_value() || isSourceHeld(sources, now);
 }
 
-void AttemptThrottle::recordSuccess(const QStringList &keys)
+std::optional<QDateTime> AttemptThrottle::heldUntil(const QDateTime &now) const
 {
-    for (const QString &key : keys)
-        _records.remove(key);
+    return heldUntil(_policy.total, _total, now);
+}
+
+bool AttemptThrottle::makeRoom(const QDateTime &now)
+{
+    if (_sources.size() < maxSources)
+        return true;
+    auto oldest = _sources.end();
+    for (auto it = _sources.begin(); it != _sources.end(); ++it) {
+        if (heldUntil(_policy.source, *it, now))
+            continue;
+        if (oldest == _sources.end() || it->lastFailure < oldest->lastFailure)
+            oldest = it;
+    }
+    if (oldest == _sources.end())
+        return false;
+    _sources.erase(oldest);
+    return true;
+}
+
+bool AttemptThrottle::recordFailure(const QStringList &sources, const QDateTime &now)
+{
+    for (const QString &source : sources) {
+        if (!_sources.contains(source) && !makeRoom(now))
+            continue;
+        count(_policy.source, _sources[source], now);
+    }
+    count(_policy.total, _total, now);
+    if (_guessingTold || !heldUntil(now))
+        return false;
+    _guessingTold = true;
+    return true;
+}
+
+void AttemptThrottle::recordSuccess(const QStringList &sources)
+{
+    for (const QString &source : sources)
+        _sources.remove(source);
+}
+
+void AttemptThrottle::startNewSecret()
+{
+    _total = {};
+    _guessingTold = false;
 }
 
 } // namespace vantrel

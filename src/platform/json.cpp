@@ -5,15 +5,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vantrel {
 
 namespace {
 
-// Whether arrays and objects nest deeper than `limit` anywhere in the text
-// (brackets inside strings do not count). Malformed text is left to the parser.
-bool nestsDeeperThan(std::string_view text, int limit)
+// What reading one text may allocate for its value, estimated from the text
+// before any of it is parsed: a peer's 16 MiB frame of empty lists would
+// otherwise take some 250 MB. Text of this system's documents and frames
+// takes several times its own length at most.
+constexpr qint64 maxJsonParsedBytes = 64 * 1024 * 1024;
+
+// Why text may not be parsed: nesting deeper than maxJsonDepth anywhere, or
+// a value that would take more than maxJsonParsedBytes once parsed (brackets
+// and separators inside strings do not count). Malformed text is left to
+// the parser.
+std::optional<QString> tooCostlyToParse(std::string_view text)
 {
+    // What parsing allocates, as measured: a list or an object about 48
+    // bytes, each of its members 48 more, every other value 16 (texts of
+    // more than 15 bytes also their bytes, which the text's length bounds).
+    constexpr qint64 containerBytes = 48;
+    constexpr qint64 memberBytes = 48;
+    constexpr qint64 valueBytes = 16;
+    qint64 cost = qint64(text.size());
     int depth = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -23,16 +39,36 @@ bool nestsDeeperThan(std::string_view text, int limit)
                 ++i;
             else if (c == '"')
                 inString = false;
-        } else if (c == '"') {
+            continue;
+        }
+        switch (c) {
+        case '"':
             inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return true;
-        } else if (c == ']' || c == '}') {
+            break;
+        case '[':
+        case '{':
+            if (++depth > maxJsonDepth)
+                return QStringLiteral("Invalid JSON: nested deeper than %1 levels.")
+                    .arg(maxJsonDepth);
+            cost += containerBytes;
+            break;
+        case ']':
+        case '}':
             --depth;
+            break;
+        case ':':
+            cost += memberBytes;
+            break;
+        case ',':
+            cost += valueBytes;
+            break;
+        default:
+            break;
         }
     }
-    return false;
+    if (cost > maxJsonParsedBytes)
+        return QStringLiteral("Invalid JSON: too many values (%1 bytes of text).").arg(text.size());
+    return std::nullopt;
 }
 
 bool hasUnpairedSurrogate(const QString &text)
@@ -342,9 +378,8 @@ QString fromUtf8String(std::string_view text)
 
 Json parseJson(std::string_view text)
 {
-    if (nestsDeeperThan(text, maxJsonDepth))
-        throw FormatError(
-            QStringLiteral("Invalid JSON: nested deeper than %1 levels.").arg(maxJsonDepth));
+    if (const auto refusal = tooCostlyToParse(text))
+        throw FormatError(*refusal);
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception &error) {

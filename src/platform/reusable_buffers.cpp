@@ -1,7 +1,10 @@
 #include "platform/reusable_buffers.h"
 
 #include <QMutex>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <malloc.h>
 #include <mutex>
 #include <vector>
@@ -20,6 +23,12 @@ constexpr int keptFreeBytes = 32 * 1024 * 1024;
 
 QMutex keptLock;
 std::vector<QByteArray> kept;
+
+// Free memory past this is handed back; the check waits this long for the
+// work that freed it to end.
+constexpr std::size_t mostFreeBytes = 2 * std::size_t(keptFreeBytes);
+constexpr std::chrono::milliseconds releaseDelay{500};
+std::atomic_bool releasePending = false;
 
 } // namespace
 
@@ -68,6 +77,20 @@ void keepFreedMemoryForReuse()
         // rather than mapped and unmapped per chunk.
         mallopt(M_MMAP_THRESHOLD, keptFreeBytes);
         mallopt(M_TRIM_THRESHOLD, keptFreeBytes);
+    });
+}
+
+void releaseFreedMemorySoon()
+{
+    if (releasePending.exchange(true))
+        return;
+    QTimer::singleShot(releaseDelay, [] {
+        releasePending = false;
+#ifdef __GLIBC__
+        // The main arena is the event loop's; trimming covers every arena.
+        if (mallinfo2().fordblks > mostFreeBytes)
+            malloc_trim(0);
+#endif
     });
 }
 

@@ -20,4 +20,11 @@ void giveBackBuffer(QByteArray buffer);
 // each hand-back unmaps pages on every core. Process-wide; once is enough.
 void keepFreedMemoryForReuse();
 
+// Hands free memory back to the system shortly after, when the allocator
+// keeps much more of it than keepFreedMemoryForReuse means to: a large
+// request body and the value read from it leave hundreds of megabytes in
+// free blocks among live ones, which the allocator would otherwise hold for
+// good. Calls close together make one check. Event-loop threads.
+void releaseFreedMemorySoon();
+
 } // namespace vantrel

@@ -135,6 +135,25 @@ TEST(JsonReaders, ParseRefusesNestingPastTheLimit)
     EXPECT_EQ(text[0].get<std::string>().size(), 2001u);
 }
 
+TEST(JsonReaders, ParseRefusesTextWhoseValueWouldTakeTooMuchMemory)
+{
+    // Empty objects take some sixteen times their three bytes of text once
+    // read: a few megabytes of them are refused before any is read.
+    const auto list = [](qsizetype count, const QByteArray &item) -> QByteArray {
+        QByteArray text = "[";
+        for (qsizetype i = 0; i < count; ++i)
+            text += (i ? "," : "") + item;
+        return text + "]";
+    };
+    EXPECT_THROW(parseJson(list(2'000'000, "{}")), FormatError);
+    EXPECT_THROW(parseJson(list(1'500'000, R"({"a":1})")), FormatError);
+    // Text of the same length and more reads, and so does a list of
+    // many members.
+    EXPECT_EQ(parseJson("[\"" + QByteArray(8'000'000, 'x') + "\"]")[0].get<std::string>().size(),
+              8'000'000u);
+    EXPECT_EQ(parseJson(list(200'000, R"({"rank":5,"suit":"h"})")).size(), 200'000u);
+}
+
 TEST(JsonSerializers, QStringRoundTripsUnpairedSurrogates)
 {
     const QString odd = QStringLiteral("x") + QChar(0xDBFF) + QStringLiteral("y");

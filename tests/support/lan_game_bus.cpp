@@ -36,6 +36,12 @@ QList<RemoteDevice> LanGameBus::Peer::devices() const
     return devices;
 }
 
+bool LanGameBus::Peer::isKnownDevice(const QString &deviceId, const QString &publicKey) const
+{
+    const Peer *known = _bus.peer(deviceId);
+    return knownDeviceIds.contains(deviceId) && known && known->publicKey() == publicKey;
+}
+
 QCoro::Task<void> LanGameBus::Peer::sendFrame(RemoteDevice device, Json frame)
 {
     if (!_bus.peer(device.id) || _bus._unreachable.contains(device.id))

@@ -42,6 +42,9 @@ public:
         std::function<void(const LanGameFrame &)> onFrame;
 
         QList<RemoteDevice> devices() const override;
+        // The devices this peer's user knows (trusted, or in a conversation).
+        QSet<QString> knownDeviceIds;
+        bool isKnownDevice(const QString &deviceId, const QString &publicKey) const override;
         QCoro::Task<void> sendFrame(RemoteDevice device, Json frame) override;
         QCoro::Task<std::optional<Json>> fetchFrame(RemoteDevice device) override;
         void setSnapshotProvider(SnapshotProvider provider) override;

@@ -36,6 +36,14 @@ public:
     virtual QCoro::Task<std::optional<Json>> fetchFrame(RemoteDevice device) = 0;
     // Installs the provider; an empty function removes it.
     virtual void setSnapshotProvider(SnapshotProvider provider) = 0;
+    // Whether the user knows the device under this key: trusted, or in a
+    // conversation. Such a device is never kept waiting by a guarded secret.
+    virtual bool isKnownDevice(const QString &deviceId, const QString &publicKey) const
+    {
+        Q_UNUSED(deviceId);
+        Q_UNUSED(publicKey);
+        return false;
+    }
 
     // Expires when this link goes (its controller went): a wait on a send
     // checks it before using the link again.

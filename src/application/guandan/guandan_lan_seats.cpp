@@ -116,6 +116,12 @@ GuandanLanSeats::Challenge *GuandanLanSeats::liveChallengeFor(const JoinRequest 
     return nullptr;
 }
 
+LanJoinPasswordGuard::Join GuandanLanSeats::guardedJoin(const JoinRequest &request)
+{
+    return {request.senderDeviceId, request.senderPublicKey, request.remoteAddress,
+            request.knownDevice};
+}
+
 GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, const HostTable &table)
 {
     const GuandanSessionState &state = *table.state;
@@ -132,10 +138,8 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
     if (tableIsFull(request, requested, state))
         return {.reason = unavailable};
     const auto &settings = state.assistSettings;
-    QStringList guessers{u"device:"_s + device};
-    if (const QString address = request.remoteAddress.value_or(QString()); !address.isEmpty())
-        guessers.append(u"address:"_s + address);
-    if (settings.requiresPassword && _passwordAttempts.isHeld(guessers, table.now))
+    const LanJoinPasswordGuard::Join join = guardedJoin(request);
+    if (settings.requiresPassword && _passwordGuard.isHeld(join, table.now))
         return {.reason = unavailable};
     Challenge *challenge = liveChallengeFor(request, table.sessionNonce);
     if (!challenge || !authIsValid(request, challenge->nonce, requested))
@@ -165,11 +169,12 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
         if (!valid) {
             if (request.sourceKey)
                 _passwordRefusedSources.insert(device, *request.sourceKey);
-            _passwordAttempts.recordFailure(guessers, table.now);
+            const bool noticed = _passwordGuard.recordFailure(join, table.now);
             return {.reason = QString::fromLatin1(guandan_lan::passwordIncorrect),
-                    .challengeSpent = spent};
+                    .challengeSpent = spent,
+                    .guessingNoticed = noticed};
         }
-        _passwordAttempts.recordSuccess(guessers);
+        _passwordGuard.recordSuccess(join);
     }
     const bool allowRebind = settings.requiresPassword && request.sourceKey &&
                              _passwordRefusedSources.value(device) == *request.sourceKey;
@@ -180,6 +185,7 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
     if (!placed)
         return {.reason = unavailable, .challengeSpent = spent};
     _keys.insert(device, request.senderPublicKey.trimmed());
+    _passwordGuard.rememberAdmitted(join);
     _passwordRefusedSources.remove(device);
     _abandoned.remove(device);
     return {.participant = placed,
@@ -300,6 +306,7 @@ GuandanLanSeats::abandonedSeat(const QString &deviceId, const GuandanSessionStat
 
 void GuandanLanSeats::clear()
 {
+    _passwordGuard.startNewTable();
     _abandoned.clear();
     _participants = {};
     _sources.clear();

@@ -7,12 +7,16 @@
 // Guessing a room's password is bounded: a signed join buys one guess (its
 // challenge is spent by the attempt, so the same signature is refused when it
 // comes again), and wrong passwords count per device and per address with a
-// growing hold, during which joins are refused before any work. A join that
-// would pass the table's places is refused before any work too.
+// growing hold, and for the table in total: past a few from anyone, every
+// further guess waits, longer each time, however many devices and addresses
+// guess. Held joins are refused before any work. A device that was admitted
+// to this table before (under the same key), or one the user knows, never
+// waits. A join that would pass the table's places is refused before any
+// work too.
 #pragma once
 
+#include "application/gamehub/lan_join_password_guard.h"
 #include "application/guandan/guandan_session_state.h"
-#include "platform/attempt_throttle.h"
 #include "platform/insertion_ordered_map.h"
 #include "platform/json.h"
 
@@ -42,6 +46,8 @@ public:
         std::optional<QString> registrySigningPublicKey;
         // The address the request came from, when the service saw it.
         std::optional<QString> remoteAddress;
+        // The user knows the device under this key (trusted, or in a conversation).
+        bool knownDevice = false;
     };
     struct HostTable
     {
@@ -65,13 +71,11 @@ public:
         bool challengeSpent = false;
         // The device took back the seat a robot played since it left.
         bool reclaimed = false;
+        // This wrong password made every further guess wait: the host
+        // should be told that someone guesses (once per table).
+        bool guessingNoticed = false;
     };
 
-    // Wrong passwords a device or address may give before its joins are
-    // held back, the first hold and the longest.
-    static constexpr int freePasswordFailures = 3;
-    static constexpr std::chrono::milliseconds firstPasswordHold{2000};
-    static constexpr std::chrono::milliseconds longestPasswordHold{10 * 60 * 1000};
     // Challenges a signed join may still name: the one advertised and the
     // few before it, so that devices joining at once do not spend each
     // other's.
@@ -132,6 +136,7 @@ private:
                      const GuandanSessionState &state) const;
     // The live challenge the request signed that its device has not spent.
     Challenge *liveChallengeFor(const JoinRequest &request, const QString &sessionNonce);
+    static LanJoinPasswordGuard::Join guardedJoin(const JoinRequest &request);
     // The seat the device left mid-round, while its player is still seated.
     std::optional<GuandanParticipant> abandonedSeat(const QString &deviceId,
                                                     const GuandanSessionState &state) const;
@@ -147,8 +152,7 @@ private:
     // Device to the player whose seat it left mid-round.
     QHash<QString, QString> _abandoned;
     std::deque<Challenge> _challenges;
-    AttemptThrottle _passwordAttempts{
-        {freePasswordFailures, firstPasswordHold, longestPasswordHold}};
+    LanJoinPasswordGuard _passwordGuard;
 };
 
 } // namespace vantrel

@@ -49,6 +49,8 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
         request.registrySigningPublicKey = listed->signingPublicKey;
     }
     request.remoteAddress = envelope.remoteAddress;
+    request.knownDevice =
+        _env.link && _env.link->isKnownDevice(request.senderDeviceId, request.senderPublicKey);
     const GuandanLanSeats::Decision decision = _seats.admit(
         request, {&_controller->state(), _sessionNonce, _roomPassword, _env.clock->now()});
     if (decision.ignored)
@@ -60,6 +62,8 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
         if (const auto advert = roomAdvertFrame())
             sendToDeviceId(envelope.senderDeviceId, *advert);
     }
+    if (decision.guessingNoticed && _hooks.notice)
+        _hooks.notice(LanJoinPasswordGuard::guessedNotice(), std::nullopt);
     if (decision.reason) {
         qCInfo(lcVantrel).noquote()
             << "Guandan LAN join rejected: from=" << diagnosticFingerprint(envelope.senderDeviceId)

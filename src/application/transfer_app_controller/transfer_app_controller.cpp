@@ -85,6 +85,7 @@ TransferAppController::~TransferAppController()
 
 void TransferAppController::notifyListeners()
 {
+    _conversationPartners.reset();
     if (_changePending)
         return;
     _changePending = true;

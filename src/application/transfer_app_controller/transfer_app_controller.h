@@ -188,6 +188,9 @@ public:
     bool isStarting() const { return _isStarting; }
     bool isStarted() const { return _isStarted; }
     const std::optional<QString> &localNetworkWarning() const { return _localNetworkWarning; }
+    // Wrong receive PINs came from so many senders that every guess waits:
+    // someone is guessing the PIN. Stays set for the run.
+    bool receivePinGuessed() const { return _receivePinGuessed; }
     const std::optional<DeviceIdentity> &identity() const { return _identity; }
     const AppSettings &settings() const { return _settings; }
     const QString &runtimeInstanceId() const { return _runtimeInstanceId; }
@@ -211,6 +214,9 @@ public:
     QCoro::Task<void> removeTrustedDevice(QString deviceId);
     QCoro::Task<void> blockDevice(RemoteDevice device);
     QCoro::Task<void> unblockDevice(QString deviceId);
+    // Whether the user knows the device under this key: it is trusted with
+    // it, or the user wrote to it and this run pinned that key to it.
+    bool isKnownDevice(const QString &deviceId, const QString &publicKey) const;
 
     // --- Messages, groups, unread state and history -----------------------
 
@@ -898,6 +904,7 @@ private:
     bool _isStarting = false;
     bool _isStarted = false;
     std::optional<QString> _localNetworkWarning;
+    bool _receivePinGuessed = false;
     std::optional<DeviceIdentity> _identity;
     AppSettings _settings;
     QString _runtimeInstanceId;
@@ -930,6 +937,9 @@ private:
 
     // Conversations.
     QList<IncomingMessage> _messages;
+    // The devices the user wrote to, made from the messages when asked; gone
+    // at every change.
+    mutable std::optional<QSet<QString>> _conversationPartners;
     QHash<QString, GroupConversation> _groups;
     QSet<QString> _unreadConversationIds;
     QSet<QString> _devicesAwaitingOfflineReply;

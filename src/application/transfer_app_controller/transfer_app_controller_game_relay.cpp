@@ -25,6 +25,11 @@ public:
         return _controller ? _controller->devices() : QList<RemoteDevice>();
     }
 
+    bool isKnownDevice(const QString &deviceId, const QString &publicKey) const override
+    {
+        return _controller && _controller->isKnownDevice(deviceId, publicKey);
+    }
+
     QCoro::Task<void> sendFrame(RemoteDevice device, Json frame) override
     {
         if (!_controller)

@@ -341,6 +341,10 @@ LocalHttpServer *TransferAppController::createHttpService(const DeviceIdentity &
     arguments.isBlocked = [self = QPointer(this)](const QString &deviceId) {
         return self && self->isBlocked(deviceId);
     };
+    arguments.isKnownDevice = [self = QPointer(this)](const QString &deviceId,
+                                                      const QString &publicKey) {
+        return self && self->isKnownDevice(deviceId, publicKey);
+    };
     for (const LanGameRoute &route : lanGameRoutes())
         arguments.snapshotProviders[route.game] = snapshotForwarder(route.game);
     return new LocalHttpServer(std::move(arguments), this);
@@ -376,6 +380,13 @@ void TransferAppController::connectHttpService(LocalHttpServer *service)
            &C::rememberAnnotationEvent, queued);
     listen(this, service, &LocalHttpServer::gameFrameReceived, "game frame", &C::relayGameFrame,
            queued);
+    listen(
+        this, service, &LocalHttpServer::receivePinGuessed, "receive PIN guessed",
+        [](C *controller) {
+            controller->_receivePinGuessed = true;
+            controller->notifyListeners();
+        },
+        queued);
 }
 
 void TransferAppController::connectOfflineLink()

@@ -105,6 +105,27 @@ std::optional<QString> TransferAppController::trustedDeviceIdFor(const RemoteDev
     return std::nullopt;
 }
 
+bool TransferAppController::isKnownDevice(const QString &deviceId, const QString &publicKey) const
+{
+    const QString key = publicKey.trimmed();
+    if (deviceId.isEmpty() || key.isEmpty())
+        return false;
+    if (const TrustedDevice *trusted = _trustedDevices.find(deviceId))
+        return trusted->publicKey.trimmed() == key;
+    if (pinnedKeyFor(deviceId) != key)
+        return false;
+    if (!_conversationPartners) {
+        // Devices the user wrote to; built once per change of the history.
+        QSet<QString> partners;
+        for (const IncomingMessage &message : _messages) {
+            if (message.isOutbound && !message.groupId)
+                partners.insert(message.deviceId);
+        }
+        _conversationPartners = std::move(partners);
+    }
+    return _conversationPartners->contains(deviceId);
+}
+
 bool TransferAppController::rememberTrustedDevice(const RemoteDevice &device, bool mayChangeKey)
 {
     const std::optional<QString> matchedId = trustedDeviceIdFor(device);

@@ -22,10 +22,14 @@ struct LanGameFrame
     // The address the frame's request came from, as this device's service
     // saw it (not what the sender claims); absent for pulled frames.
     std::optional<QString> remoteAddress;
+    // The nonce of the sealed envelope the frame came in: no two envelopes
+    // share one, so a request sent again as it was shows by it.
+    std::optional<QString> envelopeNonce;
 
     // "senderDeviceId", "senderName", "payload" (the frame), then the sender's
     // endpoint, instance id, platform and public key, each only when set. The
-    // same form for every room game (the remote address stays local).
+    // same form for every room game (the remote address and the envelope's
+    // nonce stay local).
     Json toJson() const;
 
     bool operator==(const LanGameFrame &) const = default;

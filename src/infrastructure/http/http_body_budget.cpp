@@ -1,13 +1,14 @@
 #include "infrastructure/http/http_body_budget.h"
 
 #include "platform/lan_address.h"
+#include "platform/reusable_buffers.h"
 
 namespace vantrel {
 
 qint64 HttpBodyBudget::heldBy(const QHostAddress &address) const
 {
     const Held held = _byAddress.value(unmappedAddress(address));
-    return held.shared + held.reserved;
+    return held.large + held.reserved;
 }
 
 bool HttpBodyBudget::tryHold(Hold &hold, const QHostAddress &address, qint64 bytes)
@@ -20,28 +21,35 @@ bool HttpBodyBudget::tryHold(Hold &hold, const QHostAddress &address, qint64 byt
     // small. What the request holds already counts as free for it.
     const QHostAddress key = unmappedAddress(address);
     const Held fromAddress = _byAddress.value(key);
-    const qint64 addressOthers = fromAddress.shared + fromAddress.reserved - hold.bytes();
+    const qint64 addressOthers = fromAddress.large + fromAddress.reserved - hold.bytes();
     const qint64 reservedByAddressOthers = fromAddress.reserved - hold._reserved;
     if (addressOthers + bytes > _limits.perAddress)
         return false;
-    qint64 shared = 0;
-    qint64 reserved = 0;
-    if (_shared - hold._shared + bytes <= _limits.total - _limits.reserve)
-        shared = bytes;
-    else if (bytes <= _limits.smallBody && _reserved - hold._reserved + bytes <= _limits.reserve &&
+    const qint64 shared = _shared - hold._shared;
+    const qint64 known = _known - hold._known;
+    const qint64 reserved = _reserved - hold._reserved;
+    // Large bodies of everyone together stay out of the small bodies'
+    // reserve; those of unknown addresses out of the known devices' as well.
+    const qint64 large = _limits.total - _limits.reserve;
+    const bool isKnown = _knownPeers && _knownPeers->contains(key);
+    qint64 *bucket = nullptr;
+    if (shared + known + bytes <= large &&
+        (isKnown || shared + bytes <= large - _limits.knownReserve))
+        bucket = isKnown ? &hold._known : &hold._shared;
+    else if (bytes <= _limits.smallBody && reserved + bytes <= _limits.reserve &&
              reservedByAddressOthers + bytes <= _limits.reservePerAddress)
-        reserved = bytes;
+        bucket = &hold._reserved;
     else
         return false;
     release(hold);
+    *bucket = bytes;
     Held &held = _byAddress[key];
-    held.shared += shared;
-    held.reserved += reserved;
-    _shared += shared;
-    _reserved += reserved;
+    held.large += hold._shared + hold._known;
+    held.reserved += hold._reserved;
+    _shared += hold._shared;
+    _known += hold._known;
+    _reserved += hold._reserved;
     hold._address = key;
-    hold._shared = shared;
-    hold._reserved = reserved;
     return true;
 }
 
@@ -49,16 +57,21 @@ void HttpBodyBudget::release(Hold &hold)
 {
     if (hold.bytes() == 0)
         return;
+    // The body, and what was read from it, go with the request.
+    if (hold.bytes() >= largeBodyBytes)
+        releaseFreedMemorySoon();
     const auto it = _byAddress.find(hold._address);
     if (it != _byAddress.end()) {
-        it->shared -= hold._shared;
+        it->large -= hold._shared + hold._known;
         it->reserved -= hold._reserved;
-        if (it->shared <= 0 && it->reserved <= 0)
+        if (it->large <= 0 && it->reserved <= 0)
             _byAddress.erase(it);
     }
     _shared -= hold._shared;
+    _known -= hold._known;
     _reserved -= hold._reserved;
     hold._shared = 0;
+    hold._known = 0;
     hold._reserved = 0;
 }
 

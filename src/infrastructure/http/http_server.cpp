@@ -159,10 +159,17 @@ HttpServer::HttpServer(HttpHandler handler, QObject *parent)
 
 HttpServer::~HttpServer() = default;
 
-void HttpServer::setConnectionLimits(int perAddress, int total)
+void HttpServer::setConnectionLimits(int perAddress, int total, int knownReserve)
 {
     _perAddressLimit = perAddress;
     _totalLimit = total;
+    _knownReserve = knownReserve;
+}
+
+void HttpServer::setKnownPeers(std::shared_ptr<const HttpKnownPeers> knownPeers)
+{
+    _knownPeers = knownPeers;
+    _bodyBudget->setKnownPeers(std::move(knownPeers));
 }
 
 HttpServer::Listener HttpServer::startListener(QTcpServer *server, QObject *owner)
@@ -243,10 +250,12 @@ int HttpServer::connectionsWaitingForHead() const
                              [](const HttpConnection *c) { return c->isWaitingForHead(); }));
 }
 
-bool HttpServer::closeLongestWaitingHead()
+bool HttpServer::closeLongestWaitingHead(bool unknownOnly)
 {
-    const auto oldest = std::find_if(_connections.cbegin(), _connections.cend(),
-                                     [](const HttpConnection *c) { return c->isWaitingForHead(); });
+    const auto oldest =
+        std::find_if(_connections.cbegin(), _connections.cend(), [&](const HttpConnection *c) {
+            return c->isWaitingForHead() && (!unknownOnly || _unknownConnections.contains(c));
+        });
     if (oldest == _connections.cend())
         return false;
     if (_headsClosed.note()) {
@@ -265,7 +274,15 @@ void HttpServer::serve(qintptr descriptor, const QHostAddress &peer)
 {
     const QHostAddress address = remoteKey(peer);
     const int fromAddress = _openByAddress.value(address);
-    if (fromAddress >= _perAddressLimit || (_open >= _totalLimit && !closeLongestWaitingHead())) {
+    const bool known = _knownPeers && _knownPeers->contains(address);
+    // Unknown addresses together leave the known devices' part free.
+    const int unknownLimit = _totalLimit - (_knownPeers ? _knownReserve : 0);
+    bool room = fromAddress < _perAddressLimit;
+    if (room && !known && _openUnknown >= unknownLimit)
+        room = closeLongestWaitingHead(true);
+    else if (room && _open >= _totalLimit)
+        room = closeLongestWaitingHead(false);
+    if (!room) {
         if (_refusals.note()) {
             qCInfo(lcVantrel).noquote()
                 << "http connections refused peer=" << diagnosticFingerprint(address.toString())
@@ -286,6 +303,10 @@ void HttpServer::serve(qintptr descriptor, const QHostAddress &peer)
     auto *connection =
         new HttpConnection(socket, _handler, _idleTimeout, _keepAliveTimeout, _bodyBudget, this);
     _connections.append(connection);
+    if (!known) {
+        ++_openUnknown;
+        _unknownConnections.insert(connection);
+    }
     // Its wait for the next head begins now: it goes behind the others.
     connect(connection, &HttpConnection::waitingForNextRequest, this, [this, connection] {
         _connections.removeOne(connection);
@@ -293,6 +314,8 @@ void HttpServer::serve(qintptr descriptor, const QHostAddress &peer)
     });
     connect(connection, &QObject::destroyed, this, [this, address, connection] {
         _connections.removeOne(connection);
+        if (_unknownConnections.remove(connection))
+            --_openUnknown;
         onConnectionClosed(address);
     });
 }

@@ -16,6 +16,11 @@
 // last reply. Request bodies that routes
 // hold in memory share one budget across all connections, in which each
 // remote address has a share and small bodies a reserve.
+//
+// Addresses cost nothing on a LAN, so a bound per address alone stops
+// nobody: devices the user knows (their proven addresses, see
+// HttpKnownPeers) keep a part of the connections and of the body budget that
+// all other addresses together never take.
 #pragma once
 
 #include "infrastructure/http/http_body_budget.h"
@@ -25,6 +30,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <chrono>
 
@@ -49,6 +55,8 @@ public:
     static constexpr int maxConnectionsPerAddress = 64;
     // Connections of all remote addresses together.
     static constexpr int maxConnections = 512;
+    // Of those, the ones only devices the user knows may hold.
+    static constexpr int knownConnectionReserve = 64;
     // Body bytes all routes together may hold in memory; a body that would
     // pass it is refused with 503 before it is buffered. Eight game frames
     // or sealed chunks of the largest size fit at once.
@@ -61,9 +69,13 @@ public:
     // holds at most a quarter of it.
     static constexpr qint64 smallBodyBytes = 256 * 1024;
     static constexpr qint64 smallBodyReserve = 16 * 1024 * 1024;
+    // Kept for the bodies of devices the user knows: a frame of the largest
+    // size and a chunk beside it, however many addresses hold the rest.
+    static constexpr qint64 knownBodyReserve = 32 * 1024 * 1024;
     static constexpr HttpBodyBudget::Limits defaultBodyBudget{
-        maxHeldBodyBytes, maxHeldBodyBytesPerAddress, smallBodyReserve, smallBodyReserve / 4,
-        smallBodyBytes};
+        maxHeldBodyBytes, maxHeldBodyBytesPerAddress,
+        smallBodyReserve, smallBodyReserve / 4,
+        smallBodyBytes,   knownBodyReserve};
     // After accepting failed (most often: no file descriptor left), the
     // listeners rest this long, or until one of our connections closes.
     static constexpr std::chrono::milliseconds acceptRetryDelay{250};
@@ -84,8 +96,13 @@ public:
     void setIdleTimeout(std::chrono::milliseconds timeout) { _idleTimeout = timeout; }
     // Zero closes every connection after its reply.
     void setKeepAliveTimeout(std::chrono::milliseconds timeout) { _keepAliveTimeout = timeout; }
-    void setConnectionLimits(int perAddress, int total);
+    // `knownReserve` of the `total` are kept for known devices' connections
+    // once known peers are set.
+    void setConnectionLimits(int perAddress, int total, int knownReserve = 0);
     void setBodyBudget(HttpBodyBudget::Limits limits) { _bodyBudget->setLimits(limits); }
+    // The devices the user knows, which keep their share of every budget;
+    // none keeps no share for anyone.
+    void setKnownPeers(std::shared_ptr<const HttpKnownPeers> knownPeers);
     // Connections open now, of all remote addresses.
     int openConnections() const { return _open; }
     // Open connections whose request head has not arrived whole yet.
@@ -115,9 +132,10 @@ private:
     void listenAt(const QHostAddress &ipv4Address, bool withIpv6);
     void accept(const Listener &listener);
     void serve(qintptr descriptor, const QHostAddress &peer);
-    // Closes the connection that has waited longest for its head; false
-    // when every open connection has its head.
-    bool closeLongestWaitingHead();
+    // Closes the connection that has waited longest for its head (of an
+    // unknown address only, when told so); false when every such open
+    // connection has its head.
+    bool closeLongestWaitingHead(bool unknownOnly);
     void pauseAccepting(const QString &reason);
     void onConnectionClosed(const QHostAddress &address);
     void resumeAccepting();
@@ -127,10 +145,15 @@ private:
     std::chrono::milliseconds _keepAliveTimeout = defaultKeepAliveTimeout;
     int _perAddressLimit = maxConnectionsPerAddress;
     int _totalLimit = maxConnections;
+    int _knownReserve = knownConnectionReserve;
+    std::shared_ptr<const HttpKnownPeers> _knownPeers;
     Listener _ipv4;
     Listener _ipv6;
     QHash<QHostAddress, int> _openByAddress;
     int _open = 0;
+    // Open connections of addresses that were not known when they came.
+    int _openUnknown = 0;
+    QSet<const HttpConnection *> _unknownConnections;
     // Open connections, oldest first: the order in which they began to
     // wait for their heads.
     QList<HttpConnection *> _connections;

@@ -1,6 +1,7 @@
 #include "infrastructure/peer/local_http_server.h"
 
 #include "infrastructure/http/http_json_body.h"
+#include "infrastructure/http/http_known_peers.h"
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_route_error.h"
 #include "infrastructure/http/http_server.h"
@@ -47,6 +48,9 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
       _requirePinForUntrustedDevices(arguments.requirePinForUntrustedDevices),
       _trustedPublicKeys(trustedPublicKeysOf(arguments.trustedDevices)),
       _instanceId(std::move(arguments.instanceId)), _isBlocked(std::move(arguments.isBlocked)),
+      _isKnownDevice(std::move(arguments.isKnownDevice)),
+      _knownPeers(std::make_shared<HttpKnownPeers>()),
+      _trustedDevices(std::move(arguments.trustedDevices)),
       _mediaSaver(std::make_unique<PlatformReceivedMediaSaver>()),
       _webDownloads(new WebDownloadLinks({}, this))
 {
@@ -69,8 +73,11 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
             &LocalHttpServer::transferUpdated);
     connect(_transfers.get(), &TransferReceiver::incomingMessage, this,
             &LocalHttpServer::incomingMessage);
+    connect(_transfers.get(), &TransferReceiver::receivePinGuessed, this,
+            &LocalHttpServer::receivePinGuessed);
     buildRoutes();
     installWorkspaceRoutes();
+    updateKnownPeers();
 }
 
 TransferReceiveSettings LocalHttpServer::transferSettings() const
@@ -126,6 +133,7 @@ QCoro::Task<void> LocalHttpServer::start()
             delete server;
             throw;
         }
+        server->setKnownPeers(_knownPeers);
         _server = server;
     }
     co_return;
@@ -272,6 +280,8 @@ QString LocalHttpServer::currentLocalInstanceId() const
 void LocalHttpServer::updateTrustedDevices(const QList<TrustedDevice> &trustedDevices)
 {
     _trustedPublicKeys = trustedPublicKeysOf(trustedDevices);
+    _trustedDevices = trustedDevices;
+    updateKnownPeers();
     _transfers->updateSettings(transferSettings());
 }
 
@@ -288,6 +298,8 @@ void LocalHttpServer::updateReceiveSettings(BatchReceivePolicy batchReceivePolic
     _receivePinSalt = normalizePinSalt(receivePinSalt);
     _requirePinForUntrustedDevices = requirePinForUntrustedDevices;
     _trustedPublicKeys = trustedPublicKeysOf(trustedDevices);
+    _trustedDevices = trustedDevices;
+    updateKnownPeers();
     _transfers->updateSettings(transferSettings());
 }
 
@@ -478,6 +490,32 @@ LocalHttpServer::readSenderDevice(const Json &sender, const Json *endpoint,
     device.discoverySource = QStringLiteral("lan");
     device.instanceId = instanceId;
     return device;
+}
+
+void LocalHttpServer::updateKnownPeers()
+{
+    // A trusted record's address moves only once the device answered the
+    // identity challenge there.
+    QList<QHostAddress> addresses;
+    for (const TrustedDevice &device : std::as_const(_trustedDevices)) {
+        const QHostAddress address(device.host.trimmed());
+        if (!address.isNull())
+            addresses.append(address);
+    }
+    _knownPeers->setTrusted(addresses);
+}
+
+void LocalHttpServer::noteSealedSender(const Json &sender, const QString &openedWith,
+                                       const HttpRequest &request)
+{
+    if (openedWith.isEmpty())
+        return;
+    const QString id = peer_request::trimmedText(sender, "id").value_or(QString());
+    const auto trusted = _trustedPublicKeys.constFind(id);
+    const bool known = (trusted != _trustedPublicKeys.constEnd() && *trusted == openedWith) ||
+                       (_isKnownDevice && _isKnownDevice(id, openedWith));
+    if (known)
+        _knownPeers->noteProven(request.remoteAddress());
 }
 
 void LocalHttpServer::emitSenderDevice(const Json &sender, const Json *endpoint,

@@ -33,6 +33,7 @@
 
 namespace vantrel {
 
+class HttpKnownPeers;
 class HttpServer;
 class TransferReceiver;
 struct TransferReceiveSettings;
@@ -68,6 +69,10 @@ public:
         // Whether the user blocked the device: its messages are refused, so
         // its sender learns they were not delivered.
         std::function<bool(const QString &deviceId)> isBlocked;
+        // Whether the user knows the device under that key (trusted, or in a
+        // conversation): where its sealed requests come from keeps a share of
+        // the service's budgets. Trusted keys count without it.
+        std::function<bool(const QString &deviceId, const QString &publicKey)> isKnownDevice;
     };
 
     explicit LocalHttpServer(Arguments arguments, QObject *parent = nullptr);
@@ -147,6 +152,8 @@ Q_SIGNALS:
     // An identity lookup's sender asked to join the face-to-face session of
     // that id (published as a seen device just before).
     void faceToFaceGroupJoinRequested(const QString &sessionId, const QString &deviceId);
+    // Every guess at the receive PIN waits now: someone is guessing it.
+    void receivePinGuessed();
 
 private:
     using RequestPtr = std::shared_ptr<HttpRequest>;
@@ -175,6 +182,11 @@ private:
                                                  const std::optional<QString> &observedHost) const;
     void emitSenderDevice(const Json &sender, const Json *endpoint,
                           const std::optional<QString> &observedHost);
+    // A request sealed under `openedWith` came from the sender: when that is
+    // a device the user knows, its address is proven to be the device's.
+    void noteSealedSender(const Json &sender, const QString &openedWith,
+                          const HttpRequest &request);
+    void updateKnownPeers();
     bool isOwnSenderIdentity(const QString &id, const std::optional<QString> &publicKey,
                              const std::optional<QString> &instanceId) const;
     Json identityAnswer(const std::optional<QString> &challengeNonce) const;
@@ -216,6 +228,10 @@ private:
     QHash<QString, QString> _seenPublicKeys;
     QString _instanceId;
     std::function<bool(const QString &deviceId)> _isBlocked;
+    std::function<bool(const QString &deviceId, const QString &publicKey)> _isKnownDevice;
+    // The addresses of known devices, shared with the service's budgets.
+    std::shared_ptr<HttpKnownPeers> _knownPeers;
+    QList<TrustedDevice> _trustedDevices;
     // Hands completed received images to the platform's gallery.
     std::unique_ptr<ReceivedMediaSaver> _mediaSaver;
     HttpRouter _router;

@@ -35,7 +35,9 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     if (!(envelope && envelope->is_object() && senderKey &&
           SecureTransferCodec::canEncrypt(_identity, *senderKey)))
         throw HttpRouteError(400, QStringLiteral("encryption_required"));
-    const Json opened = readMaybeEncryptedPayload(body, route.framePurpose, sender);
+    QString openedWith;
+    const Json opened = readMaybeEncryptedPayload(body, route.framePurpose, sender, &openedWith);
+    noteSealedSender(sender, openedWith, *request);
     if (game == LanGame::guandan)
         emitSenderDevice(sender, findKey(body, "senderEndpoint"), observedRemoteHost(*request));
     const Json *frame = readOptionalObject(opened, "frame");
@@ -57,6 +59,7 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     published.senderPlatform = readOptionalString(sender, "platform");
     published.senderPublicKey = senderKey;
     published.remoteAddress = unmappedAddress(request->remoteAddress()).toString();
+    published.envelopeNonce = readOptionalString(*envelope, "nonce");
     Q_EMIT gameFrameReceived(game, published);
     reply->sendJson(Json{{"status", "ok"}});
 }

@@ -119,6 +119,7 @@ LocalHttpServer::openPeerRequest(RequestPtr request, QString purpose)
         throw refusal("encryption_required");
     sealed.inner =
         readMaybeEncryptedPayload(sealed.body, purpose, sealed.sender, &sealed.sealedWithKey);
+    noteSealedSender(sealed.sender, sealed.sealedWithKey, *request);
     co_return sealed;
 }
 

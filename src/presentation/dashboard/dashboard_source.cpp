@@ -71,6 +71,7 @@ DashboardSnapshot ControllerDashboardSource::snapshot() const
     s.isStarting = c.isStarting();
     s.statusText = c.statusText();
     s.localNetworkWarning = c.localNetworkWarning();
+    s.receivePinGuessed = c.receivePinGuessed();
     s.localEndpoint = c.localEndpoint();
     s.localWebEndpoint = c.localWebEndpoint();
     s.isLocalOnlyHotspotBusy = c.isLocalOnlyHotspotBusy();

@@ -32,6 +32,8 @@ struct DashboardSnapshot
     bool isStarting = false;
     std::optional<QString> statusText;
     std::optional<QString> localNetworkWarning;
+    // Someone is guessing the receive PIN (see the controller's flag).
+    bool receivePinGuessed = false;
     std::optional<QString> localEndpoint;
     std::optional<QString> localWebEndpoint;
     QList<RemoteDevice> devices;

@@ -601,6 +601,11 @@ void TransferDashboard::rebuild()
     applyLists(strings);
     applyConversation(strings);
     applyPanels(strings);
+    if (_snapshot.receivePinGuessed && !_toldPinGuessed) {
+        // Told once, and kept on screen until the user closes it.
+        _toldPinGuessed = true;
+        SnackBarHost::of(this)->show(strings.receivePinGuessed(), strings.close(), [] {});
+    }
 }
 
 void TransferDashboard::clearActiveConversationUnread()

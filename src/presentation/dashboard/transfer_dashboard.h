@@ -252,6 +252,8 @@ private:
     bool _arranged = false;
     bool _arrangedWide = false;
     bool _unreadMarkQueued = false;
+    // The notice that someone guesses the receive PIN was shown.
+    bool _toldPinGuessed = false;
     // The language the application's fonts were last set for.
     std::optional<TransferLanguage> _fontLanguage;
     // The launch inputs went to their handlers (after the handlers were set).

@@ -291,6 +291,7 @@ constexpr TextEntry kTexts[] = {
     {K::privacy, u"Privacy"},
     {K::requirePinForUntrustedDevicesHint, u"Trusted devices skip this. New app-to-app file offers must enter the receive PIN."},
     {K::requirePinForUntrustedDevices, u"Require PIN from untrusted devices"},
+    {K::receivePinGuessed, u"Someone on the network keeps entering wrong receive PINs. Every further try now waits longer; trusted devices are not affected."},
     {K::clearBrowserUploadPinHint, u"New browser upload links will no longer require a PIN."},
     {K::clearBrowserUploadPin, u"Clear browser upload PIN"},
     {K::browserUploadPinNotSet, u"No PIN set for browser upload links."},

@@ -287,6 +287,7 @@ constexpr TextEntry kTexts[] = {
     {K::privacy, u"Privacidad"},
     {K::requirePinForUntrustedDevicesHint, u"Los dispositivos de confianza se lo saltan. Las nuevas ofertas de archivos entre apps deben ingresar el PIN de recepción."},
     {K::requirePinForUntrustedDevices, u"Exigir PIN a dispositivos que no son de confianza"},
+    {K::receivePinGuessed, u"Alguien en la red sigue introduciendo PIN de recepción incorrectos. Cada nuevo intento espera ahora más; los dispositivos de confianza no se ven afectados."},
     {K::clearBrowserUploadPinHint, u"Los nuevos enlaces de subida desde el navegador ya no pedirán PIN."},
     {K::clearBrowserUploadPin, u"Quitar PIN de subida desde el navegador"},
     {K::browserUploadPinNotSet, u"No hay PIN para los enlaces de subida desde el navegador."},

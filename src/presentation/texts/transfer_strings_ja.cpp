@@ -289,6 +289,7 @@ constexpr TextEntry kTexts[] = {
     {K::privacy, u"プライバシー"},
     {K::requirePinForUntrustedDevicesHint, u"信頼済みのデバイスは対象外です。アプリ間の新しいファイル送信では受信 PIN の入力が必要です。"},
     {K::requirePinForUntrustedDevices, u"信頼していないデバイスに PIN を要求"},
+    {K::receivePinGuessed, u"ネットワーク上の誰かが誤った受信 PIN を入力し続けています。以降の試行はそのたびに長く待たされます。信頼済みのデバイスには影響しません。"},
     {K::clearBrowserUploadPinHint, u"新しいブラウザアップロードリンクでは PIN が不要になります。"},
     {K::clearBrowserUploadPin, u"ブラウザアップロードの PIN をクリア"},
     {K::browserUploadPinNotSet, u"ブラウザアップロードリンクの PIN は設定されていません。"},

@@ -292,6 +292,7 @@ constexpr TextEntry kTexts[] = {
     {K::privacy, u"隐私"},
     {K::requirePinForUntrustedDevicesHint, u"可信设备无需此步骤。新的应用间文件发送必须输入接收 PIN 码。"},
     {K::requirePinForUntrustedDevices, u"要求非可信设备输入 PIN 码"},
+    {K::receivePinGuessed, u"网络中有人在反复输入错误的接收 PIN 码。之后的每次尝试都要等待更久；可信设备不受影响。"},
     {K::clearBrowserUploadPinHint, u"新的浏览器上传链接将不再需要 PIN 码。"},
     {K::clearBrowserUploadPin, u"清除浏览器上传 PIN 码"},
     {K::browserUploadPinNotSet, u"浏览器上传链接未设置 PIN 码。"},

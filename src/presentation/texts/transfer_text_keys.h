@@ -317,6 +317,7 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     X(privacy, enEsJaZh) \
     X(requirePinForUntrustedDevicesHint, enEsJaZh) \
     X(requirePinForUntrustedDevices, enEsJaZh) \
+    X(receivePinGuessed, enEsJaZh) \
     X(clearBrowserUploadPinHint, enEsJaZh) \
     X(clearBrowserUploadPin, enEsJaZh) \
     X(browserUploadPinNotSet, enEsJaZh) \

@@ -253,7 +253,7 @@ TEST_F(GuandanLanSeatsTest, WrongPasswordsHoldTheDeviceAndItsAddressBackLongerEa
         return reasonOf(admit(joining, u"4711"_s));
     };
     const DeviceIdentity sybil = DeviceIdentity::create(u"Sybil"_s);
-    for (int i = 0; i < GuandanLanSeats::freePasswordFailures; ++i)
+    for (int i = 0; i < LanJoinPasswordGuard::freeDeviceFailures; ++i)
         EXPECT_EQ(attempt(ann, u"10.0.0.2"_s, u"0000"_s), u"password_incorrect"_s) << i;
     // The next failure holds the device and its address back for 2 s, then
     // 4 s: no guess is even looked at meanwhile, the right one neither.
@@ -285,6 +285,83 @@ TEST_F(GuandanLanSeatsTest, WrongPasswordsHoldTheDeviceAndItsAddressBackLongerEa
     }
     // The right password cleared the device and its address.
     EXPECT_EQ(attempt(sybil, u"10.0.0.2"_s, u"0000"_s), u"password_incorrect"_s);
+}
+
+// Every guess from a new identity at a new address: past a few wrong ones
+// the table itself makes every further guess wait, longer each time, and
+// tells its host once. Devices admitted before, and those the user knows,
+// come in at once; a new table starts afresh.
+TEST_F(GuandanLanSeatsTest, GuessesFromEverywhereWaitLongerEachTimeButDevicesThatBelongDoNot)
+{
+    settings.requiresPassword = true;
+    settings.allowSpectators = true;
+    int next = 0;
+    const auto guess = [&](const QString &password, bool knownDevice = false) {
+        const DeviceIdentity fresh = DeviceIdentity::create(u"guesser"_s);
+        const QString address = u"fe80::"_s + QString::number(++next, 16);
+        auto joining = request(fresh, asking(u"x"_s, GuandanParticipantRole::spectator),
+                               u"lan:"_s + address + u":1"_s, password);
+        joining.remoteAddress = address;
+        joining.knownDevice = knownDevice;
+        return admit(joining, u"4711"_s);
+    };
+    auto seated = request(ann, asking(u"x"_s), u"lan:10.0.0.2:1"_s, u"4711"_s);
+    seated.remoteAddress = u"10.0.0.2"_s;
+    ASSERT_EQ(reasonOf(admit(seated, u"4711"_s)), u"admitted"_s);
+
+    int noticed = 0;
+    for (int i = 0; i < LanJoinPasswordGuard::freeTableFailures; ++i) {
+        const auto decision = guess(u"000"_s + QString::number(i));
+        EXPECT_EQ(reasonOf(decision), u"password_incorrect"_s) << i;
+        noticed += decision.guessingNoticed ? 1 : 0;
+    }
+    EXPECT_EQ(noticed, 0);
+    // The next wrong one makes the table wait 1 s, then 2 s, then 4 s.
+    struct Step
+    {
+        const char *what;
+        int afterMs;
+        const char *password;
+        const char *reason;
+    };
+    const Step steps[] = {
+        {"the failure that starts the waits", 0, "0100", "password_incorrect"},
+        {"within the first wait, the right password too", 900, "4711", "join_unavailable"},
+        {"after it", 200, "0101", "password_incorrect"},
+        {"within the doubled wait", 1900, "0102", "join_unavailable"},
+        {"after the doubled wait", 200, "0103", "password_incorrect"},
+        {"within the wait doubled again", 3900, "4711", "join_unavailable"},
+    };
+    for (const Step &step : steps) {
+        now = now.addMSecs(step.afterMs);
+        const auto decision = guess(QString::fromLatin1(step.password));
+        EXPECT_EQ(reasonOf(decision), QString::fromLatin1(step.reason)) << step.what;
+        noticed += decision.guessingNoticed ? 1 : 0;
+    }
+    EXPECT_EQ(noticed, 1);
+
+    // Meanwhile a device that sat at this table comes back at once, from
+    // another address too, and one the user knows gets its guess looked at.
+    seated.frame = request(ann, asking(u"x"_s), u"lan:10.0.0.2:1"_s, u"4711"_s).frame;
+    seated.remoteAddress = u"10.0.0.7"_s;
+    EXPECT_EQ(reasonOf(admit(seated, u"4711"_s)), u"admitted"_s);
+    EXPECT_EQ(reasonOf(guess(u"4711"_s, true)), u"admitted"_s);
+    // Its id under another key is somebody else, and waits.
+    auto impostor = request(bo, asking(u"x"_s), u"lan:10.0.0.8:1"_s, u"4711"_s);
+    impostor.senderDeviceId = ann.id;
+    impostor.remoteAddress = u"10.0.0.8"_s;
+    EXPECT_EQ(reasonOf(admit(impostor, u"4711"_s)), u"join_unavailable"_s);
+
+    // The waits grow to a minute and stay there, and a new table starts afresh.
+    for (int i = 0; i < 12; ++i) {
+        now = now.addSecs(61);
+        EXPECT_EQ(reasonOf(guess(u"1"_s + QString::number(i))), u"password_incorrect"_s) << i;
+    }
+    now = now.addSecs(59);
+    EXPECT_EQ(reasonOf(guess(u"4711"_s)), u"join_unavailable"_s);
+    seats.clear();
+    EXPECT_EQ(reasonOf(guess(u"0200"_s)), u"password_incorrect"_s);
+    EXPECT_EQ(reasonOf(guess(u"4711"_s)), u"admitted"_s);
 }
 
 TEST_F(GuandanLanSeatsTest, AJoinPastTheTablesPlacesIsRefusedBeforeAnyWork)

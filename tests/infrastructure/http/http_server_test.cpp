@@ -460,6 +460,25 @@ TEST_F(HttpServerTest, ConnectionsAreBoundedPerAddressAndInTotal)
     EXPECT_TRUE(served(QStringLiteral("127.0.0.1")));
 }
 
+TEST_F(HttpServerTest, AddressesTheUserDoesNotKnowTogetherLeaveKnownDevicesTheirConnections)
+{
+    server->setIdleTimeout(60s);
+    server->setConnectionLimits(2, 4, 2);
+    auto known = std::make_shared<HttpKnownPeers>();
+    known->noteProven(QHostAddress(QStringLiteral("127.0.0.9")));
+    server->setKnownPeers(known);
+    // Two strangers fill what strangers together may hold.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (const char *from : {"127.0.0.1", "127.0.0.2"})
+        held.push_back(holdConnection(QString::fromLatin1(from), headWithBodyToCome));
+    ASSERT_TRUE(waitUntil([&] {
+        return server->openConnections() == 2 && server->connectionsWaitingForHead() == 0;
+    }));
+    // A third is refused, however new its address; the known device is served.
+    EXPECT_FALSE(served(QStringLiteral("127.0.0.3")));
+    EXPECT_TRUE(served(QStringLiteral("127.0.0.9")));
+}
+
 TEST_F(HttpServerTest, AtTheTotalTheLongestWaitingHeadMakesRoomForANewPeer)
 {
     // Slow heads would otherwise keep everyone out for the whole time-out.

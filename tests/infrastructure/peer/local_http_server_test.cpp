@@ -593,10 +593,11 @@ TEST_F(LocalHttpServerTest, ADeviceHoldingLargeBodiesNeverStarvesAnotherDevicesM
     EXPECT_TRUE(holdsLargeFrames("127.0.0.1", 8, 2));
     EXPECT_EQ(messageFrom("127.0.0.2", "from another device"), 200);
     EXPECT_EQ(messageFrom("127.0.0.1", "beside its own frames"), 200);
-    // More devices fill what large bodies may use; small ones still pass.
+    // More devices fill what large bodies of unknown devices may use (the
+    // rest is kept for devices the user knows); small ones still pass.
     EXPECT_TRUE(holdsLargeFrames("127.0.0.3", 2, 2));
-    EXPECT_TRUE(holdsLargeFrames("127.0.0.4", 2, 2));
-    EXPECT_TRUE(holdsLargeFrames("127.0.0.5", 2, 1));
+    EXPECT_TRUE(holdsLargeFrames("127.0.0.4", 2, 1));
+    EXPECT_TRUE(holdsLargeFrames("127.0.0.5", 2, 0));
     EXPECT_EQ(messageFrom("127.0.0.2", "while large bodies fill the rest"), 200);
     settle();
     QStringList filed;

@@ -15,6 +15,8 @@
 #include "presentation/dashboard/workspace_rail.h"
 #include "presentation/kit/round_button.h"
 #include "presentation/kit/scene_widget.h"
+#include "presentation/kit/snack_bar.h"
+#include "presentation/texts/transfer_strings.h"
 #include "presentation/widgets/chat_composer.h"
 #include "presentation/widgets/chat_message_list.h"
 #include "presentation/widgets/chat_timeline_model.h"
@@ -164,6 +166,26 @@ TEST_F(DashboardFixture, OpenConversationIsMarkedReadAfterTheFrame)
     source->publish();
     test::settleViews();
     EXPECT_TRUE(source->calls.isEmpty());
+}
+
+TEST_F(DashboardFixture, SomeoneGuessingTheReceivePinIsToldOnceUntilClosed)
+{
+    make();
+    SnackBarHost *snack = SnackBarHost::of(dashboard.get());
+    EXPECT_TRUE(snack->currentText().isEmpty());
+    source->state.receivePinGuessed = true;
+    source->publish();
+    test::settleViews();
+    const QString told = TransferStrings(TransferLanguage::english).receivePinGuessed();
+    ASSERT_EQ(snack->currentText(), told);
+    ASSERT_NE(snack->actionButton(), nullptr);
+    snack->actionButton()->click();
+    test::settleViews();
+    EXPECT_TRUE(snack->currentText().isEmpty());
+    // Later changes tell nothing more.
+    source->publish();
+    test::settleViews();
+    EXPECT_TRUE(snack->currentText().isEmpty());
 }
 
 TEST_F(DashboardFixture, LanguageFollowsTheSettingsUnlessBlank)

@@ -5,6 +5,7 @@
 #include "platform/json.h"
 #include "presentation/games/holdem/texas_holdem_host_table_state.h"
 #include "support/await.h"
+#include "support/fake_clock.h"
 #include "support/lan_game_bus.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,96 @@ TEST(TexasHoldemSessionStateTest, JoinOutcomesEndThePendingJoinWithTheirText)
     bus.settle();
     EXPECT_EQ(host.state->joinedPlayerCount(), 2);
     EXPECT_EQ(lastFrameTo(bus, u"guest"_s, u"join-accepted"_s)["playerId"], "player-2");
+}
+
+// Guesses at the table's password, each from a new device at a new address:
+// past a few, every guess waits, longer each time, and the host is told
+// once; a join sent again as it was is no second guess; a device that sat
+// at the table, and one the host's user knows, come in at once.
+TEST(TexasHoldemSessionStateTest, PasswordGuessesFromEverywhereWaitButDevicesThatBelongDoNot)
+{
+    test::LanGameBus bus;
+    const auto clock = std::make_shared<test::FakeClock>();
+    Device host(bus, u"host"_s, [&](auto &inputs) { inputs.clock = clock; });
+    Device guest(bus, u"guest"_s);
+    host.state->setRequirePassword(true);
+    host.state->setRoomPassword(u"4711"_s);
+    bus.settle();
+    guest.typedPassword = u"4711"_s;
+    guest.join(bus, host);
+    ASSERT_EQ(guest.state->view(), View::waitingForStart);
+    const Json join = bus.framesTo(u"host"_s, u"join-request"_s).last();
+
+    int guessers = 0;
+    // A join from a new device at a new address, in an envelope of its own
+    // unless one is named; the host's answer, or "none".
+    const auto guessFrom = [&](const QString &device, const QString &password,
+                               const QString &envelope) {
+        LanGameFrame frame;
+        frame.senderDeviceId = device;
+        frame.senderPublicKey = bus.peer(device)->publicKey();
+        frame.remoteAddress = u"fe80::"_s + QString::number(++guessers, 16);
+        frame.envelopeNonce = envelope;
+        frame.frame = join;
+        frame.frame["password"] = password;
+        const auto answers = [&] {
+            return bus.framesTo(device, u"join-accepted"_s) +
+                   bus.framesTo(device, u"join-rejected"_s);
+        };
+        const auto before = answers().size();
+        bus.deliver(u"host"_s, frame);
+        bus.settle();
+        const QList<Json> after = answers();
+        if (after.size() == before)
+            return u"none"_s;
+        const Json &answer = after.last();
+        return answer.contains("reason") ? answer["reason"].get<QString>() : u"admitted"_s;
+    };
+    const auto guess = [&](const QString &password, const QString &envelope = {}) {
+        const QString device = u"g"_s + QString::number(guessers + 1);
+        bus.addPeer(device, device);
+        return guessFrom(device, password,
+                         envelope.isEmpty() ? u"n"_s + QString::number(guessers + 1) : envelope);
+    };
+    for (int i = 0; i < LanJoinPasswordGuard::freeTableFailures; ++i)
+        EXPECT_EQ(guess(u"000"_s + QString::number(i)), u"password_incorrect"_s) << i;
+    EXPECT_NE(status(host), LanJoinPasswordGuard::guessedNotice());
+    struct Step
+    {
+        const char *what;
+        int afterMs;
+        const char *password;
+        const char *outcome;
+    };
+    const Step steps[] = {
+        {"the failure that starts the waits", 0, "0100", "password_incorrect"},
+        {"within the first wait, the right password too", 900, "4711", "join_unavailable"},
+        {"after it", 200, "0101", "password_incorrect"},
+        {"within the doubled wait", 1900, "4711", "join_unavailable"},
+    };
+    for (const Step &step : steps) {
+        clock->advance(std::chrono::milliseconds(step.afterMs));
+        EXPECT_EQ(guess(QString::fromLatin1(step.password)), QString::fromLatin1(step.outcome))
+            << step.what;
+    }
+    EXPECT_EQ(status(host), LanJoinPasswordGuard::guessedNotice());
+
+    // The same envelope again is not looked at, even once the wait is over.
+    clock->advance(std::chrono::seconds(5));
+    EXPECT_EQ(guessFrom(u"g1"_s, u"4711"_s, u"n1"_s), u"none"_s);
+    EXPECT_EQ(guess(u"0102"_s), u"password_incorrect"_s);
+
+    // Meanwhile the device that sat at the table comes back at once, and so
+    // does a device the host's user knows.
+    guest.state->leaveClientTable();
+    bus.settle();
+    ASSERT_EQ(host.state->joinedPlayerCount(), 1);
+    guest.join(bus, host);
+    EXPECT_EQ(guest.state->view(), View::waitingForStart);
+    bus.addPeer(u"friend"_s, u"Friend"_s);
+    host.peer.knownDeviceIds.insert(u"friend"_s);
+    EXPECT_EQ(guessFrom(u"friend"_s, u"4711"_s, u"f1"_s), u"admitted"_s);
+    EXPECT_EQ(guess(u"4711"_s), u"join_unavailable"_s);
 }
 
 TEST(TexasHoldemSessionStateTest, ARoomPasswordGoesOnlyToTheHostItWasTypedFor)

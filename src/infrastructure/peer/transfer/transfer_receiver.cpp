@@ -218,8 +218,9 @@ void TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest 
     const QString address =
         QStringLiteral("addr:") + unmappedAddress(request.remoteAddress()).toString();
     const QStringList keys{claimed + QStringLiteral("@") + address, address};
-    const auto locked = [&] { return _pinAttempts.isHeld(keys, _clock->now()); };
-    if (locked())
+    // Past a few wrong PINs from anyone, every guess waits: a sender is told
+    // it is locked until the wait is over.
+    if (_pinAttempts.isHeld(keys, _clock->now()))
         throw HttpRouteError(429, QLatin1String(protocol::error::receivePinLocked));
     const QString pin =
         offer.receivePinValue.is_string()
@@ -232,8 +233,12 @@ void TransferReceiver::validateReceivePin(const Offer &offer, const HttpRequest 
         _pinAttempts.recordSuccess(keys);
         return;
     }
-    _pinAttempts.recordFailure(keys, _clock->now());
-    if (locked())
+    if (_pinAttempts.recordFailure(keys, _clock->now())) {
+        qCWarning(lcVantrel).noquote()
+            << "receive PIN guessed from many senders: failures=" << _pinAttempts.totalFailures();
+        Q_EMIT receivePinGuessed();
+    }
+    if (_pinAttempts.isSourceHeld(keys, _clock->now()))
         throw HttpRouteError(429, QLatin1String(protocol::error::receivePinLocked));
     throw HttpRouteError(403, QLatin1String(protocol::error::receivePinInvalid));
 }

@@ -54,6 +54,13 @@ public:
     // The largest plain chunk a sender sends, plus the AES-GCM tag.
     static constexpr qint64 maxSealedChunkBytes = 16 * 1024 * 1024 + 16;
     static constexpr int pinAttemptLimit = 5;
+    // Wrong PINs from every sender together before each further guess
+    // waits: the first wait, doubled up to the longest, and the quiet time
+    // after which they are forgotten. A four-digit PIN then takes days.
+    static constexpr int freePinFailures = 5;
+    static constexpr std::chrono::milliseconds firstPinHold{1000};
+    static constexpr std::chrono::milliseconds longestPinHold{60000};
+    static constexpr std::chrono::milliseconds pinFailuresForgotten{60 * 60 * 1000};
     // Accepted uploads that have not received a byte yet, from one sending
     // device (by its id, and by its address) and in total. A sender uploads
     // right after its offer is accepted, one or two files at a time, so
@@ -131,6 +138,9 @@ public:
 Q_SIGNALS:
     void transferUpdated(const vantrel::FileTransferTask &task);
     void incomingMessage(const vantrel::IncomingMessage &message);
+    // Wrong PINs came from so many senders that every guess now waits: the
+    // user should know someone is guessing. Once per run.
+    void receivePinGuessed();
 
 private:
     struct FileOfferDecision
@@ -233,8 +243,12 @@ private:
     SerialQueue _chains;
     QHash<QString, std::shared_ptr<PendingFileOffer>> _pendingOffers;
     QHash<QString, BatchFileOfferDecision> _batchDecisions;
-    // A sender or address that failed the PIN this many times is refused for good.
-    AttemptThrottle _pinAttempts{{.freeFailures = pinAttemptLimit - 1}};
+    // A sender or address that failed the PIN this many times is refused for
+    // good; all of them together wait longer with each failure.
+    AttemptThrottle _pinAttempts{{
+        .source = {.freeFailures = pinAttemptLimit - 1},
+        .total = {freePinFailures, firstPinHold, longestPinHold, pinFailuresForgotten},
+    }};
     QHash<QString, UploadPtr> _acceptedUploads;
     QHash<QString, CompletedUploadReceipt> _completedUploads;
     QHash<QString, CancelledUploadReceipt> _cancelledUploads;

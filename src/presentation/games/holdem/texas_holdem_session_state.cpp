@@ -91,6 +91,8 @@ QString TexasHoldemSessionState::frameTypeOf(const Json &frame)
 TexasHoldemSessionState::TexasHoldemSessionState(LanGameLink *link, Inputs inputs, QObject *parent)
     : QObject(parent), _link(link), _inputs(std::move(inputs))
 {
+    if (!_inputs.clock)
+        _inputs.clock = Clock::system();
     if (_link)
         _linkLifetime = _link->lifetime();
     _advertisingTimer.setInterval(_inputs.roomFramePeriod);
@@ -498,22 +500,53 @@ void TexasHoldemSessionState::handleJoinRequest(const TexasHoldemLanFrame &envel
         sendFrameToId(envelope.senderDeviceId, _hostBinding->joinRejectedFrame(u"table_full"_s));
         return;
     }
-    if (_requirePassword) {
-        const auto given = optionalFrameText(envelope.frame, "password");
-        const QString expected = _roomPassword.trimmed();
-        if (expected.isEmpty() || !given || given->trimmed() != expected) {
-            sendFrameToId(envelope.senderDeviceId,
-                          _hostBinding->joinRejectedFrame(u"password_incorrect"_s));
-            return;
-        }
-    }
+    if (_requirePassword && !passesJoinPassword(envelope))
+        return;
     const auto seat =
         _hostBinding->bindDeviceToOpenSeat(envelope.senderDeviceId, envelope.senderPublicKey);
+    if (seat)
+        _passwordGuard.rememberAdmitted(guardedJoin(envelope));
     sendFrameToId(envelope.senderDeviceId,
                   seat ? _hostBinding->joinAcceptedFrame(envelope.senderDeviceId, *seat)
                        : _hostBinding->joinRejectedFrame(u"table_full"_s));
     broadcastRoomFrame();
     Q_EMIT changed();
+}
+
+LanJoinPasswordGuard::Join
+TexasHoldemSessionState::guardedJoin(const TexasHoldemLanFrame &envelope) const
+{
+    const QString key = envelope.senderPublicKey.value_or(QString()).trimmed();
+    const LanGameLink *link = this->link();
+    return {envelope.senderDeviceId, key, envelope.remoteAddress,
+            link && link->isKnownDevice(envelope.senderDeviceId, key)};
+}
+
+bool TexasHoldemSessionState::passesJoinPassword(const TexasHoldemLanFrame &envelope)
+{
+    // One sealed join is one guess: the same envelope again is not looked at.
+    if (envelope.envelopeNonce && !_passwordGuard.spendEnvelope(*envelope.envelopeNonce))
+        return false;
+    const LanJoinPasswordGuard::Join join = guardedJoin(envelope);
+    const QDateTime now = _inputs.clock->now();
+    if (_passwordGuard.isHeld(join, now)) {
+        sendFrameToId(envelope.senderDeviceId,
+                      _hostBinding->joinRejectedFrame(u"join_unavailable"_s));
+        return false;
+    }
+    const auto given = optionalFrameText(envelope.frame, "password");
+    const QString expected = _roomPassword.trimmed();
+    if (!expected.isEmpty() && given && given->trimmed() == expected) {
+        _passwordGuard.recordSuccess(join);
+        return true;
+    }
+    if (_passwordGuard.recordFailure(join, now)) {
+        setStatus(LanJoinPasswordGuard::guessedNotice());
+        Q_EMIT changed();
+    }
+    sendFrameToId(envelope.senderDeviceId,
+                  _hostBinding->joinRejectedFrame(u"password_incorrect"_s));
+    return false;
 }
 
 void TexasHoldemSessionState::handleActionIntent(const TexasHoldemLanFrame &envelope)

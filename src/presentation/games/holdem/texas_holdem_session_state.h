@@ -9,12 +9,14 @@
 // with changed(); asynchronous steps change nothing once the state is gone.
 #pragma once
 
+#include "application/gamehub/lan_join_password_guard.h"
 #include "application/holdem/texas_holdem_lan_client_binding.h"
 #include "application/holdem/texas_holdem_lan_host_binding.h"
 #include "application/holdem/texas_holdem_session_controller.h"
 #include "application/holdem/texas_holdem_sound_effects.h"
 #include "domain/core/remote_device.h"
 #include "domain/holdem/texas_holdem_lan_frame.h"
+#include "platform/clock.h"
 #include "presentation/games/holdem/holdem_table_model.h"
 
 #include <QHash>
@@ -63,6 +65,8 @@ public:
         std::chrono::milliseconds roomFramePeriod = std::chrono::seconds(2);
         std::chrono::milliseconds joinTimeout = std::chrono::seconds(8);
         std::chrono::milliseconds actionTimeout = std::chrono::seconds(5);
+        // The time wrong room passwords are held back on; the system's when empty.
+        std::shared_ptr<Clock> clock;
     };
 
     enum class View
@@ -74,6 +78,7 @@ public:
     };
 
     static const QString defaultTableName;
+
     // The status while the host of the table or of the join is not listed.
     static const QString offlineStatus;
 
@@ -192,6 +197,9 @@ private:
     bool isLiveDeviceStillBoundToSeatKey(const QString &deviceId) const;
     void handleHostFrame(const TexasHoldemLanFrame &envelope);
     void handleJoinRequest(const TexasHoldemLanFrame &envelope);
+    // Whether the join's password lets it in; answers it when it does not.
+    bool passesJoinPassword(const TexasHoldemLanFrame &envelope);
+    LanJoinPasswordGuard::Join guardedJoin(const TexasHoldemLanFrame &envelope) const;
     void handleActionIntent(const TexasHoldemLanFrame &envelope);
     void handleNextHandRequest(const TexasHoldemLanFrame &envelope);
     void handleLeaveRequest(const TexasHoldemLanFrame &envelope);
@@ -244,6 +252,7 @@ private:
     bool _fillEmptySeatsWithBots = true;
     bool _requirePassword = false;
     QString _roomPassword;
+    LanJoinPasswordGuard _passwordGuard;
     std::optional<QString> _status;
 
     TexasHoldemLanClientBinding _client;

@@ -92,6 +92,8 @@ void TexasHoldemSessionState::setRequirePassword(bool on)
 
 void TexasHoldemSessionState::setRoomPassword(const QString &text)
 {
+    if (text.trimmed() != _roomPassword.trimmed())
+        _passwordGuard.startNewSecret();
     _roomPassword = text;
     setStatus(std::nullopt);
     Q_EMIT changed();
