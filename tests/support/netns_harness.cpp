@@ -118,6 +118,21 @@ QString NetnsHarness::address(int peer) const
     return QStringLiteral("10.231.0.%1").arg(peer + 1);
 }
 
+QStringList NetnsHarness::addLinkLocalAddresses(int peer, int count)
+{
+    QStringList added;
+    for (int i = 0; i < count; ++i) {
+        // Numbered across the harness: each address is one no other peer has.
+        const QString address = QStringLiteral("fe80::1:%1").arg(++_linkLocalAddresses, 0, 16);
+        if (!ip({QStringLiteral("-n"), _namespaces.at(peer), QStringLiteral("-6"),
+                 QStringLiteral("addr"), QStringLiteral("add"), address + QStringLiteral("/64"),
+                 QStringLiteral("dev"), QStringLiteral("eth0"), QStringLiteral("nodad")}))
+            return {};
+        added.append(address + QStringLiteral("%eth0"));
+    }
+    return added;
+}
+
 QString NetnsHarness::peerFolder(int peer) const
 {
     return _folders.at(peer)->path();

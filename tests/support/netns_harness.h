@@ -41,6 +41,10 @@ public:
     QString address(int peer) const;
     // A folder of this peer's own (application support, received files).
     QString peerFolder(int peer) const;
+    // Gives the peer's eth0 `count` more IPv6 link-local addresses (as many
+    // as a device on a link may take), answered with their interface
+    // ("fe80::1:a%eth0"); empty when the system refuses them.
+    QStringList addLinkLocalAddresses(int peer, int count);
 
     // The program and arguments that run `program` inside the peer's namespace.
     QString execProgram() const;
@@ -55,6 +59,7 @@ private:
 
     bool _ready = false;
     QString _error;
+    int _linkLocalAddresses = 0;
     QString _hub;
     QStringList _namespaces;
     std::vector<std::unique_ptr<QTemporaryDir>> _folders;

@@ -16,7 +16,11 @@
 //           {"cmd":"createGroup","name":N,"members":[ID...]}
 //           {"cmd":"sendGroup","group":ID,"text":T}
 //           {"cmd":"sendFolder","to":ID,"folder":PATH,"fastLan":BOOL}
-//           {"cmd":"stats"}: history writes of the transfer list and peak memory
+//           {"cmd":"stats"}: history writes of the transfer list, peak memory,
+//                         and the process's stats (see processStats)
+//           {"cmd":"sendFile","to":ID,"file":PATH} (result "status": the send's
+//                                         status once it ended)
+//           {"cmd":"requirePin","pin":P}  (untrusted senders must give P)
 //           {"cmd":"link"}                (result "link": a link to this device)
 //           {"cmd":"connect","text":T}    (result "device": the id reached)
 //           {"cmd":"regenerateIdentity"}  (result "id": the new id)
@@ -40,7 +44,9 @@
 //           when the group call changes, {"event":"heard","hz"} when the tone
 //           heard from a call changes, {"event":"callDiagnostic","name",
 //           "detail"} for each call diagnostic, and {"event":"participant","id"}
-//           for each device that joins the face-to-face session.
+//           for each device that joins the face-to-face session, and
+//           {"event":"pinGuessed"} once the controller says someone guesses
+//           the receive PIN.
 #include "peer_process.h"
 
 #include "application/face_to_face/face_to_face_group_controller.h"
@@ -49,6 +55,7 @@
 
 #include "platform/async.h"
 #include "platform/file_system.h"
+#include "platform/text_format.h"
 #include "support/call_media_fixture.h"
 
 #include <QCommandLineParser>
@@ -103,6 +110,10 @@ public:
     void report()
     {
         reportSent();
+        if (_controller.receivePinGuessed() && !_pinGuessedShown) {
+            _pinGuessedShown = true;
+            printJson(Json{{"event", "pinGuessed"}});
+        }
         for (const RemoteDevice &device : _controller.devices()) {
             const QString code = device.faceToFaceGroupCode.value_or(QString());
             const QString shown = device.host + u':' + QString::number(device.port) + u':' +
@@ -273,6 +284,23 @@ public:
             } else if (name == u"stats") {
                 result["historyWrites"] = _history->transferWrites;
                 result["peakMemoryKiB"] = peakMemoryKiB();
+                result.update(processStats());
+            } else if (name == u"sendFile") {
+                const QString file = readString(command, "file");
+                co_await _controller.sendFile(device(readString(command, "to")), file);
+                for (const FileTransferTask &task : _controller.transfers()) {
+                    if (task.direction == FileTransferDirection::send &&
+                        task.localPath == std::optional(file)) {
+                        result["status"] = toWire(task.status);
+                        break;
+                    }
+                }
+            } else if (name == u"requirePin") {
+                const QString salt = newPinSalt();
+                const AppSettings &settings = _controller.settings();
+                co_await _controller.updateReceiveSettings(
+                    settings.batchReceivePolicy, settings.receiveDirectoryPath,
+                    pinDigest(readString(command, "pin"), salt), salt, true);
             } else if (name == u"link") {
                 result["link"] = _controller.localConnectionPayload().value_or(QString());
             } else if (name == u"connect") {
@@ -371,6 +399,7 @@ private:
     std::optional<LanCallDiagnosticEvent> _lastDiagnostic;
     QByteArray _lastGroupCall;
     int _heard = -1;
+    bool _pinGuessedShown = false;
 };
 
 } // namespace

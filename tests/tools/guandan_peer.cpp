@@ -10,7 +10,8 @@
 //
 // Commands: {"cmd":"host"} creates a table and sits at north ("password"
 //           makes it ask for one);
-//           {"cmd":"join","room":R,"host":ID} joins the room as the hub does;
+//           {"cmd":"join","room":R,"host":ID} joins the room as the hub does
+//           ("password" gives the room's password);
 //           {"cmd":"sit"} takes the first free seat; {"cmd":"ready"};
 //           {"cmd":"team"} teams up with the player at
 //           south; {"cmd":"delegate"}
@@ -117,7 +118,8 @@ public:
                 _screen.changeLocalSeat(GuandanSeat::north);
                 result["room"] = _screen.controller().state().roomId.value_or(QString());
             } else if (name == u"join") {
-                co_await join(readString(command, "room"), readString(command, "host"));
+                co_await join(readString(command, "room"), readString(command, "host"),
+                              readOptionalString(command, "password"));
             } else if (name == u"sit") {
                 _screen.changeLocalSeat(freeSeat());
             } else if (name == u"ready") {
@@ -173,7 +175,7 @@ private:
     }
 
     // As the hub opens a listed room: the host's frame first, then the join.
-    QCoro::Task<void> join(QString roomId, QString hostId)
+    QCoro::Task<void> join(QString roomId, QString hostId, std::optional<QString> password)
     {
         GuandanLanSession *lan = _screen.lan();
         for (int i = 0; i < 100 && !lan->nearbyRooms().contains(roomId); ++i) {
@@ -182,7 +184,7 @@ private:
         }
         if (!lan->nearbyRooms().contains(roomId))
             throw VantrelError(u"The room is not listed."_s);
-        _screen.joinLocalSeat(roomId);
+        _screen.joinLocalSeat(roomId, password);
     }
 
     TransferAppController &_controller;

@@ -141,11 +141,14 @@ Json heardEvent(std::optional<double> frequency)
 Json processStats()
 {
     qint64 rssKiB = 0;
+    qint64 peakKiB = 0;
     QFile status(u"/proc/self/status"_s);
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : status.readAll().split('\n')) {
             if (line.startsWith("VmRSS:"))
                 rssKiB = line.mid(6).trimmed().split(' ').first().toLongLong();
+            if (line.startsWith("VmHWM:"))
+                peakKiB = line.mid(6).trimmed().split(' ').first().toLongLong();
         }
     }
     const auto entries = [](const QString &folder) {
@@ -154,6 +157,7 @@ Json processStats()
             .size();
     };
     return Json{{"rssKiB", rssKiB},
+                {"peakKiB", peakKiB},
                 {"threads", entries(u"/proc/self/task"_s)},
                 {"files", entries(u"/proc/self/fd"_s)}};
 }

@@ -44,8 +44,8 @@ Json startupEvent(const TransferAppController &controller);
 Json groupCallEvent(const TransferAppController &controller);
 // {"event":"heard","hz"}: the tone heard, rounded to 10 Hz; silence is 0.
 Json heardEvent(std::optional<double> frequency);
-// {"rssKiB","threads","files"}: this process's resident memory, threads and
-// open file descriptors now.
+// {"rssKiB","peakKiB","threads","files"}: this process's resident memory now
+// and at its peak, threads and open file descriptors now.
 Json processStats();
 
 } // namespace vantrel::peer_process

@@ -4,7 +4,9 @@
 // device forges sightings, adverts and joins (hostile_lan_peer) and counts
 // what the host sends it. The host's memory, threads and open files are
 // read before, during and after each flood and printed.
+#include "application/gamehub/lan_join_password_guard.h"
 #include "support/controller_process.h"
+#include "support/guessing.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +184,58 @@ TEST_F(GuandanLanHostileNetns, PasswordGuessesAreHeldBackAndASignatureServesOneG
     std::printf("a new identity per guess for 3 s: %s\n", sybil.dump().c_str());
     EXPECT_EQ(sybil["admitted"], false);
     EXPECT_LE(sybil["reasons"].value("password_incorrect", 0), 1) << sybil.dump();
+}
+
+// Guessing a room's 4-digit password from many IPv6 link-local addresses,
+// each guess with a new identity: past a few wrong passwords every further
+// guess waits, longer each time, whoever sends it; the host is told once;
+// a device seated at the table before comes back at once meanwhile.
+TEST_F(GuandanLanHostileNetns,
+       GuessesFromManyAddressesAndKeysWaitLongerEachTimeButASeatedDeviceDoesNot)
+{
+    const QStringList sources = net.addLinkLocalAddresses(1, 48);
+    const QStringList victim = net.addLinkLocalAddresses(0, 1);
+    ASSERT_FALSE(sources.isEmpty() || victim.isEmpty()) << net.error().toStdString();
+    const QString room = hostRoom(u"0300"_s);
+    ControllerProcess joiner;
+    joiner.program = QStringLiteral(VANTREL_GUANDAN_PEER);
+    ASSERT_TRUE(joiner.start(net, 2, net.peerFolder(2) + u"/app"_s)) << joiner.error.toStdString();
+    ASSERT_TRUE(joiner.seesDevice(host.id, net.address(0))) << joiner.log().toStdString();
+    // Seated, as told after the line `from` of its output.
+    const auto seated = [&](qsizetype from) {
+        qsizetype line = 0;
+        return joiner.waitFor([&](const Json &event) {
+            return line++ >= from && isEvent(event, "table") && text(event, "room") == room &&
+                   !text(event, "player").isEmpty() && event["players"].size() == 2;
+        });
+    };
+    const Json join{{"cmd", "join"}, {"room", room}, {"host", host.id}, {"password", "0300"}};
+    ASSERT_EQ(joiner.command(join)["ok"], true) << joiner.log().toStdString();
+    ASSERT_TRUE(seated(0)) << joiner.log().toStdString();
+
+    const Json guessing{{"cmd", "guess"},  {"room", room},         {"seconds", 8},
+                        {"from", sources}, {"to", victim.first()}, {"port", host.port}};
+    const Json guessed = hostile.command(guessing);
+    ASSERT_EQ(guessed["ok"], true) << guessed.dump();
+    std::printf("a new address and identity per guess for 8 s: %s\n", guessed.dump().c_str());
+    EXPECT_EQ(guessed["admitted"], false);
+    expectGuessesWaitLongerEachTime(guessed, LanJoinPasswordGuard::freeTableFailures,
+                                    "join_unavailable");
+    EXPECT_TRUE(host.waitFor([](const Json &event) {
+        return isEvent(event, "table") &&
+               text(event, "message") == LanJoinPasswordGuard::guessedNotice();
+    })) << host.log().toStdString();
+
+    // While every guess waits, the seated device leaves and comes back at
+    // once; the right password from anyone else still waits.
+    ASSERT_EQ(joiner.command(Json{{"cmd", "leave"}})["ok"], true) << joiner.log().toStdString();
+    const qsizetype left = joiner.process->lines().size();
+    ASSERT_EQ(joiner.command(join)["ok"], true) << joiner.log().toStdString();
+    EXPECT_TRUE(seated(left)) << joiner.log().toStdString();
+    const Json held =
+        hostile.command(Json{{"cmd", "replay"}, {"room", room}, {"password", "0300"}});
+    ASSERT_EQ(held["ok"], true) << held.dump();
+    EXPECT_EQ(held["first"], "join_unavailable") << held.dump();
 }
 
 // Forty adverts of rooms with titles of a megabyte from one device (a
