@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vantrel::test {
 
 // `freeFailures` wrong guesses come at once, then each waits twice as long
@@ -20,10 +22,16 @@ inline void expectGuessesWaitLongerEachTime(const Json &guessed, int freeFailure
     // Over 8 s: the free ones, then those after waits of 1, 2 and 4 s.
     EXPECT_LE(checked.size(), size_t(freeFailures + 4)) << guessed.dump();
     EXPECT_GT(guessed["reasons"].value(heldReason, 0), 0) << guessed.dump();
-    for (size_t i = size_t(freeFailures) + 1; i < checked.size(); ++i)
-        EXPECT_GE(checked[i].get<qint64>() - checked[i - 1].get<qint64>(),
-                  900LL << (i - size_t(freeFailures) - 1))
-            << "guess " << i << ": " << guessed.dump();
+    for (size_t i = size_t(freeFailures) + 1; i < checked.size(); ++i) {
+        // The waits stop growing at a minute.
+        const qint64 wait = 900LL << std::min<size_t>(i - size_t(freeFailures) - 1, 6);
+        const qint64 gap = checked[i].get<qint64>() - checked[i - 1].get<qint64>();
+        if (gap < wait) {
+            ADD_FAILURE() << "guess " << i << " came " << gap
+                          << " ms after the one before: " << guessed.dump();
+            break;
+        }
+    }
 }
 
 } // namespace vantrel::test
