@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -67,7 +68,10 @@ public:
         const int frame = 2 * frameWidth();
         if (!widget())
             return QScrollArea::sizeHint();
-        return {_width, widget()->heightForWidth(_width - frame) + frame};
+        // Measured beside a scroll bar: rows that wrap once more beside one
+        // must not make the list call for it.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return {_width, widget()->heightForWidth(_width - frame - bar) + frame};
     }
 
 private:
