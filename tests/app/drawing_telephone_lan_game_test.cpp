@@ -5,6 +5,8 @@
 #include "lan_game_screen_test.h"
 #include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/games/drawingtelephone/drawing_telephone_game_screen.h"
+#include "presentation/kit/elided_label.h"
+#include "presentation/kit/wrapping_label.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -36,6 +38,11 @@ QStringList shownTexts(QWidget &screen)
 {
     QStringList texts;
     for (auto *label : screen.findChildren<QLabel *>()) {
+        if (label->isVisibleTo(&screen) && !label->text().isEmpty())
+            texts << label->text();
+    }
+    // What players wrote stands in wrapping labels.
+    for (auto *label : screen.findChildren<WrappingLabel *>()) {
         if (label->isVisibleTo(&screen) && !label->text().isEmpty())
             texts << label->text();
     }
@@ -201,7 +208,7 @@ TEST_F(DrawingTelephoneLanGame, FourDevicesPlayARoundToTheReveal)
     for (auto &screen : screens) {
         ASSERT_TRUE(test::waitUntil(
             [&] {
-                return screen->findChild<QLabel *>(u"drawing-telephone-title"_s)->text() ==
+                return screen->findChild<ElidedLabel *>(u"drawing-telephone-title"_s)->fullText() ==
                        u"Gallery Reveal"_s;
             },
             20s));

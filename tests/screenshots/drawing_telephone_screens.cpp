@@ -124,8 +124,16 @@ void fillBoard(SketchBoard &board)
     }
 }
 
-// A pass-and-play screen played until `stop` says so.
-QWidget *localScreen(const std::function<bool(DrawingTelephoneGameScreen &)> &stop)
+// A prompt of one unbroken word, as someone may well write.
+QString longWordPrompt()
+{
+    return QString(150, u'a') + u"🐉"_s;
+}
+
+// A pass-and-play screen played until `stop` says so; the first prompt is
+// `firstPrompt` when given.
+QWidget *localScreen(const std::function<bool(DrawingTelephoneGameScreen &)> &stop,
+                     const QString &firstPrompt = {})
 {
     auto *screen = new DrawingTelephoneGameScreen({});
     DrawingTelephoneSession &session = screen->session();
@@ -143,7 +151,8 @@ QWidget *localScreen(const std::function<bool(DrawingTelephoneGameScreen &)> &st
             break;
         const QString payload = assignment->kind == DrawingTelephoneStepKind::drawing
                                     ? sampleDrawing(turn * 10)
-                                    : texts[turn % texts.size()];
+                                : turn == 0 && !firstPrompt.isEmpty() ? firstPrompt
+                                                                      : texts[turn % texts.size()];
         session.submit(*assignment, payload);
         ++turn;
     }
@@ -243,6 +252,22 @@ QList<ScreenshotCase> drawingTelephoneCases()
     cases.append({u"drawing-telephone-reveal"_s, widths, 1000, [](const ScreenshotContext &) {
                       return localScreen([](auto &) { return false; });
                   }});
+    // A prompt of one long word: the player who draws it still has the whole
+    // sheet and its Submit button, and the reveal stays inside the window.
+    cases.append(
+        {u"drawing-telephone-long-word-turn"_s, turnWidths, 860, [](const ScreenshotContext &) {
+             return localScreen(
+                 [](DrawingTelephoneGameScreen &s) {
+                     const auto turn = s.session().shownAssignment();
+                     return turn && turn->previousStep && turn->previousStep->submission &&
+                            turn->previousStep->submission->payload == longWordPrompt();
+                 },
+                 longWordPrompt());
+         }});
+    cases.append(
+        {u"drawing-telephone-long-word-reveal"_s, widths, 1000, [](const ScreenshotContext &) {
+             return localScreen([](auto &) { return false; }, longWordPrompt());
+         }});
     cases.append({u"drawing-telephone-joined-room"_s, widths, 1000,
                   [](const ScreenshotContext &) { return lanScreen(2, 1, noAction); }});
     cases.append({u"drawing-telephone-client-turn"_s, widths, 1000, [](const ScreenshotContext &) {

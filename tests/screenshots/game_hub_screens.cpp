@@ -1,10 +1,16 @@
 // The game hub in its three layouts: with nearby tables and a running game,
-// with nothing in play, and when the catalog cannot be read.
+// with nothing in play, and when the catalog cannot be read; the pickers of a
+// group game and the confirmation before a room others sit in closes.
 #include "infrastructure/gamehub/bundled_game_catalog.h"
 #include "presentation/gamehub/game_home_screen.h"
+#include "presentation/gamehub/game_invite_dialogs.h"
 #include "presentation/gamehub/game_window.h"
+#include "presentation/games/werewolf/werewolf_strings.h"
 
 #include "screenshot_registry.h"
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +36,21 @@ GameHomeSnapshot busySnapshot()
         {u"cc-1"_s, u"color_clash"_s, u"Color Clash"_s, u"Office PC"_s, 6, 8},
         {u"th-1"_s, u"texas_holdem"_s, u"High stakes (friendly)"_s, u"iPad of Mei"_s, 0, 10},
         {u"dt-1"_s, u"drawing_telephone"_s, u"Doodle relay"_s, u"studio-desktop"_s, 2, 8},
+    };
+    return snapshot;
+}
+
+// Rooms under the names their hosts give them by default, the first one
+// featured on a desktop.
+GameHomeSnapshot roomsSnapshot()
+{
+    GameHomeSnapshot snapshot = catalogSnapshot();
+    snapshot.nearbyRooms = {
+        {u"dt-1"_s, u"drawing_telephone"_s, u"studio-desktop's Drawing Telephone"_s,
+         u"studio-desktop"_s, 2, 8},
+        {u"dt-2"_s, u"drawing_telephone"_s, u"Mara's MacBook Pro's Drawing Telephone"_s,
+         u"Mara's MacBook Pro"_s, 5, 8},
+        {u"g-1"_s, u"guandan"_s, u"周五晚上办公室掼蛋局（新手友好）"_s, u"Lin's MacBook"_s, 3, 4},
     };
     return snapshot;
 }
@@ -141,6 +162,26 @@ QWidget *gameWindow(const ScreenshotContext &context, GameWindow::Presentation p
     return backdrop;
 }
 
+// A dialog as it opens, the button `focused` holding the keyboard focus.
+QWidget *opened(QDialog *dialog, const QString &focused = {})
+{
+    if (auto *button = dialog->findChild<QPushButton *>(focused))
+        QTimer::singleShot(0, button, [button] { button->setFocus(); });
+    return dialog;
+}
+
+// The built-in games and the samples, doubled: more games than a window holds.
+QList<GamePackageManifest> manyGames(TransferLanguage language)
+{
+    QHash<QString, QString> labels;
+    QList<GamePackageManifest> games = sampleSnapshot(language, &labels).catalog.packages;
+    for (GamePackageManifest package : sampleSnapshot(language, &labels).catalog.packages.mid(5)) {
+        package.id += u"-beta"_s;
+        games.append(package);
+    }
+    return games;
+}
+
 QList<ScreenshotCase> gameHubCases()
 {
     return {
@@ -175,6 +216,35 @@ QList<ScreenshotCase> gameHubCases()
              QHash<QString, QString> labels;
              GameHomeSnapshot snapshot = sampleSnapshot(c.language, &labels);
              return hub(c, std::move(snapshot), false, 2700, std::move(labels));
+         },
+         {}},
+        {u"game_hub_rooms"_s,
+         {420, 760, 1280},
+         1000,
+         [](const ScreenshotContext &c) { return hub(c, roomsSnapshot(), false, 1000); },
+         {}},
+        {u"game-picker-group"_s,
+         {420},
+         0,
+         [](const ScreenshotContext &c) {
+             return opened(makeGroupGamePicker(nullptr, manyGames(c.language), c.language));
+         },
+         {}},
+        {u"game-picker-variant"_s,
+         {420},
+         0,
+         [](const ScreenshotContext &c) {
+             return opened(makeWerewolfVariantPicker(nullptr, c.language));
+         },
+         {}},
+        {u"game-exit-werewolf"_s,
+         {400},
+         0,
+         [](const ScreenshotContext &c) {
+             const WerewolfStrings s(c.language);
+             return opened(makeGameExitDialog(nullptr, {s.closeRoomTitle(), s.closeRoomBody(),
+                                                        s.keepPlaying(), s.closeRoom()}),
+                           u"game-exit-keep-playing"_s);
          },
          {}},
         {u"game_hub_unavailable"_s,

@@ -39,8 +39,9 @@ void actAs(TexasHoldemSessionController &table, TexasHoldemActionType type,
     table.applyIntent({actor, type, target});
 }
 
-// Everyone calls round by round until "player-1" is to act on the flop.
-HoldemTableView *midHand(const ScreenshotContext &context, int seats)
+// Everyone calls round by round until "player-1" is to act on the flop;
+// with `folds`, the first seats to act after the raise fold instead.
+HoldemTableView *midHand(const ScreenshotContext &context, int seats, int folds = 0)
 {
     TexasHoldemSessionController table = session(std::vector<qint64>(std::size_t(seats), 1000));
     table.startHand(2026);
@@ -56,6 +57,8 @@ HoldemTableView *midHand(const ScreenshotContext &context, int seats)
         if (hand.street == TexasHoldemStreet::preflop && *hand.currentTurnIndex == 2 % seats &&
             seats > 2)
             actAs(table, TexasHoldemActionType::raise, 60);
+        else if (folds > 0 && !local && hand.street == TexasHoldemStreet::preflop && folds--)
+            actAs(table, TexasHoldemActionType::fold);
         else
             actAs(table, hand.callAmountFor(*hand.currentTurnIndex) > 0
                              ? TexasHoldemActionType::call
@@ -129,6 +132,8 @@ QList<ScreenshotCase> holdemCases()
          [](const ScreenshotContext &c) { return midHand(c, 2); }, settled},
         {u"holdem_table_6_seats"_s, widths, 860,
          [](const ScreenshotContext &c) { return midHand(c, 6); }, settled},
+        {u"holdem_table_6_seats_folds"_s, widths, 860,
+         [](const ScreenshotContext &c) { return midHand(c, 6, 2); }, settled},
         {u"holdem_table_10_seats"_s,
          {1920, 430},
          1000,

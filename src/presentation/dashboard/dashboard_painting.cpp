@@ -53,6 +53,44 @@ qreal addLine(Scene &scene, const QPointF &topLeft, qreal width, const QString &
     return block.size.height();
 }
 
+QString fittedParts(const QStringList &parts, qsizetype kept, const QString &separator,
+                    const QFont &font, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    const QString whole = parts.join(separator);
+    if (metrics.horizontalAdvance(whole) <= width || kept <= 0 || kept >= parts.size())
+        return metrics.elidedText(whole, Qt::ElideRight, width);
+    const QStringList after = parts.mid(kept + 1);
+    const QString more = after.isEmpty() ? QString() : separator + u"…"_s;
+    QStringList head = parts.mid(0, kept + 1);
+    // Cuts the first part to the room the others leave, to no fewer than
+    // `least` letters; whether the kept part then fits.
+    const auto cutFirst = [&](int least) {
+        QStringList others = head;
+        others[0].clear();
+        const qreal room = width - metrics.horizontalAdvance(others.join(separator) + more);
+        const qreal floor =
+            least > 0 ? metrics.horizontalAdvance(parts[0].left(least) + u"…"_s) : 0;
+        head[0] = metrics.elidedText(parts[0], Qt::ElideRight, std::max(room, floor));
+        return metrics.horizontalAdvance(head.join(separator) + more) <= width;
+    };
+    // The first part keeps a few letters while the parts between it and the
+    // kept one go, the nearest first.
+    bool fits = cutFirst(3);
+    while (!fits && head.size() > 2) {
+        head.removeAt(head.size() - 2);
+        fits = cutFirst(3);
+    }
+    if (!fits)
+        fits = cutFirst(0);
+    if (!fits)
+        return metrics.elidedText(whole, Qt::ElideRight, width);
+    QString line = head.join(separator);
+    if (!after.isEmpty())
+        line += separator + after.join(separator);
+    return metrics.elidedText(line, Qt::ElideRight, width);
+}
+
 qreal addWrapped(Scene &scene, const QPointF &topLeft, qreal width, const QString &text,
                  const QFont &font, const QColor &color)
 {

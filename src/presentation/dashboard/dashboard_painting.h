@@ -17,6 +17,12 @@ void addAppLogo(Scene &scene, const QRectF &rect, qreal radius);
 // A single line of text cut to the width, starting at `topLeft`; gives its height.
 qreal addLine(Scene &scene, const QPointF &topLeft, qreal width, const QString &text,
               const QFont &font, const QColor &color);
+// Parts joined by `separator` on one line of `width`: when they do not fit,
+// the parts before `kept` give way first (the first is cut with an ellipsis
+// to a few letters, then those between it and `kept` are left out), so the
+// part at `kept` shows whole while the line can hold it.
+QString fittedParts(const QStringList &parts, qsizetype kept, const QString &separator,
+                    const QFont &font, qreal width);
 // Wrapped text at `topLeft`; gives its height.
 qreal addWrapped(Scene &scene, const QPointF &topLeft, qreal width, const QString &text,
                  const QFont &font, const QColor &color);

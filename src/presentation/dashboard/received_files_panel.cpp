@@ -93,11 +93,13 @@ Scene buildReceivedRow(const ReceivedFileRow &row, qreal width, const TransferSt
     parts.append(receivedFileChannelLabel(task, strings));
     if (task.itemKind == FileTransferItemKind::folder)
         parts.append(strings.folderTransfer());
+    const qsizetype status = parts.size();
     parts.append(transferStatusLabel(task.status));
     if (task.relativePath && !task.relativePath->isEmpty())
         parts.append(*task.relativePath);
-    addLine(scene, QPointF(textLeft, centerY + 2), textWidth, parts.join(u" \u00B7 "_s), small,
-            Theme::mutedText());
+    // The status word stays whole: the sender's name gives way first.
+    addLine(scene, QPointF(textLeft, centerY + 2), textWidth,
+            fittedParts(parts, status, u" \u00B7 "_s, small, textWidth), small, Theme::mutedText());
     scene.size = QSizeF(width, top + kReceivedRowHeight);
     return scene;
 }

@@ -137,7 +137,11 @@ Scene buildTransferRow(const TransferPanelRow &row, qreal width, const TransferS
         scene.hotspot(spot);
     }
     qreal ty = y + titleBlock.size.height() + 2;
-    ty += addLine(scene, QPointF(textLeft, ty), textWidth, transferPanelMetaLine(task, strings),
+    // The status word stays whole: the device name gives way first.
+    const QStringList meta = transferPanelMetaParts(task, strings);
+    ty += addLine(scene, QPointF(textLeft, ty), textWidth,
+                  fittedParts(meta, meta.indexOf(transferStatusLabel(task.status)), kPanelDot,
+                              small, textWidth),
                   small, Theme::mutedText());
     y = std::max(ty, y + 36) + Theme::spaceS;
 
@@ -214,10 +218,11 @@ Scene buildBatchRow(const TransferPanelRow &row, qreal width, const TransferStri
     // Header: icon, title, status label.
     scene.icon(QRectF(left, y, 22, 22), IconKind::group, Theme::brand());
     const QString status = transferStatusLabel(summary.status());
-    const qreal statusWidth = QFontMetricsF(small).horizontalAdvance(status) + 4;
-    scene.label(QRectF(left + inner - statusWidth, y, statusWidth, 22), status,
-                Theme::font(TextStyle::small, QFont::DemiBold), Theme::brand(),
-                Qt::AlignRight | Qt::AlignVCenter);
+    // Measured in the weight it is drawn in, or its last letters are cut.
+    const QFont statusFont = Theme::font(TextStyle::small, QFont::DemiBold);
+    const qreal statusWidth = QFontMetricsF(statusFont).horizontalAdvance(status) + 4;
+    scene.label(QRectF(left + inner - statusWidth, y, statusWidth, 22), status, statusFont,
+                Theme::brand(), Qt::AlignRight | Qt::AlignVCenter);
     const QString name = summary.title;
     const QString title = summary.direction == FileTransferDirection::receive
                               ? strings.receiveBatchTitle(name)
@@ -352,7 +357,7 @@ QList<TransferPanelRow> transferPanelRows(const QList<FileTransferTask> &transfe
     return rows;
 }
 
-QString transferPanelMetaLine(const FileTransferTask &task, const TransferStrings &strings)
+QStringList transferPanelMetaParts(const FileTransferTask &task, const TransferStrings &strings)
 {
     const bool chinese = strings.language() == TransferLanguage::chinese;
     const QString direction =
@@ -366,7 +371,12 @@ QString transferPanelMetaLine(const FileTransferTask &task, const TransferString
         parts.append(*position);
     if (task.resumedBytes > 0)
         parts.append(formatByteSize(task.resumedBytes) + u' ' + strings.resumedTransfer());
-    return parts.join(kPanelDot);
+    return parts;
+}
+
+QString transferPanelMetaLine(const FileTransferTask &task, const TransferStrings &strings)
+{
+    return transferPanelMetaParts(task, strings).join(kPanelDot);
 }
 
 QString transferPanelBytesText(const FileTransferTask &task, const TransferStrings &strings)

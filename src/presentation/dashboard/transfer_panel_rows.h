@@ -65,7 +65,8 @@ QList<FileTransferBatchSummary> transferBatchSummariesFor(const QList<FileTransf
                                                           const TransferStrings &strings);
 
 // "To <name>" / "From <name>", the channel, the security mode, the status,
-// the batch position and any resumed bytes, joined by " · ".
+// the batch position and any resumed bytes; the line joins them by " · ".
+QStringList transferPanelMetaParts(const FileTransferTask &task, const TransferStrings &strings);
 QString transferPanelMetaLine(const FileTransferTask &task, const TransferStrings &strings);
 // "1.0 KB / 2.0 KB" while moving, "Queued" while queued, else the total.
 QString transferPanelBytesText(const FileTransferTask &task, const TransferStrings &strings);

@@ -1,5 +1,7 @@
 #include "presentation/gamehub/game_home_layout.h"
 
+#include "presentation/dashboard/calls/line_limited_label.h"
+
 #include <algorithm>
 
 namespace vantrel {
@@ -51,6 +53,11 @@ SeatAvatars seatAvatarsFor(int playerCount, int capacity)
     seats.shown = std::min(playerCount, 4);
     seats.extra = playerCount - seats.shown;
     return seats;
+}
+
+QStringList gameHomeTitleLines(const QString &title, const QFont &font, qreal width, int maxLines)
+{
+    return limitToLines(title, font, int(width), maxLines).split(u'\n');
 }
 
 } // namespace vantrel

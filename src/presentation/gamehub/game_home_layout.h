@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QRectF>
+#include <QStringList>
+
+class QFont;
 
 namespace vantrel {
 
@@ -49,5 +52,9 @@ struct SeatAvatars
 };
 
 SeatAvatars seatAvatarsFor(int playerCount, int capacity);
+
+// A card's title as it shows in `width`: its wrapped lines, at most
+// `maxLines`, the last cut with an ellipsis when more would follow.
+QStringList gameHomeTitleLines(const QString &title, const QFont &font, qreal width, int maxLines);
 
 } // namespace vantrel

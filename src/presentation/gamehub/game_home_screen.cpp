@@ -54,7 +54,7 @@ const QPixmap &coverPixmap(const QString &asset)
     static QHash<QString, QPixmap> cache;
     auto it = cache.find(asset);
     if (it == cache.end())
-        it = cache.insert(asset, QPixmap(u":/"_s + asset));
+        it = cache.insert(asset, QPixmap(GameHomeScreen::coverResourceFor(asset)));
     return *it;
 }
 
@@ -412,8 +412,7 @@ protected:
                 paintStateDot(painter, QPointF(pad + titleWidth + 12, bottom - 24), true);
             } else {
                 painter.setFont(hubFont(17, QFont::Bold));
-                painter.drawText(QRectF(pad, bottom - 44, textWidth, 44),
-                                 Qt::AlignBottom | Qt::TextWordWrap, _title);
+                paintTitle(painter, pad, bottom, textWidth);
             }
         } else if (_session) {
             painter.setPen(QColor(255, 255, 255, 200));
@@ -422,12 +421,25 @@ protected:
             bottom -= 24;
             painter.setPen(Qt::white);
             painter.setFont(hubFont(20, QFont::Bold));
-            painter.drawText(QRectF(pad, bottom - 50, textWidth, 50),
-                             Qt::AlignBottom | Qt::TextWordWrap, _title);
+            paintTitle(painter, pad, bottom, textWidth);
         }
     }
 
 private:
+    // The title on up to two lines standing on `bottom`, the second cut with
+    // an ellipsis: a longer one never reaches the lines below it.
+    void paintTitle(QPainter &painter, qreal left, qreal bottom, qreal width)
+    {
+        const QFontMetricsF metrics(painter.font());
+        const QStringList lines = gameHomeTitleLines(_title, painter.font(), width, 2);
+        qreal y = bottom - lines.size() * metrics.lineSpacing();
+        for (const QString &line : lines) {
+            painter.drawText(QRectF(left, y, width, metrics.lineSpacing()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += metrics.lineSpacing();
+        }
+    }
+
     void paintStateDot(QPainter &painter, QPointF at, bool withLabel)
     {
         painter.setPen(Qt::NoPen);
@@ -946,6 +958,11 @@ QString GameHomeScreen::coverAssetFor(const QString &gameId, const GamePackageMa
     if (id == u"texas_holdem"_s)
         return u"assets/images/texas_holdem/table/table_reference_stage_wide_v1.png"_s;
     return u"assets/images/guandan/table/table_premium_v1.webp"_s;
+}
+
+QString GameHomeScreen::coverResourceFor(const QString &asset)
+{
+    return asset.startsWith(u"assets/"_s) ? u":/"_s + asset : u":/assets/"_s + asset;
 }
 
 GameHomeScreen::GameHomeScreen(Callbacks callbacks, QWidget *parent)

@@ -54,6 +54,11 @@ public:
 
     // The cover a package or a game id shows (a package's own cover first).
     static QString coverAssetFor(const QString &gameId, const GamePackageManifest *package);
+    // The resource of an application asset path: a file of the packaged
+    // assets, whether or not the path spells their folder out. (The sample
+    // mini apps' covers are plain art there; their packages' own headers
+    // carry the title the card prints.)
+    static QString coverResourceFor(const QString &asset);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -7,10 +7,14 @@
 #include "presentation/kit/theme.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -19,27 +23,86 @@ namespace vantrel {
 
 namespace {
 
-// A titled list of rows, 420 wide, with one "取消" action; gives the index
-// of the tapped row or -1. Row i is named by names[i], else
-// "game-picker-row-" and i.
-QCoro::Task<int> pickRow(QWidget *context, QString title,
-                         QList<std::tuple<IconKind, QString, QString>> rows, QStringList names = {})
+struct PickerRow
+{
+    IconKind icon;
+    QString title;
+    QString subtitle;
+    // The row's object name; "game-picker-row-" and its index when empty.
+    QString name;
+};
+
+// A tappable row of icon, title and subtitle, as tall as its texts need at
+// the width it is given (not as tall as they would be wrapped word by word).
+class PickerRowButton : public QPushButton
+{
+public:
+    explicit PickerRowButton(QWidget *parent) : QPushButton(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return std::max(minimumHeight(), layout()->totalHeightForWidth(width));
+    }
+    QSize sizeHint() const override
+    {
+        const int width = layout()->totalSizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, minimumHeight()}; }
+};
+
+// A list as tall as its rows at the width it will have: the dialog's own
+// height bound, not the scroll area's few-lines default, decides when it
+// scrolls.
+class PickerList : public QScrollArea
+{
+public:
+    PickerList(int width, QWidget *parent) : QScrollArea(parent), _width(width) {}
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        if (!widget())
+            return QScrollArea::sizeHint();
+        // Measured beside a scroll bar: rows that wrap once more beside one
+        // must not make the list call for it.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return {_width, widget()->heightForWidth(_width - frame - bar) + frame};
+    }
+
+private:
+    int _width;
+};
+
+// A titled list of rows, 420 wide, with one "取消" action, never taller than
+// the screen it opens on: its list scrolls instead. Finishes with 100 plus the
+// index of the tapped row.
+QDialog *makePicker(QWidget *context, const QString &title, const QList<PickerRow> &rows)
 {
     auto *dialog = new QDialog(context);
     dialog->setObjectName(u"game-picker"_s);
     dialog->setWindowTitle(title);
-    dialog->setFixedWidth(420);
+    constexpr int width = 420;
+    constexpr int margin = 20;
+    dialog->setFixedWidth(width);
     auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(20, 20, 20, 12);
+    column->setContentsMargins(margin, margin, margin, 12);
     column->addWidget(dialogLabel(title, TextStyle::title, Theme::text(), dialog));
     column->addSpacing(8);
+    auto *list = new QWidget;
+    auto *lines = new QVBoxLayout(list);
+    lines->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < rows.size(); ++i) {
         if (i > 0)
-            column->addWidget(makeThinDivider(dialog));
-        const auto &[icon, rowTitle, subtitle] = rows[i];
-        auto *row = new QPushButton(dialog);
-        row->setObjectName(i < names.size() ? names.at(i)
-                                            : u"game-picker-row-"_s + QString::number(i));
+            lines->addWidget(makeThinDivider(list));
+        const PickerRow &shown = rows[i];
+        auto *row = new PickerRowButton(list);
+        row->setObjectName(shown.name.isEmpty() ? u"game-picker-row-"_s + QString::number(i)
+                                                : shown.name);
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(60);
         row->setStyleSheet(u"QPushButton{text-align:left;border:none;border-radius:8px;"
@@ -47,24 +110,44 @@ QCoro::Task<int> pickRow(QWidget *context, QString title,
                            u"QPushButton:focus{border:2px solid %2;}"_s.arg(
                                Theme::mutedSurface().name(), Theme::brand().name()));
         auto *line = new QHBoxLayout(row);
+        line->setSizeConstraint(QLayout::SetNoConstraint);
         auto *glyph = new QLabel(row);
-        glyph->setPixmap(makeIcon(icon, Theme::brand(), 26).pixmap(26, 26));
+        glyph->setObjectName(u"game-picker-row-icon"_s);
+        glyph->setPixmap(makeIcon(shown.icon, Theme::brand(), 26).pixmap(26, 26));
         line->addWidget(glyph);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(dialogLabel(rowTitle, TextStyle::label, Theme::text(), row));
-        texts->addWidget(dialogLabel(subtitle, TextStyle::small, Theme::secondaryText(), row));
+        texts->addWidget(dialogLabel(shown.title, TextStyle::label, Theme::text(), row));
+        texts->addWidget(
+            dialogLabel(shown.subtitle, TextStyle::small, Theme::secondaryText(), row));
         line->addLayout(texts, 1);
         for (QLabel *label : row->findChildren<QLabel *>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         QObject::connect(row, &QPushButton::clicked, dialog,
                          [dialog, i] { dialog->done(100 + i); });
-        column->addWidget(row);
+        lines->addWidget(row);
     }
+    lines->addStretch(1);
+    auto *scroll = new PickerList(width - 2 * margin, dialog);
+    scroll->setObjectName(u"game-picker-list"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
     auto *cancel = makePushButton(u"取消"_s, IconKind::none, SceneButtonStyle::text, dialog);
     cancel->setObjectName(u"game-picker-cancel"_s);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     column->addSpacing(8);
     column->addWidget(cancel, 0, Qt::AlignRight);
+    const QScreen *screen = context ? context->screen() : QGuiApplication::primaryScreen();
+    // Room for the window's own frame too.
+    if (screen)
+        dialog->setMaximumHeight(screen->availableGeometry().height() - 64);
+    return dialog;
+}
+
+QCoro::Task<int> pickRow(QDialog *dialog)
+{
     QPointer<QDialog> guard(dialog);
     const int result = co_await runDialog(dialog);
     if (guard)
@@ -72,23 +155,49 @@ QCoro::Task<int> pickRow(QWidget *context, QString title,
     co_return result >= 100 ? result - 100 : -1;
 }
 
+const QList<std::pair<WerewolfGameVariant, IconKind>> &werewolfVariants()
+{
+    static const QList<std::pair<WerewolfGameVariant, IconKind>> variants = {
+        {WerewolfGameVariant::werewolf, IconKind::moon},
+        {WerewolfGameVariant::mafia, IconKind::group},
+        {WerewolfGameVariant::imposter, IconKind::eyeOff}};
+    return variants;
+}
+
 } // namespace
+
+QDialog *makeGroupGamePicker(QWidget *context, const QList<GamePackageManifest> &candidates,
+                             TransferLanguage language)
+{
+    const GameHomeStrings strings(language);
+    QList<PickerRow> rows;
+    // Rows are named after their package, whatever their place in the list.
+    for (const GamePackageManifest &package : candidates) {
+        const bool vrma = package.packageFormat == GamePackageFormat::vrma;
+        rows.append({vrma ? IconKind::extension : IconKind::gamepad, strings.packageTitle(package),
+                     vrma ? u"VRMA 小游戏包"_s : u"内置游戏"_s,
+                     u"game-picker-package-"_s + package.id});
+    }
+    return makePicker(context, u"发起游戏"_s, rows);
+}
+
+QDialog *makeWerewolfVariantPicker(QWidget *context, TransferLanguage language)
+{
+    const GameHomeStrings strings(language);
+    QList<PickerRow> rows;
+    for (const auto &[variant, icon] : werewolfVariants())
+        rows.append({icon,
+                     strings.werewolfVariantTitle(variant),
+                     strings.werewolfVariantHint(variant),
+                     {}});
+    return makePicker(context, u"选择玩法"_s, rows);
+}
 
 QCoro::Task<std::optional<GamePackageManifest>>
 pickGroupGamePackage(QWidget *context, QList<GamePackageManifest> candidates,
                      TransferLanguage language)
 {
-    const GameHomeStrings strings(language);
-    QList<std::tuple<IconKind, QString, QString>> rows;
-    // Rows are named after their package, whatever their place in the list.
-    QStringList names;
-    for (const GamePackageManifest &package : std::as_const(candidates)) {
-        const bool vrma = package.packageFormat == GamePackageFormat::vrma;
-        rows.append({vrma ? IconKind::extension : IconKind::gamepad, strings.packageTitle(package),
-                     vrma ? u"VRMA 小游戏包"_s : u"内置游戏"_s});
-        names.append(u"game-picker-package-"_s + package.id);
-    }
-    const int chosen = co_await pickRow(context, u"发起游戏"_s, rows, names);
+    const int chosen = co_await pickRow(makeGroupGamePicker(context, candidates, language));
     if (chosen < 0 || chosen >= candidates.size())
         co_return std::nullopt;
     co_return candidates[chosen];
@@ -97,19 +206,10 @@ pickGroupGamePackage(QWidget *context, QList<GamePackageManifest> candidates,
 QCoro::Task<std::optional<WerewolfGameVariant>> pickWerewolfVariant(QWidget *context,
                                                                     TransferLanguage language)
 {
-    const GameHomeStrings strings(language);
-    const QList<std::pair<WerewolfGameVariant, IconKind>> variants = {
-        {WerewolfGameVariant::werewolf, IconKind::timerOff},
-        {WerewolfGameVariant::mafia, IconKind::group},
-        {WerewolfGameVariant::imposter, IconKind::searchOff}};
-    QList<std::tuple<IconKind, QString, QString>> rows;
-    for (const auto &[variant, icon] : variants)
-        rows.append(
-            {icon, strings.werewolfVariantTitle(variant), strings.werewolfVariantHint(variant)});
-    const int chosen = co_await pickRow(context, u"选择玩法"_s, rows);
-    if (chosen < 0 || chosen >= variants.size())
+    const int chosen = co_await pickRow(makeWerewolfVariantPicker(context, language));
+    if (chosen < 0 || chosen >= werewolfVariants().size())
         co_return std::nullopt;
-    co_return variants[chosen].first;
+    co_return werewolfVariants()[chosen].first;
 }
 
 QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitConfirmation which)
@@ -128,7 +228,7 @@ QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitConfirmation which)
     return confirmGameExit(context, std::move(texts));
 }
 
-QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitTexts texts)
+QDialog *makeGameExitDialog(QWidget *context, const GameExitTexts &texts)
 {
     auto *dialog = new QDialog(context);
     dialog->setObjectName(u"game-exit-confirmation"_s);
@@ -153,8 +253,13 @@ QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitTexts texts)
     buttons->addWidget(keep);
     buttons->addWidget(leave);
     column->addLayout(buttons);
-    QPointer<QDialog> guard(dialog);
-    const int result = co_await runDialog(dialog);
+    return dialog;
+}
+
+QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitTexts texts)
+{
+    QPointer<QDialog> guard(makeGameExitDialog(context, texts));
+    const int result = co_await runDialog(guard);
     if (guard)
         guard->deleteLater();
     co_return result == QDialog::Accepted;

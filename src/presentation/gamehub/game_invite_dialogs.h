@@ -13,6 +13,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QDialog;
 class QWidget;
 
 namespace vantrel {
@@ -45,5 +46,13 @@ struct GameExitTexts
     QString leave;
 };
 QCoro::Task<bool> confirmGameExit(QWidget *context, GameExitTexts texts);
+
+// The dialogs above as they open, not yet shown. A picker finishes with 100
+// plus the index of the tapped row, the exit confirmation is accepted by its
+// exit button.
+QDialog *makeGroupGamePicker(QWidget *context, const QList<GamePackageManifest> &candidates,
+                             TransferLanguage language);
+QDialog *makeWerewolfVariantPicker(QWidget *context, TransferLanguage language);
+QDialog *makeGameExitDialog(QWidget *context, const GameExitTexts &texts);
 
 } // namespace vantrel

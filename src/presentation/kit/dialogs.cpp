@@ -194,11 +194,15 @@ QPushButton *makePushButton(const QString &label, IconKind icon, SceneButtonStyl
         button->setIcon(makeIcon(icon, ink, 18));
         button->setIconSize(QSize(18, 18));
     }
+    // The focus ring is thicker than the border it replaces: the padding
+    // gives way by the difference, so the label keeps the room it was sized
+    // with and is not cut while the button has focus.
+    const int borderWidth = border == u"none"_s ? 0 : 1;
     button->setStyleSheet(
         u"QPushButton { color: %1; background: %2; border: %3; border-radius: 18px;"
         " padding: 0 16px; }"
         "QPushButton:hover { background: %4; }"
-        "QPushButton:focus { outline: none; border: 2px solid %5; }"
+        "QPushButton:focus { outline: none; border: 2px solid %5; padding: 0 %8px; }"
         "QPushButton:disabled { color: #A0A7B1; background: %6; border: %7; }"_s.arg(
             ink.name(), background, border,
             style == SceneButtonStyle::filled ? u"#1A3D5F"_s : u"rgba(0, 38, 74, 20)"_s,
@@ -206,7 +210,8 @@ QPushButton *makePushButton(const QString &label, IconKind icon, SceneButtonStyl
             style == SceneButtonStyle::filled || style == SceneButtonStyle::tonal
                 ? u"#EEF1F5"_s
                 : u"transparent"_s,
-            border == u"none"_s ? u"none"_s : u"1px solid #E5E7EB"_s));
+            border == u"none"_s ? u"none"_s : u"1px solid #E5E7EB"_s,
+            QString::number(16 - (2 - borderWidth))));
     return button;
 }
 

@@ -107,6 +107,8 @@ constexpr std::pair<IconKind, QStringView> iconNames[] = {
     {IconKind::pdf, u"pdf"},
     {IconKind::audioFile, u"audio_file"},
     {IconKind::warning, u"warning"},
+    {IconKind::moon, u"moon"},
+    {IconKind::eyeOff, u"eye_off"},
 };
 
 } // namespace

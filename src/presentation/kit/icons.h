@@ -109,6 +109,8 @@ enum class IconKind
     pdf,
     audioFile,
     warning,
+    moon,
+    eyeOff,
 };
 
 // The icon's resource name (assets/icons/<name>.svg); empty for none.

@@ -6,6 +6,7 @@
 #include "platform/async.h"
 #include "presentation/games/colorclash/color_clash_sheets.h"
 #include "presentation/games/colorclash/color_clash_table_model.h"
+#include "presentation/games/colorclash/color_clash_table_parts.h"
 #include "presentation/games/colorclash/color_clash_table_view.h"
 #include "presentation/kit/elided_label.h"
 #include "support/lan_game_bus.h"
@@ -269,6 +270,49 @@ TEST(ColorClashGameScreen, TheMoveHistoryShowsOnlyChipsThatFitWhole)
     }
     EXPECT_GE(shown, 1);
     EXPECT_LT(shown, 6) << "six chips cannot fit this strip whole";
+}
+
+// Long history labels at each width: no chip runs past the strip, and a chip
+// is cut short only when the strip has no room left after its last chip.
+TEST(ColorClashMoveHistory, ChipsAreCutOnlyWhenTheStripHasNoRoomLeft)
+{
+    ColorClashTableModel model;
+    const QStringList names{u"Nova from the third floor office"_s, u"Kai"_s,
+                            u"Mina, who always wins"_s};
+    for (int i = 0; i < names.size(); ++i)
+        model.state.players.append({u"p%1"_s.arg(i), names[i], false});
+    for (int i = 0; i < 6; ++i) {
+        ColorClashLastActionSnapshot entry;
+        entry.type = ColorClashLastActionType::drew;
+        entry.playerId = u"p%1"_s.arg(i % 3);
+        model.state.actionLog.append(std::make_shared<const ColorClashLastActionSnapshot>(entry));
+    }
+    ColorClashMoveHistory strip;
+    strip.apply(model);
+    strip.show();
+    for (const int width : {300, 420, 760, 1100, 1400, 1920}) {
+        SCOPED_TRACE(width);
+        strip.resize(width, 34);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        int end = 0;
+        int shown = 0;
+        bool cut = false;
+        for (QLabel *chip : strip.findChildren<QLabel *>()) {
+            if (!chip->isVisibleTo(&strip))
+                continue;
+            ++shown;
+            const QRect box(chip->mapTo(&strip, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(strip.rect().contains(box)) << chip->text().toStdString();
+            end = std::max(end, box.right());
+            cut = cut || !chip->text().endsWith(chip->accessibleName());
+        }
+        EXPECT_GE(shown, 1);
+        // Less than a letter and its ellipsis to spare beside a cut chip.
+        if (cut) {
+            EXPECT_LT(width - 14 - end, 24) << "room left while a chip is cut";
+        }
+    }
 }
 
 TEST(ColorClashGameScreen, SettingsApplyANewDealAndCancelLeavesTheTable)

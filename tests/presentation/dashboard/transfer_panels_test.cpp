@@ -1,9 +1,11 @@
 // The transfers panel's rows and actions per state, its batch rows, and the
 // received files panel's search, labels and file buttons.
 #include "../widgets/view_fixtures.h"
+#include "presentation/dashboard/dashboard_painting.h"
 #include "presentation/dashboard/received_files_panel.h"
 #include "presentation/dashboard/transfers_panel.h"
 #include "presentation/kit/scene_list_view.h"
+#include "presentation/kit/theme.h"
 
 #include <QFile>
 #include <QLabel>
@@ -79,6 +81,71 @@ TEST(TransfersPanelTest, MetaLineAndBytes)
                     .startsWith(u"来自 Mia"_s));
     EXPECT_TRUE(transferPanelMetaLine(folder, TransferStrings(TransferLanguage::spanish))
                     .startsWith(u"From Mia"_s));
+}
+
+// Parts on one line: the part to keep shows whole while the parts before it
+// can give way (the first cut short, then those between left out), and only
+// then is the line cut like any other.
+TEST(TransfersPanelTest, AFittedLineKeepsItsStatusWholeWhileItCan)
+{
+    const QFont font = Theme::font(TextStyle::small);
+    const QFontMetricsF metrics(font);
+    const QString dot = u" \u00B7 "_s;
+    const QStringList parts{u"Noah's iPhone"_s, u"LAN"_s, u"Needs approval"_s, u"photos/2024"_s};
+    const auto width = [&](const QString &text) { return metrics.horizontalAdvance(text) + 1; };
+    const struct
+    {
+        qreal width;
+        QStringList shown;
+        QStringList gone;
+    } cases[] = {
+        {width(parts.join(dot)), parts, {}},
+        {width(u"Noah's iPhone · LAN · Needs approval · pho…"_s),
+         {u"Noah's iPhone"_s, u"Needs approval"_s},
+         {u"photos/2024"_s}},
+        {width(u"Noa… · LAN · Needs approval · …"_s),
+         {u"Noa"_s, u"LAN"_s, u"Needs approval"_s},
+         {u"Noah's iPhone"_s}},
+        {width(u"Noa… · Needs approval · …"_s), {u"Noa"_s, u"Needs approval"_s}, {u"LAN"_s}},
+        {width(u"Needs"_s), {}, {u"Needs approval"_s}},
+    };
+    for (const auto &c : cases) {
+        const QString shown = fittedParts(parts, 2, dot, font, c.width);
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+        for (const QString &part : c.shown)
+            EXPECT_TRUE(shown.contains(part)) << part.toStdString();
+        for (const QString &part : c.gone)
+            EXPECT_FALSE(shown.contains(part)) << part.toStdString();
+    }
+}
+
+// Rows as a phone shows them: the sender's name gives way, the status does not.
+TEST(TransfersPanelTest, NarrowRowsShowTheirStatusWhole)
+{
+    test::Platform platform;
+    FileTransferTask waiting = transferTask(u"w"_s, receive, FileTransferStatus::awaitingDecision);
+    FileTransferTask done = transferTask(u"d"_s, receive, FileTransferStatus::completed, 40);
+    done.localPath = u"/home/me/Vantrel/report.pdf"_s;
+    for (FileTransferTask *task : {&waiting, &done})
+        task->deviceName = u"Noah's iPhone in the living room"_s;
+    const QStringList statuses{u"Needs approval"_s, u"Completed"_s};
+
+    ReceivedFilesPanel received(nullptr, platform.actions);
+    received.resize(388, 600);
+    received.show();
+    received.apply({{waiting, done}, TransferLanguage::english, true});
+    TransfersPanel transfers(nullptr, platform.actions);
+    transfers.resize(388, 600);
+    transfers.show();
+    transfers.apply({{waiting, done}, TransferLanguage::english, std::nullopt});
+    QCoreApplication::processEvents();
+    for (int row = 0; row < 2; ++row) {
+        const QString texts = received.sceneOf(row)->texts().join(u'|');
+        EXPECT_TRUE(texts.contains(statuses[1 - row])) << texts.toStdString();
+        const QString lines = transfers.sceneOf(row)->texts().join(u'|');
+        EXPECT_TRUE(lines.contains(statuses[row])) << lines.toStdString();
+    }
 }
 
 struct PanelFixture : ::testing::Test

@@ -1,10 +1,14 @@
 // The hub screen's layouts at their breakpoints, the desktop grid's tiles,
 // the seat avatars, and which controls open what.
+#include "infrastructure/assets/packaged_asset_bundle.h"
 #include "infrastructure/gamehub/bundled_game_catalog.h"
+#include "infrastructure/miniapps/local_sample_mini_app_center_catalog_client.h"
 #include "presentation/gamehub/game_home_screen.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
@@ -36,6 +40,25 @@ std::unique_ptr<GameHomeScreen> screenAt(int width, const GameHomeSnapshot &snap
     screen->resize(width, 900);
     screen->apply({TransferLanguage::english, snapshot, false, {}});
     return screen;
+}
+
+// Every card's cover is a picture of the packaged art, the sample mini
+// apps' too: their packages' own headers print the title the card prints
+// over them.
+TEST(GameHomeScreenTest, CoversAreThePackagedArt)
+{
+    ASSERT_TRUE(registerPackagedAssetBundle(QStringLiteral(VANTREL_ASSET_BUNDLE)));
+    QStringList covers;
+    for (const GamePackageManifest &package : catalog().catalog.packages)
+        covers.append(GameHomeScreen::coverAssetFor(package.id, &package));
+    for (const LocalSampleMiniAppDefinition &sample : localSampleMiniApps())
+        covers.append(sample.coverAsset);
+    ASSERT_GT(covers.size(), 5);
+    for (const QString &cover : covers) {
+        const QString resource = GameHomeScreen::coverResourceFor(cover);
+        EXPECT_TRUE(resource.startsWith(u":/assets/"_s)) << resource.toStdString();
+        EXPECT_TRUE(QFileInfo(resource).isFile()) << resource.toStdString();
+    }
 }
 
 TEST(GameHomeScreenTest, ThreeLayoutsAtTheirBreakpoints)
@@ -132,6 +155,37 @@ TEST(GameHomeScreenTest, GridTilesAndSeatAvatars)
     EXPECT_EQ(six.extra, 2);
     EXPECT_EQ(seatAvatarsFor(0, 10).empty, 3);
     EXPECT_EQ(seatAvatarsFor(0, 0).empty, 1);
+}
+
+// A card's title stands on at most two lines, each within the card's text
+// width, the second cut with an ellipsis when more would follow.
+TEST(GameHomeScreenTest, CardTitlesTakeAtMostTwoLines)
+{
+    QFont font;
+    font.setPixelSize(17);
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    const struct
+    {
+        QString title;
+        qreal width;
+        int lines;
+        bool cut;
+    } cases[] = {
+        {u"Doodle relay"_s, 142, 1, false},
+        {u"Mara's laptop's Drawing"_s, metrics.horizontalAdvance(u"Mara's laptop's"_s) + 2, 2,
+         false},
+        {u"studio-desktop's Drawing Telephone"_s, 142, 2, true},
+        {QString(150, u'a'), 200, 2, true},
+    };
+    for (const auto &c : cases) {
+        const QStringList lines = gameHomeTitleLines(c.title, font, c.width, 2);
+        SCOPED_TRACE(lines.join(u'|').toStdString());
+        EXPECT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines.last().endsWith(u"…"_s), c.cut);
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), c.width);
+    }
 }
 
 TEST(GameHomeScreenTest, TheNewestSnapshotReplacesTheLoadingView)

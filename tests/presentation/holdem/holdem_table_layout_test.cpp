@@ -212,6 +212,40 @@ TEST(HoldemTableLayout, DisplayedOpponentsTakeReferenceSlots)
                layout.seatSlot(8, 10, true).rect());
 }
 
+// Markers that grew past their slots: one reaching into the marker below
+// pushes it down; a column that would pass the bottom, or a fixed box under
+// it, comes back up; a column taller than its room is drawn smaller; markers
+// side by side are left alone.
+TEST(HoldemTableLayout, GrownMarkersAreSpreadApartInTheirColumn)
+{
+    const QRectF tray(150, 500, 200, 100);
+    const struct
+    {
+        const char *name;
+        std::vector<QRectF> markers;
+        std::vector<double> tops;
+        double scale;
+    } cases[] = {
+        {"apart", {{10, 10, 80, 100}, {10, 200, 80, 100}}, {10, 200}, 1},
+        {"side by side", {{10, 10, 80, 300}, {200, 100, 80, 100}}, {10, 100}, 1},
+        {"pushed down", {{10, 10, 80, 150}, {10, 100, 80, 100}}, {10, 164}, 1},
+        {"chain", {{10, 10, 80, 150}, {10, 100, 80, 100}, {10, 200, 80, 100}}, {10, 164, 268}, 1},
+        {"back up from the bottom", {{10, 300, 80, 200}, {10, 400, 80, 150}}, {246, 450}, 1},
+        {"clear of the tray", {{160, 300, 80, 150}, {160, 400, 80, 60}}, {282, 436}, 1},
+        {"smaller without room", {{10, 2, 80, 400}, {10, 100, 80, 400}}, {2, 303}, 594.0 / 800},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<HoldemMarkerPlace> places =
+            holdemSpreadMarkers(c.markers, {tray}, 2, 600);
+        ASSERT_EQ(places.size(), c.tops.size());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            EXPECT_NEAR(places[i].top, c.tops[i], 0.01) << i;
+            EXPECT_NEAR(places[i].scale, c.scale, 0.001) << i;
+        }
+    }
+}
+
 TEST(HoldemTableLayout, TinyViewFallsBackToLowerBounds)
 {
     const auto layout = HoldemTableLayout::forSize({60, 40});

@@ -578,6 +578,91 @@ TEST(HoldemTableView, AResizedTableLooksLikeOneMadeAtItsSize)
     }
 }
 
+// Every seat all in before the flop, dealt out to the showdown.
+HoldemTableModel allInShowdown(const std::vector<qint64> &stacks)
+{
+    const int seats = int(stacks.size());
+    TexasHoldemHandState hand = TexasHoldemRules::startHand(test::holdemPlayers(seats), 0, 10, 20,
+                                                            test::holdemStacks(stacks), seats - 1);
+    for (int guard = 0; hand.currentTurnIndex && guard < 2 * seats; ++guard)
+        hand = TexasHoldemRules::applyAction(hand, {Type::allIn, std::nullopt});
+    HoldemTableModel model;
+    model.state = hand;
+    model.localPlayerId = u"p0"_s;
+    model.showdown = TexasHoldemRules::showdown(hand);
+    model.winningHandCards = holdemWinningHandCardsFromShowdown(model.showdown, hand);
+    return model;
+}
+
+// At a showdown every shown marker, with its cards, tags and the role tags
+// above it, stays clear of every other and inside the table, on a phone held
+// upright as on a desktop.
+TEST(HoldemTableView, AtAShowdownNoMarkerLiesOnAnother)
+{
+    for (const std::vector<qint64> &stacks : {std::vector<qint64>{150, 400, 900, 1500},
+                                              std::vector<qint64>{150, 400, 900, 1500, 300, 700}}) {
+        const HoldemTableModel model = allInShowdown(stacks);
+        // A phone's Hold'em window leaves the table about 520 high.
+        for (const QSize size :
+             {QSize(430, 620), QSize(430, 520), QSize(390, 700), QSize(1280, 700)}) {
+            SCOPED_TRACE(QStringLiteral("%1 seats, %2x%3")
+                             .arg(stacks.size())
+                             .arg(size.width())
+                             .arg(size.height())
+                             .toStdString());
+            HoldemTable table;
+            table.resize(size);
+            table.show();
+            table.apply(model);
+            table.finishAnimations();
+            std::vector<QRectF> markers;
+            for (const int i : table.displayedSeatIndexes()) {
+                auto *seat =
+                    qobject_cast<HoldemSeatItem *>(table.part(u"texas-holdem-seat-%1"_s.arg(i)));
+                ASSERT_TRUE(seat);
+                markers.push_back(seat->mapRectToScene(seat->shownContentRect()));
+                EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(markers.back()))
+                    << "seat " << i;
+            }
+            for (std::size_t a = 0; a < markers.size(); ++a) {
+                for (std::size_t b = a + 1; b < markers.size(); ++b)
+                    EXPECT_FALSE(markers[a].intersects(markers[b])) << a << " and " << b;
+            }
+        }
+    }
+}
+
+// On a phone the viewer's tray still shows its stack beside its cards, and a
+// seat that folded keeps showing its stack, with a "Fold" tag.
+TEST(HoldemTableView, APhoneShowsTheViewersStackAndFoldedSeatsKeepTheirs)
+{
+    TexasHoldemHandState hand = TexasHoldemRules::startHand(
+        test::holdemPlayers(4), 0, 10, 20, test::holdemStacks({1000, 800, 600, 1200}), 3);
+    // The first to act calls, the next folds.
+    hand = TexasHoldemRules::applyAction(hand, {Type::call, std::nullopt});
+    const int folding = *hand.currentTurnIndex;
+    hand = TexasHoldemRules::applyAction(hand, {Type::fold, std::nullopt});
+    HoldemTable table;
+    table.resize(430, 620);
+    table.show();
+    HoldemTableModel model;
+    model.state = hand;
+    // The viewer is a seat still in the hand.
+    const int viewer = folding == 0 ? 1 : 0;
+    model.localPlayerId = hand.seats[std::size_t(viewer)].player.id;
+    table.apply(model);
+    ASSERT_TRUE(table.layout().compact);
+    EXPECT_EQ(table.part(u"texas-holdem-metric-stack"_s),
+              table.part(u"texas-holdem-local-hole-cards-tray"_s));
+    EXPECT_EQ(partText(&table, u"texas-holdem-local-hole-cards-tray"_s).split(u" | "_s).last(),
+              QString::number(hand.seats[std::size_t(viewer)].stack));
+    auto *folded =
+        qobject_cast<HoldemSeatItem *>(table.part(u"texas-holdem-seat-%1"_s.arg(folding)));
+    ASSERT_TRUE(folded && folded->isVisible());
+    EXPECT_EQ(folded->stackText(), QString::number(hand.seats[std::size_t(folding)].stack));
+    EXPECT_EQ(folded->statusText(), u"Fold"_s);
+}
+
 // A marker that changes look paints as one made with that look: the pictures
 // it keeps (avatar round, glow, plate, gain badge) follow turn, win, gain,
 // viewer and distance.

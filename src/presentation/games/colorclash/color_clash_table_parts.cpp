@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,10 @@ namespace vantrel {
 namespace {
 
 namespace table = colorclash_table;
+
+// A history chip is at most this wide while older chips wait for room.
+constexpr int chipMaxWidth = 190;
+constexpr const char *fullTextProperty = "fullText";
 
 QLabel *plainLabel(QWidget *parent, const QString &objectName = {})
 {
@@ -467,7 +472,6 @@ void ColorClashMoveHistory::apply(const ColorClashTableModel &model)
     setAccessibleName(model.strings.moveHistory());
     while (_chips.size() < chips.size()) {
         QLabel *chip = plainLabel(_scroll->widget());
-        chip->setMaximumWidth(190);
         chip->setStyleSheet(u"QLabel { background: rgba(255,255,255,26); color: white;"
                             u" border: 1px solid rgba(255,255,255,46); border-radius: 13px;"
                             u" padding: 3px 10px; font-size: 12px; }"_s);
@@ -481,10 +485,7 @@ void ColorClashMoveHistory::apply(const ColorClashTableModel &model)
         const QString label = table::moveHistoryLabel(entry, model.state, model.strings);
         QLabel *chip = _chips[i];
         chip->setObjectName(u"color-clash-move-history-"_s + colorclash::toWire(entry.type));
-        const QString text = historyEmoji(entry.type) + u' ' + label;
-        // Measured in the style sheet's font, the one the chip is drawn in.
-        chip->ensurePolished();
-        chip->setText(chip->fontMetrics().elidedText(text, Qt::ElideRight, 190 - 22));
+        chip->setProperty(fullTextProperty, QString(historyEmoji(entry.type) + u' ' + label));
         chip->setToolTip(tooltipText(label));
         chip->setAccessibleName(label);
     }
@@ -500,17 +501,47 @@ void ColorClashMoveHistory::resizeEvent(QResizeEvent *event)
 void ColorClashMoveHistory::fitChips()
 {
     const QMargins margins = _row->contentsMargins();
-    const int room = width() - margins.left() - margins.right();
+    const int room = std::max(0, width() - margins.left() - margins.right());
+    // Whole chips first, each at most the chip width, newest first; the
+    // newest always shows, however narrow the strip.
+    QList<int> natural;
+    QList<int> boxes;
+    QList<int> wide;
+    QList<bool> shown;
     int used = 0;
-    bool fits = true;
     for (QLabel *chip : std::as_const(_chips)) {
-        const int wide = std::min(chip->sizeHint().width(), chip->maximumWidth());
-        const int needed = used == 0 ? wide : used + _row->spacing() + wide;
-        // The newest chip always shows, however narrow the strip.
-        fits = fits && (used == 0 || needed <= room);
-        chip->setVisible(fits);
-        if (fits)
+        // Measured in the style sheet's font, with the label's own box
+        // (padding, border, indent) around the text.
+        chip->ensurePolished();
+        const QFontMetricsF metrics(chip->font());
+        const auto advance = [&metrics](const QString &text) {
+            return int(std::ceil(metrics.horizontalAdvance(text)));
+        };
+        boxes.append(chip->sizeHint().width() - advance(chip->text()));
+        natural.append(advance(chip->property(fullTextProperty).toString()) + boxes.last());
+        wide.append(std::min({natural.last(), chipMaxWidth, room}));
+        const bool first = shown.isEmpty();
+        const int needed = first ? wide.last() : used + _row->spacing() + wide.last();
+        shown.append(first || (shown.last() && needed <= room));
+        chip->setVisible(shown.last());
+        if (shown.last())
             used = needed;
+    }
+    // The room the shown chips leave at the strip's end goes to those cut
+    // short, newest first: no label is cut while the strip has space.
+    int spare = room - used;
+    for (qsizetype i = 0; i < _chips.size(); ++i) {
+        if (!shown[i])
+            continue;
+        QLabel *chip = _chips[i];
+        const QString text = chip->property(fullTextProperty).toString();
+        const int given = wide[i] + std::clamp(natural[i] - wide[i], 0, std::max(spare, 0));
+        spare -= given - wide[i];
+        chip->setText(
+            given >= natural[i]
+                ? text
+                : QFontMetricsF(chip->font()).elidedText(text, Qt::ElideRight, given - boxes[i]));
+        chip->setFixedWidth(given);
     }
 }
 

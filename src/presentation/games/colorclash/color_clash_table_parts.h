@@ -161,7 +161,8 @@ protected:
 
 private:
     // Shows the newest chips that fit whole; an older one that would be cut
-    // at the strip's edge is left out.
+    // at the strip's edge is left out. Room left at the end lengthens the
+    // chips cut short.
     void fitChips();
 
     QScrollArea *_scroll;

@@ -8,8 +8,10 @@
 #include "platform/text_format.h"
 #include "presentation/gamehub/game_invite_dialogs.h"
 #include "presentation/gamehub/game_screen_registry.h"
+#include "presentation/kit/elided_label.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
+#include "presentation/kit/wrapping_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,6 +48,19 @@ QLabel *label(const QString &text, TextStyle style, QWidget *parent,
     shown->setTextFormat(Qt::PlainText);
     shown->setWordWrap(true);
     shown->setFont(Theme::font(style, weight));
+    return shown;
+}
+
+// Text a player wrote (a prompt, a guess, a name): a long unbroken word wraps
+// anywhere instead of widening the column and pushing the turn off screen.
+WrappingLabel *playerText(const QString &text, TextStyle style, QWidget *parent,
+                          QFont::Weight weight = QFont::Normal, int pixelSize = 0)
+{
+    auto *shown = new WrappingLabel(text, parent);
+    QFont font = Theme::font(style, weight);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    shown->setFont(font);
     return shown;
 }
 
@@ -478,13 +493,13 @@ QWidget *DrawingTelephoneGameScreen::buildTopBar(const QString &title)
     close->setObjectName(u"drawing-telephone-close-button"_s);
     connect(close, &QToolButton::clicked, this, &DrawingTelephoneGameScreen::closeScreen);
     row->addWidget(close);
-    auto *heading = label(title, TextStyle::title, bar, QFont::Black);
-    heading->setWordWrap(false);
+    // A room's title can be long: cut with an ellipsis, the whole in its tooltip.
+    auto *heading = new ElidedLabel(bar);
     heading->setObjectName(u"drawing-telephone-title"_s);
-    QFont font = heading->font();
+    QFont font = Theme::font(TextStyle::title, QFont::Black);
     font.setPixelSize(20);
     heading->setFont(font);
-    heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    heading->setFullText(title);
     row->addWidget(heading, 1);
     if (_session->game()) {
         auto *again = sketchIconButton(IconKind::refresh, u"New round"_s, bar);
@@ -717,11 +732,7 @@ QWidget *DrawingTelephoneGameScreen::buildTurnHeader(const QString &name, const 
     row->setSpacing(Theme::spaceM);
     row->addWidget(new InitialAvatar(initialOf(name), card));
     auto *texts = new QVBoxLayout;
-    auto *heading = label(title, TextStyle::title, card, QFont::Black);
-    QFont font = heading->font();
-    font.setPixelSize(20);
-    heading->setFont(font);
-    texts->addWidget(heading);
+    texts->addWidget(playerText(title, TextStyle::title, card, QFont::Black, 20));
     auto *line = label(detail, TextStyle::body, card);
     line->setStyleSheet(u"color: #6B7280;"_s);
     texts->addWidget(line);
@@ -749,10 +760,8 @@ DrawingTelephoneGameScreen::buildPreviousClue(const std::optional<DrawingTelepho
     content->addWidget(label(clue.kind == DrawingTelephoneStepKind::prompt ? u"Draw this prompt"_s
                                                                            : u"Draw this guess"_s,
                              TextStyle::title, card, QFont::Bold));
-    auto *text = label(clue.payload, TextStyle::title, card);
-    QFont font = text->font();
-    font.setPixelSize(22);
-    text->setFont(font);
+    auto *text = playerText(clue.payload, TextStyle::title, card, QFont::Normal, 22);
+    text->setObjectName(u"drawing-telephone-clue"_s);
     content->addWidget(text);
     return card;
 }
@@ -923,15 +932,14 @@ QWidget *DrawingTelephoneGameScreen::buildReveal(const DrawingTelephoneGame &gam
             box->setStyleSheet(u"#drawing-telephone-step { background: white; border: 1px solid "
                                u"#EFE6D8; border-radius: 10px; }"_s);
             auto *inner = new QVBoxLayout(box);
-            inner->addWidget(label(_session->playerName(step.assignedPlayerId) + u" · "_s +
-                                       stepKindWord(step.kind),
-                                   TextStyle::small, box));
+            inner->addWidget(playerText(_session->playerName(step.assignedPlayerId) + u" · "_s +
+                                            stepKindWord(step.kind),
+                                        TextStyle::small, box));
             if (step.submission && step.submission->kind == DrawingTelephoneStepKind::drawing) {
                 inner->addWidget(new SketchPreview(step.submission->payload, box));
             } else {
-                auto *text = label(step.submission ? step.submission->payload : QString(),
-                                   TextStyle::title, box);
-                inner->addWidget(text);
+                inner->addWidget(playerText(step.submission ? step.submission->payload : QString(),
+                                            TextStyle::title, box));
             }
             steps->addWidget(box);
         }
@@ -958,10 +966,10 @@ QWidget *DrawingTelephoneGameScreen::buildJoinedRoom()
                    1);
     content->addLayout(row);
     const auto &room = _session->shownRoom();
-    content->addWidget(label(room ? room->room.title : kGameName, TextStyle::body, card));
+    content->addWidget(playerText(room ? room->room.title : kGameName, TextStyle::body, card));
     const QString host =
         room && !room->room.hostName.trimmed().isEmpty() ? room->room.hostName : u"Nearby host"_s;
-    content->addWidget(label(u"Host: "_s + host, TextStyle::body, card));
+    content->addWidget(playerText(u"Host: "_s + host, TextStyle::body, card));
     if (_session->notice())
         content->addWidget(statusStrip(*_session->notice(), card));
     if (_session->error())

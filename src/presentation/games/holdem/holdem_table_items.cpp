@@ -259,7 +259,7 @@ void HoldemSeatItem::apply(const HoldemSeatLook &look, bool animate)
         height += 4 + badgeHeight(look.compact || sizeClassOf(look.depth) == SizeClass::far);
     if (look.showHoleCards && !look.seat.holeCards.empty())
         height += 6 + m.card.height() * 1.12;
-    if (look.isWinner || look.seat.isAllIn)
+    if (look.isWinner || look.seat.isAllIn || look.seat.hasFolded)
         height += 4 + 18;
     if (!(look == _look) || height != _height) {
         prepareGeometryChange();
@@ -294,8 +294,9 @@ void HoldemSeatItem::updateTransform()
     const qreal cx = _look.width / 2;
     const qreal cy = _height / 2;
     const QTransform perspective(1, 0, 0, 0, std::cos(_tilt), 0.001 * std::sin(_tilt), 0, 0, 1);
+    const qreal scale = _scale * _fit;
     const QTransform tilt = QTransform::fromTranslate(-cx, -cy) *
-                            QTransform::fromScale(_scale, _scale) * perspective *
+                            QTransform::fromScale(scale, scale) * perspective *
                             QTransform::fromTranslate(cx, cy);
     if (tilt == _tiltTransform && !_baked.isNull())
         return;
@@ -339,16 +340,30 @@ void HoldemSeatItem::bake(qreal dpr)
 
 QString HoldemSeatItem::stackText() const
 {
-    return _look.seat.hasFolded
-               ? u"Fold"_s
-               : QString::number(_look.seat.stack + _look.chipGain + _look.chipsReturned);
+    return QString::number(_look.seat.stack + _look.chipGain + _look.chipsReturned);
 }
 
 QString HoldemSeatItem::statusText() const
 {
+    if (_look.seat.hasFolded)
+        return u"Fold"_s;
     if (_look.isWinner)
         return u"Winner"_s;
     return _look.seat.isAllIn ? u"All-in"_s : QString();
+}
+
+void HoldemSeatItem::setFitScale(qreal scale)
+{
+    if (scale == _fit)
+        return;
+    _fit = scale;
+    updateTransform();
+}
+
+QRectF HoldemSeatItem::contentRect() const
+{
+    const qreal tags = _look.roleLabels.isEmpty() ? 0 : roleChipHeight + 1;
+    return QRectF(0, -tags, _look.width, _height + tags);
 }
 
 void HoldemSeatItem::finishAnimation()
@@ -523,11 +538,12 @@ void HoldemSeatItem::paintContent(QPainter &p, qreal dpr)
         const QFont statusFont = font(10, QFont::Bold);
         const qreal tw = QFontMetricsF(statusFont).horizontalAdvance(status);
         const QRectF box((w - tw - 14) / 2, y + 4, tw + 14, 18);
-        p.setPen(QPen(QColor::fromRgba(0xFFFFB547), 1));
-        p.setBrush(QColor(60, 36, 4, 220));
+        const bool folded = _look.seat.hasFolded;
+        p.setPen(QPen(folded ? QColor(255, 255, 255, 90) : QColor::fromRgba(0xFFFFB547), 1));
+        p.setBrush(folded ? QColor(20, 24, 23, 220) : QColor(60, 36, 4, 220));
         p.drawRoundedRect(box, 9, 9);
         p.setFont(statusFont);
-        p.setPen(QColor::fromRgba(0xFFFFD58A));
+        p.setPen(folded ? QColor(255, 255, 255, 170) : QColor::fromRgba(0xFFFFD58A));
         p.drawText(box, Qt::AlignCenter, status);
     }
 

@@ -94,8 +94,8 @@ struct HoldemSeatLook
 std::vector<QSizeF> holdemMarkerCardSizes();
 std::vector<qreal> holdemMarkerAvatarDiameters(bool compact);
 
-// A seat marker: avatar, name plate with the stack (or "Fold"), role tags,
-// gain badge, face-up cards at a showdown and a status tag. The seat to act
+// A seat marker: avatar, name plate with the stack (faded once folded), role
+// tags, gain badge, face-up cards at a showdown and a status tag. The seat to act
 // grows a little; far seats lean back in perspective.
 class HoldemSeatItem : public QGraphicsObject
 {
@@ -106,12 +106,18 @@ public:
 
     void apply(const HoldemSeatLook &look, bool animate);
     const HoldemSeatLook &look() const { return _look; }
-    // "Fold" or the stack plus what the paid pot gives the seat.
+    // The stack plus what the paid pot gives the seat, folded or not.
     QString stackText() const;
-    // "Winner", "All-in" or empty.
+    // "Winner", "All-in", "Fold" or empty.
     QString statusText() const;
     qreal shownScale() const { return _scale; }
     qreal height() const { return _height; }
+    // What the marker paints, the role tags above it included, untilted.
+    QRectF contentRect() const;
+    // Smaller than its look where its column has no room for it whole.
+    void setFitScale(qreal scale);
+    // Where the marker shows what it paints: scaled and tilted.
+    QRectF shownContentRect() const { return _tiltTransform.mapRect(contentRect()); }
     void finishAnimation();
     bool isAnimating() const;
 
@@ -131,6 +137,7 @@ private:
     QPointF _bakedOrigin;
     qreal _height = 0;
     qreal _scale = 1;
+    qreal _fit = 1;
     qreal _tilt = 0;
     qreal _fromScale = 1;
     qreal _fromTilt = 0;

@@ -124,7 +124,7 @@ QSizeF HoldemTableLayout::localTrayNaturalSize(bool compact)
     const QSizeF card = localTrayCardSize(compact);
     const double cards = 2 * card.width() + localTrayCardGap(compact);
     if (compact)
-        return {cards, card.height()};
+        return {cards + localTrayCardGap(compact) + compactStackWidth, card.height()};
     return {cards + metricsTrayGap + metricsTrayWidth, std::max(card.height(), metricsTrayHeight)};
 }
 
@@ -318,6 +318,95 @@ HoldemSeatSlot holdemDisplaySeatSlotForIndex(int index, const HoldemTableLayout 
     if (found != displayedSeatIndexes.end())
         return holdemReferenceSeatSlot(int(found - displayedSeatIndexes.begin()), layout.size);
     return layout.seatSlot(index, seatCount, showHoleCards, hasBadge);
+}
+
+std::vector<HoldemMarkerPlace> holdemSpreadMarkers(const std::vector<QRectF> &markers,
+                                                   const std::vector<QRectF> &fixed, double top,
+                                                   double bottom)
+{
+    constexpr double gap = 4;
+    const auto sideBySide = [](const QRectF &a, const QRectF &b) {
+        return a.left() < b.right() && b.left() < a.right();
+    };
+    const std::size_t n = markers.size();
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&markers](std::size_t a, std::size_t b) {
+        return markers[a].top() < markers[b].top();
+    });
+    // How low each marker may reach.
+    std::vector<double> lowest(n, bottom);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (const QRectF &box : fixed) {
+            if (sideBySide(markers[i], box) && box.top() >= markers[i].top())
+                lowest[i] = std::min(lowest[i], box.top() - gap);
+        }
+    }
+    // Columns: markers linked by lying one above another.
+    std::vector<std::size_t> column(n);
+    for (std::size_t i = 0; i < n; ++i)
+        column[i] = i;
+    const auto root = [&column](std::size_t i) {
+        while (column[i] != i)
+            i = column[i];
+        return i;
+    };
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = a + 1; b < n; ++b) {
+            if (sideBySide(markers[a], markers[b]))
+                column[root(b)] = root(a);
+        }
+    }
+    std::vector<HoldemMarkerPlace> places(n);
+    std::vector<QRectF> boxes = markers;
+    for (std::size_t c = 0; c < n; ++c) {
+        double heights = 0;
+        double gaps = -gap;
+        double floor = bottom;
+        for (const std::size_t i : order) {
+            if (root(i) != c)
+                continue;
+            heights += markers[i].height();
+            gaps += gap;
+            floor = lowest[i];
+        }
+        if (heights <= 0)
+            continue;
+        const double scale =
+            std::clamp((floor - top - gaps) / heights, holdemSmallestMarkerScale, 1.0);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (root(i) != c)
+                continue;
+            places[i].scale = scale;
+            const QPointF centre = markers[i].center();
+            boxes[i] = QRectF(0, 0, markers[i].width() * scale, markers[i].height() * scale);
+            boxes[i].moveCenter(centre);
+        }
+    }
+    std::vector<double> tops;
+    for (const QRectF &box : boxes)
+        tops.push_back(box.top());
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = order[k];
+        for (std::size_t j = 0; j < k; ++j) {
+            const std::size_t above = order[j];
+            if (sideBySide(boxes[i], boxes[above]))
+                tops[i] = std::max(tops[i], tops[above] + boxes[above].height() + gap);
+        }
+    }
+    for (std::size_t k = n; k-- > 0;) {
+        const std::size_t i = order[k];
+        double reach = lowest[i];
+        for (std::size_t j = k + 1; j < n; ++j) {
+            const std::size_t below = order[j];
+            if (sideBySide(boxes[i], boxes[below]))
+                reach = std::min(reach, tops[below] - gap);
+        }
+        tops[i] = std::max(top, std::min(tops[i], reach - boxes[i].height()));
+        places[i].top = tops[i];
+    }
+    return places;
 }
 
 namespace {

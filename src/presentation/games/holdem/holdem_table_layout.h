@@ -40,7 +40,7 @@ public:
     QPointF tableCenter;
     QSizeF tableRadii;
     // The viewer's tray along the bottom edge: its hole cards, and beside them
-    // (not when compact) its metrics.
+    // its metrics, only its stack when compact.
     QRectF localTrayRect;
 
     // The tray's size before it is scaled down to fit.
@@ -50,6 +50,7 @@ public:
     static constexpr double metricsTrayWidth = 340;
     static constexpr double metricsTrayHeight = 120;
     static constexpr double metricsTrayGap = 18;
+    static constexpr double compactStackWidth = 84;
 
     // Degrees on screen, y growing downwards (90 is straight down). Seat 0
     // sits at the bottom and the others run clockwise over the top.
@@ -79,6 +80,24 @@ HoldemSeatSlot holdemDisplaySeatSlotForIndex(int index, const HoldemTableLayout 
                                              int seatCount,
                                              const std::vector<int> &displayedSeatIndexes,
                                              bool showHoleCards = false, bool hasBadge = false);
+
+// Where markers go so that none lies on another: each marker is given as
+// the box it paints at its slot's place (role tags above it included). A
+// column of markers taller than the room between `top` and `bottom` (or the
+// top of a `fixed` box below it) is drawn smaller, every marker of it alike,
+// down to a smallest scale; then a marker that another above it reaches into
+// goes down just below it, and a column that would pass its bottom comes
+// back up, no higher than `top`. The top given is that of the scaled box,
+// which shrinks about its centre.
+struct HoldemMarkerPlace
+{
+    double top = 0;
+    double scale = 1;
+};
+inline constexpr double holdemSmallestMarkerScale = 0.7;
+std::vector<HoldemMarkerPlace> holdemSpreadMarkers(const std::vector<QRectF> &markers,
+                                                   const std::vector<QRectF> &fixed, double top,
+                                                   double bottom);
 
 // Where each seat's bet sits, in seat order: clear of every drawn marker,
 // the board, the pot, the viewer's tray and the other bets; the viewer's own

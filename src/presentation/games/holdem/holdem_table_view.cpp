@@ -266,6 +266,23 @@ void paintMetricsTray(QPainter &painter, const QRectF &box, const MetricsTrayTex
                      QString::number(currentBet));
 }
 
+// The viewer's stack beside its cards when the table is too narrow for the
+// metrics tray: a person always sees what they hold.
+void paintCompactStack(QPainter &painter, const QRectF &box, qint64 stack)
+{
+    painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
+    painter.setBrush(QColor(8, 12, 11, 210));
+    painter.drawRoundedRect(box, 12, 12);
+    paintLiveDot(painter, QPointF(box.center().x(), box.top() + 18));
+    const QFont big = pixelFont(22, QFont::Black);
+    painter.setFont(big);
+    painter.setPen(QColor::fromRgba(0xFF7EE39D));
+    const QRectF figure = box.adjusted(6, 30, -6, -10);
+    painter.drawText(
+        figure, Qt::AlignCenter,
+        QFontMetrics(big).elidedText(QString::number(stack), Qt::ElideRight, int(figure.width())));
+}
+
 std::optional<TexasHoldemShowdownResult> showdownOfSnapshotState(const TexasHoldemHandState &state)
 {
     if (state.communityCards.size() < 5)
@@ -617,6 +634,9 @@ void HoldemTable::rebuildSeats()
     }
     std::vector<int> order = _layout.paintOrder(n);
     QStringList winners = _model->showdown ? _model->showdown->winnerIds : QStringList();
+    // Markers grow with their cards and tags past their slots: the displayed
+    // ones are spread out once all are built.
+    std::vector<std::pair<HoldemSeatItem *, HoldemSeatSlot>> placed;
     for (int rank = 0; rank < n; ++rank) {
         const int i = order[std::size_t(rank)];
         HoldemSeatItem *item = _seats[std::size_t(i)];
@@ -634,14 +654,15 @@ void HoldemTable::rebuildSeats()
         look.showHoleCards = _model->showdown.has_value() && !seat.hasFolded;
         look.winningHoleCardIndexes = holdemWinningHoleCardIndexes(_model->winningHandCards, seat);
         look.compact = _layout.compact;
-        const HoldemSeatSlot slot = holdemDisplaySeatSlotForIndex(
-            i, _layout, n, _displayed, look.showHoleCards, seat.isAllIn || look.isWinner);
+        const HoldemSeatSlot slot =
+            holdemDisplaySeatSlotForIndex(i, _layout, n, _displayed, look.showHoleCards,
+                                          seat.isAllIn || look.isWinner || seat.hasFolded);
         look.depth = slot.depth;
         look.width = slot.width;
         item->apply(look, isVisible());
         item->setZValue(20 + rank);
         if (displayed) {
-            item->setPos(slot.left, slot.top);
+            placed.emplace_back(item, slot);
             item->setOpacity(1);
             item->show();
         } else {
@@ -653,6 +674,16 @@ void HoldemTable::rebuildSeats()
         registerPart(item, u"texas-holdem-seat-%1"_s.arg(i));
         if (displayed)
             registerSeatParts(item, look);
+    }
+    std::vector<QRectF> boxes;
+    for (const auto &[item, slot] : placed)
+        boxes.push_back(item->contentRect().translated(slot.left, slot.top));
+    const std::vector<HoldemMarkerPlace> places =
+        holdemSpreadMarkers(boxes, {_layout.localTrayRect}, 2, _layout.size.height() - 4);
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        const auto &[item, slot] = placed[k];
+        item->setFitScale(places[k].scale);
+        item->setPos(slot.left, places[k].top - item->shownContentRect().top());
     }
 }
 
@@ -872,7 +903,9 @@ void HoldemTable::rebuildLocalTray()
     // seat would.
     const qint64 stack = viewer >= 0 ? holdemShownStack(seat, _award) : 0;
     // What the metrics read, as the tray's text: cards | title | stack |
-    // call pill | current bet.
+    // call pill | current bet; when compact, cards | stack.
+    if (compact)
+        words << QString::number(stack);
     if (!compact) {
         words << texts.title << QString::number(stack)
               << (callAmount != 0 ? texts.toCall : texts.canCheck) + u' ' +
@@ -893,7 +926,12 @@ void HoldemTable::rebuildLocalTray()
                                        ? holdem_art::cardFace(cards[std::size_t(i)], card, dpr)
                                        : holdem_art::cardBack(card, dpr));
         }
-        if (!compact) {
+        if (compact) {
+            paintCompactStack(painter,
+                              QRectF(shown * card.width() + shown * gap, top,
+                                     HoldemTableLayout::compactStackWidth, card.height()),
+                              stack);
+        } else {
             const qreal x =
                 shown * card.width() + (shown - 1) * gap + HoldemTableLayout::metricsTrayGap;
             paintMetricsTray(painter,
@@ -907,9 +945,9 @@ void HoldemTable::rebuildLocalTray()
     dropParts(u"texas-holdem-hole-card-"_s);
     for (int i = 0; i < shown; ++i)
         _parts.insert(u"texas-holdem-hole-card-%1"_s.arg(i), tray);
+    _parts.insert(u"texas-holdem-metric-stack"_s, tray);
     if (!compact) {
         _parts.insert(u"texas-holdem-metrics-tray"_s, tray);
-        _parts.insert(u"texas-holdem-metric-stack"_s, tray);
         _parts.insert(u"texas-holdem-metric-min"_s, tray);
     }
 }

@@ -1,6 +1,8 @@
 #include "presentation/games/drawingtelephone/drawing_telephone_game_screen.h"
 
 #include "application/drawingtelephone/drawing_telephone_lan_client_binding.h"
+#include "presentation/kit/elided_label.h"
+#include "presentation/kit/wrapping_label.h"
 
 #include "support/await.h"
 #include "support/game_frames.h"
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -40,12 +43,28 @@ QStringList shownTexts(QWidget &screen)
         if (label->isVisibleTo(&screen) && !label->text().isEmpty())
             texts.append(label->text());
     }
+    for (WrappingLabel *label : screen.findChildren<WrappingLabel *>()) {
+        if (label->isVisibleTo(&screen) && !label->text().isEmpty())
+            texts.append(label->text());
+    }
     return texts;
+}
+
+// Whether the screen's content is no wider than its window and `control`
+// lies across it, inside the window.
+void expectInsideTheWindow(DrawingTelephoneGameScreen &screen, QWidget *control)
+{
+    auto *area = screen.findChild<QScrollArea *>();
+    ASSERT_TRUE(area && control);
+    EXPECT_LE(area->widget()->width(), area->viewport()->width());
+    const QRect box(control->mapTo(&screen, QPoint(0, 0)), control->size());
+    EXPECT_GE(box.left(), 0);
+    EXPECT_LE(box.right(), screen.width()) << control->objectName().toStdString();
 }
 
 QString title(QWidget &screen)
 {
-    return screen.findChild<QLabel *>(u"drawing-telephone-title"_s)->text();
+    return screen.findChild<ElidedLabel *>(u"drawing-telephone-title"_s)->fullText();
 }
 
 void draw(DrawingTelephoneGameScreen &screen)
@@ -178,6 +197,41 @@ TEST(DrawingTelephoneGameScreen, ADrawingTurnFitsTheWindowAndStaysPutUnderNotice
     EXPECT_EQ(screen.board().strokes().first().points.size(), 3);
     EXPECT_EQ(shown<QPushButton>(screen, u"Submit Drawing"_s), submit);
     EXPECT_EQ(submit->mapTo(&screen, QPoint(0, 0)), submitAt);
+}
+
+// A prompt of one long unbroken word: it wraps anywhere, so the player who
+// draws it keeps the whole sheet and its Submit button inside the window, and
+// the reveal stays as wide as the window, "Again" included.
+TEST(DrawingTelephoneGameScreen, ALongUnbrokenPromptWrapsInsideTheWindow)
+{
+    const QString word = QString(150, u'a') + u"🐉"_s;
+    for (const int width : {420, 900, 1280}) {
+        SCOPED_TRACE(width);
+        DrawingTelephoneGameScreen screen({});
+        screen.resize(width, 860);
+        screen.show();
+        DrawingTelephoneSession &session = screen.session();
+        session.startLocalPassAndPlay();
+        session.startGame();
+        screen.promptField()->insertPlainText(word);
+        QTest::mouseClick(shown<QPushButton>(screen, u"Submit"_s), Qt::LeftButton);
+        // On to the drawing turn whose clue is the word.
+        for (int turn = 0; turn < 12 && !shownTexts(screen).contains(word); ++turn)
+            ASSERT_TRUE(playTurn(screen, u"a cat on a bike"_s));
+        ASSERT_TRUE(shownTexts(screen).contains(word));
+        QCoreApplication::processEvents();
+        auto *canvas = screen.findChild<SketchCanvas *>();
+        expectInsideTheWindow(screen, shown<QPushButton>(screen, u"Submit Drawing"_s));
+        expectInsideTheWindow(screen, canvas);
+        EXPECT_GE(canvas->width(), width >= DrawingTelephoneGameScreen::wideTurnFrom ? 400 : 320);
+
+        while (playTurn(screen, u"a guess"_s)) {
+        }
+        ASSERT_EQ(session.game()->phase(), DrawingTelephonePhase::reveal);
+        EXPECT_TRUE(shownTexts(screen).contains(word));
+        QCoreApplication::processEvents();
+        expectInsideTheWindow(screen, shown<QPushButton>(screen, u"Again"_s));
+    }
 }
 
 TEST(DrawingTelephoneGameScreen, FourDevicesPlayToTheRevealOnTheirScreens)
