@@ -6,6 +6,7 @@
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/kit/theme.h"
+#include "presentation/kit/wheel_guard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -126,6 +127,8 @@ QComboBox *menu(const QString &name, QWidget *parent)
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(8);
     box->setMinimumHeight(36);
+    // Scrolling the settings past a menu never picks another entry.
+    guardWheel(box);
     return box;
 }
 

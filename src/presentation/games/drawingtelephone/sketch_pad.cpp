@@ -3,6 +3,7 @@
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
 #include "presentation/widgets/annotation_painter.h"
+#include "presentation/kit/wheel_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -338,6 +339,7 @@ SketchPad::SketchPad(SketchBoard &board, QWidget *parent) : QWidget(parent), _bo
     _slider->setFixedWidth(160);
     _slider->setAccessibleName(u"Stroke width"_s);
     connect(_slider, &QSlider::valueChanged, this,
+    guardWheel(_slider);
             [this](int value) { _board.setWidth(double(value) / kSliderScale); });
     widthRow->addWidget(_slider);
     widthRow->addStretch(1);

@@ -4,6 +4,7 @@
 #include "presentation/kit/elided_label.h"
 #include "presentation/kit/icons.h"
 
+#include "presentation/kit/wheel_guard.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -304,6 +305,7 @@ HoldemRaiseControl::HoldemRaiseControl(QWidget *parent)
     _slider->setParent(this);
     _slider->setObjectName(u"texas-holdem-raise-slider"_s);
     _highest->setObjectName(u"texas-holdem-raise-highest"_s);
+    guardWheel(_slider);
     _highest->setStyleSheet(u"color: rgba(255,255,255,0.72); font-weight: 600;"_s);
     middle->addWidget(_impl->minus);
     middle->addWidget(_slider, 1);
