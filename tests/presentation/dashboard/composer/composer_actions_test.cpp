@@ -347,6 +347,44 @@ TEST_F(ComposerActionsTest, TextAndStickersUseTheMessageFrame)
     EXPECT_FALSE(state().isSendingMessage);
 }
 
+// A draft belongs to its conversation: another conversation opens with its
+// own draft (none at first), so Enter never sends one person's text to
+// another, and a send that ends after the person moved on clears only the
+// draft it sent. Text shared before any conversation opens goes to the first.
+TEST_F(ComposerActionsTest, EachConversationKeepsItsOwnDraft)
+{
+    TransferDashboard::Config config;
+    config.launchText = u"shared words"_s;
+    make(std::move(config));
+    const auto shown = [this] { return dashboard->composer()->text(); };
+    selectDevice(u"a"_s);
+    EXPECT_EQ(shown(), u"shared words"_s);
+    dashboard->composer()->setText(u"for Mia"_s);
+    selectDevice(u"b"_s);
+    EXPECT_EQ(shown(), QString());
+    await(actions->sendMessage());
+    EXPECT_TRUE(seam->calls.isEmpty());
+    dashboard->composer()->setText(u"for Noah"_s);
+    selectGroup();
+    EXPECT_EQ(shown(), QString());
+    dashboard->closeConversation();
+    EXPECT_EQ(shown(), QString());
+    selectDevice(u"a"_s);
+    EXPECT_EQ(shown(), u"for Mia"_s);
+
+    seam->gate = Completer<void>();
+    seam->gatedPrefix = u"message"_s;
+    auto sending = actions->sendMessage();
+    selectDevice(u"b"_s);
+    EXPECT_EQ(shown(), u"for Noah"_s);
+    seam->gate->complete();
+    await(std::move(sending));
+    EXPECT_EQ(seam->calls, QStringList{u"message a for Mia text"_s});
+    EXPECT_EQ(shown(), u"for Noah"_s);
+    selectDevice(u"a"_s);
+    EXPECT_EQ(shown(), QString());
+}
+
 // The editor opens with the call's id and the file's SHA-256 only for an
 // image of the one-to-one conversation with the peer of an active call.
 TEST_F(ComposerActionsTest, AnnotatingAMessageImageSharesOnlyWithTheActiveCallPeer)
