@@ -106,7 +106,7 @@ QPushButton *modeChip(const QString &name, QWidget *parent)
                         " padding: 4px 14px; background: white; color: %1; }"
                         " QPushButton:checked { background: rgba(0, 38, 74, 30);"
                         " border: 1px solid %2; color: %2; }"
-                        " QPushButton:focus { border: 2px solid %2; }"_s.arg(
+                        " QPushButton[focusOutline=true] { border: 2px solid %2; }"_s.arg(
                             Theme::text().name(), Theme::brand().name()));
     return chip;
 }
