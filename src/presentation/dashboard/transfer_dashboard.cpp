@@ -885,8 +885,11 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
     composer.isSendingMessage = _state.isSendingMessage;
     composer.isSendingFiles = _state.isSendingFiles;
     composer.isRecordingVoice = _state.isRecordingVoice;
-    composer.messageError = _state.messageError;
-    composer.fileError = _state.fileError;
+    // Failures are told in words, whatever the other device replied.
+    if (_state.messageError)
+        composer.messageError = strings.failureText(*_state.messageError);
+    if (_state.fileError)
+        composer.fileError = strings.failureText(*_state.fileError);
     composer.nextFileTransferFastLan = _state.nextFileTransferFastLan;
     ChatComposer::Callbacks actions;
     actions.onKindChanged = [this](MessageKind kind) {

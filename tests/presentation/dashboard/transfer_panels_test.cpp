@@ -2,6 +2,7 @@
 // received files panel's search, labels and file buttons.
 #include "../widgets/view_fixtures.h"
 #include "presentation/dashboard/received_files_panel.h"
+#include "presentation/dashboard/transfer_panel_rows.h"
 #include "presentation/dashboard/transfers_panel.h"
 #include "presentation/kit/scene_list_view.h"
 
@@ -213,6 +214,19 @@ TEST(ReceivedFilesTest, LabelsIconsAndTimes)
     web.remoteScheme = u"http"_s;
     web.devicePlatform = u"WEB"_s;
     EXPECT_EQ(receivedFileChannelLabel(web, kEnglish), kEnglish.lanChannel());
+}
+
+// A transfer the other device turned down shows why in words, not its reply.
+TEST(TransfersPanelTest, AFailureIsToldInWords)
+{
+    FileTransferTask failed = transferTask(u"f"_s, send, FileTransferStatus::failed);
+    failed.errorMessage = uR"(Offer failed with HTTP 400: {"error":"invalid_transfer_offer"})"_s;
+    TransferPanelRow row;
+    row.task = failed;
+    row.first = true;
+    const QStringList texts = buildTransferPanelRow(row, 600, kEnglish, std::nullopt).texts();
+    EXPECT_TRUE(texts.contains(kEnglish.peerRefused())) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.join(u'|').contains(u"invalid_transfer_offer"_s));
 }
 
 TEST(ReceivedFilesTest, SearchFindsEveryFieldAndKeepsTheCount)

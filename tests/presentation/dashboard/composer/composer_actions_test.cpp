@@ -5,6 +5,7 @@
 
 #include "presentation/kit/round_button.h"
 #include "presentation/kit/scene_widget.h"
+#include "presentation/kit/snack_bar.h"
 #include "presentation/widgets/chat_composer.h"
 #include "presentation/widgets/device_registry_panel.h"
 #include "support/workspace_temp_root.h"
@@ -447,6 +448,29 @@ TEST_F(ComposerActionsTest, AfterClicksNoControlShowsTheKeyboardOutline)
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(outlined()) << QApplication::focusWidget()->metaObject()->className();
+}
+
+// A device that answers a send with an error status never has its reply
+// shown: the composer tells the failure in words, in the interface language,
+// and a snack bar's text of the same failure leaves the reply out.
+TEST_F(ComposerActionsTest, AFailedSendIsToldInWordsNotWithTheDevicesReply)
+{
+    make();
+    selectDevice();
+    const QString reply = uR"({"error":"content_required"})"_s;
+    seam->httpFailure = HttpStatusError(u"Message"_s, 400, reply);
+    dashboard->composer()->setText(u"hello"_s);
+    await(actions->sendMessage());
+    settleViews();
+    EXPECT_EQ(dashboard->composer()->errorTexts(),
+              QStringList{TransferStrings(TransferLanguage::english).peerRefused()});
+    EXPECT_EQ(failureDisplayText(*seam->httpFailure), u"Message failed with HTTP 400."_s);
+
+    source->state.languageCode = u"zh"_s;
+    source->publish();
+    settleViews();
+    EXPECT_EQ(dashboard->composer()->errorTexts(),
+              QStringList{TransferStrings(TransferLanguage::chinese).peerRefused()});
 }
 
 // The editor opens with the call's id and the file's SHA-256 only for an
