@@ -41,6 +41,14 @@ HttpStatusError::HttpStatusError(Sentence sentence, int statusCode, const QStrin
 {
 }
 
+QString HttpStatusError::displayText() const
+{
+    const QString tail = QStringLiteral(": ") + _body;
+    if (!text().endsWith(tail))
+        return text();
+    return text().chopped(tail.size()) + u'.';
+}
+
 QString errorText(const std::exception &error)
 {
     if (const auto *own = dynamic_cast<const VantrelError *>(&error))

@@ -57,13 +57,16 @@ public:
     explicit MissingPluginError(const QString &channel);
 };
 
-// A failed HTTP call: "<prefix> failed with HTTP <status>: <body>".
+// A failed HTTP call: "<prefix> failed with HTTP <status>: <body>". Screens
+// show it without the reply ("<prefix> failed with HTTP <status>."): a body
+// is another program's JSON or page, not words for a person.
 class HttpStatusError : public VantrelError
 {
 public:
     HttpStatusError(const QString &prefix, int statusCode, const QString &body);
     int statusCode() const { return _statusCode; }
     const QString &body() const { return _body; }
+    QString displayText() const override;
 
 protected:
     // For a failure whose sentence is formed otherwise (one that leaves out the body).

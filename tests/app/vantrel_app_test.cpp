@@ -2,8 +2,6 @@
 // native call window in step with the controller's call.
 #include "app/vantrel_app.h"
 
-#include "application/miniapps/mini_app_composition.h"
-
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "infrastructure/call_window/platform_call_window_control.h"
 #include "support/await.h"
@@ -233,7 +231,7 @@ TEST_F(RootViewFixture, TheGamesEntryShowsTheHubAndEachReloadGivesANewSnapshot)
         ids.append(package.id);
     const QStringList builtIn{u"guandan"_s, u"texas_holdem"_s, u"color_clash"_s,
                               u"drawing_telephone"_s, u"werewolf"_s};
-    if (miniAppBuildFlagEnabled(builtMiniAppCatalogSettings().localSampleFlag)) {
+    if (VANTREL_TEST_MINI_APP_SAMPLES) {
         ASSERT_EQ(ids.size(), 13) << ids.join(u' ').toStdString();
         EXPECT_EQ(ids.mid(0, 5), builtIn);
         for (const GamePackageManifest &package :

@@ -186,6 +186,9 @@ private:
 
     QHash<QString, QString> _storage;
     QStringList _members;
+    // In a local room, the member an invitation joined for this device until
+    // the page joins under its own: both are this device, counted once.
+    std::optional<QString> _standIn;
     QList<LocalRoomMessage> _roomMessages;
     std::optional<QString> _currentRoomId;
     qint64 _sequence = 0;

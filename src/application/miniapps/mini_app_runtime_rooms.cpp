@@ -151,6 +151,14 @@ QString MiniAppRuntimeController::roomIdOrCurrent(const Json &params) const
 
 void MiniAppRuntimeController::addMember(const QString &memberId)
 {
+    if (_standIn && *_standIn != memberId) {
+        const qsizetype at = _members.indexOf(*std::exchange(_standIn, std::nullopt));
+        if (at >= 0)
+            _members.removeAt(at);
+        if (!_members.contains(memberId))
+            _members.insert(at >= 0 ? at : _members.size(), memberId);
+        return;
+    }
     if (!_members.contains(memberId))
         _members.append(memberId);
 }
@@ -168,6 +176,7 @@ MiniAppBridgeResponse MiniAppRuntimeController::roomCreate(const Request &reques
     const QString memberId = memberIdIn(request.params, "memberId").value_or(defaultMemberId);
     _currentRoomId = roomId;
     _members = QStringList{memberId};
+    _standIn.reset();
     _roomMessages.clear();
     _sequence = 0;
     record(u"room.create"_s, u"Room created."_s);

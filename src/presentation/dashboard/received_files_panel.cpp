@@ -10,6 +10,7 @@
 #include "presentation/widgets/transfer_labels.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,9 +42,9 @@ Scene buildReceivedRow(const ReceivedFileRow &row, qreal width, const TransferSt
     const qreal centerY = top + kReceivedRowHeight / 2;
     const QRectF badge(Theme::spaceM, centerY - 20, 40, 40);
     scene.box(badge, Theme::brandTint(0.08), QColor(), 10);
-    const IconKind icon = task.itemKind == FileTransferItemKind::folder
-                              ? IconKind::archive
-                              : receivedFileIcon(task.fileName);
+    const QString name = receivedFileShownName(task);
+    const IconKind icon =
+        task.itemKind == FileTransferItemKind::folder ? IconKind::archive : receivedFileIcon(name);
     scene.icon(badge.adjusted(9, 9, -9, -9), icon, Theme::brand());
     qreal right = width - Theme::spaceS;
     if (row.offersDecision && task.status == FileTransferStatus::awaitingDecision) {
@@ -86,8 +87,7 @@ Scene buildReceivedRow(const ReceivedFileRow &row, qreal width, const TransferSt
     titleFont.setUnderline(canOpenReceived(task));
     // Every file of a folder under its own name; the folder it came from
     // stands in the line below.
-    addLine(scene, QPointF(textLeft, centerY - 19), textWidth, task.fileName, titleFont,
-            Theme::text());
+    addLine(scene, QPointF(textLeft, centerY - 19), textWidth, name, titleFont, Theme::text());
     QStringList parts;
     parts.append(task.groupId && task.groupName ? *task.groupName : task.deviceName);
     parts.append(receivedFileChannelLabel(task, strings));
@@ -139,6 +139,12 @@ IconKind receivedFileIcon(const QString &fileName)
     if (endsWithAny({u".zip", u".rar", u".7z"}))
         return IconKind::archive;
     return IconKind::file;
+}
+
+QString receivedFileShownName(const FileTransferTask &task)
+{
+    const QString saved = QFileInfo(task.localPath.value_or(QString())).fileName();
+    return saved.isEmpty() ? task.fileName : saved;
 }
 
 QString receivedFileChannelLabel(const FileTransferTask &task, const TransferStrings &strings)

@@ -50,6 +50,9 @@ public:
 QString formatReceivedFileTime(const QDateTime &time, const TransferStrings &strings);
 // By the lower-cased name's ending: image, video, audio, PDF, archive, else file.
 IconKind receivedFileIcon(const QString &fileName);
+// The name the file was saved under ("big200 (1).bin" beside an earlier
+// "big200.bin"), else the name it was offered under.
+QString receivedFileShownName(const FileTransferTask &task);
 // Nearby, Web (platform or scheme "web"), else LAN.
 QString receivedFileChannelLabel(const FileTransferTask &task, const TransferStrings &strings);
 // The lower-cased text the search looks in.

@@ -17,6 +17,7 @@
 #include "presentation/widgets/chat_composer.h"
 #include "presentation/widgets/chat_message_list.h"
 #include "presentation/widgets/device_registry_panel.h"
+#include "presentation/widgets/message_field.h"
 #include "presentation/widgets/online_device_list.h"
 
 #include <QDragEnterEvent>
@@ -30,6 +31,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -592,6 +594,7 @@ void TransferDashboard::rebuild()
     _snapshot = _source->snapshot();
     syncLanguageFromSettings(_snapshot.languageCode);
     _state.selection = resolveSelection(_state.selection, _snapshot.devices, _snapshot.groups);
+    keepDraftWithConversation();
     _wideFrame = isWideWidth(window()->width());
     _wideLayout = isWideWidth(width());
     clearActiveConversationUnread();
@@ -606,6 +609,49 @@ void TransferDashboard::rebuild()
         _toldPinGuessed = true;
         SnackBarHost::of(this)->show(strings.receivePinGuessed(), strings.close(), [] {});
     }
+}
+
+namespace {
+
+// Empty when no conversation is open.
+QString draftKey(const ConversationSelection &selection)
+{
+    if (selection.group)
+        return u"group:"_s + selection.group->id;
+    if (selection.device)
+        return u"device:"_s + selection.device->id;
+    return QString();
+}
+
+} // namespace
+
+void TransferDashboard::keepDraftWithConversation()
+{
+    const QString owner = draftKey(_state.selection);
+    if (owner == _draftOwner)
+        return;
+    const QString text = _composer->text();
+    if (!_draftOwner.isEmpty() && !text.isEmpty())
+        _drafts.insert(_draftOwner, text);
+    QString next = _drafts.take(owner);
+    // Text written before any conversation was open (a shared launch text)
+    // goes to the first one opened.
+    if (_draftOwner.isEmpty() && next.isEmpty())
+        next = text;
+    _draftOwner = owner;
+    if (_composer->text() == next)
+        return;
+    _composer->setText(next);
+    _composer->messageField()->moveCursor(QTextCursor::End);
+}
+
+void TransferDashboard::clearDraft(const ConversationSelection &conversation)
+{
+    const QString key = draftKey(conversation);
+    if (key == _draftOwner)
+        _composer->setText(QString());
+    else
+        _drafts.remove(key);
 }
 
 void TransferDashboard::clearActiveConversationUnread()
@@ -844,8 +890,11 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
     composer.isSendingMessage = _state.isSendingMessage;
     composer.isSendingFiles = _state.isSendingFiles;
     composer.isRecordingVoice = _state.isRecordingVoice;
-    composer.messageError = _state.messageError;
-    composer.fileError = _state.fileError;
+    // Failures are told in words, whatever the other device replied.
+    if (_state.messageError)
+        composer.messageError = strings.failureText(*_state.messageError);
+    if (_state.fileError)
+        composer.fileError = strings.failureText(*_state.fileError);
     composer.nextFileTransferFastLan = _state.nextFileTransferFastLan;
     ChatComposer::Callbacks actions;
     actions.onKindChanged = [this](MessageKind kind) {

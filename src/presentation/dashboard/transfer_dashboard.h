@@ -21,6 +21,7 @@
 #include "presentation/widgets/media_playback.h"
 #include "presentation/widgets/registry_segmented_control.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -188,6 +189,9 @@ public:
 
     void selectDevice(const RemoteDevice &device);
     void selectGroup(const GroupConversation &group);
+    // A text sent to `conversation` leaves that conversation's draft, whether
+    // or not it is the one open now.
+    void clearDraft(const ConversationSelection &conversation);
     // The narrow back action: nothing open, both errors cleared.
     void closeConversation();
     // Starts a game in the open group through the shell.
@@ -235,6 +239,7 @@ private:
     void applyConversation(const TransferStrings &strings);
     void applyPanels(const TransferStrings &strings);
     void clearActiveConversationUnread();
+    void keepDraftWithConversation();
     void syncLanguageFromSettings(const QString &code);
     TransferLanguage initialLanguage(const QString &settingsCode) const;
     // Runs a source operation without waiting; failures show as a snack bar.
@@ -287,6 +292,10 @@ private:
     QList<FileTransferTask> _timelineTransfers;
     QList<FileTransferTask> _receivedTransfers;
     bool _derivedValid = false;
+    // A draft belongs to its conversation: the composer holds the open one's,
+    // the others wait here by conversation key.
+    QHash<QString, QString> _drafts;
+    QString _draftOwner;
     OfflinePeerDiagnosticsRequest _diagnostics;
     TransferLanguage _appliedListLanguage = TransferLanguage::english;
     bool _listsApplied = false;

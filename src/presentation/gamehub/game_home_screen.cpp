@@ -1,5 +1,6 @@
 #include "presentation/gamehub/game_home_screen.h"
 
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
 
@@ -124,14 +125,15 @@ QString buttonStyle(bool filled, int radius)
         return u"QPushButton{background:%1;color:%2;border:none;border-radius:%3px;"
                u"padding:0 14px;font-weight:600;}"
                u"QPushButton:disabled{background:#4B5563;color:#CBD2DC;}"
-               u"QPushButton:focus{outline:none;border:2px solid white;}"_s.arg(
+               u"QPushButton:focus{outline:none;}"
+               u"QPushButton[focusOutline=true]{border:2px solid white;}"_s.arg(
                    accentColor.name(), onAccent.name(), QString::number(radius));
     }
     return u"QPushButton{background:transparent;color:white;border:1px solid #3A4250;"
            u"border-radius:%1px;padding:0 14px;font-weight:600;}"
            u"QPushButton:disabled{color:#6B7280;border-color:#2A313C;}"
-           u"QPushButton:focus{border:2px solid %2;}"_s.arg(QString::number(radius),
-                                                            accentColor.name());
+           u"QPushButton[focusOutline=true]{border:2px solid %2;}"_s.arg(QString::number(radius),
+                                                                         accentColor.name());
 }
 
 QPushButton *hubButton(const QString &text, IconKind icon, bool filled, QWidget *parent,
@@ -154,10 +156,11 @@ QToolButton *iconButton(IconKind icon, const QString &tooltip, QWidget *parent)
     button->setToolTip(tooltip.toHtmlEscaped());
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QToolButton{background:#1F2530;border:none;border-radius:20px;}"
-                          u"QToolButton:hover{background:#2A313C;}"
-                          u"QToolButton:disabled{background:#161A21;}"
-                          u"QToolButton:focus{border:2px solid %1;}"_s.arg(accentColor.name()));
+    button->setStyleSheet(
+        u"QToolButton{background:#1F2530;border:none;border-radius:20px;}"
+        u"QToolButton:hover{background:#2A313C;}"
+        u"QToolButton:disabled{background:#161A21;}"
+        u"QToolButton[focusOutline=true]{border:2px solid %1;}"_s.arg(accentColor.name()));
     return button;
 }
 
@@ -304,7 +307,7 @@ public:
         _joinNarrow->setCursor(Qt::PointingHandCursor);
         _joinNarrow->setStyleSheet(
             u"QToolButton{background:%1;border:none;border-radius:20px;}"
-            u"QToolButton:focus{border:2px solid white;}"_s.arg(accentColor.name()));
+            u"QToolButton[focusOutline=true]{border:2px solid white;}"_s.arg(accentColor.name()));
         const auto join = [onJoin, room] {
             if (onJoin)
                 onJoin(room);
@@ -548,7 +551,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         paintCover(painter, QRectF(rect()),
                    GameHomeScreen::coverAssetFor(_access.package.id, &_access.package), 16);
-        if (hasFocus()) {
+        if (showsFocusOutline(this)) {
             painter.setPen(QPen(accentColor, 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);

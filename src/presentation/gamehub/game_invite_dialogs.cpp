@@ -107,7 +107,7 @@ QDialog *makePicker(QWidget *context, const QString &title, const QList<PickerRo
         row->setMinimumHeight(60);
         row->setStyleSheet(u"QPushButton{text-align:left;border:none;border-radius:8px;"
                            u"padding:6px;}QPushButton:hover{background:%1;}"
-                           u"QPushButton:focus{border:2px solid %2;}"_s.arg(
+                           u"QPushButton[focusOutline=true]{border:2px solid %2;}"_s.arg(
                                Theme::mutedSurface().name(), Theme::brand().name()));
         auto *line = new QHBoxLayout(row);
         line->setSizeConstraint(QLayout::SetNoConstraint);

@@ -1,6 +1,7 @@
 #include "presentation/gamehub/game_window.h"
 
 #include "presentation/gamehub/game_home_strings.h"
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
 
@@ -46,9 +47,10 @@ QWidget *unavailableScreen(const GameScreenContext &context, const QString &mess
     back->setObjectName(u"game-unavailable-back"_s);
     back->setIcon(makeIcon(IconKind::arrowBack, QColor::fromRgba(0xFF1B1405), 18));
     back->setMinimumHeight(40);
-    back->setStyleSheet(u"QPushButton{background:%1;color:#1B1405;border:none;border-radius:12px;"
-                        u"padding:0 18px;font-weight:600;outline:none;}"
-                        u"QPushButton:focus{border:2px solid white;}"_s.arg(chromeAccent.name()));
+    back->setStyleSheet(
+        u"QPushButton{background:%1;color:#1B1405;border:none;border-radius:12px;"
+        u"padding:0 18px;font-weight:600;outline:none;}"
+        u"QPushButton[focusOutline=true]{border:2px solid white;}"_s.arg(chromeAccent.name()));
     const auto close = context.requestClose;
     QObject::connect(back, &QPushButton::clicked, screen, [close] {
         if (close)
@@ -69,9 +71,10 @@ QToolButton *roundControl(IconKind icon, const QString &tooltip, QWidget *parent
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QToolButton{background:rgba(0,0,0,128);border:none;border-radius:18px;}"
-                          u"QToolButton:hover{background:rgba(0,0,0,190);}"
-                          u"QToolButton:focus{border:2px solid %1;}"_s.arg(chromeAccent.name()));
+    button->setStyleSheet(
+        u"QToolButton{background:rgba(0,0,0,128);border:none;border-radius:18px;}"
+        u"QToolButton:hover{background:rgba(0,0,0,190);}"
+        u"QToolButton[focusOutline=true]{border:2px solid %1;}"_s.arg(chromeAccent.name()));
     return button;
 }
 
@@ -310,7 +313,8 @@ void MinimizedGameChip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(hasFocus() ? QPen(Theme::brand(), 2) : QPen(QColor(0, 0, 0, 40), 1));
+    painter.setPen(showsFocusOutline(this) ? QPen(Theme::brand(), 2)
+                                           : QPen(QColor(0, 0, 0, 40), 1));
     painter.setBrush(_compact ? QColor::fromRgba(0xFF1A1F27) : chromeAccent);
     const qreal radius = _compact ? 16 : box.height() / 2;
     painter.drawRoundedRect(box, radius, radius);

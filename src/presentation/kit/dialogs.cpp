@@ -202,7 +202,8 @@ QPushButton *makePushButton(const QString &label, IconKind icon, SceneButtonStyl
         u"QPushButton { color: %1; background: %2; border: %3; border-radius: 18px;"
         " padding: 0 16px; }"
         "QPushButton:hover { background: %4; }"
-        "QPushButton:focus { outline: none; border: 2px solid %5; padding: 0 %8px; }"
+        "QPushButton:focus { outline: none; }"
+        "QPushButton[focusOutline=true] { border: 2px solid %5; padding: 0 %8px; }"
         "QPushButton:disabled { color: #A0A7B1; background: %6; border: %7; }"_s.arg(
             ink.name(), background, border,
             style == SceneButtonStyle::filled ? u"#1A3D5F"_s : u"rgba(0, 38, 74, 20)"_s,

@@ -1,5 +1,6 @@
 #include "presentation/kit/round_button.h"
 
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/painted_scene.h"
 #include "presentation/kit/theme.h"
 
@@ -11,6 +12,7 @@ RoundButton::RoundButton(IconKind icon, Form form, QWidget *parent)
     : QAbstractButton(parent), _icon(icon), _form(form)
 {
     setFocusPolicy(Qt::StrongFocus);
+    followFocusInput();
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
     _animation.setInterval(33);
@@ -104,7 +106,7 @@ void RoundButton::paintEvent(QPaintEvent *)
     } else {
         paintIcon(painter, _icon, iconRect, ink);
     }
-    if (hasFocus()) {
+    if (showsFocusOutline(this)) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(highlighted ? Theme::text() : Theme::brand(), 2));
         painter.drawRoundedRect(area.adjusted(0, 0, 0, 0), radius, radius);

@@ -1,5 +1,6 @@
 #include "presentation/kit/scene_list_view.h"
 
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/selectable_text.h"
 
 #include <QContextMenuEvent>
@@ -334,8 +335,6 @@ void SceneListView::contextMenuEvent(QContextMenuEvent *event)
 
 void SceneListView::keyPressEvent(QKeyEvent *event)
 {
-    if (!std::exchange(_keyboardFocus, true) && currentIndex().isValid())
-        update(currentIndex());
     const QModelIndex current = currentIndex();
     const bool menuKey = event->key() == Qt::Key_Menu ||
                          (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
@@ -378,9 +377,13 @@ bool SceneListView::moveFocus(bool next)
     return true;
 }
 
+bool SceneListView::showsRowFocus() const
+{
+    return showsFocusOutline(this);
+}
+
 bool SceneListView::focusNextPrevChild(bool next)
 {
-    _keyboardFocus = true;
     if (hasFocus() && moveFocus(next))
         return true;
     _focusedAction = -1;
@@ -409,14 +412,13 @@ void SceneListView::resizeEvent(QResizeEvent *event)
 
 void SceneListView::focusInEvent(QFocusEvent *event)
 {
-    _keyboardFocus = event->reason() == Qt::TabFocusReason ||
-                     event->reason() == Qt::BacktabFocusReason ||
-                     event->reason() == Qt::ShortcutFocusReason;
+    const bool tabbedIn = event->reason() == Qt::TabFocusReason ||
+                          event->reason() == Qt::BacktabFocusReason ||
+                          event->reason() == Qt::ShortcutFocusReason;
     // Tabbing in starts at a row in view (the newest one shown, for a
     // timeline); other focus changes leave the current row and the scroll
     // position alone.
-    if (_keyboardFocus && !currentIndex().isValid() && model() &&
-        model()->rowCount(rootIndex()) > 0) {
+    if (tabbedIn && !currentIndex().isValid() && model() && model()->rowCount(rootIndex()) > 0) {
         const QRect area = viewport()->rect();
         QModelIndex start = indexAt(_startAtLastRow ? QPoint(area.center().x(), area.bottom() - 2)
                                                     : QPoint(area.center().x(), area.top() + 2));

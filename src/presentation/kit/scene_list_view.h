@@ -70,7 +70,7 @@ public:
     void setStartAtLastRow(bool last) { _startAtLastRow = last; }
 
     // Focus is drawn once the keyboard is in use, not after a click.
-    bool showsRowFocus() const { return hasFocus() && _keyboardFocus; }
+    bool showsRowFocus() const;
 
     // The focused action of the current row, or -1.
     int focusedAction() const { return _focusedAction; }
@@ -128,7 +128,6 @@ private:
     int _editingAction = -1;
     int _lastWidth = -1;
     bool _startAtLastRow = false;
-    bool _keyboardFocus = false;
     QTimer _longPress;
     QTimer _animation;
     QElapsedTimer _clock;

@@ -1,5 +1,7 @@
 #include "presentation/kit/scene_widget.h"
 
+#include "presentation/kit/focus_outline.h"
+
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@ SceneWidget::SceneWidget(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    followFocusInput();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -44,7 +47,7 @@ void SceneWidget::triggerAction(int action)
 
 int SceneWidget::visibleFocusAction() const
 {
-    return hasFocus() && _focusVisible ? _focused : -1;
+    return showsFocusOutline(this) ? _focused : -1;
 }
 
 int SceneWidget::heightForWidth(int width) const
@@ -82,7 +85,6 @@ void SceneWidget::mousePressEvent(QMouseEvent *event)
     const SceneHotspot *spot = _scene.hotspotAt(event->position());
     _pressed = spot && spot->enabled ? spot->action : -1;
     // Focus follows the click, quietly: Tab goes on from the pressed button.
-    _focusVisible = false;
     if (spot && spot->enabled && spot->focusable)
         _focused = spot->action;
     update();
@@ -119,10 +121,6 @@ void SceneWidget::leaveEvent(QEvent *event)
 
 void SceneWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (!_focusVisible) {
-        _focusVisible = true;
-        update();
-    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
          event->key() == Qt::Key_Space) &&
         _focused >= 0) {
@@ -137,7 +135,6 @@ bool SceneWidget::focusNextPrevChild(bool next)
     const auto order = _scene.focusOrder();
     const auto at = std::find(order.begin(), order.end(), _focused);
     if (hasFocus() && at != order.end()) {
-        _focusVisible = true;
         if (next && at + 1 != order.end()) {
             _focused = *(at + 1);
             update();
@@ -159,10 +156,6 @@ void SceneWidget::focusInEvent(QFocusEvent *event)
     if (!order.empty() &&
         (_focused < 0 || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
         _focused = reason == Qt::BacktabFocusReason ? order.back() : order.front();
-    // A click, the window coming to the front or a popup closing gives focus
-    // without the keyboard: no outline until a key is used.
-    _focusVisible = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                    reason == Qt::ShortcutFocusReason;
     update();
     QWidget::focusInEvent(event);
 }

@@ -1,9 +1,9 @@
 // A small panel painted from a scene, for the places where a painted row also
 // stands on its own (a recovery panel under a transfer tile). Its buttons work
 // with the pointer and with Tab, Enter and Space. The focus outline shows only
-// while the keyboard leads: a click moves focus to the button it pressed
-// without drawing the outline, so a selected button never sits beside an
-// outlined one that the user did not choose.
+// while the keyboard leads (focus_outline.h): a click moves focus to the
+// button it pressed without drawing the outline, so a selected button never
+// sits beside an outlined one that the user did not choose.
 #pragma once
 
 #include "presentation/kit/painted_scene.h"
@@ -56,9 +56,6 @@ private:
     int _hovered = -1;
     int _pressed = -1;
     int _focused = -1;
-    // Focus came from the keyboard (Tab, a shortcut, a key press) since the
-    // last click: only then is the outline drawn.
-    bool _focusVisible = false;
     QTimer _animation;
     QElapsedTimer _clock;
 };

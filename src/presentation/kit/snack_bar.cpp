@@ -40,7 +40,7 @@ SnackBarHost::SnackBarHost(QWidget *window)
                   "QLabel { color: white; background: transparent; padding: 12px 16px; }"
                   "QPushButton { color: #9CC3FF; background: transparent; border: none;"
                   " font-weight: bold; padding: 8px 12px; }"
-                  "QPushButton:focus { text-decoration: underline; }"_s);
+                  "QPushButton[focusOutline=true] { text-decoration: underline; }"_s);
     _label->setTextFormat(Qt::PlainText);
     _label->setWordWrap(true);
     _label->setFont(Theme::font(TextStyle::body));

@@ -1,5 +1,7 @@
 #include "presentation/kit/theme.h"
 
+#include "presentation/kit/focus_outline.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
@@ -48,6 +50,9 @@ public:
                        const QWidget *widget) const override
     {
         if (element == PE_FrameFocusRect) {
+            // A click leaves focus where it landed without an outline.
+            if (!keyboardLeadsFocus())
+                return;
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
             painter->setPen(QPen(Theme::brand(), 2));
@@ -123,6 +128,7 @@ QFont Theme::font(TextStyle style, QFont::Weight weight)
 void Theme::install(QApplication &app, TransferLanguage language)
 {
     app.setStyle(new VantrelStyle);
+    followFocusInput();
     QPalette palette = app.style()->standardPalette();
     palette.setColor(QPalette::Window, background());
     palette.setColor(QPalette::Base, surface());

@@ -1,5 +1,7 @@
 #include "presentation/kit/widget_paint_cache.h"
 
+#include "presentation/kit/focus_outline.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
@@ -30,7 +32,7 @@ QString WidgetPaintCache::lookKey() const
     number(qRound64(w->devicePixelRatioF() * 1000));
     number(w->palette().cacheKey());
     number(int(w->isEnabled()) | int(w->hasFocus()) << 1 | int(w->underMouse()) << 2 |
-           int(w->isActiveWindow()) << 3);
+           int(w->isActiveWindow()) << 3 | int(w->property(focusOutlineProperty).toBool()) << 4);
     if (const auto *label = qobject_cast<const QLabel *>(w))
         number(label->pixmap().cacheKey());
     if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {

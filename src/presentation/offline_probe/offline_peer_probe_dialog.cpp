@@ -57,8 +57,8 @@ QString segmentStyle()
     return u"QPushButton { border: 1px solid #C4C8CF; padding: 6px 12px; background: white;"
            " color: %1; } QPushButton:checked { background: %2; font-weight: 600; }"
            " QPushButton:disabled { color: #A0A7B1; }"
-           " QPushButton:focus { border: 2px solid %1; }"_s.arg(Theme::brand().name(),
-                                                                Theme::selectedFill().name());
+           " QPushButton[focusOutline=true] { border: 2px solid %1; }"_s.arg(
+               Theme::brand().name(), Theme::selectedFill().name());
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include "presentation/texts/transfer_text_tables.h"
 
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
 namespace vantrel {
 
 using namespace transfer_texts;
@@ -407,6 +411,24 @@ QString TransferStrings::lanResumePoint(const QString &size) const
     return message(MessageKey::lanResumePoint, {size});
 }
 
+QString TransferStrings::failureText(const QString &text) const
+{
+    static const QRegularExpression failed(u"^.*? failed with HTTP (\\d{3})(?::\\s*(.*))?\\.?$"_s,
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression code(u"\"error\"\\s*:\\s*\"([a-z_]+)\""_s);
+    const QRegularExpressionMatch match = failed.match(text.trimmed());
+    if (!match.hasMatch())
+        return text;
+    const int status = match.captured(1).toInt();
+    const QString reason = code.match(match.captured(2)).captured(1);
+    if (reason == u"sender_blocked"_s)
+        return messageNotDelivered();
+    if (status == 429 || status == 503 || reason == u"server_busy"_s ||
+        reason == u"too_many_pending_uploads"_s)
+        return peerBusy();
+    return status >= 500 ? peerFailed() : peerRefused();
+}
+
 QString TransferStrings::callErrorMessage(const QString &message) const
 {
     const auto &texts = tableOf(_language).callErrors;
@@ -430,7 +452,7 @@ QString TransferStrings::callErrorMessage(const QString &message) const
         const Text text = textOf(errorClass.key);
         return text.empty() ? message : fromStatic(text);
     }
-    return message;
+    return failureText(message);
 }
 
 } // namespace vantrel

@@ -89,6 +89,10 @@ public:
     // its known sentences and a few recognised kinds of failure are translated,
     // anything else is shown as it came.
     QString callErrorMessage(const QString &message) const;
+    // The text to show for a failure: a request the other device answered
+    // with an error status ("... failed with HTTP 400: {...}") is told in
+    // words, never with the reply it sent; anything else is shown as it came.
+    QString failureText(const QString &text) const;
 
 private:
     QString message(transfer_texts::MessageKey key, std::initializer_list<QStringView> args) const;

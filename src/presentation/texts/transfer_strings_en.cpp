@@ -41,6 +41,9 @@ constexpr TextEntry kTexts[] = {
     {K::voice, u"Voice"},
     {K::link, u"Link"},
     {K::messageNotDelivered, u"Not delivered: the other device does not accept messages from this device."},
+    {K::peerBusy, u"The other device is busy. Try again in a moment."},
+    {K::peerRefused, u"The other device did not accept this."},
+    {K::peerFailed, u"Something went wrong on the other device. Try again."},
     // Conversation timeline and message bubbles
     {K::mediaUnavailable, u"Media file is unavailable"},
     {K::audioMessage, u"Audio message"},

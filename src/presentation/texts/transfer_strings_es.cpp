@@ -42,6 +42,9 @@ constexpr TextEntry kTexts[] = {
     {K::voice, u"Voz"},
     {K::link, u"Enlace"},
     {K::messageNotDelivered, u"No entregado: el otro dispositivo no acepta mensajes de este dispositivo."},
+    {K::peerBusy, u"El otro dispositivo está ocupado. Inténtalo de nuevo en un momento."},
+    {K::peerRefused, u"El otro dispositivo no lo aceptó."},
+    {K::peerFailed, u"Algo falló en el otro dispositivo. Inténtalo de nuevo."},
     // Conversation timeline and message bubbles
     {K::mediaUnavailable, u"El archivo multimedia no está disponible"},
     {K::audioMessage, u"Mensaje de audio"},

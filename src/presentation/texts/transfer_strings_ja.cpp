@@ -42,6 +42,9 @@ constexpr TextEntry kTexts[] = {
     {K::voice, u"音声"},
     {K::link, u"リンク"},
     {K::messageNotDelivered, u"配信されませんでした。相手のデバイスはこのデバイスからのメッセージを受け付けていません。"},
+    {K::peerBusy, u"相手のデバイスが混み合っています。少し待ってからもう一度お試しください。"},
+    {K::peerRefused, u"相手のデバイスが受け付けませんでした。"},
+    {K::peerFailed, u"相手のデバイスで問題が発生しました。もう一度お試しください。"},
     // Conversation timeline and message bubbles
     {K::mediaUnavailable, u"メディアファイルを利用できません"},
     {K::audioMessage, u"音声メッセージ"},

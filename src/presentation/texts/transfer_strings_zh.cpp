@@ -42,6 +42,9 @@ constexpr TextEntry kTexts[] = {
     {K::voice, u"语音"},
     {K::link, u"链接"},
     {K::messageNotDelivered, u"未送达：对方设备不接收来自此设备的消息。"},
+    {K::peerBusy, u"对方设备正忙，请稍后重试。"},
+    {K::peerRefused, u"对方设备未接受此请求。"},
+    {K::peerFailed, u"对方设备出现问题，请重试。"},
     // Conversation timeline and message bubbles
     {K::mediaUnavailable, u"媒体文件不可用"},
     {K::audioMessage, u"语音消息"},

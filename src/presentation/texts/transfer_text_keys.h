@@ -67,6 +67,9 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     X(voice, enEsJaZh) \
     X(link, enEsJaZh) \
     X(messageNotDelivered, enEsJaZh) \
+    X(peerBusy, enEsJaZh) \
+    X(peerRefused, enEsJaZh) \
+    X(peerFailed, enEsJaZh) \
     /* Conversation timeline and message bubbles */ \
     X(mediaUnavailable, enEsJaZh) \
     X(audioMessage, enEsJaZh) \

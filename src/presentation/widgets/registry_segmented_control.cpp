@@ -1,5 +1,6 @@
 #include "presentation/widgets/registry_segmented_control.h"
 
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/theme.h"
 
 #include <QFontMetricsF>
@@ -42,6 +43,7 @@ RegistrySegmentedControl::RegistrySegmentedControl(QWidget *parent) : QWidget(pa
 {
     setObjectName(u"registrySegments"_s);
     setFocusPolicy(Qt::StrongFocus);
+    followFocusInput();
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -183,7 +185,7 @@ void RegistrySegmentedControl::paintEvent(QPaintEvent *)
         painter.setPen(current ? Theme::brand() : Theme::mutedText());
         painter.drawText(area, Qt::AlignCenter, shownLabel(i));
     }
-    if (hasFocus()) {
+    if (showsFocusOutline(this)) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Theme::brand(), 2));
         painter.drawRoundedRect(raised, raised.height() / 2, raised.height() / 2);

@@ -240,8 +240,8 @@ Scene buildTransferBubble(const ChatTimelineRow &row, qreal width, const Timelin
     }
     if (task.errorMessage && !task.errorMessage->trimmed().isEmpty()) {
         y += kRowGap;
-        const TextBlock error =
-            TextBlock::wrapped(*task.errorMessage, Theme::font(TextStyle::small), inner);
+        const TextBlock error = TextBlock::wrapped(strings.failureText(*task.errorMessage),
+                                                   Theme::font(TextStyle::small), inner);
         content.text(QPointF(0, y), error, Theme::error());
         y += error.size.height();
     }

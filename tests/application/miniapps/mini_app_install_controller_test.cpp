@@ -263,7 +263,7 @@ TEST(MiniAppComposition, ChoosesTheCatalogClientByBuildSettings)
     const QString host = builtMiniAppCatalogSettings().endpoint;
     // This build's choice: the samples unless the build turned them off.
     const auto built = createMiniAppCenterCatalogClient(u"1.4.2+17"_s);
-    if (miniAppBuildFlagEnabled(builtMiniAppCatalogSettings().localSampleFlag))
+    if (VANTREL_TEST_MINI_APP_SAMPLES)
         EXPECT_TRUE(std::dynamic_pointer_cast<LocalSampleMiniAppCenterCatalogClient>(built));
     else
         EXPECT_TRUE(std::dynamic_pointer_cast<RemoteMiniAppCenterCatalogClient>(built));
@@ -284,6 +284,17 @@ TEST(MiniAppComposition, ChoosesTheCatalogClientByBuildSettings)
     EXPECT_EQ(miniAppDeveloperAllowlistFromCsv(u" a , ,b"_s), (QSet<QString>{u"a"_s, u"b"_s}));
     for (const QString &id : defaultMiniAppDeveloperAllowlist())
         EXPECT_TRUE(id.size() == 29 || id.size() == 30);
+}
+
+// The shipped build lists the sample mini apps: the option is on unless a
+// build turns it off, and the program's switch is the option the build was
+// configured with.
+TEST(MiniAppComposition, TheDefaultBuildListsTheSampleMiniApps)
+{
+    EXPECT_TRUE(VANTREL_TEST_MINI_APP_SAMPLES_DEFAULT)
+        << "VANTREL_MINI_APP_SAMPLES must stay on by default";
+    EXPECT_EQ(miniAppBuildFlagEnabled(builtMiniAppCatalogSettings().localSampleFlag),
+              bool(VANTREL_TEST_MINI_APP_SAMPLES));
 }
 
 TEST(LocalSampleCatalog, ServesEverySampleAndEachInstalls)

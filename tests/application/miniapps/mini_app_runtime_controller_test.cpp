@@ -326,6 +326,16 @@ TEST_F(RuntimeController, InitialRoomIntentJoinsOnceAndNeedsTheRoomPermission)
     EXPECT_EQ(state.events.first().method, u"room.join"_s);
     EXPECT_EQ(call(*controller, u"room.poll"_s)["result"]["roomId"], "invite-room");
     EXPECT_EQ(call(*controller, u"room.poll"_s)["result"]["members"], Json::array({"guest-7"}));
+    // Without a room server the room is this device's alone: the page joining
+    // under its own id takes the invitation's place rather than making two,
+    // and a second player of the same page is a second member.
+    EXPECT_EQ(
+        call(*controller, u"room.join"_s, Json{{"memberId", "player-1"}})["result"]["members"],
+        Json::array({"player-1"}));
+    EXPECT_EQ(
+        call(*controller, u"room.join"_s, Json{{"memberId", "player-2"}})["result"]["members"],
+        Json::array({"player-1", "player-2"}));
+    EXPECT_EQ(call(*controller, u"room.poll"_s)["result"]["roomId"], "invite-room");
 
     QTemporaryDir other;
     const auto package = writeInstalledTestApp(

@@ -3,6 +3,7 @@
 #include "../widgets/view_fixtures.h"
 #include "presentation/dashboard/dashboard_painting.h"
 #include "presentation/dashboard/received_files_panel.h"
+#include "presentation/dashboard/transfer_panel_rows.h"
 #include "presentation/dashboard/transfers_panel.h"
 #include "presentation/kit/scene_list_view.h"
 #include "presentation/kit/theme.h"
@@ -280,6 +281,49 @@ TEST(ReceivedFilesTest, LabelsIconsAndTimes)
     web.remoteScheme = u"http"_s;
     web.devicePlatform = u"WEB"_s;
     EXPECT_EQ(receivedFileChannelLabel(web, kEnglish), kEnglish.lanChannel());
+}
+
+// The same file received twice is saved the second time as "big200 (1).bin":
+// each row shows the name it was saved under, so two rows never look alike.
+TEST(ReceivedFilesTest, ADuplicateIsListedUnderItsSavedName)
+{
+    test::Platform platform;
+    ReceivedFilesPanel panel(nullptr, platform.actions);
+    panel.resize(640, 400);
+    panel.show();
+    FileTransferTask first = transferTask(u"1"_s, receive, FileTransferStatus::completed);
+    first.fileName = u"big200.bin"_s;
+    first.localPath = u"/home/me/Vantrel/big200.bin"_s;
+    FileTransferTask second = first;
+    second.id = u"2"_s;
+    second.localPath = u"/home/me/Vantrel/big200 (1).bin"_s;
+    second.createdAt = first.createdAt.addSecs(60);
+    FileTransferTask waiting = transferTask(u"3"_s, receive, FileTransferStatus::awaitingDecision);
+    waiting.fileName = u"offer.txt"_s;
+    waiting.createdAt = first.createdAt.addSecs(-60);
+    panel.apply({{first, second, waiting}, TransferLanguage::english, false});
+    QStringList titles;
+    for (int row = 0; row < panel.rowModel()->rowCount(); ++row) {
+        const QStringList texts = panel.sceneOf(row)->texts();
+        const auto name = std::find_if(texts.begin(), texts.end(), [](const QString &text) {
+            return text.endsWith(u".bin"_s) || text.endsWith(u".txt"_s);
+        });
+        titles.append(name != texts.end() ? *name : QString());
+    }
+    EXPECT_EQ(titles, (QStringList{u"big200 (1).bin"_s, u"big200.bin"_s, u"offer.txt"_s}));
+}
+
+// A transfer the other device turned down shows why in words, not its reply.
+TEST(TransfersPanelTest, AFailureIsToldInWords)
+{
+    FileTransferTask failed = transferTask(u"f"_s, send, FileTransferStatus::failed);
+    failed.errorMessage = uR"(Offer failed with HTTP 400: {"error":"invalid_transfer_offer"})"_s;
+    TransferPanelRow row;
+    row.task = failed;
+    row.first = true;
+    const QStringList texts = buildTransferPanelRow(row, 600, kEnglish, std::nullopt).texts();
+    EXPECT_TRUE(texts.contains(kEnglish.peerRefused())) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.join(u'|').contains(u"invalid_transfer_offer"_s));
 }
 
 TEST(ReceivedFilesTest, SearchFindsEveryFieldAndKeepsTheCount)

@@ -77,14 +77,16 @@ TEST(TransferStrings, EveryKeyHasItsOwnTextExactlyInTheLanguagesOfItsSet)
     // Chinese (the not-delivered notice of a refused message among them), 22
     // in all seven, 3 without Spanish, 3 only in Chinese; and one more of
     // English, Spanish, Japanese and Chinese, the host recorder's "No
-    // microphone to record from.", which its plug-in can only say in English.
+    // microphone to record from.", which its plug-in can only say in English;
+    // and three more of those four that tell in words a request the other
+    // device turned down.
     std::map<LanguageSet, int> perSet;
     for (const LanguageSet set : kTextKeySets)
         ++perSet[set];
     for (const LanguageSet set : kListKeySets)
         ++perSet[set];
-    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1);
-    EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 306 + 1);
+    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3);
+    EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 306 + 1 + 3);
     EXPECT_EQ(perSet[LanguageSet::all], 22);
     EXPECT_EQ(perSet[LanguageSet::enJaZh], 3);
     EXPECT_EQ(perSet[LanguageSet::enZh], 3);
@@ -456,6 +458,35 @@ TEST(TransferStrings, CallErrorsMatchTheControllersSentencesExactly)
               "device is busy.");
     EXPECT_EQ(str(TransferStrings(L::spanish).callErrorMessage(QStringLiteral("Device is busy"))),
               "Device is busy");
+}
+
+// What another device replied is its program's JSON or page: a failed request
+// is told in the catalogue's words, by its status and error code.
+TEST(TransferStrings, AFailedRequestIsToldInWordsNeverWithTheReply)
+{
+    const TransferStrings en(L::english);
+    const struct
+    {
+        QString failure;
+        QString shown;
+    } cases[] = {
+        {uR"(Message failed with HTTP 400: {"error":"content_required"})"_s, en.peerRefused()},
+        {u"Message failed with HTTP 400."_s, en.peerRefused()},
+        {uR"(Message failed with HTTP 403: {"error":"sender_blocked"})"_s,
+         en.messageNotDelivered()},
+        {uR"(Offer failed with HTTP 503: {"error":"server_busy"})"_s, en.peerBusy()},
+        {uR"(Offer failed with HTTP 409: {"error":"too_many_pending_uploads"})"_s, en.peerBusy()},
+        {u"Upload failed with HTTP 429: "_s, en.peerBusy()},
+        {u"Annotation event failed with HTTP 500: <html>\n<b>down</b></html>"_s, en.peerFailed()},
+        {u"Checksum mismatch"_s, u"Checksum mismatch"_s},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(en.failureText(c.failure), c.shown) << str(c.failure);
+        EXPECT_EQ(en.callErrorMessage(c.failure), c.shown) << str(c.failure);
+    }
+    const TransferStrings zh(L::chinese);
+    EXPECT_EQ(str(zh.failureText(uR"(Call signal failed with HTTP 403: {"error":"x"})"_s)),
+              "对方设备未接受此请求。");
 }
 
 TEST(TransferStrings, CallErrorsOfRecognisedKindsAreTranslatedInTheirLanguages)

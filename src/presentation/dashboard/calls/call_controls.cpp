@@ -2,6 +2,7 @@
 
 #include "presentation/dashboard/calls/call_icons.h"
 #include "presentation/dashboard/calls/line_limited_label.h"
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/theme.h"
 
 #include <QFocusEvent>
@@ -157,7 +158,7 @@ void CallControlButton::paintEvent(QPaintEvent *)
                   QRectF(circle.center().x() - iconSide / 2, circle.center().y() - iconSide / 2,
                          iconSide, iconSide),
                   ink);
-    if (hasFocus() && _keyboardFocus) {
+    if (showsFocusOutline(this)) {
         painter.setPen(QPen(Theme::brand(), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(-1, -1, 1, 1));
@@ -310,13 +311,6 @@ void CallControlRow::apply(const TransferStrings &strings, bool isVideo,
                 menu->popup(button->mapToGlobal(QPoint(0, button->height())));
         });
     }
-}
-
-void CallControlButton::focusInEvent(QFocusEvent *event)
-{
-    _keyboardFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
 }
 
 } // namespace vantrel

@@ -51,15 +51,12 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     Form _form;
     CallControlEntry _entry;
     std::function<void()> _callback;
-    // Focus is drawn once the keyboard moved it here, not after a click.
-    bool _keyboardFocus = false;
 };
 
 // The compact bar's 40 x 40 button: navy tint while active, red when dangerous.

@@ -1,6 +1,7 @@
 #include "presentation/dashboard/calls/call_video_window.h"
 
 #include "presentation/dashboard/calls/call_icons.h"
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/theme.h"
 
 #include <QFocusEvent>
@@ -172,7 +173,7 @@ void CallVideoWindowView::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
-    if (hasFocus() && _keyboardFocus) {
+    if (showsFocusOutline(this)) {
         painter.setClipping(false);
         painter.setPen(QPen(Theme::brand().lighter(220), 2));
         painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), radius, radius);
@@ -249,13 +250,6 @@ void applyCallVideoPair(const CallVideoPair &pair, CallVideoSwap &swap,
     pair.thumbnail->setOnSwap(onSwap);
     pair.thumbnail->apply(window);
     pair.thumbnail->setVisible(hasLocal);
-}
-
-void CallVideoWindowView::focusInEvent(QFocusEvent *event)
-{
-    _keyboardFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QWidget::focusInEvent(event);
 }
 
 } // namespace vantrel

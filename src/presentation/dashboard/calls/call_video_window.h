@@ -74,7 +74,6 @@ public:
     QString placeholderText() const;
 
 protected:
-    void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -88,8 +87,6 @@ private:
     std::function<void()> _onSwap;
     QPointer<LanCallVideoRenderer> _followed;
     QMetaObject::Connection _frameConnection;
-    // Focus is drawn once the keyboard moved it here, not after a click.
-    bool _keyboardFocus = false;
 };
 
 // Both renderers of a media session as the windows take them: the peer's

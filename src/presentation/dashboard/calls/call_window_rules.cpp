@@ -51,8 +51,9 @@ QString callNoticeText(const TransferStrings &strings, const std::optional<QStri
     if (!message.isEmpty())
         return strings.callErrorMessage(message);
     QStringList missing;
+    // The words the voice note uses for the same missing microphone.
     if (flags.isMicrophoneMissing)
-        missing.append(strings.microphonePermissionDenied());
+        missing.append(strings.noMicrophone());
     if (isVideo && flags.isCameraMissing)
         missing.append(strings.callErrorMessage(u"Camera video track is not available."_s));
     return missing.join(u' ');

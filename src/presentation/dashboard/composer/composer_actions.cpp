@@ -258,7 +258,7 @@ QCoro::Task<void> ComposerActions::sendMessage()
     if (!self || !_dashboard)
         co_return;
     if (sent)
-        _dashboard->composer()->setText(QString());
+        _dashboard->clearDraft(target);
     _dashboard->updateState([&](TransferDashboard::State &s) {
         if (error)
             s.messageError = error;

@@ -59,6 +59,17 @@ WebDownloadSourceDialog::WebDownloadSourceDialog(TransferLanguage language, QWid
         connect(button, &QPushButton::clicked, this, [this, source] { choose(source); });
         column->addWidget(button);
     }
+    // A way out other than Escape: choosing nothing makes no link.
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    QPushButton *cancel =
+        makePushButton(strings.cancel(), IconKind::none, SceneButtonStyle::text, this);
+    cancel->setObjectName(u"cancel"_s);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    column->addSpacing(Theme::spaceS);
+    column->addLayout(actions);
     setMinimumWidth(320);
 }
 

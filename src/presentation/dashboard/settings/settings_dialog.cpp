@@ -6,6 +6,7 @@
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/kit/theme.h"
+#include "presentation/kit/wheel_guard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -105,7 +106,7 @@ QPushButton *modeChip(const QString &name, QWidget *parent)
                         " padding: 4px 14px; background: white; color: %1; }"
                         " QPushButton:checked { background: rgba(0, 38, 74, 30);"
                         " border: 1px solid %2; color: %2; }"
-                        " QPushButton:focus { border: 2px solid %2; }"_s.arg(
+                        " QPushButton[focusOutline=true] { border: 2px solid %2; }"_s.arg(
                             Theme::text().name(), Theme::brand().name()));
     return chip;
 }
@@ -126,6 +127,8 @@ QComboBox *menu(const QString &name, QWidget *parent)
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(8);
     box->setMinimumHeight(36);
+    // Scrolling the settings past a menu never picks another entry.
+    guardWheel(box);
     return box;
 }
 

@@ -1,6 +1,7 @@
 #include "presentation/dashboard/settings/settings_dialog_pieces.h"
 
 #include "presentation/kit/dialogs.h"
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/theme.h"
 #include "presentation/texts/transfer_strings.h"
 
@@ -219,7 +220,7 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(_value ? Theme::onBrand() : ring);
     painter.drawEllipse(center, knob / 2, knob / 2);
-    if (hasFocus()) {
+    if (showsFocusOutline(this)) {
         painter.setPen(QPen(Theme::brand(), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius + 2, radius + 2);
@@ -396,7 +397,7 @@ void AvatarChoiceButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const bool focused = hasFocus();
+    const bool focused = showsFocusOutline(this);
     painter.setPen(QPen(_selected || focused ? Theme::brand() : Theme::border(),
                         _selected || focused ? 2 : 1));
     painter.setBrush(_selected ? Theme::brandTint(0.12) : Theme::surface());

@@ -1,7 +1,9 @@
 #include "presentation/games/drawingtelephone/sketch_pad.h"
 
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
+#include "presentation/kit/wheel_guard.h"
 #include "presentation/widgets/annotation_painter.h"
 
 #include <QHBoxLayout>
@@ -291,7 +293,7 @@ void InkSwatch::paintEvent(QPaintEvent *)
     painter.setBrush(QColor::fromRgba(_ink));
     painter.setPen(QPen(selected ? QColor::fromRgba(0xFF101010) : QColor(Qt::white), ring));
     painter.drawEllipse(centre, radius - ring / 2, radius - ring / 2);
-    if (hasFocus()) {
+    if (showsFocusOutline(this)) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Theme::brand(), 1.5, Qt::DotLine));
         painter.drawEllipse(centre, radius + 3, radius + 3);
@@ -337,6 +339,7 @@ SketchPad::SketchPad(SketchBoard &board, QWidget *parent) : QWidget(parent), _bo
     _slider->setRange(int(kMinSketchWidth * kSliderScale), int(kMaxSketchWidth * kSliderScale));
     _slider->setFixedWidth(160);
     _slider->setAccessibleName(u"Stroke width"_s);
+    guardWheel(_slider);
     connect(_slider, &QSlider::valueChanged, this,
             [this](int value) { _board.setWidth(double(value) / kSliderScale); });
     widthRow->addWidget(_slider);

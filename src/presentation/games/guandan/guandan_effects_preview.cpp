@@ -8,6 +8,7 @@
 #include "presentation/games/guandan/guandan_table_chrome.h"
 #include "presentation/games/guandan/guandan_table_rules.h"
 #include "presentation/kit/icons.h"
+#include "presentation/kit/wheel_guard.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -57,6 +58,7 @@ QSlider *volumeSlider(QWidget *parent)
     slider->setRange(0, 20);
     slider->setMinimumWidth(120);
     slider->setToolTip(u"音量"_s);
+    guardWheel(slider);
     return slider;
 }
 

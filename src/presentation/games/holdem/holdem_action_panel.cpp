@@ -2,7 +2,9 @@
 
 #include "presentation/games/holdem/holdem_table_art.h"
 #include "presentation/kit/elided_label.h"
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/icons.h"
+#include "presentation/kit/wheel_guard.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -230,7 +232,7 @@ void HoldemActionButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(_enabled ? accent : QColor(255, 255, 255, 30));
     painter.drawRoundedRect(QRectF(box.center().x() - 14, box.bottom() - 7, 28, 3), 1.5, 1.5);
-    if (hasFocus()) {
+    if (showsFocusOutline(this)) {
         painter.setPen(QPen(QColor::fromRgba(0xFF8AB4F8), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), 12, 12);
@@ -303,6 +305,7 @@ HoldemRaiseControl::HoldemRaiseControl(QWidget *parent)
     }
     _slider->setParent(this);
     _slider->setObjectName(u"texas-holdem-raise-slider"_s);
+    guardWheel(_slider);
     _highest->setObjectName(u"texas-holdem-raise-highest"_s);
     _highest->setStyleSheet(u"color: rgba(255,255,255,0.72); font-weight: 600;"_s);
     middle->addWidget(_impl->minus);

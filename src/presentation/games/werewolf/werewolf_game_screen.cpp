@@ -10,6 +10,7 @@
 #include "presentation/kit/icons.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/kit/theme.h"
+#include "presentation/kit/wheel_guard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -230,6 +231,7 @@ QComboBox *seatPicker(const QString &id, const WerewolfPlayers &seats, bool with
 {
     auto *combo = new QComboBox;
     combo->setObjectName(id);
+    guardWheel(combo);
     if (withNone)
         combo->addItem(WerewolfStrings(TransferLanguage::english).none(), QVariant());
     for (const auto &seat : seats)

@@ -97,7 +97,7 @@ TEST(CallWindowText, TheNoticeSaysTheFailureElseWhatIsMissing)
 {
     const TransferStrings en(TransferLanguage::english);
     const TransferStrings es(TransferLanguage::spanish);
-    const QString microphone = u"Could not use the microphone. Check recording permissions."_s;
+    const QString microphone = u"No microphone to record from."_s;
     const QString camera = u"Camera video track is not available."_s;
     const CallMediaFlags none{.hasMedia = true};
     const CallMediaFlags noMicrophone{.hasMedia = true, .isMicrophoneMissing = true};
@@ -123,9 +123,8 @@ TEST(CallWindowText, TheNoticeSaysTheFailureElseWhatIsMissing)
         EXPECT_EQ(callNoticeText(en, c.statusMessage, c.isVideo, c.flags), c.expected)
             << c.expected.toStdString();
     }
-    EXPECT_EQ(callNoticeText(es, std::nullopt, false, noMicrophone),
-              es.microphonePermissionDenied());
-    EXPECT_NE(es.microphonePermissionDenied(), microphone);
+    EXPECT_EQ(callNoticeText(es, std::nullopt, false, noMicrophone), es.noMicrophone());
+    EXPECT_NE(es.noMicrophone(), microphone);
 }
 
 TEST(CallWindowText, ElapsedTimeIsMinutesAndSecondsThenHours)

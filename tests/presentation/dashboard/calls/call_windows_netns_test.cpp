@@ -101,8 +101,7 @@ TEST(CallWindowsNetns, AVideoCallWithoutCameraOrMicrophoneConnectsAndSaysWhatIsM
                text(event, "status").startsWith(u"In video call with "_s) &&
                text(event, "shows") == u"video" && event["frame"] == Json::array({960, 540}) &&
                text(event, "notice") ==
-                   u"Could not use the microphone. Check recording permissions. "
-                   u"Camera video track is not available."_s;
+                   u"No microphone to record from. Camera video track is not available."_s;
     })) << dashboard.log().toStdString()
         << "\n---\n"
         << caller.log().toStdString();

@@ -210,8 +210,8 @@ TEST_F(CallWindowsFixture, ACallWithoutMicrophoneOrCameraSaysSoUnderItsStatus)
     calls->state.flags.isMicrophoneMissing = true;
     show(callOf(LanCallKind::audio, LanCallDirection::outgoing, LanCallStatus::active));
     EXPECT_EQ(panel()->statusText(), u"In voice call with Office PC"_s);
-    EXPECT_EQ(panel()->errorText(),
-              u"Could not use the microphone. Check recording permissions."_s);
+    // The voice note's words for the same missing microphone.
+    EXPECT_EQ(panel()->errorText(), u"No microphone to record from."_s);
     calls->state.flags = {.isCameraMissing = true};
     show(callOf(LanCallKind::video, LanCallDirection::outgoing, LanCallStatus::active));
     EXPECT_EQ(panel()->errorText(), u"Camera video track is not available."_s);

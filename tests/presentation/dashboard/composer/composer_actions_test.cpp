@@ -4,14 +4,20 @@
 #include "composer_fixture.h"
 
 #include "presentation/kit/round_button.h"
+#include "presentation/kit/scene_widget.h"
+#include "presentation/kit/snack_bar.h"
 #include "presentation/widgets/chat_composer.h"
+#include "presentation/widgets/device_registry_panel.h"
 #include "support/workspace_temp_root.h"
 
 #include <QCameraDevice>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMediaDevices>
+#include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -345,6 +351,126 @@ TEST_F(ComposerActionsTest, TextAndStickersUseTheMessageFrame)
     await(std::move(files));
     await(std::move(sticker));
     EXPECT_FALSE(state().isSendingMessage);
+}
+
+// A draft belongs to its conversation: another conversation opens with its
+// own draft (none at first), so Enter never sends one person's text to
+// another, and a send that ends after the person moved on clears only the
+// draft it sent. Text shared before any conversation opens goes to the first.
+TEST_F(ComposerActionsTest, EachConversationKeepsItsOwnDraft)
+{
+    TransferDashboard::Config config;
+    config.launchText = u"shared words"_s;
+    make(std::move(config));
+    const auto shown = [this] { return dashboard->composer()->text(); };
+    selectDevice(u"a"_s);
+    EXPECT_EQ(shown(), u"shared words"_s);
+    dashboard->composer()->setText(u"for Mia"_s);
+    selectDevice(u"b"_s);
+    EXPECT_EQ(shown(), QString());
+    await(actions->sendMessage());
+    EXPECT_TRUE(seam->calls.isEmpty());
+    dashboard->composer()->setText(u"for Noah"_s);
+    selectGroup();
+    EXPECT_EQ(shown(), QString());
+    dashboard->closeConversation();
+    EXPECT_EQ(shown(), QString());
+    selectDevice(u"a"_s);
+    EXPECT_EQ(shown(), u"for Mia"_s);
+
+    seam->gate = Completer<void>();
+    seam->gatedPrefix = u"message"_s;
+    auto sending = actions->sendMessage();
+    selectDevice(u"b"_s);
+    EXPECT_EQ(shown(), u"for Noah"_s);
+    seam->gate->complete();
+    await(std::move(sending));
+    EXPECT_EQ(seam->calls, QStringList{u"message a for Mia text"_s});
+    EXPECT_EQ(shown(), u"for Noah"_s);
+    selectDevice(u"a"_s);
+    EXPECT_EQ(shown(), QString());
+}
+
+// Clicks never leave a keyboard outline behind: not on the registry tab that
+// was clicked, not where focus lands when the sticker button turns disabled
+// under the sticker it sent (the title bar's refresh button). The next Tab
+// shows it again.
+TEST_F(ComposerActionsTest, AfterClicksNoControlShowsTheKeyboardOutline)
+{
+    make();
+    selectDevice();
+    dashboard->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return dashboard->isActiveWindow(); }));
+    // Whether the focused control draws its focus now: a painted bar says
+    // which of its buttons it outlines; any other control is compared with
+    // itself drawn without focus.
+    const auto outlined = [] {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused)
+            return false;
+        if (auto *painted = qobject_cast<SceneWidget *>(focused))
+            return painted->visibleFocusAction() >= 0;
+        const QImage with = focused->grab().toImage();
+        focused->clearFocus();
+        const QImage without = focused->grab().toImage();
+        focused->setFocus(Qt::OtherFocusReason);
+        return with != without;
+    };
+
+    RegistrySegmentedControl *tabs = dashboard->registryPanel()->segments();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRect(1).center().toPoint());
+    settleViews();
+    EXPECT_EQ(state().registryTab, DeviceRegistryTab::trusted);
+    EXPECT_TRUE(tabs->hasFocus());
+    EXPECT_FALSE(outlined());
+
+    seam->gate = Completer<void>();
+    seam->gatedPrefix = u"sticker"_s;
+    QTest::mouseClick(dashboard->composer()->stickerButton(), Qt::LeftButton);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu && !menu->actions().isEmpty();
+    }));
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(menu->actions().first()).center());
+    ASSERT_TRUE(waitUntil([&] { return !QApplication::activePopupWidget(); }));
+    settleViews();
+    // The window is active again once the menu is gone, as on a desktop.
+    dashboard->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return dashboard->isActiveWindow(); }));
+    EXPECT_TRUE(state().isSendingMessage);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_FALSE(outlined()) << QApplication::focusWidget()->metaObject()->className();
+    seam->gate->complete();
+    ASSERT_TRUE(waitUntil([&] { return !state().isSendingMessage; }));
+    EXPECT_FALSE(outlined());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(outlined()) << QApplication::focusWidget()->metaObject()->className();
+}
+
+// A device that answers a send with an error status never has its reply
+// shown: the composer tells the failure in words, in the interface language,
+// and a snack bar's text of the same failure leaves the reply out.
+TEST_F(ComposerActionsTest, AFailedSendIsToldInWordsNotWithTheDevicesReply)
+{
+    make();
+    selectDevice();
+    const QString reply = uR"({"error":"content_required"})"_s;
+    seam->httpFailure = HttpStatusError(u"Message"_s, 400, reply);
+    dashboard->composer()->setText(u"hello"_s);
+    await(actions->sendMessage());
+    settleViews();
+    EXPECT_EQ(dashboard->composer()->errorTexts(),
+              QStringList{TransferStrings(TransferLanguage::english).peerRefused()});
+    EXPECT_EQ(failureDisplayText(*seam->httpFailure), u"Message failed with HTTP 400."_s);
+
+    source->state.languageCode = u"zh"_s;
+    source->publish();
+    settleViews();
+    EXPECT_EQ(dashboard->composer()->errorTexts(),
+              QStringList{TransferStrings(TransferLanguage::chinese).peerRefused()});
 }
 
 // The editor opens with the call's id and the file's SHA-256 only for an

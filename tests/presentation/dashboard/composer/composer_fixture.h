@@ -53,6 +53,8 @@ public:
     QList<ReceivePinResolver> resolvers;
     // Every call fails with this while set.
     std::optional<QString> failure;
+    // Every call fails as a peer's error reply would while set.
+    std::optional<HttpStatusError> httpFailure;
     bool partialGroupFailure = false;
     std::optional<LanCallSession> call;
     QList<std::optional<QString>> sessionIds;
@@ -170,6 +172,8 @@ private:
         }
         if (failure)
             throw StateError(*failure);
+        if (httpFailure)
+            throw *httpFailure;
         if (ownFailure)
             throw StateError(*ownFailure);
     }

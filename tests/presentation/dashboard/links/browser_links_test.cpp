@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -171,8 +172,12 @@ TEST_F(BrowserLinks, AVanishedFolderAndACancelledChoiceEndQuietlyOrWithTheirText
     EXPECT_EQ(state().fileError, u"Folder is no longer available"_s);
     EXPECT_TRUE(operations->calls.isEmpty());
 
+    // The chooser's own Cancel button, not only Escape, ends it.
     entry.showWebDownloadQr();
-    openDialog<WebDownloadSourceDialog>()->reject();
+    auto *cancel = openDialog<WebDownloadSourceDialog>()->findChild<QPushButton *>(u"cancel"_s);
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->text(), u"Cancel"_s);
+    cancel->click();
     ASSERT_TRUE(test::waitUntil([&] { return !state().isSendingFiles; }));
     EXPECT_FALSE(state().fileError);
     EXPECT_TRUE(operations->calls.isEmpty());

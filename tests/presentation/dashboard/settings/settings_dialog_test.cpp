@@ -6,12 +6,15 @@
 #include "presentation/dashboard/settings/settings_dialog.h"
 #include "presentation/dashboard/settings/settings_dialog_pieces.h"
 #include "support/await.h"
+#include "support/wheel_events.h"
 
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -126,6 +129,38 @@ TEST_F(SettingsDialogTest, LanguageActsAtOnceAndStaysAfterClose)
     d.footer()->closeButton()->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(operations.calls, (QStringList{u"diagnostics"_s, u"language ru"_s}));
+}
+
+// The body scrolled under a resting pointer puts a menu under it: the next
+// turns of the wheel go on scrolling and neither the language nor the batch
+// rule changes. Only a menu the user focused takes the wheel.
+TEST_F(SettingsDialogTest, TheWheelScrollsPastTheMenusWithoutChangingThem)
+{
+    SettingsDialog &d = open();
+    d.resize(700, 360);
+    auto *body = d.findChild<QScrollArea *>(u"settingsBody"_s);
+    ASSERT_TRUE(body);
+    QScrollBar *bar = body->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    for (QComboBox *menu : {d.languageMenu(), d.batchMenu()}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        body->ensureWidgetVisible(menu);
+        const int index = menu->currentIndex();
+        const int scrolled = bar->value();
+        test::turnWheel(menu, -1);
+        test::turnWheel(menu, -1);
+        EXPECT_EQ(menu->currentIndex(), index);
+        EXPECT_NE(bar->value(), scrolled);
+    }
+    EXPECT_TRUE(languageChoices.isEmpty());
+    EXPECT_TRUE(operations.calls.filter(u"language"_s).isEmpty());
+
+    d.activateWindow();
+    d.batchMenu()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return d.batchMenu()->hasFocus(); }));
+    const int batch = d.batchMenu()->currentIndex();
+    test::turnWheel(d.batchMenu(), -1);
+    EXPECT_EQ(d.batchMenu()->currentIndex(), batch + 1);
 }
 
 TEST_F(SettingsDialogTest, PinControlsFollowTheStoredPinAndTheClearSwitch)
