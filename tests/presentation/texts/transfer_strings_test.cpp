@@ -78,15 +78,16 @@ TEST(TransferStrings, EveryKeyHasItsOwnTextExactlyInTheLanguagesOfItsSet)
     // in all seven, 3 without Spanish, 3 only in Chinese; and one more of
     // English, Spanish, Japanese and Chinese, the host recorder's "No
     // microphone to record from.", which its plug-in can only say in English;
-    // and three more of those four that tell in words a request the other
-    // device turned down.
+    // three more of those four that tell in words a request the other
+    // device turned down; and one that tells a person someone is guessing
+    // their receive PIN.
     std::map<LanguageSet, int> perSet;
     for (const LanguageSet set : kTextKeySets)
         ++perSet[set];
     for (const LanguageSet set : kListKeySets)
         ++perSet[set];
-    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3);
-    EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 306 + 1 + 3);
+    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3 + 1);
+    EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 306 + 1 + 3 + 1);
     EXPECT_EQ(perSet[LanguageSet::all], 22);
     EXPECT_EQ(perSet[LanguageSet::enJaZh], 3);
     EXPECT_EQ(perSet[LanguageSet::enZh], 3);

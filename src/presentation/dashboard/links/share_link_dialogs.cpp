@@ -25,6 +25,17 @@ QLabel *dialogTitle(const QString &text, QWidget *parent)
     return title;
 }
 
+// A dialog's way out: it makes nothing.
+QPushButton *linkDialogCancel(const TransferStrings &strings, QDialog *dialog)
+{
+    QPushButton *cancel =
+        makePushButton(strings.cancel(), IconKind::none, SceneButtonStyle::text, dialog);
+    cancel->setObjectName(u"cancel"_s);
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return cancel;
+}
+
 } // namespace
 
 WebDownloadSourceDialog::WebDownloadSourceDialog(TransferLanguage language, QWidget *parent)
@@ -62,12 +73,7 @@ WebDownloadSourceDialog::WebDownloadSourceDialog(TransferLanguage language, QWid
     // A way out other than Escape: choosing nothing makes no link.
     auto *actions = new QHBoxLayout;
     actions->addStretch();
-    QPushButton *cancel =
-        makePushButton(strings.cancel(), IconKind::none, SceneButtonStyle::text, this);
-    cancel->setObjectName(u"cancel"_s);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
+    actions->addWidget(linkDialogCancel(strings, this));
     column->addSpacing(Theme::spaceS);
     column->addLayout(actions);
     setMinimumWidth(320);
@@ -139,10 +145,7 @@ ShareLinkOptionsDialog::ShareLinkOptionsDialog(TransferLanguage language, bool r
 
     auto *actions = new QHBoxLayout;
     actions->addStretch();
-    QPushButton *cancel =
-        makePushButton(strings.cancel(), IconKind::none, SceneButtonStyle::text, this);
-    cancel->setObjectName(u"cancel"_s);
-    cancel->setAutoDefault(false);
+    QPushButton *cancel = linkDialogCancel(strings, this);
     QPushButton *create =
         makePushButton(strings.createShareLink(), IconKind::link, SceneButtonStyle::filled, this);
     create->setObjectName(u"create"_s);
@@ -154,7 +157,6 @@ ShareLinkOptionsDialog::ShareLinkOptionsDialog(TransferLanguage language, bool r
 
     connect(_switch, &QCheckBox::toggled, this, [this] { showPassword(); });
     connect(refresh, &QToolButton::clicked, this, &ShareLinkOptionsDialog::refreshPassword);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(create, &QPushButton::clicked, this, &QDialog::accept);
     setFixedWidth(420 + 2 * Theme::spaceXl);
     showPassword();
