@@ -4,8 +4,7 @@
 // requests in flight; a device's waiting frames are capped (its oldest go
 // first), and a newer room advert or room-closed replaces the one still
 // waiting (a newer presence the older), so pushes to a slow device coalesce
-// instead of piling up. Frames
-// are cut for their device before they get here.
+// instead of piling up. Frames are cut for their device before they get here.
 #pragma once
 
 #include "domain/core/remote_device.h"
