@@ -375,8 +375,11 @@ TEST(GuandanScenario, ADeviceKilledMidRoundAndStartedAgainRetakesItsSeatAndHand)
         ASSERT_TRUE(programs[i].waitFor(guandanStateHas("/away", player), 40s)) << i;
 
     ASSERT_TRUE(killed.startAgain()) << killed.error().toStdString();
+    ASSERT_TRUE(killed.seesDevice(programs[0].id(), 60s));
     ASSERT_TRUE(killed.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
-    ASSERT_TRUE(killed.click(u"game-join-room-"_s + QString::fromStdString(room)));
+    const QString card = u"game-join-room-"_s + QString::fromStdString(room);
+    ASSERT_TRUE(killed.waitShown(card, 60s));
+    ASSERT_TRUE(killed.click(card));
     ASSERT_TRUE(killed.waitFor(guandanStateIs("/localPlayer", player), 30s));
     ASSERT_TRUE(killed.waitFor(Json{{"state", guandanScreen}, {"path", "/hand"}, {"differs", 0}}));
     for (int i : {0, 1, 3})
@@ -414,7 +417,9 @@ TEST(GuandanScenario, TheHostLeavingAtTheSettlementOrMidRoundClosesTheTableForEv
     const std::string second = host.state(guandanScreen).value("room", "");
     ASSERT_NE(second, first);
     for (int i = 1; i < 4; ++i) {
-        ASSERT_TRUE(programs[i].click(u"guandan-room-"_s + QString::fromStdString(second)));
+        const QString listed = u"guandan-room-"_s + QString::fromStdString(second);
+        ASSERT_TRUE(programs[i].waitShown(listed, 60s)) << i;
+        ASSERT_TRUE(programs[i].click(listed));
         ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/room", second), 30s)) << i;
     }
     for (int i = 0; i < 4; ++i) {
