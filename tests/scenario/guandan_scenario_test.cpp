@@ -10,7 +10,10 @@
 // A step that a known table fault stops today ends its test as skipped, with
 // the fault named, so the steps before it keep running in CI and the rest
 // runs as soon as the fault is mended. A group's members join the table its
-// invitation opened from the invitation card in their chat.
+// invitation opened from the invitation card in their chat. A device killed
+// mid-round is played by the host's robot and, started again, takes its seat
+// back; a host who leaves takes the table with it, mid-round or at the
+// settlement, and its guests go back to their lobbies.
 #include "support/await.h"
 #include "support/program_peers.h"
 
@@ -111,6 +114,32 @@ void seatTheGuestsAndGetReady(ProgramPeers &programs)
         ASSERT_TRUE(host.waitFor(guandanStateHas("/ready", player), 30s));
     }
     ASSERT_TRUE(host.click(u"guandan-ready-button"_s));
+}
+
+// Everyone hands their turns to the robot and the round runs to its
+// settlement on every table.
+void playToTheSettlement(ProgramPeers &programs)
+{
+    for (int i = 0; i < programs.size(); ++i) {
+        ASSERT_TRUE(programs[i].click(u"guandan-robot-delegation-button"_s));
+        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/delegated", true))) << i;
+    }
+    for (int i = 0; i < programs.size(); ++i) {
+        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/rounds", 1), 120s)) << i;
+        EXPECT_TRUE(programs[i].waitShown(u"guandan-round-settlement-overlay"_s)) << i;
+    }
+}
+
+// The guests of a table its host closed are back in their lobby, which
+// lists the table no more.
+void guestsAreBackInTheirLobby(ProgramPeers &programs, const std::string &room)
+{
+    for (int i = 1; i < programs.size(); ++i) {
+        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/surface", "lobby"), 30s)) << i;
+        EXPECT_TRUE(programs[i].waitFor(guandanStateIs("/room", ""))) << i;
+        EXPECT_TRUE(programs[i].waitFor(Json{{"name", "guandan-room-" + room}, {"gone", true}}))
+            << i;
+    }
 }
 
 enum class LastJoins
@@ -320,5 +349,102 @@ TEST(GuandanScenario, AGroupInvitationOpensTheTableItsMembersJoinFromTheirChats)
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(programs[i].waitFor(guandanStateIs("/phase", "playing"), 30s)) << i;
         EXPECT_TRUE(programs[i].waitFor(guandanStateIs("/hand", 27))) << i;
+    }
+}
+
+// A guest's program is killed mid-round: the host's robot plays the seat and
+// every table shows the player away. Started again on the same home, the
+// program joins from its Game Center card, holds its seat and hand again,
+// and the round reaches its settlement.
+TEST(GuandanScenario, ADeviceKilledMidRoundAndStartedAgainRetakesItsSeatAndHand)
+{
+    ProgramPeers programs(4, scenarioPrograms({u"--reduced-motion"_s}));
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ASSERT_NO_FATAL_FAILURE(sitFourPeopleAtOneTable(programs));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/hand", 27), 30s)) << i;
+    const std::string room = programs[0].state(guandanScreen).value("room", "");
+
+    ProgramPeer &killed = programs[2];
+    const std::string player = killed.state(guandanScreen).value("localPlayer", "");
+    ASSERT_FALSE(player.empty());
+    killed.crash();
+    for (int i : {0, 1, 3})
+        ASSERT_TRUE(programs[i].waitFor(guandanStateHas("/away", player), 40s)) << i;
+
+    ASSERT_TRUE(killed.startAgain()) << killed.error().toStdString();
+    ASSERT_TRUE(killed.seesDevice(programs[0].id(), 60s));
+    ASSERT_TRUE(killed.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    const QString card = u"game-join-room-"_s + QString::fromStdString(room);
+    ASSERT_TRUE(killed.waitShown(card, 60s));
+    ASSERT_TRUE(killed.click(card));
+    ASSERT_TRUE(killed.waitFor(guandanStateIs("/localPlayer", player), 30s));
+    ASSERT_TRUE(killed.waitFor(Json{{"state", guandanScreen}, {"path", "/hand"}, {"differs", 0}}));
+    for (int i : {0, 1, 3})
+        EXPECT_TRUE(programs[i].waitFor(guandanStateIs("/away", Json::array()), 30s)) << i;
+
+    ASSERT_NO_FATAL_FAILURE(playToTheSettlement(programs));
+    const Json hosted = programs[0].state(guandanScreen);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(programs[i].state(guandanScreen)["finished"], hosted["finished"]) << i;
+}
+
+// The host ends the game at the settlement: every guest is back in the lobby.
+// At a second table the host leaves mid-round, told first that the table
+// closes for everyone: again every guest is back in the lobby. No Game Center
+// lists either table after its refresh.
+TEST(GuandanScenario, TheHostLeavingAtTheSettlementOrMidRoundClosesTheTableForEveryone)
+{
+    ProgramPeers programs(4, scenarioPrograms({u"--reduced-motion"_s}));
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    ASSERT_NO_FATAL_FAILURE(sitFourPeopleAtOneTable(programs));
+    const std::string first = host.state(guandanScreen).value("room", "");
+    ASSERT_NO_FATAL_FAILURE(playToTheSettlement(programs));
+    ASSERT_TRUE(host.click(u"guandan-round-settlement-end-button"_s));
+    ASSERT_NO_FATAL_FAILURE(guestsAreBackInTheirLobby(programs, first));
+
+    // A second table from the host's lobby, joined from the guests' lobbies;
+    // everyone takes their turns back from the robot.
+    ASSERT_TRUE(host.click(u"guandan-create-room-button"_s));
+    ASSERT_TRUE(host.click(u"guandan-robot-count-0"_s));
+    ASSERT_TRUE(host.click(u"guandan-create-room-confirm-button"_s));
+    ASSERT_TRUE(host.waitFor(guandanStateIs("/seats/south", "player-3")));
+    const std::string second = host.state(guandanScreen).value("room", "");
+    ASSERT_NE(second, first);
+    for (int i = 1; i < 4; ++i) {
+        const QString listed = u"guandan-room-"_s + QString::fromStdString(second);
+        ASSERT_TRUE(programs[i].waitShown(listed, 60s)) << i;
+        ASSERT_TRUE(programs[i].click(listed));
+        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/room", second), 30s)) << i;
+    }
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(programs[i].click(u"guandan-robot-delegation-button"_s)) << i;
+        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/delegated", false))) << i;
+    }
+    ASSERT_NO_FATAL_FAILURE(seatTheGuestsAndGetReady(programs));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/phase", "playing"), 30s)) << i;
+
+    ASSERT_TRUE(host.click(u"guandan-landscape-back-button"_s));
+    EXPECT_TRUE(host.waitFor(Json{{"name", "guandan-leave-table-text"}, {"text", "牌桌会关闭"}}));
+    ASSERT_TRUE(host.click(u"guandan-leave-table-confirm"_s));
+    ASSERT_NO_FATAL_FAILURE(guestsAreBackInTheirLobby(programs, second));
+
+    // Out of Guandan, every Game Center lists neither table.
+    for (int i = 0; i < 4; ++i) {
+        ProgramPeer &person = programs[i];
+        ASSERT_TRUE(person.click(u"guandan-overlay-controls-reveal"_s)) << i;
+        ASSERT_TRUE(person.click(u"guandan-window-exit"_s)) << i;
+        ASSERT_TRUE(person.clickHotspot(u"workspaceRail"_s, u"Game Center"_s)) << i;
+        ASSERT_TRUE(person.click(u"game-home-refresh"_s)) << i;
+        for (const std::string &room : {first, second})
+            EXPECT_TRUE(
+                person.waitFor(Json{{"name", "game-join-room-" + room}, {"gone", true}}, 30s))
+                << i << " lists " << room;
     }
 }

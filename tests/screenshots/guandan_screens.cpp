@@ -105,6 +105,24 @@ GuandanGameSnapshot waitingTable()
     return s;
 }
 
+// The table in play seen by a watcher: no hand, every seat where it is, the
+// south player at the bottom, the west player handed to the host's robot.
+GuandanGameSnapshot watchedTable()
+{
+    GuandanGameSnapshot s = playingTable();
+    s.localPlayerId = u"spectator-tv"_s;
+    s.notice = u"西家出了连对，轮到南家出牌"_s;
+    s.hand.clear();
+    s.selectedCardIds.clear();
+    for (GuandanPlayerHud &p : s.players) {
+        p.isLocal = false;
+        if (p.id == u"player-3"_s)
+            p.name = u"阿南"_s;
+        p.isDelegated = p.id == u"player-4"_s;
+    }
+    return s;
+}
+
 GuandanGameSnapshot settledTable(GuandanRoundResultTone tone)
 {
     GuandanGameSnapshot s = playingTable();
@@ -198,6 +216,8 @@ QList<ScreenshotCase> guandanCases()
         guandanCase(u"guandan-landscape"_s, {1280}, 720, playingTable, Surface::phonePlayer),
         guandanCase(u"guandan-landscape-hd"_s, {1920}, 1080, playingTable, Surface::phonePlayer),
         guandanCase(u"guandan-landscape-waiting"_s, {1280}, 720, waitingTable,
+                    Surface::phonePlayer),
+        guandanCase(u"guandan-landscape-watching"_s, {1280}, 720, watchedTable,
                     Surface::phonePlayer),
         guandanCase(u"guandan-tablet"_s, {1280}, 800, playingTable, Surface::tabletTable),
         guandanCase(u"guandan-tablet-large"_s, {2560}, 1600, playingTable, Surface::tabletTable),

@@ -23,6 +23,7 @@ GuandanLanDevices::Device &GuandanLanDevices::addDevice(const QString &name)
     device->identity.name = name;
     device->peer = &_bus.addPeer(device->identity.id, name);
     device->peer->setPublicKey(device->identity.publicKey);
+    device->peer->setInstanceId(u"instance-"_s + name);
     openScreen(*device, u"instance-"_s + name);
     _devices.push_back(std::move(device));
     return *_devices.back();
@@ -31,8 +32,27 @@ GuandanLanDevices::Device &GuandanLanDevices::addDevice(const QString &name)
 void GuandanLanDevices::restartScreen(Device &device, const QString &instanceId)
 {
     device.screen.reset();
+    _bus.setDown(device.identity.id, false);
     device.peer->setInstanceId(instanceId);
     openScreen(device, instanceId);
+}
+
+void GuandanLanDevices::crashScreen(Device &device)
+{
+    _bus.setDown(device.identity.id, true);
+    device.peer->onFrame = nullptr;
+    device.screen.reset();
+}
+
+GuandanLanDevices::Device &GuandanLanDevices::addCopy(const Device &of, const QString &instanceId)
+{
+    auto copy = std::make_unique<Device>();
+    copy->identity = of.identity;
+    copy->peer = &_bus.addCopy(of.identity.id);
+    copy->peer->setInstanceId(instanceId);
+    openScreen(*copy, instanceId);
+    _devices.push_back(std::move(copy));
+    return *_devices.back();
 }
 
 void GuandanLanDevices::closeScreen(Device &device)
@@ -51,11 +71,13 @@ void GuandanLanDevices::openScreen(Device &device, const QString &instanceId)
     services.clock = _clock;
     services.dealSeeds = GuandanSessionController::derivedDealSeeds();
     services.robotTurnDelay = [] { return 1000ms; };
+    if (groupCalls)
+        services.groupCall = groupCalls(device);
     // A new identity keeps the name; the relay knows the device by its new id.
     services.regenerateIdentity = [this, &device]() -> QCoro::Task<DeviceIdentity> {
         DeviceIdentity fresh = DeviceIdentity::create(device.identity.name);
         fresh.name = device.identity.name;
-        _bus.renamePeer(device.identity.id, fresh.id);
+        _bus.renamePeer(*device.peer, fresh.id);
         device.peer->setPublicKey(fresh.publicKey);
         device.identity = fresh;
         co_return fresh;

@@ -36,9 +36,18 @@ public:
     // The device's program starts again as another running instance: a new
     // screen on the same identity and relay peer.
     void restartScreen(Device &device, const QString &instanceId);
+    // The device's program is killed: it says nothing more and answers
+    // nothing, while the others still list it.
+    void crashScreen(Device &device);
+    // A second copy of the device's program runs at once (the same identity
+    // from another home or port); frames to the device reach it only while
+    // the relay routes them there.
+    Device &addCopy(const Device &of, const QString &instanceId);
     // The device's Guandan window closes: its screen goes.
     void closeScreen(Device &device);
     Device &device(size_t index) { return *_devices.at(index); }
+    // The voice call each screen opened from now on reaches; by default none.
+    std::function<GuandanGroupCallAccess(const Device &device)> groupCalls;
     const std::vector<std::unique_ptr<Device>> &devices() const { return _devices; }
     LanGameBus &bus() { return _bus; }
     FakeClock &clock() { return *_clock; }

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <algorithm>
+
 namespace vantrel::test {
 
 LanGameBus::Peer::Peer(LanGameBus &bus, QString deviceId, QString name, QString publicKey)
@@ -44,7 +46,8 @@ bool LanGameBus::Peer::isKnownDevice(const QString &deviceId, const QString &pub
 
 QCoro::Task<void> LanGameBus::Peer::sendFrame(RemoteDevice device, Json frame)
 {
-    if (!_bus.peer(device.id) || _bus._unreachable.contains(device.id))
+    if (!_bus.peer(device.id) || _bus._unreachable.contains(device.id) ||
+        _bus._down.contains(device.id) || _bus._down.contains(_deviceId))
         throw StateError(QStringLiteral("Peer is unreachable."));
     LanGameFrame envelope;
     envelope.senderDeviceId = _deviceId;
@@ -74,8 +77,9 @@ QCoro::Task<std::optional<Json>> LanGameBus::Peer::fetchFrame(RemoteDevice devic
         co_await gate;
         --bus._heldPulls;
     }
-    Peer *target = bus.peer(device.id);
-    if (!target || bus._unreachable.contains(device.id))
+    Peer *target = bus.target(device.id);
+    if (!target || bus._unreachable.contains(device.id) || bus._down.contains(device.id) ||
+        bus._down.contains(asker))
         throw StateError(QStringLiteral("Peer is unreachable."));
     const std::optional<Json> answer = target->answerPull(asker, key);
     bus._pulls.append({asker, device.id, answer.value_or(Json())});
@@ -108,6 +112,23 @@ void LanGameBus::renamePeer(const QString &deviceId, const QString &newDeviceId)
         if (set->remove(deviceId))
             set->insert(newDeviceId);
     }
+}
+
+void LanGameBus::renamePeer(Peer &renamed, const QString &newDeviceId)
+{
+    const auto copy = std::find_if(_copies.begin(), _copies.end(),
+                                   [&](const auto &held) { return held.get() == &renamed; });
+    if (copy == _copies.end()) {
+        renamePeer(renamed.deviceId(), newDeviceId);
+        return;
+    }
+    for (auto route = _routes.begin(); route != _routes.end();) {
+        route = route->second == &renamed ? _routes.erase(route) : std::next(route);
+    }
+    renamed._deviceId = newDeviceId;
+    _peers[newDeviceId] = std::move(*copy);
+    _copies.erase(copy);
+    _order.append(newDeviceId);
 }
 
 LanGameBus::Peer &LanGameBus::addPeer(const QString &deviceId, const QString &name)
@@ -168,6 +189,36 @@ void LanGameBus::removePeer(const QString &deviceId)
     _order.removeAll(deviceId);
 }
 
+LanGameBus::Peer &LanGameBus::addCopy(const QString &deviceId)
+{
+    const Peer *first = peer(deviceId);
+    _copies.push_back(std::make_unique<Peer>(*this, deviceId, first ? first->name() : deviceId,
+                                             first ? first->publicKey() : QString()));
+    return *_copies.back();
+}
+
+void LanGameBus::routeTo(const QString &deviceId, Peer *copy)
+{
+    if (copy)
+        _routes[deviceId] = copy;
+    else
+        _routes.erase(deviceId);
+}
+
+LanGameBus::Peer *LanGameBus::target(const QString &deviceId) const
+{
+    const auto routed = _routes.find(deviceId);
+    return routed != _routes.end() ? routed->second : peer(deviceId);
+}
+
+void LanGameBus::setDown(const QString &deviceId, bool down)
+{
+    if (down)
+        _down.insert(deviceId);
+    else
+        _down.remove(deviceId);
+}
+
 LanGameBus::Peer *LanGameBus::peer(const QString &deviceId) const
 {
     const auto found = _peers.find(deviceId);
@@ -200,9 +251,9 @@ void LanGameBus::deliver(const QString &toDeviceId, const LanGameFrame &sent)
         [this, toDeviceId, envelope] {
             --_inFlight;
             _deliveries.append({envelope.senderDeviceId, toDeviceId, envelope.frame});
-            Peer *target = peer(toDeviceId);
-            if (target && target->onFrame)
-                target->onFrame(envelope);
+            Peer *to = target(toDeviceId);
+            if (to && to->onFrame && !_down.contains(toDeviceId))
+                to->onFrame(envelope);
         },
         Qt::QueuedConnection);
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace vantrel::test {
 
@@ -72,13 +73,23 @@ public:
 
     Peer &addPeer(const QString &deviceId, const QString &name);
     Peer *peer(const QString &deviceId) const;
-    // The peer now answers to another device id (its identity was rebuilt).
+    // A second running copy of a listed device (the same identity): it sends
+    // as that device; frames and pulls to the device reach it only while
+    // routed to it, as they reach whichever copy the device list points at.
+    Peer &addCopy(const QString &deviceId);
+    void routeTo(const QString &deviceId, Peer *copy);
+    // The peer now answers to another device id (its identity was rebuilt);
+    // a copy becomes a device of its own.
     void renamePeer(const QString &deviceId, const QString &newDeviceId);
+    void renamePeer(Peer &peer, const QString &newDeviceId);
     // An unreachable peer makes pushes and pulls to it fail.
     void setReachable(const QString &deviceId, bool reachable);
     // An unlisted peer drops out of the other peers' device lists (it went
     // away from the network as far as they know); it can still be reached.
     void setListed(const QString &deviceId, bool listed);
+    // A peer that is down neither sends nor answers (its program was killed);
+    // it stays listed, as a device does for a while after it went.
+    void setDown(const QString &deviceId, bool down);
 
     // Pushes wait (their frames taken) until released: a slow network.
     void holdSends();
@@ -114,6 +125,11 @@ private:
     QList<QString> _order;
     QSet<QString> _unreachable;
     QSet<QString> _unlisted;
+    QSet<QString> _down;
+    std::vector<std::unique_ptr<Peer>> _copies;
+    std::map<QString, Peer *> _routes;
+    // The copy frames to the device reach.
+    Peer *target(const QString &deviceId) const;
     QList<Delivery> _deliveries;
     QList<Delivery> _pulls;
     std::optional<Completer<void>> _pullGate;

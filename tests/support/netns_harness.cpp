@@ -252,6 +252,15 @@ void NetnsProcess::writeLine(const QByteArray &line)
     _process.write(line + '\n');
 }
 
+void NetnsProcess::kill()
+{
+    if (_process.state() == QProcess::NotRunning)
+        return;
+    _process.kill();
+    _process.waitForFinished(5000);
+    readOutput();
+}
+
 int NetnsProcess::finish(int timeoutMs)
 {
     _process.closeWriteChannel();

@@ -87,6 +87,8 @@ public:
     void writeLine(const QByteArray &line);
     // Closes standard input (the program's cue to end) and waits for it.
     int finish(int timeoutMs = 10000);
+    // Ends the program at once, as a crash does (SIGKILL): it cleans nothing up.
+    void kill();
 
 private:
     void readOutput();

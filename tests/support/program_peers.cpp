@@ -31,12 +31,31 @@ QString currentTestName()
 } // namespace
 
 ProgramPeer::ProgramPeer(const NetnsHarness &net, int index, const ProgramSetup &setup)
-    : _index(index), _folder(net.peerFolder(index) + u"/home"_s)
+    : _net(net), _setup(setup), _index(index), _folder(net.peerFolder(index) + u"/home"_s)
+{
+    launch();
+}
+
+void ProgramPeer::launch()
 {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    _process = std::make_unique<NetnsProcess>(
-        net, index, setup.program, QStringList{u"--data"_s, _folder} + setup.options, environment);
+    _process = std::make_unique<NetnsProcess>(_net, _index, _setup.program,
+                                              QStringList{u"--data"_s, _folder} + _setup.options,
+                                              environment);
+}
+
+void ProgramPeer::crash()
+{
+    _process->kill();
+}
+
+bool ProgramPeer::startAgain(std::chrono::milliseconds timeout)
+{
+    crash();
+    _nextId = 1;
+    launch();
+    return start(timeout);
 }
 
 bool ProgramPeer::start(std::chrono::milliseconds timeout)

@@ -49,6 +49,11 @@ public:
     int index() const { return _index; }
     // Waits for the program's controller to start; false with error() set.
     bool start(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // Ends the program as a crash does (SIGKILL): no goodbye reaches anyone.
+    void crash();
+    // Starts the program again on the same home (folder, identity and
+    // namespace) and waits for it as start() does.
+    bool startAgain(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     const QString &id() const { return _id; }
     const QString &error() const { return _error; }
 
@@ -90,6 +95,10 @@ private:
     ::testing::AssertionResult press(Json selector);
     ::testing::AssertionResult step(Json command, std::chrono::milliseconds timeout);
 
+    void launch();
+
+    const NetnsHarness &_net;
+    ProgramSetup _setup;
     int _index;
     QString _folder;
     std::unique_ptr<NetnsProcess> _process;

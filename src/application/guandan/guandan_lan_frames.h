@@ -21,6 +21,8 @@ inline constexpr char joinRequestFrame[] = "join-request";
 inline constexpr char joinAcceptedFrame[] = "join-accepted";
 inline constexpr char joinRejectedFrame[] = "join-rejected";
 inline constexpr char voiceRoomFrame[] = "voice-room";
+// A device at a table tells its host, at every advert, that it is still there.
+inline constexpr char presenceFrame[] = "presence";
 
 inline constexpr char authAlgorithm[] = "ed25519-canonical-json-v1";
 inline constexpr int capacity = 4;

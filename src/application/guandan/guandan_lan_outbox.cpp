@@ -12,12 +12,16 @@ namespace vantrel {
 
 namespace {
 
-// Frames that say what the room is now: a newer one makes an older one moot.
-bool isRoomStateFrame(const Json &frame)
+// Frames that say how things are now: a newer one of a kind makes an older
+// one moot (the room as the host has it, or a device saying it is there).
+int nowKind(const Json &frame)
 {
     const auto type = frame.find("type");
-    return type != frame.end() && type->is_string() &&
-           (*type == guandan_lan::roomFrame || *type == guandan_lan::roomClosedFrame);
+    if (type == frame.end() || !type->is_string())
+        return 0;
+    if (*type == guandan_lan::roomFrame || *type == guandan_lan::roomClosedFrame)
+        return 1;
+    return *type == guandan_lan::presenceFrame ? 2 : 0;
 }
 
 } // namespace
@@ -39,8 +43,9 @@ void GuandanLanOutbox::push(const RemoteDevice &device, Json frame)
         return;
     Queue &queue = _queues[device.id];
     queue.device = device;
-    if (isRoomStateFrame(frame))
-        std::erase_if(queue.frames, isRoomStateFrame);
+    if (const int kind = nowKind(frame))
+        std::erase_if(queue.frames,
+                      [kind](const Json &waiting) { return nowKind(waiting) == kind; });
     if (int(queue.frames.size()) >= queuedPerDevice)
         queue.frames.pop_front();
     queue.frames.push_back(std::move(frame));

@@ -3,8 +3,8 @@
 // per device; devices that hold no place at the table (the lobby) share a few
 // requests in flight; a device's waiting frames are capped (its oldest go
 // first), and a newer room advert or room-closed replaces the one still
-// waiting, so pushes to a slow device coalesce instead of piling up. Frames
-// are cut for their device before they get here.
+// waiting (a newer presence the older), so pushes to a slow device coalesce
+// instead of piling up. Frames are cut for their device before they get here.
 #pragma once
 
 #include "domain/core/remote_device.h"

@@ -176,11 +176,19 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
         }
         _passwordGuard.recordSuccess(join);
     }
-    const bool allowRebind = settings.requiresPassword && request.sourceKey &&
-                             _passwordRefusedSources.value(device) == *request.sourceKey;
-    if (hasConflict(device, request.sourceKey, allowRebind, state))
+    // The copy that holds the place went silent: this copy of the device
+    // (its program started again) takes it over.
+    const bool allowRebind = (settings.requiresPassword && request.sourceKey &&
+                              _passwordRefusedSources.value(device) == *request.sourceKey) ||
+                             (table.holderSilent && table.holderSilent(device));
+    if (hasConflict(device, request.sourceKey, allowRebind, state)) {
+        // The password was right: the same signed join may be taken once the
+        // holder's fate is known.
+        if (settings.requiresPassword)
+            challenge->spentBy.remove(device);
         return {.reason = QString::fromLatin1(guandan_lan::duplicateDeviceIdentity),
-                .challengeSpent = spent};
+                .contested = true};
+    }
     auto placed = place(device, requested, request.sourceKey, allowRebind, table);
     if (!placed)
         return {.reason = unavailable, .challengeSpent = spent};
@@ -279,6 +287,7 @@ void GuandanLanSeats::release(const QString &participantId)
 void GuandanLanSeats::forgetDevice(const QString &deviceId)
 {
     _participants.remove(deviceId);
+    _heardAt.remove(deviceId);
     _sources.remove(deviceId);
     _keys.remove(deviceId);
     _passwordRefusedSources.remove(deviceId);
@@ -304,10 +313,42 @@ GuandanLanSeats::abandonedSeat(const QString &deviceId, const GuandanSessionStat
     return player;
 }
 
+void GuandanLanSeats::noteHeard(const QString &deviceId, const QDateTime &now)
+{
+    if (_participants.contains(deviceId))
+        _heardAt.insert(deviceId, now);
+}
+
+bool GuandanLanSeats::isSilent(const QString &deviceId, const QDateTime &now,
+                               std::chrono::milliseconds limit) const
+{
+    const auto at = _heardAt.constFind(deviceId);
+    return at != _heardAt.constEnd() && participantOf(deviceId) &&
+           at->msecsTo(now) > qint64(limit.count());
+}
+
+std::optional<QString> GuandanLanSeats::sourceOf(const QString &deviceId) const
+{
+    const auto at = _sources.constFind(deviceId);
+    return at == _sources.constEnd() ? std::nullopt : std::optional<QString>(*at);
+}
+
+QStringList GuandanLanSeats::awayPlayerIds(const GuandanSessionState &state) const
+{
+    QStringList away;
+    for (auto at = _abandoned.cbegin(); at != _abandoned.cend(); ++at) {
+        if (abandonedSeat(at.key(), state) && !away.contains(*at))
+            away.append(*at);
+    }
+    away.sort();
+    return away;
+}
+
 void GuandanLanSeats::clear()
 {
     _passwordGuard.startNewTable();
     _abandoned.clear();
+    _heardAt.clear();
     _participants = {};
     _sources.clear();
     _keys.clear();

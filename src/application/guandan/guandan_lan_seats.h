@@ -4,6 +4,11 @@
 // host's admission of a join request runs here, as one decision over the
 // table; the caller sends the answer and folds the join.
 //
+// A seat belongs to its device, not to one running copy of it: when the copy
+// that holds it stops answering, another copy of the same identity (the
+// program started again) may take it; while it still answers, a second copy
+// is kept out.
+//
 // Guessing a room's password is bounded: a signed join buys one guess (its
 // challenge is spent by the attempt, so the same signature is refused when it
 // comes again), and wrong passwords count per device and per address with a
@@ -24,6 +29,7 @@
 #include <QHash>
 #include <QSet>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace vantrel {
@@ -56,6 +62,8 @@ public:
         QString sessionNonce;
         QString roomPassword;
         QDateTime now = QDateTime::currentDateTimeUtc();
+        // Whether the copy of a device that holds its place stopped answering.
+        std::function<bool(const QString &deviceId)> holderSilent;
     };
     struct Decision
     {
@@ -74,6 +82,10 @@ public:
         // This wrong password made every further guess wait: the host
         // should be told that someone guesses (once per table).
         bool guessingNoticed = false;
+        // Refused as a second copy of a device whose place another running
+        // copy holds; that copy may have gone without a word, so the answer
+        // waits until it is heard again or stays silent.
+        bool contested = false;
     };
 
     // Challenges a signed join may still name: the one advertised and the
@@ -96,6 +108,18 @@ public:
     // the seat back from the robot while the seat's player is at the table.
     void abandon(const QString &deviceId);
     void clear();
+
+    // The device's copy that holds its place was heard from at `now`.
+    void noteHeard(const QString &deviceId, const QDateTime &now);
+    // Whether the device holding a place was last heard from longer than
+    // `limit` before `now` (a device never heard from is not).
+    bool isSilent(const QString &deviceId, const QDateTime &now,
+                  std::chrono::milliseconds limit) const;
+    // The source the device last took its place from.
+    std::optional<QString> sourceOf(const QString &deviceId) const;
+    // The players a robot plays for devices that left or stopped answering
+    // in the middle of a round, until they come back.
+    QStringList awayPlayerIds(const GuandanSessionState &state) const;
 
     std::optional<QString> participantOf(const QString &deviceId) const;
     std::optional<QString> keyOf(const QString &deviceId) const;
@@ -151,6 +175,7 @@ private:
     QHash<QString, QString> _passwordRefusedSources;
     // Device to the player whose seat it left mid-round.
     QHash<QString, QString> _abandoned;
+    QHash<QString, QDateTime> _heardAt;
     std::deque<Challenge> _challenges;
     LanJoinPasswordGuard _passwordGuard;
 };

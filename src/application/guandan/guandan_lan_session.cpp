@@ -62,8 +62,7 @@ void GuandanLanSession::start()
                 return std::optional<Json>();
             return snapshotFrame(viewerDeviceId, viewerPublicKey);
         });
-    _advertTimer =
-        _env.clock->startTimer(advertPeriod, true, [this] { broadcastRoomAdvertisement(); });
+    _advertTimer = _env.clock->startTimer(advertPeriod, true, [this] { tick(); });
     _discoveryTimer = _env.clock->startTimer(discoveryPeriod, true, [this] { refreshDiscovery(); });
     for (const auto &device : _env.link->devices())
         _knownDeviceIds.insert(device.id);
@@ -135,13 +134,27 @@ bool GuandanLanSession::isHostForRoom(const QString &roomId) const
         return false;
     if (const auto host = hostOf(roomId))
         return *host == *local;
-    return state.localPlayerId && state.participantById(*state.localPlayerId).has_value();
+    // A table this device sits at without a recorded host (its host closed
+    // it) is still not this device's to host.
+    return _hostedRoomId == roomId;
 }
 
 bool GuandanLanSession::isHostForCurrentRoom() const
 {
     return _controller && _controller->state().roomId &&
            isHostForRoom(*_controller->state().roomId);
+}
+
+bool GuandanLanSession::hostsOtherDevices() const
+{
+    if (!isHostForCurrentRoom())
+        return false;
+    const auto local = localDeviceId();
+    for (const auto &[device, participant] : _seats.assignments()) {
+        if (device != local)
+            return true;
+    }
+    return false;
 }
 
 bool GuandanLanSession::hasLocalSeatInRoom(const QString &roomId) const
@@ -197,6 +210,7 @@ void GuandanLanSession::dispatch(const LanGameFrame &envelope)
     if (const auto key = _seats.keyOf(envelope.senderDeviceId);
         key && trimmedOr(envelope.senderPublicKey) != *key)
         throw LanFrameRefused{"sender key differs from the key it joined with"};
+    noteHeardFrom(envelope);
     const QString type = lanText(frame, "type");
     if (type == QLatin1String(guandan_lan::roomFrame))
         handleRoom(envelope);
@@ -260,6 +274,14 @@ void GuandanLanSession::handleRoom(const LanGameFrame &envelope)
         const bool atThisTable = state.roomId == room.id && !state.participants.isEmpty();
         if (atThisTable || _pendingJoinRoomId == room.id) {
             _seats.learn(frame.value("playerDeviceIds", Json::object()));
+            _awayPlayerIds.clear();
+            if (const Json *away = findKey(frame, "awayPlayerIds"); away && away->is_array()) {
+                for (const Json &id : *away) {
+                    if (id.is_string() && _awayPlayerIds.size() < guandan_lan::capacity)
+                        _awayPlayerIds.append(fromUtf8String(id.get<std::string>())
+                                                  .left(GuandanLanSeats::maxIdLength));
+                }
+            }
             if (const auto local = localDeviceId();
                 atThisTable || (local && _seats.participantOf(*local))) {
                 const Json *events = findKey(frame, "events");
@@ -268,6 +290,7 @@ void GuandanLanSession::handleRoom(const LanGameFrame &envelope)
                 // A table taken again from the host after an event it never took.
                 if (!_pendingJoinRequestId)
                     _pendingJoinRoomId.reset();
+                rejoinIfAway(room.id);
             }
         }
     }
@@ -300,9 +323,26 @@ void GuandanLanSession::handleRoomClosed(const LanGameFrame &envelope)
         return;
     if (!isFromHost(roomId, envelope))
         throw LanFrameRefused{"room-closed from a device that is not the room's host"};
+    // Whether this device sits at that table, known before the room's places go.
+    const bool atTable = _controller->state().roomId == roomId &&
+                         (holdsPlaceAt(roomId) || _pendingJoinRoomId == roomId);
+    if (_pendingJoinRoomId == roomId) {
+        _pendingJoinRequestId.reset();
+        _pendingJoinRoomId.reset();
+    }
     if (_hooks.leaveVoiceRoom)
         _hooks.leaveVoiceRoom(roomId);
     removeNearbyRoom(roomId);
+    if (!atTable)
+        return;
+    // Nobody hosts the table any more: this device keeps nothing of it.
+    _seats.clear();
+    _awayPlayerIds.clear();
+    _voiceInviteAttempts.clear();
+    _voiceReturned.clear();
+    dropPendingEvents();
+    if (_hooks.tableClosed)
+        _hooks.tableClosed(roomId);
 }
 
 void GuandanLanSession::removeNearbyRoom(const QString &roomId)
@@ -318,17 +358,12 @@ void GuandanLanSession::removeNearbyRoom(const QString &roomId)
 std::optional<Json> GuandanLanSession::snapshotFrame(const QString &viewerDeviceId,
                                                      const QString &viewerPublicKey) const
 {
-    const auto identity = _env.identity ? _env.identity() : std::nullopt;
-    if (!identity || !_controller || !isHostForCurrentRoom())
+    if (!_controller || !isHostForCurrentRoom())
         return std::nullopt;
-    const auto room =
-        guandan_lan::advert(_controller->state(), identity->name, identity->id, _sessionNonce);
-    if (!room)
+    auto found = hostedRoomFrame();
+    if (!found)
         return std::nullopt;
-    Json frame = Json::object();
-    frame["type"] = guandan_lan::roomFrame;
-    frame["room"] = room->toJson();
-    frame["playerDeviceIds"] = _seats.playerDeviceIds();
+    Json &frame = *found;
     if (viewerDeviceId.isEmpty())
         frame["events"] = logFor(std::nullopt);
     else if (deviceMayReceiveLog(viewerDeviceId, viewerPublicKey))
@@ -346,15 +381,38 @@ std::optional<Json> GuandanLanSession::roomAdvertFrame()
         _hostDeviceIds.insert(roomId, identity->id);
     if (hostOf(roomId) != identity->id)
         return std::nullopt;
-    const auto room =
-        guandan_lan::advert(_controller->state(), identity->name, identity->id, _sessionNonce);
+    return hostedRoomFrame();
+}
+
+std::optional<Json> GuandanLanSession::hostedRoomFrame() const
+{
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
+    if (!identity || !_controller)
+        return std::nullopt;
+    const auto &state = _controller->state();
+    const auto room = guandan_lan::advert(state, identity->name, identity->id, _sessionNonce);
     if (!room)
         return std::nullopt;
     Json frame = Json::object();
     frame["type"] = guandan_lan::roomFrame;
     frame["room"] = room->toJson();
     frame["playerDeviceIds"] = _seats.playerDeviceIds();
+    if (const QStringList away = _seats.awayPlayerIds(state); !away.isEmpty()) {
+        Json ids = Json::array();
+        for (const QString &id : away)
+            ids.push_back(id);
+        frame["awayPlayerIds"] = ids;
+    }
     return frame;
+}
+
+QStringList GuandanLanSession::awayPlayerIds() const
+{
+    if (!_controller || !_controller->state().roomId)
+        return {};
+    if (isHostForCurrentRoom())
+        return _seats.awayPlayerIds(_controller->state());
+    return _awayPlayerIds;
 }
 
 void GuandanLanSession::broadcastRoomAdvertisement()

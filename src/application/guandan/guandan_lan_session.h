@@ -20,6 +20,7 @@
 #include "application/guandan/guandan_lan_seats.h"
 #include "application/guandan/guandan_lobby_rooms.h"
 #include "application/guandan/guandan_voice_room_plan.h"
+#include "domain/calls/lan_group_call_session.h"
 #include "domain/core/device_identity.h"
 #include "domain/gamehub/lan_game_frame.h"
 #include "domain/guandan/guandan_offline_room.h"
@@ -56,6 +57,15 @@ public:
     static constexpr int lobbyAdvertsPerRound = 16;
     static constexpr int pullsPerRound = 16;
     static constexpr int pullsInFlight = 8;
+    // A device at a table says it is there at every advert; the host's robot
+    // plays the seat of one not heard from for this long in a round, or
+    // whose turn stays unplayed this long (its own robot plays after 20 s).
+    static constexpr std::chrono::milliseconds seatSilenceLimit{10000};
+    static constexpr std::chrono::milliseconds unplayedTurnLimit{25000};
+    // Invitations into the table's call one device sends another before it
+    // waits for a new reason (the other came back, the host announced the
+    // call again).
+    static constexpr int voiceInvites = 5;
 
     struct Environment
     {
@@ -90,8 +100,19 @@ public:
         // Robots sit at the table (no voice room then).
         std::function<bool()> hasRobots;
         std::function<void(const GuandanVoiceRoomPlan &plan)> startVoiceRoom;
+        // The group call under way here, if any; and the invitation of
+        // players' devices into the table's call (or back into it).
+        std::function<std::optional<LanGroupCallSession>()> activeVoiceCall;
+        std::function<void(const QList<GuandanVoiceRoomPeerPlan> &peers)> inviteToVoiceRoom;
         // The room's host closed it: its voice call ends here.
         std::function<void(const QString &roomId)> leaveVoiceRoom;
+        // The host of the table this device sits at closed it: the screen
+        // goes back to its lobby.
+        std::function<void(const QString &roomId)> tableClosed;
+        // A join the host's room frames seemed to settle was refused after
+        // all (another copy of this device holds the place): the screen
+        // goes back to its lobby.
+        std::function<void(const QString &roomId)> seatRefused;
     };
 
     GuandanLanSession(Environment environment, Hooks hooks, QObject *parent = nullptr);
@@ -112,9 +133,9 @@ public:
     // The local device created a room it hosts (the old one's places go).
     void roomCreated(const QString &password);
     void setRoomPassword(const QString &password) { _roomPassword = password.trimmed().left(32); }
-    // Before the local player leaves a hosted room, and after.
+    // Before the local player leaves its table; a table hosted here closes
+    // for everyone.
     void localPlayerLeaving();
-    void localPlayerLeft(const QString &roomId);
     // The screen is closing: frames to the table go out at once from now on
     // rather than wait in queues that end with this session.
     void beginClosing() { _closing = true; }
@@ -150,8 +171,13 @@ public:
 
     bool isHostForRoom(const QString &roomId) const;
     bool isHostForCurrentRoom() const;
+    // Whether this device hosts its table and other devices sit at it.
+    bool hostsOtherDevices() const;
     bool joinPending() const { return _pendingJoinRequestId.has_value(); }
     bool hasLocalSeatInRoom(const QString &roomId) const;
+    // The players of the table whose device left or stopped answering in the
+    // round: the host's robot plays them until they come back.
+    QStringList awayPlayerIds() const;
     const QString &sessionNonce() const { return _sessionNonce; }
     const QHash<QString, QString> &hostDeviceIdsByRoomId() const { return _hostDeviceIds; }
     const InsertionOrderedMap<GuandanOfflineRoom> &nearbyRooms() const
@@ -180,10 +206,18 @@ private:
     void handleJoinAccepted(const LanGameFrame &envelope);
     void handleJoinRejected(const LanGameFrame &envelope);
     void handleVoiceRoom(const LanGameFrame &envelope);
+    // A frame from the copy of a device that holds its place at the table
+    // hosted here: it still answers.
+    void noteHeardFrom(const LanGameFrame &envelope);
     bool isLocalFrame(const LanGameFrame &envelope) const;
     // Whether the frame speaks for the room's recorded host under its key.
     bool isFromHost(const QString &roomId, const LanGameFrame &envelope) const;
     bool isReplyForLocalDevice(const Json &frame) const;
+    // Whether a reply names this device and its running instance.
+    bool isReplyTargetedHere(const Json &frame) const;
+    // Whether a frame comes from the copy of its device that holds the
+    // device's place here (or the device holds none).
+    bool fromHoldingCopy(const LanGameFrame &envelope) const;
     // Whether a join answer settles this device's pending join; throws when
     // it does not come from the room's host.
     bool takesJoinAnswer(const LanGameFrame &envelope, const QString &roomId) const;
@@ -195,6 +229,8 @@ private:
     void sendToTable(const Json &frame);
     void advertiseRoom(bool toLobby);
     std::optional<Json> roomAdvertFrame();
+    // The room frame of the table hosted here, without a log.
+    std::optional<Json> hostedRoomFrame() const;
     // Whether frames to the device never wait behind the lobby's.
     bool isAtTable(const QString &deviceId) const;
     bool sendToHost(const QString &roomId, const Json &frame);
@@ -217,6 +253,16 @@ private:
     bool closeRoomIfEmpty(const QString &roomId);
     void closeRoom(const QString &roomId);
     void abandonSeat(const QString &deviceId);
+    // The advert period's work besides the advert: a client tells its host
+    // it is there, a host hands the seats of devices gone quiet to its robot.
+    void tick();
+    void sendPresence();
+    void checkSeats();
+    // A join that waited for the copy holding the device's place.
+    void settleContestedJoin(const QString &deviceId, bool holderAnswered);
+    // A host's room frame listing this device's own player as away: it is
+    // here after all and asks for its place again.
+    void rejoinIfAway(const QString &roomId);
 
     // The host's answers to a join.
     void sendJoinReply(const LanGameFrame &request, Json reply);
@@ -235,6 +281,13 @@ private:
     // goes in again when the screen starts the table afresh for it.
     void confirmJoinFromRoom(const QString &roomId, const Json *events);
     void maybeStartVoiceRoom();
+    // Asks the players this device brings into the table's call who are not
+    // in it: so everyone hears everyone, and one who came back rejoins.
+    void maintainVoiceRoom();
+    // The voice-room frame to the table; `returnedDeviceId` names a player
+    // back at the table, who asks the others into the call itself.
+    void announceVoiceRoom(const QString &roomId, const QString &localParticipantId,
+                           const std::optional<QString> &returnedDeviceId = std::nullopt);
     void notifyChanged();
 
     std::optional<QString> localDeviceId() const;
@@ -250,11 +303,24 @@ private:
     QString _sessionNonce;
     QString _roomPassword;
     QHash<QString, QString> _hostDeviceIds;
+    // The room this device created and hosts until it closes it.
+    std::optional<QString> _hostedRoomId;
+    // The away players the host of this device's table last named.
+    QStringList _awayPlayerIds;
+    // Joins that wait for the copy holding their device's place.
+    QHash<QString, LanGameFrame> _contestedJoins;
+    // The remote player's turn being waited for, and since when.
+    QString _awaitedTurn;
+    QDateTime _awaitedSince;
+    QDateTime _rejoinAskedAt;
     // The key each room host spoke under first (the registry's key wins).
     QHash<QString, QString> _hostKeys;
     GuandanLobbyRooms _nearbyRooms;
     std::optional<QString> _pendingJoinRequestId;
     std::optional<QString> _pendingJoinRoomId;
+    // The join a room frame settled (its request id and room): the host's
+    // refusal of it may still come.
+    std::optional<std::pair<QString, QString>> _roomConfirmedJoin;
     QHash<QString, QString> _recentJoinPasswords;
     InsertionOrderedMap<PendingEvent> _pendingEvents;
     // Events relayed through this host as their maker sent them, so every
@@ -271,6 +337,12 @@ private:
     QSet<QString> _knownDeviceIds;
     QSet<QString> _announcedVoiceRooms;
     QSet<QString> _startedVoiceRooms;
+    // The host's own participant in the announced call.
+    QString _voiceHostParticipantId;
+    // Invitations sent per device for the current reason, and the devices
+    // that came back to the table (asked again whatever the call shows).
+    QHash<QString, int> _voiceInviteAttempts;
+    QSet<QString> _voiceReturned;
     std::unique_ptr<ClockTimer> _advertTimer;
     std::unique_ptr<ClockTimer> _discoveryTimer;
     std::unique_ptr<ClockTimer> _retryTimer;

@@ -72,6 +72,8 @@ void GuandanLanSession::handleEvent(const LanGameFrame &envelope)
             throw LanFrameRefused{"event from a device without a place at the table"};
         if (event->senderId != *participant)
             throw LanFrameRefused{"event acts for another participant"};
+        if (!fromHoldingCopy(envelope))
+            throw LanFrameRefused{"event from another copy of a seated device"};
         if (isHostOnlyEvent(event->type()))
             throw LanFrameRefused{"host-only event from a client"};
         const auto &state = _controller->state();
@@ -133,6 +135,86 @@ void GuandanLanSession::abandonSeat(const QString &deviceId)
     if (_hooks.seatAbandoned)
         _hooks.seatAbandoned(*participant);
     advertiseRoom(false);
+}
+
+void GuandanLanSession::noteHeardFrom(const LanGameFrame &envelope)
+{
+    if (!_controller || !isHostForCurrentRoom())
+        return;
+    const QString &device = envelope.senderDeviceId;
+    if (!_seats.participantOf(device) || !fromHoldingCopy(envelope))
+        return;
+    _seats.noteHeard(device, _env.clock->now());
+    settleContestedJoin(device, true);
+}
+
+bool GuandanLanSession::fromHoldingCopy(const LanGameFrame &envelope) const
+{
+    // Another copy of the device (started again, or a second one) is not
+    // the one holding the place.
+    const auto source = guandan_lan::sourceKey(envelope.senderEndpoint, envelope.senderInstanceId);
+    const auto held = _seats.sourceOf(envelope.senderDeviceId);
+    return !source || !held || !guandan_lan::sourceKeysConflict(*held, *source);
+}
+
+void GuandanLanSession::tick()
+{
+    broadcastRoomAdvertisement();
+    sendPresence();
+    checkSeats();
+    maintainVoiceRoom();
+}
+
+void GuandanLanSession::sendPresence()
+{
+    if (!_controller || _closing || isHostForCurrentRoom())
+        return;
+    const auto &roomId = _controller->state().roomId;
+    if (!roomId || !holdsPlaceAt(*roomId))
+        return;
+    Json frame = Json::object();
+    frame["type"] = guandan_lan::presenceFrame;
+    frame["roomId"] = *roomId;
+    sendToHost(*roomId, frame);
+}
+
+void GuandanLanSession::checkSeats()
+{
+    if (!_controller || !isHostForCurrentRoom())
+        return;
+    const QDateTime now = _env.clock->now();
+    const auto local = localDeviceId();
+    for (const QString &device : _contestedJoins.keys()) {
+        if (!_seats.participantOf(device) || _seats.isSilent(device, now, seatSilenceLimit))
+            settleContestedJoin(device, false);
+    }
+    if (!_controller || !isLanRoundPhase(_controller->state().phase)) {
+        _awaitedTurn.clear();
+        return;
+    }
+    for (const QString &device : _seats.assignments().keys()) {
+        if (device != local && _seats.isSilent(device, now, seatSilenceLimit))
+            abandonSeat(device);
+    }
+    // A device that answers but lets its turn run out is played too.
+    const auto &state = _controller->state();
+    const auto turn =
+        state.phase == GuandanGamePhase::playing ? state.currentTurnPlayerId : std::nullopt;
+    const auto holder = turn ? _seats.deviceOf(*turn) : std::nullopt;
+    if (!holder || holder == local) {
+        _awaitedTurn.clear();
+        return;
+    }
+    const QString awaited =
+        QStringList{state.roomId.value_or(QString()), QString::number(state.lastSequence), *turn}
+            .join(u':');
+    if (awaited != _awaitedTurn) {
+        _awaitedTurn = awaited;
+        _awaitedSince = now;
+        return;
+    }
+    if (_awaitedSince.msecsTo(now) >= qint64(unplayedTurnLimit.count()))
+        abandonSeat(*holder);
 }
 
 void GuandanLanSession::applyLog(const Json *events)
@@ -241,7 +323,11 @@ void GuandanLanSession::closeRoom(const QString &roomId)
     broadcastFrame(frame);
     _nearbyRooms.remove(roomId);
     _hostDeviceIds.remove(roomId);
+    if (_hostedRoomId == roomId)
+        _hostedRoomId.reset();
     _seats.clear();
+    _contestedJoins.clear();
+    _awaitedTurn.clear();
     notifyChanged();
 }
 

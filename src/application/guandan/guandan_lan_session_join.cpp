@@ -51,10 +51,23 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
     request.remoteAddress = envelope.remoteAddress;
     request.knownDevice =
         _env.link && _env.link->isKnownDevice(request.senderDeviceId, request.senderPublicKey);
-    const GuandanLanSeats::Decision decision = _seats.admit(
-        request, {&_controller->state(), _sessionNonce, _roomPassword, _env.clock->now()});
+    const QDateTime now = _env.clock->now();
+    GuandanLanSeats::HostTable table{&_controller->state(), _sessionNonce, _roomPassword, now};
+    table.holderSilent = [this, now](const QString &deviceId) {
+        return _seats.isSilent(deviceId, now, seatSilenceLimit);
+    };
+    const GuandanLanSeats::Decision decision = _seats.admit(request, table);
     if (decision.ignored)
         throw LanFrameRefused{"join request without a participant"};
+    if (decision.contested) {
+        // The copy holding the place answers within the silence limit, or
+        // this copy takes the place over then.
+        qCInfo(lcVantrel).noquote()
+            << "Guandan LAN join waits for the copy holding the place: from="
+            << diagnosticFingerprint(envelope.senderDeviceId);
+        _contestedJoins.insert(envelope.senderDeviceId, envelope);
+        return;
+    }
     if (decision.challengeSpent) {
         // The attempt spent the advertised challenge; the asking device
         // learns the next one before its answer.
@@ -74,6 +87,7 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
         return;
     }
     const GuandanParticipant participant = *decision.participant;
+    _seats.noteHeard(envelope.senderDeviceId, now);
     if (decision.isNew)
         _controller->joinLocalParticipant(participant, roomId);
     if (decision.reclaimed && _hooks.seatReclaimed)
@@ -92,6 +106,14 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
         advertiseRoom(false);
     };
     accept();
+    if (const QString call = u"guandan-voice-"_s + roomId;
+        participant.isPlayer() && _announcedVoiceRooms.contains(call)) {
+        // A player back at the table is asked into its call again: by the
+        // host, and by itself of the others once it hears the call again.
+        _voiceReturned.insert(envelope.senderDeviceId);
+        _voiceInviteAttempts.remove(envelope.senderDeviceId);
+        announceVoiceRoom(roomId, _voiceHostParticipantId, envelope.senderDeviceId);
+    }
     // Lost answers are made up twice; the timers only outlive a gone screen
     // as far as this check.
     for (const auto delay : {std::chrono::milliseconds(500), std::chrono::milliseconds(1500)}) {
@@ -156,6 +178,7 @@ bool GuandanLanSession::requestJoin(const QString &roomId, const GuandanParticip
                               guandan_lan::newNonce();
     _pendingJoinRequestId = requestId;
     _pendingJoinRoomId = roomId;
+    _roomConfirmedJoin.reset();
 
     Json frame = Json::object();
     frame["type"] = guandan_lan::joinRequestFrame;
@@ -205,14 +228,19 @@ std::optional<QString> GuandanLanSession::recentJoinPassword(const QString &room
     return *found;
 }
 
-bool GuandanLanSession::isReplyForLocalDevice(const Json &frame) const
+bool GuandanLanSession::isReplyTargetedHere(const Json &frame) const
 {
     const QString target = lanText(frame, "targetDeviceId");
     if (const auto local = localDeviceId(); !target.isEmpty() && local && target != *local)
         return false;
     const QString instance = lanText(frame, "targetInstanceId");
-    if (!instance.isEmpty() && !_env.instanceId.trimmed().isEmpty() &&
-        instance != _env.instanceId.trimmed())
+    return instance.isEmpty() || _env.instanceId.trimmed().isEmpty() ||
+           instance == _env.instanceId.trimmed();
+}
+
+bool GuandanLanSession::isReplyForLocalDevice(const Json &frame) const
+{
+    if (!isReplyTargetedHere(frame))
         return false;
     const QString requestId = lanText(frame, "requestId");
     return requestId.isEmpty() || requestId == _pendingJoinRequestId;
@@ -255,10 +283,23 @@ void GuandanLanSession::handleJoinRejected(const LanGameFrame &envelope)
 {
     const Json &frame = envelope.frame;
     const QString roomId = lanText(frame, "roomId");
-    if (!takesJoinAnswer(envelope, roomId))
+    // A join whose place the host's room frames seemed to show: they showed
+    // another copy of this device's, and the host refuses this one.
+    const bool settledByRoom = _roomConfirmedJoin && _roomConfirmedJoin->second == roomId &&
+                               !lanText(frame, "requestId").isEmpty() &&
+                               lanText(frame, "requestId") == _roomConfirmedJoin->first &&
+                               isReplyTargetedHere(frame);
+    if (!takesJoinAnswer(envelope, roomId) && !settledByRoom)
         return;
     _pendingJoinRequestId.reset();
     _pendingJoinRoomId.reset();
+    if (settledByRoom) {
+        _roomConfirmedJoin.reset();
+        _seats.clear();
+        dropPendingEvents();
+        if (_hooks.seatRefused)
+            _hooks.seatRefused(roomId);
+    }
     const QString reason = lanText(frame, "reason");
     qCInfo(lcVantrel).noquote() << "Guandan LAN join rejected by host: reason="
                                 << diagnosticFingerprint(reason);
@@ -284,6 +325,7 @@ void GuandanLanSession::confirmJoinFromRoom(const QString &roomId, const Json *e
     const auto participant = state.participantById(*held);
     if (!participant)
         return;
+    _roomConfirmedJoin = std::pair(*_pendingJoinRequestId, roomId);
     _pendingJoinRequestId.reset();
     _pendingJoinRoomId.reset();
     if (_hooks.joinAccepted)
@@ -295,12 +337,18 @@ void GuandanLanSession::roomCreated(const QString &password)
 {
     _seats.clear();
     _relayed.clear();
+    _contestedJoins.clear();
+    _awayPlayerIds.clear();
+    _awaitedTurn.clear();
+    _voiceInviteAttempts.clear();
+    _voiceReturned.clear();
     _pendingJoinRequestId.reset();
     _pendingJoinRoomId.reset();
     setRoomPassword(password);
     const auto local = localDeviceId();
     if (!_controller || !local || !_controller->state().roomId)
         return;
+    _hostedRoomId = _controller->state().roomId;
     _hostDeviceIds.insert(*_controller->state().roomId, *local);
     if (const auto player = _controller->state().localPlayerId) {
         const auto identity = _env.identity();
@@ -314,18 +362,49 @@ void GuandanLanSession::localPlayerLeaving()
 {
     _pendingJoinRequestId.reset();
     _pendingJoinRoomId.reset();
-    if (!_controller || !isHostForCurrentRoom())
-        return;
-    if (const auto player = _controller->state().localPlayerId)
-        _seats.release(*player);
+    // Nobody else hosts the table: it goes with its host, and its guests
+    // go back to their lobbies.
+    if (_controller && isHostForCurrentRoom())
+        closeRoom(*_controller->state().roomId);
 }
 
-void GuandanLanSession::localPlayerLeft(const QString &roomId)
+void GuandanLanSession::settleContestedJoin(const QString &deviceId, bool holderAnswered)
 {
-    if (hostOf(roomId) != localDeviceId())
+    const auto found = _contestedJoins.constFind(deviceId);
+    if (found == _contestedJoins.cend())
         return;
-    if (!closeRoomIfEmpty(roomId))
-        broadcastRoomAdvertisement();
+    const LanGameFrame request = *found;
+    _contestedJoins.erase(found);
+    if (!holderAnswered) {
+        // The holder went quiet (or gave its place up): admitted afresh.
+        handleFrame(request);
+        return;
+    }
+    const QString roomId = lanText(request.frame, "roomId");
+    Json reply = joinReplyTarget(request, guandan_lan::joinRejectedFrame, roomId);
+    reply["reason"] = guandan_lan::duplicateDeviceIdentity;
+    sendJoinReply(request, reply);
+}
+
+void GuandanLanSession::rejoinIfAway(const QString &roomId)
+{
+    const auto local = localDeviceId();
+    const auto held = local ? _seats.participantOf(*local) : std::nullopt;
+    if (!held || !_awayPlayerIds.contains(*held))
+        return;
+    // One request at a time; a lost one is asked again after a few adverts.
+    const QDateTime now = _env.clock->now();
+    if (_pendingJoinRequestId && _rejoinAskedAt.isValid() &&
+        _rejoinAskedAt.msecsTo(now) < 3 * advertPeriod.count())
+        return;
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
+    GuandanParticipant participant;
+    participant.id = *held;
+    participant.displayName = identity ? identity->name : QString();
+    participant = _controller->state().participantById(*held).value_or(participant);
+    _rejoinAskedAt = now;
+    qCInfo(lcVantrel).noquote() << "Guandan seat shown away here: asking for it again";
+    requestJoin(roomId, participant, recentJoinPassword(roomId));
 }
 
 void GuandanLanSession::maybeStartVoiceRoom()
@@ -354,18 +433,88 @@ void GuandanLanSession::maybeStartVoiceRoom()
     _startedVoiceRooms.insert(callId);
     if (_hooks.startVoiceRoom)
         _hooks.startVoiceRoom(*result.plan);
+    announceVoiceRoom(roomId, result.plan->localParticipant.id);
+}
+
+void GuandanLanSession::announceVoiceRoom(const QString &roomId, const QString &localParticipantId,
+                                          const std::optional<QString> &returnedDeviceId)
+{
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
+    if (!identity || !_controller)
+        return;
+    _voiceHostParticipantId = localParticipantId;
     Json participants = Json::array();
-    for (const auto &player : state.players())
+    for (const auto &player : _controller->state().players())
         participants.push_back(player.toJson());
     Json frame = Json::object();
     frame["type"] = guandan_lan::voiceRoomFrame;
     frame["roomId"] = roomId;
-    frame["callId"] = callId;
+    frame["callId"] = QString(u"guandan-voice-"_s + roomId);
     frame["hostDeviceId"] = identity->id;
-    frame["localParticipantId"] = result.plan->localParticipant.id;
+    frame["localParticipantId"] = localParticipantId;
     frame["playerDeviceIds"] = _seats.playerDeviceIds();
     frame["participants"] = participants;
+    if (returnedDeviceId)
+        frame["returnedDeviceId"] = *returnedDeviceId;
     sendToTable(frame);
+}
+
+void GuandanLanSession::maintainVoiceRoom()
+{
+    if (!_controller || !_env.link || !_hooks.activeVoiceCall || !_hooks.inviteToVoiceRoom)
+        return;
+    const auto &state = _controller->state();
+    const auto local = localDeviceId();
+    if (!local || !state.roomId || !isLanRoundPhase(state.phase))
+        return;
+    const QString roomId = *state.roomId;
+    const QString callId = u"guandan-voice-"_s + roomId;
+    const auto host = hostOf(roomId);
+    const auto call = _hooks.activeVoiceCall();
+    if (!host || !_startedVoiceRooms.contains(callId) || !call || call->callId != callId)
+        return;
+    const auto result = buildGuandanVoiceRoomPlan(
+        _seats.assignments(), callId, _env.link->devices(), *local, state.players(), roomId);
+    if (!result.plan)
+        return;
+    QList<GuandanVoiceRoomPeerPlan> candidates =
+        guandanVoiceRoomPeersToInvite(*result.plan, *local, *host);
+    for (const auto &peer : result.plan->peers) {
+        const bool listed = std::any_of(candidates.begin(), candidates.end(), [&](const auto &c) {
+            return c.device.id == peer.device.id;
+        });
+        if (_voiceReturned.contains(peer.device.id) && !listed)
+            candidates.append(peer);
+    }
+    QList<GuandanVoiceRoomPeerPlan> due;
+    for (const auto &peer : candidates) {
+        const QString &id = peer.device.id;
+        const LanGroupCallPeer *known = call->peer(id);
+        if (!_voiceReturned.contains(id) && known) {
+            if (known->status == LanGroupCallPeerStatus::connecting ||
+                known->status == LanGroupCallPeerStatus::active) {
+                _voiceInviteAttempts.remove(id);
+                continue;
+            }
+            // One who left the call while seated stays out until it comes
+            // back to the table.
+            if (known->status != LanGroupCallPeerStatus::invited)
+                continue;
+            // An invitation under way gets a tick to be answered.
+            if (!_voiceInviteAttempts.contains(id)) {
+                _voiceInviteAttempts.insert(id, 0);
+                continue;
+            }
+        }
+        int &attempts = _voiceInviteAttempts[id];
+        if (attempts >= voiceInvites)
+            continue;
+        ++attempts;
+        _voiceReturned.remove(id);
+        due.append(peer);
+    }
+    if (!due.isEmpty())
+        _hooks.inviteToVoiceRoom(due);
 }
 
 void GuandanLanSession::handleVoiceRoom(const LanGameFrame &envelope)
@@ -381,6 +530,17 @@ void GuandanLanSession::handleVoiceRoom(const LanGameFrame &envelope)
         throw LanFrameRefused{"voice-room frame not from the room's host"};
     _seats.learn(frame.value("playerDeviceIds", Json::object()));
     _startedVoiceRooms.insert(callId);
+    // The host announces the call again when a player comes back to the
+    // table: that device asks every other player afresh (the others, who
+    // may still think they hear it, wait for it).
+    _voiceInviteAttempts.clear();
+    if (const auto local = localDeviceId(); local && lanText(frame, "returnedDeviceId") == *local) {
+        for (const auto &[device, participant] : _seats.assignments()) {
+            if (device != *local && device != envelope.senderDeviceId)
+                _voiceReturned.insert(device);
+        }
+    }
+    notifyChanged();
 }
 
 } // namespace vantrel

@@ -95,4 +95,17 @@ buildGuandanVoiceRoomPlan(const InsertionOrderedMap<QString> &deviceAssignments,
     return GuandanVoiceRoomPlanResult::ready({room, callId, *local, peers});
 }
 
+QList<GuandanVoiceRoomPeerPlan> guandanVoiceRoomPeersToInvite(const GuandanVoiceRoomPlan &plan,
+                                                              const QString &localDeviceId,
+                                                              const QString &hostDeviceId)
+{
+    QList<GuandanVoiceRoomPeerPlan> peers;
+    for (const auto &peer : plan.peers) {
+        const QString &id = peer.device.id;
+        if (localDeviceId == hostDeviceId || (id != hostDeviceId && localDeviceId < id))
+            peers.append(peer);
+    }
+    return peers;
+}
+
 } // namespace vantrel

@@ -148,11 +148,14 @@ public:
 
     // The game table the user is seated at, whose host may start its voice
     // room: only that host's group-call invitation for that room is joined
-    // without asking.
+    // without asking. Within that call, once joined, the table's other
+    // seated devices may connect to this one, so that everyone hears
+    // everyone.
     struct GroupCallVoiceRoom
     {
         QString roomId;
         QString hostDeviceId;
+        QStringList memberDeviceIds = {};
     };
 
     static constexpr std::chrono::milliseconds startupStepLimit{8000};
@@ -281,6 +284,10 @@ public:
     QCoro::Task<void> startLanGroupCall(QString callId, QString participantId,
                                         std::optional<QString> participantName, QString roomId,
                                         QList<LanGroupCallInviteTarget> targets);
+    // Brings devices into the running group call, or back into it: each
+    // becomes an invited peer (whatever connection it had is closed) and is
+    // sent an invitation.
+    QCoro::Task<void> inviteToLanGroupCall(QList<LanGroupCallInviteTarget> targets);
     QCoro::Task<void> leaveLanGroupCall();
     QCoro::Task<void> setLanGroupCallMuted(bool muted);
     // Set by the game table the user sits at; none when not seated.
@@ -873,6 +880,8 @@ private:
     void updateGroupCallPeer(const QString &deviceId, LanGroupCallPeer::Changes changes);
     void markGroupCallPeerFailed(const LanGroupCallSession &call, const QString &deviceId);
     QCoro::Task<void> removeGroupCallPeer(QString deviceId);
+    // Closes the peer's media session and forgets its negotiation.
+    QCoro::Task<void> dropGroupCallPeerMedia(QString deviceId);
     QCoro::Task<std::shared_ptr<LanCallMediaSession>> ensureGroupCallMediaSession(QString deviceId);
     QCoro::Task<void> clearActiveGroupCall();
     void relayGameFrame(LanGame game, const LanGameFrame &frame);

@@ -4,8 +4,11 @@
 // and the local call lasts until the local side leaves.
 //
 // Only the host of the table the user sits at can bring this device into a
-// call without asking, and only the call's current peers can steer it: other
-// devices' signals change nothing, not even where signals go.
+// call without asking; once in it, the table's other seated devices may
+// connect too, so everyone hears everyone. Only the call's current peers can
+// steer it: other devices' signals change nothing, not even where signals go.
+// An invitation or a join starts a pair afresh (a peer may come back from a
+// program started again).
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "application/transfer_app_controller/controller_support.h"
@@ -97,6 +100,46 @@ QCoro::Task<void> TransferAppController::startLanGroupCall(QString callId, QStri
         options.targetParticipantName = peer->participantName;
         auto sending =
             sendGroupCallActionToTarget(LanGroupCallAction::invite, call, device, options);
+        co_await sending;
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<void>
+TransferAppController::inviteToLanGroupCall(QList<LanGroupCallInviteTarget> targets)
+{
+    QPointer<TransferAppController> self(this);
+    for (const LanGroupCallInviteTarget &target : targets) {
+        if (!_activeGroupCall)
+            co_return;
+        const LanGroupCallSession call = *_activeGroupCall;
+        auto reaching = lanDeviceForCall(target.device, u"Group calls require LAN devices."_s);
+        const RemoteDevice device = co_await reaching;
+        if (!self || !isSameActiveGroupCall(call))
+            co_return;
+        const QString participant = target.participantId.trimmed();
+        if (participant.isEmpty())
+            throw ArgumentError(u"Group call peer participant id is required."_s);
+        // Whatever the pair had goes: the invited device starts it afresh.
+        auto dropping = dropGroupCallPeerMedia(device.id);
+        co_await dropping;
+        if (!self || !isSameActiveGroupCall(call))
+            co_return;
+        LanGroupCallPeer peer;
+        peer.deviceId = device.id;
+        peer.deviceName = device.name;
+        peer.participantId = participant;
+        peer.participantName = target.participantName;
+        peer.status = LanGroupCallPeerStatus::invited;
+        _activeGroupCall = _activeGroupCall->copyWith({.peers = _activeGroupCall->peersWith(peer)});
+        _groupCallDevices.insert(device.id, device);
+        notifyListeners();
+        GroupSignalOptions options;
+        options.targetParticipantId = participant;
+        options.targetParticipantName = target.participantName;
+        auto sending = sendGroupCallActionToTarget(LanGroupCallAction::invite, *_activeGroupCall,
+                                                   device, options);
         co_await sending;
         if (!self)
             co_return;
@@ -199,6 +242,14 @@ QCoro::Task<void> TransferAppController::handleGroupCallSignal(LanGroupCallSigna
     case LanGroupCallAction::invite:
         co_return;
     case LanGroupCallAction::join: {
+        // A join starts the pair afresh: a peer that came back (its program
+        // started again) has none of the old connection.
+        const QPointer<TransferAppController> self(this);
+        const LanGroupCallSession call = *_activeGroupCall;
+        auto dropping = dropGroupCallPeerMedia(peer);
+        co_await dropping;
+        if (!self || !isSameActiveGroupCall(call))
+            co_return;
         updateGroupCallPeer(peer, {.status = LanGroupCallPeerStatus::connecting});
         auto step = beginGroupCallOffer(peer);
         co_await step;
@@ -246,9 +297,14 @@ TransferAppController::acceptIncomingGroupCallInvite(LanGroupCallSignal signal,
     if (!_identity || localParticipant.isEmpty())
         co_return;
     // Joining opens the microphone: only the host of the table the user sits
-    // at may start that, and only for that table's room.
-    if (!_groupCallVoiceRoom || _groupCallVoiceRoom->hostDeviceId != signal.senderDeviceId ||
-        _groupCallVoiceRoom->roomId != signal.roomId)
+    // at may start that, and only for that table's room. Once in that call,
+    // the table's other seated devices may connect too.
+    if (!_groupCallVoiceRoom || _groupCallVoiceRoom->roomId != signal.roomId)
+        co_return;
+    const bool fromHost = _groupCallVoiceRoom->hostDeviceId == signal.senderDeviceId;
+    const bool fromMember = _groupCallVoiceRoom->memberDeviceIds.contains(signal.senderDeviceId) &&
+                            matchesGroupCallEnvelope(signal);
+    if (!fromHost && !fromMember)
         co_return;
     if (_activeGroupCall && !matchesGroupCallEnvelope(signal))
         co_return;
@@ -286,8 +342,22 @@ TransferAppController::acceptIncomingGroupCallInvite(LanGroupCallSignal signal,
         _groupCallPeersReadyForCandidates.clear();
         _groupCallPeersWithRemoteDescription.clear();
         _groupCallParticipantName = call.participantName;
-    } else if (_activeGroupCall->peer(signal.senderDeviceId)) {
-        updateGroupCallPeer(signal.senderDeviceId, {.status = LanGroupCallPeerStatus::connecting});
+    } else if (_activeGroupCall->peer(signal.senderDeviceId) || fromMember) {
+        // Asked again: the pair starts afresh from the join.
+        const LanGroupCallSession call = *_activeGroupCall;
+        auto dropping = dropGroupCallPeerMedia(signal.senderDeviceId);
+        co_await dropping;
+        if (!self || !isSameActiveGroupCall(call))
+            co_return;
+        LanGroupCallPeer peer;
+        peer.deviceId = signal.senderDeviceId;
+        peer.deviceName = signal.senderDeviceName;
+        peer.participantId = signal.participantId;
+        peer.participantName = signal.participantName;
+        if (const LanGroupCallPeer *known = _activeGroupCall->peer(signal.senderDeviceId))
+            peer = *known;
+        peer.status = LanGroupCallPeerStatus::connecting;
+        _activeGroupCall = _activeGroupCall->copyWith({.peers = _activeGroupCall->peersWith(peer)});
     }
     _groupCallDevices.insert(device->id, *device);
     notifyListeners();
@@ -520,19 +590,26 @@ QCoro::Task<void> TransferAppController::removeGroupCallPeer(QString deviceId)
     QPointer<TransferAppController> self(this);
     if (!_activeGroupCall || !_activeGroupCall->peer(deviceId))
         co_return;
-    if (const std::shared_ptr<LanCallMediaSession> media = _groupCallMediaSessions.take(deviceId)) {
-        disconnect(media.get(), nullptr, this, nullptr);
-        auto closing = ignoringErrors(media->close());
-        co_await closing;
-        if (!self)
-            co_return;
-    }
+    auto dropping = dropGroupCallPeerMedia(deviceId);
+    co_await dropping;
+    if (!self)
+        co_return;
     _groupCallDevices.remove(deviceId);
+    updateGroupCallPeer(deviceId, {.status = LanGroupCallPeerStatus::left});
+}
+
+QCoro::Task<void> TransferAppController::dropGroupCallPeerMedia(QString deviceId)
+{
+    QPointer<TransferAppController> self(this);
     _pendingLocalGroupCallCandidates.remove(deviceId);
     _pendingRemoteGroupCallCandidates.remove(deviceId);
     _groupCallPeersReadyForCandidates.remove(deviceId);
     _groupCallPeersWithRemoteDescription.remove(deviceId);
-    updateGroupCallPeer(deviceId, {.status = LanGroupCallPeerStatus::left});
+    if (const std::shared_ptr<LanCallMediaSession> media = _groupCallMediaSessions.take(deviceId)) {
+        disconnect(media.get(), nullptr, this, nullptr);
+        auto closing = ignoringErrors(media->close());
+        co_await closing;
+    }
 }
 
 QCoro::Task<std::shared_ptr<LanCallMediaSession>>

@@ -137,3 +137,33 @@ TEST(GuandanVoiceRoomPlan, AReadyPlanHoldsThreePeersInParticipantOrder)
         peers.append(peer.participant.id + u'@' + peer.device.id);
     EXPECT_EQ(peers, (QStringList{u"e@dev-e"_s, u"s@dev-s2"_s, u"w@dev-w"_s}));
 }
+
+// Each pair of the table is asked into the call once, and by the same side
+// whichever device works it out: the host asks everyone, a guest the guests
+// after it.
+TEST(GuandanVoiceRoomPlan, EveryPairIsAskedOnceAndTheHostAsksEveryone)
+{
+    const QStringList ids = {u"dev-e"_s, u"dev-n"_s, u"dev-s"_s, u"dev-w"_s};
+    const QString host = u"dev-s"_s;
+    QMultiHash<QString, QString> asked;
+    for (const QString &local : ids) {
+        QList<RemoteDevice> others;
+        for (const QString &id : ids) {
+            if (id != local)
+                others.append(device(id));
+        }
+        const auto result =
+            buildGuandanVoiceRoomPlan(assignments, u"call"_s, others, local, lineup(), u"r"_s);
+        ASSERT_TRUE(result.plan) << local.toStdString();
+        for (const auto &peer : guandanVoiceRoomPeersToInvite(*result.plan, local, host))
+            asked.insert(local, peer.device.id);
+    }
+    EXPECT_EQ(asked.values(host).size(), 3);
+    for (const QString &a : ids) {
+        for (const QString &b : ids) {
+            if (a < b)
+                EXPECT_EQ(int(asked.contains(a, b)) + int(asked.contains(b, a)), 1)
+                    << a.toStdString() << " " << b.toStdString();
+        }
+    }
+}

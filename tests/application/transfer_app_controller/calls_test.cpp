@@ -354,6 +354,54 @@ TEST_F(CallsTest, AGroupCallOfThreeConnectsEveryPeerToTheHost)
     await(carol.controller->leaveLanGroupCall());
 }
 
+// Everyone at the table hears everyone: two seated players in the host's
+// call connect to each other; one who leaves the call is brought back only
+// by the host, not by another member.
+TEST_F(CallsTest, SeatedPlayersInTheHostsCallConnectToEachOtherAndTheHostBringsOneBack)
+{
+    for (CallSide *side : {&alice, &bob, &carol})
+        side->media->gate.open();
+    const QString room = u"table-1"_s;
+    const QString aliceId = alice.controller->identity()->id;
+    const QString bobId = bob.controller->identity()->id;
+    const QString carolId = carol.controller->identity()->id;
+    bob.controller->setGroupCallVoiceRoom({{room, aliceId, {carolId}}});
+    carol.controller->setGroupCallVoiceRoom({{room, aliceId, {bobId}}});
+    const LanGroupCallInviteTarget toBob{bob.asSeenFrom(address), u"seat-2"_s, u"Bob"_s};
+    const LanGroupCallInviteTarget toCarol{carol.asSeenFrom(address), u"seat-3"_s, u"Carol"_s};
+    await(alice.controller->startLanGroupCall(u"voice-1"_s, u"seat-1"_s, u"Alice"_s, room,
+                                              {toBob, toCarol}));
+    const auto status = [](CallSide &side, const QString &deviceId) {
+        const auto &call = side.controller->activeGroupCall();
+        const LanGroupCallPeer *peer = call ? call->peer(deviceId) : nullptr;
+        return peer ? std::optional(peer->status) : std::nullopt;
+    };
+    const auto active = LanGroupCallPeerStatus::active;
+    ASSERT_TRUE(waitUntil(
+        [&] { return status(bob, aliceId) == active && status(carol, aliceId) == active; }, 30s));
+
+    await(bob.controller->inviteToLanGroupCall({toCarol}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return status(bob, carolId) == active && status(carol, bobId) == active; }, 30s));
+    for (CallSide *side : {&alice, &bob, &carol})
+        EXPECT_EQ(side->controller->activeGroupCall()->peers.size(), 2);
+    EXPECT_EQ(carol.controller->activeGroupCall()->peer(bobId)->participantId, u"seat-2"_s);
+
+    await(bob.controller->leaveLanGroupCall());
+    ASSERT_TRUE(waitUntil([&] {
+        return status(alice, bobId) == LanGroupCallPeerStatus::left &&
+               status(carol, bobId) == LanGroupCallPeerStatus::left;
+    }));
+    await(carol.controller->inviteToLanGroupCall({toBob}));
+    settle();
+    EXPECT_EQ(bob.controller->activeGroupCall(), std::nullopt) << "only the host starts a call";
+    await(alice.controller->inviteToLanGroupCall({toBob}));
+    EXPECT_TRUE(waitUntil(
+        [&] { return status(alice, bobId) == active && status(bob, aliceId) == active; }, 30s));
+    for (CallSide *side : {&alice, &bob, &carol})
+        await(side->controller->leaveLanGroupCall());
+}
+
 // Nobody but the host of the user's table opens the microphone here, and a
 // device that is not a peer changes nothing in a running group call.
 TEST_F(CallsTest, StrangersCannotStartOrJoinAGroupCall)

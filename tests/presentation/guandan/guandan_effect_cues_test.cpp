@@ -147,21 +147,23 @@ TEST(GuandanEffectSeatsTest, ScreenPositionsSeenFromTheLocalPlayer)
     }
 
     // Nobody listed as the local player: the table is seen from the south,
-    // and the seats nobody holds are placeholders that match no player.
+    // as the shared table shows it (south's seat at the bottom), and the
+    // seats nobody holds are placeholders that match no player.
     GuandanGameSnapshot alone;
     alone.localPlayerId = u"ghost"_s;
     alone.players = {hud(u"n"_s, GuandanSeat::north), hud(u"x"_s, GuandanSeat::east)};
     EXPECT_EQ(relativePlayerSurfaceIndex(alone, u"n"_s), 0);
-    EXPECT_EQ(relativePlayerSurfaceIndex(alone, u"x"_s), 3) << "east is the left opponent";
-    EXPECT_EQ(relativePlayerSurfaceIndex(alone, u"me"_s), 2);
-    EXPECT_EQ(relativePlayerSurfaceIndex(alone, u"empty-west"_s), 1);
+    EXPECT_EQ(relativePlayerSurfaceIndex(alone, u"x"_s), 1) << "east is on the right";
+    EXPECT_EQ(relativePlayerSurfaceIndex(alone, u"me"_s), -1) << "the viewer has no seat";
+    EXPECT_EQ(relativePlayerSurfaceIndex(alone, u"empty-south"_s), 2);
+    EXPECT_EQ(relativePlayerSurfaceIndex(alone, u"empty-west"_s), 3);
 
     // Players named after seats, without seats (the effects preview's table).
     GuandanGameSnapshot preview;
     preview.localPlayerId = u"south"_s;
     preview.players = {hud(u"north"_s), hud(u"east"_s), hud(u"south"_s), hud(u"west"_s)};
     EXPECT_EQ(relativePlayerSurfaceIndex(preview, u"north"_s), 0);
-    EXPECT_EQ(relativePlayerSurfaceIndex(preview, u"east"_s), 3);
+    EXPECT_EQ(relativePlayerSurfaceIndex(preview, u"east"_s), 1);
     EXPECT_EQ(effectiveSeatForPlayer(hud(u"west"_s)), GuandanSeat::west);
     EXPECT_FALSE(effectiveSeatForPlayer(hud(u"West"_s)));
     // Without a seat, the absolute position is the list position.

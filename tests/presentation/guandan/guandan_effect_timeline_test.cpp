@@ -330,8 +330,8 @@ TEST(GuandanInteractionFlightTest, TheCardFliesFromGiverToReceiver)
     s.players = {hud(u"n"_s, GuandanSeat::north), hud(u"e"_s, GuandanSeat::east),
                  hud(u"s"_s, GuandanSeat::south), hud(u"w"_s, GuandanSeat::west)};
     const QSizeF area(1000, 500);
-    // From south the left opponent is east: a tribute from it to the local player.
-    const GuandanInteractionEffectCue cue{u"t1"_s, u"e"_s, u"s"_s, card(S::hearts, R::ace),
+    // From south the left opponent is west: a tribute from it to the local player.
+    const GuandanInteractionEffectCue cue{u"t1"_s, u"w"_s, u"s"_s, card(S::hearts, R::ace),
                                           GuandanInteractionEffectKind::tribute};
     InteractionFrame f = interactionFrame(s, cue, 0, 50, area, true);
     expectPoint(f.from, {110, 250}, "left edge");

@@ -188,14 +188,23 @@ TEST(GuandanGameScreenTest, CountdownEndsItselfAtZero)
 TEST(GuandanGameScreenTest, LeavingAsksFirst)
 {
     Recorder r;
-    GuandanGameScreen screen(playing(), GuandanGameSurface::tabletTable, r.callbacks());
+    bool hosting = false;
+    GuandanGameScreenCallbacks callbacks = r.callbacks();
+    callbacks.leaveClosesTable = [&hosting] { return hosting; };
+    GuandanGameScreen screen(playing(), GuandanGameSurface::tabletTable, callbacks);
     screen.show();
     bool answer = false;
-    screen.setExitConfirmation(
-        [&answer](QWidget *, std::function<void(bool)> reply) { reply(answer); });
+    QList<bool> asked;
+    screen.setExitConfirmation([&](QWidget *, bool closesTable, std::function<void(bool)> reply) {
+        asked.append(closesTable);
+        reply(answer);
+    });
     screen.leaveRoomForLobby();
     EXPECT_EQ(screen.surface(), GuandanGameSurface::tabletTable);
     EXPECT_TRUE(r.events.isEmpty());
+    hosting = true;
+    screen.leaveRoomForLobby();
+    EXPECT_EQ(asked, (QList<bool>{false, true})) << "a host is told the table closes";
     answer = true;
     auto *back = findKeyed<QAbstractButton>(&screen, u"guandan-table-back-button"_s);
     ASSERT_TRUE(back);

@@ -192,6 +192,237 @@ TEST_F(GuandanLanTableTest, ADeviceThatLeftMidRoundTakesItsSeatBackFromTheRobot)
     EXPECT_EQ(guandanPublicTable(leaver.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 
+// Voice calls between the devices of a table as the controllers keep them,
+// without media: a device in a call lists its peers; an invitation connects
+// both sides at once (one without a call takes only its table host's);
+// leaving tells every peer.
+class VoiceCallHub
+{
+public:
+    // The screens may outlive the test's hold on the hub.
+    static GuandanGroupCallAccess accessFor(const std::shared_ptr<VoiceCallHub> &hub,
+                                            const QString &deviceId)
+    {
+        GuandanGroupCallAccess access;
+        access.call = [hub, deviceId] { return hub->callOf(deviceId); };
+        access.leave = [hub, deviceId] { hub->leave(deviceId); };
+        access.start = [hub, deviceId](const QString &callId, const QString &participant,
+                                       const std::optional<QString> &, const QString &roomId,
+                                       const QList<LanGroupCallInviteTarget> &targets) {
+            LanGroupCallSession call;
+            call.callId = callId;
+            call.roomId = roomId;
+            call.participantId = participant;
+            hub->_calls[deviceId] = call;
+            hub->_host = deviceId;
+            hub->invite(deviceId, targets);
+        };
+        access.invite = [hub, deviceId](const QList<LanGroupCallInviteTarget> &targets) {
+            hub->invite(deviceId, targets);
+        };
+        return access;
+    }
+
+    std::optional<LanGroupCallSession> callOf(const QString &deviceId) const
+    {
+        const auto found = _calls.find(deviceId);
+        return found == _calls.end() ? std::nullopt : std::optional(found->second);
+    }
+    // Who asked whom, in order.
+    QList<std::pair<QString, QString>> invitations;
+    // The devices whose peer in their call is `deviceId`, with the status.
+    QStringList activePeersOf(const QString &deviceId) const
+    {
+        QStringList ids;
+        if (const auto call = callOf(deviceId)) {
+            for (const auto &peer : call->peers) {
+                if (peer.status == LanGroupCallPeerStatus::active)
+                    ids.append(peer.deviceId);
+            }
+        }
+        ids.sort();
+        return ids;
+    }
+
+private:
+    void connect(const QString &device, const QString &peerId, const QString &participant)
+    {
+        LanGroupCallPeer peer;
+        peer.deviceId = peerId;
+        peer.participantId = participant;
+        peer.status = LanGroupCallPeerStatus::active;
+        _calls[device].peers = _calls[device].peersWith(peer);
+    }
+    void invite(const QString &from, const QList<LanGroupCallInviteTarget> &targets)
+    {
+        for (const auto &target : targets) {
+            const QString to = target.device.id;
+            invitations.append({from, to});
+            if (!_calls.contains(to) && from != _host)
+                continue;
+            if (!_calls.contains(to)) {
+                LanGroupCallSession call = _calls[from];
+                call.peers.clear();
+                call.participantId = target.participantId;
+                _calls[to] = call;
+            }
+            connect(from, to, target.participantId);
+            connect(to, from, _calls[from].participantId);
+        }
+    }
+    void leave(const QString &deviceId)
+    {
+        _calls.erase(deviceId);
+        for (auto &[device, call] : _calls) {
+            if (const LanGroupCallPeer *peer = call.peer(deviceId))
+                call.peers =
+                    call.peersWith(peer->copyWith({.status = LanGroupCallPeerStatus::left}));
+        }
+    }
+
+    std::map<QString, LanGroupCallSession> _calls;
+    QString _host;
+};
+
+TEST_F(GuandanLanTableTest, EveryPlayerHearsEveryOtherAndOneWhoCameBackIsAskedIntoTheCallAgain)
+{
+    const auto calls = std::make_shared<VoiceCallHub>();
+    VoiceCallHub &hub = *calls;
+    table.groupCalls = [calls](const Device &device) {
+        return VoiceCallHub::accessFor(calls, device.identity.id);
+    };
+    openTableOfFour();
+    Device &host = *devices[0];
+    QStringList ids;
+    for (const auto &device : devices)
+        ids.append(device->identity.id);
+    const auto othersOf = [&](const QString &id) {
+        QStringList others = ids;
+        others.removeAll(id);
+        others.sort();
+        return others;
+    };
+    const auto everyoneHearsEveryone = [&] {
+        return std::all_of(ids.begin(), ids.end(), [&](const QString &id) {
+            return hub.activePeersOf(id) == othersOf(id);
+        });
+    };
+    ASSERT_TRUE(hub.callOf(host.identity.id)) << "the host starts the table's call";
+    ASSERT_TRUE(table.runUntil(everyoneHearsEveryone, 10));
+    // Each pair was asked once.
+    QSet<QString> pairs;
+    for (const auto &[from, to] : hub.invitations) {
+        const QString pair = std::min(from, to) + u'|' + std::max(from, to);
+        EXPECT_FALSE(pairs.contains(pair)) << from.toStdString() << " asked " << to.toStdString();
+        pairs.insert(pair);
+    }
+
+    // Bo leaves the table, and with it the call, then comes back to his seat.
+    Device &bo = *devices[2];
+    bo.screen->leaveLocalRoom();
+    table.settle();
+    EXPECT_FALSE(hub.callOf(bo.identity.id));
+    bo.screen->joinLocalSeat(roomId);
+    table.settle();
+    ASSERT_EQ(host.screen->lan()->seats().participantOf(bo.identity.id), bo.playerId());
+    EXPECT_TRUE(table.runUntil(everyoneHearsEveryone, 10))
+        << "Bo hears " << hub.activePeersOf(bo.identity.id).join(u' ').toStdString();
+}
+
+// Whether the device's table shows the player handed to the host's robot.
+bool showsAway(const Device &device, const QString &playerId)
+{
+    for (const auto &player : device.screen->snapshot().players) {
+        if (player.id == playerId)
+            return player.isDelegated;
+    }
+    return false;
+}
+
+TEST_F(GuandanLanTableTest, AKilledDeviceIsPlayedByTheRobotAndStartedAgainRetakesItsSeatAndHand)
+{
+    openTableOfFour();
+    Device &host = *devices[0];
+    Device &ann = *devices[1];
+    const QString seat = ann.playerId();
+    const int cards = host.state().handCountFor(seat);
+    table.crashScreen(ann);
+    // Within the silence limit and an advert or two, the robot has the seat
+    // and every table shows the player away.
+    const int ticks =
+        int((GuandanLanSession::seatSilenceLimit + 3 * GuandanLanSession::advertPeriod) / 500ms);
+    ASSERT_TRUE(table.runUntil([&] { return host.screen->robotPlayerIds().contains(seat); }, ticks))
+        << capturedLines.join(u'\n').toStdString();
+    for (const Device *device : {devices[0].get(), devices[2].get(), devices[3].get()})
+        EXPECT_TRUE(showsAway(*device, seat)) << device->identity.name.toStdString();
+    ASSERT_TRUE(table.runUntil([&] { return host.state().handCountFor(seat) < cards; }))
+        << "the robot plays the seat";
+
+    // The program starts again on the same identity and joins from its list.
+    table.restartScreen(ann, u"instance-Ann-2"_s);
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    ann.screen->joinLocalSeat(roomId);
+    table.settle();
+    EXPECT_EQ(ann.playerId(), seat);
+    EXPECT_FALSE(ann.state().localHand().isEmpty());
+    EXPECT_EQ(ann.state().localHand().size(), host.state().handCountFor(seat));
+    EXPECT_FALSE(host.screen->robotPlayerIds().contains(seat)) << "the robot gives the seat back";
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    for (const auto &device : devices)
+        EXPECT_FALSE(showsAway(*device, seat)) << device->identity.name.toStdString();
+    ASSERT_TRUE(table.playUntilScored(everyone()));
+    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
+}
+
+// Ann's program answers, but her plays never reach the host: once her turn
+// has stood past the limit the host's robot plays it; she sees herself away,
+// asks for her seat again and gets it.
+TEST_F(GuandanLanTableTest, ATurnLeftStandingIsPlayedByTheRobotAndTheDeviceTakesItsSeatBack)
+{
+    openTableOfFour();
+    Device &host = *devices[0];
+    Device *slow = nullptr;
+    for (const auto &device : devices) {
+        if (device.get() != &host && device->playerId() == host.state().currentTurnPlayerId)
+            slow = device.get();
+    }
+    if (!slow) {
+        // The host opens: its turn is played and the next is a guest's.
+        host.screen->toggleLocalDelegation();
+        ASSERT_TRUE(
+            table.runUntil([&] { return host.state().currentTurnPlayerId != host.playerId(); }));
+        host.screen->toggleLocalDelegation();
+        for (const auto &device : devices) {
+            if (device->playerId() == host.state().currentTurnPlayerId)
+                slow = device.get();
+        }
+    }
+    ASSERT_NE(slow, nullptr);
+    const QString seat = slow->playerId();
+    const QString slowId = slow->identity.id;
+    const auto deliver = host.peer->onFrame;
+    bool dropEvents = true;
+    host.peer->onFrame = [&, deliver](const LanGameFrame &frame) {
+        if (!(dropEvents && frame.senderDeviceId == slowId &&
+              frame.frame.value("type", std::string()) == "event"))
+            deliver(frame);
+    };
+    const int ticks =
+        int((GuandanLanSession::unplayedTurnLimit + 3 * GuandanLanSession::advertPeriod) / 500ms);
+    ASSERT_TRUE(table.runUntil([&] { return host.state().currentTurnPlayerId != seat; }, ticks))
+        << "the robot plays the turn";
+    dropEvents = false;
+    ASSERT_TRUE(table.runUntil([&] {
+        return host.screen->lan()->seats().participantOf(slowId) == seat &&
+               !host.screen->robotPlayerIds().contains(seat);
+    })) << "the device asks for its seat again";
+    EXPECT_EQ(slow->playerId(), seat);
+    ASSERT_TRUE(table.playUntilScored(everyone()));
+    EXPECT_EQ(guandanPublicTable(slow->state()).dump(), guandanPublicTable(host.state()).dump());
+}
+
 // A device back at its seat plays its turn while the host's robot still waits
 // to play it; the host's own turn comes during that wait and is played once
 // the wait is over.
@@ -305,6 +536,55 @@ TEST_F(GuandanLanTableTest, ClosingTheScreenLeavesAJoinedTableAndClosesAHostedOn
     table.settle();
     EXPECT_FALSE(bus.framesTo(bo.identity.id, u"room-closed"_s).isEmpty());
     EXPECT_FALSE(bo.screen->lan()->nearbyRooms().contains(roomId));
+}
+
+TEST_F(GuandanLanTableTest, AHostLeavingMidRoundOrAtTheSettlementClosesTheTableForEveryone)
+{
+    const struct
+    {
+        const char *when;
+        bool settled;
+    } cases[] = {{"mid-round", false}, {"at the settlement", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        GuandanLanDevices four;
+        QString problem;
+        ASSERT_TRUE(four.openTable(3, &problem)) << problem.toStdString();
+        Device &host = four.device(0);
+        std::vector<Device *> all;
+        for (const auto &device : four.devices())
+            all.push_back(device.get());
+        if (c.settled)
+            ASSERT_TRUE(four.playUntilScored(all));
+        EXPECT_TRUE(host.screen->lan()->hostsOtherDevices());
+        const QString room = four.roomId();
+        if (c.settled)
+            host.screen->endGameFromSettlement();
+        else
+            host.screen->leaveLocalRoom();
+        four.settle();
+        const qsizetype sent = four.bus().deliveries().size();
+        four.clock().advance(GuandanLanSession::discoveryPeriod);
+        four.settle();
+        for (size_t i = 1; i < all.size(); ++i) {
+            const Device &guest = *all[i];
+            SCOPED_TRACE(guest.identity.name.toStdString());
+            EXPECT_EQ(guest.screen->surface(), GuandanGameSurface::lobby);
+            EXPECT_FALSE(guest.state().roomId);
+            EXPECT_EQ(guest.screen->message(), u"房主已离开，牌桌已关闭"_s);
+            EXPECT_FALSE(guest.screen->lan()->nearbyRooms().contains(room));
+            EXPECT_FALSE(
+                guest.screen->lan()->snapshotFrame(host.identity.id, host.identity.publicKey));
+        }
+        // Nobody advertises the table any more, its host least of all.
+        for (qsizetype i = sent; i < four.bus().deliveries().size(); ++i) {
+            const auto &delivery = four.bus().deliveries().at(i);
+            EXPECT_NE(delivery.frame.value("type", std::string()), "room")
+                << delivery.from.toStdString();
+        }
+        EXPECT_FALSE(
+            host.screen->lan()->snapshotFrame(all[1]->identity.id, all[1]->identity.publicKey));
+    }
 }
 
 TEST_F(GuandanLanTableTest, ClosingAJoinedScreenBeforeTheDealFreesItsSeat)
@@ -800,11 +1080,10 @@ TEST_F(GuandanLanTableTest, APasswordRoomAsksForThePasswordAndSendsItToTheHostAl
     EXPECT_TRUE(bus.framesTo(bo.identity.id, u"join-request"_s).isEmpty());
 }
 
-TEST_F(GuandanLanTableTest, AnIdentityHeldByAnotherInstanceIsRebuiltAndJoinsAgain)
+TEST_F(GuandanLanTableTest, AProgramStartedAgainBeforeTheHostMissedItGetsItsPlaceBack)
 {
     Device &host = table.addDevice(u"Host"_s);
     Device &ann = table.addDevice(u"Ann"_s);
-    ann.peer->setInstanceId(u"instance-Ann"_s);
     host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
     clock->advance(GuandanLanSession::advertPeriod);
     table.settle();
@@ -813,29 +1092,65 @@ TEST_F(GuandanLanTableTest, AnIdentityHeldByAnotherInstanceIsRebuiltAndJoinsAgai
     table.settle();
     ASSERT_EQ(ann.playerId(), u"player-1"_s);
 
-    // The program ended without a word (a closed screen would give the place
-    // up) and starts again while the host still holds its old place.
-    const QString oldId = ann.identity.id;
-    bus.setReachable(host.identity.id, false);
+    // Killed and started again at once: the host still counts on the old copy.
+    table.crashScreen(ann);
     table.restartScreen(ann, u"instance-Ann-2"_s);
-    bus.setReachable(host.identity.id, true);
     clock->advance(GuandanLanSession::advertPeriod);
     table.settle();
     ann.screen->joinLocalSeat(roomId);
     table.settle();
-    auto *snack = SnackBarHost::of(ann.screen.get());
-    EXPECT_EQ(ann.screen->message(), u"这台设备身份已在牌桌中，请重新生成设备身份后再加入"_s);
+    EXPECT_TRUE(bus.framesTo(ann.identity.id, u"join-rejected"_s).isEmpty());
+    EXPECT_TRUE(ann.screen->lan()->joinPending()) << "the answer waits for the old copy";
+
+    // The old copy never answers again: the new one holds the place.
+    ASSERT_TRUE(table.runUntil([&] { return !ann.screen->lan()->joinPending(); }, 40));
+    EXPECT_EQ(ann.screen->surface(), GuandanGameSurface::phonePlayer);
+    EXPECT_EQ(ann.playerId(), u"player-1"_s);
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(ann.identity.id), u"player-1"_s);
+    EXPECT_TRUE(bus.framesTo(ann.identity.id, u"join-rejected"_s).isEmpty());
+    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
+}
+
+TEST_F(GuandanLanTableTest, ASecondCopyIsRefusedWhileTheFirstAnswersAndRebuildsItsIdentity)
+{
+    Device &host = table.addDevice(u"Host"_s);
+    Device &ann = table.addDevice(u"Ann"_s);
+    host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    roomId = host.state().roomId.value_or(QString());
+    ann.screen->joinLocalSeat(roomId);
+    table.settle();
+    ASSERT_EQ(ann.playerId(), u"player-1"_s);
+
+    // A second copy of Ann's identity, which the device list now points at.
+    const QString annId = ann.identity.id;
+    Device &copy = table.addCopy(ann, u"instance-Ann-copy"_s);
+    bus.routeTo(annId, copy.peer);
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    ASSERT_TRUE(copy.screen->lan()->nearbyRooms().contains(roomId));
+    copy.screen->joinLocalSeat(roomId);
+    // The first copy speaks up at its next advert: the second is refused,
+    // even though the host's room frames showed its device seated.
+    const QString refused = u"这台设备身份已在牌桌中，请重新生成设备身份后再加入"_s;
+    ASSERT_TRUE(table.runUntil([&] { return copy.screen->message() == refused; }, 10));
+    auto *snack = SnackBarHost::of(copy.screen.get());
+    EXPECT_EQ(copy.screen->surface(), GuandanGameSurface::lobby);
+    EXPECT_FALSE(copy.state().roomId);
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(annId), u"player-1"_s);
+    EXPECT_EQ(ann.playerId(), u"player-1"_s);
     ASSERT_TRUE(snack->actionButton());
     EXPECT_EQ(snack->actionButton()->text(), u"重建身份"_s);
 
     snack->actionButton()->click();
     table.settle();
-    EXPECT_NE(ann.identity.id, oldId);
-    EXPECT_EQ(ann.screen->surface(), GuandanGameSurface::phonePlayer);
-    EXPECT_EQ(ann.playerId(), u"player-2"_s);
-    EXPECT_EQ(host.screen->lan()->seats().participantOf(ann.identity.id), u"player-2"_s);
-    EXPECT_EQ(ann.screen->message(), u"设备身份已重建，正在重新加入牌桌"_s);
-    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
+    EXPECT_NE(copy.identity.id, annId);
+    EXPECT_EQ(copy.screen->surface(), GuandanGameSurface::phonePlayer);
+    EXPECT_EQ(copy.playerId(), u"player-2"_s);
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(copy.identity.id), u"player-2"_s);
+    EXPECT_EQ(copy.screen->message(), u"设备身份已重建，正在重新加入牌桌"_s);
+    EXPECT_EQ(guandanPublicTable(copy.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 
 TEST_F(GuandanLanTableTest, TheDiscoveryTickRefreshesNearbyDevicesOneAtATimeThenPulls)

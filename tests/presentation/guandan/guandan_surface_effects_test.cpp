@@ -53,8 +53,9 @@ TEST(GuandanSurfaceEffectsTest, ABombAimedAtTheRightOpponentFliesFromTheLeftOne)
         GuandanGameScreen screen(table(), GuandanGameSurface::phonePlayer, {});
         screen.resize(size);
         screen.show();
-        screen.setEffectCues(GuandanVisualEffectCue{u"e1"_s, u"player-2"_s, ofRank(R::ten, 4),
-                                                    Kind::bombFour, u"player-4"_s},
+        // From south, west (player-4) sits on the left and east (player-2) on the right.
+        screen.setEffectCues(GuandanVisualEffectCue{u"e1"_s, u"player-4"_s, ofRank(R::ten, 4),
+                                                    Kind::bombFour, u"player-2"_s},
                              std::nullopt);
         const GuandanPlayerSurfaceEffects &effects = effectsOf(screen);
         GuandanTrickLandingItem *landing = effects.landing();

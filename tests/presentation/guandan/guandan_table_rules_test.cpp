@@ -29,13 +29,66 @@ TEST(GuandanTableRulesTest, RelativeSeatsPutThePartnerAcross)
     const RelativeSeats seats = relativeSeats(s);
     EXPECT_EQ(seats.local.id, u"me"_s);
     EXPECT_EQ(seats.partner.id, u"w"_s);
-    EXPECT_EQ(seats.left.id, u"n"_s) << "north comes first of the other two";
-    EXPECT_EQ(seats.right.id, u"empty-south"_s);
-    EXPECT_EQ(seats.right.name, u"待入座"_s);
-    EXPECT_EQ(seats.right.teamLabel, u"对手"_s);
-    // Without a seat of its own the local player counts as south.
-    s.players[1].seat.reset();
-    EXPECT_EQ(relativeSeats(s).partner.id, u"n"_s);
+    EXPECT_EQ(seats.right.id, u"n"_s);
+    EXPECT_EQ(seats.left.id, u"empty-south"_s);
+    EXPECT_EQ(seats.left.name, u"待入座"_s);
+    EXPECT_EQ(seats.left.teamLabel, u"对手"_s);
+}
+
+// Turns go north, east, south, west: every device shows the next player on
+// the same side, as the shared table's compass turned to its own seat.
+TEST(GuandanTableRulesTest, TheNextPlayerInTurnSitsOnTheLeftOfEverySeat)
+{
+    const struct
+    {
+        GuandanSeat own;
+        const char *partner, *left, *right;
+    } cases[] = {
+        {GuandanSeat::north, "s", "e", "w"},
+        {GuandanSeat::east, "w", "s", "n"},
+        {GuandanSeat::south, "n", "w", "e"},
+        {GuandanSeat::west, "e", "n", "s"},
+    };
+    for (const auto &c : cases) {
+        GuandanGameSnapshot s;
+        s.players = {seatAt(u"n"_s, GuandanSeat::north), seatAt(u"e"_s, GuandanSeat::east),
+                     seatAt(u"s"_s, GuandanSeat::south), seatAt(u"w"_s, GuandanSeat::west)};
+        s.localPlayerId = s.players[int(c.own)].id;
+        const RelativeSeats seats = relativeSeats(s);
+        SCOPED_TRACE(s.localPlayerId.toStdString());
+        EXPECT_TRUE(seats.seated);
+        EXPECT_EQ(seats.local.id, s.localPlayerId);
+        EXPECT_EQ(seats.partner.id, QString::fromLatin1(c.partner));
+        EXPECT_EQ(seats.left.id, QString::fromLatin1(c.left));
+        EXPECT_EQ(seats.right.id, QString::fromLatin1(c.right));
+    }
+}
+
+// A watcher, or a player who has not sat yet, sees every seated player
+// where the shared table shows them, south at the bottom.
+TEST(GuandanTableRulesTest, AViewerWithoutASeatSeesAllFourPlayersWhereTheySit)
+{
+    GuandanGameSnapshot s;
+    s.players = {seatAt(u"n"_s, GuandanSeat::north), seatAt(u"e"_s, GuandanSeat::east),
+                 seatAt(u"s"_s, GuandanSeat::south), seatAt(u"w"_s, GuandanSeat::west)};
+    for (const QString &viewer : {u"spectator-x"_s, u"loose"_s}) {
+        SCOPED_TRACE(viewer.toStdString());
+        GuandanGameSnapshot seen = s;
+        seen.localPlayerId = viewer;
+        if (viewer == u"loose"_s)
+            seen.players.append(seatAt(viewer, std::nullopt));
+        const RelativeSeats seats = relativeSeats(seen);
+        EXPECT_FALSE(seats.seated);
+        EXPECT_EQ(QStringList({seats.local.id, seats.partner.id, seats.left.id, seats.right.id}),
+                  (QStringList{u"s"_s, u"n"_s, u"w"_s, u"e"_s}));
+    }
+    // A free south seat stays one to choose.
+    s.players.removeAt(2);
+    s.localPlayerId = u"loose"_s;
+    s.players.append(seatAt(u"loose"_s, std::nullopt));
+    const RelativeSeats seats = relativeSeats(s);
+    EXPECT_EQ(seats.local.id, u"empty-south"_s);
+    EXPECT_EQ(seatChoiceFor(seats.local), GuandanSeat::south);
 }
 
 TEST(GuandanTableRulesTest, TabletSeatsDrawEveryPlayerOnce)

@@ -21,7 +21,8 @@ namespace vantrel {
 
 namespace {
 
-QCoro::Task<void> askToLeave(QPointer<QWidget> context, std::function<void(bool)> answer)
+QCoro::Task<void> askToLeave(QPointer<QWidget> context, bool closesTable,
+                             std::function<void(bool)> answer)
 {
     auto *dialog = new QDialog(context);
     dialog->setObjectName(u"guandan-leave-table-dialog"_s);
@@ -35,7 +36,11 @@ QCoro::Task<void> askToLeave(QPointer<QWidget> context, std::function<void(bool)
     font.setWeight(QFont::Black);
     title->setFont(font);
     column->addWidget(title);
-    auto *text = new QLabel(u"退出后会离开当前掼蛋牌桌，确定要退出吗？"_s, dialog);
+    auto *text = new QLabel(
+        closesTable ? u"你是房主，退出后当前牌桌会关闭，其他玩家也会离开。确定要退出吗？"_s
+                    : u"退出后会离开当前掼蛋牌桌，确定要退出吗？"_s,
+        dialog);
+    text->setObjectName(u"guandan-leave-table-text"_s);
     text->setWordWrap(true);
     column->addWidget(text);
     auto *buttons = new QHBoxLayout;
@@ -65,8 +70,8 @@ GuandanGameScreen::GuandanGameScreen(const GuandanGameSnapshot &snapshot,
       _snapshot(snapshot), _surface(surface), _requestedSurface(surface)
 {
     setObjectName(u"guandan-game-screen"_s);
-    _confirmExit = [](QWidget *context, std::function<void(bool)> answer) {
-        spawn(askToLeave(context, std::move(answer)), u"guandan exit confirmation"_s);
+    _confirmExit = [](QWidget *context, bool closesTable, std::function<void(bool)> answer) {
+        spawn(askToLeave(context, closesTable, std::move(answer)), u"guandan exit confirmation"_s);
     };
     _stack = new QStackedLayout(this);
     _lobby = new GuandanLobby(this);
@@ -188,7 +193,8 @@ void GuandanGameScreen::setSurface(GuandanGameSurface surface)
 void GuandanGameScreen::leaveRoomForLobby()
 {
     QPointer<GuandanGameScreen> self = this;
-    _confirmExit(this, [self](bool leave) {
+    const bool closesTable = _callbacks.leaveClosesTable && _callbacks.leaveClosesTable();
+    _confirmExit(this, closesTable, [self](bool leave) {
         if (!self || !leave || !self->isVisible())
             return;
         if (self->_callbacks.onLeaveLocalRoom)

@@ -28,6 +28,9 @@ struct GuandanGameScreenCallbacks
     std::function<void()> onCreateRoom;
     std::function<void(const GuandanLobbyRoom &)> onJoinLocalSeat;
     std::function<void()> onLeaveLocalRoom;
+    // Whether leaving now closes the table for the others sitting at it
+    // (this device hosts it); the leave question says so then.
+    std::function<bool()> leaveClosesTable;
     std::function<void()> onMarkReady;
     std::function<void(const QList<GuandanCard> &)> onPlayCards;
     std::function<void()> onPass;
@@ -50,8 +53,9 @@ class GuandanGameScreen : public QWidget
 
 public:
     // Asks whether to leave the table and answers through the function; the
-    // default shows the "退出牌局？" dialog.
-    using ExitConfirmation = std::function<void(QWidget *, std::function<void(bool)>)>;
+    // default shows the "退出牌局？" dialog. The flag says whether leaving
+    // closes the table for the others.
+    using ExitConfirmation = std::function<void(QWidget *, bool, std::function<void(bool)>)>;
 
     GuandanGameScreen(const GuandanGameSnapshot &snapshot, GuandanGameSurface surface,
                       GuandanGameScreenCallbacks callbacks, GuandanAccessories accessories = {},

@@ -3,6 +3,7 @@
 // buttons. It follows the call while open and says when it has ended.
 #pragma once
 
+#include "domain/calls/lan_group_call_invite_target.h"
 #include "domain/calls/lan_group_call_session.h"
 #include "presentation/games/guandan/guandan_bottom_sheet.h"
 
@@ -13,12 +14,20 @@ class QVBoxLayout;
 
 namespace vantrel {
 
-// How the sheet reaches the call: the application controller's in the program.
+// How the table reaches its voice call: the application controller's in the
+// program. The sheet uses the first three.
 struct GuandanGroupCallAccess
 {
     std::function<std::optional<LanGroupCallSession>()> call;
     std::function<void(bool muted)> setMuted;
     std::function<void()> leave;
+    // Starts the table's call (call id, local participant id and name, room
+    // id, the devices to invite); brings devices into the running call.
+    std::function<void(const QString &callId, const QString &participantId,
+                       const std::optional<QString> &participantName, const QString &roomId,
+                       const QList<LanGroupCallInviteTarget> &targets)>
+        start;
+    std::function<void(const QList<LanGroupCallInviteTarget> &targets)> invite;
 };
 
 QString guandanGroupCallPeerStatusText(LanGroupCallPeerStatus status);

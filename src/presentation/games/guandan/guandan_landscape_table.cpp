@@ -34,6 +34,8 @@ public:
                  bool seatActionGiven, qreal width)
     {
         const auto choice = seatActionGiven ? table::seatChoiceFor(player) : std::nullopt;
+        setObjectName(choice ? u"guandan-landscape-seat-"_s + toWire(*choice)
+                             : u"guandan-landscape-avatar-"_s + player.id);
         // Unchanged seats keep their cached picture (a drag rebuilds the table often).
         if (player == _player && label == _label && seconds == _seconds && width == _width &&
             choice == _choice)
@@ -43,9 +45,7 @@ public:
         _label = label;
         _seconds = seconds;
         _width = width;
-        _choice = seatActionGiven ? table::seatChoiceFor(player) : std::nullopt;
-        setObjectName(_choice ? u"guandan-landscape-seat-"_s + toWire(*_choice)
-                              : u"guandan-landscape-avatar-"_s + player.id);
+        _choice = choice;
         setToolTip(_choice ? u"选择座位"_s : QString());
         setCursor(_choice ? Qt::PointingHandCursor : Qt::ArrowCursor);
         update();
@@ -390,28 +390,34 @@ void GuandanLandscapeTable::layoutStage()
     const qreal panelHeight = 70;
     const qreal stageHeight = size.height() - 31;
 
+    // A viewer without a seat sees the seats by their compass names.
+    const QString partnerLabel = seats.seated ? u"队友"_s : u"北家"_s;
+    const QString leftLabel = seats.seated ? u"对手"_s : u"西家"_s;
+    const QString rightLabel = seats.seated ? u"对手"_s : u"东家"_s;
+    const QString localLabel = seats.seated ? u"我"_s : u"南家"_s;
     // Partner: panel, then its cards below.
-    _seats[partnerSpot]->setSeat(seats.partner, u"队友"_s, seconds, seatAction, g.topWidth);
+    _seats[partnerSpot]->setSeat(seats.partner, partnerLabel, seconds, seatAction, g.topWidth);
     _seats[partnerSpot]->setPos(g.partner.left(), 34);
     placeCards(_played[partnerSpot], seats.partner.cards,
                QRectF(g.partner.left(), 34 + panelHeight + 4, g.topWidth, 0), g.cardWidth, false);
     // Left opponent: panel, cards to its right.
     const qreal sideCard = std::max(0.72 * g.cardWidth, 38.0);
-    _seats[leftSpot]->setSeat(seats.left, u"对手"_s, seconds, seatAction, 156);
+    _seats[leftSpot]->setSeat(seats.left, leftLabel, seconds, seatAction, 156);
     _seats[leftSpot]->setPos(g.left.left(), g.left.top());
     placeCards(_played[leftSpot], seats.left.cards,
                QRectF(g.left.left() + 162, g.left.top(), std::max(g.sideWidth - 162, 0.0), 0),
                sideCard, false);
     // Right opponent: cards, then its panel at the row's end.
-    _seats[rightSpot]->setSeat(seats.right, u"对手"_s, seconds, seatAction, 156);
+    _seats[rightSpot]->setSeat(seats.right, rightLabel, seconds, seatAction, 156);
     _seats[rightSpot]->setPos(g.right.right() - 156, g.right.top());
     placeCards(_played[rightSpot], seats.right.cards,
                QRectF(g.right.left(), g.right.top(), std::max(g.sideWidth - 162, 0.0), 0), sideCard,
                true);
     // The local seat at the bottom left; its cards go to the centre band.
-    _seats[localSpot]->setSeat(seats.local, u"我"_s, seconds, seatAction, g.topWidth);
+    _seats[localSpot]->setSeat(seats.local, localLabel, seconds, seatAction, g.topWidth);
     _seats[localSpot]->setPos(12, stageHeight - 8 - panelHeight);
-    _seats[localSpot]->setObjectName(u"guandan-landscape-my-seat-spot"_s);
+    if (seats.seated)
+        _seats[localSpot]->setObjectName(u"guandan-landscape-my-seat-spot"_s);
     const table::PlayedStrip local = table::playedCardsNearSeat(
         seats.local.cards.size(), 1.12 * g.cardWidth, 0.5 * size.width());
     placeCards(_played[localPlayed], seats.local.cards,

@@ -102,6 +102,7 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     GuandanGameScreenCallbacks callbacks;
     callbacks.onCreateRoom = [this] { showCreateRoomSettings(); };
     callbacks.onLeaveLocalRoom = [this] { leaveLocalRoom(); };
+    callbacks.leaveClosesTable = [this] { return _lan && _lan->hostsOtherDevices(); };
     callbacks.onJoinLocalSeat = [this](const GuandanLobbyRoom &room) { joinLocalSeat(room.id); };
     callbacks.onMarkReady = [this] { markLocalReadyIfJoined(); };
     callbacks.onPlayCards = [this](const QList<GuandanCard> &cards) { playCards(cards); };
@@ -231,6 +232,8 @@ GuandanSnapshotInputs GuandanSessionGameScreen::snapshotInputs() const
     inputs.replayAutoPlaying = _replay->isAutoPlaying();
     inputs.historySheetOpen = _replay->isSheetOpen();
     if (_lan) {
+        for (const QString &id : _lan->awayPlayerIds())
+            inputs.awayPlayerIds.insert(id);
         for (auto at = _lan->hostDeviceIdsByRoomId().cbegin();
              at != _lan->hostDeviceIdsByRoomId().cend(); ++at)
             inputs.hostDeviceIdsByRoomId.insert(at.key(), at.value());
@@ -660,8 +663,25 @@ void GuandanSessionGameScreen::leaveLocalRoom()
     _controller->leaveLocalParticipant(*state.localPlayerId);
     if (_inputs.onRoomActivityChanged)
         _inputs.onRoomActivityChanged(false);
-    if (_lan && state.roomId)
-        _lan->localPlayerLeft(*state.roomId);
+    rebuild();
+}
+
+void GuandanSessionGameScreen::returnToLobby(const std::optional<QString> &message)
+{
+    _surface = GuandanGameSurface::lobby;
+    _robotsEnabled = false;
+    _robotPlayerIds.clear();
+    _selectedCardIds.clear();
+    completeAutoTurnDelay();
+    // A watcher goes back to the lobby as a player who may sit anywhere.
+    if (_controller->state().role == GuandanParticipantRole::player)
+        _controller->reset();
+    else
+        replaceController(_selectedPlayerId, GuandanParticipantRole::player);
+    if (_inputs.onRoomActivityChanged)
+        _inputs.onRoomActivityChanged(false);
+    if (message)
+        showMessage(*message);
     rebuild();
 }
 

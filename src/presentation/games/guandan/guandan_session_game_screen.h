@@ -109,8 +109,8 @@ public:
     // The message at the bottom of the screen; empty once it has gone.
     QString message() const;
     // What the table shows, in a few fields, for scenario tests: the room,
-    // phase, seats, readiness, the turn, the local hand's size, delegation
-    // and the rounds played.
+    // phase, seats, readiness, the turn, the local hand's size, delegation,
+    // the players shown away and the rounds played.
     Q_INVOKABLE QJsonObject scenarioSummary() const;
     GuandanCreateRoomSheet *createRoomSheet() const { return _createSheet; }
 
@@ -206,6 +206,9 @@ private:
     // The host refused this device's identity: a new one, then the same join.
     QCoro::Task<void> regenerateIdentityAndRetryJoin(QString roomId);
     void takeJoinedParticipant(const GuandanParticipant &participant, const QString &roomId);
+    // The table this device sat at is gone (its host closed it) or was
+    // never its (another copy of the device holds the place).
+    void returnToLobby(const std::optional<QString> &message);
     void syncVoiceRoomSeat();
     void maybeJoinHubRoom();
     void handleControllerChanged();

@@ -14,6 +14,18 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
+namespace {
+
+QList<LanGroupCallInviteTarget> voiceTargets(const QList<GuandanVoiceRoomPeerPlan> &peers)
+{
+    QList<LanGroupCallInviteTarget> targets;
+    for (const auto &peer : peers)
+        targets.append({peer.device, peer.participant.id, peer.participant.displayName});
+    return targets;
+}
+
+} // namespace
+
 void GuandanSessionGameScreen::attachController()
 {
     _controller->setDealSeedSource(_services.dealSeeds);
@@ -126,28 +138,33 @@ void GuandanSessionGameScreen::setUpLan()
         rebuild();
     };
     hooks.hasRobots = [this] { return _robotsEnabled || !_robotPlayerIds.isEmpty(); };
-    hooks.startVoiceRoom = [guardedApp](const GuandanVoiceRoomPlan &plan) {
-        if (!guardedApp)
+    hooks.startVoiceRoom = [this](const GuandanVoiceRoomPlan &plan) {
+        const GuandanGroupCallAccess access = groupCallAccess();
+        const auto active = access.call ? access.call() : std::nullopt;
+        if ((active && active->callId == plan.callId) || !access.start)
             return;
-        const auto &active = guardedApp->activeGroupCall();
-        if (active && active->callId == plan.callId)
-            return;
-        QList<LanGroupCallInviteTarget> targets;
-        for (const auto &peer : plan.peers) {
-            LanGroupCallInviteTarget target;
-            target.device = peer.device;
-            target.participantId = peer.participant.id;
-            target.participantName = peer.participant.displayName;
-            targets.append(target);
-        }
-        spawn(guardedApp->startLanGroupCall(plan.callId, plan.localParticipant.id,
-                                            plan.localParticipant.displayName, plan.roomId,
-                                            targets),
-              u"Guandan voice room start"_s);
+        access.start(plan.callId, plan.localParticipant.id, plan.localParticipant.displayName,
+                     plan.roomId, voiceTargets(plan.peers));
+    };
+    hooks.activeVoiceCall = [this] {
+        const GuandanGroupCallAccess access = groupCallAccess();
+        return access.call ? access.call() : std::nullopt;
+    };
+    hooks.inviteToVoiceRoom = [this](const QList<GuandanVoiceRoomPeerPlan> &peers) {
+        if (const GuandanGroupCallAccess access = groupCallAccess(); access.invite)
+            access.invite(voiceTargets(peers));
     };
     hooks.leaveVoiceRoom = [this](const QString &roomId) {
         if (!_disposed)
             leaveTableVoiceCall(roomId);
+    };
+    hooks.tableClosed = [this](const QString &) {
+        if (!_disposed)
+            returnToLobby(u"房主已离开，牌桌已关闭"_s);
+    };
+    hooks.seatRefused = [this](const QString &) {
+        if (!_disposed)
+            returnToLobby(std::nullopt);
     };
     _lan = std::make_unique<GuandanLanSession>(std::move(environment), std::move(hooks));
     _lan->setController(_controller.get());
@@ -332,8 +349,16 @@ void GuandanSessionGameScreen::syncVoiceRoomSeat()
         _inputs.controller->setGroupCallVoiceRoom(std::nullopt);
         return;
     }
+    // The table's other players may connect to this device within its call.
+    QStringList members;
+    const auto local = identity() ? identity()->id : QString();
+    for (const auto &[device, participant] : _lan->seats().assignments()) {
+        const auto player = state.participantById(participant);
+        if (device != local && device != host && player && player->isPlayer())
+            members.append(device);
+    }
     _inputs.controller->setGroupCallVoiceRoom(
-        TransferAppController::GroupCallVoiceRoom{*state.roomId, host});
+        TransferAppController::GroupCallVoiceRoom{*state.roomId, host, members});
 }
 
 } // namespace vantrel

@@ -61,6 +61,17 @@ GuandanGroupCallAccess GuandanSessionGameScreen::groupCallAccess() const
         if (app)
             spawn(app->leaveLanGroupCall(), u"guandan call leave"_s);
     };
+    access.start = [app](const QString &callId, const QString &participantId,
+                         const std::optional<QString> &participantName, const QString &roomId,
+                         const QList<LanGroupCallInviteTarget> &targets) {
+        if (app)
+            spawn(app->startLanGroupCall(callId, participantId, participantName, roomId, targets),
+                  u"Guandan voice room start"_s);
+    };
+    access.invite = [app](const QList<LanGroupCallInviteTarget> &targets) {
+        if (app)
+            spawn(app->inviteToLanGroupCall(targets), u"Guandan voice room invite"_s);
+    };
     return access;
 }
 

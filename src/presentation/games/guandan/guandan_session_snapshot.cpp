@@ -134,7 +134,8 @@ GuandanPlayerHud playerHud(const GuandanParticipant &p, const GuandanSessionStat
     hud.isReady = state.readyPlayerIds.contains(p.id);
     hud.isCurrentTurn = state.currentTurnPlayerId == p.id;
     hud.isLocal = isLocal;
-    hud.isDelegated = inputs.delegatedPlayerIds.contains(p.id);
+    hud.isDelegated =
+        inputs.delegatedPlayerIds.contains(p.id) || inputs.awayPlayerIds.contains(p.id);
     hud.isRobot = p.isRobot || inputs.robotPlayerIds.contains(p.id);
     hud.avatarPath = avatarFor(p, state, inputs);
     const qsizetype finished = state.finishedPlayerIds.indexOf(p.id);

@@ -18,6 +18,9 @@ struct GuandanSnapshotInputs
     QStringList selectedCardIds;
     QSet<QString> delegatedPlayerIds;
     QSet<QString> robotPlayerIds;
+    // Players whose device left or stopped answering: the host's robot plays
+    // them, and every device shows them handed to the robot.
+    QSet<QString> awayPlayerIds;
     QHash<QString, GuandanLobbyRoom> nearbyRoomsById;
     QHash<QString, QString> hostDeviceIdsByRoomId;
     // The current device, when there is an identity.

@@ -31,6 +31,13 @@ QJsonObject GuandanSessionGameScreen::scenarioSummary() const
     summary[u"turn"_s] = state.currentTurnPlayerId.value_or(QString());
     summary[u"myTurn"_s] = !local.isEmpty() && state.currentTurnPlayerId == local;
     summary[u"delegated"_s] = _delegatedPlayerIds.contains(local);
+    // The players the table shows handed to the host's robot.
+    QStringList away;
+    for (const GuandanPlayerHud &player : snapshot().players) {
+        if (player.isDelegated && player.id != local)
+            away.append(player.id);
+    }
+    summary[u"away"_s] = QJsonArray::fromStringList(away);
     summary[u"finished"_s] = QJsonArray::fromStringList(state.finishedPlayerIds);
     summary[u"rounds"_s] = int(state.roundSummaries.size());
     summary[u"message"_s] = message();

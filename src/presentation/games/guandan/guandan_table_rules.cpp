@@ -8,9 +8,6 @@ namespace vantrel::guandan_table {
 
 namespace {
 
-constexpr GuandanSeat allSeats[] = {GuandanSeat::north, GuandanSeat::east, GuandanSeat::south,
-                                    GuandanSeat::west};
-
 GuandanSeat opposite(GuandanSeat seat)
 {
     return GuandanSeat((int(seat) + 2) % 4);
@@ -56,23 +53,25 @@ int suitOrder(GuandanSuit suit)
 RelativeSeats relativeSeats(const GuandanGameSnapshot &snapshot)
 {
     RelativeSeats seats;
-    seats.local = snapshot.me();
-    const GuandanSeat own = seatOf(seats.local).value_or(GuandanSeat::south);
+    const GuandanPlayerHud me = snapshot.me();
+    const auto mine = seatOf(me);
+    seats.seated = mine.has_value();
+    // Without a seat the viewer looks on from south, as the shared table's
+    // compass has it, and every seated player shows where they sit.
+    const GuandanSeat own = mine.value_or(GuandanSeat::south);
     const auto holder = [&](GuandanSeat seat, bool partner) {
         for (const GuandanPlayerHud &p : snapshot.players) {
-            if (p.id != seats.local.id && seatOf(p) == seat)
+            if (p.id != me.id && seatOf(p) == seat)
                 return p;
         }
-        return relativePlaceholder(seat, partner);
+        return relativePlaceholder(seat, partner && seats.seated);
     };
+    seats.local = seats.seated ? me : holder(own, false);
     seats.partner = holder(opposite(own), true);
-    QList<GuandanSeat> others;
-    for (GuandanSeat seat : allSeats) {
-        if (seat != own && seat != opposite(own))
-            others.append(seat);
-    }
-    seats.left = holder(others.first(), false);
-    seats.right = holder(others.last(), false);
+    // Turns go north, east, south, west: the compass turned to put the
+    // viewer at the bottom, so the next player sits on the left everywhere.
+    seats.left = holder(GuandanSeat((int(own) + 1) % 4), false);
+    seats.right = holder(GuandanSeat((int(own) + 3) % 4), false);
     return seats;
 }
 

@@ -32,9 +32,13 @@ struct RelativeSeats
     GuandanPlayerHud partner;
     GuandanPlayerHud left;
     GuandanPlayerHud right;
+    // Whether `local` is the viewer's own seat; a viewer without one sees
+    // the table from south, with south's player (or free seat) at the bottom.
+    bool seated = true;
 };
-// The four players as the local device sees them: partner across, the other
-// two seats left and right in seat order.
+// The four seats as the local device sees them: its own at the bottom, the
+// partner across, the next player in turn on the left and the one before on
+// the right, the same way round on every device.
 RelativeSeats relativeSeats(const GuandanGameSnapshot &snapshot);
 // The phone preview's tile of a seat: its player, an unseated local player
 // in the south, else a placeholder ("待入座").
