@@ -161,9 +161,10 @@ TEST(GuandanVoiceRoomPlan, EveryPairIsAskedOnceAndTheHostAsksEveryone)
     EXPECT_EQ(asked.values(host).size(), 3);
     for (const QString &a : ids) {
         for (const QString &b : ids) {
-            if (a < b)
+            if (a < b) {
                 EXPECT_EQ(int(asked.contains(a, b)) + int(asked.contains(b, a)), 1)
                     << a.toStdString() << " " << b.toStdString();
+            }
         }
     }
 }
