@@ -240,13 +240,7 @@ void WerewolfScreenState::setStatus(std::optional<QString> text, QStringList nam
 
 std::optional<RemoteDevice> WerewolfScreenState::deviceById(const QString &id) const
 {
-    if (!_link)
-        return std::nullopt;
-    for (const auto &device : _link->devices()) {
-        if (device.id == id)
-            return device;
-    }
-    return std::nullopt;
+    return _link ? _link->device(id) : std::nullopt;
 }
 
 QString WerewolfScreenState::roomTitle() const
