@@ -129,17 +129,19 @@ TEST(CrowdedLanScenario, ASightingFloodLeavesABoundedListAndARoomThatAnswers)
     ASSERT_TRUE(host.click(u"game-home-open-drawing_telephone"_s));
     ASSERT_TRUE(host.click(u"drawing-telephone-create-lan-room"_s));
     ASSERT_TRUE(host.waitState(crowdedSketchScreen, u"/mode"_s, "lanHost"));
-    // The room's frames reach the crowd round after round.
+    // Round after round of the room's frames, the program still answers an
+    // identity request and the trusted device.
     const auto posts = [&] {
         return hostile.command(Json{{"cmd", "count"}}).value("posts", qint64(0));
     };
-    const qint64 postsBefore = posts();
-    ASSERT_TRUE(waitUntil([&] { return posts() >= postsBefore + 40; }, 60s));
-
-    // The program still answers: an identity request and the trusted device.
-    const Json asked = hostile.command(Json{{"cmd", "target"}, {"endpoint", endpoint}});
-    EXPECT_EQ(asked["ok"], true) << asked.dump();
-    EXPECT_EQ(say(u"in the crowd"_s)["ok"], true) << trusted.log().toStdString();
+    for (int round = 0; round < 5; ++round) {
+        const qint64 seen = posts();
+        ASSERT_TRUE(waitUntil([&] { return posts() >= seen + 16; }, 60s)) << round;
+        const Json asked = hostile.command(Json{{"cmd", "target"}, {"endpoint", endpoint}});
+        ASSERT_EQ(asked["ok"], true) << round << ' ' << asked.dump();
+        ASSERT_EQ(say(u"in the crowd %1"_s.arg(round))["ok"], true)
+            << round << ' ' << trusted.log().toStdString();
+    }
     const Stats room = statsOf(host);
     EXPECT_LE(room.devices, DeviceRegistry::unknownDeviceLimit + 1);
     EXPECT_TRUE(lists(host, trusted.id));
