@@ -264,7 +264,8 @@ TEST_F(GuandanLanHostileNetns,
     })) << host.log().toStdString();
 
     // While every guess waits, the seated device leaves and comes back at
-    // once; the right password from anyone else still waits.
+    // once; the right password from anyone else still waits (or goes unheard:
+    // the guesses' identities fill the list's places for devices nobody knows).
     ASSERT_EQ(joiner.command(Json{{"cmd", "leave"}})["ok"], true) << joiner.log().toStdString();
     const qsizetype left = joiner.process->lines().size();
     ASSERT_EQ(joiner.command(join)["ok"], true) << joiner.log().toStdString();
@@ -272,7 +273,7 @@ TEST_F(GuandanLanHostileNetns,
     const Json held =
         hostile.command(Json{{"cmd", "replay"}, {"room", room}, {"password", "0300"}});
     ASSERT_EQ(held["ok"], true) << held.dump();
-    EXPECT_EQ(held["first"], "join_unavailable") << held.dump();
+    EXPECT_TRUE(held["first"] == "join_unavailable" || held["first"] == "no answer") << held.dump();
 }
 
 // Forty adverts of rooms with titles of a megabyte from one device (a
