@@ -81,8 +81,10 @@ void LanFrameOutbox::advertise(
     }
     if (lobby.isEmpty())
         return;
-    // The others in turn: however many devices are listed, a round costs the same.
-    const qsizetype count = std::min<qsizetype>(lobby.size(), lobbyAdvertsPerRound);
+    // The others in turn: a round's cost is bounded by the list's.
+    const qsizetype share = (lobby.size() + roundsToReachLobby - 1) / roundsToReachLobby;
+    const qsizetype count =
+        std::min<qsizetype>(lobby.size(), std::max<qsizetype>(share, lobbyAdvertsPerRound));
     const qsizetype first = _lobbyCursor % lobby.size();
     for (qsizetype i = 0; i < count; ++i) {
         const RemoteDevice &device = devices[lobby[(first + i) % lobby.size()]];

@@ -4,10 +4,9 @@
 // requests in flight; a device's waiting frames are capped (its oldest go
 // first), and a newer room or room-closed frame replaces the one still
 // waiting (a newer presence the older), so pushes to a slow device coalesce
-// instead of piling up. A round
-// of room adverts reaches the table and, in turn, a few of the others, so a
-// round costs the same however many devices are listed. Frames are cut for
-// their device before they get here.
+// instead of piling up. A round of room adverts reaches the table and, in
+// turn, a share of the others, so a round is bounded by the bounded device
+// list. Frames are cut for their device before they get here.
 #pragma once
 
 #include "domain/core/remote_device.h"
@@ -31,8 +30,12 @@ class LanFrameOutbox
 public:
     // Requests in flight to lobby devices, all together.
     static constexpr int lobbyInFlight = 8;
-    // Lobby devices one advert round reaches.
+    // Lobby devices one advert round reaches at least.
     static constexpr int lobbyAdvertsPerRound = 16;
+    // Rounds in which every lobby device hears of the room: at 2 s a round,
+    // inside the time after which a Game Center drops a room it stopped
+    // hearing of. The device list is bounded, so a round is too.
+    static constexpr int roundsToReachLobby = 4;
     // Frames one device may have waiting.
     static constexpr int queuedPerDevice = 64;
 
@@ -52,7 +55,8 @@ public:
 
     void push(const RemoteDevice &device, Json frame);
     // One round of a room's adverts over `devices`: every device at the table
-    // and the next lobbyAdvertsPerRound others in turn (none when `toLobby`
+    // and the next others in turn, lobbyAdvertsPerRound or a
+    // roundsToReachLobby-th of them, whichever is more (none when `toLobby`
     // is false). `frameFor` gives a device's frame, or nothing to pass it by.
     void advertise(const QList<RemoteDevice> &devices,
                    const std::function<std::optional<Json>(const RemoteDevice &)> &frameFor,

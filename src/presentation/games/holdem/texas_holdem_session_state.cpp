@@ -315,10 +315,14 @@ void TexasHoldemSessionState::stopAdvertisingForOtherTable()
     if (!_advertising)
         return;
     // Devices seated here keep their seats for when this device comes back.
-    const Json closed = _hostBinding->roomClosedFrame();
-    for (const RemoteDevice &device : devices()) {
-        if (!holdsSeat(device.id))
-            sendFrameTo(device, closed);
+    if (LanGameLink *current = link()) {
+        QList<RemoteDevice> others;
+        for (const RemoteDevice &device : current->devices()) {
+            if (!holdsSeat(device.id) && !device.publicKey.trimmed().isEmpty())
+                others.append(device);
+        }
+        spawn(LanFrameOutbox::pushEach(*current, others, _hostBinding->roomClosedFrame()),
+              u"holdem room closed"_s);
     }
     setAdvertising(false);
 }
