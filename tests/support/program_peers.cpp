@@ -75,6 +75,7 @@ bool ProgramPeer::start(std::chrono::milliseconds timeout)
         return false;
     }
     _id = textOf(*ready, "id");
+    _port = ready->value("port", 0);
     return true;
 }
 

@@ -55,6 +55,8 @@ public:
     // namespace) and waits for it as start() does.
     bool startAgain(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     const QString &id() const { return _id; }
+    // The port its HTTP service listens on.
+    int port() const { return _port; }
     const QString &error() const { return _error; }
 
     // Runs one command (see program_peer.cpp) and gives its result line, or
@@ -103,6 +105,7 @@ private:
     QString _folder;
     std::unique_ptr<NetnsProcess> _process;
     QString _id;
+    int _port = 0;
     QString _error;
     int _nextId = 1;
 };

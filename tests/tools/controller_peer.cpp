@@ -21,6 +21,9 @@
 //           {"cmd":"sendFile","to":ID,"file":PATH} (result "status": the send's
 //                                         status once it ended)
 //           {"cmd":"requirePin","pin":P}  (untrusted senders must give P)
+//           {"cmd":"block","device":ID}
+//           {"cmd":"received"}            (result "tasks": the received files'
+//                                         "id", "deviceId" and "status")
 //           {"cmd":"link"}                (result "link": a link to this device)
 //           {"cmd":"connect","text":T}    (result "device": the id reached)
 //           {"cmd":"regenerateIdentity"}  (result "id": the new id)
@@ -281,6 +284,17 @@ public:
                 co_await send;
                 result["ms"] = _sendClock.elapsed();
                 reportSent();
+            } else if (name == u"block") {
+                co_await _controller.blockDevice(device(readString(command, "device")));
+            } else if (name == u"received") {
+                Json tasks = Json::array();
+                for (const FileTransferTask &task : _controller.transfers()) {
+                    if (task.direction == FileTransferDirection::receive)
+                        tasks.push_back(Json{{"id", task.id},
+                                             {"deviceId", task.deviceId},
+                                             {"status", toWire(task.status)}});
+                }
+                result["tasks"] = tasks;
             } else if (name == u"stats") {
                 result["historyWrites"] = _history->transferWrites;
                 result["peakMemoryKiB"] = peakMemoryKiB();

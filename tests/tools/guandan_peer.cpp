@@ -17,7 +17,8 @@
 //           south; {"cmd":"delegate"}
 //           hands the local turns to the robot; {"cmd":"leave"};
 //           {"cmd":"stats"} answers the process's "rssKiB", "threads" and
-//           "files"; {"cmd":"hub"} answers the Guandan rooms the hub lists
+//           "files", and the devices listed ("devices"); {"cmd":"hub"} answers the Guandan rooms
+//           the hub lists
 //           ("rooms", each with "id" and "title") and the session's lobby
 //           ("lobby"), and the session's "outbox" and "pulls" under way.
 // Events:   "ready" or "startFailed" as controller_peer;
@@ -132,6 +133,7 @@ public:
                 _screen.leaveLocalRoom();
             } else if (name == u"stats") {
                 result.update(processStats());
+                result["devices"] = _controller.devices().size();
             } else if (name == u"hub") {
                 Json rooms = Json::array();
                 for (const auto &room : _hub.nearbyRoomSummaries(LanGame::guandan, {}))

@@ -24,6 +24,8 @@
 //   {"cmd":"read","name":N}    {"cmd":"list"[,"prefix":P]}
 //   {"cmd":"shot","path":FILE[,"name":N]}          PNG of the window or N
 //   {"cmd":"state","name":N}   the game summary N gives of itself
+//   {"cmd":"stats"}            the process's "rssKiB", "threads" and "files",
+//                              and the ids of the devices listed ("devices")
 // (see widget_driver.h for selectors and conditions). A command may carry
 // "id", which its result repeats.
 // Events:   {"event":"ready","id","publicKey","port","endpoint"} once the
@@ -201,6 +203,14 @@ private:
                 result["size"] = Json::array({image.width(), image.height()});
             } else if (name == u"state") {
                 result["state"] = _driver.summary(readString(command, "name"));
+            } else if (name == u"stats") {
+                result = processStats();
+                Json ids = Json::array();
+                if (_controller) {
+                    for (const RemoteDevice &device : _controller->devices())
+                        ids.push_back(device.id);
+                }
+                result["devices"] = ids;
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }

@@ -131,8 +131,12 @@ std::optional<QString> GameHubRooms::localDeviceId() const
 
 void GameHubRooms::handleControllerChanged()
 {
+    if (!_controller)
+        return;
+    // One set for every game: a change costs one walk of the list.
+    const QSet<QString> live = hubLiveDeviceIds(*_controller);
     for (LanGame game : hubGameOrder) {
-        prune(game);
+        prune(game, live);
         if (_hubVisible)
             spawn(refresh(game), u"hub room refresh"_s);
     }
@@ -140,9 +144,12 @@ void GameHubRooms::handleControllerChanged()
 
 void GameHubRooms::prune(LanGame game)
 {
-    if (!_controller)
-        return;
-    const QSet<QString> live = hubLiveDeviceIds(*_controller);
+    if (_controller)
+        prune(game, hubLiveDeviceIds(*_controller));
+}
+
+void GameHubRooms::prune(LanGame game, const QSet<QString> &live)
+{
     switch (game) {
     case LanGame::guandan:
         _guandan.removeHostsUnless([&](const QString &host) { return live.contains(host); });
@@ -251,7 +258,8 @@ bool GameHubRooms::takeFrame(LanGame game, const LanGameFrame &envelope)
     if (!_controller)
         return false;
     try {
-        if (!LanGameProtocol::isTrustedSender(envelope, _controller->devices(),
+        if (!LanGameProtocol::isTrustedSender(envelope,
+                                              _controller->listedDevice(envelope.senderDeviceId),
                                               localDeviceId().value_or(QString())))
             return false;
         if (game != LanGame::guandan &&

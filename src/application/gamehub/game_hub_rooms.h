@@ -138,6 +138,8 @@ private:
     void configure();
     void clear();
     void handleControllerChanged();
+    // Drops the rooms of the game whose host is not among `live`.
+    void prune(LanGame game, const QSet<QString> &live);
     // The key test and the hand-over; true when a list changed.
     bool takeFrame(LanGame game, const LanGameFrame &envelope);
     bool takeGuandanFrame(const LanGameFrame &envelope);

@@ -30,6 +30,16 @@ public:
 
     // The known devices (blocked ones left out); the own device is not among them.
     virtual QList<RemoteDevice> devices() const = 0;
+    // The known device with this id. Links over a large registry find it
+    // without walking the list.
+    virtual std::optional<RemoteDevice> device(const QString &deviceId) const
+    {
+        for (const RemoteDevice &listed : devices()) {
+            if (listed.id == deviceId)
+                return listed;
+        }
+        return std::nullopt;
+    }
     // Pushes the frame, encrypted for the device. Throws when it fails.
     virtual QCoro::Task<void> sendFrame(RemoteDevice device, Json frame) = 0;
     // The device's current frame for us, or nothing. Throws when it fails.

@@ -12,7 +12,10 @@
 namespace vantrel {
 
 LanRoomHost::LanRoomHost(LanGameLink &link, Options options, const char *game, QObject *parent)
-    : QObject(parent), _link(link), _options(std::move(options)), _game(game)
+    : QObject(parent), _link(link), _options(std::move(options)), _game(game),
+      _outbox(&link, [this](const QString &deviceId) {
+          return deviceId != _options.hostDeviceId && seatedDeviceIds().contains(deviceId);
+      })
 {
     _options.hostDeviceId = gamejson::cleanString(_options.hostDeviceId);
     if (_options.hostDeviceId && !_options.hostPublicKey.trimmed().isEmpty())
@@ -50,19 +53,16 @@ QCoro::Task<void> LanRoomHost::close()
     // Everything the pushes need is copied first: the host may be gone
     // before they finish.
     const Json closed = roomClosedFrame();
-    const QList<RemoteDevice> targets = keyedDevices();
-    // Every push starts now, while the link is sure to be there.
-    std::vector<QCoro::Task<void>> pushes;
-    pushes.reserve(std::size_t(targets.size()));
-    for (const RemoteDevice &device : targets)
-        pushes.push_back(_link.sendFrame(device, closed));
-    for (QCoro::Task<void> &push : pushes) {
-        try {
-            co_await push;
-        } catch (const std::exception &) {
-            // An unreachable device learns it when the room frames stop.
-        }
-    }
+    const QStringList seats = seatedDeviceIds();
+    QList<RemoteDevice> atTable;
+    QList<RemoteDevice> others;
+    for (const RemoteDevice &device : keyedDevices())
+        (seats.contains(device.id) ? atTable : others).append(device);
+    // The table hears it at once, the others a few at a time.
+    QCoro::Task<void> table = LanFrameOutbox::pushEach(_link, atTable, closed, atTable.size());
+    QCoro::Task<void> lobby = LanFrameOutbox::pushEach(_link, others, closed);
+    co_await table;
+    co_await lobby;
 }
 
 std::optional<QString> LanRoomHost::joinedKeyOf(const QString &deviceId) const
@@ -76,7 +76,8 @@ std::optional<Json> LanRoomHost::answerPull(const QString &viewerDeviceId,
     if (!_open)
         return std::nullopt;
     if (seatedDeviceIds().contains(viewerDeviceId) &&
-        LanGameProtocol::mayPullSeatView(viewerDeviceId, viewerPublicKey, _link.devices(),
+        LanGameProtocol::mayPullSeatView(viewerDeviceId, viewerPublicKey,
+                                         _link.device(viewerDeviceId),
                                          joinedKeyOf(viewerDeviceId))) {
         return snapshotFrameFor(viewerDeviceId);
     }
@@ -103,7 +104,7 @@ void LanRoomHost::handleFrame(const LanGameFrame &envelope)
     if (!_open)
         return;
     try {
-        if (!LanGameProtocol::isTrustedSender(envelope, _link.devices(),
+        if (!LanGameProtocol::isTrustedSender(envelope, _link.device(envelope.senderDeviceId),
                                               _options.hostDeviceId.value_or(QString())))
             return;
         handleTrusted(envelope);
@@ -153,13 +154,8 @@ void LanRoomHost::seatLeft(const QString &deviceId)
 
 void LanRoomHost::reply(const QString &deviceId, Json frame)
 {
-    const auto device = LanGameProtocol::knownDevice(_link.devices(), deviceId);
-    if (!device)
-        return;
-    auto send = [](LanGameLink &link, RemoteDevice target, Json body) -> QCoro::Task<void> {
-        co_await link.sendFrame(std::move(target), std::move(body));
-    };
-    spawn(send(_link, *device, std::move(frame)), QString::fromLatin1(_game) + u" answer");
+    if (const auto device = _link.device(deviceId))
+        _outbox.push(*device, std::move(frame));
 }
 
 void LanRoomHost::replyToSeats(const Json &frame)
@@ -172,7 +168,14 @@ void LanRoomHost::replyToSeats(const Json &frame)
 
 void LanRoomHost::announce()
 {
-    spawn(pushRoomFrames(), QString::fromLatin1(_game) + u" room frames");
+    if (!_open)
+        return;
+    const Json frame = roomFrame();
+    _outbox.advertise(_link.devices(), [&](const RemoteDevice &device) -> std::optional<Json> {
+        if (device.publicKey.trimmed().isEmpty() || device.id == _options.hostDeviceId)
+            return std::nullopt;
+        return frame;
+    });
 }
 
 void LanRoomHost::scheduleSnapshotPush()
@@ -201,7 +204,7 @@ QCoro::Task<void> LanRoomHost::pushSnapshots()
         for (const QString &seat : seats) {
             if (seat == _options.hostDeviceId)
                 continue;
-            const auto device = LanGameProtocol::knownDevice(_link.devices(), seat);
+            const auto device = _link.device(seat);
             if (!device)
                 continue;
             // Built just before the push, so a slow walk sends the newest view.
@@ -217,28 +220,6 @@ QCoro::Task<void> LanRoomHost::pushSnapshots()
         }
     } while (_snapshotWalkAgain && _open);
     _snapshotWalkRunning = false;
-}
-
-QCoro::Task<void> LanRoomHost::pushRoomFrames()
-{
-    // A walk still under way (a slow device) makes this tick wait for the next.
-    if (_roomWalkRunning || !_open)
-        co_return;
-    QPointer<LanRoomHost> self(this);
-    _roomWalkRunning = true;
-    for (const RemoteDevice &device : keyedDevices()) {
-        const Json frame = roomFrame();
-        const std::weak_ptr<const void> link = _link.lifetime();
-        try {
-            co_await _link.sendFrame(device, frame);
-        } catch (const std::exception &) {
-        }
-        if (!self || link.expired())
-            co_return;
-        if (!_open)
-            break;
-    }
-    _roomWalkRunning = false;
 }
 
 } // namespace vantrel

@@ -1,6 +1,7 @@
 // A room hosted on this device, the part every room game shares: it opens the
 // room (the snapshot provider installed, the room frame pushed now and then
-// periodically to every known device with a key), answers frame pulls, takes
+// periodically to the seats and, a few each round, the other known devices
+// with a key), answers frame pulls, takes
 // join requests and seat frames under the room's trust rules, pushes every
 // seat its view after each change, sends answers to the device registry's
 // record of the device, and closes the room. The game derives from it and
@@ -12,6 +13,7 @@
 // same key; seat frames only with the key the device joined with.
 #pragma once
 
+#include "application/gamehub/lan_frame_outbox.h"
 #include "domain/core/remote_device.h"
 #include "domain/gamehub/lan_game_frame.h"
 #include "platform/insertion_ordered_map.h"
@@ -97,7 +99,6 @@ private:
     void handleJoin(const LanGameFrame &envelope);
     void announce();
     QCoro::Task<void> pushSnapshots();
-    QCoro::Task<void> pushRoomFrames();
     QList<RemoteDevice> keyedDevices() const;
 
     LanGameLink &_link;
@@ -109,7 +110,9 @@ private:
     bool _snapshotPushQueued = false;
     bool _snapshotWalkRunning = false;
     bool _snapshotWalkAgain = false;
-    bool _roomWalkRunning = false;
+    // Answers and room frames, per device in order; the room frame reaches
+    // the seats every round and the others a few at a time.
+    LanFrameOutbox _outbox;
 };
 
 } // namespace vantrel

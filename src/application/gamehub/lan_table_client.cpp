@@ -24,7 +24,8 @@ void LanTableClient::handleFrame(const LanGameFrame &envelope)
 bool LanTableClient::takeFrame(const LanGameFrame &envelope)
 {
     try {
-        if (!LanGameProtocol::isTrustedSender(envelope, _link.devices(), _localDeviceId) ||
+        if (!LanGameProtocol::isTrustedSender(envelope, _link.device(envelope.senderDeviceId),
+                                              _localDeviceId) ||
             !takeTrusted(envelope))
             return false;
     } catch (const std::exception &error) {
@@ -37,7 +38,7 @@ bool LanTableClient::takeFrame(const LanGameFrame &envelope)
 
 QCoro::Task<void> LanTableClient::sendToHost(QString hostDeviceId, Json frame)
 {
-    const auto host = LanGameProtocol::knownDevice(_link.devices(), hostDeviceId);
+    const auto host = _link.device(hostDeviceId);
     if (!host)
         throw StateError(_unreachable);
     co_await _link.sendFrame(*host, std::move(frame));
@@ -46,8 +47,7 @@ QCoro::Task<void> LanTableClient::sendToHost(QString hostDeviceId, Json frame)
 QCoro::Task<bool> LanTableClient::pullActiveTable()
 {
     const auto hostId = activeHostDeviceId();
-    const auto host =
-        hostId ? LanGameProtocol::knownDevice(_link.devices(), *hostId) : std::nullopt;
+    const auto host = hostId ? _link.device(*hostId) : std::nullopt;
     if (!host)
         co_return false;
     QPointer<LanTableClient> self(this);

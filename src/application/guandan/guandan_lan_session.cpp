@@ -22,7 +22,7 @@ constexpr char lanGameName[] = "Guandan";
 GuandanLanSession::GuandanLanSession(Environment environment, Hooks hooks, QObject *parent)
     : QObject(parent), _env(std::move(environment)), _hooks(std::move(hooks)),
       _sessionNonce(guandan_lan::newNonce()),
-      _outbox(std::make_unique<GuandanLanOutbox>(
+      _outbox(std::make_unique<LanFrameOutbox>(
           _env.link, [this](const QString &deviceId) { return isAtTable(deviceId); }))
 {
     if (!_env.clock)
@@ -425,22 +425,17 @@ void GuandanLanSession::advertiseRoom(bool toLobby)
     const auto frame = roomAdvertFrame();
     if (!frame || !_env.link)
         return;
-    const QList<RemoteDevice> devices = _env.link->devices();
-    QList<qsizetype> lobby;
-    for (qsizetype i = 0; i < devices.size(); ++i) {
-        if (_seats.participantOf(devices[i].id))
-            sendFrame(devices[i], *frame);
-        else if (toLobby)
-            lobby.append(i);
-    }
-    if (lobby.isEmpty())
-        return;
-    // The others in turn: however many devices are listed, a round costs the same.
-    const qsizetype count = std::min<qsizetype>(lobby.size(), lobbyAdvertsPerRound);
-    const qsizetype first = _lobbyAdvertCursor % lobby.size();
-    for (qsizetype i = 0; i < count; ++i)
-        sendFrame(devices[lobby[(first + i) % lobby.size()]], *frame);
-    _lobbyAdvertCursor = first + count;
+    _outbox->advertise(
+        _env.link->devices(),
+        [&](const RemoteDevice &device) -> std::optional<Json> {
+            try {
+                return frameForDevice(*frame, device);
+            } catch (const std::exception &error) {
+                qCWarning(lcVantrel) << "Guandan frame not sent:" << errorText(error);
+                return std::nullopt;
+            }
+        },
+        toLobby);
 }
 
 void GuandanLanSession::scheduleRoomAdvertisement()
@@ -623,11 +618,7 @@ std::optional<RemoteDevice> GuandanLanSession::listedDevice(const QString &devic
 {
     if (!_env.link || deviceId.isEmpty())
         return std::nullopt;
-    for (const auto &device : _env.link->devices()) {
-        if (device.id == deviceId)
-            return device;
-    }
-    return std::nullopt;
+    return _env.link->device(deviceId);
 }
 
 void GuandanLanSession::sendFrame(const RemoteDevice &device, const Json &frame)

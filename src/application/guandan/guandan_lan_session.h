@@ -16,7 +16,7 @@
 // dropped with one fingerprinted log line.
 #pragma once
 
-#include "application/guandan/guandan_lan_outbox.h"
+#include "application/gamehub/lan_frame_outbox.h"
 #include "application/guandan/guandan_lan_seats.h"
 #include "application/guandan/guandan_lobby_rooms.h"
 #include "application/guandan/guandan_voice_room_plan.h"
@@ -51,10 +51,9 @@ public:
     static constexpr std::chrono::milliseconds eventRetryPeriod{1500};
     static constexpr int eventResends = 5;
     // The work of a round bounded whatever the number of devices on the LAN:
-    // each advert reaches every device at the table and this many others
-    // (the next ones in turn), each discovery round pulls this many devices
-    // in turn, and this many pulls run at once.
-    static constexpr int lobbyAdvertsPerRound = 16;
+    // each advert reaches the table and a few others (LanFrameOutbox), each
+    // discovery round pulls this many devices in turn, and this many pulls
+    // run at once.
     static constexpr int pullsPerRound = 16;
     static constexpr int pullsInFlight = 8;
     // A device at a table says it is there at every advert; the host's robot
@@ -186,7 +185,7 @@ public:
     }
     const GuandanLanSeats &seats() const { return _seats; }
     int pendingEventCount() const { return int(_pendingEvents.size()); }
-    const GuandanLanOutbox &outbox() const { return *_outbox; }
+    const LanFrameOutbox &outbox() const { return *_outbox; }
     int pullsUnderWay() const { return int(_pullsInFlight.size()); }
 
 private:
@@ -326,13 +325,12 @@ private:
     // Events relayed through this host as their maker sent them, so every
     // copy it passes on is cut from the whole event (a client's deal).
     QHash<QString, GuandanEventPtr> _relayed;
-    std::unique_ptr<GuandanLanOutbox> _outbox;
+    std::unique_ptr<LanFrameOutbox> _outbox;
     QSet<QString> _pullsInFlight;
     // Devices whose pull waits for a free one, oldest first.
     std::deque<QString> _pullQueue;
     QSet<QString> _pullsWaiting;
     // Where the next lobby advert and the next discovery pulls begin.
-    qsizetype _lobbyAdvertCursor = 0;
     qsizetype _pullCursor = 0;
     QSet<QString> _knownDeviceIds;
     QSet<QString> _announcedVoiceRooms;

@@ -28,6 +28,8 @@
 #include "application/face_to_face/face_to_face_app_controller.h"
 #include "application/offline_link/offline_peer_lan_endpoint_candidate.h"
 #include "application/offline_link/offline_peer_lost_device.h"
+#include "application/transfer_app_controller/device_registry.h"
+#include "application/transfer_app_controller/endpoint_backoff.h"
 #include "application/transfer_app_controller/transfer_record_list.h"
 #include "domain/calls/lan_call_diagnostic_event.h"
 #include "domain/calls/lan_call_session.h"
@@ -207,6 +209,8 @@ public:
 
     // Without blocked ids, by name, then platform, then id.
     QList<RemoteDevice> devices() const;
+    // The listed device with this id (blocked ones are not listed).
+    std::optional<RemoteDevice> listedDevice(const QString &deviceId) const;
     // Newest lastSeenAt first.
     QList<TrustedDevice> trustedDevices() const;
     // In the order they were blocked.
@@ -492,6 +496,19 @@ private:
     void rememberAnsweredDevice(const RemoteDevice &device);
     void rememberSighting(const RemoteDevice &device, bool answered);
     void rememberProvenDevice(const RemoteDevice &device);
+    // Whether a device not listed yet gets a place in the list; the devices
+    // it takes the place of are forgotten.
+    bool admitNewDevice(const RemoteDevice &device);
+    // The devices the person knows: trusted, or in a conversation or group.
+    QSet<QString> knownDeviceIds() const;
+    // Everything kept for a device nobody here knows.
+    void forgetUnknownDevice(const QString &deviceId);
+    // Game traffic to an endpoint that stopped answering fails at once
+    // (PeerConnectionError) while it backs off.
+    void ensureEndpointMayBeCalled(const RemoteDevice &device) const;
+    // A background call to the device failed: an endpoint that does not
+    // answer backs off, and once it has ended the unknown devices there go.
+    void endpointFailed(const RemoteDevice &device, const std::exception &error);
     RemoteDevice withCarriedAvatar(const RemoteDevice &device,
                                    const std::optional<RemoteDevice> &previous) const;
     static bool differsVisibly(const RemoteDevice &previous, const RemoteDevice &next);
@@ -924,7 +941,7 @@ private:
     bool _changePending = false;
 
     // Device registry.
-    InsertionOrderedMap<RemoteDevice> _visibleDevices;
+    DeviceRegistry _visibleDevices;
     QHash<QString, RemoteDevice> _knownDevices;
     QHash<QString, RemoteDevice> _offlinePeerDevices;
     QHash<QString, OfflinePeerLanEndpointCandidate> _offlineLanEndpointCandidates;
@@ -939,6 +956,7 @@ private:
         QString signingPublicKey;
     };
     QHash<QString, PinnedKeys> _pinnedKeys;
+    EndpointBackoff _endpointBackoff;
     // Identity challenges under way: a device id for a new key, the id and
     // endpoint for a trusted device's new endpoint.
     QSet<QString> _keyProofsInFlight;

@@ -4,6 +4,9 @@
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "application/gamehub/lan_game_link.h"
+#include "infrastructure/peer/peer_http_client.h"
+#include "platform/logging.h"
+#include "platform/text_format.h"
 
 namespace vantrel {
 
@@ -28,6 +31,11 @@ public:
     bool isKnownDevice(const QString &deviceId, const QString &publicKey) const override
     {
         return _controller && _controller->isKnownDevice(deviceId, publicKey);
+    }
+
+    std::optional<RemoteDevice> device(const QString &deviceId) const override
+    {
+        return _controller ? _controller->listedDevice(deviceId) : std::nullopt;
     }
 
     QCoro::Task<void> sendFrame(RemoteDevice device, Json frame) override
@@ -83,10 +91,20 @@ QCoro::Task<void> TransferAppController::sendGameFrame(LanGame game, RemoteDevic
     const DeviceIdentity identity = requireIdentity();
     const RemoteDevice current = freshDevice(device);
     ensureNotBlocked(current.id);
-    // Frame traffic runs in the background: it never makes a device trusted.
-    QCoro::Task<void> send = _transferClient.sendGameFrame(game, current, frame, identity,
-                                                           localEndpoint(), _runtimeInstanceId);
-    co_await send;
+    ensureEndpointMayBeCalled(current);
+    QPointer<TransferAppController> self(this);
+    try {
+        // Frame traffic runs in the background: it never makes a device trusted.
+        QCoro::Task<void> send = _transferClient.sendGameFrame(game, current, frame, identity,
+                                                               localEndpoint(), _runtimeInstanceId);
+        co_await send;
+    } catch (const std::exception &error) {
+        if (self)
+            self->endpointFailed(current, error);
+        throw;
+    }
+    if (self)
+        self->_endpointBackoff.answered(endpointFor(current));
 }
 
 QCoro::Task<std::optional<Json>> TransferAppController::fetchGameFrame(LanGame game,
@@ -95,9 +113,51 @@ QCoro::Task<std::optional<Json>> TransferAppController::fetchGameFrame(LanGame g
     const DeviceIdentity identity = requireIdentity();
     const RemoteDevice current = freshDevice(device);
     ensureNotBlocked(current.id);
-    QCoro::Task<std::optional<Json>> fetch = _transferClient.fetchGameFrame(
-        game, current, identity, localEndpoint(), _runtimeInstanceId);
-    co_return co_await fetch;
+    ensureEndpointMayBeCalled(current);
+    QPointer<TransferAppController> self(this);
+    std::optional<Json> frame;
+    try {
+        QCoro::Task<std::optional<Json>> fetch = _transferClient.fetchGameFrame(
+            game, current, identity, localEndpoint(), _runtimeInstanceId);
+        frame = co_await fetch;
+    } catch (const std::exception &error) {
+        if (self)
+            self->endpointFailed(current, error);
+        throw;
+    }
+    if (self)
+        self->_endpointBackoff.answered(endpointFor(current));
+    co_return frame;
+}
+
+void TransferAppController::ensureEndpointMayBeCalled(const RemoteDevice &device) const
+{
+    if (!isEndpointBackedDevice(device) ||
+        _endpointBackoff.mayCall(endpointFor(device), _environment.clock->now()))
+        return;
+    throw PeerConnectionError(u"The device is not answering."_s, device.uri(QString()));
+}
+
+void TransferAppController::endpointFailed(const RemoteDevice &device, const std::exception &error)
+{
+    if (!isEndpointBackedDevice(device) || !isRecoverableEndpointFailure(error))
+        return;
+    const QString endpoint = endpointFor(device);
+    if (!_endpointBackoff.failed(endpoint, _environment.clock->now()))
+        return;
+    // Nobody here knows the devices there, and they stopped answering.
+    const QSet<QString> known = knownDeviceIds();
+    QStringList gone;
+    for (const RemoteDevice &listed : _visibleDevices.values()) {
+        if (!known.contains(listed.id) && isEndpointBackedDevice(listed) &&
+            endpointFor(listed) == endpoint)
+            gone.append(listed.id);
+    }
+    qCInfo(lcVantrel).noquote() << "endpoint left alone: it stopped answering"
+                                << "endpoint=" << diagnosticFingerprint(endpoint)
+                                << "devices forgotten=" << gone.size();
+    for (const QString &id : std::as_const(gone))
+        forgetUnknownDevice(id);
 }
 
 #define VANTREL_GAME_RELAY(Name, game)                                                             \

@@ -34,17 +34,9 @@ namespace {
 const QString duplicateIdentityWarning =
     u"检测到另一台设备正在使用本机身份。请在其中一台设备上重建设备身份后再加入局域网房间。"_s;
 
-QString cleanHost(const QString &host)
-{
-    QString cleaned = host.trimmed().toLower();
-    if (cleaned.startsWith(u'[') && cleaned.endsWith(u']'))
-        cleaned = cleaned.mid(1, cleaned.size() - 2);
-    return cleaned;
-}
-
 bool isLoopbackHost(const QString &host)
 {
-    const QString cleaned = cleanHost(host);
+    const QString cleaned = DeviceRegistry::hostKey(host);
     if (cleaned == u"localhost")
         return true;
     const QHostAddress address(cleaned);
@@ -53,8 +45,8 @@ bool isLoopbackHost(const QString &host)
 
 bool isSameHost(const QString &first, const QString &second)
 {
-    const QString a = cleanHost(first);
-    const QString b = cleanHost(second);
+    const QString a = DeviceRegistry::hostKey(first);
+    const QString b = DeviceRegistry::hostKey(second);
     const QHostAddress addressA(a);
     const QHostAddress addressB(b);
     if (addressA.isNull() || addressB.isNull())
@@ -84,6 +76,9 @@ void TransferAppController::rememberAnsweredDevice(const RemoteDevice &device)
 void TransferAppController::rememberSighting(const RemoteDevice &device, bool answered)
 {
     const QString id = device.id;
+    // An answer at the endpoint is news that it answers.
+    if (answered && isEndpointBackedDevice(device))
+        _endpointBackoff.answered(endpointFor(device));
     const std::optional<QString> pinned = pinnedKeyFor(id);
     const bool keyDiffers = pinned && device.publicKey.trimmed() != *pinned;
 
@@ -129,8 +124,10 @@ void TransferAppController::rememberSighting(const RemoteDevice &device, bool an
         return;
     }
 
-    pinKeys(device, answered);
     const std::optional<RemoteDevice> previous = _visibleDevices.value(id);
+    if (!previous && !admitNewDevice(device))
+        return;
+    pinKeys(device, answered);
     RemoteDevice record = withCarriedAvatar(device, previous);
     // An announcement never makes a lasting record transient.
     if (previous && !previous->expiresWhenStale && record.expiresWhenStale &&
@@ -157,17 +154,61 @@ void TransferAppController::rememberSighting(const RemoteDevice &device, bool an
     }
     if (isOfflinePeerDevice(record))
         _offlinePeerDevices.insert(id, record);
+    const QDateTime now = _environment.clock->now();
     // A device reachable on the LAN keeps its LAN record in view.
-    if (previous && !isOfflinePeerDevice(*previous) && isOfflinePeerDevice(record))
+    if (previous && !isOfflinePeerDevice(*previous) && isOfflinePeerDevice(record)) {
+        _visibleDevices.heard(id, now);
         return;
+    }
 
     _visibleDevices.insert(id, record);
+    _visibleDevices.heard(id, now);
     cacheRemoteAvatarIfNeeded(record);
     if (isOfflinePeerDevice(record) &&
         (!previous || !isOfflinePeerDevice(*previous) || previous->host != record.host))
         autoRetryOfflineTransfersForDevice(id);
     if (previous && !trustedChanged && !differsVisibly(*previous, record))
         return;
+    notifyListeners();
+}
+
+bool TransferAppController::admitNewDevice(const RemoteDevice &device)
+{
+    const DeviceRegistry::Admission admission = _visibleDevices.admit(
+        device, [this] { return knownDeviceIds(); }, _environment.clock->now());
+    if (!admission.admitted) {
+        qCDebug(lcVantrel).noquote()
+            << "sighting not listed: the places of unknown devices are taken"
+            << "device=" << diagnosticFingerprint(device.id)
+            << "host=" << diagnosticFingerprint(device.host);
+        return false;
+    }
+    for (const QString &id : admission.evicted)
+        forgetUnknownDevice(id);
+    return true;
+}
+
+QSet<QString> TransferAppController::knownDeviceIds() const
+{
+    QSet<QString> ids;
+    for (const auto &[id, trusted] : _trustedDevices)
+        ids.insert(id);
+    // The history is bounded, so this is too.
+    for (const IncomingMessage &message : _messages)
+        ids.insert(message.deviceId);
+    return ids;
+}
+
+void TransferAppController::forgetUnknownDevice(const QString &deviceId)
+{
+    _visibleDevices.remove(deviceId);
+    if (!isBlocked(deviceId))
+        _knownDevices.remove(deviceId);
+    if (!_trustedDevices.contains(deviceId)) {
+        _pinnedKeys.remove(deviceId);
+        if (_httpService)
+            _httpService->forgetSeenDeviceKey(deviceId);
+    }
     notifyListeners();
 }
 
@@ -561,14 +602,10 @@ QCoro::Task<void> TransferAppController::removeUnreachableTransientDevices()
 void TransferAppController::pruneOfflineDevices()
 {
     const QDateTime now = _environment.clock->now();
-    bool removed = false;
-    for (const RemoteDevice &device : _visibleDevices.values()) {
-        if (device.expiresWhenStale && device.lastSeenAt.msecsTo(now) > staleDeviceAge.count()) {
-            _visibleDevices.remove(device.id);
-            removed = true;
-        }
-    }
-    if (removed)
+    if (_visibleDevices.removeIf([&](const RemoteDevice &device) {
+            return device.expiresWhenStale &&
+                   device.lastSeenAt.msecsTo(now) > staleDeviceAge.count();
+        }))
         notifyListeners();
 }
 

@@ -108,10 +108,7 @@ QCoro::Task<void> TransferAppController::stopBluetoothDiscoveryService()
 
 void TransferAppController::removeTransientDiscoveryDevices()
 {
-    for (const RemoteDevice &device : _visibleDevices.values()) {
-        if (device.expiresWhenStale)
-            _visibleDevices.remove(device.id);
-    }
+    _visibleDevices.removeIf([](const RemoteDevice &device) { return device.expiresWhenStale; });
 }
 
 QCoro::Task<void> TransferAppController::updateReceiveSettings(

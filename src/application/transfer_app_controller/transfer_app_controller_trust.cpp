@@ -33,24 +33,14 @@ QString blockedPlaceholderName(const QString &id)
 
 QList<RemoteDevice> TransferAppController::devices() const
 {
-    QList<RemoteDevice> result;
-    for (const RemoteDevice &device : _visibleDevices.values()) {
-        if (!isBlocked(device.id))
-            result.append(device);
-    }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const RemoteDevice &a, const RemoteDevice &b) {
-                         const QString nameA = a.name.toLower();
-                         const QString nameB = b.name.toLower();
-                         if (nameA != nameB)
-                             return nameA < nameB;
-                         const QString platformA = a.platform.toLower();
-                         const QString platformB = b.platform.toLower();
-                         if (platformA != platformB)
-                             return platformA < platformB;
-                         return a.id < b.id;
-                     });
-    return result;
+    return _visibleDevices.listing(_blockedDeviceIds);
+}
+
+std::optional<RemoteDevice> TransferAppController::listedDevice(const QString &deviceId) const
+{
+    if (isBlocked(deviceId))
+        return std::nullopt;
+    return _visibleDevices.value(deviceId);
 }
 
 QList<TrustedDevice> TransferAppController::trustedDevices() const

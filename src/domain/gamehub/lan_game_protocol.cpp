@@ -166,27 +166,24 @@ LanGameFrame LanGameProtocol::pulledFrame(const RemoteDevice &device, Json frame
 }
 
 bool LanGameProtocol::isTrustedSender(const LanGameFrame &envelope,
-                                      const QList<RemoteDevice> &devices,
+                                      const std::optional<RemoteDevice> &listed,
                                       const QString &localDeviceId)
 {
-    if (envelope.senderDeviceId == localDeviceId)
+    if (envelope.senderDeviceId == localDeviceId || !listed ||
+        listed->id != envelope.senderDeviceId)
         return false;
-    const auto device = knownDevice(devices, envelope.senderDeviceId);
-    if (!device)
-        return false;
-    const QString held = device->publicKey.trimmed();
+    const QString held = listed->publicKey.trimmed();
     return !held.isEmpty() && envelope.senderPublicKey &&
            envelope.senderPublicKey->trimmed() == held;
 }
 
 bool LanGameProtocol::mayPullSeatView(const QString &viewerDeviceId, const QString &viewerPublicKey,
-                                      const QList<RemoteDevice> &devices,
+                                      const std::optional<RemoteDevice> &listed,
                                       const std::optional<QString> &joinedKey)
 {
-    const auto device = knownDevice(devices, viewerDeviceId);
     const QString presented = viewerPublicKey.trimmed();
-    return device && joinedKey && !presented.isEmpty() &&
-           device->publicKey.trimmed() == presented && joinedKey->trimmed() == presented;
+    return listed && listed->id == viewerDeviceId && joinedKey && !presented.isEmpty() &&
+           listed->publicKey.trimmed() == presented && joinedKey->trimmed() == presented;
 }
 
 } // namespace vantrel

@@ -121,15 +121,18 @@ public:
                                                    const QString &deviceId);
     // A frame pulled from the device, in the envelope a pushed frame arrives in.
     static LanGameFrame pulledFrame(const RemoteDevice &device, Json frame);
-    // A received frame counts only when its sender is another device of the
-    // list and the sender key (trimmed) equals the key held for it; a device
-    // whose held key is blank is never trusted.
-    static bool isTrustedSender(const LanGameFrame &envelope, const QList<RemoteDevice> &devices,
+    // A received frame counts only when its sender is another device, listed
+    // (`listed` is the device list's record of the sender id), and the sender
+    // key (trimmed) equals the key held for it; a device whose held key is
+    // blank is never trusted.
+    static bool isTrustedSender(const LanGameFrame &envelope,
+                                const std::optional<RemoteDevice> &listed,
                                 const QString &localDeviceId);
     // A frame pull gets a seat's view only when the presented key equals both
-    // the key held in the device list and the key the device joined with.
+    // the key held in the device list (`listed`, its record of the viewer)
+    // and the key the device joined with.
     static bool mayPullSeatView(const QString &viewerDeviceId, const QString &viewerPublicKey,
-                                const QList<RemoteDevice> &devices,
+                                const std::optional<RemoteDevice> &listed,
                                 const std::optional<QString> &joinedKey);
 };
 

@@ -67,6 +67,9 @@ LocalHttpServer::LocalHttpServer(Arguments arguments, QObject *parent)
                                      type.extension.value_or(QString())),
               QStringLiteral("save received image"));
     };
+    services.isBlocked = [this](const QString &deviceId) {
+        return _isBlocked && _isBlocked(deviceId);
+    };
     services.webUploadLinks = &_webUploads;
     _transfers = std::make_unique<TransferReceiver>(std::move(services), transferSettings());
     connect(_transfers.get(), &TransferReceiver::transferUpdated, this,

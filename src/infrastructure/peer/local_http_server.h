@@ -116,6 +116,11 @@ public:
     // The key this run pinned to a seen, untrusted device: its requests must
     // then prove that key like a trusted device's. Grants no trust.
     void pinSeenDeviceKey(const QString &deviceId, const QString &publicKey);
+    // The device was forgotten: its pin goes with it.
+    void forgetSeenDeviceKey(const QString &deviceId)
+    {
+        _seenPublicKeys.remove(deviceId.trimmed());
+    }
     // The instance id given at construction, else the identity's (trimmed).
     QString currentLocalInstanceId() const;
 

@@ -1,6 +1,7 @@
 #include "application/colorclash/color_clash_lan_room_host.h"
 #include "application/colorclash/color_clash_lan_table_client.h"
 #include "application/colorclash/color_clash_session_controller.h"
+#include "application/gamehub/lan_frame_outbox.h"
 #include "color_clash_moves.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "domain/gamehub/lan_request_ids.h"
@@ -28,7 +29,8 @@ class Lan
 {
 public:
     explicit Lan(ColorClashRoomSettings settings = {}, std::optional<QString> secret = {},
-                 QStringList clients = {u"a"_s, u"b"_s})
+                 QStringList clients = {u"a"_s, u"b"_s},
+                 std::chrono::milliseconds roomFramePeriod = std::chrono::hours(1))
     {
         engine.startDemoGame(settings);
         LanGameBus::Peer &hostPeer = bus.addPeer(u"host"_s, u"Desk"_s);
@@ -41,7 +43,7 @@ public:
         options.roomTitle = u"Cards"_s;
         options.joinSecret = secret;
         options.roomToken = u"tok"_s;
-        options.roomFramePeriod = std::chrono::hours(1);
+        options.roomFramePeriod = roomFramePeriod;
         host = std::make_unique<ColorClashLanRoomHost>(engine, hostPeer, options);
         hostPeer.onFrame = [this](const LanGameFrame &frame) { host->handleFrame(frame); };
         host->open();
@@ -201,6 +203,36 @@ TEST(ColorClashLanRoom, LeavingAndClosingReachEveryDevice)
     EXPECT_TRUE(lan.client(u"a"_s).binding().rooms().isEmpty());
     EXPECT_TRUE(lan.client(u"b"_s).binding().rooms().isEmpty());
     EXPECT_FALSE(lan.bus.peer(u"host"_s)->hasSnapshotProvider());
+}
+
+// A host among many listed devices: each round of the room frame reaches the
+// seated device and a few of the others in turn, so a round costs the same
+// however many devices are listed, and after a few rounds every one has it.
+TEST(ColorClashLanRoom, RoomFramesReachTheSeatsEachRoundAndTheOthersInTurn)
+{
+    Lan lan({}, std::nullopt, {u"a"_s}, std::chrono::milliseconds(20));
+    lan.join(u"a"_s);
+    QStringList strangers;
+    for (int i = 0; i < 40; ++i) {
+        strangers.append(u"stranger-"_s + QString::number(i));
+        lan.bus.addPeer(strangers.last(), strangers.last());
+    }
+    const qsizetype from = lan.bus.deliveries().size();
+    const auto roomFramesTo = [&](const QStringList &ids) {
+        int count = 0;
+        for (qsizetype i = from; i < lan.bus.deliveries().size(); ++i) {
+            const auto &delivery = lan.bus.deliveries()[i];
+            count += ids.contains(delivery.to) && delivery.frame.value("type", "") == "room";
+        }
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(strangers.cbegin(), strangers.cend(),
+                           [&](const QString &id) { return roomFramesTo({id}) > 0; });
+    }));
+    // The round under way may have reached a stranger before the seat.
+    EXPECT_LE(roomFramesTo(strangers),
+              (roomFramesTo({u"a"_s}) + 1) * LanFrameOutbox::lobbyAdvertsPerRound);
 }
 
 // A closing room's frames all leave at once: the host's link (its

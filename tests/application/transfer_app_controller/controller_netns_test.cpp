@@ -280,3 +280,34 @@ TEST(ControllerNetns, AFolderGoesFromOneCopyToTheOther)
                   digests.value(QFileInfo(name).fileName()));
     }
 }
+
+// A device the person blocked offers a file: the offer is refused, so the
+// sender sees it fail and nothing waits for an answer on this side.
+TEST(ControllerNetns, AFileFromABlockedDeviceIsRefused)
+{
+    NetnsHarness net;
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    const QString root = net.peerFolder(0) + u"/Offer"_s;
+    QDir().mkpath(root);
+    QFile file(root + u"/note.txt"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("for a device that blocked me");
+    file.close();
+    ControllerProcess a;
+    ControllerProcess b;
+    ASSERT_TRUE(a.start(net, 0, net.peerFolder(0) + u"/app"_s)) << a.error.toStdString();
+    ASSERT_TRUE(b.start(net, 1, net.peerFolder(1) + u"/app"_s)) << b.error.toStdString();
+    ASSERT_TRUE(a.seesDevice(b.id, net.address(1))) << a.log().toStdString();
+    ASSERT_TRUE(b.seesDevice(a.id, net.address(0))) << b.log().toStdString();
+    ASSERT_EQ(b.command(Json{{"cmd", "block"}, {"device", a.id}})["ok"], true)
+        << b.log().toStdString();
+
+    a.command(Json{{"cmd", "sendFolder"}, {"to", b.id}, {"folder", root}});
+    EXPECT_TRUE(a.waitFor([](const Json &event) {
+        return isEvent(event, "sent") && event["completed"] == 0 && event["failed"] == 1;
+    })) << a.log().toStdString();
+    const Json received = b.command(Json{{"cmd", "received"}});
+    ASSERT_EQ(received["ok"], true) << received.dump();
+    EXPECT_EQ(received["tasks"], Json::array()) << received.dump();
+}

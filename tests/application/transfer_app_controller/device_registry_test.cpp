@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 using namespace vantrel;
@@ -503,4 +504,94 @@ TEST_F(DeviceRegistryTest, RequestsInASeenDevicesNameMustProveItsKey)
     EXPECT_EQ(forged.status, 400);
     EXPECT_EQ(forged.body, (Json{{"error", "encryption_required"}}));
     EXPECT_TRUE(controller->trustedDevices().isEmpty());
+}
+
+// Sightings from one address, then from many: one address holds a few places,
+// all unknown devices together a bounded number, and the devices the person
+// knows (trusted, or in a conversation) keep theirs. Later a newcomer takes
+// the place of a device unheard for a while, never of one heard just now.
+TEST_F(DeviceRegistryTest, ASightingFloodFillsABoundedListWhereKnownDevicesKeepTheirPlaces)
+{
+    remember(sighting(u"trusted"_s, u"10.1.1.20"_s));
+    await(controller->trustDevice(*shown(u"trusted"_s)));
+    remember(sighting(u"talker"_s, u"10.1.1.21"_s));
+    Probe::rememberMessage(*controller, incoming(u"talker"_s, u"hi"_s));
+    const auto listed = [&](const QString &prefix) {
+        const QList<RemoteDevice> devices = controller->devices();
+        return std::count_if(devices.cbegin(), devices.cend(),
+                             [&](const RemoteDevice &d) { return d.id.startsWith(prefix); });
+    };
+    const auto flood = [&](const QString &prefix, int count, auto hostOf) {
+        for (int i = 0; i < count; ++i)
+            remember(sighting(prefix + QString::number(i), hostOf(i)));
+    };
+
+    flood(u"one-"_s, 100, [](int) { return u"10.2.0.1"_s; });
+    EXPECT_EQ(listed(u"one-"_s), DeviceRegistry::unknownDevicesPerAddress);
+    flood(u"many-"_s, 600, [](int i) { return u"10.3.%1.%2"_s.arg(i / 200).arg(i % 200); });
+    EXPECT_EQ(listed(u"one-"_s) + listed(u"many-"_s), DeviceRegistry::unknownDeviceLimit);
+    EXPECT_TRUE(shown(u"trusted"_s));
+    EXPECT_TRUE(shown(u"talker"_s));
+
+    side.clock->advance(DeviceRegistry::minimumStay + 1s);
+    remember(sighting(u"one-0"_s, u"10.2.0.1"_s));
+    flood(u"late-"_s, 300, [](int i) { return u"10.4.%1.%2"_s.arg(i / 200).arg(i % 200); });
+    EXPECT_EQ(listed(u"late-"_s), DeviceRegistry::unknownDeviceLimit - 1);
+    EXPECT_TRUE(shown(u"one-0"_s));
+    EXPECT_TRUE(shown(u"trusted"_s));
+    EXPECT_TRUE(shown(u"talker"_s));
+}
+
+// Game frames to an endpoint that takes connections and never answers: the
+// calls back off (none goes out before its delay), end after a few failures
+// (the unknown devices there leave the list, a known one stays), and the
+// ended endpoint is tried again only after a rest.
+TEST_F(DeviceRegistryTest, GameCallsToAnEndpointThatNeverAnswersBackOffAndEnd)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::AnyIPv4));
+    int connections = 0;
+    QObject::connect(&mute, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = mute.nextPendingConnection()) {
+            ++connections;
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    const DeviceIdentity stranger = DeviceIdentity::create(u"stranger"_s);
+    const DeviceIdentity friendly = DeviceIdentity::create(u"friend"_s);
+    remember(sighting(stranger.id, address, mute.serverPort(), stranger.publicKey));
+    remember(sighting(friendly.id, address, mute.serverPort(), friendly.publicKey));
+    Probe::rememberMessage(*controller, incoming(friendly.id, u"hi"_s));
+    const RemoteDevice target = *shown(stranger.id);
+    // Answers whether the call went out (a connection was taken) and failed.
+    const auto call = [&] {
+        const int before = connections;
+        bool failed = false;
+        try {
+            await(controller->sendGameFrame(LanGame::drawingTelephone, target, Json::object()));
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        EXPECT_TRUE(failed);
+        return connections > before;
+    };
+
+    auto delay = EndpointBackoff::firstDelay;
+    for (int failure = 1; failure < EndpointBackoff::failuresToEnd; ++failure) {
+        EXPECT_TRUE(call()) << "failure " << failure;
+        EXPECT_FALSE(call()) << "failure " << failure;
+        side.clock->advance(delay);
+        delay *= 2;
+    }
+    EXPECT_TRUE(call());
+    EXPECT_FALSE(shown(stranger.id));
+    EXPECT_TRUE(shown(friendly.id));
+    side.clock->advance(EndpointBackoff::restAfterEnd - 1ms);
+    EXPECT_FALSE(call());
+    side.clock->advance(1ms);
+    EXPECT_TRUE(call());
 }

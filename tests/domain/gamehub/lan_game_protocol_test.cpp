@@ -177,9 +177,10 @@ TEST(LanGameProtocol, TrustsOnlyAnotherKnownDeviceWithItsHeldKey)
         {u"me"_s, u"pk-me"_s, false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(
-            LanGameProtocol::isTrustedSender(envelope(c.sender, c.key, frame), devices, u"me"_s),
-            c.trusted)
+        EXPECT_EQ(LanGameProtocol::isTrustedSender(envelope(c.sender, c.key, frame),
+                                                   LanGameProtocol::knownDevice(devices, c.sender),
+                                                   u"me"_s),
+                  c.trusted)
             << c.sender.toStdString();
     }
 }
@@ -187,14 +188,16 @@ TEST(LanGameProtocol, TrustsOnlyAnotherKnownDeviceWithItsHeldKey)
 TEST(LanGameProtocol, SeatViewsArePulledOnlyWithTheJoinedAndHeldKey)
 {
     const QList<RemoteDevice> devices{device(u"phone"_s, u"pk-phone"_s)};
-    EXPECT_TRUE(
-        LanGameProtocol::mayPullSeatView(u"phone"_s, u"pk-phone"_s, devices, u"pk-phone"_s));
-    EXPECT_FALSE(LanGameProtocol::mayPullSeatView(u"phone"_s, u"pk-new"_s, devices, u"pk-phone"_s));
-    EXPECT_FALSE(LanGameProtocol::mayPullSeatView(u"phone"_s, u"pk-phone"_s, devices, u"pk-old"_s));
-    EXPECT_FALSE(
-        LanGameProtocol::mayPullSeatView(u"phone"_s, u"pk-phone"_s, devices, std::nullopt));
-    EXPECT_FALSE(
-        LanGameProtocol::mayPullSeatView(u"tablet"_s, u"pk-phone"_s, devices, u"pk-phone"_s));
+    const auto may = [&](const QString &viewer, const QString &key,
+                         const std::optional<QString> &joined) {
+        return LanGameProtocol::mayPullSeatView(
+            viewer, key, LanGameProtocol::knownDevice(devices, viewer), joined);
+    };
+    EXPECT_TRUE(may(u"phone"_s, u"pk-phone"_s, u"pk-phone"_s));
+    EXPECT_FALSE(may(u"phone"_s, u"pk-new"_s, u"pk-phone"_s));
+    EXPECT_FALSE(may(u"phone"_s, u"pk-phone"_s, u"pk-old"_s));
+    EXPECT_FALSE(may(u"phone"_s, u"pk-phone"_s, std::nullopt));
+    EXPECT_FALSE(may(u"tablet"_s, u"pk-phone"_s, u"pk-phone"_s));
 }
 
 TEST(LanGameProtocol, ActiveHostFramesMatchSenderRoomAndToken)

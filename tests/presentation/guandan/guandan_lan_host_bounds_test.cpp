@@ -112,7 +112,7 @@ TEST_F(GuandanLanHostBoundsTest, EventsReachTheTableAloneAndAdvertsTheOthersInTu
         EXPECT_GE(count, 1);
         sent += count;
     }
-    EXPECT_EQ(sent, 3 * GuandanLanSession::lobbyAdvertsPerRound);
+    EXPECT_EQ(sent, 3 * LanFrameOutbox::lobbyAdvertsPerRound);
     EXPECT_EQ(framesFromHost({ann}, "room", from), QList<int>{3});
 }
 
@@ -127,8 +127,8 @@ TEST_F(GuandanLanHostBoundsTest, PushesToASlowNetworkCoalesceAndFewAreUnderWayAt
     }
     // The seated device's send and the lobby's share are under way; the
     // newest advert waits behind each, replacing the older ones.
-    EXPECT_EQ(bus.heldSends(), 1 + GuandanLanOutbox::lobbyInFlight);
-    EXPECT_EQ(lan().outbox().inFlight(), 1 + GuandanLanOutbox::lobbyInFlight);
+    EXPECT_EQ(bus.heldSends(), 1 + LanFrameOutbox::lobbyInFlight);
+    EXPECT_EQ(lan().outbox().inFlight(), 1 + LanFrameOutbox::lobbyInFlight);
     EXPECT_EQ(lan().outbox().waiting(), 1 + int(ids.size()));
     bus.releaseSends();
     table.settle();

@@ -95,6 +95,13 @@ protected:
         return hostile.command(Json{{"cmd", "count"}}).value("requests", qint64(0));
     }
 
+    qint64 hostileCount(const char *what)
+    {
+        return hostile.command(Json{{"cmd", "count"}}).value(what, qint64(0));
+    }
+
+    qint64 devicesListed() { return host.command(Json{{"cmd", "stats"}}).value("devices", 0); }
+
     NetnsHarness net{3};
     ControllerProcess host;
     ControllerProcess hostile;
@@ -135,8 +142,9 @@ TEST_F(GuandanLanHostileNetns, SightingsCostTheHostAFewRequestsEachAndARealDevic
     expectBounded(before, after, "after");
 }
 
-// Fifty-five identities ask to watch at once: the table seats its few
-// watchers and refuses the rest before any work.
+// Fifty-five identities from one address ask to watch at once: the table
+// seats its few watchers, and the rest are refused before any work or, past
+// the few places one address has in the device list, not answered at all.
 TEST_F(GuandanLanHostileNetns, AJoinFloodSeatsTheTablesWatchersAndRefusesTheRest)
 {
     const QString room = hostRoom();
@@ -147,11 +155,40 @@ TEST_F(GuandanLanHostileNetns, AJoinFloodSeatsTheTablesWatchersAndRefusesTheRest
     const Json reasons = joined["reasons"];
     std::printf("55 joins: %s\n", reasons.dump().c_str());
     EXPECT_EQ(reasons.value("admitted", 0), 8) << reasons.dump();
-    EXPECT_EQ(reasons.value("join_unavailable", 0), 47) << reasons.dump();
+    EXPECT_EQ(reasons.value("join_unavailable", 0) + reasons.value("no answer", 0), 47)
+        << reasons.dump();
     ASSERT_TRUE(hostIsIdle(host)) << host.log().toStdString();
     const Stats after = statsOf(host);
     report("joins", before, during, after);
     expectBounded(before, during, "during");
+    expectBounded(before, after, "after");
+}
+
+// Twenty sightings naming an endpoint that takes each connection and closes
+// it unanswered (a device that went away, or never was): the host's calls
+// there back off and end, and its devices leave the host's list, while a
+// device that answers still hears the room's adverts round after round.
+TEST_F(GuandanLanHostileNetns, CallsToAnEndpointThatNeverAnswersBackOffAndEnd)
+{
+    hostRoom();
+    const Stats before = statsOf(host);
+    const qint64 listedBefore = devicesListed();
+    const Json sighted = hostile.command(Json{{"cmd", "sight"}, {"count", 20}, {"mute", true}});
+    ASSERT_EQ(sighted["ok"], true) << sighted.dump();
+    ASSERT_TRUE(waitUntil([&] { return devicesListed() > listedBefore; }));
+    ASSERT_TRUE(waitUntil([&] { return devicesListed() == listedBefore; }, 90s))
+        << devicesListed() << " listed\n"
+        << host.log().toStdString();
+    const qint64 calls = hostileCount("mute");
+    std::printf("calls to the silent endpoint before they ended: %lld\n", calls);
+
+    // A device that answers: three of its adverts mean three rounds went by.
+    const qint64 posts = hostileCount("posts");
+    ASSERT_EQ(hostile.command(Json{{"cmd", "sight"}, {"count", 1}})["ok"], true);
+    ASSERT_TRUE(waitUntil([&] { return hostileCount("posts") >= posts + 3; }));
+    EXPECT_EQ(hostileCount("mute"), calls);
+    const Stats after = statsOf(host);
+    report("silent endpoint", before, after, after);
     expectBounded(before, after, "after");
 }
 
@@ -227,7 +264,8 @@ TEST_F(GuandanLanHostileNetns,
     })) << host.log().toStdString();
 
     // While every guess waits, the seated device leaves and comes back at
-    // once; the right password from anyone else still waits.
+    // once; the right password from anyone else still waits (or goes unheard:
+    // the guesses' identities fill the list's places for devices nobody knows).
     ASSERT_EQ(joiner.command(Json{{"cmd", "leave"}})["ok"], true) << joiner.log().toStdString();
     const qsizetype left = joiner.process->lines().size();
     ASSERT_EQ(joiner.command(join)["ok"], true) << joiner.log().toStdString();
@@ -235,7 +273,7 @@ TEST_F(GuandanLanHostileNetns,
     const Json held =
         hostile.command(Json{{"cmd", "replay"}, {"room", room}, {"password", "0300"}});
     ASSERT_EQ(held["ok"], true) << held.dump();
-    EXPECT_EQ(held["first"], "join_unavailable") << held.dump();
+    EXPECT_TRUE(held["first"] == "join_unavailable" || held["first"] == "no answer") << held.dump();
 }
 
 // Forty adverts of rooms with titles of a megabyte from one device (a

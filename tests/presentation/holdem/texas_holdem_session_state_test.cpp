@@ -1,5 +1,6 @@
 #include "presentation/games/holdem/texas_holdem_session_state.h"
 
+#include "application/gamehub/lan_frame_outbox.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "domain/holdem/texas_holdem_rules.h"
 #include "platform/json.h"
@@ -772,6 +773,41 @@ TEST(TexasHoldemSessionStateTest, AnOverTableLeavesTheListsOfDevicesNotAtIt)
     bus.settle();
     EXPECT_EQ(lastFrameTo(bus, u"other"_s, u"join-rejected"_s)["reason"], "table_full");
     EXPECT_EQ(host.state->joinedPlayerCount(), 2);
+}
+
+// A host among many listed devices: each round of the room frame reaches the
+// seated guest and a few of the others in turn, so a round costs the same
+// however many devices are listed, and after a few rounds every one has it.
+TEST(TexasHoldemSessionStateTest, RoomFramesReachTheSeatsEachRoundAndTheOthersInTurn)
+{
+    test::LanGameBus bus;
+    Device host(bus, u"host"_s, [](auto &inputs) { inputs.roomFramePeriod = 20ms; });
+    Device guest(bus, u"guest"_s);
+    bus.settle();
+    guest.join(bus, host);
+    ASSERT_TRUE(guest.state->isSeated());
+    QStringList strangers;
+    for (int i = 0; i < 40; ++i) {
+        strangers.append(u"stranger-"_s + QString::number(i));
+        bus.addPeer(strangers.last(), strangers.last());
+    }
+    const qsizetype from = bus.deliveries().size();
+    const auto roomFramesTo = [&](const QStringList &ids) {
+        int count = 0;
+        for (qsizetype i = from; i < bus.deliveries().size(); ++i) {
+            const auto &delivery = bus.deliveries()[i];
+            count += ids.contains(delivery.to) && delivery.frame.value("type", "") == "room" &&
+                     delivery.from == u"host"_s;
+        }
+        return count;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::all_of(strangers.cbegin(), strangers.cend(),
+                           [&](const QString &id) { return roomFramesTo({id}) > 0; });
+    }));
+    // The round under way may have reached a stranger before the seat.
+    EXPECT_LE(roomFramesTo(strangers),
+              (roomFramesTo({u"guest"_s}) + 1) * LanFrameOutbox::lobbyAdvertsPerRound);
 }
 
 // The link goes with its controller, which may go while a pull of the table

@@ -5,6 +5,7 @@
 #include "infrastructure/http/http_json_body.h"
 #include "infrastructure/http/http_route_error.h"
 #include "infrastructure/http/http_router.h"
+#include "infrastructure/peer/message_refused_error.h"
 #include "infrastructure/peer/peer_request.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer/received_media_kind.h"
@@ -483,6 +484,9 @@ QCoro::Task<void> TransferReceiver::handleTransferOffer(RequestPtr request, Repl
     const auto rawTaskId = readOptionalString(body, "taskId");
     const auto rawFileName = readOptionalString(body, "fileName");
     offer->senderId = peer_request::trimmedText(sender, "id").value_or(QString());
+    // Refused rather than asked about: the sender must not show it as delivered.
+    if (_services.isBlocked && !offer->senderId.isEmpty() && _services.isBlocked(offer->senderId))
+        throw HttpRouteError(403, QLatin1String(peer_refusal::senderBlocked));
     offer->senderPublicKey = readOptionalString(sender, "publicKey").value_or(QString());
     offer->taskId = rawTaskId.value_or(QString()).trimmed();
     offer->fileName = rawFileName.value_or(QString()).trimmed();

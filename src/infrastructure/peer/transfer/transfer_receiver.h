@@ -96,6 +96,8 @@ public:
         // The time the lifetime of unstarted uploads is measured on; the
         // system clock when absent.
         std::shared_ptr<Clock> clock;
+        // Whether the person blocked the device: its offers are refused.
+        std::function<bool(const QString &deviceId)> isBlocked;
     };
 
     TransferReceiver(Services services, TransferReceiveSettings settings,

@@ -217,17 +217,15 @@ QHash<QString, QString> ColorClashGameScreen::seatDeviceNames() const
     if (!_joinTarget->hostName.isEmpty())
         names.insert(u"player-1"_s, _joinTarget->hostName);
     // The seats as the host last announced them, named after their devices.
-    const QList<RemoteDevice> devices = _deps.link ? _deps.link->devices() : QList<RemoteDevice>();
     for (const ColorClashLanRoomAnnouncement &room : _client->binding().rooms()) {
         if (room.hostDeviceId != _joinTarget->hostDeviceId)
             continue;
         for (const auto &[playerId, deviceId] : room.playerDeviceIds) {
             if (deviceId == _joinTarget->hostDeviceId || deviceId == _deps.localDeviceId)
                 continue;
-            for (const RemoteDevice &device : devices) {
-                if (device.id == deviceId && !device.name.trimmed().isEmpty())
-                    names.insert(playerId, device.name);
-            }
+            const auto device = _deps.link ? _deps.link->device(deviceId) : std::nullopt;
+            if (device && !device->name.trimmed().isEmpty())
+                names.insert(playerId, device->name);
         }
     }
     return names;
@@ -591,7 +589,7 @@ std::optional<RemoteDevice> ColorClashGameScreen::hostDevice() const
 {
     if (!_joinTarget || !_deps.link)
         return std::nullopt;
-    return LanGameProtocol::knownDevice(_deps.link->devices(), _joinTarget->hostDeviceId);
+    return _deps.link->device(_joinTarget->hostDeviceId);
 }
 
 void ColorClashGameScreen::setStatus(std::optional<ColorClashLanClientStatus> status)
@@ -606,7 +604,7 @@ void ColorClashGameScreen::handleLanFrame(const LanGameFrame &envelope)
     try {
         if (!_deps.link || envelope.senderDeviceId == _deps.localDeviceId)
             return;
-        if (!LanGameProtocol::isTrustedSender(envelope, _deps.link->devices(),
+        if (!LanGameProtocol::isTrustedSender(envelope, _deps.link->device(envelope.senderDeviceId),
                                               _deps.localDeviceId.value_or(QString())))
             return;
         if (_host)
@@ -922,7 +920,7 @@ ColorClashGameScreen::fetchActiveHostSnapshot(const ColorClashLanTableClient *ex
         co_return false;
     const LanGameFrame envelope = LanGameProtocol::pulledFrame(*host, *frame);
     try {
-        if (!LanGameProtocol::isTrustedSender(envelope, _deps.link->devices(),
+        if (!LanGameProtocol::isTrustedSender(envelope, _deps.link->device(envelope.senderDeviceId),
                                               _deps.localDeviceId.value_or(QString())))
             co_return false;
         co_return handleClientFrame(envelope);

@@ -1023,8 +1023,7 @@ void registerDrawingTelephoneGameScreen()
                                GameRoomLaunch launch) -> QCoro::Task<void> {
                     LanGameLink &link = controller->gameLink(LanGame::drawingTelephone);
                     const std::weak_ptr<const void> linkLifetime = link.lifetime();
-                    const auto host =
-                        LanGameProtocol::knownDevice(link.devices(), launch.hostDeviceId);
+                    const auto host = link.device(launch.hostDeviceId);
                     std::optional<DrawingTelephoneLanRoomAnnouncement> found;
                     if (host) {
                         try {

@@ -1,6 +1,7 @@
 #include "presentation/games/drawingtelephone/drawing_telephone_session.h"
 
 #include "application/gamehub/lan_frame_diagnostics.h"
+#include "application/gamehub/lan_frame_outbox.h"
 #include "application/gamehub/lan_game_link.h"
 #include "domain/drawingtelephone/drawing_telephone_json.h"
 #include "domain/gamehub/lan_game_protocol.h"
@@ -159,6 +160,18 @@ DrawingTelephoneSession::DrawingTelephoneSession(LanGameLink *link,
         _setupNames[i] = u"Player "_s + QString::number(i + 1);
     _roomTimer.setInterval(std::chrono::seconds(2));
     connect(&_roomTimer, &QTimer::timeout, this, &DrawingTelephoneSession::broadcastRoomFrame);
+    if (_link) {
+        _outbox = std::make_unique<LanFrameOutbox>(
+            _link, [this](const QString &deviceId) { return _host && _host->hasJoined(deviceId); });
+        _outbox->setDeliveryHook([this](const QString &deviceId, bool delivered) {
+            // A device that cannot be reached is left out of the next round.
+            if (delivered || !_host || !_host->hasJoined(deviceId) ||
+                _unreachable.contains(deviceId))
+                return;
+            _unreachable.insert(deviceId);
+            notify();
+        });
+    }
 }
 
 DrawingTelephoneSession::~DrawingTelephoneSession()
@@ -390,7 +403,7 @@ void DrawingTelephoneSession::newRound()
                     self->setError(u"New round request failed: "_s + failureText(error));
             }
         };
-        const auto device = LanGameProtocol::knownDevice(_link->devices(), *host);
+        const auto device = _link->device(*host);
         spawn(request(self, _link, *device, _client->newRoundRequestFrame(_identity->id)),
               u"drawing telephone new round"_s);
         return;
@@ -507,8 +520,22 @@ void DrawingTelephoneSession::closeLanRoom()
 {
     if (_host && _link) {
         const Json closed = _host->roomClosedFrame();
-        for (const RemoteDevice &device : _link->devices())
-            send(device.id, closed);
+        // The seated devices directly, as the outbox may go with this screen
+        // before its turn; the others as the outbox gets to them.
+        for (const RemoteDevice &device : _link->devices()) {
+            if (!_host->hasJoined(device.id)) {
+                _outbox->push(device, closed);
+                continue;
+            }
+            auto push = [](LanGameLink *link, RemoteDevice target, Json body) -> QCoro::Task<void> {
+                try {
+                    co_await link->sendFrame(std::move(target), std::move(body));
+                } catch (const std::exception &) {
+                    // It learns it when the room frames stop.
+                }
+            };
+            spawn(push(_link, device, closed), u"drawing telephone room closed"_s);
+        }
     }
     if (_host) {
         if (_link)
@@ -524,24 +551,8 @@ void DrawingTelephoneSession::send(const QString &deviceId, Json frame)
 {
     if (!_link)
         return;
-    const auto device = LanGameProtocol::knownDevice(_link->devices(), deviceId);
-    if (!device)
-        return;
-    QPointer<DrawingTelephoneSession> self(this);
-    auto push = [](QPointer<DrawingTelephoneSession> self, LanGameLink *link, RemoteDevice target,
-                   Json body) -> QCoro::Task<void> {
-        const QString id = target.id;
-        try {
-            co_await link->sendFrame(std::move(target), std::move(body));
-        } catch (const std::exception &) {
-            // A device that cannot be reached is left out of the next round.
-            if (self && !self->_unreachable.contains(id)) {
-                self->_unreachable.insert(id);
-                self->notify();
-            }
-        }
-    };
-    spawn(push(self, _link, *device, std::move(frame)), u"drawing telephone frame"_s);
+    if (const auto device = _link->device(deviceId))
+        _outbox->push(*device, std::move(frame));
 }
 
 void DrawingTelephoneSession::broadcastRoomFrame()
@@ -549,8 +560,7 @@ void DrawingTelephoneSession::broadcastRoomFrame()
     const auto frame = currentRoomFrame();
     if (!_link || !frame)
         return;
-    for (const RemoteDevice &device : _link->devices())
-        send(device.id, *frame);
+    _outbox->advertise(_link->devices(), [&](const RemoteDevice &) { return frame; });
 }
 
 void DrawingTelephoneSession::broadcastGameFrame(const char16_t *type)
@@ -558,16 +568,18 @@ void DrawingTelephoneSession::broadcastGameFrame(const char16_t *type)
     if (!_link || !_host || !_game)
         return;
     const QStringView kind(type);
-    for (const RemoteDevice &device : _link->devices()) {
-        if (!_host->hasJoined(device.id))
+    // A copy: the joined list is the host's own.
+    const auto joined = _host->joinedNamesByDeviceId();
+    for (const auto &[deviceId, name] : joined) {
+        if (!_link->device(deviceId))
             continue;
-        const Json snapshot = DrawingTelephoneViewerSnapshot::toJsonFor(*_game, device.id);
+        const Json snapshot = DrawingTelephoneViewerSnapshot::toJsonFor(*_game, deviceId);
         if (kind == u"start-round")
-            send(device.id, _host->startRoundFrame(snapshot));
+            send(deviceId, _host->startRoundFrame(snapshot));
         else if (kind == u"new-round")
-            send(device.id, _host->newRoundFrame(snapshot));
+            send(deviceId, _host->newRoundFrame(snapshot));
         else
-            send(device.id, _host->snapshotFrame(snapshot));
+            send(deviceId, _host->snapshotFrame(snapshot));
     }
 }
 
@@ -585,8 +597,9 @@ QString DrawingTelephoneSession::senderName(const LanGameFrame &envelope) const
 void DrawingTelephoneSession::handleFrame(const LanGameFrame &envelope)
 {
     try {
-        if (!_link || !LanGameProtocol::isTrustedSender(envelope, _link->devices(),
-                                                        _identity ? _identity->id : QString()))
+        if (!_link ||
+            !LanGameProtocol::isTrustedSender(envelope, _link->device(envelope.senderDeviceId),
+                                              _identity ? _identity->id : QString()))
             return;
         const Json &frame = envelope.frame;
         if (!frame.is_object() || !LanGameProtocol::isCurrentProtocolFrame(frame) ||
@@ -718,7 +731,7 @@ std::optional<QString> DrawingTelephoneSession::knownHostDeviceId() const
     if (!_link || !_client || !_client->joinedHostDeviceId())
         return std::nullopt;
     const QString &host = *_client->joinedHostDeviceId();
-    if (!LanGameProtocol::knownDevice(_link->devices(), host))
+    if (!_link->device(host))
         return std::nullopt;
     return host;
 }
@@ -740,7 +753,7 @@ void DrawingTelephoneSession::joinLanRoom(const DrawingTelephoneLanRoomAnnouncem
     _joined = false;
     _lanPlayerId = _identity->id;
     _notice = u"Joining "_s + announcement.room.title + u"..."_s;
-    const auto device = LanGameProtocol::knownDevice(_link->devices(), announcement.hostDeviceId);
+    const auto device = _link->device(announcement.hostDeviceId);
     if (!device) {
         _notice = unreachableText;
         notify();
@@ -778,8 +791,7 @@ void DrawingTelephoneSession::leaveLanRoom()
                     // The host notices when the device stops answering.
                 }
             };
-            spawn(push(_link, *LanGameProtocol::knownDevice(_link->devices(), *host), leave),
-                  u"drawing telephone leave"_s);
+            spawn(push(_link, *_link->device(*host), leave), u"drawing telephone leave"_s);
         }
     }
     _mode = LaunchMode::none;
@@ -827,8 +839,7 @@ void DrawingTelephoneSession::sendViewerSubmission(
             }
         }
     };
-    spawn(push(self, _link, *LanGameProtocol::knownDevice(_link->devices(), *host), frame),
-          u"drawing telephone submit"_s);
+    spawn(push(self, _link, *_link->device(*host), frame), u"drawing telephone submit"_s);
 }
 
 void DrawingTelephoneSession::handleClientFrame(const LanGameFrame &envelope)

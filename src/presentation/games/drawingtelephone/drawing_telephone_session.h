@@ -28,6 +28,7 @@
 
 namespace vantrel {
 
+class LanFrameOutbox;
 class LanGameLink;
 
 // What a joined device knows of its own open turn.
@@ -191,6 +192,9 @@ private:
     void notify() { Q_EMIT changed(); }
 
     LanGameLink *_link;
+    // The host's pushes: the seated devices' frames in order, the room
+    // frame to the others a few at a time.
+    std::unique_ptr<LanFrameOutbox> _outbox;
     std::optional<Identity> _identity;
     LaunchMode _mode = LaunchMode::none;
     std::optional<DrawingTelephoneGame> _game;

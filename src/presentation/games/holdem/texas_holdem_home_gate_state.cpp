@@ -79,7 +79,7 @@ bool TexasHoldemHomeGateState::isFrameFromKnownDeviceKey(const TexasHoldemLanFra
     LanGameLink *current = link();
     if (!current)
         return false;
-    const auto device = LanGameProtocol::knownDevice(current->devices(), envelope.senderDeviceId);
+    const auto device = current->device(envelope.senderDeviceId);
     if (!device)
         return false;
     const QString listed = device->publicKey.trimmed();

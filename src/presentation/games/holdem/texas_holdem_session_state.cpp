@@ -1,6 +1,7 @@
 #include "presentation/games/holdem/texas_holdem_session_state.h"
 
 #include "application/gamehub/lan_frame_diagnostics.h"
+#include "application/gamehub/lan_frame_outbox.h"
 #include "application/gamehub/lan_game_link.h"
 #include "domain/gamehub/game_json_fields.h"
 #include "domain/gamehub/lan_game_protocol.h"
@@ -93,8 +94,11 @@ TexasHoldemSessionState::TexasHoldemSessionState(LanGameLink *link, Inputs input
 {
     if (!_inputs.clock)
         _inputs.clock = Clock::system();
-    if (_link)
+    if (_link) {
         _linkLifetime = _link->lifetime();
+        _outbox = std::make_unique<LanFrameOutbox>(
+            _link, [this](const QString &deviceId) { return holdsSeat(deviceId); });
+    }
     _advertisingTimer.setInterval(_inputs.roomFramePeriod);
     connect(&_advertisingTimer, &QTimer::timeout, this,
             &TexasHoldemSessionState::broadcastRoomFrame);
@@ -171,7 +175,8 @@ QList<RemoteDevice> TexasHoldemSessionState::devices() const
 
 std::optional<RemoteDevice> TexasHoldemSessionState::deviceById(const QString &id) const
 {
-    return LanGameProtocol::knownDevice(devices(), id);
+    LanGameLink *current = link();
+    return current ? current->device(id) : std::nullopt;
 }
 
 std::optional<QString> TexasHoldemSessionState::localDeviceId() const
@@ -310,10 +315,14 @@ void TexasHoldemSessionState::stopAdvertisingForOtherTable()
     if (!_advertising)
         return;
     // Devices seated here keep their seats for when this device comes back.
-    const Json closed = _hostBinding->roomClosedFrame();
-    for (const RemoteDevice &device : devices()) {
-        if (!holdsSeat(device.id))
-            sendFrameTo(device, closed);
+    if (LanGameLink *current = link()) {
+        QList<RemoteDevice> others;
+        for (const RemoteDevice &device : current->devices()) {
+            if (!holdsSeat(device.id) && !device.publicKey.trimmed().isEmpty())
+                others.append(device);
+        }
+        spawn(LanFrameOutbox::pushEach(*current, others, _hostBinding->roomClosedFrame()),
+              u"holdem room closed"_s);
     }
     setAdvertising(false);
 }
@@ -390,43 +399,62 @@ void TexasHoldemSessionState::sendFrameToId(const QString &deviceId, Json frame)
 
 void TexasHoldemSessionState::broadcastRoomFrame()
 {
-    if (!_advertising || !_inputs.identity)
+    LanGameLink *current = link();
+    if (!_advertising || !_inputs.identity || !current)
         return;
     // Once the table is over, only the devices at it hear of it; the others
     // are told once that it closed, so it leaves their lists.
     const bool over = isTableOver();
     const Json frame = roomFrame();
-    const Json closed = _hostBinding->roomClosedFrame();
-    for (const RemoteDevice &device : devices()) {
-        if (!over || holdsSeat(device.id))
-            sendFrameTo(device, frame);
-        else if (!_closedToOthers)
-            sendFrameTo(device, closed);
+    const QList<RemoteDevice> listed = current->devices();
+    _outbox->advertise(
+        listed,
+        [&](const RemoteDevice &device) -> std::optional<Json> {
+            if (device.publicKey.trimmed().isEmpty())
+                return std::nullopt;
+            return frame;
+        },
+        !over);
+    if (over && !_closedToOthers) {
+        QList<RemoteDevice> others;
+        for (const RemoteDevice &device : listed) {
+            if (!holdsSeat(device.id) && !device.publicKey.trimmed().isEmpty())
+                others.append(device);
+        }
+        spawn(LanFrameOutbox::pushEach(*current, others, _hostBinding->roomClosedFrame()),
+              u"holdem room closed"_s);
     }
     _closedToOthers = over;
 }
 
 void TexasHoldemSessionState::broadcastRoomClosed()
 {
-    if (!_advertising)
+    LanGameLink *current = link();
+    if (!_advertising || !current)
         return;
-    const Json frame = _hostBinding->roomClosedFrame();
-    for (const RemoteDevice &device : devices())
-        sendFrameTo(device, frame);
+    QList<RemoteDevice> keyed;
+    for (const RemoteDevice &device : current->devices()) {
+        if (!device.publicKey.trimmed().isEmpty())
+            keyed.append(device);
+    }
+    // It runs on after this screen goes, a few pushes at a time.
+    spawn(LanFrameOutbox::pushEach(*current, keyed, _hostBinding->roomClosedFrame()),
+          u"holdem room closed"_s);
 }
 
 void TexasHoldemSessionState::broadcastSnapshotFrames()
 {
     if (isSeated() || !_session->currentHand())
         return;
-    for (const RemoteDevice &device : devices()) {
-        if (!_hostBinding->playerIdsByDeviceId().playerFor(device.id))
+    for (const LanSeatMap::Entry &seat : _hostBinding->playerIdsByDeviceId().entries()) {
+        const auto device = deviceById(seat.deviceId);
+        if (!device)
             continue;
         const QString seatKey =
-            _hostBinding->publicKeyForDevice(device.id).value_or(QString()).trimmed();
-        if (seatKey.isEmpty() || seatKey != device.publicKey.trimmed())
+            _hostBinding->publicKeyForDevice(device->id).value_or(QString()).trimmed();
+        if (seatKey.isEmpty() || seatKey != device->publicKey.trimmed())
             continue;
-        sendFrameTo(device, _hostBinding->snapshotFrame(device.id));
+        sendFrameTo(*device, _hostBinding->snapshotFrame(device->id));
     }
 }
 

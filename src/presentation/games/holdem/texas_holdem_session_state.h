@@ -30,6 +30,7 @@
 
 namespace vantrel {
 
+class LanFrameOutbox;
 class LanGameLink;
 class TexasHoldemHostTableState;
 
@@ -229,6 +230,8 @@ private:
 
     LanGameLink *_link;
     std::weak_ptr<const void> _linkLifetime;
+    // The room frame to the seats every round and to the others a few at a time.
+    std::unique_ptr<LanFrameOutbox> _outbox;
     Inputs _inputs;
 
     std::unique_ptr<TexasHoldemSessionController> _session;

@@ -1060,9 +1060,8 @@ void registerWerewolfGameScreen()
                         // The room's own frame names its variant.
                     }
                 }
-                for (const auto &device : link->devices())
-                    if (device.id == announcement.hostDeviceId)
-                        announcement.hostName = device.name;
+                if (const auto host = link->device(announcement.hostDeviceId))
+                    announcement.hostName = host->name;
                 if (!context.joinRoom->secret.isEmpty())
                     announcement.joinSecret = context.joinRoom->secret;
                 if (const auto &invited = context.joinRoom->invited) {

@@ -1,5 +1,6 @@
 #include "presentation/games/werewolf/werewolf_screen_state.h"
 
+#include "application/gamehub/lan_frame_outbox.h"
 #include "application/gamehub/lan_game_link.h"
 #include "platform/async.h"
 #include "platform/json.h"
@@ -28,14 +29,6 @@ QCoro::Task<void> sendQuietly(LanGameLink *link, RemoteDevice device, Json frame
     } catch (...) {
         // Room-closed and leave requests are best effort.
     }
-}
-
-// Every push starts now, while the link is sure to be there: the screen and
-// its controller may go before the first answer comes.
-void sendAllQuietly(LanGameLink *link, const QList<RemoteDevice> &devices, const Json &frame)
-{
-    for (const auto &device : devices)
-        spawn(sendQuietly(link, device, frame), QStringLiteral("werewolf room closed"));
 }
 
 QString frameType(const Json &frame)
@@ -101,6 +94,9 @@ WerewolfScreenState::WerewolfScreenState(LanGameLink *link, Inputs inputs, QObje
     connect(&_joinAnswerTimer, &QTimer::timeout, this, &WerewolfScreenState::handleJoinUnanswered);
     _roomTimer.setInterval(_inputs.roomFramePeriod);
     connect(&_roomTimer, &QTimer::timeout, this, &WerewolfScreenState::announceRoom);
+    if (_link)
+        _outbox = std::make_unique<LanFrameOutbox>(
+            _link, [this](const QString &deviceId) { return isSeatedHere(deviceId); });
     configureClient();
 }
 
@@ -240,13 +236,7 @@ void WerewolfScreenState::setStatus(std::optional<QString> text, QStringList nam
 
 std::optional<RemoteDevice> WerewolfScreenState::deviceById(const QString &id) const
 {
-    if (!_link)
-        return std::nullopt;
-    for (const auto &device : _link->devices()) {
-        if (device.id == id)
-            return device;
-    }
-    return std::nullopt;
+    return _link ? _link->device(id) : std::nullopt;
 }
 
 QString WerewolfScreenState::roomTitle() const
@@ -289,12 +279,19 @@ void WerewolfScreenState::clearHost()
         return;
     _roomTimer.stop();
     if (_link) {
-        // Every device that heard of the room hears it closed, seated or not.
+        // Every device that heard of the room hears it closed, seated or not:
+        // the table at once, the others a few at a time. The pushes run on
+        // after this state goes, and stop if the link goes.
         const Json frame = _host->roomClosedFrame();
-        const QList<RemoteDevice> targets = keyedDevices();
-        for (qsizetype i = 0; i < targets.size(); ++i)
-            _diagnostics.recordRoomCloseSend(frame, _inputs.identity);
-        sendAllQuietly(_link, targets, frame);
+        QList<RemoteDevice> atTable;
+        QList<RemoteDevice> others;
+        for (const RemoteDevice &device : keyedDevices())
+            (isSeatedHere(device.id) ? atTable : others).append(device);
+        _diagnostics.recordRoomCloseSend(frame, _inputs.identity);
+        spawn(LanFrameOutbox::pushEach(*_link, atTable, frame, atTable.size()),
+              QStringLiteral("werewolf room closed"));
+        spawn(LanFrameOutbox::pushEach(*_link, others, frame),
+              QStringLiteral("werewolf room closed"));
         _link->setSnapshotProvider({});
     }
     _host.reset();
@@ -318,44 +315,23 @@ Json WerewolfScreenState::hostedRoomFrame() const
                             _inputs.identity.name.value_or(QStringLiteral("Vantrel")), roomTitle());
 }
 
-void WerewolfScreenState::announceRoom()
+bool WerewolfScreenState::isSeatedHere(const QString &deviceId) const
 {
-    if (_host && _link)
-        spawn(pushRoomFrames(), QStringLiteral("werewolf room frames"));
+    return _host && _host->playerIdsByDeviceId().playerFor(deviceId).has_value();
 }
 
-QCoro::Task<void> WerewolfScreenState::pushRoomFrames()
+void WerewolfScreenState::announceRoom()
 {
-    // A walk still under way (a slow device) goes round once more when done.
-    if (_roomWalkRunning) {
-        _roomWalkAgain = true;
-        co_return;
-    }
-    QPointer self(this);
-    _roomWalkRunning = true;
-    do {
-        _roomWalkAgain = false;
-        for (const RemoteDevice &device : keyedDevices()) {
-            if (!_host)
-                break;
-            // Built just before the push, so a slow walk sends the newest seats.
-            const Json frame = hostedRoomFrame();
-            LanGameLink *link = _link;
-            const std::weak_ptr<const void> lifetime = link->lifetime();
-            try {
-                co_await link->sendFrame(device, frame);
-            } catch (...) {
-                // The next announcement reaches it, or it hears nothing more.
-            }
-            if (!self)
-                co_return;
-            if (lifetime.expired()) {
-                _roomWalkRunning = false;
-                co_return;
-            }
-        }
-    } while (_roomWalkAgain && _host);
-    _roomWalkRunning = false;
+    if (!_host || !_link || !_outbox)
+        return;
+    // One round: the table and the next few others, however many are listed.
+    const Json frame = hostedRoomFrame();
+    const std::optional<QString> self = _inputs.identity.deviceId;
+    _outbox->advertise(_link->devices(), [&](const RemoteDevice &device) -> std::optional<Json> {
+        if (device.publicKey.trimmed().isEmpty() || device.id == self)
+            return std::nullopt;
+        return frame;
+    });
 }
 
 void WerewolfScreenState::unbindChangedKeys()

@@ -25,6 +25,8 @@
 
 namespace vantrel {
 
+class LanFrameOutbox;
+
 class LanGameLink;
 struct RemoteDevice;
 
@@ -168,11 +170,11 @@ private:
     QCoro::Task<void> broadcastSnapshots();
     // The hosted room as a pull or an announcement tells it.
     Json hostedRoomFrame() const;
-    // Every known device with a key hears of the hosted room (its seats and
-    // players now); one walk at a time.
+    // Devices with a key hear of the hosted room (its seats and players now):
+    // the seats every round, the others in turn.
     void announceRoom();
-    QCoro::Task<void> pushRoomFrames();
     QList<RemoteDevice> keyedDevices() const;
+    bool isSeatedHere(const QString &deviceId) const;
     QCoro::Task<void> sendJoinRequest();
     void setClientStatusAfter(bool took, bool roomClosed);
     void handleJoinUnanswered();
@@ -198,8 +200,7 @@ private:
     std::shared_ptr<struct WerewolfJoinFlight> _joinFlight;
     QTimer _joinAnswerTimer;
     QTimer _roomTimer;
-    bool _roomWalkRunning = false;
-    bool _roomWalkAgain = false;
+    std::unique_ptr<LanFrameOutbox> _outbox;
     qint64 _lastActionMicros = 0;
     // The chosen action with the round and phase it was chosen in.
     std::optional<std::tuple<int, WerewolfPhase, ChosenAction>> _chosen;

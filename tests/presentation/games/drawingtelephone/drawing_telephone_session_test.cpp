@@ -1,6 +1,7 @@
 #include "presentation/games/drawingtelephone/drawing_telephone_session.h"
 
 #include "application/drawingtelephone/drawing_telephone_lan_client_binding.h"
+#include "application/gamehub/lan_frame_outbox.h"
 #include "domain/drawingtelephone/sketch_stroke.h"
 
 #include "support/await.h"
@@ -529,4 +530,34 @@ TEST_F(DrawingTelephoneRoom, AKnownDeviceThatNeverJoinedMovesNothingAtTheHost)
     devices[1]->session.newRound();
     bus.settle();
     EXPECT_EQ(host().session.game()->roundIndex(), revealed.roundIndex() + 1);
+}
+
+// A host among many listed devices: each round of the room frame reaches the
+// joined device and a few of the others in turn, so a round costs the same
+// however many devices are listed, and after a few rounds every one has it.
+TEST_F(DrawingTelephoneRoom, RoomFramesReachTheTableEachRoundAndTheOthersInTurn)
+{
+    openRoom(1);
+    ASSERT_TRUE(devices[1]->session.joined());
+    QStringList strangers;
+    for (int i = 0; i < 40; ++i) {
+        strangers.append(u"stranger-"_s + QString::number(i));
+        bus.addPeer(strangers.last(), strangers.last());
+    }
+    const qsizetype from = bus.deliveries().size();
+    const auto roomFramesTo = [&](const QStringList &ids) {
+        int count = 0;
+        for (qsizetype i = from; i < bus.deliveries().size(); ++i) {
+            const auto &delivery = bus.deliveries()[i];
+            count += ids.contains(delivery.to) && delivery.frame.value("type", "") == "room";
+        }
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(strangers.cbegin(), strangers.cend(),
+                           [&](const QString &id) { return roomFramesTo({id}) > 0; });
+    }));
+    // The round under way may have reached a stranger before the table.
+    EXPECT_LE(roomFramesTo(strangers), (roomFramesTo({devices[1]->peer.deviceId()}) + 1) *
+                                           LanFrameOutbox::lobbyAdvertsPerRound);
 }

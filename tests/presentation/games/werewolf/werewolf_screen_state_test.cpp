@@ -1,5 +1,6 @@
 #include "presentation/games/werewolf/werewolf_screen_state.h"
 
+#include "application/gamehub/lan_frame_outbox.h"
 #include "domain/werewolf/werewolf_rules.h"
 #include "platform/async.h"
 #include "platform/json.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,7 @@ struct Device
         inputs.initialHostJoinSecret = extra.initialHostJoinSecret;
         inputs.initialVariant = extra.initialVariant;
         inputs.joinAnswerWait = extra.joinAnswerWait;
+        inputs.roomFramePeriod = extra.roomFramePeriod;
         state = std::make_unique<WerewolfScreenState>(&peer, inputs);
         peer.onFrame = [this](const LanGameFrame &frame) {
             WerewolfLanFrame envelope;
@@ -259,6 +262,57 @@ TEST(WerewolfScreenStateTest, EveryDeviceHearsOfTheRoomItsSeatsAndItsClosing)
     for (const char *id : {"watcher", "a"})
         EXPECT_EQ(bus.framesTo(QString::fromLatin1(id), QStringLiteral("room-closed")).size(), 1)
             << id;
+}
+
+// A host among many listed devices: each round of its room frame reaches the
+// seat and a share of the others in turn, so every one has it within a few
+// rounds (before a Game Center takes the room for gone) and no round reaches
+// them all; all hear it close.
+TEST(WerewolfScreenStateTest, RoomFramesReachTheSeatEachRoundAndTheOthersInTurn)
+{
+    test::LanGameBus bus;
+    WerewolfScreenState::Inputs fast;
+    fast.roomFramePeriod = std::chrono::milliseconds(20);
+    Device host(bus, QStringLiteral("host"), fast);
+    Device a(bus, QStringLiteral("a"));
+    host.state->removeSeat();
+    host.state->startGame();
+    bus.settle();
+    test::await(a.state->scanNearbyRooms());
+    ASSERT_EQ(a.state->nearbyRooms().size(), 1);
+    a.state->joinNearbyRoom(a.state->nearbyRooms().first());
+    bus.settle();
+    ASSERT_TRUE(a.state->clientBinding()->isAtTable());
+    QStringList strangers;
+    for (int i = 0; i < 100; ++i) {
+        strangers.append(QStringLiteral("stranger-%1").arg(i));
+        bus.addPeer(strangers.last(), strangers.last());
+    }
+    const qsizetype from = bus.deliveries().size();
+    const auto framesTo = [&](const QStringList &ids, const char *type) {
+        int count = 0;
+        for (qsizetype i = from; i < bus.deliveries().size(); ++i) {
+            const auto &delivery = bus.deliveries()[i];
+            count += ids.contains(delivery.to) && typeOf(delivery.frame) == QLatin1String(type);
+        }
+        return count;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::all_of(strangers.cbegin(), strangers.cend(),
+                           [&](const QString &id) { return framesTo({id}, "room") > 0; });
+    }));
+    // The round under way may have reached a stranger before the seat.
+    const int rounds = framesTo({QStringLiteral("a")}, "room") + 1;
+    EXPECT_LE(rounds, LanFrameOutbox::roundsToReachLobby + 1);
+    EXPECT_LE(framesTo(strangers, "room"),
+              rounds * (strangers.size() + LanFrameOutbox::roundsToReachLobby - 1) /
+                  LanFrameOutbox::roundsToReachLobby);
+
+    host.state->resetToSetup();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return framesTo(strangers, "room-closed") == strangers.size() &&
+               framesTo({QStringLiteral("a")}, "room-closed") == 1;
+    }));
 }
 
 // The room-closed frames of a host that goes all leave at once: the host's
