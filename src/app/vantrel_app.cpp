@@ -72,6 +72,9 @@ VantrelApp::VantrelApp(Inputs inputs, DashboardBuilder dashboardBuilder, QWidget
 VantrelApp::~VantrelApp()
 {
     disconnect(_controllerConnection);
+    // The home, its games and the dashboard go while the root is still whole:
+    // what closes as it goes may still reach the callbacks handed down.
+    delete std::exchange(_home, nullptr);
     spawn(pushCallWindowState(_inputs.callWindowControl, false, false), u"call window"_s);
 }
 

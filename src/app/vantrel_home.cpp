@@ -50,7 +50,18 @@ VantrelHome::VantrelHome(Inputs inputs, QWidget *parent)
     build();
 }
 
-VantrelHome::~VantrelHome() = default;
+VantrelHome::~VantrelHome()
+{
+    // The layers go while the home is still whole: a game screen closes its
+    // room as it goes and reports that here, which the base class's deletion
+    // of children would deliver to a home already half gone.
+    for (QPointer<GameWindow> &window : _windows)
+        delete window.data();
+    delete _miniAppScreen.data();
+    delete _hub.data();
+    delete _chip.data();
+    delete _divider.data();
+}
 
 void VantrelHome::setInputs(Inputs inputs)
 {

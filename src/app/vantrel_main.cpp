@@ -16,6 +16,7 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -52,9 +53,11 @@ QCoro::Task<void> vantrelMain(VantrelMainOptions options)
     auto notifier = std::make_shared<LocalIncomingMessageNotifier>();
     auto alertPresenter = std::make_shared<PlatformVantrelAlertPresenter>();
 
-    // Lives as long as the window's content; never stopped before that.
-    auto *controller = new TransferAppController(alertPresenter, historyStore, identityStore,
-                                                 notifier, settingsStore, {}, content);
+    // Lives as long as the window's content; never stopped before that. The
+    // content takes it after the root view, so it goes after the views that
+    // still send through it as they close (children go in the order they came).
+    auto controller = std::make_unique<TransferAppController>(
+        alertPresenter, historyStore, identityStore, notifier, settingsStore);
     spawn(controller->start(), u"start-up"_s);
 
     const LaunchSharePayload payload = launchSharePayloadFromArgs(options.arguments);
@@ -74,7 +77,7 @@ QCoro::Task<void> vantrelMain(VantrelMainOptions options)
     auto miniAppInstallController = createMiniAppInstallController(supportFolder);
 
     VantrelApp::Inputs inputs;
-    inputs.controller = controller;
+    inputs.controller = controller.get();
     inputs.appVersion = appVersion;
     inputs.launchFiles = payload.files;
     inputs.launchText = payload.text;
@@ -86,6 +89,7 @@ QCoro::Task<void> vantrelMain(VantrelMainOptions options)
     const DashboardBuilder builder =
         options.dashboardBuilder ? options.dashboardBuilder : chatDashboardBuilder();
     auto *root = new VantrelApp(std::move(inputs), builder, content);
+    controller.release()->setParent(content);
     auto *layout = content->layout();
     if (!layout) {
         layout = new QVBoxLayout(content);

@@ -1,10 +1,12 @@
 // The home's layers: two games open at once, minimised, resumed and closed
 // (a running table only after its confirmation); Guandan's presentations
 // with their geometry; the hub's snapshot merged with this device's running
-// sessions; a group game invitation reaching two members, one joining; and a
-// Hold'em invitation opening the table its host runs.
+// sessions; a group game invitation reaching two members, one joining; a
+// Hold'em invitation opening the table its host runs; and the home going with
+// every game open.
 #include "app/vantrel_home.h"
 
+#include "app/game_screens.h"
 #include "application/gamehub/lan_game_link.h"
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "domain/gamehub/lan_game_protocol.h"
@@ -711,6 +713,47 @@ TEST(GameInviteTest, AHoldemInvitationOpensTheTableItsHostRuns)
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened->hostDeviceId, tableHost);
     }
+}
+
+// The home going, as it does when the program ends, with every game open and
+// rooms hosted: each screen closes its room as it goes and reports that to a
+// home still whole, and the goodbye still reaches the devices around.
+TEST(HomeTeardown, GamesOpenAsTheHomeGoesCloseTheirRoomsWhileItIsWhole)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    registerGameScreens();
+    ControllerSide hostSide, guestSide;
+    TransferAppController &host = hostSide.started();
+    TransferAppController &guest = guestSide.started();
+    TransferAppControllerProbe::rememberDevice(host, deviceOf(guest, address));
+    QList<LanGame> closed;
+    QObject::connect(&guest, &TransferAppController::gameFrameReceived,
+                     [&](LanGame game, const LanGameFrame &frame) {
+                         if (frame.frame.value("type", "") == "room-closed")
+                             closed.append(game);
+                     });
+
+    VantrelHome::Inputs inputs;
+    inputs.controller = &host;
+    inputs.gameHomeSnapshot = bundledSnapshot();
+    auto home = std::make_unique<VantrelHome>(inputs);
+    home->resize(1280, 720);
+    home->show();
+    for (LanGame game : hubGameOrder) {
+        GameOpenOptions options;
+        if (game != LanGame::texasHoldem)
+            options.hostRoom = GameRoomLaunch{u"room-"_s + gameIdOf(game), host.identity()->id};
+        home->openGame(game, options);
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return home->gameState(LanGame::guandan).roomActive &&
+               home->gameState(LanGame::drawingTelephone).roomActive;
+    }));
+
+    home.reset();
+    EXPECT_TRUE(waitUntil([&] { return closed.contains(LanGame::drawingTelephone); }));
 }
 
 } // namespace
