@@ -148,12 +148,16 @@ TransferAppController::inviteToLanGroupCall(QList<LanGroupCallInviteTarget> targ
 
 QCoro::Task<void> TransferAppController::leaveLanGroupCall()
 {
+    QPointer<TransferAppController> self(this);
     if (!_activeGroupCall)
         co_return;
     const LanGroupCallSession call = *_activeGroupCall;
     const QList<RemoteDevice> devices = _groupCallDevices.values();
     auto clearing = clearActiveGroupCall();
     co_await clearing;
+    // The media may finish closing after the controller went (the program ending).
+    if (!self)
+        co_return;
     for (const RemoteDevice &device : devices) {
         spawn(ignoringErrors(sendGroupCallActionToTarget(LanGroupCallAction::leave, call, device)),
               u"group call leave"_s);

@@ -37,7 +37,7 @@ struct PeerHttpClient::Exchange
     Completer<void> finished;
 };
 
-PeerHttpClient::PeerHttpClient() = default;
+PeerHttpClient::PeerHttpClient(const QObject *owner) : _owner(owner) {}
 
 PeerHttpClient::~PeerHttpClient()
 {
@@ -116,6 +116,10 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
             fail(QStringLiteral("Response body is too large."), Reason::tooLarge);
     });
     QObject::connect(raw, &QNetworkReply::finished, raw, [state] { state->finished.complete(); });
+    if (_owner) {
+        QObject::connect(_owner, &QObject::destroyed, raw,
+                         [fail] { fail(droppedText(), Reason::failed); });
+    }
     // A reply deleted unfinished never says so; without this the wait below
     // would stay suspended for good. Its waiter resumes on a later turn.
     QObject::connect(raw, &QObject::destroyed, [state] {

@@ -1,7 +1,8 @@
 // The HTTP client of one peer call over the thread's one network manager
 // (no proxy, no redirects), with a connection time-out, an overall deadline
 // and a cap on the reply body. Destroying it ends its requests still under
-// way, so an operation makes one, uses it and lets it go.
+// way, so an operation makes one, uses it and lets it go. An owner given to
+// it ends them too as it goes: a spawned operation may outlive its caller.
 #pragma once
 
 #include "platform/errors.h"
@@ -78,7 +79,8 @@ public:
     // Replies larger than this are cut off (game snapshots are the largest).
     static constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
 
-    PeerHttpClient();
+    // Requests end as dropped when `owner` goes, if one is given.
+    explicit PeerHttpClient(const QObject *owner = nullptr);
     ~PeerHttpClient();
     PeerHttpClient(const PeerHttpClient &) = delete;
     PeerHttpClient &operator=(const PeerHttpClient &) = delete;
@@ -102,6 +104,7 @@ private:
                                        QByteArray contentType);
 
     std::vector<InFlight> _inFlight;
+    QPointer<const QObject> _owner;
     std::chrono::milliseconds _deadline = defaultDeadline;
     std::chrono::milliseconds _connectTimeout = connectTimeout;
 };

@@ -189,7 +189,7 @@ QCoro::Task<RemoteDevice> TransferClient::fetchIdentity(
     url.setPath(QStringLiteral("/identity"));
     url = query.applyTo(url);
 
-    PeerHttpClient client;
+    PeerHttpClient client(_requests.get());
     const PeerHttpResponse response = co_await client.get(url);
     if (!response.isSuccess())
         throw PeerHttpError::withBody(QStringLiteral("Identity lookup failed with HTTP "), response,
@@ -224,7 +224,7 @@ QCoro::Task<std::optional<QString>> TransferClient::fetchAvatarImage(RemoteDevic
     if (!version)
         co_return std::nullopt;
     const QUrl url = device.uri(QStringLiteral("/avatar"));
-    PeerHttpClient client;
+    PeerHttpClient client(_requests.get());
     const PeerHttpResponse response = co_await client.get(url);
     if (response.status == 404)
         co_return std::nullopt;
@@ -243,7 +243,7 @@ QCoro::Task<std::optional<QString>> TransferClient::fetchAvatarImage(RemoteDevic
 QCoro::Task<void> TransferClient::postPayload(RemoteDevice device, QString route, QString purpose,
                                               Json payload, DeviceIdentity identity,
                                               std::optional<QString> senderEndpoint,
-                                              QString errorPrefix)
+                                              QString errorPrefix) const
 {
     bool seal = false;
     if (device.version >= 2) {
@@ -261,7 +261,7 @@ QCoro::Task<void> TransferClient::postPayload(RemoteDevice device, QString route
             body[item.key()] = item.value();
     }
     const QUrl url = device.uri(route);
-    PeerHttpClient client;
+    PeerHttpClient client(_requests.get());
     const PeerHttpResponse response = co_await client.postJson(url, compactJson(body));
     if (!response.isSuccess())
         throw PeerHttpError::withBody(errorPrefix, response, url);
@@ -336,7 +336,7 @@ QCoro::Task<void> TransferClient::sendGameFrame(LanGame game, RemoteDevice devic
     body["encryptedPayload"] = SecureTransferCodec::encryptJson(
         identity, route.framePurpose, device.publicKey, Json{{"frame", frame}});
     const QUrl url = device.uri(route.path);
-    PeerHttpClient client;
+    PeerHttpClient client(_requests.get());
     const PeerHttpResponse response = co_await client.postJson(url, compactJson(body));
     if (!response.isSuccess())
         throw PeerHttpError::withBody(route.postErrorPrefix, response, url);
@@ -365,7 +365,7 @@ TransferClient::fetchGameFrame(LanGame game, RemoteDevice device, DeviceIdentity
         query.add("senderEndpoint", *ownEndpoint);
     const QUrl url = query.applyTo(device.uri(route.path));
 
-    PeerHttpClient client;
+    PeerHttpClient client(_requests.get());
     const PeerHttpResponse response = co_await client.get(url);
     if (!response.isSuccess())
         throw PeerHttpError::withBody(route.lookupErrorPrefix, response, url);

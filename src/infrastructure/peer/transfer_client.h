@@ -1,8 +1,10 @@
 // The sending side of the device-to-device protocol for everything but
 // files: the identity lookup with its signed challenge, the avatar download,
 // messages, call and group-call signals, annotation events, and the frame
-// posts and viewer-snapshot lookups of the five games. Holds no state; every
-// operation opens its own HTTP client and drops it when it ends.
+// posts and viewer-snapshot lookups of the five games. Every operation opens
+// its own HTTP client and drops it when it ends; the operations still under
+// way when the client (its last copy) goes end with it, as dropped: nothing
+// its owner spawned, a closing room's goodbye say, waits on past the owner.
 #pragma once
 
 #include "domain/calls/lan_group_call_signal.h"
@@ -15,8 +17,10 @@
 #include "infrastructure/peer/transfer/file_sender.h"
 #include "platform/json_fwd.h"
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -124,10 +128,13 @@ private:
     static void ensureCanEncrypt(const DeviceIdentity &identity, const RemoteDevice &device);
     // Seals `payload` when the device must or can be sent sealed, else merges
     // it into the body, and posts it.
-    static QCoro::Task<void> postPayload(RemoteDevice device, QString route, QString purpose,
-                                         Json payload, DeviceIdentity identity,
-                                         std::optional<QString> senderEndpoint,
-                                         QString errorPrefix);
+    QCoro::Task<void> postPayload(RemoteDevice device, QString route, QString purpose, Json payload,
+                                  DeviceIdentity identity, std::optional<QString> senderEndpoint,
+                                  QString errorPrefix) const;
+
+    // Owns the requests under way; its going ends them. Copies share it: a
+    // lookup handed a copy keeps its requests for as long as it holds it.
+    std::shared_ptr<QObject> _requests = std::make_shared<QObject>();
 };
 
 } // namespace vantrel

@@ -402,6 +402,31 @@ TEST_F(CallsTest, SeatedPlayersInTheHostsCallConnectToEachOtherAndTheHostBringsO
         await(side->controller->leaveLanGroupCall());
 }
 
+// A table's voice call left as the program ends: the host's controller goes
+// while the call's media still closes, and the leave ends with it.
+TEST_F(CallsTest, AGroupCallLeftAsItsControllerGoesEndsWithIt)
+{
+    for (CallSide *side : {&alice, &bob})
+        side->media->gate.open();
+    const QString aliceId = alice.controller->identity()->id;
+    bob.controller->setGroupCallVoiceRoom({{u"table-1"_s, aliceId}});
+    await(alice.controller->startLanGroupCall(u"voice-1"_s, u"seat-1"_s, u"Alice"_s, u"table-1"_s,
+                                              {{bob.asSeenFrom(address), u"seat-2"_s, u"Bob"_s}}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return alice.controller->groupCallMedia(bob.controller->identity()->id); }, 30s));
+
+    const auto left = std::make_shared<bool>(false);
+    spawn(
+        [](TransferAppController *controller, std::shared_ptr<bool> left) -> QCoro::Task<void> {
+            co_await controller->leaveLanGroupCall();
+            *left = true;
+        }(alice.controller, left),
+        u"leave"_s);
+    alice.side.controller.reset();
+    alice.controller = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return *left; }));
+}
+
 // Nobody but the host of the user's table opens the microphone here, and a
 // device that is not a peer changes nothing in a running group call.
 TEST_F(CallsTest, StrangersCannotStartOrJoinAGroupCall)

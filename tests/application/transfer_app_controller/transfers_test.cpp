@@ -761,6 +761,47 @@ TEST_F(TransfersTest, GameFramesTravelThroughTheRelay)
     EXPECT_TRUE(guest.trustedDevices().isEmpty());
 }
 
+// A controller that goes ends what it still sends (a closing room's goodbye
+// to a device that takes the request and never answers): nothing its screens
+// spawned waits on past it.
+TEST_F(TransfersTest, AControllerThatGoesEndsTheFramesItStillSends)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(address)));
+    const DeviceIdentity peer = DeviceIdentity::create(u"default"_s);
+    RemoteDevice device;
+    device.id = peer.id;
+    device.name = u"Silent"_s;
+    device.host = address;
+    device.port = silent.serverPort();
+    device.publicKey = peer.publicKey;
+    device.version = 2;
+
+    ControllerSide side;
+    TransferAppController &controller = side.started();
+    Probe::rememberDevice(controller, device);
+    const auto outcome = std::make_shared<std::optional<QString>>();
+    auto send = [](LanGameLink &link, RemoteDevice target,
+                   std::shared_ptr<std::optional<QString>> outcome) -> QCoro::Task<void> {
+        try {
+            Json goodbye = Json::object();
+            goodbye["type"] = "room-closed";
+            auto sending = link.sendFrame(std::move(target), std::move(goodbye));
+            co_await sending;
+            *outcome = u"sent"_s;
+        } catch (const std::exception &error) {
+            *outcome = errorText(error);
+        }
+    };
+    spawn(send(controller.gameLink(LanGame::drawingTelephone), device, outcome));
+    ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+
+    side.controller.reset();
+    ASSERT_TRUE(waitUntil([&] { return outcome->has_value(); }, std::chrono::seconds(10)))
+        << "the send still waits on its answer";
+    EXPECT_EQ(**outcome, u"The request was dropped: its client was closed."_s);
+}
+
 // Media to one device: a delivered voice note records one audio message, an
 // image the receiver answers with garbage fails with no message, and a call
 // file needs a call with a device.
