@@ -25,6 +25,7 @@ inline QString text(const Json &event, const char *key)
 
 // One controller_peer process (or another program that speaks the same
 // lines, such as dashboard_peer): its folder, its identity once it is ready.
+// Its waits grow by the sanitizer build's slowdown, as the programs' pace.
 struct ControllerProcess
 {
     QString program = controllerProgram;
@@ -43,12 +44,14 @@ struct ControllerProcess
         process = std::make_unique<NetnsProcess>(
             net, peer, program, QStringList{u"--data"_s, folder} + options, environment);
         std::optional<Json> ready;
-        const bool started = process->waitForLine([&](const QByteArray &line) {
-            const auto event = eventOf(line);
-            if (event && (isEvent(*event, "ready") || isEvent(*event, "startFailed")))
-                ready = event;
-            return ready.has_value();
-        });
+        const bool started = process->waitForLine(
+            [&](const QByteArray &line) {
+                const auto event = eventOf(line);
+                if (event && (isEvent(*event, "ready") || isEvent(*event, "startFailed")))
+                    ready = event;
+                return ready.has_value();
+            },
+            bound(std::chrono::seconds(20)));
         if (!started || !isEvent(*ready, "ready")) {
             error = QString::fromUtf8(process->lines().join('\n') + process->standardError());
             return false;
@@ -61,10 +64,12 @@ struct ControllerProcess
 
     bool waitFor(const std::function<bool(const Json &)> &predicate)
     {
-        return process->waitForLine([&](const QByteArray &line) {
-            const auto event = eventOf(line);
-            return event && predicate(*event);
-        });
+        return process->waitForLine(
+            [&](const QByteArray &line) {
+                const auto event = eventOf(line);
+                return event && predicate(*event);
+            },
+            bound(std::chrono::seconds(20)));
     }
 
     bool seesDevice(const QString &deviceId, const QString &host, int port = 0)
@@ -93,13 +98,15 @@ struct ControllerProcess
         process->writeLine(compactJson(command));
         std::optional<Json> result;
         qsizetype index = 0;
-        process->waitForLine([&](const QByteArray &line) {
-            const auto event = eventOf(line);
-            if (index++ >= earlier && event && isEvent(*event, "result") &&
-                text(*event, "cmd") == text(command, "cmd"))
-                result = event;
-            return result.has_value();
-        });
+        process->waitForLine(
+            [&](const QByteArray &line) {
+                const auto event = eventOf(line);
+                if (index++ >= earlier && event && isEvent(*event, "result") &&
+                    text(*event, "cmd") == text(command, "cmd"))
+                    result = event;
+                return result.has_value();
+            },
+            bound(std::chrono::seconds(20)));
         return result.value_or(Json{{"ok", false}, {"error", "no result"}});
     }
 
@@ -112,7 +119,7 @@ struct ControllerProcess
                 const auto event = eventOf(line);
                 return event && isEvent(*event, "call") && event->value("status", "") == status;
             },
-            timeout);
+            bound(timeout));
     }
 
     // Waits for the peer to report the tone it hears within 5 % of `hz`.
@@ -124,7 +131,12 @@ struct ControllerProcess
                 return event && isEvent(*event, "heard") &&
                        std::abs(event->value("hz", 0) - hz) <= hz / 20;
             },
-            timeout);
+            bound(timeout));
+    }
+
+    static std::chrono::milliseconds bound(std::chrono::milliseconds timeout)
+    {
+        return timeout * sanitizerSlowdown;
     }
 
     QString log() const
