@@ -4,6 +4,7 @@
 #include "presentation/guandan/guandan_test_cards.h"
 
 #include <QGraphicsScene>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -232,6 +233,46 @@ TEST(GuandanHandViewBacksTest, AHiddenHandShowsBacksThatIgnoreTaps)
             << "a back carries no card key";
     view.apply({{}, 0, GuandanRank::two, {}, GuandanHandView::Arrangement::overlappingRow, 800});
     EXPECT_EQ(view.backCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// An upright hand whose row just overflows at the full height: the scroll
+// bar it needs leaves less height, so smaller cards would fit without it.
+// At every height the hand settles, and every card can be scrolled to
+// without lying under the bar.
+TEST(GuandanHandViewScrollTest, AScrollingRowSettlesAtEveryHeight)
+{
+    QWidget window;
+    window.resize(480, 260);
+    auto *view = new GuandanHandView(&window);
+    view->setGeometry(0, 0, 420, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QList<GuandanCard> all = fullHand();
+    for (int groups = 6; groups <= 14; ++groups) {
+        const QList<GuandanCard> hand = all.mid(0, std::min<qsizetype>(2 * groups, all.size()));
+        view->apply({hand,
+                     int(hand.size()),
+                     GuandanRank::two,
+                     {},
+                     GuandanHandView::Arrangement::scrollingGroups,
+                     420});
+        for (int height = 80; height <= 160; ++height) {
+            view->setGeometry(0, 0, 420, height);
+            QCoreApplication::processEvents();
+            const int reach =
+                view->viewport()->width() + view->horizontalScrollBar()->maximum() + 1;
+            const int floor = view->viewport()->height() + 1;
+            for (const GuandanCard &c : hand) {
+                const QRectF r = *view->registry().rectOf(c.id());
+                ASSERT_LE(r.right(), reach) << groups << " groups, " << height << " high";
+                ASSERT_LE(r.bottom(), floor) << groups << " groups, " << height << " high";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -128,22 +128,39 @@ void GuandanHandView::apply(const Model &model)
 void GuandanHandView::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
-    layoutCards();
+    // The viewport's resizes arrive here too; only the view's own box moves
+    // the cards.
+    if (contentsRect().size() != _laidOutFor)
+        layoutCards();
 }
 
 void GuandanHandView::layoutCards()
 {
     const qreal dpr = devicePixelRatioF();
-    const qreal w = viewport()->width();
-    const qreal h = viewport()->height();
+    // Measured on the view's own box, never on the viewport: the scroll bar
+    // this layout switches shrinks the viewport, and a layout that followed
+    // it could undo its own decision and start again, without end.
+    _laidOutFor = contentsRect().size();
+    const qreal w = _laidOutFor.width();
+    qreal h = _laidOutFor.height();
     const qreal screenWidth = _model.screenWidth > 0 ? _model.screenWidth : w;
     QList<table::PlacedCard> placed;
-    if (_model.arrangement == Arrangement::overlappingRow)
+    bool scrolls = false;
+    if (_model.arrangement == Arrangement::overlappingRow) {
         placed = table::groupedHandRow(_model.hand, _model.levelRank, _model.selected, h, w,
                                        table::clampTo(screenWidth / 14.5, 52, 70));
-    else
+    } else {
         placed = table::groupedHandScroll(_model.hand, _model.levelRank, _model.selected, h,
                                           screenWidth);
+        // A row too wide for the full height keeps the scroll bar and makes
+        // room for it, even where the smaller cards would then fit.
+        scrolls = !placed.isEmpty() && placed.last().rect.right() + 2 > w + 1;
+        if (scrolls) {
+            h = std::max(0.0, h - horizontalScrollBar()->sizeHint().height());
+            placed = table::groupedHandScroll(_model.hand, _model.levelRank, _model.selected, h,
+                                              screenWidth);
+        }
+    }
 
     _registry.beginBuild();
     QSet<QString> kept;
@@ -189,9 +206,7 @@ void GuandanHandView::layoutCards()
         _backs[i]->setZValue(i);
     }
     _scene->setSceneRect(0, 0, right, h);
-    setHorizontalScrollBarPolicy(_model.arrangement == Arrangement::scrollingGroups && right > w + 1
-                                     ? Qt::ScrollBarAsNeeded
-                                     : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 std::optional<QRect> GuandanHandView::cardRect(const QString &cardId) const

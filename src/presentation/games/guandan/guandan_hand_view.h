@@ -116,6 +116,7 @@ private:
     GuandanDragSelectRegistry _registry;
     GuandanDragSelector _drag;
     std::optional<QString> _pressedId;
+    QSize _laidOutFor;
 };
 
 // Hand callbacks that call whatever toggle and set-selected actions `actions`
