@@ -3,14 +3,15 @@
 // scenario tests that start it inside a network namespace and act in it as a
 // person would: by the object names of what it shows.
 //
-//   program_peer --data FOLDER [--size WxH] [--language CODE]
+//   program_peer --data FOLDER [--size WxH] [--screen WxH] [--language CODE]
 //                [--reduced-motion] [--sounds] [LAUNCH INPUT...]
 //
 // The folder is the program's home: its support folder, settings and
 // received files live under it. On the first start the settings turn
 // Bluetooth discovery off, receive into "<data>/received" and take the
 // language (English unless given) and Guandan's reduced motion. The window is
-// 1280 x 800 unless --size says otherwise. Of the host's plug-ins it has file
+// 1280 x 800 unless --size says otherwise, on a screen of --screen's size
+// (the offscreen platform's own otherwise). Of the host's plug-ins it has file
 // drop, file dialogs and the clipboard, and with --sounds audio playback; it
 // never opens links or records sound.
 //
@@ -26,6 +27,10 @@
 //   {"cmd":"state","name":N}   the game summary N gives of itself
 //   {"cmd":"stats"}            the process's "rssKiB", "threads" and "files",
 //                              and the ids of the devices listed ("devices")
+//   {"cmd":"resize","width":W,"height":H}          drags the window to W x H
+//                                                   and waits for it to settle
+//   {"cmd":"layout"}           what lies outside, cut, covered or cut short
+//                                                   (see layout_check.h)
 // (see widget_driver.h for selectors and conditions). A command may carry
 // "id", which its result repeats.
 // Events:   {"event":"ready","id","publicKey","port","endpoint"} once the
@@ -33,6 +38,7 @@
 //           {"event":"device","id","name","host","port"} when a device is
 //           first listed; {"event":"log","text"} for every diagnostic;
 //           {"event":"result","cmd","ok","error",...}.
+#include "layout_check.h"
 #include "peer_process.h"
 #include "plugins/host_plugins.h"
 #include "widget_driver.h"
@@ -78,13 +84,29 @@ void useHome(const QString &data)
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
-QString dataArgument(int argc, char **argv)
+QString argumentAfter(int argc, char **argv, const char *option)
 {
     for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--data") == 0)
+        if (qstrcmp(argv[i], option) == 0)
             return QString::fromLocal8Bit(argv[i + 1]);
     }
     return {};
+}
+
+// The offscreen platform's one screen at the given size, set before the
+// application reads the platform.
+void useScreen(const QString &home, const QString &size)
+{
+    const QStringList parts = size.split(u'x');
+    const int width = parts.value(0).toInt();
+    const int height = parts.value(1).toInt();
+    if (width <= 0 || height <= 0 || qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    const QString file = home + u"/offscreen-screen.json"_s;
+    const Json screen{{"name", "screen"}, {"x", 0},           {"y", 0},  {"width", width},
+                      {"height", height}, {"logicalDpi", 96}, {"dpr", 1}};
+    writeFileAtomically(file, indentedJson(Json{{"screens", Json::array({screen})}}));
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file));
 }
 
 void writeFirstSettings(const QString &home, const QString &language, bool reducedMotion)
@@ -105,7 +127,7 @@ void writeFirstSettings(const QString &home, const QString &language, bool reduc
 class ProgramPeer
 {
 public:
-    explicit ProgramPeer(QWidget *window) { _driver.setMainWindow(window); }
+    explicit ProgramPeer(QWidget *window) : _window(window) { _driver.setMainWindow(window); }
 
     void watch(TransferAppController *controller)
     {
@@ -211,6 +233,16 @@ private:
                         ids.push_back(device.id);
                 }
                 result["devices"] = ids;
+            } else if (name == u"resize") {
+                if (!_window)
+                    throw test::DriverError(u"No window is shown."_s);
+                const QSize size(int(readOptionalInt(command, "width").value_or(0)),
+                                 int(readOptionalInt(command, "height").value_or(0)));
+                if (size.width() <= 0 || size.height() <= 0)
+                    throw test::DriverError(u"A size is a width and a height."_s);
+                result = co_await test::resizeWindow(_window, size, 1500ms);
+            } else if (name == u"layout") {
+                result = test::layoutFaults();
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }
@@ -255,6 +287,7 @@ private:
     }
 
     test::WidgetDriver _driver;
+    QPointer<QWidget> _window;
     QPointer<TransferAppController> _controller;
     bool _starting = false;
     bool _readyReported = false;
@@ -267,12 +300,13 @@ private:
 
 int main(int argc, char **argv)
 {
-    const QString data = dataArgument(argc, argv);
+    const QString data = argumentAfter(argc, argv, "--data");
     if (data.isEmpty()) {
         std::fprintf(stderr, "program_peer: --data FOLDER is required\n");
         return 2;
     }
     useHome(data);
+    useScreen(QFileInfo(data).absoluteFilePath(), argumentAfter(argc, argv, "--screen"));
     QApplication::setApplicationName(u"vantrel"_s);
     QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
     QApplication::setDesktopFileName(u"vantrel"_s);
@@ -282,10 +316,12 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     const QCommandLineOption dataOption(u"data"_s, u"home folder"_s, u"folder"_s);
     const QCommandLineOption sizeOption(u"size"_s, u"window size"_s, u"WxH"_s, u"1280x800"_s);
+    const QCommandLineOption screenOption(u"screen"_s, u"screen size"_s, u"WxH"_s);
     const QCommandLineOption languageOption(u"language"_s, u"language code"_s, u"code"_s, u"en"_s);
     const QCommandLineOption motionOption(u"reduced-motion"_s, u"Guandan's reduced motion"_s);
     const QCommandLineOption soundsOption(u"sounds"_s, u"audio playback"_s);
-    parser.addOptions({dataOption, sizeOption, languageOption, motionOption, soundsOption});
+    parser.addOptions(
+        {dataOption, sizeOption, screenOption, languageOption, motionOption, soundsOption});
     parser.process(app);
     printDiagnosticsAsEvents();
     const QString home = QFileInfo(data).absoluteFilePath();

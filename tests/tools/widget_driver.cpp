@@ -1,5 +1,7 @@
 #include "widget_driver.h"
 
+#include "widget_tree.h"
+
 #include "presentation/kit/scene_list_view.h"
 #include "presentation/kit/scene_widget.h"
 
@@ -11,6 +13,7 @@
 #include <QGraphicsView>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,63 +31,6 @@ using namespace Qt::StringLiterals;
 namespace vantrel::test {
 
 namespace {
-
-// Every widget of the visible windows, parents before children, each once.
-QList<QWidget *> shownWidgets()
-{
-    QList<QWidget *> widgets;
-    QSet<QWidget *> seen;
-    const auto add = [&](QWidget *widget) {
-        if (!seen.contains(widget) && widget->isVisible()) {
-            seen.insert(widget);
-            widgets.append(widget);
-        }
-    };
-    // A modal dialog first: it is what a person sees on top.
-    QList<QWidget *> windows = QApplication::topLevelWidgets();
-    if (QWidget *modal = QApplication::activeModalWidget()) {
-        windows.removeAll(modal);
-        windows.prepend(modal);
-    }
-    for (QWidget *window : std::as_const(windows)) {
-        if (!window->isVisible())
-            continue;
-        add(window);
-        const QList<QWidget *> children = window->findChildren<QWidget *>();
-        for (QWidget *child : children)
-            add(child);
-    }
-    return widgets;
-}
-
-// The part of the widget its parents let show, in its own coordinates.
-QRect clippedRect(const QWidget *widget, QRect rect)
-{
-    QPoint offset;
-    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
-        offset += w->pos();
-        const QWidget *parent = w->parentWidget();
-        if (parent)
-            rect &= parent->rect().translated(-offset);
-    }
-    return rect & widget->rect();
-}
-
-// The item's part inside its view's viewport, in viewport coordinates.
-QRect itemRectInView(const QGraphicsView *view, const QGraphicsObject *item)
-{
-    const QRect mapped =
-        view->viewportTransform().mapRect(item->sceneBoundingRect()).toAlignedRect();
-    return mapped & view->viewport()->rect();
-}
-
-// The name a person's step finds a widget by: its object name, or its "key"
-// where a view keeps the key apart from an object name its style sheet uses.
-QString widgetName(const QWidget *widget)
-{
-    const QVariant key = widget->property("key");
-    return key.isValid() ? key.toString() : widget->objectName();
-}
 
 QString describe(const QWidget *widget)
 {
@@ -112,26 +58,6 @@ QList<QPoint> candidatePoints(const QRect &rect)
 bool isSelfOrInside(const QWidget *target, const QWidget *hit)
 {
     return hit && (hit == target || target->isAncestorOf(hit));
-}
-
-QString textOf(const QWidget *widget)
-{
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        return label->text();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-        return button->text();
-    if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
-        return edit->text();
-    if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
-        return edit->toPlainText();
-    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
-        return edit->toPlainText();
-    if (const auto *box = qobject_cast<const QComboBox *>(widget))
-        return box->currentText();
-    const QVariant text = widget->property("text");
-    if (text.isValid())
-        return text.toString();
-    return widget->accessibleName();
 }
 
 Json rectJson(const QRect &rect)
@@ -305,7 +231,21 @@ void WidgetDriver::type(const Json &selector, const QString &text, bool clear)
         QTest::keyClick(receiver, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(receiver, Qt::Key_Backspace);
     }
-    QTest::keyClicks(receiver, text);
+    // QTest types plain ASCII only; anything else (an emoji, a Chinese word)
+    // arrives as the text of a key press, as an input method delivers it.
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        i += length;
+        if (character.size() == 1 && character.at(0).unicode() < 0x80) {
+            QTest::keyClick(receiver, character.at(0).toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QApplication::sendEvent(receiver, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+        QApplication::sendEvent(receiver, &release);
+    }
 }
 
 void WidgetDriver::drag(const Json &selector, const QList<QPointF> &points)
