@@ -810,7 +810,9 @@ void VantrelHome::place()
             _guandan.minimizedOffset.value_or(defaultMinimizedChipOffset(compact, view, _insets)),
             size, view, _insets);
         _guandan.minimizedOffset = offset;
-        show(_chip, true, QRectF(offset, size).toRect());
+        // The Game Center lists the running table among its own, with its
+        // way back; the chip would only lie over its header and cards.
+        show(_chip, !_hub, QRectF(offset, size).toRect());
     }
 }
 

@@ -127,10 +127,13 @@ TEST_F(HomeFixture, TwoGamesOpenMinimiseResumeAndClose)
     home->minimizeGame(LanGame::werewolf);
     EXPECT_EQ(shown(), QStringList{u"guandan-minimized-window"_s});
     EXPECT_TRUE(guandan && werewolf) << "hidden windows stay alive";
-    EXPECT_EQ(home->guandanWindow().minimizedOffset, QPointF(1132, 16));
+    EXPECT_EQ(home->guandanWindow().minimizedOffset, QPointF(1132, 140))
+        << "below the top bars, clear of their buttons";
 
     // The hub lists both as running; resuming Werewolf brings the same screen back.
     home->openGameHome();
+    EXPECT_FALSE(shown().contains(u"guandan-minimized-window"_s))
+        << "the chip gives way to the Game Center, which lists the table itself";
     const auto snapshot = home->displayedSnapshot();
     ASSERT_TRUE(snapshot);
     QStringList sessions;

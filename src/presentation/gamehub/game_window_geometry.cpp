@@ -50,8 +50,9 @@ QPointF defaultMinimizedChipOffset(bool compact, QSizeF view, ViewInsets insets)
     const qreal margin = compact ? 12 : 16;
     const QSizeF chip = minimizedChipSize(compact);
     const qreal left = std::max(margin, view.width() - chip.width() - margin);
-    const qreal top =
-        compact ? std::max(margin, insets.top + 104) : std::max(margin, insets.top + margin);
+    // Below the dashboard's top bars (its title bar and a chat's header):
+    // their buttons stay free.
+    const qreal top = std::max(margin, insets.top + (compact ? 104 : 140));
     return {left, top};
 }
 

@@ -99,6 +99,50 @@ TEST(GuandanBanterPanel, NarrowerThan260TheStripBecomesTheCompactButton)
     EXPECT_EQ(sent, QStringList{u"bomb_firepower"_s});
 }
 
+// Every quick phrase the strip shows lies whole inside it and reads in full,
+// or, where the strip is short of room, is cut with an ellipsis at a width
+// the strip has no more room for; a strip as wide as it asks to be reads
+// every phrase in full.
+TEST(GuandanBanterPanel, TheStripShowsWholeButtonsCutOnlyForWantOfRoom)
+{
+    GuandanBanterVoicePanel panel([](const GuandanBanterPhrase &) {});
+    panel.show();
+    const QList<GuandanBanterPhrase> quick = guandanQuickBanterPhrases();
+    const int roomy = panel.sizeHint().width();
+    for (int width = GuandanBanterVoicePanel::stripMinWidth; width <= roomy + 7; width += 7) {
+        panel.resize(width, 48);
+        int shown = 0;
+        int elided = 0;
+        const QWidget *row = nullptr;
+        for (const GuandanBanterPhrase &phrase : quick) {
+            auto *button = panel.findChild<QPushButton *>(u"guandan-banter-"_s + phrase.id);
+            ASSERT_NE(button, nullptr);
+            if (!button->isVisible())
+                continue;
+            ++shown;
+            row = button->parentWidget();
+            EXPECT_TRUE(row->rect().contains(button->geometry()))
+                << width << " " << phrase.id.toStdString();
+            if (button->text() != u"🔈 "_s + phrase.text) {
+                ++elided;
+                EXPECT_TRUE(button->text().endsWith(QChar(0x2026)))
+                    << width << " " << phrase.id.toStdString();
+            }
+        }
+        ASSERT_GE(shown, 1) << width;
+        if (elided > 0) {
+            // Cut only when the shown buttons fill the row.
+            const auto buttons = row->findChildren<QPushButton *>();
+            int right = 0;
+            for (const QPushButton *button : buttons)
+                right = button->isVisible() ? std::max(right, button->geometry().right()) : right;
+            EXPECT_GE(right, row->width() - 2) << width;
+        }
+        if (width >= roomy)
+            EXPECT_EQ(shown - elided, quick.size()) << width;
+    }
+}
+
 TEST_F(GuandanSessionScreenTest, APortraitPlayerSendsBanterFromTheStripToTheTable)
 {
     openTableWithRobots(3);

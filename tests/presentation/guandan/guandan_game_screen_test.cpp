@@ -14,10 +14,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -412,6 +414,64 @@ TEST(GuandanGameScreenTest, SettlementOverlayAndReplayBanner)
     screen.setSurface(GuandanGameSurface::lobby);
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_TRUE(screen.replayBanner()->isVisible());
+}
+
+// Each tile says its player's place once: the gold chip for a place, the
+// coloured word without one.
+TEST(GuandanGameScreenTest, SettlementTilesSayThePlaceOnce)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    GuandanTableRoundSettlement settlement;
+    settlement.roundNumber = 1;
+    for (const auto &[id, place, label] :
+         {std::tuple{u"a"_s, 1, u"头游"_s}, std::tuple{u"b"_s, 4, u"末游"_s},
+          std::tuple{u"c"_s, 0, u"末游"_s}}) {
+        GuandanTableRoundPlacement placement;
+        placement.playerId = id;
+        placement.displayName = u"玩家"_s + id;
+        placement.placeLabel = label;
+        placement.place = place;
+        settlement.placements.append(placement);
+    }
+    s.settlement = settlement;
+    GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
+    screen.resize(420, 800);
+    screen.show();
+    for (const GuandanTableRoundPlacement &p : settlement.placements) {
+        auto *tile = screen.findChild<QWidget *>(u"guandan-settlement-tile-"_s + p.playerId);
+        ASSERT_TRUE(tile) << p.playerId.toStdString();
+        int said = 0;
+        for (const QLabel *label : tile->findChildren<QLabel *>())
+            said += label->isVisibleTo(tile) && label->text() == p.placeLabel;
+        for (const guandan_chrome::Chip *chip : tile->findChildren<guandan_chrome::Chip *>())
+            said += chip->isVisibleTo(tile) && chip->text() == p.placeLabel;
+        EXPECT_EQ(said, 1) << p.playerId.toStdString();
+    }
+}
+
+// A played-card counter too short for its row draws whole chips from the
+// jokers' end, never a chip cut in two; the wheel brings the others in.
+TEST(GuandanGameScreenTest, ThePlayedCardCounterDrawsOnlyWholeChips)
+{
+    QList<GuandanPlayedRankCount> rows;
+    for (int r = 0; r < 15; ++r)
+        rows.append({GuandanRank(r), 2});
+    for (const bool dark : {false, true}) {
+        guandan_chrome::PlayedCardCounter counter(dark);
+        counter.setRows(rows, 156);
+        counter.resize(counter.sizeHint());
+        const QList<std::pair<int, QRectF>> chips = counter.chipBoxes();
+        ASSERT_FALSE(chips.isEmpty()) << dark;
+        EXPECT_LT(chips.size(), rows.size()) << dark;
+        EXPECT_EQ(chips.first().first, rows.size() - 1) << "the jokers' end shows first";
+        for (const auto &[row, box] : chips)
+            EXPECT_TRUE(QRectF(counter.rect()).contains(box)) << dark << " chip " << row;
+        QWheelEvent wheel(QPointF(10, 10), counter.mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&counter, &wheel);
+        EXPECT_EQ(counter.chipBoxes().first().first, rows.size() - 2) << dark;
+    }
 }
 
 TEST(GuandanGameScreenTest, LobbyBreakpointsAndRooms)

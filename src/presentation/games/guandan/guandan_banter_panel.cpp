@@ -95,18 +95,106 @@ QList<QList<GuandanBanterPhrase>> guandanPhrasesByCategory()
     return groups;
 }
 
+namespace {
+
+// The button's border and padding around its text (the style sheet's).
+constexpr int phraseButtonFrame = 2 * (1 + 9) + 2;
+
+// The quick phrases side by side, each as wide as its whole text while the
+// row has the room. Short of room the phrases that fit at a readable width
+// share it, each cut with an ellipsis; the others wait in the picker behind
+// "⋯". The row takes the width its parent gives it and never asks for more
+// or less from what it shows, so its arrangement cannot move it.
+class BanterPhraseRow : public QWidget
+{
+public:
+    static constexpr int gap = 6;
+    static constexpr int narrowest = 72;
+
+    void addPhrase(GuandanBanterPhraseButton *button)
+    {
+        button->setParent(this);
+        _buttons.append(button);
+        setFixedHeight(button->sizeHint().height());
+    }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (const GuandanBanterPhraseButton *button : _buttons)
+            width += (width > 0 ? gap : 0) + button->naturalWidth();
+        return {width, minimumHeight()};
+    }
+    QSize minimumSizeHint() const override { return {narrowest, minimumHeight()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { arrange(); }
+
+private:
+    void arrange()
+    {
+        qsizetype shown = _buttons.size();
+        while (shown > 1 && shown * narrowest + (shown - 1) * gap > width())
+            --shown;
+        // Widths by water filling: a phrase shorter than its share keeps its
+        // own width and leaves the rest to the longer ones.
+        QList<int> widths;
+        for (qsizetype i = 0; i < shown; ++i)
+            widths.append(_buttons[i]->naturalWidth());
+        int room = std::max(0, width() - int(shown - 1) * gap);
+        QList<qsizetype> open;
+        for (qsizetype i = 0; i < shown; ++i)
+            open.append(i);
+        for (bool settled = false; !settled && !open.isEmpty();) {
+            settled = true;
+            const int share = room / int(open.size());
+            for (qsizetype k = 0; k < open.size(); ++k) {
+                if (widths[open[k]] <= share) {
+                    room -= widths[open[k]];
+                    open.removeAt(k);
+                    settled = false;
+                    break;
+                }
+            }
+        }
+        for (qsizetype k = 0; k < open.size(); ++k)
+            widths[open[k]] = room / int(open.size()) + (k < room % open.size() ? 1 : 0);
+        int x = 0;
+        for (qsizetype i = 0; i < _buttons.size(); ++i) {
+            GuandanBanterPhraseButton *button = _buttons[i];
+            button->setVisible(i < shown);
+            if (i >= shown)
+                continue;
+            button->fitTo(widths[i]);
+            button->setGeometry(x, 0, widths[i], height());
+            x += widths[i] + gap;
+        }
+    }
+
+    QList<GuandanBanterPhraseButton *> _buttons;
+};
+
+} // namespace
+
 GuandanBanterPhraseButton::GuandanBanterPhraseButton(const GuandanBanterPhrase &phrase,
                                                      QWidget *parent)
-    : QPushButton(parent)
+    : QPushButton(parent), _full(u"🔈 "_s + phrase.text)
 {
     setObjectName(u"guandan-banter-"_s + phrase.id);
-    setMaximumWidth(112);
     setToolTip(phrase.text);
     setAccessibleName(phrase.text);
     setStyleSheet(u"QPushButton { color: #F2FBF6; border: 1px solid rgba(255, 255, 255, 110);"
                   " border-radius: 14px; padding: 4px 9px; background: transparent; }"_s);
-    const QString full = u"🔈 "_s + phrase.text;
-    setText(fontMetrics().elidedText(full, Qt::ElideRight, 112 - 20));
+    setText(_full);
+}
+
+int GuandanBanterPhraseButton::naturalWidth() const
+{
+    return fontMetrics().horizontalAdvance(_full) + phraseButtonFrame;
+}
+
+void GuandanBanterPhraseButton::fitTo(int width)
+{
+    setText(fontMetrics().elidedText(_full, Qt::ElideRight, width - phraseButtonFrame));
 }
 
 QPushButton *guandanBanterVoiceMenuButton(GuandanBanterAction action, QWidget *parent)
@@ -132,25 +220,13 @@ GuandanBanterVoicePanel::GuandanBanterVoicePanel(GuandanBanterAction action, QWi
     auto *icon = new QLabel(u"🗣"_s);
     icon->setStyleSheet(u"color: white;"_s);
     row->addWidget(icon);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(u"background: transparent;"_s);
-    auto *phrases = new QWidget;
-    auto *phraseRow = new QHBoxLayout(phrases);
-    phraseRow->setContentsMargins(0, 0, 0, 0);
-    phraseRow->setSpacing(6);
+    auto *phrases = new BanterPhraseRow;
     for (const auto &phrase : guandanQuickBanterPhrases()) {
         auto *button = new GuandanBanterPhraseButton(phrase);
         connect(button, &QPushButton::clicked, this, [action, phrase] { action(phrase); });
-        phraseRow->addWidget(button);
+        phrases->addPhrase(button);
     }
-    phraseRow->addStretch();
-    scroll->setWidget(phrases);
-    scroll->setFixedHeight(phrases->sizeHint().height());
-    row->addWidget(scroll, 1);
+    row->addWidget(phrases, 1);
     auto *more = new QPushButton(u"⋯"_s);
     more->setObjectName(u"guandan-banter-more-button"_s);
     more->setToolTip(u"更多快捷语音"_s);

@@ -22,13 +22,22 @@ QList<GuandanBanterPhrase> guandanQuickBanterPhrases();
 // The phrases of each category in category order.
 QList<QList<GuandanBanterPhrase>> guandanPhrasesByCategory();
 
-// An outlined phrase button, at most 112 wide.
+// An outlined phrase button: the whole phrase where it has the room, else
+// the phrase cut with an ellipsis to the width it is given.
 class GuandanBanterPhraseButton : public QPushButton
 {
     Q_OBJECT
 
 public:
     GuandanBanterPhraseButton(const GuandanBanterPhrase &phrase, QWidget *parent = nullptr);
+
+    // As wide as the whole phrase needs.
+    int naturalWidth() const;
+    // Takes the width, cutting the phrase to it where it must.
+    void fitTo(int width);
+
+private:
+    QString _full;
 };
 
 // The quick phrases when there is room (260 and wider), else the compact

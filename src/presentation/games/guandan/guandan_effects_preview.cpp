@@ -10,12 +10,14 @@
 #include "presentation/kit/icons.h"
 #include "presentation/kit/wheel_guard.h"
 
+#include "presentation/kit/elided_label.h"
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStackedLayout>
 
@@ -56,7 +58,7 @@ QSlider *volumeSlider(QWidget *parent)
     auto *slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(u"guandan-effects-preview-volume"_s);
     slider->setRange(0, 20);
-    slider->setMinimumWidth(120);
+    slider->setMinimumWidth(80);
     slider->setToolTip(u"音量"_s);
     guardWheel(slider);
     return slider;
@@ -211,6 +213,15 @@ GuandanEffectsPreview::~GuandanEffectsPreview()
         spawn(_sounds->dispose(), u"guandan preview sounds"_s);
 }
 
+void GuandanEffectsPreview::setTopRightCorner(int width)
+{
+    _topRightCorner = width;
+    for (QBoxLayout *row : std::as_const(_titleRows)) {
+        const QMargins margins = row->contentsMargins();
+        row->setContentsMargins(margins.left(), margins.top(), 12 + width, margins.bottom());
+    }
+}
+
 QList<Qt::ScreenOrientation> GuandanEffectsPreview::allowedOrientations() const
 {
     return {Qt::LandscapeOrientation, Qt::InvertedLandscapeOrientation};
@@ -243,17 +254,19 @@ QWidget *GuandanEffectsPreview::makeTitleBar(const QString &backKey, QWidget *pa
     auto *bar = new QWidget(parent);
     bar->setStyleSheet(darkPage);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 12, 6);
+    row->setContentsMargins(8, 6, 12 + _topRightCorner, 6);
+    _titleRows.append(row);
     auto *back = chrome::iconButton(IconKind::chevronLeft, u"返回"_s, backKey, true, bar);
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (_onBack)
             _onBack();
     });
     row->addWidget(back);
-    auto *title = new QLabel(u"掼蛋特效 / 音效调试"_s, bar);
+    // The title gives way first on a narrow page; the mode switch keeps its words.
+    auto *title = new ElidedLabel(bar);
+    title->setFullText(u"掼蛋特效 / 音效调试"_s);
     title->setFont(chrome::tableFont(17, QFont::Black));
-    row->addWidget(title);
-    row->addStretch();
+    row->addWidget(title, 1);
     row->addWidget(makeModeSwitch(bar));
     return bar;
 }
@@ -292,7 +305,6 @@ QWidget *GuandanEffectsPreview::makeLivePage()
     effects->setFrameShape(QFrame::NoFrame);
     effects->setWidgetResizable(true);
     effects->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    effects->setFixedHeight(40);
     effects->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     auto *strip = new QWidget(effects);
     auto *stripRow = new QHBoxLayout(strip);
@@ -305,13 +317,16 @@ QWidget *GuandanEffectsPreview::makeLivePage()
     }
     stripRow->addStretch();
     effects->setWidget(strip);
+    // Room for the row and, when it scrolls, for its scroll bar below it.
+    effects->setFixedHeight(strip->sizeHint().height() +
+                            effects->horizontalScrollBar()->sizeHint().height());
     row->addWidget(effects, 1);
     QSlider *slider = volumeSlider(panel);
     connect(slider, &QSlider::valueChanged, this, [this](int v) { setVolume(v / 20.0); });
     _volumeSliders.append(slider);
     row->addWidget(slider);
-    _last = new QLabel(panel);
-    _last->setFixedWidth(200);
+    _last = new ElidedLabel(panel);
+    _last->setMaximumWidth(200);
     row->addWidget(_last);
     column->addWidget(panel);
     return page;
@@ -591,9 +606,7 @@ void GuandanEffectsPreview::refresh()
         slider->setValue(int(std::lround(_volume * 20)));
     }
     if (_last)
-        _last->setText(
-            QFontMetrics(_last->font())
-                .elidedText(u"最近："_s + _lastPlayed, Qt::ElideRight, _last->maximumWidth()));
+        _last->setFullText(u"最近："_s + _lastPlayed);
     if (_stage) {
         _stageHeading->setText(_visual.label);
         _stageLine->setText(u"最近播放："_s + _lastPlayed + u"    音量："_s +

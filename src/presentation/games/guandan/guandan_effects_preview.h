@@ -23,6 +23,7 @@ class QStackedLayout;
 
 namespace vantrel {
 
+class ElidedLabel;
 class GuandanGameScreen;
 
 struct GuandanPreviewTableEffect
@@ -53,6 +54,10 @@ public:
     explicit GuandanEffectsPreview(std::function<void()> onBack = {}, SoundFactory makeSounds = {},
                                    QWidget *parent = nullptr);
     ~GuandanEffectsPreview() override;
+
+    // The width the window's own controls take at the top right corner: the
+    // title bars keep clear of it.
+    void setTopRightCorner(int width);
 
     static const QList<GuandanPreviewTableEffect> &tableEffects();
     // The staged table of an effect: north has just played its cards.
@@ -126,7 +131,10 @@ private:
     QAbstractButton *_autoButton = nullptr;
     QList<QPushButton *> _effectButtons;
     QList<QSlider *> _volumeSliders;
-    QLabel *_last = nullptr;
+    ElidedLabel *_last = nullptr;
+    // The width the window's own controls take at the top right corner.
+    int _topRightCorner = 0;
+    QList<QBoxLayout *> _titleRows;
     QBoxLayout *_catalogBody = nullptr;
     GuandanDebugEffectStage *_stage = nullptr;
     QLabel *_stageHeading = nullptr;

@@ -86,6 +86,7 @@ GuandanGameScreen::GuandanGameScreen(const GuandanGameSnapshot &snapshot,
     const GuandanSurfaceActions actions = surfaceActions();
     _lobby->setActions(actions);
     _lobby->setAccessory(accessories.lobby);
+    _lobby->setTopRightCorner(accessories.topRightCorner);
     _phone->setActions(actions);
     _phone->setAccessories(accessories);
     _tablet->setActions(actions);
@@ -186,8 +187,11 @@ void GuandanGameScreen::apply(const GuandanGameSnapshot &snapshot, GuandanGameSu
 
 void GuandanGameScreen::setSurface(GuandanGameSurface surface)
 {
+    const bool changed = surface != _surface;
     _surface = surface;
     rebuild();
+    if (changed)
+        Q_EMIT surfaceChanged();
 }
 
 void GuandanGameScreen::leaveRoomForLobby()

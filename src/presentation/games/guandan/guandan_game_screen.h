@@ -95,6 +95,10 @@ public:
     void setCardSelected(const GuandanCard &card, bool selected);
     void playSelectedCards();
 
+Q_SIGNALS:
+    // The person switched the surface here (the phone's "桌面" and back).
+    void surfaceChanged();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

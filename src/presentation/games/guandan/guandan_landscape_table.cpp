@@ -343,6 +343,8 @@ void GuandanLandscapeTable::drawBackground(QPainter *painter, const QRectF &)
 void GuandanLandscapeTable::layoutAll()
 {
     _scene->setSceneRect(0, 0, viewport()->width(), viewport()->height());
+    // The rail first: on a narrow table the partner's seat moves below it.
+    placeRail();
     layoutStage();
     layoutEffects();
     layoutChrome();
@@ -395,11 +397,17 @@ void GuandanLandscapeTable::layoutStage()
     const QString leftLabel = seats.seated ? u"对手"_s : u"西家"_s;
     const QString rightLabel = seats.seated ? u"对手"_s : u"东家"_s;
     const QString localLabel = seats.seated ? u"我"_s : u"南家"_s;
-    // Partner: panel, then its cards below.
+    // Partner: panel, then its cards below; below the status rail where the
+    // table is too narrow for both side by side.
+    qreal partnerTop = 34;
+    if (QRectF(g.partner.left(), partnerTop, g.topWidth, panelHeight)
+            .intersects(QRectF(_rail->geometry())))
+        partnerTop = _rail->geometry().bottom() + 8;
     _seats[partnerSpot]->setSeat(seats.partner, partnerLabel, seconds, seatAction, g.topWidth);
-    _seats[partnerSpot]->setPos(g.partner.left(), 34);
+    _seats[partnerSpot]->setPos(g.partner.left(), partnerTop);
     placeCards(_played[partnerSpot], seats.partner.cards,
-               QRectF(g.partner.left(), 34 + panelHeight + 4, g.topWidth, 0), g.cardWidth, false);
+               QRectF(g.partner.left(), partnerTop + panelHeight + 4, g.topWidth, 0), g.cardWidth,
+               false);
     // Left opponent: panel, cards to its right.
     const qreal sideCard = std::max(0.72 * g.cardWidth, 38.0);
     _seats[leftSpot]->setSeat(seats.left, leftLabel, seconds, seatAction, 156);
@@ -428,7 +436,7 @@ void GuandanLandscapeTable::layoutStage()
 
     // Tags for a label without cards.
     const GuandanPlayerHud *players[] = {&seats.partner, &seats.left, &seats.right};
-    const QPointF tagAt[] = {QPointF(g.partner.center().x() - 20, 34 + panelHeight + 4),
+    const QPointF tagAt[] = {QPointF(g.partner.center().x() - 20, partnerTop + panelHeight + 4),
                              QPointF(g.left.left() + 162, g.left.top() + 22),
                              QPointF(g.right.right() - 162 - 60, g.right.top() + 22)};
     for (int i = 0; i < 3; ++i) {
@@ -440,13 +448,9 @@ void GuandanLandscapeTable::layoutStage()
     static_cast<ActionTagItem *>(_tags[3])->setText(QString());
 }
 
-void GuandanLandscapeTable::layoutChrome()
+// 4. The status rail, at the top left.
+void GuandanLandscapeTable::placeRail()
 {
-    const int W = viewport()->width();
-    const int H = viewport()->height();
-    const GuandanPlayerHud me = _snapshot.me();
-
-    // 4. Status rail.
     _scoreboard->setLevels(_snapshot.effectiveTeamLevels());
     const QString host = _snapshot.hostName.trimmed();
     _hostChip->setText(u"房主 "_s + host);
@@ -457,6 +461,14 @@ void GuandanLandscapeTable::layoutChrome()
     _rail->adjustSize();
     _rail->move(10, 8);
     _rail->raise();
+}
+
+void GuandanLandscapeTable::layoutChrome()
+{
+    const int W = viewport()->width();
+    const int H = viewport()->height();
+    const GuandanPlayerHud me = _snapshot.me();
+    placeRail();
 
     // 5. The counter, while revealed.
     _counter->setVisible(_counterRevealed);

@@ -62,6 +62,7 @@ protected:
 private:
     void layoutAll();
     void layoutStage();
+    void placeRail();
     void layoutChrome();
     void placeCards(GuandanTrickLandingItem *item, const QList<GuandanCard> &cards, QRectF box,
                     qreal cardWidth, bool alignEnd);

@@ -127,6 +127,14 @@ void GuandanLobby::setAccessory(QWidget *accessory)
     rebuildHeader();
 }
 
+void GuandanLobby::setTopRightCorner(int width)
+{
+    if (width == _topRightCorner)
+        return;
+    _topRightCorner = width;
+    rebuildHeader();
+}
+
 void GuandanLobby::apply(const GuandanGameSnapshot &snapshot)
 {
     const bool roomsChanged = snapshot.nearbyRooms != _snapshot.nearbyRooms || !_rooms;
@@ -173,6 +181,8 @@ void GuandanLobby::rebuildHeader()
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
+    // The page's own margin already keeps 20 of the corner free.
+    titleRow->setContentsMargins(0, 0, std::max(0, _topRightCorner - 20 + 8), 0);
     titleRow->addWidget(new chrome::GuandanMark(_header));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);

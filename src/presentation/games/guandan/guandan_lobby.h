@@ -20,6 +20,9 @@ public:
 
     void setActions(GuandanSurfaceActions actions);
     void setAccessory(QWidget *accessory);
+    // The width the window's own controls take at the top right corner: the
+    // header keeps clear of it.
+    void setTopRightCorner(int width);
     void apply(const GuandanGameSnapshot &snapshot);
 
     bool isWide() const { return _wide; }
@@ -39,6 +42,7 @@ private:
     GuandanGameSnapshot _snapshot;
     bool _wide = false;
     bool _extraWide = false;
+    int _topRightCorner = 0;
     QWidget *_page;
     QVBoxLayout *_column;
     QWidget *_header = nullptr;

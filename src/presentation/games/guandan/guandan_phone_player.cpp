@@ -340,6 +340,13 @@ GuandanPhonePlayer::GuandanPhonePlayer(QWidget *parent) : QWidget(parent)
     body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
+    // The bottom accessory (the delegation notice) stands between the body
+    // and the dock rather than over them: it never hides a seat, a heading
+    // or a button.
+    _bottomRow = new QHBoxLayout;
+    _bottomRow->setContentsMargins(16, 0, 16, 0);
+    column->addLayout(_bottomRow);
+
     // 3. Hand dock.
     auto *dock = new QWidget(_upright);
     _handDock = dock;
@@ -392,10 +399,14 @@ void GuandanPhonePlayer::setAccessories(const GuandanAccessories &accessories)
     _accessories = accessories;
     _topBand->setFixedHeight(accessories.uprightTopBand);
     _barRow->setContentsMargins(8, 6, 8 + accessories.topRightCorner, 6);
-    if (_landscape)
+    if (_landscape) {
         _table->setAccessories(accessories);
-    else if (accessories.game)
-        _accessorySlot->layout()->addWidget(accessories.game);
+    } else {
+        if (accessories.game)
+            _accessorySlot->layout()->addWidget(accessories.game);
+        if (accessories.bottom)
+            _bottomRow->addWidget(accessories.bottom, 0, Qt::AlignHCenter);
+    }
     chooseLayout();
 }
 
@@ -456,7 +467,7 @@ void GuandanPhonePlayer::chooseLayout()
             if (_accessories.game)
                 _accessorySlot->layout()->addWidget(_accessories.game);
             if (_accessories.bottom)
-                _accessories.bottom->setParent(_upright);
+                _bottomRow->addWidget(_accessories.bottom, 0, Qt::AlignHCenter);
         }
     }
     _stack->setCurrentWidget(landscape ? static_cast<QWidget *>(_table) : _upright);
@@ -539,14 +550,9 @@ void GuandanPhonePlayer::applyUpright()
         _centerReady->raise();
     }
     if (QWidget *bottom = _accessories.bottom) {
-        // Above the hand dock: the notice never hides the cards or buttons.
-        const QSize hint = bottom->sizeHint();
-        const int w = std::min(hint.width(), width() - 32);
-        _upright->layout()->activate();
-        const int above = std::min(height() - 12, _handDock->geometry().top() - 8);
-        bottom->setGeometry((width() - w) / 2, above - hint.height(), w, hint.height());
+        const int gap = bottom->sizeHint().isEmpty() ? 0 : 6;
+        _bottomRow->setContentsMargins(16, gap, 16, gap);
         bottom->show();
-        bottom->raise();
     }
 }
 

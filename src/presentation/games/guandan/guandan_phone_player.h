@@ -89,6 +89,7 @@ private:
     QWidget *_handDock;
     QWidget *_topBand;
     QBoxLayout *_barRow;
+    QBoxLayout *_bottomRow;
     guandan_chrome::Chip *_selectedCounter;
     guandan_chrome::AssetActionButton *_pass;
     guandan_chrome::AssetActionButton *_hint;

@@ -142,6 +142,7 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     // The window's controls: a 36-pixel button 10 from the corner.
     accessories.topRightCorner = _inputs.windowControlsAtTopRight ? 10 + 36 : 0;
     _table = new GuandanGameScreen(snapshot(), _surface, std::move(callbacks), accessories, this);
+    connect(_table, &GuandanGameScreen::surfaceChanged, this, [this] { applyTopRightControl(); });
 
     if (_services.makeSounds)
         _sounds = _services.makeSounds(_soundMuteMode);
@@ -313,6 +314,7 @@ void GuandanSessionGameScreen::openEffectsPreview()
                 _effectsPreview->deleteLater();
         },
         {}, this);
+    _effectsPreview->setTopRightCorner(_inputs.windowControlsAtTopRight ? 10 + 36 : 0);
     _effectsPreview->setGeometry(rect());
     _effectsPreview->show();
     _effectsPreview->raise();

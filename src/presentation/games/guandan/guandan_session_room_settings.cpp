@@ -24,7 +24,8 @@ const QString tableVoiceCallPrefix = u"guandan-voice-"_s;
 
 void GuandanSessionGameScreen::applyTopRightControl()
 {
-    const bool shown = _surface == GuandanGameSurface::phonePlayer &&
+    // The surface shown, which the person may have switched on the table.
+    const bool shown = _table->surface() == GuandanGameSurface::phonePlayer &&
                        _controller->state().role == GuandanParticipantRole::player;
     _topRight->setVisible(shown);
     if (!shown)

@@ -244,12 +244,15 @@ void GuandanSettlementOverlay::rebuild()
         lines->setSpacing(2);
         auto *placeRow = new QHBoxLayout;
         placeRow->setSpacing(4);
-        placeRow->addWidget(label(p.placeLabel, 13, QFont::Black,
-                                  p.isWinningTeam ? chrome::green() : chrome::red(), tile));
+        // The place once: as its gold chip, or without a place as the word in
+        // the team's colour (the tile's colour tells the winning team too).
         if (p.place > 0) {
             auto *chip = new chrome::Chip(chrome::Chip::Style::placement, tile);
             chip->setText(p.placeLabel);
             placeRow->addWidget(chip);
+        } else {
+            placeRow->addWidget(label(p.placeLabel, 13, QFont::Black,
+                                      p.isWinningTeam ? chrome::green() : chrome::red(), tile));
         }
         placeRow->addStretch(1);
         lines->addLayout(placeRow);

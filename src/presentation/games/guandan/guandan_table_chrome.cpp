@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -358,6 +359,8 @@ PlayedCardCounter::PlayedCardCounter(bool dark, QWidget *parent) : QWidget(paren
 
 void PlayedCardCounter::setRows(const QList<GuandanPlayedRankCount> &rows, int maxWidth)
 {
+    if (rows.size() != _rows.size())
+        _scrolled = 0;
     _rows = rows;
     _maxWidth = maxWidth;
     setMaximumWidth(maxWidth);
@@ -385,7 +388,6 @@ void PlayedCardCounter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal W = width();
     if (!_dark) {
         painter.setPen(QPen(QColor::fromRgba(0x3320312B), 1));
         painter.setBrush(alpha(Qt::white, 0.78));
@@ -407,17 +409,12 @@ void PlayedCardCounter::paintEvent(QPaintEvent *)
         }
         return;
     }
-    // Laid out from the right end, so the jokers show first when it is too long.
-    const qreal chip = _dark ? 22 : 28;
-    const qreal gap = _dark ? 0 : 4;
-    qreal x = W - (_dark ? 0 : 6) - chip;
-    painter.setClipRect(QRectF(rect()).adjusted(_dark ? 0 : 6, 0, _dark ? 0 : -6, 0));
-    for (int i = _rows.size() - 1; i >= 0; --i, x -= chip + gap) {
+    const QList<std::pair<int, QRectF>> chips = chipBoxes();
+    for (const auto &[i, box] : chips) {
         const GuandanPlayedRankCount &row = _rows.at(i);
         const bool joker = row.rank == GuandanRank::smallJoker || row.rank == GuandanRank::bigJoker;
         const QColor text = joker ? gold() : (_dark ? QColor(Qt::white) : ink());
         const QString label = toWire(row.rank);
-        const QRectF box(x, _dark ? 0 : 6, chip, chip);
         if (_dark) {
             painter.setPen(QPen(alpha(Qt::white, 0.16), 1));
             painter.setBrush(alpha(Qt::white, 0.1));
@@ -442,6 +439,33 @@ void PlayedCardCounter::paintEvent(QPaintEvent *)
                              QString::number(row.count));
         }
     }
+}
+
+QList<std::pair<int, QRectF>> PlayedCardCounter::chipBoxes() const
+{
+    // Laid out from the right end, so the jokers show first when the row is
+    // too long; the wheel scrolls it. Only whole chips are drawn: a count
+    // half cut off reads as another count.
+    const qreal chip = _dark ? 22 : 28;
+    const qreal gap = _dark ? 0 : 4;
+    const qreal left = _dark ? 0 : 6;
+    QList<std::pair<int, QRectF>> boxes;
+    qreal x = width() - left - chip;
+    for (int i = int(_rows.size()) - 1 - _scrolled; i >= 0 && x >= left - 0.5; --i, x -= chip + gap)
+        boxes.append({i, QRectF(x, _dark ? 0 : 6, chip, chip)});
+    return boxes;
+}
+
+void PlayedCardCounter::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    if (step == 0 || _rows.isEmpty())
+        return QWidget::wheelEvent(event);
+    const int hidden = int(_rows.size()) - int(chipBoxes().size()) + _scrolled;
+    _scrolled = std::clamp(_scrolled + (step > 0 ? 1 : -1), 0, std::max(hidden, 0));
+    update();
+    event->accept();
 }
 
 TeamLevelScoreboard::TeamLevelScoreboard(QWidget *parent) : QWidget(parent)

@@ -130,14 +130,19 @@ public:
     PlayedCardCounter(bool dark, QWidget *parent = nullptr);
     void setRows(const QList<GuandanPlayedRankCount> &rows, int maxWidth);
     QSize sizeHint() const override;
+    // The chips drawn, whole, by their row and box.
+    QList<std::pair<int, QRectF>> chipBoxes() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     bool _dark;
     QList<GuandanPlayedRankCount> _rows;
     int _maxWidth = 420;
+    // Chips scrolled past at the right end.
+    int _scrolled = 0;
 };
 
 // Both teams' levels on the scoreboard picture; one accessible element.

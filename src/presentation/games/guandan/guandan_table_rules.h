@@ -23,6 +23,10 @@ inline qreal clampTo(qreal x, qreal low, qreal high)
 inline constexpr qreal dragThreshold = 6;
 // A card is this many times as high as it is wide.
 inline constexpr qreal cardAspect = 1.42;
+// The smallest stage on which the shared table's seats and pot stand apart:
+// the side seats and the narrowest pot side by side, the top and bottom
+// seats above and below the tallest pot.
+inline constexpr QSizeF tabletStageMinimum(880, 560);
 
 // --- seats ---------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "presentation/games/guandan/guandan_tablet_table.h"
 
+#include "presentation/kit/elided_label.h"
+
 #include "presentation/games/guandan/guandan_card_item.h"
 #include "presentation/games/guandan/guandan_effect_items.h"
 #include "presentation/games/guandan/guandan_surface_effects.h"
@@ -31,7 +33,7 @@ GuandanTabletStage::GuandanTabletStage(QWidget *parent) : QGraphicsView(parent)
     viewport()->setAutoFillBackground(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setAlignment(Qt::AlignCenter);
     setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     for (int i = 0; i < 4; ++i) {
         _seats[i] = new GuandanTabletSeatItem;
@@ -143,8 +145,17 @@ void GuandanTabletStage::resizeEvent(QResizeEvent *event)
 
 void GuandanTabletStage::layoutStage()
 {
-    const qreal W = viewport()->width();
-    const qreal H = viewport()->height();
+    // The table is laid out for a tablet held sideways. A smaller or upright
+    // stage shows the same table scaled down to fit, rather than pushing the
+    // seats and the pot over each other. Measured on the view's own box:
+    // the view never scrolls, so its viewport is that box.
+    const QSizeF shown = contentsRect().size();
+    const QSizeF design(std::max(shown.width(), table::tabletStageMinimum.width()),
+                        std::max(shown.height(), table::tabletStageMinimum.height()));
+    const qreal scale = std::min(shown.width() / design.width(), shown.height() / design.height());
+    setTransform(QTransform::fromScale(scale, scale));
+    const qreal W = design.width();
+    const qreal H = design.height();
     _scene->setSceneRect(0, 0, W, H);
     const qreal w = table::clampTo(W / 13, 52, 72);
     const qreal panelHeight = 112;
@@ -209,8 +220,8 @@ GuandanTabletTable::GuandanTabletTable(QWidget *parent) : QWidget(parent)
     row->addWidget(back);
     _scoreboard = new chrome::TeamLevelScoreboard(bar);
     row->addWidget(_scoreboard);
-    _title = new QLabel(bar);
-    _title->setTextFormat(Qt::PlainText);
+    // Cut with an ellipsis where the bar is short of room, never cut off.
+    _title = new ElidedLabel(bar);
     _title->setFont(chrome::tableFont(18, QFont::Bold));
     _title->setStyleSheet(u"color: white"_s);
     _title->setMinimumWidth(40);
@@ -277,19 +288,21 @@ void GuandanTabletTable::apply(const GuandanGameSnapshot &snapshot)
 {
     _snapshot = snapshot;
     _scoreboard->setLevels(snapshot.effectiveTeamLevels());
-    _title->setText(snapshot.title);
+    _title->setFullText(snapshot.title);
     _room->setText(snapshot.roomId);
-    _room->setVisible(table::shouldShowLandscapeRoomCode(snapshot));
     const QString host = snapshot.hostName.trimmed();
     _host->setText(u"房主 "_s + host);
-    _host->setVisible(!host.isEmpty());
     _level->setText(snapshot.levelLabel);
     _phase->setText(snapshot.phaseLabel);
     _effects->setVisible(bool(_actions.openEffectsDebug));
+    fitBarChips({{_level, true},
+                 {_phase, true},
+                 {_room, table::shouldShowLandscapeRoomCode(snapshot)},
+                 {_host, !host.isEmpty()}});
     _stage->apply(snapshot);
     _counter->setVisible(snapshot.allowCardCounting);
     if (snapshot.allowCardCounting) {
-        _counter->setRows(snapshot.playedRankCounts, 420);
+        _counter->setRows(snapshot.playedRankCounts, std::clamp(width() - 56, 24, 420));
         const QSize hint = _counter->sizeHint();
         _counter->setGeometry(width() - 28 - hint.width(), 86, hint.width(), hint.height());
         _counter->raise();
@@ -302,8 +315,39 @@ void GuandanTabletTable::setCues(const std::optional<GuandanVisualEffectCue> &vi
     _stage->setCues(visual, interaction);
 }
 
+void GuandanTabletTable::fitBarChips(const QList<std::pair<QWidget *, bool>> &wanted)
+{
+    // The chips the bar has room for, the most telling first; the others
+    // wait for a wider window. The bar's width is the table's own, whatever
+    // the chips shown.
+    const QWidget *bar = _barRow->parentWidget();
+    const int spacing = _barRow->spacing();
+    const QMargins margins = _barRow->contentsMargins();
+    int used = margins.left() + margins.right() + _title->minimumSizeHint().width();
+    for (int i = 0; i < _barRow->count(); ++i) {
+        QWidget *widget = _barRow->itemAt(i)->widget();
+        const bool chip = std::any_of(wanted.begin(), wanted.end(),
+                                      [widget](const auto &w) { return w.first == widget; });
+        if (widget && widget != _title && !chip && !widget->isHidden())
+            used += widget->sizeHint().width() + spacing;
+    }
+    for (const auto &[chip, shown] : wanted) {
+        const int needed = chip->sizeHint().width() + spacing;
+        const bool fits = shown && used + needed <= bar->width();
+        chip->setVisible(fits);
+        if (fits)
+            used += needed;
+    }
+}
+
 void GuandanTabletTable::resizeEvent(QResizeEvent *event)
 {
+    // A phone-wide window keeps the room for the bar, not for the margins.
+    const int side = width() < 520 ? 8 : 18;
+    if (layout()->contentsMargins().left() != side) {
+        layout()->setContentsMargins(side, 14, side, 16);
+        layout()->activate();
+    }
     QWidget::resizeEvent(event);
     _felt = QPixmap();
     apply(_snapshot);

@@ -16,6 +16,8 @@ class QLabel;
 
 namespace vantrel {
 
+class ElidedLabel;
+
 class GuandanCardItem;
 class GuandanTabletSeatItem;
 class GuandanPotItem;
@@ -92,12 +94,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void fitBarChips(const QList<std::pair<QWidget *, bool>> &wanted);
+
     QBoxLayout *_barRow = nullptr;
     GuandanSurfaceActions _actions;
     GuandanGameSnapshot _snapshot;
     QPixmap _felt;
     guandan_chrome::TeamLevelScoreboard *_scoreboard;
-    QLabel *_title;
+    ElidedLabel *_title;
     guandan_chrome::Chip *_room;
     guandan_chrome::Chip *_host;
     guandan_chrome::Chip *_level;
