@@ -549,11 +549,12 @@ void VantrelHome::resizeFloatingGuandan(QPointF step)
 
 void VantrelHome::moveMinimizedGuandan(QPointF step)
 {
-    if (!_guandan.minimizedOffset)
-        return;
     const QSizeF view(std::max(width(), 1), std::max(height(), 1));
-    _guandan.minimizedOffset = clampedOffset(*_guandan.minimizedOffset + step,
-                                             minimizedChipSize(isCompact()), view, _insets);
+    const bool compact = isCompact();
+    const QPointF from =
+        _guandan.minimizedOffset.value_or(defaultMinimizedChipOffset(compact, view, _insets));
+    _guandan.minimizedOffset =
+        clampedOffset(from + step, minimizedChipSize(compact), view, _insets);
     place();
 }
 
@@ -809,7 +810,10 @@ void VantrelHome::place()
         const QPointF offset = clampedOffset(
             _guandan.minimizedOffset.value_or(defaultMinimizedChipOffset(compact, view, _insets)),
             size, view, _insets);
-        _guandan.minimizedOffset = offset;
+        // A chip the person moved keeps its place (pulled inside a smaller
+        // view); an unmoved one follows its free corner as the window resizes.
+        if (_guandan.minimizedOffset)
+            _guandan.minimizedOffset = offset;
         // The Game Center lists the running table among its own, with its
         // way back; the chip would only lie over its header and cards.
         show(_chip, !_hub, QRectF(offset, size).toRect());

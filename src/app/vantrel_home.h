@@ -99,6 +99,7 @@ public:
         GuandanMode mode = GuandanMode::fullscreen;
         std::optional<QPointF> floatingOffset;
         std::optional<QSizeF> floatingSize;
+        // Set once the person drags the chip; until then it keeps to its corner.
         std::optional<QPointF> minimizedOffset;
         qreal splitRatio = 0.5;
     };

@@ -127,8 +127,26 @@ TEST_F(HomeFixture, TwoGamesOpenMinimiseResumeAndClose)
     home->minimizeGame(LanGame::werewolf);
     EXPECT_EQ(shown(), QStringList{u"guandan-minimized-window"_s});
     EXPECT_TRUE(guandan && werewolf) << "hidden windows stay alive";
-    EXPECT_EQ(home->guandanWindow().minimizedOffset, QPointF(1132, 140))
-        << "below the top bars, clear of their buttons";
+    const auto chip = [this] {
+        auto *widget = home->findChild<QWidget *>(u"guandan-minimized-window"_s);
+        return widget ? widget->geometry() : QRect();
+    };
+    EXPECT_EQ(chip(), QRect(1132, 140, 132, 56)) << "below the top bars, clear of their buttons";
+    // Narrow, the dashboard's cards carry buttons from its top down: the
+    // chip keeps to the corner above the bottom navigation, at every size.
+    for (const auto &[size, place] : {std::pair{QSize(420, 860), QRect(256, 696, 152, 88)},
+                                      std::pair{QSize(360, 600), QRect(196, 436, 152, 88)}}) {
+        home->resize(size);
+        settle();
+        EXPECT_EQ(chip(), place) << size.width() << "x" << size.height();
+    }
+    // Once moved, it stays where it was put.
+    home->moveMinimizedGuandan(QPointF(-100, -300));
+    home->resize(640, 860);
+    settle();
+    EXPECT_EQ(chip().topLeft(), QPoint(96, 136));
+    home->resize(1280, 720);
+    settle();
 
     // The hub lists both as running; resuming Werewolf brings the same screen back.
     home->openGameHome();

@@ -50,10 +50,16 @@ QPointF defaultMinimizedChipOffset(bool compact, QSizeF view, ViewInsets insets)
     const qreal margin = compact ? 12 : 16;
     const QSizeF chip = minimizedChipSize(compact);
     const qreal left = std::max(margin, view.width() - chip.width() - margin);
+    if (compact) {
+        // The narrow dashboard's cards start at its top and carry buttons;
+        // above its bottom navigation is the one corner they leave free.
+        const qreal bottomNavigation = 64;
+        return {left, std::max(insets.top + margin, view.height() - insets.bottom -
+                                                        bottomNavigation - chip.height() - margin)};
+    }
     // Below the dashboard's top bars (its title bar and a chat's header):
     // their buttons stay free.
-    const qreal top = std::max(margin, insets.top + (compact ? 104 : 140));
-    return {left, top};
+    return {left, std::max(margin, insets.top + 140)};
 }
 
 qreal splitDashboardWidth(qreal rowWidth, qreal ratio)
