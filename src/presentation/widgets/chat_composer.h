@@ -108,7 +108,7 @@ public:
 
     // Below this width the kind menu shows only its icon.
     static constexpr int kCompactWidth = 480;
-    static constexpr int kMinimumWidth = 380;
+    static constexpr int kMinimumWidth = 340;
 
 Q_SIGNALS:
     void textChanged();

@@ -267,13 +267,8 @@ void SettingsDialog::buildProfile(SettingsSection *section)
     _removeAvatar = makePushButton(QString(), IconKind::trash, SceneButtonStyle::text, section);
     _removeAvatar->setObjectName(u"settingsRemoveAvatar"_s);
     _removeAvatar->setAutoDefault(false);
-    auto *avatarRow = new QWidget(section);
-    auto *avatarLine = new QHBoxLayout(avatarRow);
-    avatarLine->setContentsMargins(0, 0, 0, 0);
-    avatarLine->setSpacing(Theme::spaceM);
-    avatarLine->addWidget(preview, 0, Qt::AlignVCenter);
-    avatarLine->addWidget(row(avatarRow, {_chooseAvatar, _removeAvatar}), 1, Qt::AlignVCenter);
-    section->addChild(avatarRow);
+    // On a narrow window the buttons go under the picture, whole.
+    section->addChild(row(section, {preview, _chooseAvatar, _removeAvatar}));
     _avatarHint = makeSettingsHint(section);
     section->addChild(_avatarHint);
     _avatarError = makeSettingsHint(section, Theme::error());

@@ -304,20 +304,30 @@ int WrappingRow::arrange(int width, bool place) const
     int x = 0;
     int y = 0;
     int lineHeight = 0;
+    QList<std::pair<QWidget *, QRect>> line;
+    // Each line's children stand centred on it.
+    const auto placeLine = [&] {
+        if (place) {
+            for (auto &[child, box] : line)
+                child->setGeometry(box.translated(0, (lineHeight - box.height()) / 2));
+        }
+        line.clear();
+    };
     for (QWidget *child : _children) {
         if (child->isHidden())
             continue;
         const QSize size = wantedSize(child).boundedTo(QSize(std::max(width, 1), QWIDGETSIZE_MAX));
         if (x > 0 && x + size.width() > width) {
+            placeLine();
             x = 0;
             y += lineHeight + _gap;
             lineHeight = 0;
         }
-        if (place)
-            child->setGeometry(QRect(QPoint(x, y), size));
+        line.append({child, QRect(QPoint(x, y), size)});
         x += size.width() + _gap;
         lineHeight = std::max(lineHeight, size.height());
     }
+    placeLine();
     return y + lineHeight;
 }
 
