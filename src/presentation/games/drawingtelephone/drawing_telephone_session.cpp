@@ -520,22 +520,14 @@ void DrawingTelephoneSession::closeLanRoom()
 {
     if (_host && _link) {
         const Json closed = _host->roomClosedFrame();
-        // The seated devices directly, as the outbox may go with this screen
-        // before its turn; the others as the outbox gets to them.
-        for (const RemoteDevice &device : _link->devices()) {
-            if (!_host->hasJoined(device.id)) {
-                _outbox->push(device, closed);
-                continue;
-            }
-            auto push = [](LanGameLink *link, RemoteDevice target, Json body) -> QCoro::Task<void> {
-                try {
-                    co_await link->sendFrame(std::move(target), std::move(body));
-                } catch (const std::exception &) {
-                    // It learns it when the room frames stop.
-                }
-            };
-            spawn(push(_link, device, closed), u"drawing telephone room closed"_s);
-        }
+        // Sent on their own, not through the outbox: it goes with this
+        // screen, and the devices around still have to hear of the closing.
+        QList<RemoteDevice> atTable, others;
+        for (const RemoteDevice &device : _link->devices())
+            (_host->hasJoined(device.id) ? atTable : others).append(device);
+        spawn(LanFrameOutbox::pushEach(*_link, atTable, closed, atTable.size()),
+              u"drawing telephone room closed"_s);
+        spawn(LanFrameOutbox::pushEach(*_link, others, closed), u"drawing telephone room closed"_s);
     }
     if (_host) {
         if (_link)
