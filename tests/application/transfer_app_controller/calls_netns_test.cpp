@@ -134,7 +134,9 @@ TEST(CallsNetns, AGroupCallOfThreeHearsTheHost)
     if (!net.isReady())
         GTEST_SKIP() << net.error().toStdString();
     std::array<ControllerProcess, 3> peers;
-    const int tones[] = {440, 1000, 700};
+    // Only the host sounds: the players may hear each other too, and a mix
+    // of tones reads as none of them.
+    const int tones[] = {440, 0, 0};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(peers[i].start(net, i, net.peerFolder(i) + u"/app"_s,
                                    {u"--tone"_s, QString::number(tones[i])}))
