@@ -9,64 +9,102 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace vantrel::test {
 
-// The received audio: 48 kHz mono signed 16-bit samples.
+// The received audio: 48 kHz mono signed 16-bit samples, kept apart per
+// source, as a group call brings one stream per other device and their
+// buffers interleave.
 class ToneMeter
 {
 public:
-    void add(const QByteArray &samples)
+    void add(const void *source, const QByteArray &samples)
     {
+        std::lock_guard lock(_mutex);
+        if (!_clock.isValid())
+            _clock.start();
+        Window &window = _windows[source];
         const auto *values = reinterpret_cast<const qint16 *>(samples.constData());
         const qsizetype count = samples.size() / 2;
         for (qsizetype i = 0; i < count; ++i) {
-            _window.append(values[i]);
+            window.samples.append(values[i]);
             if (!_firstSoundMs && std::abs(values[i]) > 3000)
-                _firstSoundMs = _clock.isValid() ? _clock.elapsed() : 0;
+                _firstSoundMs = _started ? _clock.elapsed() : 0;
         }
-        if (_window.size() > windowSamples)
-            _window.remove(0, _window.size() - windowSamples);
+        if (window.samples.size() > windowSamples)
+            window.samples.remove(0, window.samples.size() - windowSamples);
+        window.lastMs = _clock.elapsed();
         _received += count;
     }
+    void add(const QByteArray &samples) { add(nullptr, samples); }
 
-    qint64 receivedSamples() const { return _received; }
+    qint64 receivedSamples() const
+    {
+        std::lock_guard lock(_mutex);
+        return _received;
+    }
 
-    // The dominant frequency of the newest half second, by zero crossings;
-    // none while that window is silent or not yet full.
+    // The dominant frequency, by zero crossings, of the newest half second of
+    // the loudest source still sending; none while every source is silent or
+    // none has filled its window yet.
     std::optional<double> frequency() const
     {
-        if (_window.size() < windowSamples)
-            return std::nullopt;
-        double energy = 0;
-        int crossings = 0;
-        for (qsizetype i = 0; i < _window.size(); ++i) {
-            energy += double(_window[i]) * _window[i];
-            if (i > 0 && (_window[i - 1] < 0) != (_window[i] < 0))
-                ++crossings;
+        std::lock_guard lock(_mutex);
+        std::optional<double> loudest;
+        double loudestLevel = 500;
+        const qint64 now = _clock.isValid() ? _clock.elapsed() : 0;
+        for (const Window &window : _windows) {
+            if (window.samples.size() < windowSamples || now - window.lastMs > 1000)
+                continue;
+            double energy = 0;
+            int crossings = 0;
+            for (qsizetype i = 0; i < window.samples.size(); ++i) {
+                const double value = window.samples[i];
+                energy += value * value;
+                if (i > 0 && (window.samples[i - 1] < 0) != (window.samples[i] < 0))
+                    ++crossings;
+            }
+            const double level = std::sqrt(energy / double(window.samples.size()));
+            if (level < loudestLevel)
+                continue;
+            loudestLevel = level;
+            loudest = crossings / 2.0 / (double(window.samples.size()) / 48000.0);
         }
-        if (std::sqrt(energy / double(_window.size())) < 500)
-            return std::nullopt;
-        return crossings / 2.0 / (double(_window.size()) / 48000.0);
+        return loudest;
     }
 
     // For latency: milliseconds from start() to the first loud sample.
     void start()
     {
+        std::lock_guard lock(_mutex);
         _clock.start();
+        _started = true;
         _firstSoundMs.reset();
     }
-    std::optional<qint64> firstSoundMs() const { return _firstSoundMs; }
+    std::optional<qint64> firstSoundMs() const
+    {
+        std::lock_guard lock(_mutex);
+        return _firstSoundMs;
+    }
 
 private:
+    struct Window
+    {
+        QList<qint16> samples;
+        qint64 lastMs = 0;
+    };
     static constexpr qsizetype windowSamples = 24000;
-    QList<qint16> _window;
+    mutable std::mutex _mutex;
+    QHash<const void *, Window> _windows;
     qint64 _received = 0;
     QElapsedTimer _clock;
+    bool _started = false;
     std::optional<qint64> _firstSoundMs;
 };
 
@@ -86,7 +124,9 @@ inline LanCallMediaDevices testCallDevices(int toneHz, std::shared_ptr<ToneMeter
         devices.screen = QStringLiteral("videotestsrc is-live=true pattern=snow");
     devices.speaker = QStringLiteral("fakesink sync=false");
     if (meter)
-        devices.remoteAudioTap = [meter](const QByteArray &samples) { meter->add(samples); };
+        devices.remoteAudioTap = [meter](const void *source, const QByteArray &samples) {
+            meter->add(source, samples);
+        };
     return devices;
 }
 

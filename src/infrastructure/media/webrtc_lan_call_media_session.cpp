@@ -378,7 +378,7 @@ public:
     void remoteAudio(const QByteArray &samples)
     {
         if (!_closed && _devices.remoteAudioTap)
-            _devices.remoteAudioTap(samples);
+            _devices.remoteAudioTap(this, samples);
     }
 
 private:

@@ -26,8 +26,9 @@ struct LanCallMediaDevices
     QString screen;
     QString speaker;
     // When set, received audio (48 kHz mono, signed 16-bit samples, with the
-    // time it left the network) goes here instead of the speaker.
-    std::function<void(const QByteArray &samples)> remoteAudioTap;
+    // time it left the network) goes here instead of the speaker. `source`
+    // tells the sessions of a group call apart.
+    std::function<void(const void *source, const QByteArray &samples)> remoteAudioTap;
 
     // The desktop's default sources and output: PulseAudio or PipeWire through
     // the audio auto-detection, every V4L2 camera, the X11 screen when shown.
