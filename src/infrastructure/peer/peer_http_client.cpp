@@ -3,6 +3,7 @@
 #include "infrastructure/peer/peer_network_manager.h"
 #include "platform/async.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,6 +18,15 @@ namespace {
 QString droppedText()
 {
     return QStringLiteral("The request was dropped: its client was closed.");
+}
+
+// Qt starts a reply on a later turn and an abort does not call that off: the
+// start would run after it and leave the request's work in the network thread
+// with nothing to end it. The queued start goes with the abort.
+void abortReply(QNetworkReply *reply)
+{
+    QCoreApplication::removePostedEvents(reply, QEvent::MetaCall);
+    reply->abort();
 }
 
 } // namespace
@@ -48,7 +58,7 @@ PeerHttpClient::~PeerHttpClient()
             continue;
         if (!exchange->failure)
             exchange->failure = droppedText();
-        request.reply->abort();
+        abortReply(request.reply);
         exchange->finished.complete();
     }
 }
@@ -85,7 +95,7 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
         if (!alive)
             return;
         alive->disconnect();
-        alive->abort();
+        abortReply(alive);
         alive->deleteLater();
     });
 
@@ -95,7 +105,7 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
             state->failure = text;
             state->reason = reason;
         }
-        raw->abort();
+        abortReply(raw);
     };
     QTimer connectTimer;
     connectTimer.setSingleShot(true);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -420,6 +421,36 @@ TEST(PeerHttpClient, AClientClosedMidRequestEndsTheRequest)
     client.reset();
     EXPECT_EQ(failureOf([&] { await(std::move(request), 5s); }),
               u"The request was dropped: its client was closed.");
+}
+
+// Qt starts a request on the turn after it is made; one ended before that
+// (its owner gone at once) must not be started after its end, where its
+// work would go on in the network thread with nobody left to end it.
+TEST(PeerHttpClient, ARequestEndedBeforeItsStartNeverGoesOut)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings.append(text);
+        });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    ScriptedPeer peer;
+    const QUrl url(QStringLiteral("http://%1/goodbye").arg(peer.endpoint()));
+    auto owner = std::make_unique<QObject>();
+    PeerHttpClient client(owner.get());
+    QCoro::Task<PeerHttpResponse> request = client.postJson(url, "{}");
+    owner.reset();
+    EXPECT_EQ(failureOf([&] { await(std::move(request), 5s); }),
+              u"The request was dropped: its client was closed.");
+    // A request sent after it arrives on its own.
+    PeerHttpClient later;
+    EXPECT_EQ(await(later.get(QUrl(QStringLiteral("http://%1/after").arg(peer.endpoint())))).status,
+              200);
+    ASSERT_EQ(peer.seen.size(), 1);
+    EXPECT_EQ(peer.seen.front().path, u"/after");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 // Threads of this process now.
