@@ -27,6 +27,10 @@ bool inside(const QRectF &inner, const QRectF &outer)
 const QSizeF tableSizes[] = {{1920, 1080}, {1280, 720}, {390, 844},  {360, 640}, {720, 430},
                              {1100, 430},  {430, 668},  {1280, 530}, {900, 430}};
 
+// What a 600 px high window leaves between the bars and the action panel.
+const QSizeF shortTableSizes[] = {{1920, 253}, {1280, 253}, {1024, 253},
+                                  {840, 253},  {640, 253},  {360, 253}};
+
 bool overlap(const QRectF &a, const QRectF &b)
 {
     return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() &&
@@ -153,9 +157,9 @@ TEST(HoldemTableLayout, RingTableForTwoToTenSeatsInBothLayouts)
 // for a viewer at the first seat, at the last and without a seat.
 TEST(HoldemTableLayout, MarkersBetsAndTrayNeverCoverEachOther)
 {
-    for (const QSizeF &size : tableSizes) {
-        const auto layout = HoldemTableLayout::forSize(size);
-        const QRectF view = QRectF(QPointF(0, 0), size).adjusted(6, 6, -6, -6);
+    std::vector<QSizeF> sizes(std::begin(tableSizes), std::end(tableSizes));
+    sizes.insert(sizes.end(), std::begin(shortTableSizes), std::end(shortTableSizes));
+    for (const QSizeF &size : sizes) {
         for (int n = 2; n <= 10; ++n) {
             for (const int viewer : {0, n - 1, -1}) {
                 SCOPED_TRACE(QStringLiteral("%1x%2, %3 seats, viewer %4")
@@ -165,6 +169,18 @@ TEST(HoldemTableLayout, MarkersBetsAndTrayNeverCoverEachOther)
                                  .arg(viewer)
                                  .toStdString());
                 const auto shown = holdemDisplayedSeatIndexes(n, viewer);
+                // A short table with no room is laid out larger and drawn smaller.
+                const double scale = holdemTableScaleFor(size, n, viewer);
+                if (std::find(std::begin(tableSizes), std::end(tableSizes), size) !=
+                    std::end(tableSizes)) {
+                    EXPECT_EQ(scale, 1) << "a table with room is drawn at its size";
+                }
+                const QSizeF room = size / scale;
+                const QRectF view = QRectF(QPointF(0, 0), room).adjusted(6, 6, -6, -6);
+                const auto layout = HoldemTableLayout::forSize(room, int(shown.size()));
+                EXPECT_TRUE(inside(layout.localTrayRect, QRectF(QPointF(0, 0), room)));
+                EXPECT_FALSE(overlap(layout.localTrayRect, layout.boardRect));
+                EXPECT_FALSE(overlap(layout.localTrayRect, layout.potRect));
                 std::vector<QRectF> markers;
                 for (const int i : shown) {
                     markers.push_back(holdemDisplaySeatSlotForIndex(i, layout, n, shown).rect());
@@ -183,11 +199,11 @@ TEST(HoldemTableLayout, MarkersBetsAndTrayNeverCoverEachOther)
                          {layout.boardRect, layout.potRect, layout.localTrayRect})
                         EXPECT_FALSE(overlap(spot, part)) << "bet " << i;
                 }
+                // The tray gives way, but its cards stay readable.
+                EXPECT_GE(layout.localTrayRect.height(),
+                          0.4 * HoldemTableLayout::localTrayNaturalSize(layout.compact).height());
             }
         }
-        // The tray gives way, but its cards stay readable.
-        EXPECT_GE(layout.localTrayRect.height(),
-                  0.4 * HoldemTableLayout::localTrayNaturalSize(layout.compact).height());
     }
 }
 
@@ -248,7 +264,7 @@ TEST(HoldemTableLayout, GrownMarkersAreSpreadApartInTheirColumn)
 
 TEST(HoldemTableLayout, TinyViewFallsBackToLowerBounds)
 {
-    const auto layout = HoldemTableLayout::forSize({60, 40});
+    const auto layout = HoldemTableLayout::forSize({40, 30});
     const HoldemSeatSlot own = layout.seatSlot(0, 4);
     EXPECT_EQ(own.left, 6);
     EXPECT_EQ(own.top, 2);

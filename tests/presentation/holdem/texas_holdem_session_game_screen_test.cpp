@@ -7,6 +7,7 @@
 #include "support/holdem_lan_devices.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -82,10 +83,30 @@ TEST(TexasHoldemSessionGameScreenTest, ATableClosesThroughItsOwnBackButtonUnderO
     }
 
     // The guest's leave button rides in the table's bar and takes it home.
-    auto *leave = guest.shownTable()->topBar()->findChild<QAbstractButton *>(
-        u"texas-holdem-leave-room-button"_s);
+    HoldemTopBar *bar = guest.shownTable()->topBar();
+    auto *leave = bar->findChild<QAbstractButton *>(u"texas-holdem-leave-room-button"_s);
     ASSERT_TRUE(leave);
     EXPECT_TRUE(leave->isVisible());
+    // It reads the table's words; on a narrow window the status and the
+    // button take a line under the row, both whole.
+    guest.screen->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    guest.rebuild(bus);
+    auto *status = bar->findChild<QLabel *>(u"texas-holdem-client-status"_s);
+    ASSERT_TRUE(status);
+    for (const int width : {1280, 360}) {
+        SCOPED_TRACE(width);
+        guest.screen->resize(width, 760);
+        const bool wide = width > 1000;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return (bar->height() == 78) == wide && status->text() == u"Joined a nearby table"_s &&
+                   leave->width() >= leave->sizeHint().width() &&
+                   status->geometry().right() < leave->geometry().left() &&
+                   bar->rect().contains(leave->geometry().translated(
+                       leave->parentWidget()->mapTo(bar, QPoint(0, 0))));
+        })) << status->text().toStdString()
+            << " " << bar->height();
+        EXPECT_EQ(leave->text(), u"Leave"_s);
+    }
     QTest::mouseClick(leave, Qt::LeftButton);
     guest.rebuild(bus);
     EXPECT_FALSE(guest.shownTable());

@@ -74,6 +74,32 @@ TEST(HoldemTexts, AccessorsPerVariant)
     EXPECT_EQ(TexasHoldemStrings(std::nullopt).nextHand(), u"Next hand"_s);
 }
 
+// The session words its status lines in Simplified Chinese; a seated
+// device's bar shows them in the table's words, and a line without words of
+// its own (a room's name in it) as it is.
+TEST(HoldemTexts, SessionStatusLinesInTheTablesWords)
+{
+    const struct
+    {
+        const char *locale;
+        QString said;
+        QString shown;
+    } cases[] = {
+        {"en-US", u"操作已发送，等待确认"_s, u"Action sent, waiting for the table"_s},
+        {"en-US", u"牌桌不在线"_s, u"Table offline"_s},
+        {"zh-TW", u"已请求下一手"_s, u"已請求下一手"_s},
+        {"zh-CN", u"已请求下一手"_s, u"已请求下一手"_s},
+        {"es", u"牌桌已关闭"_s, u"Mesa cerrada"_s},
+        {"en-US", u"正在加入 周五夜局"_s, u"正在加入 周五夜局"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(TexasHoldemStrings(QString::fromLatin1(c.locale)).sessionStatus(c.said), c.shown);
+    }
+    EXPECT_EQ(TexasHoldemStrings(u"en"_s).joinedNearbyTable(), u"Joined a nearby table"_s);
+    EXPECT_EQ(TexasHoldemStrings(u"zh"_s).leave(), u"离开"_s);
+}
+
 TEST(HoldemTexts, WidgetInheritsTheLocaleOfItsParent)
 {
     QWidget scope;

@@ -18,6 +18,8 @@ namespace vantrel {
 class HoldemPaintedItem : public QGraphicsObject
 {
     Q_OBJECT
+    // What it shows, for assistive tools and the scenario driver.
+    Q_PROPERTY(QString text READ text)
 
 public:
     explicit HoldemPaintedItem(QGraphicsItem *parent = nullptr);

@@ -52,6 +52,10 @@ QRectF centredRect(QPointF centre, QSizeF size)
 // far the tray may shrink to keep it.
 constexpr double trayClearance = 4;
 constexpr double minimumTrayScale = 0.4;
+// Between the board and a tray beside it.
+constexpr double boardClearance = 16;
+// A crowded short table is drawn at most this much smaller than its view.
+constexpr double smallestTableScale = 0.5;
 
 // Touching edges do not count as an overlap.
 bool overlaps(const QRectF &a, const QRectF &b)
@@ -62,7 +66,7 @@ bool overlaps(const QRectF &a, const QRectF &b)
 
 } // namespace
 
-HoldemTableLayout HoldemTableLayout::forSize(QSizeF size)
+HoldemTableLayout HoldemTableLayout::forSize(QSizeF size, int shownOpponents)
 {
     const double w = size.width();
     const double h = size.height();
@@ -89,14 +93,23 @@ HoldemTableLayout HoldemTableLayout::forSize(QSizeF size)
     layout.potRect = {(w - pot.width()) / 2, boardTop - 16 - pot.height(), pot.width(),
                       pot.height()};
 
-    // Inset 0.18 W on both sides and 0.005 H from the bottom, scaled down to
-    // fit and never up; further down where it would cover an opponent's
-    // marker: either until it passes beside the marker or until it stays
-    // below it.
+    // A short table draws its bets smaller, so that they find room between
+    // the markers, the pot and the board.
+    const double betScale = clampTo(h / 400, 0.6, 1);
+    layout.betSpotSize = (compact ? QSizeF(70, 34) : QSizeF(82, 40)) * betScale;
+
+    // Inset 0.18 W on both sides and 0.005 H from the bottom, under the
+    // board, scaled down to fit and never up; further down where it would
+    // cover an opponent's marker: either until it passes beside the marker or
+    // until it stays below it.
     const QSizeF tray = localTrayNaturalSize(compact);
-    double scale = std::min(1.0, w * (1 - 2 * 0.18) / tray.width());
-    const double bottom = h * (1 - 0.005);
-    for (int ordinal = 0; ordinal < 6; ++ordinal) {
+    // Room for the shadows of its cards under it.
+    const double bottom = std::min(h * (1 - 0.005), h - 3);
+    const QRectF board = layout.boardRect;
+    const int markers = std::clamp(shownOpponents, 0, 6);
+    double scale = std::min({1.0, w * (1 - 2 * 0.18) / tray.width(),
+                             (bottom - board.bottom() - trayClearance) / tray.height()});
+    for (int ordinal = 0; ordinal < markers; ++ordinal) {
         const QRectF seat = holdemReferenceSeatSlot(ordinal, size).rect();
         const double besideScale =
             2 * (std::max(w / 2 - seat.right(), seat.left() - w / 2) - trayClearance) /
@@ -104,8 +117,37 @@ HoldemTableLayout HoldemTableLayout::forSize(QSizeF size)
         const double belowScale = (bottom - seat.bottom() - trayClearance) / tray.height();
         scale = std::min(scale, std::max({besideScale, belowScale, minimumTrayScale}));
     }
-    layout.localTrayRect = {(w - tray.width() * scale) / 2, h * (1 - 0.005) - tray.height() * scale,
+    scale = std::max(scale, minimumTrayScale);
+    layout.localTrayRect = {(w - tray.width() * scale) / 2, bottom - tray.height() * scale,
                             tray.width() * scale, tray.height() * scale};
+
+    // A short, wide table has little room under the board and much beside
+    // it: the tray goes to the bottom corner on the side with more room,
+    // below the markers there.
+    if (!compact) {
+        const double edge = 0.02 * w;
+        const struct
+        {
+            double left;
+            double right;
+        } sides[] = {{board.right() + boardClearance, w - edge},
+                     {edge, board.left() - boardClearance}};
+        for (const auto &side : sides) {
+            const double room = side.right - side.left;
+            double fit = std::min({1.0, room / tray.width(), (bottom - 2) / tray.height()});
+            for (int ordinal = 0; ordinal < markers; ++ordinal) {
+                const QRectF seat = holdemReferenceSeatSlot(ordinal, size).rect();
+                if (seat.right() > side.left && seat.left() < side.right)
+                    fit = std::min(fit, (bottom - seat.bottom() - trayClearance) / tray.height());
+            }
+            if (fit <= scale)
+                continue;
+            scale = fit;
+            layout.localTrayRect = {side.left + (room - tray.width() * fit) / 2,
+                                    bottom - tray.height() * fit, tray.width() * fit,
+                                    tray.height() * fit};
+        }
+    }
     return layout;
 }
 
@@ -216,7 +258,7 @@ QRectF HoldemTableLayout::betSpotRect(int index, int seatCount) const
 {
     const HoldemSeatSlot slot = seatSlot(index, seatCount);
     const QPointF from = slot.center();
-    const QSizeF spot = compact ? QSizeF(70, 34) : QSizeF(82, 40);
+    const QSizeF spot = betSpotSize;
     const QPointF towards = tableCenter - from;
     double distance = std::hypot(towards.x(), towards.y());
     if (distance == 0)
@@ -474,6 +516,42 @@ std::vector<QRectF> holdemDisplayBetSpotRects(const HoldemTableLayout &layout, i
             betSpotClearOf(i, layout, seatCount, displayedSeatIndexes, viewerSeatIndex, spots));
     }
     return spots;
+}
+
+double holdemTableScaleFor(QSizeF size, int seatCount, int viewerSeatIndex)
+{
+    const std::vector<int> shown = holdemDisplayedSeatIndexes(seatCount, viewerSeatIndex);
+    const auto fits = [&](QSizeF room) {
+        const HoldemTableLayout layout = HoldemTableLayout::forSize(room, int(shown.size()));
+        const QRectF tray = layout.localTrayRect;
+        std::vector<QRectF> parts{layout.boardRect, layout.potRect};
+        for (const int i : shown)
+            parts.push_back(holdemDisplaySeatSlotForIndex(i, layout, seatCount, shown).rect());
+        if (tray.top() < 0 || overlaps(tray, layout.boardRect.adjusted(0, 0, 0, trayClearance)) ||
+            std::any_of(parts.begin() + 1, parts.end(),
+                        [&tray](const QRectF &part) { return overlaps(tray, part); }))
+            return false;
+        // Every bet found a place of its own: one that did not lies on something.
+        parts.push_back(tray);
+        const QRectF view = QRectF(QPointF(0, 0), room).adjusted(6, 6, -6, -6);
+        const std::vector<QRectF> spots =
+            holdemDisplayBetSpotRects(layout, seatCount, shown, viewerSeatIndex);
+        for (std::size_t i = 0; i < spots.size(); ++i) {
+            const QRectF &spot = spots[i];
+            if (!view.contains(spot) ||
+                std::any_of(parts.begin(), parts.end(),
+                            [&spot](const QRectF &part) { return overlaps(spot, part); }) ||
+                std::any_of(spots.begin(), spots.begin() + std::ptrdiff_t(i),
+                            [&spot](const QRectF &other) { return overlaps(spot, other); }))
+                return false;
+        }
+        return true;
+    };
+    for (int step = 0; 1 - 0.05 * step > smallestTableScale; ++step) {
+        if (fits(size / (1 - 0.05 * step)))
+            return 1 - 0.05 * step;
+    }
+    return smallestTableScale;
 }
 
 } // namespace vantrel

@@ -27,7 +27,9 @@ struct HoldemSeatSlot
 class HoldemTableLayout
 {
 public:
-    static HoldemTableLayout forSize(QSizeF size);
+    // `shownOpponents` markers take the first reference slots; the viewer's
+    // tray keeps clear of those.
+    static HoldemTableLayout forSize(QSizeF size, int shownOpponents = 6);
 
     QSizeF size;
     // A tall, narrow view (a phone held upright).
@@ -40,8 +42,11 @@ public:
     QPointF tableCenter;
     QSizeF tableRadii;
     // The viewer's tray along the bottom edge: its hole cards, and beside them
-    // its metrics, only its stack when compact.
+    // its metrics, only its stack when compact. Under the board, or beside it
+    // on a short, wide table.
     QRectF localTrayRect;
+    // The box a seat's bet is drawn in; smaller on a short table.
+    QSizeF betSpotSize;
 
     // The tray's size before it is scaled down to fit.
     static QSizeF localTrayNaturalSize(bool compact);
@@ -105,5 +110,11 @@ std::vector<HoldemMarkerPlace> holdemSpreadMarkers(const std::vector<QRectF> &ma
 std::vector<QRectF> holdemDisplayBetSpotRects(const HoldemTableLayout &layout, int seatCount,
                                               const std::vector<int> &displayedSeatIndexes,
                                               int viewerSeatIndex);
+
+// How much smaller than its view a table is drawn, its layout made for the
+// view's size divided by it: 1 where the viewer's tray and every bet keep
+// clear of the board, the pot, the markers and each other; less on a short
+// table that has no room for them.
+double holdemTableScaleFor(QSizeF size, int seatCount, int viewerSeatIndex);
 
 } // namespace vantrel

@@ -433,8 +433,10 @@ void HoldemTable::resizeEvent(QResizeEvent *event)
 
 void HoldemTable::drawBackground(QPainter *painter, const QRectF &)
 {
-    const QSize size = viewport()->size();
-    const qreal dpr = devicePixelRatioF();
+    // A table drawn smaller paints its surface at the scene's size, finer by
+    // as much, so that it fills the view at the view's own resolution.
+    const QSize size = (QSizeF(viewport()->size()) / _scale).toSize();
+    const qreal dpr = devicePixelRatioF() * _scale;
     if (_surface.layers.empty() || _surfaceSize != size || _surfaceDpr != dpr) {
         _surface = holdem_art::tableSurface(size, _layout.compact, dpr);
         _surfaceSize = size;
@@ -567,11 +569,22 @@ bool HoldemTable::isAnimating() const
 
 void HoldemTable::rebuild(bool sizeChanged)
 {
-    const QSizeF size(viewport()->size());
-    if (!_model || size.isEmpty())
+    const QSizeF view(viewport()->size());
+    if (!_model || view.isEmpty())
         return;
     const bool compactBefore = _layout.compact;
-    _layout = HoldemTableLayout::forSize(size);
+    // A short table with no room for its parts is laid out larger and drawn
+    // smaller, all of it alike.
+    const int shown = int(_displayed.size());
+    const qreal scale = holdemTableScaleFor(view, int(_model->state.seats.size()),
+                                            _model->state.seatOf(_model->localPlayerId));
+    const QSizeF size = view / scale;
+    if (scale != _scale) {
+        _scale = scale;
+        setTransform(QTransform::fromScale(scale, scale));
+    }
+    _scene->setSceneRect(QRectF(QPointF(0, 0), size));
+    _layout = HoldemTableLayout::forSize(size, shown);
     _artToPrepare = true;
     if (sizeChanged && compactBefore != _layout.compact)
         _surface = {};
@@ -1010,6 +1023,8 @@ void HoldemActionFeedStrip::paintEvent(QPaintEvent *)
 
 namespace {
 
+constexpr int barHeight = 78;
+
 QToolButton *squareButton(IconKind icon, int size, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -1128,10 +1143,18 @@ void HoldemRoomPill::paintEvent(QPaintEvent *)
 HoldemTopBar::HoldemTopBar(QWidget *parent)
     : QWidget(parent), _pill(new HoldemRoomPill(this)), _hidden(new QLabel(this))
 {
-    setFixedHeight(78);
-    auto *row = new QHBoxLayout(this);
+    setFixedHeight(barHeight);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _row = new QHBoxLayout;
+    auto *row = _row;
     row->setContentsMargins(18, 12, 18, 8);
     row->setSpacing(10);
+    column->addLayout(row);
+    _under = new QHBoxLayout;
+    _under->setContentsMargins(18, 0, 18, 8);
+    column->addLayout(_under);
     auto *back = squareButton(IconKind::arrowBack, 50, this);
     back->setObjectName(u"texas-holdem-back-button"_s);
     back->setToolTip(u"返回聊天"_s);
@@ -1186,13 +1209,55 @@ void HoldemTopBar::setRoom(const std::optional<HoldemRoomLabel> &room)
     _pill->setVisible(room.has_value());
 }
 
-void HoldemTopBar::setAccessory(QWidget *widget)
+void HoldemTopBar::setAccessory(QWidget *widget, std::function<int()> wantedWidth)
 {
-    if (!widget || widget->parentWidget() == this)
+    if (!widget)
         return;
-    auto *row = static_cast<QHBoxLayout *>(layout());
-    // Between the pill and the buttons on the right, taking the spare width.
-    row->insertWidget(row->indexOf(_pill) + 1, widget, 1);
+    _accessoryWidth = std::move(wantedWidth);
+    if (_accessory != widget || widget->parentWidget() != this) {
+        _accessory = widget;
+        // Between the pill and the buttons on the right, taking the spare width.
+        _row->insertWidget(_row->indexOf(_pill) + 1, widget, 1);
+    }
+    placeAccessory();
+}
+
+void HoldemTopBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeAccessory();
+}
+
+void HoldemTopBar::placeAccessory()
+{
+    if (!_accessory || _accessory->parentWidget() != this) {
+        setFixedHeight(barHeight);
+        return;
+    }
+    // What the row holds besides it, at the widths it asks for: only the
+    // bar's width decides, never the height the choice gives it.
+    int others = _row->contentsMargins().left() + _row->contentsMargins().right();
+    int count = 0;
+    for (int i = 0; i < _row->count(); ++i) {
+        QWidget *widget = _row->itemAt(i)->widget();
+        // The back button keeps its place when hidden.
+        if (!widget || widget == _accessory || (widget->isHidden() && widget != _back))
+            continue;
+        others +=
+            std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
+        ++count;
+    }
+    const int wanted = _accessoryWidth ? _accessoryWidth() : _accessory->sizeHint().width();
+    const bool inRow = others + count * _row->spacing() + wanted <= width();
+    const bool wasInRow = _row->indexOf(_accessory) >= 0;
+    if (inRow && !wasInRow) {
+        _under->removeWidget(_accessory);
+        _row->insertWidget(_row->indexOf(_pill) + 1, _accessory, 1);
+    } else if (!inRow && wasInRow) {
+        _row->removeWidget(_accessory);
+        _under->addWidget(_accessory, 1);
+    }
+    setFixedHeight(inRow ? barHeight : barHeight + _accessory->sizeHint().height() + 8);
 }
 
 // ---------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 
 class QGraphicsObject;
 class QGraphicsScene;
+class QHBoxLayout;
 class QLabel;
 class QTimer;
 class QVariantAnimation;
@@ -63,6 +64,8 @@ public:
 
     void apply(const HoldemTableModel &model);
     const HoldemTableLayout &layout() const { return _layout; }
+    // The layout is made for the view's size divided by this.
+    qreal tableScale() const { return _scale; }
     const std::optional<HoldemTableModel> &model() const { return _model; }
     const std::optional<HoldemTableAward> &award() const { return _award; }
     // The seats drawn as markers, in seat order.
@@ -125,6 +128,8 @@ private:
     bool _sliceQueued = false;
     QSize _surfaceSize;
     qreal _surfaceDpr = 0;
+    // How much smaller than its view the table is drawn.
+    qreal _scale = 1;
 };
 
 // The last three feed entries, oldest first, one English line each.
@@ -191,12 +196,18 @@ public:
     // No room hides the pill.
     void setRoom(const std::optional<HoldemRoomLabel> &room);
     // Takes the widget into the bar (null takes nothing); the owner moves it
-    // out again by reparenting it.
-    void setAccessory(QWidget *widget);
+    // out again by reparenting it. It sits in the row while the row has room
+    // for `wantedWidth` of it, else on a line of its own under the row.
+    void setAccessory(QWidget *widget, std::function<int()> wantedWidth);
+    // Places the accessory again, as its wanted width changed.
+    void placeAccessory();
     QStringList hiddenTokens() const { return _tokens; }
     QWidget *backButton() const { return _back; }
     QWidget *resetButton() const { return _reset; }
     HoldemRoomPill *roomPill() const { return _pill; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QStringList _tokens;
@@ -206,6 +217,10 @@ private:
     HoldemRoomPill *_pill;
     QWidget *_reset;
     QLabel *_hidden;
+    QHBoxLayout *_row;
+    QHBoxLayout *_under;
+    QPointer<QWidget> _accessory;
+    std::function<int()> _accessoryWidth;
 };
 
 struct HoldemTableViewModel

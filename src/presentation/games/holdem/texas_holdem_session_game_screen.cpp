@@ -6,7 +6,9 @@
 #include "presentation/games/holdem/texas_holdem_lobby_parts.h"
 #include "presentation/games/holdem/texas_holdem_phone_player_screen.h"
 #include "presentation/games/holdem/texas_holdem_snapshot_player_screen.h"
+#include "presentation/games/holdem/texas_holdem_strings.h"
 #include "presentation/kit/dialogs.h"
+#include "presentation/kit/elided_label.h"
 #include "presentation/kit/icons.h"
 
 #include <QDialog>
@@ -109,18 +111,26 @@ TexasHoldemSessionGameScreen::TexasHoldemSessionGameScreen(LanGameLink *link,
     auto *network = new QLabel(_clientBar);
     network->setPixmap(makeIcon(IconKind::wifiFind, holdemlobby::lobbyGold(), 18).pixmap(18, 18));
     bar->addWidget(network);
-    _clientStatus = holdemlobby::lobbyLabel(QString(), 13, true, Qt::white, _clientBar);
+    // One line, cut with an ellipsis where the bar is narrow.
+    _clientStatus = new ElidedLabel(_clientBar);
     _clientStatus->setObjectName(u"texas-holdem-client-status"_s);
-    _clientStatus->setMinimumWidth(40);
+    QFont statusFont = _clientStatus->font();
+    statusFont.setPixelSize(13);
+    statusFont.setBold(true);
+    _clientStatus->setFont(statusFont);
+    _clientStatus->setStyleSheet(u"color: white; background: transparent;"_s);
     bar->addWidget(_clientStatus, 1);
-    auto *leave = new QPushButton(u"离开"_s, _clientBar);
-    leave->setObjectName(u"texas-holdem-leave-room-button"_s);
-    leave->setIcon(makeIcon(IconKind::arrowBack, Qt::white, 16));
-    leave->setStyleSheet(u"QPushButton { color: white; background: rgba(255,255,255,24);"
-                         " border-radius: 8px; padding: 4px 12px; }"
-                         " QPushButton:focus { border: 2px solid #e2b95b; }"_s);
-    connect(leave, &QPushButton::clicked, this, [this] { _state->leaveClientTable(); });
-    bar->addWidget(leave);
+    const TexasHoldemStrings strings = TexasHoldemStrings::of(this);
+    _leave = new QPushButton(strings.leave(), _clientBar);
+    _leave->setObjectName(u"texas-holdem-leave-room-button"_s);
+    _leave->setIcon(makeIcon(IconKind::arrowBack, Qt::white, 16));
+    _leave->setStyleSheet(u"QPushButton { color: white; background: rgba(255,255,255,24);"
+                          " border-radius: 8px; padding: 4px 12px; }"
+                          " QPushButton:focus { border: 2px solid #e2b95b; }"_s);
+    // The status gives way; the button keeps its words whole.
+    _leave->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(_leave, &QPushButton::clicked, this, [this] { _state->leaveClientTable(); });
+    bar->addWidget(_leave);
     layout->addWidget(_clientBar);
 
     _views = new QStackedWidget(this);
@@ -221,7 +231,10 @@ void TexasHoldemSessionGameScreen::rebuildNow()
     _rebuildQueued = false;
     const TexasHoldemSessionState &state = *_state;
     const auto view = state.view();
-    _clientStatus->setText(state.statusText().value_or(u"已加入附近牌桌"_s));
+    const TexasHoldemStrings strings = TexasHoldemStrings::of(this);
+    _clientStatus->setFullText(state.statusText() ? strings.sessionStatus(*state.statusText())
+                                                  : strings.joinedNearbyTable());
+    _leave->setText(strings.leave());
     placeClientBar(view == TexasHoldemSessionState::View::snapshotTable);
     _clientBar->setVisible(state.isSeated());
     switch (view) {
@@ -283,7 +296,13 @@ void TexasHoldemSessionGameScreen::placeClientBar(bool inTableBar)
     if (inTableBar) {
         _clientBar->layout()->setContentsMargins(0, 0, 0, 0);
         _clientBar->setStyleSheet(QString());
-        _snapshot->tableView()->topBar()->setAccessory(_clientBar);
+        _snapshot->tableView()->topBar()->setAccessory(_clientBar, [this] {
+            // The whole status line, the icon and the leave button.
+            const auto *bar = static_cast<QHBoxLayout *>(_clientBar->layout());
+            return bar->itemAt(0)->sizeHint().width() +
+                   _clientStatus->fontMetrics().horizontalAdvance(_clientStatus->fullText()) +
+                   _leave->sizeHint().width() + 2 * bar->spacing() + 4;
+        });
     } else if (screen->indexOf(_clientBar) < 0) {
         _clientBar->layout()->setContentsMargins(60, 8, 64, 8);
         _clientBar->setStyleSheet(clientBarStyle());

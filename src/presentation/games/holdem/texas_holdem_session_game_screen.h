@@ -13,12 +13,13 @@
 #include <QWidget>
 #include <functional>
 
-class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
 namespace vantrel {
 
+class ElidedLabel;
 class TexasHoldemHostLobbyScreen;
 class TexasHoldemPhonePlayerScreen;
 class TexasHoldemSnapshotPlayerScreen;
@@ -64,7 +65,8 @@ private:
     TexasHoldemSnapshotPlayerScreen *_snapshot;
     QPointer<TexasHoldemPhonePlayerScreen> _hostTable;
     QWidget *_clientBar;
-    QLabel *_clientStatus;
+    ElidedLabel *_clientStatus;
+    QPushButton *_leave;
     QToolButton *_close;
     bool _rebuildQueued = false;
     bool _started = false;

@@ -56,6 +56,47 @@ constexpr Texts currentBetTexts{"Current bet", "Apuesta actual", "Mise actuelle"
 constexpr Texts defaultTableNameTexts{"Nearby Hold'em",   "Hold'em cercano", "Hold'em à côté",
                                       "近くのホールデム", "근처 홀덤",       "Холдем рядом",
                                       "附近德州扑克",     "附近德州撲克"};
+constexpr Texts leaveTexts{"Leave", "Salir", "Quitter", "退出", "나가기", "Выйти", "离开", "離開"};
+constexpr Texts joinedNearbyTableTexts{
+    "Joined a nearby table", "En una mesa cercana", "À une table voisine", "近くのテーブルに参加中",
+    "근처 테이블에 참가함",  "За столом рядом",     "已加入附近牌桌",      "已加入附近牌桌"};
+
+// The lines a seated device's session may show, keyed by its own wording
+// (the Simplified Chinese one).
+constexpr Texts sessionStatusTexts[] = {
+    {"Seated, waiting for the host to start", "Sentado, esperando al anfitrión",
+     "Assis, en attente de l'hôte", "着席済み、ホストの開始待ち", "착석함, 호스트 시작 대기 중",
+     "За столом, ждём хоста", "已入座，等待房主开始", "已入座，等待房主開始"},
+    {"Action sent, waiting for the table", "Acción enviada, esperando a la mesa",
+     "Action envoyée, en attente de la table", "操作を送信、確認待ち", "액션 전송됨, 확인 대기 중",
+     "Ход отправлен, ждём стол", "操作已发送，等待确认", "操作已發送，等待確認"},
+    {"Waiting for the last action to be confirmed", "Esperando la acción anterior",
+     "En attente de l'action précédente", "前の操作の確認待ち", "이전 액션 확인 대기 중",
+     "Ждём подтверждения хода", "等待上一手操作确认", "等待上一手操作確認"},
+    {"Action not confirmed, try again", "Acción sin confirmar, reinténtalo",
+     "Action non confirmée, réessayez", "確認がありません。もう一度", "확인 없음, 다시 시도하세요",
+     "Ход не подтверждён, повторите", "操作确认超时，请重试", "操作確認逾時，請重試"},
+    {"No confirmation, sending the action again", "Sin confirmación, reenviando",
+     "Pas de confirmation, nouvel envoi", "確認がないため再送中", "확인 없음, 다시 보내는 중",
+     "Нет ответа, отправляем снова", "未收到确认，正在重试操作", "未收到確認，正在重試操作"},
+    {"Action not confirmed, syncing the table", "Sin confirmación, sincronizando la mesa",
+     "Non confirmée, synchronisation", "確認がないため同期中", "확인 없음, 테이블 동기화 중",
+     "Нет ответа, синхронизируем стол", "操作确认超时，正在同步牌桌", "操作確認逾時，正在同步牌桌"},
+    {"The table did not take the action", "La mesa no aceptó la acción",
+     "La table a refusé l'action", "テーブルが操作を拒否しました", "테이블이 액션을 거부함",
+     "Стол не принял ход", "操作未被牌桌接受", "操作未被牌桌接受"},
+    {"Next hand requested", "Siguiente mano pedida", "Main suivante demandée",
+     "次の手をリクエスト済み", "다음 판 요청됨", "Раздача запрошена", "已请求下一手",
+     "已請求下一手"},
+    {"Table reopened", "Mesa reabierta", "Table rouverte", "テーブル再開", "테이블 다시 열림",
+     "Стол открыт снова", "牌桌已重开", "牌桌已重開"},
+    {"Table closed", "Mesa cerrada", "Table fermée", "テーブル終了", "테이블 닫힘", "Стол закрыт",
+     "牌桌已关闭", "牌桌已關閉"},
+    {"Table offline", "Mesa sin conexión", "Table hors ligne", "テーブルはオフライン",
+     "테이블 오프라인", "Стол не в сети", "牌桌不在线", "牌桌不在線"},
+    {"Left the table", "Saliste de la mesa", "Table quittée", "テーブルを離れました",
+     "테이블을 떠남", "Вы покинули стол", "已离开牌桌", "已離開牌桌"},
+};
 
 // Lower-case language, script and region of a tag; retired codes that could
 // name one of the variants are read under their current names.
@@ -220,6 +261,26 @@ bool TexasHoldemStrings::isDefaultTableName(const QString &name)
 {
     return std::any_of(defaultTableNameTexts.begin(), defaultTableNameTexts.end(),
                        [&name](const char *text) { return name == QString::fromUtf8(text); });
+}
+
+QString TexasHoldemStrings::leave() const
+{
+    return pick(leaveTexts, variant());
+}
+
+QString TexasHoldemStrings::joinedNearbyTable() const
+{
+    return pick(joinedNearbyTableTexts, variant());
+}
+
+QString TexasHoldemStrings::sessionStatus(const QString &status) const
+{
+    const auto own = std::size_t(HoldemTextVariant::simplifiedChinese);
+    for (const Texts &texts : sessionStatusTexts) {
+        if (status == QString::fromUtf8(texts[own]))
+            return pick(texts, variant());
+    }
+    return status;
 }
 
 } // namespace vantrel

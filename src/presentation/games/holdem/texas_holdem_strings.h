@@ -66,6 +66,14 @@ public:
     // viewer's words whichever language the host named it in.
     QString defaultTableName() const;
     static bool isDefaultTableName(const QString &name);
+    // The bar of a seated device: its leave button, and its status line when
+    // the session has nothing to say.
+    QString leave() const;
+    QString joinedNearbyTable() const;
+    // A status line of the session, which the session words in Simplified
+    // Chinese, in the viewer's words; a line it has no words for stays as
+    // it is.
+    QString sessionStatus(const QString &status) const;
 
 private:
     std::optional<QString> _languageTag;
