@@ -658,14 +658,12 @@ TEST(ResizeSweepScenario, DISABLED_DrawingTelephoneRoundHostAndJoinedInChinese)
     sweepDrawingTelephone("zh");
 }
 
-// Off until the faults it finds on this table are mended.
-TEST(ResizeSweepScenario, DISABLED_HoldemHandHostAndJoinedInEnglish)
+TEST(ResizeSweepScenario, HoldemHandHostAndJoinedInEnglish)
 {
     sweepHoldem("en");
 }
 
-// Off until the faults it finds on this table are mended.
-TEST(ResizeSweepScenario, DISABLED_HoldemHandHostAndJoinedInChinese)
+TEST(ResizeSweepScenario, HoldemHandHostAndJoinedInChinese)
 {
     sweepHoldem("zh");
 }

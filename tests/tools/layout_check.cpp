@@ -130,11 +130,13 @@ QRect inkBox(const QWidget *widget)
     return QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, inside);
 }
 
-// Effects (a trick landing, a bomb's blast, a card in flight) pass over the
-// table for a moment, by design: they cover nothing and are not looked at.
+// Effects (a trick landing, a bomb's blast, a card in flight, a paid pot's
+// chips on their way to a seat) pass over the table for a moment, by design:
+// they cover nothing and are not looked at.
 bool isEffect(const QString &name)
 {
-    return name.contains(u"-effect"_s) || name.contains(u"-flight"_s);
+    return name.contains(u"-effect"_s) || name.contains(u"-flight"_s) ||
+           name.contains(u"-settlement-chip-"_s);
 }
 
 // Whether the item paints the scene point: its box is often larger than
