@@ -93,10 +93,10 @@ TEST(TexasHoldemSessionGameScreenTest, ATableClosesThroughItsOwnBackButtonUnderO
     guest.rebuild(bus);
     auto *status = bar->findChild<QLabel *>(u"texas-holdem-client-status"_s);
     ASSERT_TRUE(status);
-    for (const int width : {1280, 360}) {
+    for (const int width : {1280, 840, 360}) {
         SCOPED_TRACE(width);
         guest.screen->resize(width, 760);
-        const bool wide = width > 1000;
+        const bool wide = width > 800;
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return (bar->height() == 78) == wide && status->text() == u"Joined a nearby table"_s &&
                    leave->width() >= leave->sizeHint().width() &&

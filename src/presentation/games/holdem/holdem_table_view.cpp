@@ -1257,6 +1257,12 @@ void HoldemTopBar::placeAccessory()
         _row->removeWidget(_accessory);
         _under->addWidget(_accessory, 1);
     }
+    // In the row it takes all the spare width, so its status reads whole;
+    // without it the pill keeps the middle.
+    for (int i = 0; i < _row->count(); ++i) {
+        if (_row->itemAt(i)->spacerItem())
+            _row->setStretch(i, inRow ? 0 : 1);
+    }
     setFixedHeight(inRow ? barHeight : barHeight + _accessory->sizeHint().height() + 8);
 }
 
