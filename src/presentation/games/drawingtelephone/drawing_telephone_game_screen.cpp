@@ -145,12 +145,24 @@ private:
     QPixmap _picture;
 };
 
-// A full-width choice: icon, title over subtitle, and a trailing icon.
+// A full-width choice: icon, title over subtitle, and a trailing icon. Its
+// texts wrap on a narrow window and the button grows to hold them: a push
+// button's own size hints know nothing of the layout inside it.
+class ModeButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+};
+
 QPushButton *modeButton(IconKind icon, const QString &title, const QString &subtitle, bool lanStyle,
                         QWidget *parent)
 {
-    auto *button = new QPushButton(parent);
+    auto *button = new ModeButton(parent);
     button->setMinimumHeight(92);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     button->setStyleSheet(
         lanStyle ? u"QPushButton { background: white; border: 2px solid #E36F3C; border-radius: "
                    u"14px; } QPushButton:disabled { background: #F3EEE6; border-color: #E2D6C4; }"_s
@@ -169,7 +181,6 @@ QPushButton *modeButton(IconKind icon, const QString &title, const QString &subt
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *heading = label(title, TextStyle::title, button, QFont::Bold);
-    heading->setWordWrap(false);
     auto *detail = label(subtitle, TextStyle::small, button);
     detail->setStyleSheet(u"color: #6B7280;"_s);
     for (QLabel *part : {heading, detail}) {

@@ -160,6 +160,33 @@ TEST(DrawingTelephoneGameScreen, PassAndPlaySetupAndTurns)
     EXPECT_EQ(screen.findChildren<SketchPreview *>().size(), 8);
 }
 
+// The mode picker on a phone held upright: each choice's title and subtitle
+// wrap and show whole inside their button.
+TEST(DrawingTelephoneGameScreen, ModeChoicesShowTheirWholeTextsOnANarrowWindow)
+{
+    DrawingTelephoneGameScreen screen({});
+    screen.resize(360, 800);
+    screen.show();
+    QCoreApplication::processEvents();
+    for (const QString &mode :
+         {u"drawing-telephone-create-lan-room"_s, u"drawing-telephone-start-local-play"_s}) {
+        SCOPED_TRACE(mode.toStdString());
+        auto *button = screen.findChild<QPushButton *>(mode);
+        ASSERT_TRUE(button);
+        const QList<QLabel *> texts = button->findChildren<QLabel *>();
+        for (QLabel *text : texts) {
+            if (text->text().isEmpty())
+                continue;
+            SCOPED_TRACE(text->text().toStdString());
+            const QSize needed =
+                text->wordWrap() ? QSize(0, text->heightForWidth(text->width())) : text->sizeHint();
+            EXPECT_GE(text->width(), needed.width());
+            EXPECT_GE(text->height(), needed.height());
+            EXPECT_TRUE(button->rect().contains(QRect(text->pos(), text->size())));
+        }
+    }
+}
+
 // A drawing turn in a 1280 x 860 window: the whole turn shows without
 // scrolling, and status lines that come and go leave the sheet, a stroke under
 // way and the Submit button where they are.
