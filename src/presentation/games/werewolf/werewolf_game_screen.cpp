@@ -33,6 +33,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace vantrel {
 
 using namespace Qt::StringLiterals;
@@ -189,6 +192,104 @@ QLabel *personIcon(bool alive, const QColor &color)
     label->setFixedSize(28, 28);
     return label;
 }
+
+// A seat's card: the person, the name over its lines, then the seat chip and
+// the seat's action. Where one row would leave the lines less than their
+// width, the chip and the action go under them, so the name shows whole. The
+// arrangement follows from the width given alone, so the height asked for a
+// width is the height the card takes at it.
+class SeatRowLayout : public QLayout
+{
+public:
+    SeatRowLayout(QWidget *card, QWidget *icon, QWidget *texts, QWidget *trailing,
+                  std::function<int()> textsWidth)
+        : QLayout(card), _textsWidth(std::move(textsWidth))
+    {
+        setContentsMargins(Theme::spaceM, Theme::spaceS, Theme::spaceM, Theme::spaceS);
+        setSpacing(Theme::spaceS);
+        for (QWidget *part : {icon, texts, trailing}) {
+            addChildWidget(part);
+            _items.append(new QWidgetItem(part));
+        }
+    }
+    ~SeatRowLayout() override { qDeleteAll(_items); }
+
+    void addItem(QLayoutItem *item) override { delete item; }
+    int count() const override { return int(_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return _items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override
+    {
+        if (!whole())
+            return {};
+        const int width = oneRowWidth();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSize() const override
+    {
+        if (!whole())
+            return {};
+        const QMargins m = contentsMargins();
+        const int width = m.left() + m.right() + icon()->sizeHint().width() + spacing() +
+                          std::max(texts()->minimumSize().width(), trailing()->sizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    // Its parts go only as the card goes.
+    bool whole() const { return _items.size() == 3; }
+    QLayoutItem *icon() const { return _items[0]; }
+    QLayoutItem *texts() const { return _items[1]; }
+    QLayoutItem *trailing() const { return _items[2]; }
+
+    int oneRowWidth() const
+    {
+        const QMargins m = contentsMargins();
+        return m.left() + m.right() + icon()->sizeHint().width() + _textsWidth() +
+               trailing()->sizeHint().width() + 2 * spacing();
+    }
+
+    int arrange(const QRect &rect, bool apply) const
+    {
+        if (!whole())
+            return 0;
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        const bool under = rect.width() < oneRowWidth();
+        const QSize iconSize = icon()->sizeHint();
+        const QSize endSize =
+            trailing()->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
+        const int textsLeft = area.left() + iconSize.width() + spacing();
+        const int textsWidth =
+            std::max(0, area.right() + 1 - textsLeft - (under ? 0 : endSize.width() + spacing()));
+        const int textsHeight = texts()->heightForWidth(textsWidth);
+        const int top = std::max({iconSize.height(), textsHeight, under ? 0 : endSize.height()});
+        if (apply) {
+            const auto middle = [&](int height) { return area.top() + (top - height) / 2; };
+            icon()->setGeometry(QRect(QPoint(area.left(), middle(iconSize.height())), iconSize));
+            texts()->setGeometry(QRect(textsLeft, middle(textsHeight), textsWidth, textsHeight));
+            trailing()->setGeometry(
+                under ? QRect(QPoint(textsLeft, area.top() + top + spacing()), endSize)
+                      : QRect(QPoint(area.right() + 1 - endSize.width(), middle(endSize.height())),
+                              endSize));
+        }
+        const QMargins m = contentsMargins();
+        return m.top() + m.bottom() + top + (under ? spacing() + endSize.height() : 0);
+    }
+
+    QList<QLayoutItem *> _items;
+    std::function<int()> _textsWidth;
+};
 
 // A sun for the village, a moon for the wolves.
 QLabel *winnerEmblem(WerewolfWinCondition winner)
@@ -614,37 +715,48 @@ QWidget *WerewolfGameScreen::buildPlayersPanel()
     QVBoxLayout *layout = nullptr;
     auto *frame = panel(layout, s.roleCards());
     for (const auto &seat : game.players) {
-        auto *card = new QFrame;
-        card->setObjectName(u"werewolf-role-card-"_s + seat.id);
-        card->setStyleSheet(
-            u"#werewolf-role-card-%1 { background: %2; border-radius: 10px; }"_s.arg(
-                seat.id, Theme::mutedSurface().name()));
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(Theme::spaceM, Theme::spaceS, Theme::spaceM, Theme::spaceS);
-        row->addWidget(personIcon(seat.alive, seat.alive ? kDark : kEliminatedGrey));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
         auto *name = new ElidedLabel;
         QFont nameFont = Theme::font(TextStyle::label);
         nameFont.setStrikeOut(!seat.alive);
         name->setFont(nameFont);
         name->setFullText(seat.name);
-        texts->addWidget(name);
-        texts->addWidget(text(seat.alive ? s.alive() : s.eliminated(), TextStyle::small,
-                              Theme::secondaryText()));
-        texts->addWidget(resolved ? text(s.roleRevealed(seat.role, variant), TextStyle::small,
-                                         roleColor(seat.role))
-                                  : text(s.roleHidden(), TextStyle::small, Theme::mutedText()));
-        row->addLayout(texts, 1);
-        row->addWidget(chip(seat.isBot ? s.botSeat() : s.humanSeat(), kDark));
+        const QList<QLabel *> lines = {
+            text(seat.alive ? s.alive() : s.eliminated(), TextStyle::small, Theme::secondaryText()),
+            resolved
+                ? text(s.roleRevealed(seat.role, variant), TextStyle::small, roleColor(seat.role))
+                : text(s.roleHidden(), TextStyle::small, Theme::mutedText())};
+        auto *trailing = new QWidget;
+        auto *ends = new QHBoxLayout(trailing);
+        ends->setContentsMargins(0, 0, 0, 0);
+        ends->addWidget(chip(seat.isBot ? s.botSeat() : s.humanSeat(), kDark));
         if (resolved) {
             const auto team = teamOf(seat.role);
-            row->addWidget(chip(s.team(team, variant), teamColor(team)));
+            ends->addWidget(chip(s.team(team, variant), teamColor(team)));
         } else {
-            row->addWidget(button(
+            ends->addWidget(button(
                 s.revealRole(), u"werewolf-reveal-role-"_s + seat.id, true,
                 [this, seat] { showPrivateRoleDialog(seat); }, IconKind::eye));
         }
+        auto *card = new QFrame;
+        auto *texts = new QWidget;
+        auto *column = new QVBoxLayout(texts);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        column->addWidget(name);
+        for (QLabel *line : lines)
+            column->addWidget(line);
+        new SeatRowLayout(card, personIcon(seat.alive, seat.alive ? kDark : kEliminatedGrey), texts,
+                          trailing, [name, lines] {
+                              int width = name->fontMetrics().horizontalAdvance(name->fullText());
+                              for (const QLabel *line : lines)
+                                  width = std::max(
+                                      width, line->fontMetrics().horizontalAdvance(line->text()));
+                              return width + 1;
+                          });
+        card->setObjectName(u"werewolf-role-card-"_s + seat.id);
+        card->setStyleSheet(
+            u"#werewolf-role-card-%1 { background: %2; border-radius: 10px; }"_s.arg(
+                seat.id, Theme::mutedSurface().name()));
         layout->addWidget(card);
     }
     return frame;

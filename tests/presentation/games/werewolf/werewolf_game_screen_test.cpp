@@ -2,6 +2,7 @@
 
 #include "domain/werewolf/werewolf_rules.h"
 #include "platform/json.h"
+#include "presentation/kit/elided_label.h"
 #include "presentation/kit/snack_bar.h"
 #include "support/json_text.h"
 #include "support/lan_game_bus.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -351,4 +353,56 @@ TEST_F(WerewolfHostedTable, ASeatKeepsTheActionItChoseMarkedUntilThePhaseMovesOn
     ASSERT_NE(wolf->state().shownSnapshot()->phase, WerewolfPhase::night);
     EXPECT_FALSE(wolf->state().chosenAction());
     EXPECT_TRUE(marked(wolf).isEmpty());
+}
+
+// From a desktop down to a phone's width and back, each seat card of the
+// moderator's table shows its name whole; the seat chip and the reveal button
+// go under the name where one row would cut it, and the card holds them.
+TEST(WerewolfGameScreenTest, SeatCardsShowWholeNamesAtEveryWidth)
+{
+    WerewolfGameScreen screen(nullptr, {}, {});
+    screen.resize(1280, 860);
+    screen.show();
+    control(&screen, u"werewolf-start-round"_s)->click();
+    screen.rebuildNow();
+    const auto cards = [&] {
+        QList<QFrame *> shown;
+        for (auto *card : screen.findChildren<QFrame *>()) {
+            if (card->isVisible() && card->objectName().startsWith(u"werewolf-role-card-"_s))
+                shown.append(card);
+        }
+        return shown;
+    };
+    ASSERT_EQ(cards().size(), 6);
+    for (const int width : {1280, 360, 420, 1280}) {
+        SCOPED_TRACE(width);
+        screen.resize(width, 860);
+        // Layouts settle through posted requests, one level at a time.
+        for (QList<QRect> before, now; before.isEmpty() || now != before;) {
+            before = now;
+            QCoreApplication::processEvents();
+            now.clear();
+            for (auto *card : cards())
+                now.append(card->geometry());
+        }
+        for (auto *card : cards()) {
+            SCOPED_TRACE(card->objectName().toStdString());
+            auto *name = card->findChild<ElidedLabel *>();
+            ASSERT_TRUE(name);
+            EXPECT_EQ(name->text(), name->fullText());
+            QList<QWidget *> parts = {card->findChild<QPushButton *>()};
+            for (auto *label : card->findChildren<QLabel *>()) {
+                if (!label->text().isEmpty())
+                    parts.append(label);
+            }
+            for (QWidget *part : parts) {
+                const QRect box(part->mapTo(card, QPoint(0, 0)), part->size());
+                EXPECT_TRUE(card->rect().contains(box));
+                EXPECT_GE(part->height(), part->minimumSizeHint().height());
+                if (part != name)
+                    EXPECT_FALSE(
+                        box.intersects(QRect(name->mapTo(card, QPoint(0, 0)), name->size())));
+            }
+        }
+    }
 }
