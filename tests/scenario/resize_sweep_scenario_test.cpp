@@ -635,8 +635,7 @@ TEST(ResizeSweepScenario, DISABLED_ColorClashTableHostAndJoinedInChinese)
     sweepColorClash("zh");
 }
 
-// Off until the faults it finds on this table are mended.
-TEST(ResizeSweepScenario, DISABLED_WerewolfTableHostAndJoinedInEnglish)
+TEST(ResizeSweepScenario, WerewolfTableHostAndJoinedInEnglish)
 {
     sweepWerewolf("en");
 }
@@ -646,14 +645,12 @@ TEST(ResizeSweepScenario, WerewolfTableHostAndJoinedInChinese)
     sweepWerewolf("zh");
 }
 
-// Off until the faults it finds on this table are mended.
-TEST(ResizeSweepScenario, DISABLED_DrawingTelephoneRoundHostAndJoinedInEnglish)
+TEST(ResizeSweepScenario, DrawingTelephoneRoundHostAndJoinedInEnglish)
 {
     sweepDrawingTelephone("en");
 }
 
-// Off until the faults it finds on this table are mended.
-TEST(ResizeSweepScenario, DISABLED_DrawingTelephoneRoundHostAndJoinedInChinese)
+TEST(ResizeSweepScenario, DrawingTelephoneRoundHostAndJoinedInChinese)
 {
     sweepDrawingTelephone("zh");
 }
