@@ -183,10 +183,13 @@ QPushButton *modeButton(IconKind icon, const QString &title, const QString &subt
     auto *heading = label(title, TextStyle::title, button, QFont::Bold);
     auto *detail = label(subtitle, TextStyle::small, button);
     detail->setStyleSheet(u"color: #6B7280;"_s);
+    // Title and subtitle stay together, centred in a button taller than they are.
+    texts->addStretch(1);
     for (QLabel *part : {heading, detail}) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(part);
     }
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addWidget(iconLabel(lanStyle ? IconKind::shield : IconKind::play, Theme::mutedText()));
     return button;
