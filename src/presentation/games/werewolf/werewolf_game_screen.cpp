@@ -267,9 +267,9 @@ private:
         const QRect area = rect.marginsRemoved(contentsMargins());
         const bool under = rect.width() < oneRowWidth();
         const QSize iconSize = icon()->sizeHint();
-        const QSize endSize =
-            trailing()->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
         const int textsLeft = area.left() + iconSize.width() + spacing();
+        const QSize endSize = trailing()->sizeHint().boundedTo(QSize(
+            std::max(0, area.right() + 1 - (under ? textsLeft : area.left())), QWIDGETSIZE_MAX));
         const int textsWidth =
             std::max(0, area.right() + 1 - textsLeft - (under ? 0 : endSize.width() + spacing()));
         const int textsHeight = texts()->heightForWidth(textsWidth);
