@@ -11,6 +11,7 @@
 #include "presentation/kit/elided_label.h"
 #include "support/lan_game_bus.h"
 
+#include <QAbstractButton>
 #include <QGraphicsItem>
 #include <QLabel>
 #include <QPointer>
@@ -239,6 +240,50 @@ TEST(ColorClashGameScreen, TheTableSwitchesToCompactBelowSevenHundred)
     EXPECT_FALSE(table.isCompactLayout());
 }
 
+// From a phone's width to a desktop's, in the wide and the compact form: the
+// prism picker, Draw, Pass, the rematch button and the reactions each stand
+// whole inside the bars, clear of one another.
+TEST(ColorClashTableView, TheActionBarsKeepEachControlWholeAtEveryWidth)
+{
+    ColorClashGameScreen screen(TransferLanguage::english, {},
+                                practiceDeps(std::make_shared<RecordingSounds>()), [] {});
+    screen.startLocalPractice();
+    dealHandWithPlayableWild(screen.engine());
+    ColorClashTableView table;
+    table.show();
+    for (const int width : {328, 388, 488, 608, 700, 808, 1000, 1600}) {
+        SCOPED_TRACE(width);
+        table.resize(width, 760);
+        table.apply({.state = screen.engine().state()});
+        QCoreApplication::processEvents();
+        ColorClashActionBars *bars = table.scene()->bars();
+        const QRect room = table.scene()->viewport()->rect();
+        EXPECT_TRUE(room.contains(bars->geometry()));
+        QList<QWidget *> parts;
+        for (QWidget *part : bars->findChildren<QWidget *>()) {
+            if (part->isVisibleTo(bars) &&
+                (qobject_cast<QAbstractButton *>(part) || qobject_cast<QLabel *>(part)))
+                parts.append(part);
+        }
+        ASSERT_GE(parts.size(), 11) << "label, four swatches, three buttons, three reactions";
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QRect box(parts[i]->mapTo(bars, QPoint(0, 0)), parts[i]->size());
+            const std::string name =
+                (parts[i]->objectName().isEmpty() ? parts[i]->property("text").toString()
+                                                  : parts[i]->objectName())
+                    .toStdString();
+            EXPECT_TRUE(bars->rect().contains(box)) << name;
+            if (qobject_cast<QPushButton *>(parts[i]) || qobject_cast<QLabel *>(parts[i])) {
+                EXPECT_GE(box.width(), parts[i]->sizeHint().width()) << name << " is squeezed";
+            }
+            for (qsizetype j = 0; j < i; ++j) {
+                const QRect other(parts[j]->mapTo(bars, QPoint(0, 0)), parts[j]->size());
+                EXPECT_FALSE(box.intersects(other)) << name << " overlaps another control";
+            }
+        }
+    }
+}
+
 TEST(ColorClashGameScreen, TheMoveHistoryShowsOnlyChipsThatFitWhole)
 {
     ColorClashGameScreen screen(TransferLanguage::english, {},
@@ -272,8 +317,9 @@ TEST(ColorClashGameScreen, TheMoveHistoryShowsOnlyChipsThatFitWhole)
     EXPECT_LT(shown, 6) << "six chips cannot fit this strip whole";
 }
 
-// Long history labels at each width: no chip runs past the strip, and a chip
-// is cut short only when the strip has no room left after its last chip.
+// Long history labels at each width, the strip widening and then narrowing
+// again: no chip runs past the strip, each shows its text whole in its box,
+// and a chip is cut short only when the strip has no room left for it.
 TEST(ColorClashMoveHistory, ChipsAreCutOnlyWhenTheStripHasNoRoomLeft)
 {
     ColorClashTableModel model;
@@ -290,27 +336,32 @@ TEST(ColorClashMoveHistory, ChipsAreCutOnlyWhenTheStripHasNoRoomLeft)
     ColorClashMoveHistory strip;
     strip.apply(model);
     strip.show();
-    for (const int width : {300, 420, 760, 1100, 1400, 1920}) {
+    for (const int width : {300, 420, 760, 1100, 1400, 1920, 1100, 760, 520, 420, 300}) {
         SCOPED_TRACE(width);
         strip.resize(width, 34);
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         int end = 0;
-        int shown = 0;
-        bool cut = false;
+        QList<QLabel *> shown;
         for (QLabel *chip : strip.findChildren<QLabel *>()) {
             if (!chip->isVisibleTo(&strip))
                 continue;
-            ++shown;
+            shown.append(chip);
             const QRect box(chip->mapTo(&strip, QPoint(0, 0)), chip->size());
             EXPECT_TRUE(strip.rect().contains(box)) << chip->text().toStdString();
+            EXPECT_LE(chip->sizeHint().width(), chip->width())
+                << chip->text().toStdString() << " is wider than its chip";
             end = std::max(end, box.right());
-            cut = cut || !chip->text().endsWith(chip->accessibleName());
         }
-        EXPECT_GE(shown, 1);
-        // Less than a letter and its ellipsis to spare beside a cut chip.
-        if (cut) {
-            EXPECT_LT(width - 14 - end, 24) << "room left while a chip is cut";
+        EXPECT_GE(shown.size(), 1);
+        const int spare = width - 14 - 1 - end;
+        for (QLabel *chip : std::as_const(shown)) {
+            if (chip->text().endsWith(chip->accessibleName()))
+                continue;
+            const QString whole = chip->property("fullText").toString();
+            EXPECT_GT(QFontMetrics(chip->font()).horizontalAdvance(whole),
+                      chip->contentsRect().width() + spare)
+                << chip->text().toStdString() << " is cut though its whole text fits";
         }
     }
 }

@@ -316,7 +316,12 @@ ColorClashPlayersList::ColorClashPlayersList(QWidget *parent) : QWidget(parent)
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: "
-                           u"transparent; }"_s);
+                           u"transparent; }"
+                           u"QScrollBar:horizontal { height: 6px; background: transparent; }"
+                           u"QScrollBar::handle:horizontal { background: rgba(255,255,255,70);"
+                           u" border-radius: 3px; min-width: 24px; }"
+                           u"QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+                           u"QScrollBar::add-page, QScrollBar::sub-page { background: none; }"_s);
     _content = new QWidget;
     _layout = new QBoxLayout(QBoxLayout::TopToBottom, _content);
     _layout->setContentsMargins(0, 0, 0, 0);
@@ -341,8 +346,10 @@ void ColorClashPlayersList::relayout()
         delete _layout->takeAt(0);
     _layout->setDirection(_compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     _layout->setSpacing(_compact ? 8 : 10);
-    // The strip scrolls by wheel and touch; a bar would cover the badges.
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Badges that do not fit a narrow strip are reached with a thin bar in
+    // the room under them, clear of the badges.
+    _scroll->setHorizontalScrollBarPolicy(_compact ? Qt::ScrollBarAsNeeded
+                                                   : Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(_compact ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     for (const QString &id : _order) {
         ColorClashPlayerBadge *badge = _badges.value(id);
@@ -472,6 +479,9 @@ void ColorClashMoveHistory::apply(const ColorClashTableModel &model)
     setAccessibleName(model.strings.moveHistory());
     while (_chips.size() < chips.size()) {
         QLabel *chip = plainLabel(_scroll->widget());
+        // The style sheet's border would indent the text by half a letter,
+        // which the chip's measure leaves out.
+        chip->setIndent(0);
         chip->setStyleSheet(u"QLabel { background: rgba(255,255,255,26); color: white;"
                             u" border: 1px solid rgba(255,255,255,46); border-radius: 13px;"
                             u" padding: 3px 10px; font-size: 12px; }"_s);
@@ -511,14 +521,17 @@ void ColorClashMoveHistory::fitChips()
     int used = 0;
     for (QLabel *chip : std::as_const(_chips)) {
         // Measured in the style sheet's font, with the label's own box
-        // (padding, border, indent) around the text.
+        // (padding, border, margin) around the text. Not from its size hint:
+        // that is never less than the width the chip was last given.
         chip->ensurePolished();
-        const QFontMetricsF metrics(chip->font());
-        const auto advance = [&metrics](const QString &text) {
-            return int(std::ceil(metrics.horizontalAdvance(text)));
-        };
-        boxes.append(chip->sizeHint().width() - advance(chip->text()));
-        natural.append(advance(chip->property(fullTextProperty).toString()) + boxes.last());
+        const QMargins box = chip->contentsMargins();
+        boxes.append(box.left() + box.right() + 2 * chip->margin());
+        const QString text = chip->property(fullTextProperty).toString();
+        natural.append(
+            QFontMetrics(chip->font())
+                .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, 100), Qt::TextSingleLine, text)
+                .width() +
+            boxes.last());
         wide.append(std::min({natural.last(), chipMaxWidth, room}));
         const bool first = shown.isEmpty();
         const int needed = first ? wide.last() : used + _row->spacing() + wide.last();
@@ -540,7 +553,7 @@ void ColorClashMoveHistory::fitChips()
         chip->setText(
             given >= natural[i]
                 ? text
-                : QFontMetricsF(chip->font()).elidedText(text, Qt::ElideRight, given - boxes[i]));
+                : QFontMetrics(chip->font()).elidedText(text, Qt::ElideRight, given - boxes[i]));
         chip->setFixedWidth(given);
     }
 }
@@ -643,15 +656,51 @@ ColorClashActionBars::ColorClashActionBars(QWidget *parent) : QWidget(parent)
     _rows = new QVBoxLayout(this);
     _rows->setContentsMargins(14, 4, 14, 4);
     _rows->setSpacing(6);
-    _compact = true;
-    setCompact(false);
+    arrange();
 }
 
-void ColorClashActionBars::setCompact(bool compact)
+void ColorClashActionBars::fitWidth(int width)
 {
-    if (compact == _compact)
+    _width = width;
+    arrange();
+}
+
+void ColorClashActionBars::arrange()
+{
+    // One row; then the buttons under the picker and the reactions; then the
+    // picker over the buttons and the reactions; then a row each.
+    const QList<QList<QList<QWidget *>>> choices = {
+        {{_picker, _actions, _reactions}},
+        {{_picker, _reactions}, {_actions}},
+        {{_picker}, {_actions, _reactions}},
+        {{_picker}, {_actions}, {_reactions}},
+    };
+    const QMargins margins = _rows->contentsMargins();
+    const int room = _width - margins.left() - margins.right();
+    constexpr int gap = 10;
+    QList<QList<QWidget *>> chosen;
+    for (const auto &choice : choices) {
+        chosen.clear();
+        bool fits = true;
+        for (const QList<QWidget *> &row : choice) {
+            QList<QWidget *> shown;
+            int used = 0;
+            for (QWidget *part : row) {
+                if (part->isHidden())
+                    continue;
+                used += (shown.isEmpty() ? 0 : gap) + part->sizeHint().width();
+                shown.append(part);
+            }
+            fits = fits && used <= room;
+            if (!shown.isEmpty())
+                chosen.append(shown);
+        }
+        if (fits)
+            break;
+    }
+    if (chosen == _arrangement)
         return;
-    _compact = compact;
+    _arrangement = chosen;
     while (_rows->count() > 0) {
         QLayoutItem *item = _rows->takeAt(0);
         if (QLayout *layout = item->layout()) {
@@ -660,25 +709,21 @@ void ColorClashActionBars::setCompact(bool compact)
         }
         delete item;
     }
-    auto *first = new QHBoxLayout;
-    first->setSpacing(10);
-    if (compact) {
-        first->addWidget(_picker);
-        first->addStretch(1);
-        first->addWidget(_reactions);
-        auto *second = new QHBoxLayout;
-        second->addStretch(1);
-        second->addWidget(_actions);
-        second->addStretch(1);
-        _rows->addLayout(first);
-        _rows->addLayout(second);
-    } else {
-        first->addWidget(_picker);
-        first->addStretch(1);
-        first->addWidget(_actions);
-        first->addStretch(1);
-        first->addWidget(_reactions);
-        _rows->addLayout(first);
+    for (const QList<QWidget *> &row : std::as_const(_arrangement)) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(gap);
+        // A part alone stands in the middle; parts side by side keep to the
+        // ends with the room between them.
+        if (row.size() == 1)
+            line->addStretch(1);
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                line->addStretch(1);
+            line->addWidget(row[i]);
+        }
+        if (row.size() == 1)
+            line->addStretch(1);
+        _rows->addLayout(line);
     }
 }
 
@@ -725,6 +770,8 @@ void ColorClashActionBars::apply(const ColorClashTableModel &model)
         it.value()->setToolTip(tooltipText(strings.reactionLabel(it.key())));
         it.value()->setAccessibleName(strings.reactionLabel(it.key()));
     }
+    // The picker comes and goes and the texts change: so may the rows.
+    arrange();
 }
 
 // ---- Hand header ----------------------------------------------------------

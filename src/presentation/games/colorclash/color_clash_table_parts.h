@@ -170,7 +170,7 @@ private:
     QList<QLabel *> _chips;
 };
 
-// Picker, action bar and reactions, in one row when wide and two when compact.
+// Picker, action bar and reactions, in as few rows as the width holds.
 class ColorClashActionBars : public QWidget
 {
     Q_OBJECT
@@ -178,12 +178,17 @@ class ColorClashActionBars : public QWidget
 public:
     explicit ColorClashActionBars(QWidget *parent = nullptr);
     void setCallbacks(const ColorClashTableCallbacks *callbacks) { _callbacks = callbacks; }
-    void setCompact(bool compact);
+    // The width the bars will be given; their rows, and so their height,
+    // follow from it.
+    void fitWidth(int width);
     void apply(const ColorClashTableModel &model);
 
 private:
+    void arrange();
+
     const ColorClashTableCallbacks *_callbacks = nullptr;
-    bool _compact = false;
+    int _width = QWIDGETSIZE_MAX;
+    QList<QList<QWidget *>> _arrangement;
     QWidget *_picker;
     QLabel *_pickerLabel;
     QMap<ColorClashColor, QToolButton *> _swatches;

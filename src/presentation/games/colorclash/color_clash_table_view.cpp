@@ -3,6 +3,7 @@
 #include "presentation/games/colorclash/color_clash_card_art.h"
 #include "presentation/games/colorclash/color_clash_table_model.h"
 
+#include <QCoreApplication>
 #include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -11,9 +12,13 @@
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QStyleOptionGraphicsItem>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +27,23 @@ namespace vantrel {
 namespace {
 namespace table = colorclash_table;
 using colorclash_art::shadowMargin;
+
+constexpr int handHeight = 128;
+constexpr int handHeaderHeight = 24;
+constexpr qreal centreGap = 22;
+// The piles are drawn no smaller than this where the table can scroll.
+constexpr qreal smallestCentreScale = 0.6;
+constexpr int playersWidth = 260;
+constexpr int playersGap = 14;
+constexpr int stripHeight = 86;
+constexpr int stripGap = 10;
+constexpr int coreSpacing = 6;
+constexpr int coreBottom = 8;
+
+qreal centreNaturalHeight()
+{
+    return table::largeCard.height() + 30;
+}
 } // namespace
 
 // One card on the table: a pixmap for its plain look and one for its
@@ -263,13 +285,6 @@ void ColorClashTableScene::setCallbacks(const ColorClashTableCallbacks *callback
     _bars->setCallbacks(callbacks);
 }
 
-void ColorClashTableScene::setCompact(bool compact)
-{
-    _compact = compact;
-    _bars->setCompact(compact);
-    layoutItems(false);
-}
-
 QList<int> ColorClashTableScene::handCardIds() const
 {
     return _handOrder;
@@ -296,18 +311,16 @@ ColorClashTableScene::Geometry ColorClashTableScene::tableGeometry() const
 {
     Geometry g;
     const QSize view = viewport()->size();
-    const int handHeight = 128;
-    const int headerHeight = 24;
     const int barsHeight = _bars->sizeHint().height();
     g.hand = QRectF(14, view.height() - handHeight, view.width() - 28, handHeight);
-    g.handHeader = QRect(0, int(g.hand.top()) - headerHeight, view.width(), headerHeight);
+    g.handHeader = QRect(0, int(g.hand.top()) - handHeaderHeight, view.width(), handHeaderHeight);
     g.bars = QRect(0, g.handHeader.top() - barsHeight - 2, view.width(), barsHeight);
     const qreal centreHeight = std::max(0, g.bars.top());
-    const qreal gap = 22;
+    const qreal gap = centreGap;
     const qreal rowWidth = table::largeCard.width() * 2 + 82 + 2 * gap;
-    const qreal naturalHeight = table::largeCard.height() + 30;
     g.centreScale = std::clamp(
-        std::min((view.width() - 28) / rowWidth, (centreHeight - 12) / naturalHeight), 0.45, 1.0);
+        std::min((view.width() - 28) / rowWidth, (centreHeight - 12) / centreNaturalHeight()), 0.45,
+        1.0);
     const qreal s = g.centreScale;
     const qreal cardW = table::largeCard.width() * s;
     const qreal cardH = table::largeCard.height() * s;
@@ -318,6 +331,13 @@ ColorClashTableScene::Geometry ColorClashTableScene::tableGeometry() const
     g.discard = QPointF(left + cardW + gap * s, top);
     g.dial = QPointF(left + 2 * cardW + 2 * gap * s, top + (cardH - 82 * s - 36) / 2);
     return g;
+}
+
+int ColorClashTableScene::minimumHeightFor(int width)
+{
+    _bars->fitWidth(width);
+    const int centre = int(std::ceil(centreNaturalHeight() * smallestCentreScale)) + 12;
+    return centre + _bars->sizeHint().height() + 2 + handHeaderHeight + handHeight;
 }
 
 QPointF ColorClashTableScene::handPosition(int index, int count, const Geometry &g) const
@@ -331,6 +351,7 @@ void ColorClashTableScene::layoutItems(bool animate)
 {
     if (!_model)
         return;
+    _bars->fitWidth(viewport()->width());
     const Geometry g = tableGeometry();
     _scene->setSceneRect(QRectF(QPointF(0, 0), viewport()->size()));
     _bars->setGeometry(g.bars);
@@ -377,6 +398,10 @@ void ColorClashTableScene::apply(const ColorClashTableModel &model)
     _model = model;
     const ColorClashSessionState &state = model.state;
     const ColorClashStrings &strings = model.strings;
+    // The bars' rows decide where the piles and the hand stand.
+    _bars->apply(model);
+    _handHeader->apply(model);
+    _bars->fitWidth(viewport()->width());
     const Geometry g = tableGeometry();
     const qreal dpr = devicePixelRatioF();
     const bool act = table::canAct(state, model.awaitingHost);
@@ -460,8 +485,6 @@ void ColorClashTableScene::apply(const ColorClashTableModel &model)
     _handOrder = order;
     _handHeader->setAccessibleName(
         strings.handAccessibilityLabel(int(order.size()), model.awaitingHost));
-    _bars->apply(model);
-    _handHeader->apply(model);
     layoutItems(true);
     if (_moves->animationCount() > 0)
         _moves->start();
@@ -508,16 +531,34 @@ protected:
 
 ColorClashTableView::ColorClashTableView(QWidget *parent) : QWidget(parent)
 {
-    _players = new ColorClashPlayersList(this);
-    _core = new ColorClashCoreFrame(this);
+    _scroll = new QScrollArea(this);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget#color-clash-table-body"
+                           u" { background: transparent; }"
+                           u"QScrollBar:vertical { width: 6px; background: transparent; }"
+                           u"QScrollBar::handle:vertical { background: rgba(255,255,255,70);"
+                           u" border-radius: 3px; min-height: 24px; }"
+                           u"QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+                           u"QScrollBar::add-page, QScrollBar::sub-page { background: none; }"_s);
+    _content = new QWidget;
+    _content->setObjectName(u"color-clash-table-body"_s);
+    _content->installEventFilter(this);
+    _scroll->setWidget(_content);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_scroll);
+    _players = new ColorClashPlayersList(_content);
+    _core = new ColorClashCoreFrame(_content);
     _core->setObjectName(u"color-clash-table-cover"_s);
     _rail = new ColorClashStatusRail(_core);
     _history = new ColorClashMoveHistory(_core);
     _scene = new ColorClashTableScene(_core);
     _scene->setCallbacks(&_callbacks);
     auto *coreColumn = new QVBoxLayout(_core);
-    coreColumn->setContentsMargins(0, 0, 0, 8);
-    coreColumn->setSpacing(6);
+    coreColumn->setContentsMargins(0, 0, 0, coreBottom);
+    coreColumn->setSpacing(coreSpacing);
     coreColumn->addWidget(_rail);
     coreColumn->addWidget(_history);
     coreColumn->addWidget(_scene, 1);
@@ -538,20 +579,19 @@ void ColorClashTableView::updateLayout()
         return;
     _laidOut = true;
     _compact = compact;
-    delete layout();
+    delete _content->layout();
     _players->setCompact(compact);
-    _scene->setCompact(compact);
     if (compact) {
-        auto *column = new QVBoxLayout(this);
+        auto *column = new QVBoxLayout(_content);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
+        column->setSpacing(stripGap);
         column->addWidget(_players);
         column->addWidget(_core, 1);
     } else {
-        _players->setFixedWidth(260);
-        auto *row = new QHBoxLayout(this);
+        _players->setFixedWidth(playersWidth);
+        auto *row = new QHBoxLayout(_content);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(14);
+        row->setSpacing(playersGap);
         row->addWidget(_players);
         row->addWidget(_core, 1);
     }
@@ -574,12 +614,43 @@ void ColorClashTableView::apply(const ColorClashTableModel &model)
     _overlay->apply(model);
     if (_overlay->isVisible())
         _overlay->raise();
+    fitHeight();
+}
+
+void ColorClashTableView::fitHeight()
+{
+    const int width = _content->width();
+    const int coreWidth = _compact ? width : width - playersWidth - playersGap;
+    const auto heightAt = [coreWidth](QWidget *part) {
+        return part->hasHeightForWidth() ? part->heightForWidth(coreWidth)
+                                         : part->sizeHint().height();
+    };
+    int core = heightAt(_rail) + coreSpacing + _scene->minimumHeightFor(coreWidth) + coreBottom;
+    if (!_history->isHidden())
+        core += _history->height() + coreSpacing;
+    const int needed = _compact ? stripHeight + stripGap + core : core;
+    if (needed == _content->minimumHeight())
+        return;
+    _content->setMinimumHeight(needed);
+    // A lower minimum lets the body shrink back to the window only when the
+    // scroll area measures it again.
+    QCoreApplication::postEvent(_scroll, new QEvent(QEvent::LayoutRequest));
 }
 
 void ColorClashTableView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateLayout();
+}
+
+bool ColorClashTableView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The body's width, less a scroll bar while one shows, decides the rows
+    // of the bars and so the height the body needs.
+    if (watched == _content && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent *>(event)->oldSize().width() != _content->width())
+        fitHeight();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace vantrel

@@ -1,9 +1,8 @@
 // The Color Clash table as the local player sees it: players beside (wide) or
-// above (compact) the table core. The core's piles, active colour and hand
-// are items of one graphics scene over a pre-rendered felt, so a played card
-// flies from the hand to the discard pile and the hand closes up; the rails
-// and bars around them are plain widgets. It keeps no game state and reports
-// every action through its callbacks.
+// above (compact) the table core, scrolling on a window too short for it. The core's piles, active
+// colour and hand are items of one graphics scene over a pre-rendered felt, so a played card flies
+// from the hand to the discard pile and the hand closes up; the rails and bars around them are
+// plain widgets. It keeps no game state and reports every action through its callbacks.
 #pragma once
 
 #include "presentation/games/colorclash/color_clash_table_parts.h"
@@ -15,6 +14,7 @@
 
 class QGraphicsScene;
 class QParallelAnimationGroup;
+class QScrollArea;
 
 namespace vantrel {
 
@@ -31,11 +31,15 @@ public:
     ~ColorClashTableScene() override;
 
     void setCallbacks(const ColorClashTableCallbacks *callbacks);
-    void setCompact(bool compact);
     void apply(const ColorClashTableModel &model);
     // Ends every running move at once; an arriving state starts from the truth.
     void finishAnimations();
     bool isAnimating() const;
+
+    // The least height the view needs at `width` for the piles, the bars and
+    // the hand to stand clear of each other; the bars take their rows for
+    // that width.
+    int minimumHeightFor(int width);
 
     ColorClashCardItem *handCard(int cardId) const { return _hand.value(cardId); }
     QList<int> handCardIds() const;
@@ -65,7 +69,6 @@ private:
     const ColorClashTableCallbacks *_callbacks = nullptr;
     QGraphicsScene *_scene;
     std::optional<ColorClashTableModel> _model;
-    bool _compact = false;
     ColorClashPileItem *_pile;
     ColorClashCardItem *_discard = nullptr;
     ColorClashDialItem *_dial;
@@ -93,13 +96,19 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateLayout();
+    // Keeps the table at least as tall as its parts need; a shorter window
+    // scrolls it.
+    void fitHeight();
 
     ColorClashTableCallbacks _callbacks;
     bool _compact = false;
     bool _laidOut = false;
+    QScrollArea *_scroll;
+    QWidget *_content;
     ColorClashPlayersList *_players;
     QWidget *_core;
     ColorClashStatusRail *_rail;
