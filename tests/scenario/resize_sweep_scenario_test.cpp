@@ -623,14 +623,12 @@ TEST(ResizeSweepScenario, DashboardPagesChatsAndDialogsInChinese)
     sweepDashboard("zh");
 }
 
-// Off until the faults it finds on this table are mended.
-TEST(ResizeSweepScenario, DISABLED_ColorClashTableHostAndJoinedInEnglish)
+TEST(ResizeSweepScenario, ColorClashTableHostAndJoinedInEnglish)
 {
     sweepColorClash("en");
 }
 
-// Off until the faults it finds on this table are mended.
-TEST(ResizeSweepScenario, DISABLED_ColorClashTableHostAndJoinedInChinese)
+TEST(ResizeSweepScenario, ColorClashTableHostAndJoinedInChinese)
 {
     sweepColorClash("zh");
 }

@@ -336,7 +336,14 @@ TEST(ColorClashMoveHistory, ChipsAreCutOnlyWhenTheStripHasNoRoomLeft)
     ColorClashMoveHistory strip;
     strip.apply(model);
     strip.show();
-    for (const int width : {300, 420, 760, 1100, 1400, 1920, 1100, 760, 520, 420, 300}) {
+    // Up in steps, then down in others: a chip is fitted again and again from
+    // the width it had before.
+    QList<int> widths;
+    for (int width = 300; width <= 1920; width += 53)
+        widths.append(width);
+    for (int width = 1920; width >= 300; width -= 37)
+        widths.append(width);
+    for (const int width : std::as_const(widths)) {
         SCOPED_TRACE(width);
         strip.resize(width, 34);
         for (int i = 0; i < 3; ++i)
