@@ -1,5 +1,7 @@
 #include "presentation/games/guandan/guandan_game_screen.h"
 
+#include "infrastructure/assets/packaged_asset_bundle.h"
+#include "presentation/games/guandan/guandan_card_art.h"
 #include "presentation/games/guandan/guandan_card_item.h"
 #include "presentation/games/guandan/guandan_effect_items.h"
 #include "presentation/games/guandan/guandan_hand_view.h"
@@ -326,6 +328,12 @@ TEST(GuandanGameScreenTest, LandscapeSeatsAreSeenFromTheLocalPlayer)
 // the table around its own box, where the seats and the other plays lie.
 TEST(GuandanGameScreenTest, PlaysBesideTheSeatsStayInTheirOwnBoxes)
 {
+    // With the packaged art, as the program draws it.
+    ASSERT_TRUE(registerPackagedAssetBundle(QStringLiteral(VANTREL_ASSET_BUNDLE)));
+    guandan_art::clearArt();
+    ASSERT_FALSE(guandan_art::asset(
+                     u"assets/images/guandan/effects/turn_connection_ripple_premium_v1.webp"_s)
+                     .isNull());
     Recorder r;
     GuandanGameSnapshot s = playing();
     s.localPlayerId = u"watcher"_s;
