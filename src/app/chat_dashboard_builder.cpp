@@ -101,9 +101,14 @@ DashboardBuilder chatDashboardBuilder()
             new TransferDashboard(inputs.controller, configFor(inputs, *holder), parent);
         bindEntryPoints(dashboard, inputs.controller);
         const QPointer<TransferDashboard> guard(dashboard);
-        return {dashboard, [guard, holder](const DashboardInputs &next) {
+        return {dashboard,
+                [guard, holder](const DashboardInputs &next) {
                     if (guard)
                         guard->updateConfig(configFor(next, *holder));
+                },
+                [guard](int height) {
+                    if (guard)
+                        guard->setFootBand(height);
                 }};
     };
 }

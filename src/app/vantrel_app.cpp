@@ -64,7 +64,7 @@ VantrelApp::VantrelApp(Inputs inputs, DashboardBuilder dashboardBuilder, QWidget
     if (dashboardBuilder)
         _dashboard = dashboardBuilder(dashboardInputs(), _home);
     if (_dashboard.widget)
-        _home->setDashboard(_dashboard.widget);
+        _home->setDashboard(_dashboard.widget, _dashboard.keepFootBandFree);
     build();
     syncCallWindowState();
 }

@@ -47,11 +47,13 @@ struct DashboardInputs
     std::function<void(const QStringList &files)> removeLaunchFiles;
 };
 
-// The dashboard's widget and how it takes the inputs of a later build.
+// The dashboard's widget, how it takes the inputs of a later build, and how
+// it keeps a band at its foot free for the home's narrow chip.
 struct DashboardSlot
 {
     QWidget *widget = nullptr;
     std::function<void(const DashboardInputs &)> apply;
+    std::function<void(int height)> keepFootBandFree;
 };
 using DashboardBuilder = std::function<DashboardSlot(const DashboardInputs &, QWidget *parent)>;
 

@@ -79,9 +79,11 @@ void VantrelHome::setInputs(Inputs inputs)
     scheduleHubUpdate();
 }
 
-void VantrelHome::setDashboard(QWidget *dashboard)
+void VantrelHome::setDashboard(QWidget *dashboard, std::function<void(int height)> keepFootBandFree)
 {
     _dashboard = dashboard;
+    _keepFootBandFree = std::move(keepFootBandFree);
+    _footBand = 0;
     if (dashboard) {
         dashboard->setParent(this);
         dashboard->lower();
@@ -752,6 +754,13 @@ void VantrelHome::place()
     const QSizeF view(std::max(width(), 1), std::max(height(), 1));
     const QRect all = rect();
     const bool split = isSplitRowShown();
+    // The narrow chip stands above the bottom navigation: the dashboard's
+    // cards end above it, so nothing lies under the chip.
+    const int footBand = _chip && !split ? int(minimizedChipBand(isCompact())) : 0;
+    if (footBand != _footBand && _keepFootBandFree) {
+        _footBand = footBand;
+        _keepFootBandFree(footBand);
+    }
     const auto show = [](QWidget *widget, bool visible, const QRect &geometry) {
         if (!widget)
             return;

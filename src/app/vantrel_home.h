@@ -109,8 +109,10 @@ public:
 
     // The home built again with new inputs.
     void setInputs(Inputs inputs);
-    // The dashboard's widget, the bottom layer (or the left of the split row).
-    void setDashboard(QWidget *dashboard);
+    // The dashboard's widget, the bottom layer (or the left of the split row),
+    // and how it keeps a band at its foot free for the narrow chip (in pixels;
+    // 0 frees it again).
+    void setDashboard(QWidget *dashboard, std::function<void(int height)> keepFootBandFree = {});
     // The safe-area padding at the top and bottom (none on the desktop).
     void setInsets(ViewInsets insets);
 
@@ -248,6 +250,8 @@ private:
     GuandanWindow _guandan;
     std::array<QPointer<GameWindow>, 5> _windows{};
     QPointer<QWidget> _dashboard;
+    std::function<void(int height)> _keepFootBandFree;
+    int _footBand = 0;
     QPointer<GameHomeScreen> _hub;
     QPointer<MinimizedGameChip> _chip;
     QPointer<SplitDivider> _divider;

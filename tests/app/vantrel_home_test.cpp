@@ -49,6 +49,8 @@ struct HomeFixture : ::testing::Test
     TransferAppController *controller = &side.make();
     std::unique_ptr<VantrelHome> home;
     QPointer<QWidget> dashboard;
+    // The band the dashboard was last asked to keep free at its foot.
+    int footBand = 0;
     QList<LanGame> asked;
     bool answer = true;
 
@@ -62,7 +64,7 @@ struct HomeFixture : ::testing::Test
         home = std::make_unique<VantrelHome>(inputs);
         dashboard = new QWidget;
         dashboard->setObjectName(u"dashboard"_s);
-        home->setDashboard(dashboard);
+        home->setDashboard(dashboard, [this](int height) { footBand = height; });
         home->setExitConfirmation([this](LanGame game) -> QCoro::Task<bool> {
             asked.append(game);
             co_return answer;
@@ -132,13 +134,18 @@ TEST_F(HomeFixture, TwoGamesOpenMinimiseResumeAndClose)
         return widget ? widget->geometry() : QRect();
     };
     EXPECT_EQ(chip(), QRect(1132, 140, 132, 56)) << "below the top bars, clear of their buttons";
+    EXPECT_EQ(footBand, 0) << "the wide dashboard keeps all its room";
     // Narrow, the dashboard's cards carry buttons from its top down: the
-    // chip keeps to the corner above the bottom navigation, at every size.
+    // chip keeps to the corner above the bottom navigation, at every size,
+    // inside the band the dashboard keeps free there.
     for (const auto &[size, place] : {std::pair{QSize(420, 860), QRect(256, 696, 152, 88)},
                                       std::pair{QSize(360, 600), QRect(196, 436, 152, 88)}}) {
         home->resize(size);
         settle();
         EXPECT_EQ(chip(), place) << size.width() << "x" << size.height();
+        const int navigationTop = size.height() - 64;
+        EXPECT_TRUE(QRect(0, navigationTop - footBand, size.width(), footBand).contains(chip()))
+            << size.width() << "x" << size.height() << ": a band of " << footBand;
     }
     // Once moved, it stays where it was put.
     home->moveMinimizedGuandan(QPointF(-100, -300));
@@ -147,6 +154,7 @@ TEST_F(HomeFixture, TwoGamesOpenMinimiseResumeAndClose)
     EXPECT_EQ(chip().topLeft(), QPoint(96, 136));
     home->resize(1280, 720);
     settle();
+    EXPECT_EQ(footBand, 0);
 
     // The hub lists both as running; resuming Werewolf brings the same screen back.
     home->openGameHome();
@@ -166,9 +174,16 @@ TEST_F(HomeFixture, TwoGamesOpenMinimiseResumeAndClose)
     EXPECT_EQ(home->gameWindow(LanGame::werewolf)->screen(), werewolfScreen);
     EXPECT_TRUE(werewolf->isVisible());
 
-    // The chip restores Guandan in the mode it had.
+    // The chip restores Guandan in the mode it had; narrow, the band goes
+    // with the chip.
+    home->resize(420, 860);
+    settle();
+    EXPECT_GT(footBand, 0);
     home->resumeGuandanWindow();
     EXPECT_TRUE(guandan->isVisible());
+    EXPECT_EQ(footBand, 0);
+    home->resize(1280, 720);
+    settle();
 
     // Guandan asks first: a "keep playing" answer keeps it, "exit" ends it.
     answer = false;

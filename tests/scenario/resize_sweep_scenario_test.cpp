@@ -602,13 +602,7 @@ TEST(ResizeSweepScenario, GuandanLobbyEffectsTablesInPlayAndMinimisedChip)
     ASSERT_TRUE(host.click(u"guandan-overlay-controls-reveal"_s));
     ASSERT_TRUE(host.click(u"guandan-window-minimize"_s));
     ASSERT_TRUE(host.waitShown(u"guandan-minimized-window"_s));
-    // Narrow, the chip still lies over the foot of the dashboard's cards.
-    QList<QSize> widePath;
-    for (const QSize &size : resizePath) {
-        if (size.width() >= 700)
-            widePath.append(size);
-    }
-    EXPECT_TRUE(sweep(host, u"dashboard under the minimised Guandan window"_s, widePath));
+    EXPECT_TRUE(sweep(host, u"dashboard under the minimised Guandan window"_s));
     ASSERT_TRUE(openGameCenter(host, strings));
     EXPECT_TRUE(sweep(host, u"Game Center under the minimised Guandan window"_s));
 }

@@ -408,6 +408,10 @@ void TransferDashboard::buildViews()
     QVBoxLayout *meColumn = nullptr;
     _tabs->addWidget(scrollingColumn(_tabs, meColumn, Theme::spaceM));
     home->addWidget(_tabs, 1);
+    _footBand = new QWidget(_mobileHome);
+    _footBand->setObjectName(u"mobile-foot-band"_s);
+    _footBand->hide();
+    home->addWidget(_footBand);
     _bottomNav = new MobileBottomNavigation(_mobileHome);
     home->addWidget(_bottomNav);
     _gameEntry = new DashboardActionCard;
@@ -570,6 +574,12 @@ void TransferDashboard::arrangeLayout()
         _bodies->setCurrentWidget(_narrowBody);
     }
     _dropHint->raise();
+}
+
+void TransferDashboard::setFootBand(int height)
+{
+    _footBand->setFixedHeight(std::max(height, 0));
+    _footBand->setVisible(height > 0);
 }
 
 void TransferDashboard::paintEvent(QPaintEvent *event)

@@ -178,6 +178,9 @@ public:
     // the title bar and decides itself where it takes pointer input.
     void setCallLayer(QWidget *layer);
     QWidget *callLayer() const { return _callLayer; }
+    // Keeps a band `height` high free above the narrow bottom navigation, for
+    // what the home floats there; 0 gives it back to the tabs.
+    void setFootBand(int height);
 
     const State &state() const { return _state; }
     const Config &config() const { return _config; }
@@ -332,6 +335,7 @@ private:
     LocalSummary *_meSummary = nullptr;
     DashboardActionCard *_meActions = nullptr;
     MobileBottomNavigation *_bottomNav = nullptr;
+    QWidget *_footBand = nullptr;
     QWidget *_manualPanel = nullptr;
     QPointer<QWidget> _callLayer;
     // Shared between the layouts.

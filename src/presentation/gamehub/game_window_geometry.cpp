@@ -45,9 +45,18 @@ QSizeF minimizedChipSize(bool compact)
     return compact ? QSizeF(152, 88) : QSizeF(132, 56);
 }
 
+namespace {
+
+qreal minimizedChipMargin(bool compact)
+{
+    return compact ? 12 : 16;
+}
+
+} // namespace
+
 QPointF defaultMinimizedChipOffset(bool compact, QSizeF view, ViewInsets insets)
 {
-    const qreal margin = compact ? 12 : 16;
+    const qreal margin = minimizedChipMargin(compact);
     const QSizeF chip = minimizedChipSize(compact);
     const qreal left = std::max(margin, view.width() - chip.width() - margin);
     if (compact) {
@@ -60,6 +69,11 @@ QPointF defaultMinimizedChipOffset(bool compact, QSizeF view, ViewInsets insets)
     // Below the dashboard's top bars (its title bar and a chat's header):
     // their buttons stay free.
     return {left, std::max(margin, insets.top + 140)};
+}
+
+qreal minimizedChipBand(bool compact)
+{
+    return compact ? minimizedChipSize(true).height() + 2 * minimizedChipMargin(true) : 0;
 }
 
 qreal splitDashboardWidth(qreal rowWidth, qreal ratio)

@@ -29,6 +29,9 @@ QPointF defaultFloatingWindowOffset(QSizeF size, QSizeF view, ViewInsets insets)
 
 QSizeF minimizedChipSize(bool compact);
 QPointF defaultMinimizedChipOffset(bool compact, QSizeF view, ViewInsets insets);
+// The band the narrow dashboard keeps free above its bottom navigation while
+// the chip stands in its corner there (none on the desktop).
+qreal minimizedChipBand(bool compact);
 
 inline constexpr qreal splitDividerWidth = 12;
 

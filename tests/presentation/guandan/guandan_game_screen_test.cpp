@@ -1,6 +1,9 @@
 #include "presentation/games/guandan/guandan_game_screen.h"
 
+#include "infrastructure/assets/packaged_asset_bundle.h"
+#include "presentation/games/guandan/guandan_card_art.h"
 #include "presentation/games/guandan/guandan_card_item.h"
+#include "presentation/games/guandan/guandan_effect_items.h"
 #include "presentation/games/guandan/guandan_hand_view.h"
 #include "presentation/games/guandan/guandan_landscape_table.h"
 #include "presentation/games/guandan/guandan_lobby.h"
@@ -14,9 +17,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
 #include <QTest>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -317,6 +323,58 @@ TEST(GuandanGameScreenTest, LandscapeSeatsAreSeenFromTheLocalPlayer)
     EXPECT_TRUE(names.contains(u"guandan-landscape-my-seat-spot"_s));
 }
 
+// A watcher's landscape table, north, east and west each with a play beside
+// their seat: a play is its cards and ribbon, and nothing of it spreads over
+// the table around its own box, where the seats and the other plays lie.
+TEST(GuandanGameScreenTest, PlaysBesideTheSeatsStayInTheirOwnBoxes)
+{
+    // With the packaged art, as the program draws it.
+    ASSERT_TRUE(registerPackagedAssetBundle(QStringLiteral(VANTREL_ASSET_BUNDLE)));
+    guandan_art::clearArt();
+    ASSERT_FALSE(guandan_art::asset(
+                     u"assets/images/guandan/effects/turn_connection_ripple_premium_v1.webp"_s)
+                     .isNull());
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    s.localPlayerId = u"watcher"_s;
+    s.hand.clear();
+    const QList<GuandanCard> hand = fullHand();
+    const QList<QList<GuandanCard>> plays = {hand.mid(2, 1), hand.mid(4, 3), {}, hand.mid(15, 6)};
+    for (int i = 0; i < s.players.size(); ++i) {
+        s.players[i].isLocal = false;
+        s.players[i].cards = plays.at(i);
+    }
+    GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
+    screen.resize(1280, 720);
+    screen.show();
+    QApplication::processEvents();
+    QStringList drawn;
+    for (QGraphicsItem *item : screen.phonePlayer()->landscapeTable()->tableScene()->items()) {
+        auto *play = dynamic_cast<GuandanTrickLandingItem *>(item);
+        if (!play || !play->isVisible() || play->setup().cards.isEmpty())
+            continue;
+        drawn.append(QString::number(play->setup().cards.size()));
+        const QRectF bounds = play->boundingRect();
+        QImage image(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(-bounds.topLeft());
+        QStyleOptionGraphicsItem option;
+        play->paint(&painter, &option, nullptr);
+        painter.end();
+        // The box, with room for the cards' shadows.
+        const QRect own = QRectF(-bounds.topLeft(), play->size()).adjusted(-8, -8, 8, 8).toRect();
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                outside += !own.contains(x, y) && qAlpha(image.pixel(x, y)) > 16;
+        }
+        EXPECT_EQ(outside, 0) << play->setup().cards.size() << " cards";
+    }
+    drawn.sort();
+    EXPECT_EQ(drawn, (QStringList{u"1"_s, u"3"_s, u"6"_s}));
+}
+
 TEST(GuandanGameScreenTest, AccessibleNamesOfTheTable)
 {
     Recorder r;
@@ -364,6 +422,28 @@ TEST(GuandanGameScreenTest, PhonePreviewChipsAndSeatTiles)
     QWidget *east = findKeyed<QWidget>(&screen, u"guandan-mini-tile-e"_s);
     ASSERT_TRUE(east);
     EXPECT_TRUE(east->accessibleName().endsWith(u"机器人托管 · 12 张"_s));
+}
+
+// Upright at a phone's width, each seat's line reads in full: the one on
+// turn, whose timer takes room beside its badge, and a robot's longer one.
+TEST(GuandanGameScreenTest, UprightSeatLinesReadInFullAtAPhonesWidth)
+{
+    Recorder r;
+    GuandanGameSnapshot s = playing();
+    s.players[1].isDelegated = true;
+    GuandanGameScreen screen(s, GuandanGameSurface::phonePlayer, r.callbacks());
+    screen.show();
+    for (const int width : {360, 390, 430}) {
+        screen.resize(width, 844);
+        QApplication::processEvents();
+        ASSERT_FALSE(screen.phonePlayer()->isLandscape());
+        QStringList lines = screen.phonePlayer()->seatLines();
+        lines.sort();
+        QStringList full = {u"本队 · 27 张"_s, u"机器人托管 · 27 张"_s, u"本队 · 27 张"_s,
+                            u"对手 · 27 张"_s};
+        full.sort();
+        EXPECT_EQ(lines, full) << width;
+    }
 }
 
 TEST(GuandanGameScreenTest, SettlementOverlayAndReplayBanner)

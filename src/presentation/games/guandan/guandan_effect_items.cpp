@@ -441,7 +441,7 @@ void GuandanTrickLandingItem::paint(QPainter *painter, const QStyleOptionGraphic
                   fx::missileBodyState(*f.missileBody, u, body,
                                        _setup.missileStart.value_or(body.start)));
     }
-    if (f.ripple) {
+    if (f.ripple && !_setup.besideSeat) {
         fx::LayerState ripple;
         ripple.visible = true;
         ripple.opacity = 0.34 + 0.24 * *f.ripple;
@@ -456,7 +456,7 @@ void GuandanTrickLandingItem::paint(QPainter *painter, const QStyleOptionGraphic
     if (f.burst)
         drawImage(p, fx::burstImageFor(kind), visual.burstAssetWidthScale() * u,
                   fx::burstAssetState(*f.burst));
-    if (f.landingTrail) {
+    if (f.landingTrail && !_setup.besideSeat) {
         fx::LayerState trail;
         trail.visible = true;
         trail.opacity = 0.18;

@@ -40,6 +40,10 @@ public:
         // Where the missile starts, in card widths from the landing point.
         std::optional<QPointF> missileStart;
         bool animate = false;
+        // Beside a seat, the play is its cards and ribbon only: the landing's
+        // ripple and trail would spread as rings across the plays and seats
+        // around it.
+        bool besideSeat = false;
     };
 
     explicit GuandanTrickLandingItem(QGraphicsItem *parent = nullptr);
@@ -48,6 +52,7 @@ public:
     // start alone never restarts a running effect.
     void setEffect(const Setup &setup);
     void setSize(QSizeF size);
+    QSizeF size() const { return _size; }
     const Setup &setup() const { return _setup; }
     QString signature() const;
     qreal progress() const { return _progress; }

@@ -378,7 +378,7 @@ void GuandanLandscapeTable::placeCards(GuandanTrickLandingItem *item,
         return;
     item->setSize(QSizeF(strip.width, 1.58 * strip.cardWidth));
     item->setEffect({guandan_effects::TrickLandingVisual::fromCards(cards), cards, strip.cardWidth,
-                     strip.width, QString(), std::nullopt, false});
+                     strip.width, QString(), std::nullopt, false, true});
     item->show();
 }
 

@@ -71,9 +71,17 @@ public:
         const QString text = table::phoneSeatLine(_player, _choice.has_value());
         return text.isEmpty() ? _player.placeLabel : text;
     }
+    // The line as drawn: a size smaller where the tile is short of room, and
+    // cut short only where even that does not fit.
+    QString shownLine() const
+    {
+        const QRectF box = textBox();
+        const QFontMetrics metrics(lineFont());
+        return metrics.elidedText(line(), Qt::ElideRight, int(box.width()));
+    }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { _timer->move(10 + 34 + 4, (height() - 34) / 2); }
+    void resizeEvent(QResizeEvent *) override { _timer->move(timerBox().topLeft()); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (_choice && rect().contains(event->position().toPoint()) && onChoose)
@@ -109,8 +117,9 @@ protected:
                                 ? _headgearEntry->currentValue().toReal()
                                 : 1.0;
         chrome::paintHeadgear(painter, badge, _player.place, 28, entry);
-        const qreal left = badge.right() + 8 + (_player.isCurrentTurn ? 38 : 0);
-        const qreal width = std::max(0.0, this->width() - left - 8);
+        const QRectF text = textBox();
+        const qreal left = text.left();
+        const qreal width = text.width();
         painter.setPen(Qt::white);
         painter.setFont(chrome::tableFont(14, QFont::Bold));
         painter.drawText(
@@ -129,14 +138,29 @@ protected:
             painter.drawText(chip, Qt::AlignCenter, _player.placeLabel);
         } else {
             painter.setPen(chrome::alpha(Qt::white, 0.75));
-            painter.setFont(chrome::tableFont(12, QFont::DemiBold));
-            painter.drawText(
-                lineBox, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(painter.font()).elidedText(line(), Qt::ElideRight, int(width)));
+            painter.setFont(lineFont());
+            painter.drawText(lineBox, Qt::AlignLeft | Qt::AlignVCenter, shownLine());
         }
     }
 
 private:
+    // The turn timer sits over the seat badge's lower right corner, as on
+    // the landscape seats: beside it, it would leave a narrow tile's text
+    // too little room.
+    QRect timerBox() const { return QRect(10 + 34 - 16, (height() - 34) / 2 + 8, 34, 34); }
+    QRectF textBox() const
+    {
+        const qreal left = _player.isCurrentTurn ? timerBox().right() + 1 + 6 : 10 + 34 + 8;
+        return QRectF(left, 0, std::max(0.0, width() - left - 8), height());
+    }
+    QFont lineFont() const
+    {
+        const QFont regular = chrome::tableFont(12, QFont::DemiBold);
+        if (QFontMetrics(regular).horizontalAdvance(line()) <= textBox().width())
+            return regular;
+        return chrome::tableFont(10, QFont::DemiBold);
+    }
+
     GuandanPlayerHud _player;
     std::optional<GuandanSeat> _choice;
     chrome::TurnTimerBadge *_timer;
@@ -408,6 +432,14 @@ void GuandanPhonePlayer::setAccessories(const GuandanAccessories &accessories)
             _bottomRow->addWidget(accessories.bottom, 0, Qt::AlignHCenter);
     }
     chooseLayout();
+}
+
+QStringList GuandanPhonePlayer::seatLines() const
+{
+    QStringList lines;
+    for (const GuandanPhoneSeatTile *tile : _tiles)
+        lines.append(tile->shownLine());
+    return lines;
 }
 
 QStringList GuandanPhonePlayer::previewChips() const

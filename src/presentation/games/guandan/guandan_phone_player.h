@@ -52,6 +52,8 @@ public:
     GuandanHandView *uprightHand() const { return _hand; }
     QList<GuandanPhoneSeatTile *> seatTiles() const { return _tiles; }
     QStringList previewChips() const;
+    // Each seat tile's status line as drawn, north, east, south, west.
+    QStringList seatLines() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
