@@ -16,8 +16,8 @@
 namespace vantrel::test {
 
 // The sanitizer build (Debug as well) runs a whole multi-process game up to
-// about ten times slower, more beside other work; waits for a game's end
-// scale by this.
+// about ten times slower, more beside other work; every wait below scales by
+// this (one whose condition holds early ends then anyway).
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr int sanitizerSlowdown = 8;
 #else
@@ -52,7 +52,7 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::se
     };
     auto continuation = body();
     if (!done) {
-        QTimer::singleShot(timeout, &loop, [&] { loop.quit(); });
+        QTimer::singleShot(timeout * sanitizerSlowdown, &loop, [&] { loop.quit(); });
         loop.exec();
     }
     if (!done)
@@ -73,7 +73,7 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
         if (condition())
             loop.quit();
     });
-    QTimer::singleShot(timeout, &loop, [&] { loop.quit(); });
+    QTimer::singleShot(timeout * sanitizerSlowdown, &loop, [&] { loop.quit(); });
     if (condition())
         return true;
     poll.start(5);
