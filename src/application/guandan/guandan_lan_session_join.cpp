@@ -497,11 +497,14 @@ void GuandanLanSession::maintainVoiceRoom()
                 continue;
             }
             // One who left the call while seated stays out until it comes
-            // back to the table.
-            if (known->status != LanGroupCallPeerStatus::invited)
+            // back to the table; a pair whose connection failed (a busy
+            // LAN) is asked again, as an unanswered invitation is.
+            if (known->status != LanGroupCallPeerStatus::invited &&
+                known->status != LanGroupCallPeerStatus::failed)
                 continue;
             // An invitation under way gets a tick to be answered.
-            if (!_voiceInviteAttempts.contains(id)) {
+            if (known->status == LanGroupCallPeerStatus::invited &&
+                !_voiceInviteAttempts.contains(id)) {
                 _voiceInviteAttempts.insert(id, 0);
                 continue;
             }

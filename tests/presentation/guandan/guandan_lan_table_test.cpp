@@ -244,6 +244,17 @@ public:
         return ids;
     }
 
+    // The pair's connection fails on both sides.
+    void fail(const QString &a, const QString &b)
+    {
+        for (const auto &[device, peer] : {std::pair(a, b), std::pair(b, a)}) {
+            LanGroupCallSession &call = _calls[device];
+            if (const LanGroupCallPeer *known = call.peer(peer))
+                call.peers =
+                    call.peersWith(known->copyWith({.status = LanGroupCallPeerStatus::failed}));
+        }
+    }
+
 private:
     void connect(const QString &device, const QString &peerId, const QString &participant)
     {
@@ -316,6 +327,12 @@ TEST_F(GuandanLanTableTest, EveryPlayerHearsEveryOtherAndOneWhoCameBackIsAskedIn
         EXPECT_FALSE(pairs.contains(pair)) << from.toStdString() << " asked " << to.toStdString();
         pairs.insert(pair);
     }
+
+    // A pair whose connection fails is asked again by the side that asked it.
+    hub.fail(ids[1], ids[3]);
+    hub.fail(ids[0], ids[2]);
+    ASSERT_FALSE(everyoneHearsEveryone());
+    ASSERT_TRUE(table.runUntil(everyoneHearsEveryone, 10));
 
     // Bo leaves the table, and with it the call, then comes back to his seat.
     Device &bo = *devices[2];
