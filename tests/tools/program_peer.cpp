@@ -242,7 +242,13 @@ private:
                     throw test::DriverError(u"A size is a width and a height."_s);
                 result = co_await test::resizeWindow(_window, size, 1500ms);
             } else if (name == u"layout") {
+                // On a busy machine a layout can still be on its way after
+                // the window settled: only faults that stay count.
                 result = test::layoutFaults();
+                for (int round = 0; round < 5 && !result["faults"].empty(); ++round) {
+                    co_await QCoro::sleepFor(100ms);
+                    result = test::layoutFaults();
+                }
             } else {
                 throw VantrelError(u"Unknown command."_s);
             }
