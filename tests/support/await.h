@@ -24,6 +24,15 @@ inline constexpr int sanitizerSlowdown = 8;
 inline constexpr int sanitizerSlowdown = 1;
 #endif
 
+// Under the sanitizers freed memory waits in their quarantine and every block
+// carries red zones: a process's resident memory says nothing there of what
+// it keeps, so bounds on it hold in the other builds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool residentMemoryIsTheProcesssOwn = false;
+#else
+inline constexpr bool residentMemoryIsTheProcesssOwn = true;
+#endif
+
 template<typename T>
 T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {

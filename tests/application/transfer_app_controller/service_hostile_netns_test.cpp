@@ -166,17 +166,18 @@ TEST_F(ServiceHostileNetns, FramesOfEmptyObjectsTakeNoMoreThanTheirBodiesAndGive
     for (const Json &status : sent["statuses"])
         EXPECT_NE(status.get<int>(), 200) << sent.dump();
     const Stats peak = statsOf(victim);
-    Stats after;
-    // Freed memory goes back to the system shortly after.
-    const bool givenBack = waitUntil(
-        [&] {
-            after = statsOf(victim);
-            return after.rssKiB < before.rssKiB + 64 * 1024;
-        },
-        10s);
+    Stats after = peak;
+    if (test::residentMemoryIsTheProcesssOwn) {
+        EXPECT_LT(peak.peakKiB, before.rssKiB + 200 * 1024);
+        // Freed memory goes back to the system shortly after.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                after = statsOf(victim);
+                return after.rssKiB < before.rssKiB + 64 * 1024;
+            },
+            10s));
+    }
     report("eight frames", before, after);
-    EXPECT_LT(peak.peakKiB, before.rssKiB + 200 * 1024);
-    EXPECT_TRUE(givenBack);
     EXPECT_LT(after.threads, before.threads + 8);
     // The service still answers a known device.
     EXPECT_EQ(send(known, victim, u"still here"_s)["ok"], true) << known.log().toStdString();

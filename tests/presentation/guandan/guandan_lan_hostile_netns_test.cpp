@@ -22,15 +22,6 @@ namespace {
 
 const QString hostileProgram = QStringLiteral(VANTREL_HOSTILE_LAN_PEER);
 
-// Under the sanitizers freed memory waits in their quarantine and every block
-// carries red zones: the host's resident memory says nothing there of what it
-// keeps, so bounds on it hold in the other builds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool residentMemoryIsTheHostsOwn = false;
-#else
-constexpr bool residentMemoryIsTheHostsOwn = true;
-#endif
-
 struct Stats
 {
     qint64 rssKiB = 0;
@@ -316,7 +307,7 @@ TEST_F(GuandanLanHostileNetns, AdvertsWithHugeTitlesKeepTheNewestRoomsWithShortT
     const Stats after = statsOf(host);
     report("adverts", before, during, after);
     expectBounded(before, after, "after");
-    if (residentMemoryIsTheHostsOwn)
+    if (test::residentMemoryIsTheProcesssOwn)
         EXPECT_LT(after.rssKiB, before.rssKiB + 64 * 1024);
 }
 
