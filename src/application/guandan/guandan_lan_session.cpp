@@ -211,6 +211,7 @@ void GuandanLanSession::dispatch(const LanGameFrame &envelope)
         key && trimmedOr(envelope.senderPublicKey) != *key)
         throw LanFrameRefused{"sender key differs from the key it joined with"};
     noteHeardFrom(envelope);
+    noteTableHostHeard(envelope);
     const QString type = lanText(frame, "type");
     if (type == QLatin1String(guandan_lan::roomFrame))
         handleRoom(envelope);
@@ -333,9 +334,14 @@ void GuandanLanSession::handleRoomClosed(const LanGameFrame &envelope)
     if (_hooks.leaveVoiceRoom)
         _hooks.leaveVoiceRoom(roomId);
     removeNearbyRoom(roomId);
-    if (!atTable)
-        return;
+    if (atTable)
+        leaveClosedTable(roomId);
+}
+
+void GuandanLanSession::leaveClosedTable(const QString &roomId)
+{
     // Nobody hosts the table any more: this device keeps nothing of it.
+    _guestTableRoomId.clear();
     _seats.clear();
     _awayPlayerIds.clear();
     _voiceInviteAttempts.clear();
@@ -499,8 +505,11 @@ void GuandanLanSession::pull(const RemoteDevice &device, bool urgent)
         [](GuandanLanSession *self, std::weak_ptr<bool> alive,
            RemoteDevice device) -> QCoro::Task<void> {
             std::optional<Json> frame;
+            bool answered = false;
+            const QDateTime askedAt = self->_env.clock->now();
             try {
                 frame = co_await self->_env.link->fetchFrame(device);
+                answered = true;
             } catch (const std::exception &) {
                 // The next tick pulls again.
             }
@@ -517,6 +526,8 @@ void GuandanLanSession::pull(const RemoteDevice &device, bool urgent)
                 envelope.frame = *frame;
                 self->handleFrame(envelope);
             }
+            if (answered)
+                self->tableHostAnswered(device.id, askedAt);
             self->pullNextWaiting();
         }(this, alive, device),
         u"guandan pull"_s);

@@ -61,6 +61,10 @@ public:
     // whose turn stays unplayed this long (its own robot plays after 20 s).
     static constexpr std::chrono::milliseconds seatSilenceLimit{10000};
     static constexpr std::chrono::milliseconds unplayedTurnLimit{25000};
+    // A device at another's table asks its host for the table once it has
+    // not heard from it for the seat-silence limit; a host that answers
+    // without the table closed it, and one silent for this long is gone.
+    static constexpr std::chrono::milliseconds hostSilenceLimit{30000};
     // Invitations into the table's call one device sends another before it
     // waits for a new reason (the other came back, the host announced the
     // call again).
@@ -257,6 +261,16 @@ private:
     void tick();
     void sendPresence();
     void checkSeats();
+    // A frame from the host of the table this device sits at.
+    void noteTableHostHeard(const LanGameFrame &envelope);
+    // A device at another's table leaves it once its host is gone.
+    void checkTableHost();
+    // The host of this device's table answered a pull (`answeredAt` when it
+    // was asked) without the table, or the table is still there.
+    void tableHostAnswered(const QString &hostDeviceId, const QDateTime &askedAt);
+    // The table this device sits at is gone: the screen goes to its lobby.
+    void leaveClosedTable(const QString &roomId);
+    void leaveTableOfGoneHost(const QString &roomId, const char *why);
     // A join that waited for the copy holding the device's place.
     void settleContestedJoin(const QString &deviceId, bool holderAnswered);
     // A host's room frame listing this device's own player as away: it is
@@ -312,6 +326,11 @@ private:
     QString _awaitedTurn;
     QDateTime _awaitedSince;
     QDateTime _rejoinAskedAt;
+    // The table this device sits at as a guest, its host, and when that host
+    // was last heard from.
+    QString _guestTableRoomId;
+    QString _guestTableHostId;
+    QDateTime _guestTableHeardAt;
     // The key each room host spoke under first (the registry's key wins).
     QHash<QString, QString> _hostKeys;
     GuandanLobbyRooms _nearbyRooms;

@@ -162,7 +162,60 @@ void GuandanLanSession::tick()
     broadcastRoomAdvertisement();
     sendPresence();
     checkSeats();
+    checkTableHost();
     maintainVoiceRoom();
+}
+
+void GuandanLanSession::noteTableHostHeard(const LanGameFrame &envelope)
+{
+    if (!_guestTableRoomId.isEmpty() && envelope.senderDeviceId == _guestTableHostId &&
+        isFromHost(_guestTableRoomId, envelope))
+        _guestTableHeardAt = _env.clock->now();
+}
+
+void GuandanLanSession::checkTableHost()
+{
+    const auto roomId = _controller ? _controller->state().roomId : std::nullopt;
+    const auto host = roomId ? hostOf(*roomId) : std::nullopt;
+    if (!roomId || !host || isHostForCurrentRoom() || _pendingJoinRequestId ||
+        !holdsPlaceAt(*roomId)) {
+        _guestTableRoomId.clear();
+        return;
+    }
+    const QDateTime now = _env.clock->now();
+    if (_guestTableRoomId != *roomId || _guestTableHostId != *host) {
+        // Counted from when this device is seen at the table.
+        _guestTableRoomId = *roomId;
+        _guestTableHostId = *host;
+        _guestTableHeardAt = now;
+        return;
+    }
+    const qint64 silent = _guestTableHeardAt.msecsTo(now);
+    if (silent >= qint64(hostSilenceLimit.count())) {
+        leaveTableOfGoneHost(*roomId, "its host has gone quiet");
+    } else if (silent >= qint64(seatSilenceLimit.count())) {
+        pullFromHost(*roomId);
+    }
+}
+
+void GuandanLanSession::tableHostAnswered(const QString &hostDeviceId, const QDateTime &askedAt)
+{
+    // An answer without the table (no frame, or another room's) means the
+    // host closed it, and its room-closed never came.
+    if (_guestTableRoomId.isEmpty() || hostDeviceId != _guestTableHostId ||
+        _guestTableHeardAt >= askedAt || !_controller ||
+        _controller->state().roomId != _guestTableRoomId)
+        return;
+    leaveTableOfGoneHost(QString(_guestTableRoomId), "its host holds it no more");
+}
+
+void GuandanLanSession::leaveTableOfGoneHost(const QString &roomId, const char *why)
+{
+    qCInfo(lcVantrel) << "Guandan table left:" << why;
+    if (_hooks.leaveVoiceRoom)
+        _hooks.leaveVoiceRoom(roomId);
+    removeNearbyRoom(roomId);
+    leaveClosedTable(roomId);
 }
 
 void GuandanLanSession::sendPresence()

@@ -307,8 +307,9 @@ TEST_F(GuandanLanHostileNetns, AdvertsWithHugeTitlesKeepTheNewestRoomsWithShortT
     const Stats after = statsOf(host);
     report("adverts", before, during, after);
     expectBounded(before, after, "after");
-    if (test::residentMemoryIsTheProcesssOwn)
+    if (test::residentMemoryIsTheProcesssOwn) {
         EXPECT_LT(after.rssKiB, before.rssKiB + 64 * 1024);
+    }
 }
 
 } // namespace

@@ -555,13 +555,26 @@ TEST_F(GuandanLanTableTest, ClosingTheScreenLeavesAJoinedTableAndClosesAHostedOn
     EXPECT_FALSE(bo.screen->lan()->nearbyRooms().contains(roomId));
 }
 
+// However the host goes (it leaves, ends the game, its room-closed never
+// arrives, its program dies), every guest ends up in its lobby.
 TEST_F(GuandanLanTableTest, AHostLeavingMidRoundOrAtTheSettlementClosesTheTableForEveryone)
 {
+    enum class Ending
+    {
+        leaves,
+        endsTheGame,
+        endsTheGameUnheard,
+        crashes
+    };
     const struct
     {
         const char *when;
         bool settled;
-    } cases[] = {{"mid-round", false}, {"at the settlement", true}};
+        Ending ending;
+    } cases[] = {{"mid-round", false, Ending::leaves},
+                 {"at the settlement", true, Ending::endsTheGame},
+                 {"at the settlement, room-closed lost", true, Ending::endsTheGameUnheard},
+                 {"its program killed mid-round", false, Ending::crashes}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.when);
         GuandanLanDevices four;
@@ -571,18 +584,51 @@ TEST_F(GuandanLanTableTest, AHostLeavingMidRoundOrAtTheSettlementClosesTheTableF
         std::vector<Device *> all;
         for (const auto &device : four.devices())
             all.push_back(device.get());
-        if (c.settled)
+        if (c.settled) {
             ASSERT_TRUE(four.playUntilScored(all));
+        }
         EXPECT_TRUE(host.screen->lan()->hostsOtherDevices());
         const QString room = four.roomId();
-        if (c.settled)
+        const auto guestsUnreachable = [&](bool unreachable) {
+            for (size_t i = 1; i < all.size(); ++i)
+                four.bus().setReachable(all[i]->identity.id, !unreachable);
+        };
+        if (c.ending == Ending::endsTheGameUnheard)
+            guestsUnreachable(true);
+        if (c.ending == Ending::crashes)
+            four.crashScreen(host);
+        else if (c.settled)
             host.screen->endGameFromSettlement();
         else
             host.screen->leaveLocalRoom();
         four.settle();
+        guestsUnreachable(false);
         const qsizetype sent = four.bus().deliveries().size();
-        four.clock().advance(GuandanLanSession::discoveryPeriod);
-        four.settle();
+        const auto inLobby = [&] {
+            for (size_t i = 1; i < all.size(); ++i) {
+                if (all[i]->screen->surface() != GuandanGameSurface::lobby)
+                    return false;
+            }
+            return true;
+        };
+        if (c.ending == Ending::leaves || c.ending == Ending::endsTheGame) {
+            four.clock().advance(GuandanLanSession::discoveryPeriod);
+            four.settle();
+        } else {
+            // A guest asks a host gone quiet for its table, and leaves a host
+            // that does not answer at all.
+            const auto limit = c.ending == Ending::crashes
+                                   ? GuandanLanSession::hostSilenceLimit
+                                   : GuandanLanSession::seatSilenceLimit;
+            const QDateTime ended = four.clock().now();
+            ASSERT_TRUE(four.runUntil(inLobby, int((limit + 3 * GuandanLanSession::advertPeriod) /
+                                                   500ms)));
+            if (c.ending == Ending::endsTheGameUnheard) {
+                EXPECT_LT(ended.msecsTo(four.clock().now()),
+                          qint64(GuandanLanSession::hostSilenceLimit.count()))
+                    << "the host's answer, not its silence, ends the table";
+            }
+        }
         for (size_t i = 1; i < all.size(); ++i) {
             const Device &guest = *all[i];
             SCOPED_TRACE(guest.identity.name.toStdString());
@@ -593,6 +639,8 @@ TEST_F(GuandanLanTableTest, AHostLeavingMidRoundOrAtTheSettlementClosesTheTableF
             EXPECT_FALSE(
                 guest.screen->lan()->snapshotFrame(host.identity.id, host.identity.publicKey));
         }
+        if (c.ending == Ending::crashes)
+            continue;
         // Nobody advertises the table any more, its host least of all.
         for (qsizetype i = sent; i < four.bus().deliveries().size(); ++i) {
             const auto &delivery = four.bus().deliveries().at(i);

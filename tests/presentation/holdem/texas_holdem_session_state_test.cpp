@@ -245,11 +245,11 @@ TEST(TexasHoldemSessionStateTest, JoinOutcomesEndThePendingJoinWithTheirText)
     EXPECT_EQ(guest.asked.last().second, u"wrong"_s);
 
     // A join-rejected for another token is not the answer.
-    guest.receiving = false;
+    host.receiving = false;
     guest.typedPassword = u"open sesame"_s;
+    const auto joinsUnheard = bus.framesTo(u"host"_s, u"join-request"_s).size();
     test::await(guest.state->joinRoom(guest.roomOf(host)));
     bus.settle();
-    guest.receiving = true;
     Json forged = lastFrameTo(bus, u"guest"_s, u"join-rejected"_s);
     forged["roomToken"] = "phone-demo-holdem-other";
     forged["reason"] = "table_full";
@@ -260,9 +260,13 @@ TEST(TexasHoldemSessionStateTest, JoinOutcomesEndThePendingJoinWithTheirText)
     bus.deliver(u"guest"_s, envelope);
     bus.settle();
     EXPECT_EQ(guest.state->pendingJoinHostDeviceId(), u"host"_s);
-    // The answer lost: the join times out.
+    // A host that hears nothing is asked again, then the join times out.
     ASSERT_TRUE(test::waitUntil([&] { return status(guest) == u"加入超时，请重试"_s; }, 5s));
     EXPECT_FALSE(guest.state->pendingJoinHostDeviceId());
+    const auto joinsSent = bus.framesTo(u"host"_s, u"join-request"_s).size() - joinsUnheard;
+    EXPECT_GE(joinsSent, 2u);
+    EXPECT_LE(joinsSent, 3u);
+    host.receiving = true;
 
     // An unlisted reason.
     test::await(guest.state->joinRoom(guest.roomOf(host)));
@@ -276,9 +280,13 @@ TEST(TexasHoldemSessionStateTest, JoinOutcomesEndThePendingJoinWithTheirText)
     bus.settle();
     EXPECT_EQ(status(guest), u"无法加入牌桌"_s);
 
-    // Blanks around the configured password do not matter.
-    guest.join(bus, host);
-    EXPECT_EQ(guest.state->view(), View::waitingForStart);
+    // Blanks around the configured password do not matter, and an answer
+    // lost on the way is made good by the join sent again.
+    guest.receiving = false;
+    test::await(guest.state->joinRoom(guest.roomOf(host)));
+    bus.settle();
+    guest.receiving = true;
+    ASSERT_TRUE(test::waitUntil([&] { return guest.state->view() == View::waitingForStart; }, 5s));
     EXPECT_EQ(status(guest), u"已入座，等待房主开始"_s);
     EXPECT_FALSE(guest.state->isAdvertising());
     EXPECT_FALSE(guest.peer.hasSnapshotProvider());

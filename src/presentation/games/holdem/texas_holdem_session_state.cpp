@@ -112,6 +112,8 @@ TexasHoldemSessionState::TexasHoldemSessionState(LanGameLink *link, Inputs input
         endOpeningJoin();
         Q_EMIT changed();
     });
+    _joinResendTimer.setInterval(_inputs.joinTimeout * 2 / 5);
+    connect(&_joinResendTimer, &QTimer::timeout, this, &TexasHoldemSessionState::sendPendingJoin);
     _actionTimer.setSingleShot(true);
     _actionTimer.setInterval(_inputs.actionTimeout);
     connect(&_actionTimer, &QTimer::timeout, this, [this] {
@@ -141,6 +143,7 @@ TexasHoldemSessionState::~TexasHoldemSessionState()
     if (_advertising)
         broadcastRoomClosed();
     _joinTimer.stop();
+    _joinResendTimer.stop();
     _actionTimer.stop();
     setAdvertising(false);
 }

@@ -3,8 +3,8 @@
 // fixed roster of ten seats, robots on the seats no device holds, seats of
 // devices that join, a room frame to every device every 2 seconds, each
 // seat's view after every change) and can sit at another device's table
-// instead (join with an optional password sent only to that host, an 8 s
-// join limit, actions confirmed within 5 s, resent once, then a pull of the
+// instead (join with an optional password sent only to that host, resent
+// until an 8 s join limit, actions confirmed within 5 s, resent once, then a pull of the
 // host's frame). While it sits elsewhere it stops hosting. Every change ends
 // with changed(); asynchronous steps change nothing once the state is gone.
 #pragma once
@@ -216,6 +216,8 @@ private:
     void clearPendingJoin();
     void clearPendingAction();
     void armJoinTimeout();
+    // Sends the pending join (again): one lost request must not cost the seat.
+    void sendPendingJoin();
     void trackPendingAction(const Json &frame, const QString &hostDeviceId);
     QCoro::Task<void> handleActionTimeout(QString actionId);
     enum class Pull
@@ -263,7 +265,10 @@ private:
     std::optional<QString> _pendingJoinHost;
     std::optional<QString> _pendingJoinRoomId;
     std::optional<QString> _pendingJoinRoomToken;
+    std::optional<QString> _pendingJoinPassword;
     QTimer _joinTimer;
+    // Resends the pending join a few times within its limit.
+    QTimer _joinResendTimer;
     // Passwords typed in the join dialog, by host device: a password goes
     // only to the host it was typed for.
     QHash<QString, QString> _joinPasswordsByHost;

@@ -134,24 +134,37 @@ QCoro::Task<void> TexasHoldemSessionState::joinRoom(TexasHoldemLanRoomAnnounceme
     _pendingJoinHost = announcement.hostDeviceId;
     _pendingJoinRoomId = announcement.room.id;
     _pendingJoinRoomToken = announcement.roomToken;
+    _pendingJoinPassword = password;
     setStatus(u"正在加入 "_s + announcement.room.title);
     Q_EMIT changed();
-    sendFrameTo(*host, TexasHoldemLanClientBinding::joinRequestFrame(password, announcement.room.id,
-                                                                     announcement.roomToken));
+    sendPendingJoin();
     armJoinTimeout();
 }
 
 void TexasHoldemSessionState::armJoinTimeout()
 {
     _joinTimer.start();
+    _joinResendTimer.start();
+}
+
+void TexasHoldemSessionState::sendPendingJoin()
+{
+    if (!_pendingJoinHost || !_pendingJoinRoomId || !_pendingJoinRoomToken)
+        return;
+    // An unlisted host is left to the join's limit: it may be listed again.
+    if (const auto host = deviceById(*_pendingJoinHost))
+        sendFrameTo(*host, TexasHoldemLanClientBinding::joinRequestFrame(
+                               _pendingJoinPassword, *_pendingJoinRoomId, *_pendingJoinRoomToken));
 }
 
 void TexasHoldemSessionState::clearPendingJoin()
 {
     _joinTimer.stop();
+    _joinResendTimer.stop();
     _pendingJoinHost.reset();
     _pendingJoinRoomId.reset();
     _pendingJoinRoomToken.reset();
+    _pendingJoinPassword.reset();
 }
 
 void TexasHoldemSessionState::clearPendingAction()
@@ -203,8 +216,8 @@ bool TexasHoldemSessionState::maybeResendPendingJoin(const TexasHoldemLanFrame &
     room.hostDeviceId = *_pendingJoinHost;
     if (const Json *described = gamejson::fieldValue(envelope.frame, "room"))
         room.room = TexasHoldemLanRoom::fromJson(*described);
-    sendFrameTo(*host, TexasHoldemLanClientBinding::joinRequestFrame(passwordFor(room),
-                                                                     *_pendingJoinRoomId, *token));
+    _pendingJoinPassword = passwordFor(room);
+    sendPendingJoin();
     armJoinTimeout();
     return true;
 }
