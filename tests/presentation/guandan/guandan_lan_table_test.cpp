@@ -617,12 +617,11 @@ TEST_F(GuandanLanTableTest, AHostLeavingMidRoundOrAtTheSettlementClosesTheTableF
         } else {
             // A guest asks a host gone quiet for its table, and leaves a host
             // that does not answer at all.
-            const auto limit = c.ending == Ending::crashes
-                                   ? GuandanLanSession::hostSilenceLimit
-                                   : GuandanLanSession::seatSilenceLimit;
+            const auto limit = c.ending == Ending::crashes ? GuandanLanSession::hostSilenceLimit
+                                                           : GuandanLanSession::seatSilenceLimit;
             const QDateTime ended = four.clock().now();
-            ASSERT_TRUE(four.runUntil(inLobby, int((limit + 3 * GuandanLanSession::advertPeriod) /
-                                                   500ms)));
+            ASSERT_TRUE(
+                four.runUntil(inLobby, int((limit + 3 * GuandanLanSession::advertPeriod) / 500ms)));
             if (c.ending == Ending::endsTheGameUnheard) {
                 EXPECT_LT(ended.msecsTo(four.clock().now()),
                           qint64(GuandanLanSession::hostSilenceLimit.count()))
