@@ -135,11 +135,14 @@ function(vantrel_tests name dir)
   # Cases that load the whole machine (floods of hundreds of connections) run
   # alone: beside other heavy cases their timing claims don't hold.
   set(serial_filter ${VANTREL_SERIAL_TESTS_${name}})
-  # Cases that need more AddressSanitizer options than the rest (a check that
-  # trips inside a third-party library) get them appended for their process only.
-  set(asan_filter ${VANTREL_ASAN_OPTIONS_TESTS_${name}})
-  set(excluded "")
-  foreach(filter IN ITEMS ${serial_filter} ${asan_filter})
+  # Cases that need other AddressSanitizer options than the rest get them
+  # appended for their process only: each item of VANTREL_ASAN_CASES_<name> is
+  # "<gtest filter>|<options>"; serial cases may have options too.
+  set(asan_groups ${VANTREL_ASAN_CASES_${name}})
+  set(excluded "${serial_filter}")
+  foreach(group IN LISTS asan_groups)
+    string(REPLACE "|" ";" parts "${group}")
+    list(GET parts 0 filter)
     if(excluded)
       string(APPEND excluded ":")
     endif()
@@ -159,10 +162,13 @@ function(vantrel_tests name dir)
       DISCOVERY_MODE PRE_TEST TEST_FILTER "${serial_filter}"
       PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout} RUN_SERIAL TRUE)
   endif()
-  if(asan_filter)
+  foreach(group IN LISTS asan_groups)
+    string(REPLACE "|" ";" parts "${group}")
+    list(GET parts 0 filter)
+    list(GET parts 1 options)
     gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST TEST_FILTER "${asan_filter}"
+      DISCOVERY_MODE PRE_TEST TEST_FILTER "${filter}"
       PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout}
-                 ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${VANTREL_ASAN_OPTIONS_${name}}")
-  endif()
+                 ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${options}")
+  endforeach()
 endfunction()

@@ -120,7 +120,8 @@ TEST_F(TexasHoldemLanSession, ThreeDevicesAndRobotsPlaySeveralHandsToTheirEnd)
         shown.state().joinRoom(room);
         shown.rebuildNow();
         ASSERT_TRUE(shown.session());
-        ASSERT_TRUE(test::waitUntil([&] { return shown.session()->state().isSeated(); }, 20s));
+        ASSERT_TRUE(test::waitUntil([&] { return shown.session()->state().isSeated(); }, 20s))
+            << shown.session()->state().statusText().value_or(QString()).toStdString();
         EXPECT_FALSE(shown.session()->state().isAdvertising());
     }
     EXPECT_EQ(table.joinedPlayerCount(), 3);
@@ -372,7 +373,8 @@ TEST_F(TexasHoldemLanSession, TheHostsExitEndsTheTableForEveryDevice)
     aGate->rebuildNow();
     ASSERT_TRUE(aGate->session());
     TexasHoldemSessionState &seat = aGate->session()->state();
-    ASSERT_TRUE(test::waitUntil([&] { return seat.isSeated(); }, 20s));
+    ASSERT_TRUE(test::waitUntil([&] { return seat.isSeated(); }, 20s))
+        << seat.statusText().value_or(QString()).toStdString();
     const auto listed = [&] {
         const auto snapshot = bHome->displayedSnapshot();
         return snapshot &&
