@@ -52,13 +52,14 @@ bool iceSettles(const ControllerProcess &a, const ControllerProcess &b)
     quiet.start();
     return waitUntil(
         [&] {
-            const QStringList now = iceStates(a) + QStringList{u"|"_s} + iceStates(b);
+            const QStringList ofA = iceStates(a);
+            const QStringList ofB = iceStates(b);
+            const QStringList now = ofA + QStringList{u"|"_s} + ofB;
             if (now != seen) {
                 seen = now;
                 quiet.restart();
             }
-            return up(iceStates(a)) && up(iceStates(b)) &&
-                   quiet.elapsed() >= 2000 * sanitizerSlowdown;
+            return up(ofA) && up(ofB) && quiet.elapsed() >= 2000 * sanitizerSlowdown;
         },
         30s);
 }

@@ -3,10 +3,11 @@
 // fixed roster of ten seats, robots on the seats no device holds, seats of
 // devices that join, a room frame to every device every 2 seconds, each
 // seat's view after every change) and can sit at another device's table
-// instead (join with an optional password sent only to that host, resent
-// until an 8 s join limit, actions confirmed within 5 s, resent once, then a pull of the
-// host's frame). While it sits elsewhere it stops hosting. Every change ends
-// with changed(); asynchronous steps change nothing once the state is gone.
+// instead (join with an optional password sent only to that host, sent again
+// twice within an 8 s limit, actions confirmed within 5 s, resent once, then a
+// pull of the host's frame). While it sits elsewhere it stops hosting. Every
+// change ends with changed(); asynchronous steps change nothing once the state
+// is gone.
 #pragma once
 
 #include "application/gamehub/lan_join_password_guard.h"
