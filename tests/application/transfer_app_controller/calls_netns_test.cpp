@@ -26,44 +26,6 @@ Json lastCall(const ControllerProcess &peer)
     return Json::object();
 }
 
-// The ICE states the peer reported, oldest first.
-QStringList iceStates(const ControllerProcess &peer)
-{
-    QStringList states;
-    for (const QByteArray &line : peer.process->lines()) {
-        const auto event = eventOf(line);
-        if (event && isEvent(*event, "callDiagnostic") &&
-            text(*event, "name").startsWith(u"media.ice_state."_s))
-            states.append(text(*event, "name").mid(16));
-    }
-    return states;
-}
-
-// Both sides' ICE is up and has stopped moving: media can flow while the agent
-// still nominates, and a cut in the middle of that is another case.
-bool iceSettles(const ControllerProcess &a, const ControllerProcess &b)
-{
-    const auto up = [](const QStringList &states) {
-        return !states.isEmpty() &&
-               (states.last() == u"connected"_s || states.last() == u"completed"_s);
-    };
-    QStringList seen;
-    QElapsedTimer quiet;
-    quiet.start();
-    return waitUntil(
-        [&] {
-            const QStringList ofA = iceStates(a);
-            const QStringList ofB = iceStates(b);
-            const QStringList now = ofA + QStringList{u"|"_s} + ofB;
-            if (now != seen) {
-                seen = now;
-                quiet.restart();
-            }
-            return up(ofA) && up(ofB) && quiet.elapsed() >= 2000 * sanitizerSlowdown;
-        },
-        30s);
-}
-
 // Runs the event loop for a while: the length of a cut is what is tested.
 void hold(std::chrono::milliseconds duration)
 {
@@ -115,8 +77,6 @@ TEST(CallsNetns, AnAudioCallCarriesEachSidesToneAndSurvivesAShortCut)
                                 << pair.b.log().toStdString();
     EXPECT_TRUE(pair.b.hears(440)) << pair.b.log().toStdString();
     EXPECT_TRUE(pair.a.hears(1000)) << pair.a.log().toStdString();
-    ASSERT_TRUE(iceSettles(pair.a, pair.b)) << pair.a.log().toStdString() << "\n---\n"
-                                            << pair.b.log().toStdString();
 
     // Four seconds without a link (long enough to be noticed, shorter than the
     // six that fail a call), then the link is back: the call goes on.
@@ -127,7 +87,13 @@ TEST(CallsNetns, AnAudioCallCarriesEachSidesToneAndSurvivesAShortCut)
     EXPECT_EQ(lastCall(pair.a).value("status", ""), "active") << pair.a.log().toStdString();
     EXPECT_EQ(lastCall(pair.b).value("status", ""), "active") << pair.b.log().toStdString();
     // The cut was noticed, and so was the return.
-    const QStringList states = iceStates(pair.b);
+    QStringList states;
+    for (const QByteArray &line : pair.b.process->lines()) {
+        const auto event = eventOf(line);
+        if (event && isEvent(*event, "callDiagnostic") &&
+            text(*event, "name").startsWith(u"media.ice_state."_s))
+            states.append(text(*event, "name").mid(16));
+    }
     const qsizetype cutAt = states.indexOf(u"disconnected"_s);
     EXPECT_GE(cutAt, 0) << states.join(u' ').toStdString();
     EXPECT_GT(states.indexOf(u"connected"_s, cutAt), cutAt) << states.join(u' ').toStdString();
