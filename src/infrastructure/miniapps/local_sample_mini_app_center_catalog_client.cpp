@@ -122,6 +122,31 @@ QString LocalSampleMiniAppCenterCatalogClient::cacheFolder() const
 QCoro::Task<MiniAppCenterCatalogSnapshot>
 LocalSampleMiniAppCenterCatalogClient::loadCatalog(GameCatalogContext)
 {
+    // Every load packs into the same cache files, so one that comes while
+    // another packs takes that one's answer (the window's start and its first
+    // activation each ask).
+    if (_running) {
+        auto waiting = _running->future();
+        MiniAppCenterCatalogSnapshot shared = co_await waiting;
+        co_return shared;
+    }
+    Completer<MiniAppCenterCatalogSnapshot> done;
+    _running = done;
+    try {
+        auto packing = packSamples();
+        MiniAppCenterCatalogSnapshot snapshot = co_await packing;
+        _running.reset();
+        done.complete(snapshot);
+        co_return snapshot;
+    } catch (...) {
+        _running.reset();
+        done.completeError(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<MiniAppCenterCatalogSnapshot> LocalSampleMiniAppCenterCatalogClient::packSamples()
+{
     MiniAppCenterCatalogSnapshot snapshot;
     for (const LocalSampleMiniAppDefinition &sample : localSampleMiniApps()) {
         std::optional<QString> folder = sampleSourceDirectory(sample);

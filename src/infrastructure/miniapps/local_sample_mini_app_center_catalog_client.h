@@ -6,6 +6,7 @@
 #pragma once
 
 #include "infrastructure/miniapps/mini_app_center_catalog_client.h"
+#include "platform/async.h"
 
 #include <QHash>
 #include <QList>
@@ -56,6 +57,7 @@ public:
     QString cacheFolder() const;
 
 private:
+    QCoro::Task<MiniAppCenterCatalogSnapshot> packSamples();
     std::optional<QString> sampleSourceDirectory(const LocalSampleMiniAppDefinition &sample) const;
     std::optional<QString> materializeBundledSample(const LocalSampleMiniAppDefinition &sample);
     QCoro::Task<std::optional<GamePackageManifest>>
@@ -69,6 +71,8 @@ private:
     std::shared_ptr<QHash<QString, QByteArray>> _servedArtifacts;
     std::unique_ptr<HttpServer> _server;
     std::unique_ptr<QTemporaryDir> _cache;
+    // The load under way, while one is.
+    std::optional<Completer<MiniAppCenterCatalogSnapshot>> _running;
 };
 
 } // namespace vantrel

@@ -334,6 +334,17 @@ TEST(LocalSampleCatalog, ServesEverySampleAndEachInstalls)
     EXPECT_EQ(again.packages.size(), 8);
     QDir(cache).removeRecursively();
 
+    // Loads that overlap (the window's start and its first activation) each
+    // answer every sample.
+    LocalSampleMiniAppCenterCatalogClient overlapping;
+    auto first = overlapping.loadCatalog({});
+    auto second = overlapping.loadCatalog({});
+    auto third = overlapping.loadCatalog({});
+    EXPECT_EQ(await(std::move(first)).packages.size(), 8);
+    EXPECT_EQ(await(std::move(second)).packages.size(), 8);
+    EXPECT_EQ(await(std::move(third)).packages.size(), 8);
+    QDir(overlapping.cacheFolder()).removeRecursively();
+
     LocalSampleMiniAppCenterCatalogClient none({}, support.filePath(u"no-assets"_s));
     EXPECT_TRUE(await(none.loadCatalog({})).packages.isEmpty());
     QDir(none.cacheFolder()).removeRecursively();
