@@ -137,7 +137,7 @@ function(vantrel_tests name dir)
   set(serial_filter ${VANTREL_SERIAL_TESTS_${name}})
   # Cases that need other AddressSanitizer options than the rest get them
   # appended for their process only: each item of VANTREL_ASAN_CASES_<name> is
-  # "<gtest filter>|<options>"; serial cases may have options too.
+  # "<gtest filter>|<options>", and its cases must not be among the serial ones.
   set(asan_groups ${VANTREL_ASAN_CASES_${name}})
   set(excluded "${serial_filter}")
   foreach(group IN LISTS asan_groups)
