@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -26,10 +28,13 @@ Json lastCall(const ControllerProcess &peer)
     return Json::object();
 }
 
-// Runs the event loop for a while: the length of a cut is what is tested.
+// Runs the event loop for exactly this long: the length of a cut is what is
+// tested, so unlike the waits for a condition it never grows in a slower build.
 void hold(std::chrono::milliseconds duration)
 {
-    waitUntil([] { return false; }, duration);
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void setLink(const NetnsHarness &net, int peer, bool up)
