@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+
 using namespace vantrel;
 using namespace vantrel::test;
 using namespace Qt::StringLiterals;
@@ -23,6 +25,12 @@ bool reachesPhase(ControllerProcess &peer, const char *phase)
             return event && isEvent(*event, "table") && event->value("phase", "") == phase;
         },
         60s);
+}
+
+std::chrono::milliseconds remaining(const QDeadlineTimer &deadline)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline.remainingTimeAsDuration());
 }
 
 } // namespace
@@ -90,18 +98,24 @@ TEST(GuandanLanNetns, FourDevicesSitAtOneTableTalkInItsVoiceRoomAndPlayARound)
         }
         return true;
     })) << host.log().toStdString();
+    // Each later wait shares one bound with the others of its step, so a step
+    // that never comes fails with the logs well within the test's time limit.
+    const QDeadlineTimer heard(ControllerProcess::bound(30s));
     for (int i = 1; i < 4; ++i)
-        EXPECT_TRUE(peers[i].hears(440, 30s)) << peers[i].log().toStdString();
+        // hears() grows what it is given by the slowdown itself.
+        EXPECT_TRUE(peers[i].hears(440, remaining(heard) / sanitizerSlowdown))
+            << peers[i].log().toStdString();
 
     for (auto &peer : peers)
         ASSERT_EQ(peer.command(Json{{"cmd", "delegate"}})["ok"], true);
+    const QDeadlineTimer played(ControllerProcess::bound(60s));
     for (auto &peer : peers) {
         EXPECT_TRUE(peer.process->waitForLine(
             [&](const QByteArray &line) {
                 const auto event = eventOf(line);
                 return event && isEvent(*event, "table") && event->value("rounds", 0) == 1;
             },
-            120s * test::sanitizerSlowdown))
+            remaining(played)))
             << peer.log().toStdString();
     }
 }
