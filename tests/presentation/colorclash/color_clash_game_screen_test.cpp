@@ -284,6 +284,59 @@ TEST(ColorClashTableView, TheActionBarsKeepEachControlWholeAtEveryWidth)
     }
 }
 
+// The line under the status rail tells the last card's effect in a whole
+// sentence ("… played Blue Reverse; direction Counter-clockwise"): on a
+// phone it wraps, and the rail, the hand and the history stay inside the
+// table instead of the sentence widening the table past the window.
+TEST(ColorClashTableView, ALongEffectLineWrapsOnAPhoneWithoutWideningTheTable)
+{
+    ColorClashGameScreen screen(TransferLanguage::english, {},
+                                practiceDeps(std::make_shared<RecordingSounds>()), [] {});
+    screen.startLocalPractice();
+    ColorClashSessionState state = screen.engine().state();
+    ASSERT_GE(state.players.size(), 2);
+    const QString actor = state.players[1].id;
+    const ColorClashLastActionSnapshot reverse{
+        .playerId = actor,
+        .card = ColorClashCard::actionCard(990, ColorClashColor::yellow, ColorClashAction::reverse),
+        .effect = ColorClashActionEffect::reversed,
+        .directionAfter = -1};
+    const ColorClashLastActionSnapshot penalty{
+        .playerId = actor,
+        .card = ColorClashCard::wildCard(991, ColorClashWild::prismDrawFour),
+        .effect = ColorClashActionEffect::drawPenalty,
+        .affectedPlayerId = state.players[0].id,
+        .drawCount = 4};
+    for (const TransferLanguage language :
+         {TransferLanguage::english, TransferLanguage::russian, TransferLanguage::chinese}) {
+        for (const ColorClashLastActionSnapshot &last : {reverse, penalty}) {
+            ColorClashSessionState shown = state;
+            shown.direction = last.directionAfter.value_or(1);
+            shown.actionLog.append(std::make_shared<const ColorClashLastActionSnapshot>(last));
+            ColorClashTableView table;
+            table.show();
+            for (const int width : {328, 360, 430}) {
+                SCOPED_TRACE(::testing::Message() << int(language) << " " << width);
+                table.resize(width, 760);
+                table.apply({.state = shown, .strings = ColorClashStrings(language)});
+                QCoreApplication::processEvents();
+                auto *callout = find<QLabel>(&table, u"color-clash-status-effect-callout"_s);
+                ASSERT_TRUE(callout && callout->isVisible());
+                for (const QString &name :
+                     {u"color-clash-status-rail"_s, u"color-clash-status-effect-callout"_s,
+                      u"color-clash-move-history"_s}) {
+                    auto *part = find<QWidget>(&table, name);
+                    ASSERT_TRUE(part);
+                    const QRect box(part->mapTo(&table, QPoint(0, 0)), part->size());
+                    EXPECT_LE(box.right(), table.width() - 1) << name.toStdString();
+                }
+                // The whole sentence shows, on as many lines as it takes.
+                EXPECT_GE(callout->height(), callout->heightForWidth(callout->width()));
+            }
+        }
+    }
+}
+
 TEST(ColorClashGameScreen, TheMoveHistoryShowsOnlyChipsThatFitWhole)
 {
     ColorClashGameScreen screen(TransferLanguage::english, {},

@@ -406,6 +406,9 @@ ColorClashStatusRail::ColorClashStatusRail(QWidget *parent) : QWidget(parent)
     _line->setWordWrap(true);
     _directionText = plainLabel(this);
     _callout = plainLabel(this, u"color-clash-status-effect-callout"_s);
+    // A whole sentence ("… played Blue Reverse; direction Counter-clockwise"):
+    // unwrapped, a phone's table would grow past its window to hold it.
+    _callout->setWordWrap(true);
     setLabelColor(_line, Qt::white, 14, QFont::DemiBold);
     setLabelColor(_directionText, QColor(255, 255, 255, 190), 12, QFont::Normal);
     setLabelColor(_callout, table::teal(), 13, QFont::DemiBold);
