@@ -11,6 +11,8 @@
 #include <csignal>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vantrel::test {
 
 namespace {
@@ -189,7 +191,14 @@ void NetnsHarness::removeStaleNamespaces()
 NetnsProcess::NetnsProcess(const NetnsHarness &harness, int peer, const QString &program,
                            const QStringList &arguments, const QProcessEnvironment &environment)
 {
-    _process.setProcessEnvironment(environment);
+    // Such a program is mostly killed at its test's end, before any leak
+    // check of its own: under the sanitizers it takes the quick allocation
+    // stacks, as the full ones only slow every allocation of a whole program.
+    // One that ends on its own is still checked, with shorter stacks.
+    QProcessEnvironment programEnvironment = environment;
+    if (const QString sanitizer = environment.value(u"ASAN_OPTIONS"_s); !sanitizer.isEmpty())
+        programEnvironment.insert(u"ASAN_OPTIONS"_s, sanitizer + u":fast_unwind_on_malloc=1"_s);
+    _process.setProcessEnvironment(programEnvironment);
     QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] { readOutput(); });
     QObject::connect(&_process, &QProcess::readyReadStandardError,
                      [this] { _error += _process.readAllStandardError(); });

@@ -40,12 +40,6 @@ void ProgramPeer::launch()
 {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    // The program is killed at its test's end, so no leak check of it ever
-    // runs: under the sanitizers it takes the quick allocation stacks, as the
-    // full ones only slow every allocation of a whole program.
-    const QString sanitizer = environment.value(u"ASAN_OPTIONS"_s);
-    if (!sanitizer.isEmpty())
-        environment.insert(u"ASAN_OPTIONS"_s, sanitizer + u":fast_unwind_on_malloc=1"_s);
     _process = std::make_unique<NetnsProcess>(_net, _index, _setup.program,
                                               QStringList{u"--data"_s, _folder} + _setup.options,
                                               environment);
