@@ -115,6 +115,11 @@ function(vantrel_test_support name dir)
   target_compile_definitions(${name} PUBLIC VANTREL_TEST_SOURCE_DIR="${test_root}")
   get_filename_component(folder ${dir} NAME)
   target_precompile_headers(${name} PRIVATE "\"${folder}/test_precompiled.h\"")
+  # Long tests end their waits before ctest's limit (timeLeftInTest); only
+  # that file learns the limit, so a new one rebuilds no more.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/${dir}/test_limit.cpp PROPERTIES
+    COMPILE_DEFINITIONS VANTREL_TEST_TIMEOUT_SECONDS=${VANTREL_TEST_TIMEOUT}
+    SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # vantrel_tests(<name> <test dir> <layers...>)

@@ -33,6 +33,21 @@ inline constexpr bool residentMemoryIsTheProcesssOwn = false;
 inline constexpr bool residentMemoryIsTheProcesssOwn = true;
 #endif
 
+// The sanitizer build checks for leaks as each test process ends.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool leakCheckRuns = true;
+#else
+inline constexpr bool leakCheckRuns = false;
+#endif
+
+// The time left of the running test case before ctest's limit for it
+// (VANTREL_TEST_TIMEOUT), less a minute to end its programs and print what
+// they said. A test of many long steps caps its waits by it, so the step
+// that hangs fails with its logs instead of the whole test being stopped
+// without a word. watchTestLimit() starts the clock at each case.
+std::chrono::milliseconds timeLeftInTest();
+void watchTestLimit();
+
 template<typename T>
 T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {

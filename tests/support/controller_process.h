@@ -25,7 +25,8 @@ inline QString text(const Json &event, const char *key)
 
 // One controller_peer process (or another program that speaks the same
 // lines, such as dashboard_peer): its folder, its identity once it is ready.
-// Its waits grow by the sanitizer build's slowdown, as the programs' pace.
+// Its waits grow by the sanitizer build's slowdown, as the programs' pace,
+// and end before the test's own limit.
 struct ControllerProcess
 {
     QString program = controllerProgram;
@@ -136,7 +137,7 @@ struct ControllerProcess
 
     static std::chrono::milliseconds bound(std::chrono::milliseconds timeout)
     {
-        return timeout * sanitizerSlowdown;
+        return std::min(timeout * sanitizerSlowdown, timeLeftInTest());
     }
 
     QString log() const

@@ -1,5 +1,7 @@
 #include "support/event_loop_leftovers.h"
 
+#include "support/await.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -9,12 +11,6 @@
 namespace vantrel::test {
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool leakCheckRuns = true;
-#else
-constexpr bool leakCheckRuns = false;
-#endif
 
 // Requests of the application's network managers still there as the loop ends.
 bool networkRequestsLeft()

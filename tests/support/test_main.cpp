@@ -1,4 +1,5 @@
 // Runs the GoogleTest cases inside a QApplication on the offscreen platform.
+#include "support/await.h"
 #include "support/event_loop_leftovers.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    vantrel::test::watchTestLimit();
     const int result = RUN_ALL_TESTS();
     // A call's media stopping on the thread pool, say, ends and posts its own.
     vantrel::test::deliverEventLoopLeftovers();
