@@ -71,6 +71,22 @@ QWidget *practice(const ScreenshotContext &c, int moves, bool react)
     return screen;
 }
 
+// Play goes on until the last card played had an effect (a reverse, a skip,
+// a draw penalty), which the line under the turn then tells in a sentence.
+QWidget *afterEffect(const ScreenshotContext &c)
+{
+    auto *screen = new ColorClashGameScreen(c.language, {}, offlineDeps(), [] {});
+    screen->startLocalPractice();
+    for (int move = 0; move < 400; ++move) {
+        const auto &log = screen->engine().state().actionLog;
+        if (!log.isEmpty() && log.last()->type == ColorClashLastActionType::played &&
+            log.last()->effect)
+            break;
+        playOn(screen->engine(), 1);
+    }
+    return screen;
+}
+
 SilentHostLink &silentLink()
 {
     static SilentHostLink link;
@@ -136,6 +152,7 @@ QList<ScreenshotCase> colorClashCases()
          860,
          [](const ScreenshotContext &c) { return practice(c, 3, true); },
          {}},
+        {u"color-clash-practice-effect"_s, {360, 1100}, 860, afterEffect, {}},
         {u"color-clash-hosting"_s, {700, 1400}, 860, hosting, {}},
         {u"color-clash-round-over"_s, {420, 1100}, 860, roundOver, {}},
         {u"color-clash-joining"_s, {420, 1100}, 640, waiting, {}},
