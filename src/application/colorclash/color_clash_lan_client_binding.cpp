@@ -280,6 +280,13 @@ Json ColorClashLanClientBinding::leaveRequestFrame() const
     return header(LanFrameType::leaveRequest);
 }
 
+Json ColorClashLanClientBinding::presenceFrame() const
+{
+    if (!activeRoomId() || !activeRoomToken())
+        throw StateError(QStringLiteral("Join a Color Clash table first."));
+    return header(LanFrameType::presence);
+}
+
 Json ColorClashLanClientBinding::rematchRequestFrame(const QString &requestId)
 {
     if (!activeRoomId() || !activeRoomToken())

@@ -50,6 +50,8 @@ public:
     // StateError without a table, for another seat, or with an action pending.
     Json actionIntentFrame(const ColorClashActionIntent &intent);
     Json leaveRequestFrame() const;
+    // StateError without a table.
+    Json presenceFrame() const;
     // StateError without a table, with a pending action or rematch, or before
     // the round is over.
     Json rematchRequestFrame(const QString &requestId);

@@ -1,14 +1,29 @@
 #include "application/colorclash/color_clash_lan_table_client.h"
 
+#include "domain/gamehub/lan_game_protocol.h"
+
 #include <QPointer>
 
 namespace vantrel {
 
 ColorClashLanTableClient::ColorClashLanTableClient(LanGameLink &link, QString localDeviceId,
-                                                   QObject *parent)
+                                                   QObject *parent, Options options)
     : LanTableClient(link, std::move(localDeviceId), "color clash",
-                     QStringLiteral("Color Clash host is not reachable."), parent)
+                     QStringLiteral("Color Clash host is not reachable."), parent,
+                     std::move(options))
 {
+}
+
+bool ColorClashLanTableClient::isFromActiveTable(const LanGameFrame &envelope) const
+{
+    return LanGameProtocol::isFromActiveHost(envelope, _binding.activeHostDeviceId(),
+                                             _binding.activeRoomId(), _binding.activeRoomToken());
+}
+
+void ColorClashLanTableClient::forgetJoin()
+{
+    if (!_binding.hasActiveTable())
+        _binding.leaveActiveTable();
 }
 
 bool ColorClashLanTableClient::takeTrusted(const LanGameFrame &envelope)

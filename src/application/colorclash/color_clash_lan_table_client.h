@@ -13,7 +13,8 @@ class ColorClashLanTableClient : public LanTableClient
     Q_OBJECT
 
 public:
-    ColorClashLanTableClient(LanGameLink &link, QString localDeviceId, QObject *parent = nullptr);
+    ColorClashLanTableClient(LanGameLink &link, QString localDeviceId, QObject *parent = nullptr,
+                             Options options = {});
 
     ColorClashLanClientBinding &binding() { return _binding; }
     const ColorClashLanClientBinding &binding() const { return _binding; }
@@ -30,6 +31,12 @@ public:
 protected:
     bool takeTrusted(const LanGameFrame &envelope) override;
     std::optional<QString> activeHostDeviceId() const override;
+    bool isJoining() const override { return _binding.hasPendingJoin(); }
+    bool isSeated() const override { return _binding.hasActiveTable(); }
+    bool isFromActiveTable(const LanGameFrame &envelope) const override;
+    Json presenceFrame() const override { return _binding.presenceFrame(); }
+    void forgetJoin() override;
+    void forgetTable() override { _binding.leaveActiveTable(); }
 
 private:
     ColorClashLanClientBinding _binding;

@@ -43,7 +43,7 @@ public:
         options.roomTitle = u"Cards"_s;
         options.joinSecret = secret;
         options.roomToken = u"tok"_s;
-        options.roomFramePeriod = roomFramePeriod;
+        options.timing.advertPeriod = roomFramePeriod;
         host = std::make_unique<ColorClashLanRoomHost>(engine, hostPeer, options);
         hostPeer.onFrame = [this](const LanGameFrame &frame) { host->handleFrame(frame); };
         host->open();

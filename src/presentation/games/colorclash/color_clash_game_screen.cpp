@@ -497,7 +497,7 @@ void ColorClashGameScreen::configureHost()
     options.hostDeviceId = _deps.localDeviceId;
     options.hostName = _deps.localName;
     options.hostPublicKey = _deps.localPublicKey;
-    options.roomFramePeriod = _deps.roomFramePeriod;
+    options.timing.advertPeriod = _deps.roomFramePeriod;
     options.roomTitle = rules::hostRoomTitle(_inputs);
     options.joinSecret = rules::initialHostJoinSecret(_inputs);
     options.roomToken = rules::initialHostRoomToken(_inputs);
