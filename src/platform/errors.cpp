@@ -56,4 +56,11 @@ QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+QString displayTextOf(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const VantrelError *>(&error))
+        return own->displayText();
+    return QString::fromUtf8(error.what());
+}
+
 } // namespace vantrel

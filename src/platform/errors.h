@@ -83,5 +83,7 @@ private:
 
 // The readable text of any exception, for logs and error replies.
 QString errorText(const std::exception &error);
+// What a screen shows of any exception: our own in its display form.
+QString displayTextOf(const std::exception &error);
 
 } // namespace vantrel

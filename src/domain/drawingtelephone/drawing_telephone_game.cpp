@@ -146,9 +146,8 @@ void DrawingTelephoneGame::validate() const
                 broken("Step assignee does not match chain rotation.");
             if (step.kind != kindOfStep(j))
                 broken("Step kind does not match its turn index.");
-            if (step.submission &&
-                (step.submission->playerId != step.assignedPlayerId ||
-                 step.submission->kind != step.kind || step.submission->payload.isEmpty()))
+            if (step.submission && (step.submission->playerId != step.assignedPlayerId ||
+                                    step.submission->kind != step.kind))
                 broken("Step submission does not match its assignment.");
         }
     }
@@ -248,6 +247,32 @@ DrawingTelephoneGame DrawingTelephoneGame::submitGuess(const QString &chainId,
 {
     const QString text = normalizeText(guess, _settings.maxGuessLength, QStringLiteral("guess"));
     return submit(chainId, DrawingTelephoneStepKind::guess, text, playerId);
+}
+
+DrawingTelephoneGame DrawingTelephoneGame::submitStep(DrawingTelephoneStepKind kind,
+                                                      const QString &chainId,
+                                                      const QString &playerId,
+                                                      const QString &payload) const
+{
+    switch (kind) {
+    case DrawingTelephoneStepKind::prompt:
+        return submitPrompt(chainId, playerId, payload);
+    case DrawingTelephoneStepKind::drawing:
+        return submitDrawing(chainId, playerId, payload);
+    case DrawingTelephoneStepKind::guess:
+        break;
+    }
+    return submitGuess(chainId, playerId, payload);
+}
+
+DrawingTelephoneGame DrawingTelephoneGame::handInEmpty(const QString &playerId) const
+{
+    if (_phase == DrawingTelephonePhase::reveal)
+        return *this;
+    const auto assignment = currentAssignmentForPlayer(playerId);
+    if (!assignment || assignment->currentStep.isComplete())
+        return *this;
+    return submit(assignment->chainId, assignment->kind, QString(), playerId);
 }
 
 DrawingTelephoneGame DrawingTelephoneGame::submit(const QString &chainId,

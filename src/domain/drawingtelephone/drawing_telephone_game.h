@@ -32,6 +32,13 @@ public:
                                        const QString &payload) const;
     DrawingTelephoneGame submitGuess(const QString &chainId, const QString &playerId,
                                      const QString &guess) const;
+    // submitPrompt, submitDrawing or submitGuess, by the step's kind.
+    DrawingTelephoneGame submitStep(DrawingTelephoneStepKind kind, const QString &chainId,
+                                    const QString &playerId, const QString &payload) const;
+    // The player's open step handed in empty, for a player who is not there
+    // to play it: the round goes on without them. The game unchanged when
+    // the player has no open step.
+    DrawingTelephoneGame handInEmpty(const QString &playerId) const;
     // advance() when every active step is complete and the round is not in
     // the reveal; else the game unchanged.
     DrawingTelephoneGame advanceIfReady() const;

@@ -64,6 +64,7 @@ struct DrawingTelephoneSubmission
 {
     QString playerId;
     DrawingTelephoneStepKind kind = DrawingTelephoneStepKind::prompt;
+    // Empty for a step handed in for a player who was not there.
     QString payload;
 
     Json toJson() const;

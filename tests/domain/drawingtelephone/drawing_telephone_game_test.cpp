@@ -185,6 +185,48 @@ TEST(DrawingTelephoneGame, SubmissionsCheckTextThenPhaseThenAssignment)
               u"   "_s);
 }
 
+// A player who is not there has each open step handed in empty: the round
+// reaches its reveal, and the game with its empty steps reads back whole.
+TEST(DrawingTelephoneGame, AnAbsentPlayersStepsAreHandedInEmptyAndTheRoundReachesItsReveal)
+{
+    DrawingTelephoneGame game = DrawingTelephoneGame::createNewGame(people(3), 11);
+    const QString away = game.players()[1].id;
+    while (game.phase() != DrawingTelephonePhase::reveal) {
+        game = game.handInEmpty(away);
+        EXPECT_EQ(game.handInEmpty(away), game) << "a step handed in stays as it is";
+        for (const DrawingTelephonePlayer &player : game.players()) {
+            const auto turn = game.currentAssignmentForPlayer(player.id);
+            if (player.id == away || turn->currentStep.isComplete())
+                continue;
+            if (turn->kind == DrawingTelephoneStepKind::drawing)
+                game = game.submitDrawing(turn->chainId, player.id, u"{\"version\":1}"_s);
+            else if (turn->kind == DrawingTelephoneStepKind::guess)
+                game = game.submitGuess(turn->chainId, player.id, u"words"_s);
+            else
+                game = game.submitPrompt(turn->chainId, player.id, u"words"_s);
+        }
+        if (game.phase() == DrawingTelephonePhase::drawing)
+            EXPECT_EQ(errorOf([&] {
+                          const auto turn = game.currentAssignmentForPlayer(away);
+                          game.submitDrawing(turn->chainId, away, u" "_s);
+                      }),
+                      u"Invalid argument(s): drawing payload must not be empty."_s)
+                << "a person still hands nothing in empty";
+        game = game.advanceIfReady();
+    }
+    int empty = 0;
+    for (const DrawingTelephoneChain &chain : game.chains()) {
+        for (const DrawingTelephoneStep &step : chain.steps) {
+            ASSERT_TRUE(step.submission);
+            empty += step.submission->payload.isEmpty() ? 1 : 0;
+            EXPECT_EQ(step.submission->payload.isEmpty(), step.assignedPlayerId == away);
+        }
+    }
+    EXPECT_EQ(empty, 3);
+    EXPECT_EQ(DrawingTelephoneGame::fromJson(game.toJson()), game);
+    EXPECT_EQ(game.handInEmpty(away), game);
+}
+
 TEST(DrawingTelephoneGame, TextLimitsCountCharactersAsPeopleSeeThem)
 {
     const DrawingTelephoneGame game = DrawingTelephoneGame::createNewGame(people(4), 5);
