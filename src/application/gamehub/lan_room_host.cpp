@@ -183,6 +183,9 @@ void LanRoomHost::answerJoin(const LanGameFrame &envelope, LanSeatPresence::Clai
 {
     const QString &device = envelope.senderDeviceId;
     const Json answer = joinResponseFrameFor(envelope);
+    // A join the game leaves unanswered (not for its room) gets nothing.
+    if (answer.is_null())
+        return;
     if (LanGameProtocol::hasType(answer, LanFrameType::joinAccepted)) {
         const QDateTime now = clock().now();
         if (claim == LanSeatPresence::Claim::free)

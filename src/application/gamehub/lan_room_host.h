@@ -98,7 +98,8 @@ protected:
     virtual Json snapshotFrameFor(const QString &deviceId) const = 0;
     // The devices bound to seats, the host's own included, in seat order.
     virtual QStringList seatedDeviceIds() const = 0;
-    // join-accepted (with the seat bound) or join-rejected.
+    // join-accepted (with the seat bound) or join-rejected; a null frame
+    // leaves the join unanswered.
     virtual Json joinResponseFrameFor(const LanGameFrame &envelope) = 0;
     // A current frame of a seated device whose key is its joined key.
     virtual void handleSeatFrame(const LanGameFrame &envelope) = 0;
