@@ -175,7 +175,7 @@ TEST_F(DrawingTelephoneLanGame, FourDevicesPlayARoundToTheReveal)
                 // Every device shows the turn the host has open for it.
                 for (std::size_t i = 1; i < screens.size(); ++i) {
                     const auto &shown = screens[i]->session().viewerSnapshot();
-                    const auto open = DrawingTelephoneSession::openAssignmentFor(
+                    const auto open = drawingtelephone::openAssignmentFor(
                         game, sides[i].controller->identity()->id);
                     if (!shown || !shown->assignment || !open ||
                         shown->assignment->chainId != open->chainId ||
@@ -200,7 +200,7 @@ TEST_F(DrawingTelephoneLanGame, FourDevicesPlayARoundToTheReveal)
                        game.activeStepIndex() > step;
             },
             20s))
-            << "turn " << turn << ": " << host.session().notice().value_or(QString()).toStdString();
+            << "turn " << turn;
     }
     EXPECT_GT(privacyChecks, 0);
 

@@ -138,6 +138,11 @@ Json DrawingTelephoneLanClientBinding::leaveRequestFrame(const QString &deviceId
     return frame;
 }
 
+Json DrawingTelephoneLanClientBinding::presenceFrame() const
+{
+    return header(LanFrameType::presence);
+}
+
 Json DrawingTelephoneLanClientBinding::newRoundRequestFrame(const QString &deviceId) const
 {
     Json frame = header(u"new-round");

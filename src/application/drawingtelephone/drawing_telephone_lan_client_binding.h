@@ -38,6 +38,8 @@ public:
     Json joinRequestFrame(const DrawingTelephoneLanRoomAnnouncement &announcement,
                           const QString &localDeviceId, const QString &playerName);
     Json leaveRequestFrame(const QString &deviceId) const;
+    // Tells the host of the joined room this device is still there.
+    Json presenceFrame() const;
     Json newRoundRequestFrame(const QString &deviceId) const;
     Json submitStepFrame(const QString &chainId, const QString &deviceId, const QString &stepKind,
                          const QString &payload, const QString &playerId, int stepIndex) const;
@@ -46,13 +48,16 @@ public:
     const std::optional<QString> &joinedRoomToken() const { return _joinedRoomToken; }
     const std::optional<QString> &joinedHostDeviceId() const { return _joinedHostDeviceId; }
     const std::optional<QString> &pendingJoin() const { return _pendingJoin; }
+    // The host refused the join: nothing more is waited for.
+    void endPendingJoin() { _pendingJoin.reset(); }
+    // The joined room is over for this device (left, or its host gone).
+    void forgetJoinedRoom();
     qint64 nextJoinNumber() const { return _nextJoinNumber; }
 
 private:
     Json header(const char16_t *type) const;
     bool isJoinedRoom(const QString &roomId, const QString &roomToken) const;
     bool isMeantForMe(const Json &frame) const;
-    void forgetJoinedRoom();
 
     LanRoomList<DrawingTelephoneLanRoomAnnouncement> _rooms; // by room id
     std::optional<QString> _joinedRoomId;

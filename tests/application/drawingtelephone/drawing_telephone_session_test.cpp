@@ -1,10 +1,11 @@
-#include "presentation/games/drawingtelephone/drawing_telephone_session.h"
+#include "application/drawingtelephone/drawing_telephone_session.h"
 
 #include "application/drawingtelephone/drawing_telephone_lan_client_binding.h"
 #include "application/gamehub/lan_frame_outbox.h"
 #include "domain/drawingtelephone/sketch_stroke.h"
 
 #include "support/await.h"
+#include "support/fake_clock.h"
 #include "support/game_frames.h"
 #include "support/lan_game_bus.h"
 
@@ -15,26 +16,50 @@
 using namespace vantrel;
 using namespace vantrel::test;
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
 using Mode = DrawingTelephoneSession::LaunchMode;
+using Notice = DrawingTelephoneNotice;
+using NoticeCode = DrawingTelephoneNotice::Code;
+using Error = DrawingTelephoneError;
+using ErrorCode = DrawingTelephoneError::Code;
 
 struct Device
 {
-    Device(LanGameBus &bus, const QString &id, const QString &name)
-        : peer(bus.addPeer(id, name)), session(&peer, DrawingTelephoneSession::Identity{id, name})
+    Device(LanGameBus &bus, const QString &id, const QString &name,
+           std::shared_ptr<FakeClock> clock)
+        : peer(bus.addPeer(id, name)), _clock(std::move(clock))
     {
-        peer.onFrame = [this](const LanGameFrame &envelope) { session.handleFrame(envelope); };
-        QObject::connect(&session, &DrawingTelephoneSession::turnInputsCleared,
-                         [this] { ++cleared; });
+        start(id + u"-1"_s);
     }
 
     ~Device() { peer.onFrame = nullptr; }
 
+    // The program (re)started under this running copy, same identity.
+    void start(const QString &instance)
+    {
+        peer.setInstanceId(instance);
+        DrawingTelephoneSession::Options options;
+        options.clock = _clock;
+        session = std::make_unique<DrawingTelephoneSession>(
+            &peer, DrawingTelephoneSession::Identity{peer.deviceId(), peer.name()}, nullptr,
+            options);
+        peer.onFrame = [this](const LanGameFrame &envelope) {
+            if (session)
+                session->handleFrame(envelope);
+        };
+        QObject::connect(session.get(), &DrawingTelephoneSession::turnInputsCleared,
+                         [this] { ++cleared; });
+    }
+
     LanGameBus::Peer &peer;
-    DrawingTelephoneSession session;
+    std::unique_ptr<DrawingTelephoneSession> session;
     int cleared = 0;
+
+private:
+    std::shared_ptr<FakeClock> _clock;
 };
 
 // The room as the home lists it: pulled from the host and read by a client binding.
@@ -84,7 +109,7 @@ protected:
 
     Device &add(const QString &id, const QString &name)
     {
-        devices.push_back(std::make_unique<Device>(bus, id, name));
+        devices.push_back(std::make_unique<Device>(bus, id, name, clock));
         return *devices.back();
     }
 
@@ -92,30 +117,34 @@ protected:
     void openRoom(int guests)
     {
         Device &host = add(u"host"_s, u"Hana"_s);
-        host.session.onRoomActivity = [this](bool active) { activity.append(active); };
+        host.session->onRoomActivity = [this](bool active) { activity.append(active); };
         const QStringList names = {u"Ari"_s, u"Bo"_s,  u"Cy"_s,  u"Di"_s,
                                    u"Ed"_s,  u"Flo"_s, u"Gus"_s, u"Hal"_s};
         for (int i = 0; i < guests; ++i)
             add(u"guest-"_s + QString::number(i), names[i]);
-        host.session.startLanRoom();
+        host.session->startLanRoom();
         bus.settle();
         for (int i = 1; i <= guests; ++i)
-            devices[i]->session.joinLanRoom(announcementOf(*devices[i], host));
+            devices[i]->session->joinLanRoom(announcementOf(*devices[i], host));
         bus.settle();
     }
 
     Device &host() { return *devices.front(); }
+    QString idOf(size_t device) const { return devices[device]->peer.deviceId(); }
 
-    // Every device with an open turn hands it in; true while anyone could.
-    bool playOneTurnEach()
+    // Every device with an open turn hands it in, but those whose program
+    // was killed; true while anyone could.
+    bool playOneTurnEach(const QSet<size_t> &killed = {})
     {
         bool played = false;
-        if (const auto own = host().session.shownAssignment()) {
-            EXPECT_TRUE(host().session.submit(*own, payloadFor(own->kind, u"host"_s)));
+        if (const auto own = host().session->shownAssignment()) {
+            EXPECT_TRUE(host().session->submit(*own, payloadFor(own->kind, u"host"_s)));
             played = true;
         }
         for (size_t i = 1; i < devices.size(); ++i) {
-            DrawingTelephoneSession &guest = devices[i]->session;
+            if (killed.contains(i) || !devices[i]->session)
+                continue;
+            DrawingTelephoneSession &guest = *devices[i]->session;
             if (guest.viewerSnapshot() && guest.viewerSnapshot()->assignment) {
                 const auto &turn = *guest.viewerSnapshot()->assignment;
                 guest.sendViewerSubmission(turn, payloadFor(turn.kind, devices[i]->peer.name()));
@@ -126,6 +155,24 @@ protected:
         return played;
     }
 
+    // Moves the time a step at a time, letting the frames of each step land.
+    void pass(std::chrono::milliseconds span)
+    {
+        for (auto left = span; left > 0ms; left -= 500ms) {
+            clock->advance(std::min(500ms, left));
+            bus.settle();
+        }
+    }
+
+    // The program of the device ends as a crash ends it: nothing it would
+    // still say reaches anyone.
+    void kill(size_t device)
+    {
+        bus.setDown(idOf(device), true);
+        devices[device]->session.reset();
+    }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     // Declared before the devices: a host tells its activity as it goes.
     LanGameBus bus;
     QList<bool> activity;
@@ -173,13 +220,14 @@ TEST(DrawingTelephoneSetup, PassAndPlayShowsEveryOpenTurnThenTheReveal)
     // An empty prompt is refused and keeps the turn open.
     const auto first = session.shownAssignment();
     EXPECT_FALSE(session.submit(*first, u"  "_s));
-    EXPECT_EQ(session.error(), u"Invalid argument(s): prompt must not be empty."_s);
+    EXPECT_EQ(session.error(),
+              (Error{ErrorCode::refused, u"Invalid argument(s): prompt must not be empty."_s}));
     EXPECT_EQ(session.shownAssignment(), first);
 
     QList<int> pending;
     QList<DrawingTelephonePhase> phases;
     while (const auto turn = session.shownAssignment()) {
-        pending.append(DrawingTelephoneSession::pendingCount(*session.game()));
+        pending.append(drawingtelephone::pendingCount(*session.game()));
         ASSERT_TRUE(session.submit(*turn, payloadFor(turn->kind, turn->playerId)));
         phases.append(session.game()->phase());
     }
@@ -238,28 +286,28 @@ TEST_F(DrawingTelephoneRoom, FourDevicesPlayToTheRevealSeeingOnlyTheirOwnClues)
 {
     openRoom(3);
     EXPECT_EQ(activity, (QList<bool>{true}));
-    EXPECT_EQ(host().session.lanPlayers().size(), 4);
-    EXPECT_EQ(host().session.setupNames()[3], u"Cy"_s);
-    EXPECT_EQ(host().session.notice(), u"Cy joined."_s);
+    EXPECT_EQ(host().session->lanPlayers().size(), 4);
+    EXPECT_EQ(host().session->setupNames()[3], u"Cy"_s);
+    EXPECT_EQ(host().session->notice(), (Notice{NoticeCode::playerJoined, u"Cy"_s}));
     for (size_t i = 1; i < devices.size(); ++i) {
-        EXPECT_TRUE(devices[i]->session.joined());
-        EXPECT_EQ(devices[i]->session.notice(), u"Joined. Waiting for the host to start."_s);
-        EXPECT_EQ(devices[i]->session.shownRoom()->room.title, u"Hana's Drawing Telephone"_s);
+        EXPECT_TRUE(devices[i]->session->joined());
+        EXPECT_EQ(devices[i]->session->notice(), (Notice{NoticeCode::joined, {}}));
+        EXPECT_EQ(devices[i]->session->shownRoom()->room.title, u"Hana's Drawing Telephone"_s);
     }
     // A pull at the host answers with the room frame, whoever asks.
     EXPECT_EQ(await(devices[1]->peer.fetchFrame(host().peer.asDevice())).value()["type"], "room");
 
-    host().session.startGame();
+    host().session->startGame();
     bus.settle();
     for (size_t i = 1; i < devices.size(); ++i) {
-        EXPECT_EQ(devices[i]->session.notice(), u"Round started."_s);
-        ASSERT_TRUE(devices[i]->session.viewerSnapshot());
-        EXPECT_EQ(devices[i]->session.viewerSnapshot()->assignment->kind,
+        EXPECT_EQ(devices[i]->session->notice(), (Notice{NoticeCode::roundStarted, {}}));
+        ASSERT_TRUE(devices[i]->session->viewerSnapshot());
+        EXPECT_EQ(devices[i]->session->viewerSnapshot()->assignment->kind,
                   DrawingTelephoneStepKind::prompt);
     }
 
     int turns = 0;
-    while (host().session.game()->phase() != DrawingTelephonePhase::reveal && turns < 10) {
+    while (host().session->game()->phase() != DrawingTelephonePhase::reveal && turns < 10) {
         ASSERT_TRUE(playOneTurnEach());
         ++turns;
     }
@@ -267,7 +315,7 @@ TEST_F(DrawingTelephoneRoom, FourDevicesPlayToTheRevealSeeingOnlyTheirOwnClues)
 
     // Before the reveal a viewer's snapshot holds no submission but its own clue.
     for (size_t i = 1; i < devices.size(); ++i) {
-        for (const Json &frame : bus.framesTo(devices[i]->peer.deviceId())) {
+        for (const Json &frame : bus.framesTo(idOf(i))) {
             if (!frame.contains("snapshot") || frame["snapshot"].contains("fullGame"))
                 continue;
             QStringList payloads;
@@ -278,34 +326,36 @@ TEST_F(DrawingTelephoneRoom, FourDevicesPlayToTheRevealSeeingOnlyTheirOwnClues)
                 collectPayloads(snapshot["assignment"]["previousStep"], clue);
             EXPECT_EQ(payloads, clue);
         }
-        ASSERT_TRUE(devices[i]->session.game());
-        EXPECT_EQ(*devices[i]->session.game(), *host().session.game());
-        EXPECT_FALSE(devices[i]->session.viewerSnapshot());
+        ASSERT_TRUE(devices[i]->session->game());
+        EXPECT_EQ(*devices[i]->session->game(), *host().session->game());
+        EXPECT_FALSE(devices[i]->session->viewerSnapshot());
     }
 
     // A guest's request for a new round is honoured in the reveal.
-    devices[2]->session.newRound();
+    devices[2]->session->newRound();
     bus.settle();
-    EXPECT_EQ(host().session.game()->roundIndex(), 1);
-    EXPECT_EQ(devices[2]->session.notice(), u"New round started."_s);
-    EXPECT_EQ(devices[2]->session.viewerSnapshot()->phase, DrawingTelephonePhase::prompting);
+    EXPECT_EQ(host().session->game()->roundIndex(), 1);
+    EXPECT_EQ(devices[2]->session->notice(), (Notice{NoticeCode::newRoundStarted, {}}));
+    EXPECT_EQ(devices[2]->session->viewerSnapshot()->phase, DrawingTelephonePhase::prompting);
 
-    // Closing tells every device and removes the provider.
-    host().session.closeLanRoom();
+    // Closing tells every device and removes the provider; a device that
+    // was mid-round keeps no turn of a room that is over.
+    host().session->closeLanRoom();
     bus.settle();
     EXPECT_EQ(activity, (QList<bool>{true, false}));
     EXPECT_FALSE(host().peer.hasSnapshotProvider());
-    EXPECT_EQ(devices[1]->session.notice(), u"The host closed this room."_s);
-    EXPECT_FALSE(devices[1]->session.joined());
+    EXPECT_EQ(devices[1]->session->notice(), (Notice{NoticeCode::roomClosed, {}}));
+    EXPECT_FALSE(devices[1]->session->joined());
+    EXPECT_FALSE(devices[1]->session->viewerSnapshot());
 }
 
 TEST_F(DrawingTelephoneRoom, HostRefusesBadSubmissionsWithTheirReason)
 {
     openRoom(2);
-    host().session.startGame();
+    host().session->startGame();
     bus.settle();
     Device &guest = *devices[1];
-    const auto turn = *guest.session.viewerSnapshot()->assignment;
+    const auto turn = *guest.session->viewerSnapshot()->assignment;
     const QString id = guest.peer.deviceId();
     // The guest's own frames with one field changed, as the host's refusals.
     const struct
@@ -321,7 +371,7 @@ TEST_F(DrawingTelephoneRoom, HostRefusesBadSubmissionsWithTheirReason)
         {"payload", "   ", "Invalid argument(s): prompt must not be empty."},
     };
     DrawingTelephoneLanClientBinding binding;
-    binding.joinRequestFrame(*guest.session.shownRoom(), id, u"Ari"_s);
+    binding.joinRequestFrame(*guest.session->shownRoom(), id, u"Ari"_s);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reason);
         Json frame = binding.submitStepFrame(turn.chainId, id, u"prompt"_s, u"hi"_s, turn.playerId,
@@ -329,97 +379,238 @@ TEST_F(DrawingTelephoneRoom, HostRefusesBadSubmissionsWithTheirReason)
         frame[c.key] = c.value;
         await(guest.peer.sendFrame(host().peer.asDevice(), frame));
         bus.settle();
-        EXPECT_EQ(guest.session.error(),
-                  u"Host rejected the action: "_s + QString::fromUtf8(c.reason));
+        EXPECT_EQ(guest.session->error(),
+                  (Error{ErrorCode::hostRejected, QString::fromUtf8(c.reason)}));
     }
-    guest.session.sendViewerSubmission(turn, u"first"_s);
+    guest.session->sendViewerSubmission(turn, u"first"_s);
     bus.settle();
     EXPECT_EQ(bus.framesTo(id, u"action-accepted"_s).size(), 1);
-    EXPECT_FALSE(guest.session.awaitingHost());
-    EXPECT_FALSE(guest.session.viewerSnapshot()->assignment);
-    EXPECT_EQ(host().session.notice(), u"Ari submitted."_s);
-    guest.session.sendViewerSubmission(turn, u"again"_s);
+    EXPECT_FALSE(guest.session->awaitingHost());
+    EXPECT_FALSE(guest.session->viewerSnapshot()->assignment);
+    EXPECT_EQ(host().session->notice(), (Notice{NoticeCode::playerSubmitted, u"Ari"_s}));
+    guest.session->sendViewerSubmission(turn, u"again"_s);
     bus.settle();
-    EXPECT_EQ(guest.session.error(),
-              u"Host rejected the action: Bad state: Assignment is already complete."_s);
+    EXPECT_EQ(guest.session->error(),
+              (Error{ErrorCode::hostRejected, u"Bad state: Assignment is already complete."_s}));
     // A guest's new-round request during a round is ignored.
-    const auto before = *host().session.game();
-    guest.session.newRound();
+    const auto before = *host().session->game();
+    guest.session->newRound();
     bus.settle();
-    EXPECT_EQ(*host().session.game(), before);
+    EXPECT_EQ(*host().session->game(), before);
 }
 
 TEST_F(DrawingTelephoneRoom, JoinsAreRefusedWhenFullOrPlayingAndForgedFramesDropped)
 {
     openRoom(8);
-    EXPECT_EQ(host().session.lanPlayers().size(), 8);
-    EXPECT_EQ(host().session.notice(), u"Room is full."_s);
-    EXPECT_FALSE(devices[8]->session.joined());
-    EXPECT_TRUE(bus.framesTo(devices[8]->peer.deviceId(), u"join-accepted"_s).isEmpty());
+    EXPECT_EQ(host().session->lanPlayers().size(), 8);
+    EXPECT_EQ(host().session->notice(), (Notice{NoticeCode::roomFull, {}}));
+    EXPECT_FALSE(devices[8]->session->joined());
+    // A full room says nothing to a ninth device: it hears only the room.
+    for (const Json &frame : bus.framesTo(idOf(8)))
+        EXPECT_TRUE(frame.is_object() && frame.value("type", "") == "room") << frame.dump();
 
-    devices[8]->session.leaveLanRoom();
-    devices[7]->session.leaveLanRoom();
+    devices[8]->session->leaveLanRoom();
+    devices[7]->session->leaveLanRoom();
     bus.settle();
-    EXPECT_EQ(devices[7]->session.launchMode(), Mode::none);
-    EXPECT_EQ(host().session.notice(), u"Gus left."_s);
-    EXPECT_EQ(host().session.lanPlayers().size(), 7);
+    EXPECT_EQ(devices[7]->session->launchMode(), Mode::none);
+    EXPECT_EQ(host().session->notice(), (Notice{NoticeCode::playerLeft, u"Gus"_s}));
+    EXPECT_EQ(host().session->lanPlayers().size(), 7);
 
     // A frame with another key than the one the device list holds is dropped.
     LanGameFrame forged;
-    forged.senderDeviceId = devices[7]->peer.deviceId();
+    forged.senderDeviceId = idOf(7);
     forged.senderName = u"Gus"_s;
     forged.senderPublicKey = u"other-key"_s;
     DrawingTelephoneLanClientBinding binding;
     forged.frame =
         binding.joinRequestFrame(announcementOf(*devices[7], host()), forged.senderDeviceId, {});
-    host().session.handleFrame(forged);
-    EXPECT_EQ(host().session.lanPlayers().size(), 7);
+    host().session->handleFrame(forged);
+    EXPECT_EQ(host().session->lanPlayers().size(), 7);
 
-    host().session.startGame();
+    // A round under way takes no one new; the refused join is not sent again.
+    host().session->startGame();
     bus.settle();
-    devices[7]->session.joinLanRoom(announcementOf(*devices[7], host()));
+    devices[7]->session->joinLanRoom(announcementOf(*devices[7], host()));
     bus.settle();
-    EXPECT_FALSE(devices[7]->session.joined());
-    EXPECT_EQ(devices[7]->session.error(), u"Host rejected the action: round-in-progress"_s);
+    EXPECT_FALSE(devices[7]->session->joined());
+    EXPECT_EQ(devices[7]->session->error(),
+              (Error{ErrorCode::hostRejected, u"round-in-progress"_s}));
+    const qsizetype asked = bus.framesTo(u"host"_s, u"join-request"_s).size();
+    pass(6s);
+    EXPECT_EQ(bus.framesTo(u"host"_s, u"join-request"_s).size(), asked);
 }
 
-TEST_F(DrawingTelephoneRoom, DevicesThatLeftOrVanishedAreLeftOutOfTheNextRound)
+// One person closes the screen mid-round and another's program is killed
+// before its prompt: neither holds the round. The killed one is away on
+// every device once silent, and both have each of their steps handed in
+// empty, so the round reaches its reveal. Heard again, the device plays its
+// own steps on; the next round is dealt to those there, and with too few
+// there none is.
+TEST_F(DrawingTelephoneRoom, ARoundGoesOnWithoutADeviceThatLeftOrWentQuiet)
 {
     openRoom(4);
-    host().session.startGame();
+    host().session->startGame();
     bus.settle();
-    // One leaves, one stops answering: the round cannot finish.
-    devices[1]->session.leaveLanRoom();
-    bus.setReachable(devices[2]->peer.deviceId(), false);
+    const QString left = idOf(1);
+    const QString quiet = idOf(2);
+    devices[1]->session.reset();
+    bus.setDown(quiet, true);
     bus.settle();
-    playOneTurnEach();
-    EXPECT_EQ(host().session.game()->phase(), DrawingTelephonePhase::prompting);
-    EXPECT_TRUE(host().session.unreachableDeviceIds().contains(devices[2]->peer.deviceId()));
-    EXPECT_EQ(host().session.game()->players().size(), 5);
+    EXPECT_EQ(host().session->lanPlayers().size(), 4);
+    EXPECT_EQ(host().session->notice(), (Notice{NoticeCode::playerLeft, u"Ari"_s}));
+    playOneTurnEach({2});
+    EXPECT_EQ(host().session->game()->phase(), DrawingTelephonePhase::prompting);
 
-    host().session.newRound();
-    bus.settle();
-    EXPECT_EQ(host().session.game()->players().size(), 3);
-    EXPECT_EQ(host().session.game()->roundIndex(), 1);
-    while (host().session.game()->phase() != DrawingTelephonePhase::reveal)
+    pass(7s);
+    EXPECT_TRUE(host().session->awayPlayerIds().isEmpty());
+    EXPECT_EQ(host().session->game()->phase(), DrawingTelephonePhase::prompting);
+    pass(5s);
+    EXPECT_EQ(host().session->awayPlayerIds(), QStringList{quiet});
+    EXPECT_EQ(host().session->game()->phase(), DrawingTelephonePhase::drawing);
+    for (size_t i : {3, 4})
+        EXPECT_EQ(devices[i]->session->awayPlayerIds(), QStringList{quiet}) << i;
+
+    // Its network back, it is heard again and plays its own steps from here.
+    bus.setDown(quiet, false);
+    pass(3s);
+    EXPECT_TRUE(host().session->awayPlayerIds().isEmpty());
+    EXPECT_TRUE(devices[3]->session->awayPlayerIds().isEmpty());
+    while (host().session->game()->phase() != DrawingTelephonePhase::reveal)
         ASSERT_TRUE(playOneTurnEach());
+    QMap<QString, int> emptySteps;
+    for (const DrawingTelephoneChain &chain : host().session->game()->chains()) {
+        for (const DrawingTelephoneStep &step : chain.steps)
+            emptySteps[step.assignedPlayerId] += step.submission->payload.isEmpty() ? 1 : 0;
+    }
+    EXPECT_EQ(emptySteps[left], 5) << "every step of the one who left";
+    EXPECT_EQ(emptySteps[quiet], 2) << "its prompt and its drawing, while it was away";
+    EXPECT_EQ(emptySteps[u"host"_s], 0);
 
-    // A device that answers again is dealt in again.
-    bus.setReachable(devices[2]->peer.deviceId(), true);
-    devices[2]->session.newRound();
+    host().session->newRound();
     bus.settle();
-    EXPECT_FALSE(host().session.unreachableDeviceIds().contains(devices[2]->peer.deviceId()));
-    host().session.newRound();
-    bus.settle();
-    EXPECT_EQ(host().session.game()->players().size(), 4);
+    EXPECT_EQ(host().session->game()->players().size(), 4);
+    EXPECT_EQ(host().session->game()->roundIndex(), 1);
+    ASSERT_TRUE(devices[2]->session->viewerSnapshot());
+    EXPECT_TRUE(devices[2]->session->viewerSnapshot()->assignment);
 
     // Too few left to play.
-    bus.setReachable(devices[3]->peer.deviceId(), false);
-    bus.setReachable(devices[4]->peer.deviceId(), false);
-    host().session.newRound();
+    bus.setDown(idOf(3), true);
+    bus.setDown(idOf(4), true);
+    pass(12s);
+    host().session->newRound();
+    EXPECT_EQ(
+        host().session->error(),
+        (Error{ErrorCode::refused, u"Bad state: At least three LAN players are required."_s}));
+}
+
+// A device's program is killed before its prompt and started again on the
+// same identity: it joins the room again, has its chain back, is no longer
+// shown away and plays on to the reveal.
+TEST_F(DrawingTelephoneRoom, ADeviceStartedAgainJoinsBackToItsChain)
+{
+    openRoom(3);
+    host().session->startGame();
     bus.settle();
-    host().session.newRound();
-    EXPECT_EQ(host().session.error(), u"Bad state: At least three LAN players are required."_s);
+    const QString killed = idOf(1);
+    kill(1);
+    playOneTurnEach({1});
+    pass(12s);
+    ASSERT_EQ(host().session->awayPlayerIds(), QStringList{killed});
+    // Its prompt went in empty, and its drawing as it came up.
+    ASSERT_EQ(host().session->game()->phase(), DrawingTelephonePhase::drawing);
+    EXPECT_EQ(drawingtelephone::pendingCount(*host().session->game()), 3);
+    for (size_t i : {2, 3})
+        EXPECT_EQ(devices[i]->session->awayPlayerIds(), QStringList{killed}) << i;
+
+    bus.setDown(killed, false);
+    devices[1]->start(killed + u"-2"_s);
+    devices[1]->session->joinLanRoom(announcementOf(*devices[1], host()));
+    bus.settle();
+    DrawingTelephoneSession &again = *devices[1]->session;
+    EXPECT_TRUE(again.joined());
+    EXPECT_EQ(host().session->lanPlayers().size(), 4);
+    EXPECT_TRUE(host().session->awayPlayerIds().isEmpty());
+    EXPECT_TRUE(devices[2]->session->awayPlayerIds().isEmpty());
+    ASSERT_TRUE(again.viewerSnapshot());
+    EXPECT_EQ(again.viewerSnapshot()->phase, DrawingTelephonePhase::drawing);
+    EXPECT_FALSE(again.viewerSnapshot()->assignment);
+
+    // The others draw; its guess comes to it and it plays on to the reveal.
+    ASSERT_TRUE(playOneTurnEach());
+    ASSERT_TRUE(again.viewerSnapshot() && again.viewerSnapshot()->assignment);
+    EXPECT_EQ(again.viewerSnapshot()->assignment->kind, DrawingTelephoneStepKind::guess);
+    while (host().session->game()->phase() != DrawingTelephonePhase::reveal)
+        ASSERT_TRUE(playOneTurnEach());
+    QStringList payloads;
+    for (const DrawingTelephoneChain &chain : host().session->game()->chains()) {
+        for (const DrawingTelephoneStep &step : chain.steps) {
+            if (step.assignedPlayerId == killed)
+                payloads.append(step.submission->payload);
+        }
+    }
+    EXPECT_EQ(payloads.size(), 4);
+    EXPECT_EQ(payloads.count(QString()), 2) << payloads.join(u'|').toStdString();
+    ASSERT_TRUE(again.game());
+    EXPECT_EQ(*again.game(), *host().session->game());
+}
+
+// A host that goes quiet: each guest asks it for the room at the seat bound
+// and drops the room at the host bound, saying why, and tells it nothing
+// more. A host whose screen goes tells the room, but not its owner.
+TEST_F(DrawingTelephoneRoom, GuestsOfAHostThatVanishedOrWentAwayAreNotLeftWaiting)
+{
+    openRoom(2);
+    host().session->startGame();
+    bus.settle();
+    bus.setDown(u"host"_s, true);
+    pass(18s);
+    EXPECT_TRUE(devices[1]->session->joined());
+    pass(3s);
+    for (size_t i : {1, 2}) {
+        const DrawingTelephoneSession &guest = *devices[i]->session;
+        EXPECT_FALSE(guest.joined()) << i;
+        EXPECT_EQ(guest.notice(), (Notice{NoticeCode::hostGone, {}})) << i;
+        EXPECT_EQ(guest.tableStatus(), LanTableClient::Status::hostGone) << i;
+        EXPECT_FALSE(guest.viewerSnapshot()) << i;
+        EXPECT_GE(devices[i]->cleared, 2) << i;
+    }
+    const qsizetype told = bus.deliveries().size();
+    bus.setDown(u"host"_s, false);
+    pass(6s);
+    for (qsizetype i = told; i < bus.deliveries().size(); ++i)
+        EXPECT_NE(bus.deliveries()[i].from, idOf(1)) << "nothing more to a host gone";
+
+    // A second room, whose host's screen goes.
+    devices[0]->session.reset();
+    bus.settle();
+    activity.clear();
+    devices[0]->start(u"host-2"_s);
+    devices[0]->session->onRoomActivity = [this](bool active) { activity.append(active); };
+    devices[0]->session->startLanRoom();
+    bus.settle();
+    devices[1]->session->joinLanRoom(announcementOf(*devices[1], host()));
+    bus.settle();
+    ASSERT_TRUE(devices[1]->session->joined());
+    devices[0]->session.reset();
+    bus.settle();
+    EXPECT_EQ(activity, QList<bool>{true}) << "a going screen calls nothing of its owner";
+    EXPECT_EQ(devices[1]->session->notice(), (Notice{NoticeCode::roomClosed, {}}));
+}
+
+TEST_F(DrawingTelephoneRoom, AJoinWhoseFramesAreLostIsSentAgainUntilAnswered)
+{
+    openRoom(0);
+    Device &late = add(u"late"_s, u"Lu"_s);
+    const auto room = announcementOf(late, host());
+    bus.setReachable(u"host"_s, false);
+    late.session->joinLanRoom(room);
+    pass(3s);
+    EXPECT_FALSE(late.session->joined());
+    EXPECT_EQ(late.session->tableStatus(), LanTableClient::Status::joining);
+    bus.setReachable(u"host"_s, true);
+    pass(2s);
+    EXPECT_TRUE(late.session->joined());
+    EXPECT_EQ(host().session->notice(), (Notice{NoticeCode::playerJoined, u"Lu"_s}));
 }
 
 TEST_F(DrawingTelephoneRoom, EveryJoinOfAScreenAsksWithItsOwnRequestId)
@@ -437,18 +628,18 @@ TEST_F(DrawingTelephoneRoom, EveryJoinOfAScreenAsksWithItsOwnRequestId)
 
     // The same screen joins again: a new id, and the late answer to its first
     // join is not taken for the new one.
-    guest.session.leaveLanRoom();
+    guest.session->leaveLanRoom();
     bus.settle();
-    guest.session.joinLanRoom(announcementOf(guest, host()));
+    guest.session->joinLanRoom(announcementOf(guest, host()));
     LanGameFrame late = frameFrom(u"host"_s, firstAnswer);
     late.senderPublicKey = host().peer.publicKey();
-    guest.session.handleFrame(late);
-    EXPECT_FALSE(guest.session.joined());
+    guest.session->handleFrame(late);
+    EXPECT_FALSE(guest.session->joined());
     bus.settle();
-    EXPECT_TRUE(guest.session.joined());
+    EXPECT_TRUE(guest.session->joined());
 
     // Another screen of the same device, in the same run, asks under its own id.
-    guest.session.leaveLanRoom();
+    guest.session->leaveLanRoom();
     bus.settle();
     DrawingTelephoneSession other(&guest.peer, DrawingTelephoneSession::Identity{id, u"Ari"_s});
     guest.peer.onFrame = [&other](const LanGameFrame &envelope) { other.handleFrame(envelope); };
@@ -467,28 +658,27 @@ TEST_F(DrawingTelephoneRoom, EveryJoinOfAScreenAsksWithItsOwnRequestId)
 TEST_F(DrawingTelephoneRoom, AnOlderSnapshotLandingLateTakesNothingBack)
 {
     openRoom(3);
-    host().session.startGame();
+    host().session->startGame();
     bus.settle();
     Device &guest = *devices[1];
-    LanGameFrame late =
-        frameFrom(u"host"_s, bus.framesTo(guest.peer.deviceId(), u"start-round"_s).last());
+    LanGameFrame late = frameFrom(u"host"_s, bus.framesTo(idOf(1), u"start-round"_s).last());
     late.senderPublicKey = host().peer.publicKey();
     ASSERT_TRUE(playOneTurnEach());
 
     // The first turn's frame lands again after the prompts were handed in.
-    const QString turn = guest.session.viewerSnapshot()->assignment->key();
-    guest.session.handleFrame(late);
-    ASSERT_TRUE(guest.session.viewerSnapshot()->assignment);
-    EXPECT_EQ(guest.session.viewerSnapshot()->assignment->key(), turn);
+    const QString turn = guest.session->viewerSnapshot()->assignment->key();
+    guest.session->handleFrame(late);
+    ASSERT_TRUE(guest.session->viewerSnapshot()->assignment);
+    EXPECT_EQ(guest.session->viewerSnapshot()->assignment->key(), turn);
 
     // And after the reveal.
     while (playOneTurnEach()) {
     }
-    ASSERT_TRUE(guest.session.game());
-    guest.session.handleFrame(late);
-    ASSERT_TRUE(guest.session.game());
-    EXPECT_EQ(guest.session.game()->phase(), DrawingTelephonePhase::reveal);
-    EXPECT_FALSE(guest.session.viewerSnapshot());
+    ASSERT_TRUE(guest.session->game());
+    guest.session->handleFrame(late);
+    ASSERT_TRUE(guest.session->game());
+    EXPECT_EQ(guest.session->game()->phase(), DrawingTelephonePhase::reveal);
+    EXPECT_FALSE(guest.session->viewerSnapshot());
 }
 
 // A device the host knows but that never joined learns the room's ids from a
@@ -505,9 +695,9 @@ TEST_F(DrawingTelephoneRoom, AKnownDeviceThatNeverJoinedMovesNothingAtTheHost)
         bus.settle();
     };
 
-    host().session.startGame();
+    host().session->startGame();
     bus.settle();
-    const auto turn = *devices[1]->session.viewerSnapshot()->assignment;
+    const auto turn = *devices[1]->session->viewerSnapshot()->assignment;
     sendAsOutsider(
         forger.submitStepFrame(turn.chainId, id, u"prompt"_s, u"hi"_s, id, turn.stepIndex));
     EXPECT_TRUE(bus.framesTo(id, u"action-rejected"_s).isEmpty())
@@ -515,21 +705,21 @@ TEST_F(DrawingTelephoneRoom, AKnownDeviceThatNeverJoinedMovesNothingAtTheHost)
 
     while (playOneTurnEach()) {
     }
-    ASSERT_EQ(host().session.game()->phase(), DrawingTelephonePhase::reveal);
-    const DrawingTelephoneGame revealed = *host().session.game();
-    const auto notice = host().session.notice();
+    ASSERT_EQ(host().session->game()->phase(), DrawingTelephonePhase::reveal);
+    const DrawingTelephoneGame revealed = *host().session->game();
+    const auto notice = host().session->notice();
 
     sendAsOutsider(forger.newRoundRequestFrame(id));
     sendAsOutsider(forger.leaveRequestFrame(id));
-    EXPECT_EQ(*host().session.game(), revealed);
-    EXPECT_EQ(host().session.notice(), notice);
-    EXPECT_EQ(host().session.lanPlayers().size(), 3);
-    EXPECT_TRUE(bus.framesTo(devices[1]->peer.deviceId(), u"new-round"_s).isEmpty());
+    EXPECT_EQ(*host().session->game(), revealed);
+    EXPECT_EQ(host().session->notice(), notice);
+    EXPECT_EQ(host().session->lanPlayers().size(), 3);
+    EXPECT_TRUE(bus.framesTo(idOf(1), u"new-round"_s).isEmpty());
 
     // A seated device's request is still honoured.
-    devices[1]->session.newRound();
+    devices[1]->session->newRound();
     bus.settle();
-    EXPECT_EQ(host().session.game()->roundIndex(), revealed.roundIndex() + 1);
+    EXPECT_EQ(host().session->game()->roundIndex(), revealed.roundIndex() + 1);
 }
 
 // A host among many listed devices: each round of the room frame reaches the
@@ -538,7 +728,7 @@ TEST_F(DrawingTelephoneRoom, AKnownDeviceThatNeverJoinedMovesNothingAtTheHost)
 TEST_F(DrawingTelephoneRoom, RoomFramesReachTheTableEachRoundAndTheOthersInTurn)
 {
     openRoom(1);
-    ASSERT_TRUE(devices[1]->session.joined());
+    ASSERT_TRUE(devices[1]->session->joined());
     QStringList strangers;
     for (int i = 0; i < 40; ++i) {
         strangers.append(u"stranger-"_s + QString::number(i));
@@ -553,11 +743,15 @@ TEST_F(DrawingTelephoneRoom, RoomFramesReachTheTableEachRoundAndTheOthersInTurn)
         }
         return count;
     };
-    ASSERT_TRUE(waitUntil([&] {
+    const auto everyStrangerHasIt = [&] {
         return std::all_of(strangers.cbegin(), strangers.cend(),
                            [&](const QString &id) { return roomFramesTo({id}) > 0; });
-    }));
+    };
+    for (int round = 0; round < LanFrameOutbox::roundsToReachLobby && !everyStrangerHasIt();
+         ++round)
+        pass(2s);
+    EXPECT_TRUE(everyStrangerHasIt());
     // The round under way may have reached a stranger before the table.
-    EXPECT_LE(roomFramesTo(strangers), (roomFramesTo({devices[1]->peer.deviceId()}) + 1) *
-                                           LanFrameOutbox::lobbyAdvertsPerRound);
+    EXPECT_LE(roomFramesTo(strangers),
+              (roomFramesTo({idOf(1)}) + 1) * LanFrameOutbox::lobbyAdvertsPerRound);
 }

@@ -12,6 +12,7 @@
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
 #include "presentation/kit/wrapping_label.h"
+#include "presentation/texts/drawing_telephone_strings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -284,7 +285,8 @@ DrawingTelephoneGameScreen::DrawingTelephoneGameScreen(Model model, QWidget *par
     ground.setColor(QPalette::Window, kPaper);
     setPalette(ground);
 
-    _session = new DrawingTelephoneSession(_model.link, _model.identity, this);
+    _session =
+        new DrawingTelephoneSession(_model.link, _model.identity, this, _model.sessionOptions);
     _session->onRoomActivity = _model.onRoomActivity;
 
     _prompt = new QPlainTextEdit(this);
@@ -381,6 +383,10 @@ void DrawingTelephoneGameScreen::closeScreen()
 
 void DrawingTelephoneGameScreen::closeNow()
 {
+    // A joined person who closes the screen leaves the room: the round goes
+    // on without them.
+    if (_session->launchMode() == DrawingTelephoneSession::LaunchMode::lanClient)
+        _session->leaveLanRoom();
     _session->closeLanRoom();
     if (_model.onExit)
         _model.onExit();
@@ -425,8 +431,8 @@ void DrawingTelephoneGameScreen::releaseFields()
 QString DrawingTelephoneGameScreen::stripsSignature() const
 {
     const DrawingTelephoneSession &s = *_session;
-    return QStringList{QString::number(s.awaitingHost()), s.notice().value_or(u"-"_s),
-                       s.error().value_or(u"-"_s)}
+    return QStringList{QString::number(s.awaitingHost()), noticeText().value_or(u"-"_s),
+                       errorText().value_or(u"-"_s), awayNames().join(u',')}
         .join(u'\x1f');
 }
 
@@ -554,10 +560,12 @@ void DrawingTelephoneGameScreen::fillStrips()
     }
     if (_session->awaitingHost())
         layout->addWidget(statusStrip(u"Submitted. Waiting for host..."_s, _strips));
-    if (_session->notice())
-        layout->addWidget(statusStrip(*_session->notice(), _strips));
-    if (_session->error())
-        layout->addWidget(statusStrip(*_session->error(), _strips));
+    if (const auto notice = noticeText())
+        layout->addWidget(statusStrip(*notice, _strips));
+    if (const auto error = errorText())
+        layout->addWidget(statusStrip(*error, _strips));
+    if (const QStringList away = awayNames(); !away.isEmpty())
+        layout->addWidget(statusStrip(DrawingTelephoneStrings::away(away), _strips));
     _strips->setVisible(layout->count() > 0);
 }
 
@@ -607,6 +615,34 @@ QWidget *DrawingTelephoneGameScreen::buildTurn(QWidget *header,
     layout->addLayout(row);
     layout->addStretch(1);
     return body;
+}
+
+std::optional<QString> DrawingTelephoneGameScreen::noticeText() const
+{
+    const auto notice = _session->notice();
+    return notice ? std::optional(DrawingTelephoneStrings::notice(*notice)) : std::nullopt;
+}
+
+std::optional<QString> DrawingTelephoneGameScreen::errorText() const
+{
+    const auto error = _session->error();
+    return error ? std::optional(DrawingTelephoneStrings::error(*error)) : std::nullopt;
+}
+
+QStringList DrawingTelephoneGameScreen::awayNames() const
+{
+    QStringList names;
+    const auto &snapshot = _session->viewerSnapshot();
+    const QList<DrawingTelephonePlayer> room = _session->lanPlayers();
+    for (const QString &id : _session->awayPlayerIds()) {
+        QString name = snapshot ? snapshot->playerName(id) : _session->playerName(id);
+        for (const DrawingTelephonePlayer &player : room) {
+            if (player.id == id)
+                name = player.name;
+        }
+        names.append(name);
+    }
+    return names;
 }
 
 void DrawingTelephoneGameScreen::resizeEvent(QResizeEvent *event)
@@ -660,14 +696,18 @@ QWidget *DrawingTelephoneGameScreen::buildLanHostPanel()
     const auto players = _session->lanPlayers();
     row->addWidget(label(QString::number(players.size()) + u"/8"_s, TextStyle::label, card));
     content->addLayout(row);
-    if (_session->notice())
-        content->addWidget(label(*_session->notice(), TextStyle::body, card));
+    if (const auto notice = noticeText())
+        content->addWidget(label(*notice, TextStyle::body, card));
+    const QStringList away = _session->awayPlayerIds();
     // Two chips a row keep eight names inside a phone-wide card; a long name wraps.
     auto *chips = new QGridLayout;
     chips->setSpacing(Theme::spaceS);
     int index = 0;
     for (const auto &player : players) {
-        auto *chip = label(u"👤 "_s + player.name, TextStyle::small, card);
+        auto *chip =
+            label(u"👤 "_s + player.name +
+                      (away.contains(player.id) ? DrawingTelephoneStrings::awayTag() : QString()),
+                  TextStyle::small, card);
         chip->setObjectName(u"drawing-telephone-chip"_s);
         chip->setStyleSheet(u"#drawing-telephone-chip { background: #F6EEE2; border-radius: "
                             u"12px; padding: 4px 10px; }"_s);
@@ -731,8 +771,8 @@ QWidget *DrawingTelephoneGameScreen::buildSetup()
     connect(start, &QPushButton::clicked, _session, &DrawingTelephoneSession::startGame);
     content->addWidget(start);
     layout->addWidget(card);
-    if (_session->error())
-        layout->addWidget(statusStrip(*_session->error(), body));
+    if (const auto error = errorText())
+        layout->addWidget(statusStrip(*error, body));
     layout->addStretch(1);
     return body;
 }
@@ -763,6 +803,10 @@ DrawingTelephoneGameScreen::buildPreviousClue(const std::optional<DrawingTelepho
     if (!previous || !previous->submission) {
         content->addWidget(label(u"Write a vivid prompt. Keep it drawable and friendly."_s,
                                  TextStyle::body, card));
+        return card;
+    }
+    if (previous->submission->payload.isEmpty()) {
+        content->addWidget(label(DrawingTelephoneStrings::emptyClue(), TextStyle::body, card));
         return card;
     }
     const DrawingTelephoneSubmission &clue = *previous->submission;
@@ -879,8 +923,10 @@ QWidget *DrawingTelephoneGameScreen::buildWaiting(DrawingTelephonePhase, const Q
         detail->setAlignment(Qt::AlignCenter);
         content->addWidget(detail);
     }
-    if (_session->notice())
-        content->addWidget(statusStrip(*_session->notice(), card));
+    if (const auto notice = noticeText())
+        content->addWidget(statusStrip(*notice, card));
+    if (const QStringList away = awayNames(); !away.isEmpty())
+        content->addWidget(statusStrip(DrawingTelephoneStrings::away(away), card));
     layout->addWidget(card);
     layout->addStretch(2);
     return body;
@@ -895,12 +941,11 @@ QWidget *DrawingTelephoneGameScreen::buildGame(const DrawingTelephoneGame &game)
         return buildWaiting(game.phase(), u"All turns are in."_s,
                             u"Waiting for the other players."_s);
     const QString name = _session->playerName(assignment->playerId);
-    return buildTurn(
-        buildTurnHeader(name, u"Pass to "_s + name,
-                        assignmentVerb(assignment->kind) + u" · "_s +
-                            QString::number(DrawingTelephoneSession::pendingCount(game)) +
-                            u" left"_s),
-        assignment->previousStep, assignment->kind);
+    return buildTurn(buildTurnHeader(name, u"Pass to "_s + name,
+                                     assignmentVerb(assignment->kind) + u" · "_s +
+                                         QString::number(drawingtelephone::pendingCount(game)) +
+                                         u" left"_s),
+                     assignment->previousStep, assignment->kind);
 }
 
 QWidget *DrawingTelephoneGameScreen::buildViewerGame(const DrawingTelephoneViewerSnapshot &snapshot)
@@ -932,8 +977,8 @@ QWidget *DrawingTelephoneGameScreen::buildReveal(const DrawingTelephoneGame &gam
     connect(again, &QPushButton::clicked, _session, &DrawingTelephoneSession::newRound);
     content->addWidget(again);
     layout->addWidget(first);
-    if (_session->error())
-        layout->addWidget(statusStrip(*_session->error(), body));
+    if (const auto error = errorText())
+        layout->addWidget(statusStrip(*error, body));
     int number = 0;
     for (const DrawingTelephoneChain &chain : game.chains()) {
         QVBoxLayout *steps = nullptr;
@@ -949,7 +994,10 @@ QWidget *DrawingTelephoneGameScreen::buildReveal(const DrawingTelephoneGame &gam
             inner->addWidget(playerText(_session->playerName(step.assignedPlayerId) + u" · "_s +
                                             stepKindWord(step.kind),
                                         TextStyle::small, box));
-            if (step.submission && step.submission->kind == DrawingTelephoneStepKind::drawing) {
+            if (step.submission && step.submission->payload.isEmpty()) {
+                inner->addWidget(label(DrawingTelephoneStrings::emptyStep(), TextStyle::body, box));
+            } else if (step.submission &&
+                       step.submission->kind == DrawingTelephoneStepKind::drawing) {
                 inner->addWidget(new SketchPreview(step.submission->payload, box));
             } else {
                 inner->addWidget(playerText(step.submission ? step.submission->payload : QString(),
@@ -984,10 +1032,10 @@ QWidget *DrawingTelephoneGameScreen::buildJoinedRoom()
     const QString host =
         room && !room->room.hostName.trimmed().isEmpty() ? room->room.hostName : u"Nearby host"_s;
     content->addWidget(playerText(u"Host: "_s + host, TextStyle::body, card));
-    if (_session->notice())
-        content->addWidget(statusStrip(*_session->notice(), card));
-    if (_session->error())
-        content->addWidget(statusStrip(*_session->error(), card));
+    if (const auto notice = noticeText())
+        content->addWidget(statusStrip(*notice, card));
+    if (const auto error = errorText())
+        content->addWidget(statusStrip(*error, card));
     auto *leave =
         new QPushButton(makeIcon(IconKind::arrowBack, Theme::brand(), 20), u"Leave Room"_s, card);
     leave->setObjectName(u"drawing-telephone-leave-room"_s);

@@ -5,9 +5,8 @@
 // draws it and passes the user's actions on. Its texts are fixed English.
 #pragma once
 
+#include "application/drawingtelephone/drawing_telephone_session.h"
 #include "presentation/gamehub/game_screen_registry.h"
-#include "presentation/games/drawingtelephone/drawing_telephone_session.h"
-
 #include "presentation/games/drawingtelephone/sketch_pad.h"
 #include <QJsonObject>
 
@@ -41,6 +40,8 @@ public:
         std::function<void()> onExit;
         std::function<void(bool)> onRoomActivity;
         std::function<void(const QString &)> onChipText;
+        // The LAN room's clock and bounds.
+        DrawingTelephoneSession::Options sessionOptions;
     };
 
     explicit DrawingTelephoneGameScreen(Model model, QWidget *parent = nullptr);
@@ -51,7 +52,8 @@ public:
     QCoro::Task<bool> confirmClosingRoom() override;
     // What the screen shows, in a few fields, for scenario tests: how it
     // runs, the players, the round's phase and the local turn's kind, the
-    // strokes on the sheet, and at the reveal what every chain holds.
+    // strokes on the sheet, the players shown away, the notice, and at the
+    // reveal what every chain holds.
     Q_INVOKABLE QJsonObject scenarioSummary() const;
     SketchBoard &board() { return _board; }
     QPlainTextEdit *promptField() const { return _prompt; }
@@ -94,6 +96,10 @@ private:
                        DrawingTelephoneStepKind kind);
     // The status lines of a turn, filled in place.
     void fillStrips();
+    std::optional<QString> noticeText() const;
+    std::optional<QString> errorText() const;
+    // The names of the players shown away.
+    QStringList awayNames() const;
     void submitTurn();
     // The text or the encoded drawing of the turn; nothing when the sheet is empty.
     std::optional<QString> turnPayload(DrawingTelephoneStepKind kind);

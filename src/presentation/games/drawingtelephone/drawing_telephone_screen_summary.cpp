@@ -36,8 +36,14 @@ QJsonObject DrawingTelephoneGameScreen::scenarioSummary() const
     summary[u"awaitingHost"_s] = session.awaitingHost();
     // The strokes on the sheet now.
     summary[u"strokes"_s] = int(_board.strokes().size());
-    if (session.error())
-        summary[u"error"_s] = *session.error();
+    if (const auto error = errorText())
+        summary[u"error"_s] = *error;
+    if (const auto notice = noticeText())
+        summary[u"notice"_s] = *notice;
+    QJsonArray away;
+    for (const QString &player : session.awayPlayerIds())
+        away.append(player);
+    summary[u"away"_s] = away;
     if (session.game() && session.game()->phase() == DrawingTelephonePhase::reveal) {
         // Each chain as the reveal shows it: who handed in what, and for a
         // drawing its strokes and points.

@@ -5,10 +5,12 @@
 #include "presentation/kit/wrapping_label.h"
 
 #include "support/await.h"
+#include "support/fake_clock.h"
 #include "support/game_frames.h"
 #include "support/lan_game_bus.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,6 +104,25 @@ struct Player
     LanGameBus::Peer *peer = nullptr;
     std::unique_ptr<DrawingTelephoneGameScreen> screen;
 };
+
+// The player's screen on the bus, joining `room` when one is given.
+void openScreen(Player &player, std::optional<DrawingTelephoneLanRoomAnnouncement> room,
+                DrawingTelephoneSession::Options options = {})
+{
+    DrawingTelephoneGameScreen::Model model;
+    model.link = player.peer;
+    model.identity =
+        DrawingTelephoneSession::Identity{player.peer->deviceId(), player.peer->name()};
+    model.joinRoom = std::move(room);
+    model.sessionOptions = std::move(options);
+    player.screen = std::make_unique<DrawingTelephoneGameScreen>(std::move(model));
+    player.screen->resize(420, 900);
+    player.screen->show();
+    DrawingTelephoneGameScreen *screen = player.screen.get();
+    player.peer->onFrame = [screen](const LanGameFrame &envelope) {
+        screen->session().handleFrame(envelope);
+    };
+}
 
 } // namespace
 
@@ -280,19 +301,8 @@ TEST(DrawingTelephoneGameScreen, FourDevicesPlayToTheRevealOnTheirScreens)
         player.peer = &bus.addPeer(name.toLower(), name);
         players.push_back(std::move(player));
     }
-    const auto make = [&](Player &player, std::optional<DrawingTelephoneLanRoomAnnouncement> room) {
-        DrawingTelephoneGameScreen::Model model;
-        model.link = player.peer;
-        model.identity =
-            DrawingTelephoneSession::Identity{player.peer->deviceId(), player.peer->name()};
-        model.joinRoom = std::move(room);
-        player.screen = std::make_unique<DrawingTelephoneGameScreen>(std::move(model));
-        player.screen->resize(420, 900);
-        player.screen->show();
-        DrawingTelephoneGameScreen *screen = player.screen.get();
-        player.peer->onFrame = [screen](const LanGameFrame &envelope) {
-            screen->session().handleFrame(envelope);
-        };
+    const auto make = [](Player &player, std::optional<DrawingTelephoneLanRoomAnnouncement> room) {
+        openScreen(player, std::move(room));
     };
     make(players[0], std::nullopt);
     DrawingTelephoneGameScreen &host = *players[0].screen;
@@ -357,7 +367,78 @@ TEST(DrawingTelephoneGameScreen, FourDevicesPlayToTheRevealOnTheirScreens)
     EXPECT_TRUE(shownTexts(host).contains(u"Cy left."_s));
     host.session().closeLanRoom();
     bus.settle();
-    EXPECT_EQ(players[2].screen->session().notice(), u"The host closed this room."_s);
+    EXPECT_TRUE(shownTexts(*players[2].screen).contains(u"The host closed this room."_s));
+    for (Player &player : players) {
+        player.peer->onFrame = nullptr;
+        player.screen.reset();
+    }
+    bus.settle();
+}
+
+// A guest's program is killed mid-round: once it is silent, every screen
+// names it away, the next player is told its clue never came, and the
+// reveal says which steps went by empty. Then the host's program is killed:
+// the guest's screen says the host has gone and leaves the round.
+TEST(DrawingTelephoneGameScreen, AwayPlayersAndAVanishedHostAreShownInWords)
+{
+    LanGameBus bus;
+    auto clock = std::make_shared<FakeClock>();
+    const auto pass = [&](std::chrono::milliseconds span) {
+        for (auto left = span; left > std::chrono::milliseconds(0);
+             left -= std::chrono::milliseconds(500)) {
+            clock->advance(std::min(std::chrono::milliseconds(500), left));
+            bus.settle();
+        }
+    };
+    std::vector<Player> players;
+    for (const QString &name : {u"Hana"_s, u"Ari"_s, u"Bo"_s}) {
+        Player player;
+        player.peer = &bus.addPeer(name.toLower(), name);
+        DrawingTelephoneSession::Options options;
+        options.clock = clock;
+        openScreen(player, std::nullopt, options);
+        players.push_back(std::move(player));
+    }
+    DrawingTelephoneGameScreen &host = *players[0].screen;
+    DrawingTelephoneGameScreen &ari = *players[1].screen;
+    host.session().startLanRoom();
+    bus.settle();
+    const auto room = await(players[1].peer->fetchFrame(players[0].peer->asDevice()));
+    DrawingTelephoneLanClientBinding reader;
+    reader.handleFrame(frameFrom(u"hana"_s, *room));
+    for (int i : {1, 2})
+        players[i].screen->session().joinLanRoom(reader.rooms().first());
+    bus.settle();
+    QTest::mouseClick(shown<QPushButton>(host, u"Start Round"_s), Qt::LeftButton);
+    bus.settle();
+
+    bus.setDown(u"bo"_s, true);
+    ASSERT_TRUE(playTurn(host, u"a red kite"_s));
+    ASSERT_TRUE(playTurn(ari, u"a blue boat"_s));
+    bus.settle();
+    pass(std::chrono::seconds(12));
+    const QString away = u"Away, their turns go by empty: Bo"_s;
+    for (DrawingTelephoneGameScreen *screen : {&host, &ari}) {
+        EXPECT_TRUE(shownTexts(*screen).contains(away))
+            << shownTexts(*screen).join(u'|').toStdString();
+        EXPECT_EQ(screen->scenarioSummary()[u"away"_s].toArray(), QJsonArray{u"bo"_s});
+        EXPECT_EQ(title(*screen), u"Drawing Round"_s);
+    }
+    // One of the two drew from the prompt that never came.
+    const QString noClue =
+        u"Nothing came down this chain: its player was away. Make up your own."_s;
+    EXPECT_TRUE(shownTexts(host).contains(noClue) || shownTexts(ari).contains(noClue));
+    while (playTurn(host, u"a guess"_s) | playTurn(ari, u"a guess"_s))
+        bus.settle();
+    EXPECT_EQ(title(host), u"Gallery Reveal"_s);
+    EXPECT_EQ(shownTexts(host).count(u"Skipped: the player was away."_s), 3);
+
+    bus.setDown(u"hana"_s, true);
+    pass(std::chrono::seconds(21));
+    EXPECT_TRUE(shownTexts(ari).contains(u"The host has gone quiet. This room is over."_s))
+        << shownTexts(ari).join(u'|').toStdString();
+    EXPECT_FALSE(ari.session().joined());
+    EXPECT_TRUE(shown<QPushButton>(ari, u"Leave Room"_s));
     for (Player &player : players) {
         player.peer->onFrame = nullptr;
         player.screen.reset();
