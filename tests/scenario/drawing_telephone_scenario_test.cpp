@@ -5,9 +5,12 @@
 // the sketch pad, and types a guess, pressing Submit each time; every device
 // reveals the same chains with every step handed in, the drawings holding
 // the strokes that were dragged. A joined person asks for another round and
-// it is dealt to all three. Then a joined person leaves and the host closes
-// the room, once asked, which leaves every Game Center. A group's members
-// join the room its invitation opened from their chats and play a round.
+// it is dealt to all three. Then one's program is killed before its prompt
+// and started again, a person closes the screen mid-round, and the host's
+// program is killed; each time the others are not kept waiting. A group's
+// members join the room its invitation opened from their chats, play a
+// round, and the host closes the room once asked, which leaves every Game
+// Center.
 #include "support/program_peers.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +71,7 @@ void sketchPlayARound(ProgramPeer *const (&people)[3])
 
 } // namespace
 
-TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealPlayAgainAndLeave)
+TEST(DrawingTelephoneScenario, ThreePeoplePlayAndNoOneWaitsOnADeviceKilledOrLeavingOrAKilledHost)
 {
     ProgramPeers programs(3, scenarioPrograms());
     if (!programs.isReady())
@@ -120,17 +123,69 @@ TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealPlayAgainAndLea
     }
     EXPECT_TRUE(host.waitFor(sketchStateIs("/round", 1)));
 
-    // A joined person leaves mid-round, then the host closes the room: the
-    // one still there is no longer in it, and no Game Center lists it.
-    ASSERT_TRUE(people[2]->click(u"drawing-telephone-close-button"_s));
-    ASSERT_TRUE(people[2]->waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
-    // Another still sits in the room: the host is asked first.
-    ASSERT_TRUE(host.click(u"drawing-telephone-close-button"_s));
-    ASSERT_TRUE(host.click(u"game-exit-confirm"_s));
-    ASSERT_TRUE(host.waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
-    EXPECT_TRUE(people[1]->waitFor(sketchStateIs("/joined", false), 30s));
+    // A guest's program is killed before its prompt: once it is silent the
+    // round goes on without it (its prompt and drawing go in empty), and
+    // both others show it away.
+    ProgramPeer &killed = *people[2];
+    const std::string killedId = killed.id().toStdString();
+    killed.crash();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(sketchPlayATurn(*people[i], "prompt", u"a hat %1"_s.arg(i + 1))) << i;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(people[i]->waitFor(sketchStateIs("/away", Json::array({killedId})), 30s))
+            << "program " << i;
+        EXPECT_TRUE(people[i]->waitFor(sketchStateIs("/phase", "drawing"), 30s)) << "program " << i;
+    }
+
+    // Started again on the same home, it joins from its Game Center card and
+    // has its chain back: no one shows it away, and its guess comes to it.
+    ASSERT_TRUE(killed.startAgain()) << killed.error().toStdString();
+    ASSERT_TRUE(killed.seesDevice(host.id(), 60s));
+    ASSERT_TRUE(killed.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(killed.waitShown(u"game-join-room-"_s + room, 60s));
+    ASSERT_TRUE(killed.click(u"game-join-room-"_s + room));
+    ASSERT_TRUE(killed.waitFor(sketchStateIs("/joined", true), 30s));
+    EXPECT_TRUE(killed.waitFor(sketchStateIs("/phase", "drawing"), 30s));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(people[i]->waitFor(sketchStateIs("/away", Json::array()), 30s))
+            << "program " << i;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(sketchPlayATurn(*people[i], "drawing", QString())) << i;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(sketchPlayATurn(*people[i], "guess", u"a cap %1"_s.arg(i + 1))) << i;
+    for (ProgramPeer *person : people)
+        ASSERT_TRUE(person->waitFor(sketchStateIs("/phase", "reveal"), 30s))
+            << "program " << person->index();
+    const Json again = host.state(sketchScreen)["chains"];
+    int skipped = 0;
+    for (const Json &chain : again) {
+        for (const Json &step : chain) {
+            if (step.value("player", "") == killedId)
+                skipped += step.value("text", "x").empty() || step.value("strokes", 1) == 0;
+        }
+    }
+    EXPECT_EQ(skipped, 2) << again.dump();
+    EXPECT_EQ(killed.state(sketchScreen)["chains"], again);
+
+    // A person closes the screen mid-round: the round goes on without them.
+    ASSERT_TRUE(people[1]->click(u"drawing-telephone-again"_s));
+    ASSERT_TRUE(people[1]->waitFor(sketchStateIs("/step", "prompt"), 30s));
     ASSERT_TRUE(people[1]->click(u"drawing-telephone-close-button"_s));
-    for (ProgramPeer *person : people) {
+    ASSERT_TRUE(people[1]->waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
+    EXPECT_TRUE(host.waitFor(sketchStateIs("/lanPlayers", 2), 30s));
+    for (ProgramPeer *person : {people[0], people[2]})
+        ASSERT_TRUE(sketchPlayATurn(*person, "prompt", u"a fox"_s)) << person->index();
+    EXPECT_TRUE(host.waitFor(sketchStateIs("/phase", "drawing"), 30s));
+
+    // The host's program is killed: the one still in the room is told, is
+    // out of the round, and no Game Center lists the room.
+    host.crash();
+    EXPECT_TRUE(killed.waitFor(sketchStateIs("/joined", false), 30s));
+    EXPECT_TRUE(
+        killed.waitFor(sketchStateIs("/notice", "The host has gone quiet. This room is over.")));
+    EXPECT_FALSE(killed.state(sketchScreen).contains("phase")) << killed.state(sketchScreen).dump();
+    ASSERT_TRUE(killed.click(u"drawing-telephone-close-button"_s));
+    for (ProgramPeer *person : {people[1], people[2]}) {
         ASSERT_TRUE(person->clickHotspot(u"workspaceRail"_s, u"Game Center"_s))
             << "program " << person->index();
         EXPECT_TRUE(person->waitFor(
@@ -142,7 +197,7 @@ TEST(DrawingTelephoneScenario, ThreePeopleHostJoinDrawGuessRevealPlayAgainAndLea
 // The host makes a group and invites it to Drawing Telephone: the host's
 // screen opens the invited room, the members press the invitation's "Join
 // game" in their chats and are in it, and a round plays to its reveal.
-TEST(DrawingTelephoneScenario, AGroupInvitationOpensTheRoomItsMembersJoinFromTheirChats)
+TEST(DrawingTelephoneScenario, AGroupInvitationOpensTheRoomItsMembersJoinAndItsHostCloses)
 {
     ProgramPeers programs(3, scenarioPrograms());
     if (!programs.isReady())
@@ -167,4 +222,21 @@ TEST(DrawingTelephoneScenario, AGroupInvitationOpensTheRoomItsMembersJoinFromThe
     ASSERT_TRUE(host.waitFor(sketchStateIs("/lanPlayers", 3), 30s));
     ASSERT_TRUE(host.click(u"drawing-telephone-start-round"_s));
     ASSERT_NO_FATAL_FAILURE(sketchPlayARound(people));
+
+    // Others still sit in the room: the host is asked before it closes, and
+    // then no member is in it and no Game Center lists it.
+    ASSERT_TRUE(host.click(u"drawing-telephone-close-button"_s));
+    ASSERT_TRUE(host.click(u"game-exit-confirm"_s));
+    ASSERT_TRUE(host.waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
+    for (ProgramPeer *member : {people[1], people[2]}) {
+        EXPECT_TRUE(member->waitFor(sketchStateIs("/joined", false), 30s)) << member->index();
+        ASSERT_TRUE(member->click(u"drawing-telephone-close-button"_s)) << member->index();
+    }
+    for (ProgramPeer *person : people) {
+        ASSERT_TRUE(person->clickHotspot(u"workspaceRail"_s, u"Game Center"_s))
+            << "program " << person->index();
+        EXPECT_TRUE(person->waitFor(
+            Json{{"name", QString(u"game-join-room-"_s + room)}, {"gone", true}}, 30s))
+            << "program " << person->index();
+    }
 }
