@@ -340,6 +340,16 @@ TEST(TransfersPanelTest, AFailureIsToldInWords)
     const QStringList texts = buildTransferPanelRow(row, 600, kEnglish, std::nullopt).texts();
     EXPECT_TRUE(texts.contains(kEnglish.peerRefused())) << texts.join(u'|').toStdString();
     EXPECT_FALSE(texts.join(u'|').contains(u"invalid_transfer_offer"_s));
+
+    // An offer whose folder could not be made still waits for an answer, and
+    // says why in the person's language.
+    const TransferStrings chinese(TransferLanguage::chinese);
+    FileTransferTask waiting = transferTask(u"w"_s, receive, FileTransferStatus::awaitingDecision);
+    waiting.errorMessage = u"The save folder cannot be used."_s;
+    row.task = waiting;
+    const QStringList shown = buildTransferPanelRow(row, 600, chinese, std::nullopt).texts();
+    EXPECT_TRUE(shown.contains(chinese.saveFolderUnavailable())) << shown.join(u'|').toStdString();
+    EXPECT_EQ(transferPanelActions(waiting), (QList<int>{panelAccept, panelSaveAs, panelReject}));
 }
 
 TEST(ReceivedFilesTest, SearchFindsEveryFieldAndKeepsTheCount)
