@@ -144,7 +144,8 @@ TEST(TransfersPanelTest, NarrowRowsShowTheirStatusWhole)
         return QString();
     };
 
-    for (const int width : {388, 360}) {
+    // A 360-pixel window leaves the panel about 330.
+    for (const int width : {388, 340, 320}) {
         SCOPED_TRACE(width);
         ReceivedFilesPanel received(nullptr, platform.actions);
         received.resize(width, 600);
