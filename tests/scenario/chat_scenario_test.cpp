@@ -52,19 +52,23 @@ TEST(ChatScenario, AFailedSendStaysInItsConversationAndHoldsUpNoOther)
     ASSERT_TRUE(rename(programs[2], u"Noah"_s));
     ASSERT_TRUE(person.clickHotspot(u"workspaceRail"_s, u"Devices"_s));
 
-    // Just as the person writes to Mia, what their device sends her is lost
-    // (through a gateway nobody answers for), while her announcements still
-    // arrive and keep her listed.
+    // Just as the person writes to Mia, her device stops answering them: what
+    // it would send back to the person's device goes nowhere (its own
+    // announcements still go out to everyone).
     ASSERT_TRUE(person.clickHotspot(u"deviceTiles"_s, u"Mia"_s));
     const ProcessResult lost = programs.net().run(
-        0, u"ip"_s,
-        {u"route"_s, u"add"_s, programs.net().address(1) + u"/32"_s, u"via"_s, u"10.231.0.250"_s});
+        1, u"ip"_s, {u"route"_s, u"add"_s, u"blackhole"_s, programs.net().address(0) + u"/32"_s});
     ASSERT_EQ(lost.exitCode, 0) << lost.err.toStdString();
     ASSERT_TRUE(write(person, u"Mia"_s, u"are you there, Mia?"_s));
 
-    // Meanwhile Noah's conversation sends at once: its field empties.
-    ASSERT_TRUE(write(person, u"Noah"_s, u"hello Noah"_s));
-    EXPECT_TRUE(person.waitFor(Json{{"name", "sendButton"}, {"enabled", false}}));
+    // Meanwhile Noah's conversation can send at once, and its message goes.
+    ASSERT_TRUE(person.clickHotspot(u"deviceTiles"_s, u"Noah"_s));
+    ASSERT_TRUE(person.type(u"messageField"_s, u"hello Noah"_s));
+    EXPECT_TRUE(person.read(u"sendButton"_s).value("enabled", false))
+        << "held up by the message on its way to Mia";
+    ASSERT_TRUE(person.click(u"sendButton"_s));
+    EXPECT_TRUE(person.waitFor(
+        Json{{"name", "chatTimeline"}, {"hotspot", "Copy message"}, {"visible", true}}));
 
     // Mia's conversation keeps its draft and says in words why it did not
     // go. Her device is let go when it does not answer (her announcements
