@@ -342,6 +342,9 @@ TEST(LanTableSession, ADeviceStartedAgainTakesItsSeatBackOnceItsOldCopyIsQuietAn
     EXPECT_EQ(table.host->seats, (QStringList{u"a"_s, u"b"_s}));
     EXPECT_TRUE(table.host->awayDeviceIds().isEmpty());
 
+    again.act();
+    table.bus.settle();
+
     // b is killed; a stranger gets the device list to hold its own key under
     // b's id and joins as b: the seat is held for b's key, so it gets
     // nothing, neither the seat nor b's view.
