@@ -88,7 +88,7 @@ QString WerewolfStrings::lanActionSent() const { return t("Action sent to host."
 QString WerewolfStrings::lanSnapshotRecovered() const { return t("Table refreshed from host.", "已从主持人刷新牌桌。"); }
 QString WerewolfStrings::lanJoinUnanswered() const { return t("The host did not answer. Join again to try once more.", "主持人没有回应，请重新加入再试一次。"); }
 QString WerewolfStrings::lanHostGone() const { return t("The host has gone. Join another room to continue.", "主持人已离开，请加入其他房间后继续。"); }
-QString WerewolfStrings::away() const { return t("Away", "已离开"); }
+QString WerewolfStrings::away() const { return t("Away", "暂离"); }
 // clang-format on
 
 QString WerewolfStrings::variantTitle(WerewolfGameVariant variant) const
