@@ -183,7 +183,8 @@ void LanRoomHost::answerJoin(const LanGameFrame &envelope, LanSeatPresence::Clai
 {
     const QString &device = envelope.senderDeviceId;
     const Json answer = joinResponseFrameFor(envelope);
-    if (LanGameProtocol::hasType(answer, LanFrameType::joinAccepted)) {
+    const bool accepted = LanGameProtocol::hasType(answer, LanFrameType::joinAccepted);
+    if (accepted) {
         const QDateTime now = clock().now();
         if (claim == LanSeatPresence::Claim::free)
             _presence.seat(device, envelope.senderPublicKey.value_or(QString()),
@@ -195,6 +196,12 @@ void LanRoomHost::answerJoin(const LanGameFrame &envelope, LanSeatPresence::Clai
         Q_EMIT seatsChanged();
     }
     reply(device, answer);
+    // The seat is its device's again: the other seats and the room hear it
+    // (after the answer, which goes first).
+    if (accepted && claim == LanSeatPresence::Claim::comeBack) {
+        announce();
+        scheduleSnapshotPush();
+    }
 }
 
 void LanRoomHost::seatLeft(const QString &deviceId)
