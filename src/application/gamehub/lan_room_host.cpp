@@ -186,7 +186,8 @@ void LanRoomHost::answerJoin(const LanGameFrame &envelope, LanSeatPresence::Clai
     // A join the game leaves unanswered (not for its room) gets nothing.
     if (answer.is_null())
         return;
-    if (LanGameProtocol::hasType(answer, LanFrameType::joinAccepted)) {
+    const bool accepted = LanGameProtocol::hasType(answer, LanFrameType::joinAccepted);
+    if (accepted) {
         const QDateTime now = clock().now();
         if (claim == LanSeatPresence::Claim::free)
             _presence.seat(device, envelope.senderPublicKey.value_or(QString()),
@@ -198,6 +199,12 @@ void LanRoomHost::answerJoin(const LanGameFrame &envelope, LanSeatPresence::Clai
         Q_EMIT seatsChanged();
     }
     reply(device, answer);
+    // The seat is its device's again: the other seats and the room hear it
+    // (after the answer, which goes first).
+    if (accepted && claim == LanSeatPresence::Claim::comeBack) {
+        announce();
+        scheduleSnapshotPush();
+    }
 }
 
 void LanRoomHost::seatLeft(const QString &deviceId)

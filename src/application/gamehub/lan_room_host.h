@@ -65,9 +65,10 @@ public:
     bool isOpen() const { return _open; }
 
     // The frame a pull returns: the asker's seat view when it joined with the
-    // key it presents and the device list holds, else the room frame.
-    std::optional<Json> answerPull(const QString &viewerDeviceId,
-                                   const QString &viewerPublicKey) const;
+    // key it presents and the device list holds, else the room frame. A game
+    // may note what it answered.
+    virtual std::optional<Json> answerPull(const QString &viewerDeviceId,
+                                           const QString &viewerPublicKey) const;
     // The key the device's seat is held for (the host's own included).
     std::optional<QString> joinedKeyOf(const QString &deviceId) const;
     // Whether closing the room would send another device away: one holds a

@@ -9,8 +9,7 @@
 #include "domain/gamehub/game_json_fields.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "support/await.h"
-#include "support/fake_clock.h"
-#include "support/lan_game_bus.h"
+#include "support/lan_table_time.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -250,13 +249,9 @@ public:
         bus.settle();
     }
 
-    // Moves the time a step at a time, letting the frames of each step land.
     void pass(std::chrono::milliseconds span, std::chrono::milliseconds step = 500ms)
     {
-        for (auto left = span; left > 0ms; left -= step) {
-            clock->advance(std::min(step, left));
-            bus.settle();
-        }
+        passAtTable(*clock, bus, span, step);
     }
 
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
