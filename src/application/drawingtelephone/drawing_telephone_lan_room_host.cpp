@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 #include "platform/logging.h"
+#include "platform/text_format.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -25,6 +26,13 @@ const QString tooFewLanPlayers = u"At least three LAN players are required."_s;
 QString hostNameOf(const QString &name)
 {
     return name.trimmed().isEmpty() ? u"Host"_s : name;
+}
+
+// The rules' texts may name players: the line carries a fingerprint.
+void logFailure(const char *what, const std::exception &error)
+{
+    qCWarning(lcVantrel).noquote()
+        << "drawing telephone:" << what << "error=" << diagnosticFingerprint(errorText(error));
 }
 
 } // namespace
@@ -311,9 +319,7 @@ void DrawingTelephoneLanRoomHost::seatWentAway(const QString &)
             Q_EMIT changed();
         }
     } catch (const std::exception &error) {
-        qCWarning(lcVantrel).noquote()
-            << u"drawing telephone: the table's cut after a seat went away failed:"_s
-            << QString::fromUtf8(error.what());
+        logFailure("the table's cut after a seat went away failed", error);
     }
 }
 
@@ -346,9 +352,7 @@ bool DrawingTelephoneLanRoomHost::fillIn()
             }
         }
     } catch (const std::exception &error) {
-        qCWarning(lcVantrel).noquote()
-            << u"drawing telephone: a step of an absent player stays open:"_s
-            << QString::fromUtf8(error.what());
+        logFailure("a step of an absent player stays open", error);
     }
     return moved;
 }
@@ -377,8 +381,12 @@ void DrawingTelephoneLanRoomHost::pushGame(const char16_t *type)
 void DrawingTelephoneLanRoomHost::sendViewSoon(const QString &deviceId)
 {
     QTimer::singleShot(0, this, [this, deviceId] {
-        if (_game && isOpen() && _binding.hasJoined(deviceId))
-            replyToSeat(deviceId, gameFrameFor(u"snapshot", deviceId));
+        try {
+            if (_game && isOpen() && _binding.hasJoined(deviceId))
+                replyToSeat(deviceId, gameFrameFor(u"snapshot", deviceId));
+        } catch (const std::exception &error) {
+            logFailure("a seat's cut failed", error);
+        }
     });
 }
 

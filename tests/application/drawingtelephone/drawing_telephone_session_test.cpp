@@ -8,6 +8,7 @@
 #include "support/fake_clock.h"
 #include "support/game_frames.h"
 #include "support/lan_game_bus.h"
+#include "support/lan_table_time.h"
 
 #include <gtest/gtest.h>
 
@@ -155,14 +156,7 @@ protected:
         return played;
     }
 
-    // Moves the time a step at a time, letting the frames of each step land.
-    void pass(std::chrono::milliseconds span)
-    {
-        for (auto left = span; left > 0ms; left -= 500ms) {
-            clock->advance(std::min(500ms, left));
-            bus.settle();
-        }
-    }
+    void pass(std::chrono::milliseconds span) { passAtTable(*clock, bus, span); }
 
     // The program of the device ends as a crash ends it: nothing it would
     // still say reaches anyone.

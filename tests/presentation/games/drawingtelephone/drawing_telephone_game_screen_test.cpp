@@ -8,6 +8,7 @@
 #include "support/fake_clock.h"
 #include "support/game_frames.h"
 #include "support/lan_game_bus.h"
+#include "support/lan_table_time.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -383,13 +384,7 @@ TEST(DrawingTelephoneGameScreen, AwayPlayersAndAVanishedHostAreShownInWords)
 {
     LanGameBus bus;
     auto clock = std::make_shared<FakeClock>();
-    const auto pass = [&](std::chrono::milliseconds span) {
-        for (auto left = span; left > std::chrono::milliseconds(0);
-             left -= std::chrono::milliseconds(500)) {
-            clock->advance(std::min(std::chrono::milliseconds(500), left));
-            bus.settle();
-        }
-    };
+    const auto pass = [&](std::chrono::milliseconds span) { passAtTable(*clock, bus, span); };
     std::vector<Player> players;
     for (const QString &name : {u"Hana"_s, u"Ari"_s, u"Bo"_s}) {
         Player player;
