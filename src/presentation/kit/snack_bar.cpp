@@ -44,6 +44,7 @@ SnackBarHost::SnackBarHost(QWidget *window)
     _label->setTextFormat(Qt::PlainText);
     _label->setWordWrap(true);
     _label->setFont(Theme::font(TextStyle::body));
+    _label->setObjectName(u"snackBarText"_s);
     _action->setObjectName(u"snackBarAction"_s);
     _dismiss->setObjectName(u"snackBarDismiss"_s);
     _dismiss->setText(u"✕"_s);

@@ -325,19 +325,20 @@ QLabel *winnerEmblem(WerewolfWinCondition winner)
     return label;
 }
 
-// A picker of seats with the seat id as the item data; an optional none entry first.
-QComboBox *seatPicker(const QString &id, const WerewolfPlayers &seats, bool withNone,
-                      const std::optional<QString> &value,
+// A picker of seats with the seat id as the item data; a none entry first
+// when it is given its text.
+QComboBox *seatPicker(const QString &id, const WerewolfPlayers &seats,
+                      const std::optional<QString> &none, const std::optional<QString> &value,
                       std::function<void(std::optional<QString>)> onPick)
 {
     auto *combo = new QComboBox;
     combo->setObjectName(id);
     guardWheel(combo);
-    if (withNone)
-        combo->addItem(WerewolfStrings(TransferLanguage::english).none(), QVariant());
+    if (none)
+        combo->addItem(*none, QVariant());
     for (const auto &seat : seats)
         combo->addItem(seat.name, seat.id);
-    int current = withNone ? 0 : -1;
+    int current = none ? 0 : -1;
     if (value) {
         const int found = combo->findData(*value);
         if (found >= 0)
@@ -773,7 +774,7 @@ QWidget *WerewolfGameScreen::buildNightPanel()
     auto *frame = panel(layout, s.nightActions(), s.nightActionsHint());
     layout->addWidget(
         labelled(s.wolfTarget(variant),
-                 seatPicker(u"werewolf-target-picker"_s, session->selectableNightTargets(), false,
+                 seatPicker(u"werewolf-target-picker"_s, session->selectableNightTargets(), {},
                             night.werewolfTargetId, [session](std::optional<QString> id) {
                                 if (id)
                                     session->chooseWerewolfTarget(*id);
@@ -782,7 +783,7 @@ QWidget *WerewolfGameScreen::buildNightPanel()
     if (session->hasLivingSeer()) {
         layout->addWidget(labelled(
             s.seerTarget(variant),
-            seatPicker(u"werewolf-seer-picker"_s, living, true, night.seerTargetId,
+            seatPicker(u"werewolf-seer-picker"_s, living, s.none(), night.seerTargetId,
                        [session](std::optional<QString> id) { session->chooseSeerTarget(id); })));
         layout->addWidget(button(s.skipAction(), u"werewolf-seer-skip"_s, !night.seerSubmitted,
                                  [session] { session->chooseSeerTarget(std::nullopt); }));
@@ -790,8 +791,8 @@ QWidget *WerewolfGameScreen::buildNightPanel()
     if (session->hasLivingDoctor()) {
         layout->addWidget(
             labelled(s.doctorTarget(variant),
-                     seatPicker(u"werewolf-doctor-picker"_s, living, true, night.doctorProtectedId,
-                                [session](std::optional<QString> id) {
+                     seatPicker(u"werewolf-doctor-picker"_s, living, s.none(),
+                                night.doctorProtectedId, [session](std::optional<QString> id) {
                                     session->chooseDoctorProtection(id);
                                 })));
         layout->addWidget(button(s.skipAction(), u"werewolf-doctor-skip"_s, !night.doctorSubmitted,
@@ -852,7 +853,7 @@ QWidget *WerewolfGameScreen::buildVotingPanel()
             vote = *target;
         layout->addWidget(
             labelled(s.voterLabel(voter.name),
-                     seatPicker(u"werewolf-vote-"_s + voter.id, living, false, vote,
+                     seatPicker(u"werewolf-vote-"_s + voter.id, living, {}, vote,
                                 [session, voterId = voter.id](std::optional<QString> id) {
                                     if (id)
                                         session->castVote(*id, voterId);

@@ -87,7 +87,7 @@ WerewolfScreenState::WerewolfScreenState(LanGameLink *link, Inputs inputs, QObje
     : QObject(parent), _link(link), _inputs(std::move(inputs))
 {
     for (int i = 0; i < maxPlayers; ++i)
-        _names[std::size_t(i)] = QStringLiteral("Player %1").arg(i + 1);
+        _names[std::size_t(i)] = strings().playerLabel(i + 1);
     if (_inputs.initialVariant)
         _variant = *_inputs.initialVariant;
     _joinAnswerTimer.setSingleShot(true);
@@ -161,7 +161,7 @@ QStringList WerewolfScreenState::dealtNames(int count) const
     QStringList names;
     for (int i = 0; i < count && i < maxPlayers; ++i) {
         const auto name = _names[std::size_t(i)].trimmed();
-        names << (name.isEmpty() ? QStringLiteral("Player %1").arg(i + 1) : name);
+        names << (name.isEmpty() ? strings().playerLabel(i + 1) : name);
     }
     return names;
 }

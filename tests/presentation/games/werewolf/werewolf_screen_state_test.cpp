@@ -108,6 +108,16 @@ TEST(WerewolfScreenStateTest, SetupFormKeepsCountsAndNamesWithinItsRules)
     WerewolfScreenState::Inputs imposter;
     imposter.initialVariant = WerewolfGameVariant::imposter;
     EXPECT_EQ(WerewolfScreenState(nullptr, imposter).variant(), WerewolfGameVariant::imposter);
+
+    // The default names are in the interface's language, a blank one's too.
+    WerewolfScreenState::Inputs chinese;
+    chinese.language = TransferLanguage::chinese;
+    WerewolfScreenState zh(nullptr, chinese);
+    EXPECT_EQ(zh.name(0), QStringLiteral("玩家 1"));
+    zh.setName(1, QStringLiteral(" "));
+    zh.startGame();
+    ASSERT_TRUE(zh.session());
+    EXPECT_EQ(zh.session()->state().players[1].name, QStringLiteral("玩家 2"));
 }
 
 TEST(WerewolfScreenStateTest, SeatViewOffersTheActionOfItsPhaseAndRole)
