@@ -15,8 +15,8 @@ namespace vantrel {
 using namespace Qt::StringLiterals;
 
 LanRoomHost::LanRoomHost(LanGameLink &link, Options options, const char *game, QObject *parent)
-    : QObject(parent), _link(link), _options(std::move(options)), _game(game),
-      _outbox(&link, [this](const QString &deviceId) {
+    : QObject(parent), _link(link), _linkLifetime(link.lifetime()), _options(std::move(options)),
+      _game(game), _outbox(&link, [this](const QString &deviceId) {
           return deviceId != _options.hostDeviceId && seatedDeviceIds().contains(deviceId);
       })
 {
@@ -27,7 +27,7 @@ LanRoomHost::LanRoomHost(LanGameLink &link, Options options, const char *game, Q
 
 LanRoomHost::~LanRoomHost()
 {
-    if (_open)
+    if (_open && !_linkLifetime.expired())
         _link.setSnapshotProvider({});
 }
 
@@ -51,6 +51,8 @@ QCoro::Task<void> LanRoomHost::close()
     _open = false;
     _tick.reset();
     _contestedJoins.clear();
+    if (_linkLifetime.expired())
+        co_return;
     _link.setSnapshotProvider({});
     // Everything the pushes need is copied first: the host may be gone
     // before they finish.
@@ -92,12 +94,14 @@ std::optional<Json> LanRoomHost::answerPull(const QString &viewerDeviceId,
 {
     if (!_open)
         return std::nullopt;
-    if (seatedDeviceIds().contains(viewerDeviceId) &&
-        LanGameProtocol::mayPullSeatView(viewerDeviceId, viewerPublicKey,
-                                         _link.device(viewerDeviceId),
-                                         joinedKeyOf(viewerDeviceId))) {
+    const bool seated = seatedDeviceIds().contains(viewerDeviceId);
+    if (seated && LanGameProtocol::mayPullSeatView(viewerDeviceId, viewerPublicKey,
+                                                   _link.device(viewerDeviceId),
+                                                   joinedKeyOf(viewerDeviceId))) {
         return snapshotFrameFor(viewerDeviceId);
     }
+    if (!seated && !offeredToOthers())
+        return std::nullopt;
     return roomFrame();
 }
 
@@ -118,7 +122,7 @@ void LanRoomHost::logDropped(const LanGameFrame &envelope, const std::exception 
 
 void LanRoomHost::handleFrame(const LanGameFrame &envelope)
 {
-    if (!_open)
+    if (!_open || _linkLifetime.expired())
         return;
     try {
         if (!LanGameProtocol::isTrustedSender(envelope, _link.device(envelope.senderDeviceId),
@@ -195,7 +199,8 @@ void LanRoomHost::answerJoin(const LanGameFrame &envelope, LanSeatPresence::Clai
             seatCameBack(device);
         Q_EMIT seatsChanged();
     }
-    reply(device, answer);
+    if (!answer.is_null())
+        reply(device, answer);
     // The seat is its device's again: the other seats and the room hear it
     // (after the answer, which goes first).
     if (accepted && claim == LanSeatPresence::Claim::comeBack) {
@@ -220,7 +225,7 @@ void LanRoomHost::presenceChanged()
 
 void LanRoomHost::tick()
 {
-    if (!_open)
+    if (!_open || _linkLifetime.expired())
         return;
     announce();
     settleContestedJoins();
@@ -318,19 +323,37 @@ std::optional<RemoteDevice> LanRoomHost::seatDevice(const QString &deviceId) con
 
 void LanRoomHost::announce()
 {
-    if (!_open)
+    if (!_open || _linkLifetime.expired())
         return;
     const Json frame = roomFrame();
-    _outbox.advertise(_link.devices(), [&](const RemoteDevice &device) -> std::optional<Json> {
-        if (device.publicKey.trimmed().isEmpty() || device.id == _options.hostDeviceId)
-            return std::nullopt;
-        return frame;
-    });
+    const bool offered = offeredToOthers();
+    _outbox.advertise(
+        _link.devices(),
+        [&](const RemoteDevice &device) -> std::optional<Json> {
+            if (device.publicKey.trimmed().isEmpty() || device.id == _options.hostDeviceId)
+                return std::nullopt;
+            return frame;
+        },
+        offered);
+    if (offered == _offeredToOthers)
+        return;
+    _offeredToOthers = offered;
+    if (offered)
+        return;
+    // No longer offered: it leaves the lists of the devices not at it.
+    const QStringList seats = seatedDeviceIds();
+    QList<RemoteDevice> others;
+    for (const RemoteDevice &device : keyedDevices()) {
+        if (!seats.contains(device.id))
+            others.append(device);
+    }
+    spawn(LanFrameOutbox::pushEach(_link, others, roomClosedFrame()),
+          QString::fromLatin1(_game) + u" room closed"_s);
 }
 
 void LanRoomHost::scheduleSnapshotPush()
 {
-    if (!_open || _snapshotPushQueued)
+    if (!_open || _snapshotPushQueued || _linkLifetime.expired())
         return;
     _snapshotPushQueued = true;
     QTimer::singleShot(0, this, [this] {
