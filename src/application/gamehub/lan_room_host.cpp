@@ -146,12 +146,18 @@ void LanRoomHost::handleTrusted(const LanGameFrame &envelope)
     // Seat frames count only with the key the seat is held for, from the
     // copy of the device that holds it.
     const bool presence = LanGameProtocol::hasType(frame, LanFrameType::presence);
-    const auto heard =
-        _presence.heard(envelope.senderDeviceId, envelope.senderPublicKey.value_or(QString()),
-                        envelope.senderInstanceId, clock().now(), presence);
+    const QString &device = envelope.senderDeviceId;
+    auto heard = _presence.heard(device, envelope.senderPublicKey.value_or(QString()),
+                                 envelope.senderInstanceId, clock().now(), presence);
     if (heard == LanSeatPresence::Heard::ignored)
         return;
+    // A device still there whose turn the fill-in has played has its seat
+    // back: the next turn is its own again.
+    if (heard == LanSeatPresence::Heard::idleHere && !isAwaitedTurn(_idleTurns.value(device)) &&
+        _presence.comeBack(device))
+        heard = LanSeatPresence::Heard::cameBack;
     if (heard == LanSeatPresence::Heard::cameBack) {
+        _idleTurns.remove(device);
         seatCameBack(envelope.senderDeviceId);
         presenceChanged();
     }
@@ -213,6 +219,7 @@ void LanRoomHost::seatLeft(const QString &deviceId)
 {
     _presence.release(deviceId);
     _contestedJoins.remove(deviceId);
+    _idleTurns.remove(deviceId);
     presenceChanged();
 }
 
@@ -254,7 +261,7 @@ bool LanRoomHost::checkSeats()
         _awaitedTurnMarker.clear();
         return changed;
     }
-    const QString marker = turn->deviceId + u'|' + turn->marker;
+    const QString marker = awaitedTurnMarker(*turn);
     if (marker != _awaitedTurnMarker) {
         _awaitedTurnMarker = marker;
         _awaitedTurnSince = now;
@@ -264,11 +271,23 @@ bool LanRoomHost::checkSeats()
         _presence.markAway(turn->deviceId)) {
         qCInfo(lcVantrel).noquote()
             << QString::fromLatin1(_game) << u"seat away: its turn stood too long"_s;
+        _idleTurns.insert(turn->deviceId, marker);
         _awaitedTurnMarker.clear();
         seatWentAway(turn->deviceId);
         changed = true;
     }
     return changed;
+}
+
+QString LanRoomHost::awaitedTurnMarker(const AwaitedTurn &turn)
+{
+    return turn.deviceId + u'|' + turn.marker;
+}
+
+bool LanRoomHost::isAwaitedTurn(const QString &marker) const
+{
+    const auto turn = awaitedTurn();
+    return turn && !marker.isEmpty() && awaitedTurnMarker(*turn) == marker;
 }
 
 void LanRoomHost::settleContestedJoins()

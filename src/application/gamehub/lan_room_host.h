@@ -151,6 +151,9 @@ private:
     // one went away.
     bool checkSeats();
     void settleContestedJoins();
+    static QString awaitedTurnMarker(const AwaitedTurn &turn);
+    // The table still waits on the turn this marker names.
+    bool isAwaitedTurn(const QString &marker) const;
     void presenceChanged();
     QCoro::Task<void> pushSnapshots();
     QList<RemoteDevice> keyedDevices() const;
@@ -167,6 +170,8 @@ private:
     // holds the seat to go quiet (the newest per device).
     QHash<QString, LanGameFrame> _contestedJoins;
     QString _awaitedTurnMarker;
+    // The turn each device was marked away for letting stand.
+    QHash<QString, QString> _idleTurns;
     QDateTime _awaitedTurnSince;
     std::unique_ptr<ClockTimer> _tick;
     bool _open = false;

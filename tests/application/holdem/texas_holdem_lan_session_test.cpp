@@ -581,8 +581,10 @@ TEST(TexasHoldemLanSession, AKilledSeatIsPlayedByTheRobotAndTheSameDeviceStarted
     lan.pass(22s);
     EXPECT_EQ(playerToAct(host.host->session()), u"player-2"_s);
     lan.pass(6s);
-    EXPECT_EQ(host.host->awayPlayerIds(), QStringList{u"player-2"_s});
     EXPECT_NE(playerToAct(host.host->session()), u"player-2"_s);
+    // Still there, the seat is its own again once the robot has played.
+    lan.pass(3s);
+    EXPECT_TRUE(host.host->awayPlayerIds().isEmpty());
 }
 
 // A stranger takes the place of a killed seat's device in the host's device
