@@ -1,10 +1,12 @@
 #include "application/drawingtelephone/drawing_telephone_session.h"
 
+#include "application/gamehub/lan_game_link.h"
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/secure_random.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <algorithm>
 #include <chrono>
 
@@ -386,6 +388,48 @@ void DrawingTelephoneSession::joinLanRoom(const DrawingTelephoneLanRoomAnnouncem
             &DrawingTelephoneSession::clearTurnInputs);
     _client->join(announcement);
     _nextJoinNumber = _client->binding().nextJoinNumber();
+}
+
+void DrawingTelephoneSession::joinNamedRoom(const QString &hostDeviceId, const QString &roomId)
+{
+    spawn(pullAndJoin(hostDeviceId, roomId), u"drawing telephone open room"_s);
+}
+
+QCoro::Task<void> DrawingTelephoneSession::pullAndJoin(QString hostDeviceId, QString roomId)
+{
+    QPointer<DrawingTelephoneSession> self(this);
+    std::optional<DrawingTelephoneLanRoomAnnouncement> found;
+    if (_link) {
+        const std::weak_ptr<const void> linkLifetime = _link->lifetime();
+        if (const auto host = _link->device(hostDeviceId)) {
+            try {
+                const auto frame = co_await _link->fetchFrame(*host);
+                DrawingTelephoneLanClientBinding reader;
+                if (frame) {
+                    LanGameFrame envelope;
+                    envelope.senderDeviceId = host->id;
+                    envelope.senderName = host->name;
+                    envelope.frame = *frame;
+                    reader.handleFrame(envelope);
+                }
+                for (const auto &room : reader.rooms()) {
+                    if (room.room.id == roomId)
+                        found = room;
+                }
+            } catch (const std::exception &) {
+                // Shown below as an unreachable host.
+            }
+        }
+        // The join goes out through the link: not once it has gone.
+        if (!self || linkLifetime.expired())
+            co_return;
+    }
+    if (!found) {
+        found.emplace();
+        found->room.id = roomId;
+        found->hostDeviceId = u"-"_s;
+    }
+    joinLanRoom(*found);
 }
 
 void DrawingTelephoneSession::leaveLanRoom()

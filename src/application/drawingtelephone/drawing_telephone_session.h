@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace vantrel {
 
@@ -116,6 +117,10 @@ public:
     // invitation from this device names, which its members look for.
     void startLanRoom(const QString &roomId, const QString &title);
     void joinLanRoom(const DrawingTelephoneLanRoomAnnouncement &announcement);
+    // A room named by its host and id (a Game Center card, an invitation):
+    // its announcement, with the token a join carries, is pulled from the
+    // host; a host that can't be reached is shown as such.
+    void joinNamedRoom(const QString &hostDeviceId, const QString &roomId);
     void leaveLanRoom();
     void closeLanRoom();
     void startGame();
@@ -138,6 +143,7 @@ Q_SIGNALS:
     void turnInputsCleared();
 
 private:
+    QCoro::Task<void> pullAndJoin(QString hostDeviceId, QString roomId);
     void syncLanPlayersToSetup();
     // Closes the hosted room; the owner is told only when `tellOwner`.
     void closeHost(bool tellOwner);

@@ -607,6 +607,27 @@ TEST_F(DrawingTelephoneRoom, AJoinWhoseFramesAreLostIsSentAgainUntilAnswered)
     EXPECT_EQ(host().session->notice(), (Notice{NoticeCode::playerJoined, u"Lu"_s}));
 }
 
+// A Game Center card or an invitation names only the host and the room: the
+// announcement, with its token, comes from the host itself.
+TEST_F(DrawingTelephoneRoom, ARoomNamedByItsHostAndIdIsJoinedWithWhatItsHostAnnounces)
+{
+    openRoom(0);
+    Device &guest = add(u"guest"_s, u"Ari"_s);
+    const QString roomId = announcementOf(guest, host()).room.id;
+
+    guest.session->joinNamedRoom(u"host"_s, u"another-room"_s);
+    bus.settle();
+    EXPECT_FALSE(guest.session->joined());
+    EXPECT_EQ(guest.session->notice(), (Notice{NoticeCode::hostUnreachable, {}}));
+
+    guest.session->joinNamedRoom(u"host"_s, roomId);
+    bus.settle();
+    EXPECT_TRUE(guest.session->joined());
+    ASSERT_TRUE(guest.session->shownRoom());
+    EXPECT_EQ(guest.session->shownRoom()->room.id, roomId);
+    EXPECT_EQ(host().session->lanPlayers().size(), 2);
+}
+
 TEST_F(DrawingTelephoneRoom, EveryJoinOfAScreenAsksWithItsOwnRequestId)
 {
     openRoom(1);

@@ -205,13 +205,14 @@ TEST(DrawingTelephoneGame, AnAbsentPlayersStepsAreHandedInEmptyAndTheRoundReache
             else
                 game = game.submitPrompt(turn->chainId, player.id, u"words"_s);
         }
-        if (game.phase() == DrawingTelephonePhase::drawing)
+        if (game.phase() == DrawingTelephonePhase::drawing) {
             EXPECT_EQ(errorOf([&] {
                           const auto turn = game.currentAssignmentForPlayer(away);
                           game.submitDrawing(turn->chainId, away, u" "_s);
                       }),
                       u"Invalid argument(s): drawing payload must not be empty."_s)
                 << "a person still hands nothing in empty";
+        }
         game = game.advanceIfReady();
     }
     int empty = 0;

@@ -1075,49 +1075,9 @@ void registerDrawingTelephoneGameScreen()
                                      screen->session().handleFrame(frame);
                                  });
             }
-            if (controller && context.joinRoom && !context.hostRoom) {
-                // The hub names the room; its announcement (with the token a join
-                // must carry) comes from the host itself.
-                QPointer<DrawingTelephoneGameScreen> guard(screen);
-                const GameRoomLaunch launch = *context.joinRoom;
-                auto join = [](QPointer<DrawingTelephoneGameScreen> guard,
-                               TransferAppController *controller,
-                               GameRoomLaunch launch) -> QCoro::Task<void> {
-                    LanGameLink &link = controller->gameLink(LanGame::drawingTelephone);
-                    const std::weak_ptr<const void> linkLifetime = link.lifetime();
-                    const auto host = link.device(launch.hostDeviceId);
-                    std::optional<DrawingTelephoneLanRoomAnnouncement> found;
-                    if (host) {
-                        try {
-                            const auto frame = co_await link.fetchFrame(*host);
-                            DrawingTelephoneLanClientBinding reader;
-                            LanGameFrame envelope;
-                            envelope.senderDeviceId = host->id;
-                            envelope.senderName = host->name;
-                            if (frame) {
-                                envelope.frame = *frame;
-                                reader.handleFrame(envelope);
-                            }
-                            for (const auto &room : reader.rooms()) {
-                                if (room.room.id == launch.roomId)
-                                    found = room;
-                            }
-                        } catch (const std::exception &) {
-                            // Shown below as an unreachable host.
-                        }
-                    }
-                    // The join goes out through the link: not once it has gone.
-                    if (!guard || linkLifetime.expired())
-                        co_return;
-                    if (!found) {
-                        found.emplace();
-                        found->room.id = launch.roomId;
-                        found->hostDeviceId = u"-"_s;
-                    }
-                    guard->session().joinLanRoom(*found);
-                };
-                spawn(join(guard, controller, launch), u"drawing telephone open room"_s);
-            }
+            if (controller && context.joinRoom && !context.hostRoom)
+                screen->session().joinNamedRoom(context.joinRoom->hostDeviceId,
+                                                context.joinRoom->roomId);
             return screen;
         });
 }
