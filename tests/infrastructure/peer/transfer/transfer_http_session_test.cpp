@@ -4,7 +4,9 @@
 // kept for the next request or lost between two.
 #include "infrastructure/peer/transfer/transfer_http_session.h"
 #include "support/await.h"
+#include "support/qt_warnings.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -279,4 +281,28 @@ TEST(TransferHttpSession, ARequestTheKeptConnectionLostGoesAgainOnANewOne)
     EXPECT_EQ(peer.connections, 2);
     ASSERT_EQ(peer.requests.size(), 2);
     EXPECT_TRUE(peer.requests[1].endsWith("second"));
+}
+
+// Qt starts a request on the turn after it is made: one whose session goes
+// at once must not be started after its end, where its work would go on in
+// the network thread with nobody left to end it.
+TEST(TransferHttpSession, ARequestDroppedBeforeItsStartIsNeverStarted)
+{
+    const QtWarnings warnings;
+    ScriptedPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    QBuffer body;
+    body.setData("dropped");
+    ASSERT_TRUE(body.open(QIODevice::ReadOnly));
+    auto session = std::make_unique<TransferHttpSession>();
+    // A request dropped with its session never ends: its task is held where
+    // the leak check finds it.
+    static auto *held = new std::vector<QCoro::Task<TransferHttpResponse>>;
+    held->push_back(session->send("PUT", peer.url(), {}, {}, &body, quickStep()));
+    session.reset();
+    // A request sent after it arrives on its own.
+    TransferHttpSession later;
+    EXPECT_EQ(put(later, peer.url(), "after").body, "ok");
+    ASSERT_EQ(peer.requests.size(), 1);
+    EXPECT_TRUE(peer.requests.front().endsWith("after"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text();
 }
