@@ -45,6 +45,20 @@ QString leftVisibleCharacters(const QString &text, qsizetype count)
     return text.left(end);
 }
 
+QString cutWithEllipsis(const QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(length - 1);
+    qsizetype end = finder.isAtBoundary() ? finder.position() : finder.toPreviousBoundary();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.left(end) + u'\u2026';
+}
+
 QString diagnosticFingerprint(const QString &value)
 {
     const QString trimmed = value.trimmed();

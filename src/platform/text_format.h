@@ -18,6 +18,10 @@ QString diagnosticFingerprint(const QString &value);
 qsizetype visibleCharacterCount(const QString &text);
 // The first `count` visible characters of the text, never cutting one apart.
 QString leftVisibleCharacters(const QString &text, qsizetype count);
+// The text when it has at most `length` UTF-16 code units; else as much of
+// its start as fits before a "…", never cutting a character apart, so that a
+// reader sees the text goes on.
+QString cutWithEllipsis(const QString &text, qsizetype length);
 
 // A usable PIN salt is 16 to 64 hexadecimal digits.
 bool isUsablePinSalt(const QString &salt);

@@ -252,8 +252,8 @@ TEST_F(ComposerEndToEnd, AMessageToADeviceThatBlockedThisOneShowsAsNotDelivered)
     dashboard->composer()->setText(u"hello?"_s);
     dashboard->composer()->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return dashboard->state().messageError.has_value(); }));
-    EXPECT_EQ(dashboard->state().messageError,
-              TransferStrings(TransferLanguage::english).messageNotDelivered());
+    EXPECT_EQ(dashboard->composer()->errorTexts(),
+              QStringList{TransferStrings(TransferLanguage::english).messageNotDelivered()});
     EXPECT_TRUE(dashboard->composer()->errorPanel()->isVisible());
     EXPECT_EQ(dashboard->composer()->text(), u"hello?"_s);
     EXPECT_FALSE(dashboard->state().isSendingMessage);

@@ -132,3 +132,26 @@ TEST(TextFormat, VisibleCharactersAreWhatAPersonSees)
     }
     EXPECT_EQ(leftVisibleCharacters(QStringLiteral("abc"), 0), QString());
 }
+
+TEST(TextFormat, ACutTextEndsInAnEllipsisAndKeepsItsCharactersWhole)
+{
+    const struct
+    {
+        const char16_t *text;
+        qsizetype length;
+        const char16_t *cut;
+    } cases[] = {
+        {u"abcdef", 6, u"abcdef"},
+        {u"abcdefg", 6, u"abcde…"},
+        {u"Friday game night group name", 19, u"Friday game night…"},
+        {u"ab😀cd", 4, u"ab…"},
+        {u"abe\u0301cd", 4, u"ab…"},
+        {u"🇫🇷🇯🇵🇩🇪", 5, u"🇫🇷…"},
+        {u"abc", 0, u""},
+    };
+    for (const auto &c : cases) {
+        const QString cut = cutWithEllipsis(QString::fromUtf16(c.text), c.length);
+        EXPECT_EQ(cut, QString::fromUtf16(c.cut)) << c.length;
+        EXPECT_LE(cut.size(), c.length);
+    }
+}

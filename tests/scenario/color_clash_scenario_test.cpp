@@ -4,7 +4,10 @@
 // a joiner's rematch; one leaves and a robot plays the seat on; the host's
 // exit asks first and, confirmed, closes the room for the seat still there
 // and takes the table off every Game Center. A group invited from a chat
-// joins the invited room from its invitation and plays a round.
+// joins the invited room from its invitation and plays a round. A guest's
+// program killed on its turn is played by the robot and, started again,
+// takes its seat back; the host's program killed sends every guest back to
+// its Game Center with word of it.
 #include "support/await.h"
 #include "support/program_peers.h"
 
@@ -141,6 +144,21 @@ QString hostALanTableFromTheGameCenter(ProgramPeer &host, int people)
     return ::testing::AssertionSuccess();
 }
 
+// The host starts a table from the Game Center for itself and the guests,
+// who join it from their cards; answers the room and who plays which seat.
+void seatAtANewTable(ProgramPeer &host, std::initializer_list<ProgramPeer *> guests, QString &room,
+                     ClashSeating &seats)
+{
+    room = hostALanTableFromTheGameCenter(host, int(guests.size()));
+    ASSERT_FALSE(room.isEmpty());
+    seats[host.state(clashScreen).value("localPlayer", "")] = &host;
+    for (ProgramPeer *guest : guests) {
+        ASSERT_TRUE(joinFromTheGameCenter(*guest, room)) << "program " << guest->index();
+        seats[guest->state(clashScreen).value("localPlayer", "")] = guest;
+    }
+    ASSERT_EQ(seats.size(), guests.size() + 1) << "each holds a seat of their own";
+}
+
 } // namespace
 
 TEST(ColorClashScenario, TwoPeopleHostJoinFromTheGameCenterAndPlayARoundByClicks)
@@ -214,15 +232,9 @@ TEST(ColorClashScenario, ThreePlayAgainAJoinerLeavesAndTheHostsConfirmedExitClos
     ProgramPeer &stays = programs[1];
     ProgramPeer &leaves = programs[2];
 
-    const QString room = hostALanTableFromTheGameCenter(host, 2);
-    ASSERT_FALSE(room.isEmpty());
+    QString room;
     ClashSeating seats;
-    seats[host.state(clashScreen).value("localPlayer", "")] = &host;
-    for (ProgramPeer *guest : {&stays, &leaves}) {
-        ASSERT_TRUE(joinFromTheGameCenter(*guest, room)) << "program " << guest->index();
-        seats[guest->state(clashScreen).value("localPlayer", "")] = guest;
-    }
-    ASSERT_EQ(seats.size(), 3u) << "each holds a seat of their own";
+    ASSERT_NO_FATAL_FAILURE(seatAtANewTable(host, {&stays, &leaves}, room, seats));
     ASSERT_NO_FATAL_FAILURE(playRoundToItsEnd(host, seats));
 
     // A joiner asks for the next round with the round-over button (a new
@@ -314,4 +326,74 @@ TEST(ColorClashScenario, AGroupInvitationOpensTheRoomItsMembersJoinFromTheirChat
     }
     ASSERT_EQ(seats.size(), 3u) << "each holds a seat of their own";
     ASSERT_NO_FATAL_FAILURE(playRoundToItsEnd(host, seats));
+}
+
+// A guest's program is killed on its turn: within half a minute the host's
+// robot has played the seat and every table shows the player away. Started
+// again on the same home, the program joins from its Game Center card and
+// holds its seat and hand again. Then the host's program is killed: every
+// guest is told so, is back in its Game Center, and no Game Center lists the
+// table any more.
+TEST(ColorClashScenario, AKilledGuestIsPlayedByTheRobotAndRetakesItsSeatAndAKilledHostSendsAllHome)
+{
+    ProgramPeers programs(3, scenarioPrograms());
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    ProgramPeer &stays = programs[1];
+    ProgramPeer &killed = programs[2];
+
+    QString room;
+    ClashSeating seats;
+    ASSERT_NO_FATAL_FAILURE(seatAtANewTable(host, {&stays, &killed}, room, seats));
+    const std::string hostPlayer = host.state(clashScreen).value("localPlayer", "");
+    const std::string player = killed.state(clashScreen).value("localPlayer", "");
+    ASSERT_NO_FATAL_FAILURE(playUntil(
+        host, seats, [&](const Json &table) { return table.value("turn", "") == player; }));
+    const Json waiting = host.state(clashScreen);
+    ASSERT_EQ(waiting.value("turn", ""), player) << "the round ended first";
+
+    killed.crash();
+    for (ProgramPeer *person : {&host, &stays})
+        ASSERT_TRUE(person->waitFor(
+            Json{{"state", clashScreen}, {"path", "/away"}, {"contains", player}}, 30s))
+            << "program " << person->index();
+    ASSERT_TRUE(host.waitFor(Json{{"state", clashScreen},
+                                  {"path", "/turnSequence"},
+                                  {"differs", waiting["turnSequence"]}},
+                             30s))
+        << "the table still waits on the killed seat";
+    // The others play on up to the host's turn, the robot playing the seat.
+    seats.erase(player);
+    ASSERT_NO_FATAL_FAILURE(playUntil(
+        host, seats, [&](const Json &table) { return table.value("turn", "") == hostPlayer; }));
+    ASSERT_EQ(host.state(clashScreen).value("phase", ""), "playing");
+
+    ASSERT_TRUE(killed.startAgain()) << killed.error().toStdString();
+    ASSERT_TRUE(killed.seesDevice(host.id(), 60s));
+    ASSERT_TRUE(joinFromTheGameCenter(killed, room));
+    EXPECT_TRUE(killed.waitFor(stateIs("/localPlayer", player)));
+    for (ProgramPeer *person : {&host, &stays, &killed})
+        EXPECT_TRUE(person->waitFor(stateIs("/away", Json::array()), 30s))
+            << "program " << person->index();
+    const Json hosted = host.state(clashScreen);
+    const Json back = killed.state(clashScreen);
+    EXPECT_EQ(back["players"], hosted["players"]);
+    EXPECT_EQ(back["hand"].size(), clashSeat(hosted, player)["cards"].get<std::size_t>());
+
+    host.crash();
+    for (ProgramPeer *guest : {&stays, &killed})
+        EXPECT_TRUE(guest->waitFor(
+            Json{{"name", "snackBarText"}, {"text", "The host has gone; this table is closed."}},
+            30s))
+            << "program " << guest->index();
+    for (ProgramPeer *guest : {&stays, &killed}) {
+        EXPECT_TRUE(guest->waitFor(Json{{"name", clashScreen}, {"gone", true}}))
+            << "program " << guest->index();
+        EXPECT_TRUE(guest->waitShown(u"game-home-screen"_s)) << "program " << guest->index();
+        EXPECT_TRUE(guest->waitFor(
+            Json{{"name", QString(u"game-join-room-"_s + room)}, {"gone", true}}, 30s))
+            << "program " << guest->index();
+    }
 }

@@ -13,7 +13,9 @@
 // invitation opened from the invitation card in their chat. A device killed
 // mid-round is played by the host's robot and, started again, takes its seat
 // back; a host who leaves takes the table with it, mid-round or at the
-// settlement, and its guests go back to their lobbies.
+// settlement, and its guests go back to their lobbies. A person who watched a
+// table and left it sits at the next table; one who left mid-round stays
+// gone; and a table after a first starts with nobody robot-played.
 #include "support/await.h"
 #include "support/program_peers.h"
 
@@ -22,6 +24,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <vector>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -98,13 +101,23 @@ inTurn(std::initializer_list<std::function<::testing::AssertionResult()>> steps)
     });
 }
 
+using People = std::vector<ProgramPeer *>;
+
+// The programs from `first` to before `end`.
+People peopleOf(ProgramPeers &programs, int first, int end)
+{
+    People people;
+    for (int i = first; i < end; ++i)
+        people.push_back(&programs[i]);
+    return people;
+}
+
 // The three guests at the host's table take their places one after another,
 // as each sees the others' places taken, and press Ready; the host last.
-void seatTheGuestsAndGetReady(ProgramPeers &programs)
+void seatTheGuestsAndGetReady(ProgramPeer &host, const People &guests)
 {
-    ProgramPeer &host = programs[0];
-    for (int i = 1; i < 4; ++i) {
-        ProgramPeer &guest = programs[i];
+    for (ProgramPeer *person : guests) {
+        ProgramPeer &guest = *person;
         const std::string player = guest.state(guandanScreen).value("localPlayer", "");
         ASSERT_TRUE(seatOfPlayer.contains(player)) << player;
         const std::string seat = seatOfPlayer.at(player);
@@ -116,29 +129,39 @@ void seatTheGuestsAndGetReady(ProgramPeers &programs)
     ASSERT_TRUE(host.click(u"guandan-ready-button"_s));
 }
 
+void seatTheGuestsAndGetReady(ProgramPeers &programs)
+{
+    seatTheGuestsAndGetReady(programs[0], peopleOf(programs, 1, 4));
+}
+
 // Everyone hands their turns to the robot and the round runs to its
 // settlement on every table.
+void playToTheSettlement(const People &people)
+{
+    for (ProgramPeer *person : people) {
+        ASSERT_TRUE(person->click(u"guandan-robot-delegation-button"_s));
+        ASSERT_TRUE(person->waitFor(guandanStateIs("/delegated", true))) << person->index();
+    }
+    for (ProgramPeer *person : people) {
+        ASSERT_TRUE(person->waitFor(guandanStateIs("/rounds", 1), 120s)) << person->index();
+        EXPECT_TRUE(person->waitShown(u"guandan-round-settlement-overlay"_s)) << person->index();
+    }
+}
+
 void playToTheSettlement(ProgramPeers &programs)
 {
-    for (int i = 0; i < programs.size(); ++i) {
-        ASSERT_TRUE(programs[i].click(u"guandan-robot-delegation-button"_s));
-        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/delegated", true))) << i;
-    }
-    for (int i = 0; i < programs.size(); ++i) {
-        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/rounds", 1), 120s)) << i;
-        EXPECT_TRUE(programs[i].waitShown(u"guandan-round-settlement-overlay"_s)) << i;
-    }
+    playToTheSettlement(peopleOf(programs, 0, programs.size()));
 }
 
 // The guests of a table its host closed are back in their lobby, which
 // lists the table no more.
-void guestsAreBackInTheirLobby(ProgramPeers &programs, const std::string &room)
+void guestsAreBackInTheirLobby(const People &guests, const std::string &room)
 {
-    for (int i = 1; i < programs.size(); ++i) {
-        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/surface", "lobby"), 30s)) << i;
-        EXPECT_TRUE(programs[i].waitFor(guandanStateIs("/room", ""))) << i;
-        EXPECT_TRUE(programs[i].waitFor(Json{{"name", "guandan-room-" + room}, {"gone", true}}))
-            << i;
+    for (ProgramPeer *guest : guests) {
+        const int i = guest->index();
+        ASSERT_TRUE(guest->waitFor(guandanStateIs("/surface", "lobby"), 30s)) << i;
+        EXPECT_TRUE(guest->waitFor(guandanStateIs("/room", ""))) << i;
+        EXPECT_TRUE(guest->waitFor(Json{{"name", "guandan-room-" + room}, {"gone", true}})) << i;
     }
 }
 
@@ -391,52 +414,109 @@ TEST(GuandanScenario, ADeviceKilledMidRoundAndStartedAgainRetakesItsSeatAndHand)
         EXPECT_EQ(programs[i].state(guandanScreen)["finished"], hosted["finished"]) << i;
 }
 
-// The host ends the game at the settlement: every guest is back in the lobby.
-// At a second table the host leaves mid-round, told first that the table
-// closes for everyone: again every guest is back in the lobby. No Game Center
-// lists either table after its refresh.
-TEST(GuandanScenario, TheHostLeavingAtTheSettlementOrMidRoundClosesTheTableForEveryone)
+// Five people. Four sit at a table and the fifth watches it from Guandan's
+// list, leaves it mid-round, which the host's table shows, and opens a table
+// of their own, seated there. A guest leaves mid-round and stays gone
+// while the host's robot plays their seat to the settlement, where the host
+// ends the game: every guest is back in the lobby. The person who sat north
+// hosts the next table, from south; the one who watched joins it from the
+// list, and nobody there is robot-played. Its host leaves mid-round, told
+// first that the table closes for everyone: again every guest is back in the
+// lobby. No Game Center lists either table after its refresh.
+TEST(GuandanScenario, AWatcherLeavesAGuestLeavesMidRoundAndTheHostsCloseTwoTablesInTurn)
 {
-    ProgramPeers programs(4, scenarioPrograms({u"--reduced-motion"_s}));
+    ProgramPeers programs(5, scenarioPrograms({u"--reduced-motion"_s}));
     if (!programs.isReady())
         GTEST_SKIP() << programs.error().toStdString();
     ASSERT_TRUE(programs.start());
     ProgramPeer &host = programs[0];
+    ProgramPeer &watcher = programs[4];
     ASSERT_NO_FATAL_FAILURE(sitFourPeopleAtOneTable(programs));
     const std::string first = host.state(guandanScreen).value("room", "");
-    ASSERT_NO_FATAL_FAILURE(playToTheSettlement(programs));
-    ASSERT_TRUE(host.click(u"guandan-round-settlement-end-button"_s));
-    ASSERT_NO_FATAL_FAILURE(guestsAreBackInTheirLobby(programs, first));
-
-    // A second table from the host's lobby, joined from the guests' lobbies;
-    // everyone takes their turns back from the robot.
-    ASSERT_TRUE(host.click(u"guandan-create-room-button"_s));
-    ASSERT_TRUE(host.click(u"guandan-robot-count-0"_s));
-    ASSERT_TRUE(host.click(u"guandan-create-room-confirm-button"_s));
-    ASSERT_TRUE(host.waitFor(guandanStateIs("/seats/south", "player-3")));
-    const std::string second = host.state(guandanScreen).value("room", "");
-    ASSERT_NE(second, first);
-    for (int i = 1; i < 4; ++i) {
-        const QString listed = u"guandan-room-"_s + QString::fromStdString(second);
-        ASSERT_TRUE(programs[i].waitShown(listed, 60s)) << i;
-        ASSERT_TRUE(programs[i].click(listed));
-        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/room", second), 30s)) << i;
-    }
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(programs[i].click(u"guandan-robot-delegation-button"_s)) << i;
-        ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/delegated", false))) << i;
-    }
-    ASSERT_NO_FATAL_FAILURE(seatTheGuestsAndGetReady(programs));
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/phase", "playing"), 30s)) << i;
 
-    ASSERT_TRUE(host.click(u"guandan-landscape-back-button"_s));
-    EXPECT_TRUE(host.waitFor(Json{{"name", "guandan-leave-table-text"}, {"text", "牌桌会关闭"}}));
-    ASSERT_TRUE(host.click(u"guandan-leave-table-confirm"_s));
-    ASSERT_NO_FATAL_FAILURE(guestsAreBackInTheirLobby(programs, second));
+    // The fifth watches the full table from Guandan's list and leaves it.
+    ASSERT_TRUE(watcher.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(watcher.click(u"game-home-open-guandan"_s));
+    const QString firstRow = u"guandan-room-"_s + QString::fromStdString(first);
+    ASSERT_TRUE(watcher.waitShown(firstRow, 30s));
+    ASSERT_TRUE(watcher.click(firstRow));
+    ASSERT_TRUE(watcher.waitFor(guandanStateIs("/role", "spectator"), 30s));
+    ASSERT_TRUE(watcher.waitFor(guandanStateIs("/room", first)));
+    ASSERT_TRUE(host.waitFor(
+        Json{{"state", guandanScreen}, {"path", "/watchers"}, {"differs", Json::array()}}, 30s));
+    ASSERT_TRUE(leaveTable(watcher));
+    EXPECT_TRUE(host.waitFor(guandanStateIs("/watchers", Json::array()), 30s))
+        << "the host's table keeps the watcher who left";
+    // A table of their own among robots, where they sit.
+    ASSERT_TRUE(watcher.click(u"guandan-create-room-button"_s));
+    ASSERT_TRUE(watcher.click(u"guandan-robot-count-3"_s));
+    ASSERT_TRUE(watcher.click(u"guandan-create-room-confirm-button"_s));
+    ASSERT_TRUE(watcher.waitFor(guandanStateIs("/localPlayer", "player-3")));
+    EXPECT_TRUE(watcher.waitFor(guandanStateHas("/players", "player-3")));
+    EXPECT_TRUE(watcher.waitFor(guandanStateIs("/role", "player")));
+    ASSERT_TRUE(leaveTable(watcher));
+
+    // A guest leaves mid-round; the others hand their turns to the robot,
+    // which plays the leaver's seat to the settlement; the leaver stays in
+    // their lobby all the while.
+    ProgramPeer &leaver = programs[3];
+    const std::string left = leaver.state(guandanScreen).value("localPlayer", "");
+    ASSERT_TRUE(leaveTable(leaver));
+    ASSERT_TRUE(host.waitFor(guandanStateHas("/away", left), 30s));
+    ASSERT_NO_FATAL_FAILURE(playToTheSettlement(peopleOf(programs, 0, 3)));
+    EXPECT_TRUE(leaver.waitFor(guandanStateIs("/surface", "lobby")))
+        << "a person who left mid-round was sent back to the table";
+    EXPECT_TRUE(host.waitFor(guandanStateHas("/away", left)));
+    ASSERT_TRUE(host.click(u"guandan-round-settlement-end-button"_s));
+    ASSERT_NO_FATAL_FAILURE(guestsAreBackInTheirLobby(peopleOf(programs, 1, 3), first));
+    EXPECT_TRUE(leaver.waitFor(Json{{"name", "guandan-room-" + first}, {"gone", true}}, 30s));
+
+    // The next table, hosted by the person who sat north at the first, from
+    // south; the others join it from their lobbies, the one who watched too.
+    ProgramPeer &north = programs[1];
+    // Once the notice that the table closed has gone.
+    ASSERT_TRUE(north.waitFor(guandanStateIs("/message", "")));
+    ASSERT_TRUE(north.click(u"guandan-create-room-button"_s));
+    ASSERT_TRUE(north.click(u"guandan-robot-count-0"_s));
+    ASSERT_TRUE(north.click(u"guandan-create-room-confirm-button"_s));
+    ASSERT_TRUE(north.waitFor(guandanStateIs("/seats", Json{{"south", "player-3"}})))
+        << "the new table's host sits at south";
+    const std::string second = north.state(guandanScreen).value("room", "");
+    ASSERT_NE(second, first);
+    const People guests = {&programs[0], &programs[2], &watcher};
+    for (ProgramPeer *guest : guests) {
+        const QString listed = u"guandan-room-"_s + QString::fromStdString(second);
+        ASSERT_TRUE(guest->waitShown(listed, 60s)) << guest->index();
+        ASSERT_TRUE(guest->click(listed));
+        ASSERT_TRUE(guest->waitFor(guandanStateIs("/room", second), 30s)) << guest->index();
+        EXPECT_TRUE(guest->waitFor(guandanStateIs("/role", "player"))) << guest->index();
+    }
+    ASSERT_NO_FATAL_FAILURE(seatTheGuestsAndGetReady(north, guests));
+    const People table = {&north, &programs[0], &programs[2], &watcher};
+    for (ProgramPeer *person : table) {
+        ASSERT_TRUE(person->waitFor(guandanStateIs("/phase", "playing"), 30s)) << person->index();
+        // Nobody hands their turns to the robot at a new table until they ask.
+        EXPECT_TRUE(person->waitFor(guandanStateIs("/delegated", false))) << person->index();
+        EXPECT_TRUE(person->waitFor(guandanStateIs("/away", Json::array()))) << person->index();
+    }
+    const std::string opener = north.state(guandanScreen).value("turn", "");
+    for (ProgramPeer *person : table) {
+        if (person->state(guandanScreen).value("localPlayer", "") == opener) {
+            EXPECT_TRUE(person->waitFor(guandanStateIs("/myTurn", true)));
+            EXPECT_EQ(person->state(guandanScreen).value("hand", 0), 27)
+                << "the robot played the first turn";
+        }
+    }
+
+    ASSERT_TRUE(north.click(u"guandan-landscape-back-button"_s));
+    EXPECT_TRUE(north.waitFor(Json{{"name", "guandan-leave-table-text"}, {"text", "牌桌会关闭"}}));
+    ASSERT_TRUE(north.click(u"guandan-leave-table-confirm"_s));
+    ASSERT_NO_FATAL_FAILURE(guestsAreBackInTheirLobby(guests, second));
 
     // Out of Guandan, every Game Center lists neither table.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < programs.size(); ++i) {
         ProgramPeer &person = programs[i];
         ASSERT_TRUE(person.click(u"guandan-overlay-controls-reveal"_s)) << i;
         ASSERT_TRUE(person.click(u"guandan-window-exit"_s)) << i;

@@ -544,10 +544,36 @@ Json guandanStateIs(const std::string &path, const Json &value)
     return Json{{"state", guandanScreen}, {"path", path}, {"equals", value}};
 }
 
+// The row of window controls the Guandan window's "…" reveals, looked at
+// at each step: opened, the screen's layout holds as well as with it closed.
+QString revealedRowFaults(ProgramPeer &person, const QSize &size)
+{
+    if (auto opened = person.click(u"guandan-overlay-controls-reveal"_s); !opened)
+        return u"the … control does not open: "_s + QString::fromStdString(opened.message());
+    const Json settled = person.command(
+        Json{{"cmd", "resize"}, {"width", size.width()}, {"height", size.height()}}, 60s);
+    const Json checked =
+        settled.value("ok", false) ? person.command(Json{{"cmd", "layout"}}, 60s) : settled;
+    QStringList faults;
+    if (!checked.value("ok", false))
+        faults.append(checked.value("error", QString()));
+    for (const Json &fault : checked["faults"]) {
+        QString line = fault.value("fault", QString()) + u' ' + fault.value("name", QString());
+        if (fault.contains("by") && fault["by"].is_string())
+            line += u" by "_s + fault.value("by", QString());
+        faults.append(line);
+    }
+    if (auto closed = person.click(u"guandan-window-hide-controls"_s); !closed)
+        faults.append(u"the row does not close: "_s + QString::fromStdString(closed.message()));
+    return faults.isEmpty() ? QString() : u"with the … row open: "_s + faults.join(u"; "_s);
+}
+
 // The Guandan window: its lobby and effects page, a LAN table of two people
 // and two robots playing on auto-play while both windows are dragged narrow
 // and wide again and again, the shared table, and the minimised window's
-// chip over the Game Center. Guandan speaks Chinese in every language.
+// chip over the Game Center; the window's "…" row is opened at each step of
+// the lobby, the effects page and the tables. Guandan speaks Chinese in
+// every language.
 TEST(ResizeSweepScenario, GuandanLobbyEffectsTablesInPlayAndMinimisedChip)
 {
     ProgramPeers programs(2, sweepPrograms("zh"));
@@ -561,10 +587,10 @@ TEST(ResizeSweepScenario, GuandanLobbyEffectsTablesInPlayAndMinimisedChip)
     ASSERT_TRUE(openGameCenter(host, strings));
     ASSERT_TRUE(host.click(u"game-home-open-guandan"_s));
     ASSERT_TRUE(host.waitShown(u"guandan-create-room-button"_s));
-    EXPECT_TRUE(sweep(host, u"Guandan lobby"_s));
+    EXPECT_TRUE(sweep(host, u"Guandan lobby"_s, resizePath, revealedRowFaults));
     ASSERT_TRUE(host.click(u"guandan-effects-debug-button"_s));
     ASSERT_TRUE(host.waitShown(u"guandan-effects-preview"_s));
-    EXPECT_TRUE(sweep(host, u"Guandan effects page"_s));
+    EXPECT_TRUE(sweep(host, u"Guandan effects page"_s, resizePath, revealedRowFaults));
     ASSERT_TRUE(host.click(u"guandan-effects-preview-back"_s));
 
     // A table of the two and two robots.
@@ -585,8 +611,8 @@ TEST(ResizeSweepScenario, GuandanLobbyEffectsTablesInPlayAndMinimisedChip)
         ASSERT_TRUE(person->waitFor(guandanStateIs("/phase", "playing"), 30s));
         ASSERT_TRUE(person->click(u"guandan-robot-delegation-button"_s));
     }
-    EXPECT_TRUE(sweep(host, u"Guandan table, host"_s));
-    EXPECT_TRUE(sweep(guest, u"Guandan table, joined seat"_s));
+    EXPECT_TRUE(sweep(host, u"Guandan table, host"_s, resizePath, revealedRowFaults));
+    EXPECT_TRUE(sweep(guest, u"Guandan table, joined seat"_s, resizePath, revealedRowFaults));
 
     // The hands change as the round plays on by itself; both windows are
     // dragged through the narrow sizes again and again meanwhile.
@@ -606,7 +632,7 @@ TEST(ResizeSweepScenario, GuandanLobbyEffectsTablesInPlayAndMinimisedChip)
     ASSERT_TRUE(resizeTo(host, QSize(420, 860)));
     ASSERT_TRUE(host.click(u"guandan-phone-table-button"_s));
     ASSERT_TRUE(host.waitShown(u"guandan-tablet-table"_s));
-    EXPECT_TRUE(sweep(host, u"Guandan shared table"_s));
+    EXPECT_TRUE(sweep(host, u"Guandan shared table"_s, resizePath, revealedRowFaults));
     ASSERT_TRUE(host.click(u"guandan-table-phone-button"_s));
     ASSERT_TRUE(host.waitFor(Json{{"name", "guandan-tablet-table"}, {"gone", true}}));
 

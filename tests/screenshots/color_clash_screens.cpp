@@ -98,7 +98,7 @@ QWidget *hosting(const ScreenshotContext &c)
     ColorClashScreenDependencies deps = offlineDeps();
     deps.link = &silentLink();
     deps.localDeviceId = u"desk"_s;
-    deps.roomFramePeriod = std::chrono::hours(1);
+    deps.timing.advertPeriod = std::chrono::hours(1);
     auto *screen =
         new ColorClashGameScreen(c.language, {.hostRoomTitle = u"Friday cards"_s}, deps, [] {});
     playOn(screen->engine(), 5);

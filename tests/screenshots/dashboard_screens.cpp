@@ -171,7 +171,7 @@ QList<ScreenshotCase> dashboardCases()
          [](const ScreenshotContext &c) { return dashboard(c, Shown::receivedFiles); },
          ready},
         {u"dashboard-files-tab"_s,
-         {420},
+         {420, 360},
          900,
          [](const ScreenshotContext &c) { return dashboard(c, Shown::files); },
          ready},

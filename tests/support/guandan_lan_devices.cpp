@@ -114,17 +114,29 @@ bool GuandanLanDevices::runUntil(const std::function<bool()> &done, int steps)
 
 bool GuandanLanDevices::openTable(int joiners, QString *problem, TableSetup setup)
 {
+    Device &host = addDevice(u"Host"_s);
+    static const QStringList names = {u"Ann"_s, u"Bo"_s, u"Cy"_s, u"Di"_s};
+    std::vector<Device *> others;
+    for (int i = 0; i < joiners; ++i)
+        others.push_back(&addDevice(names.at(i)));
+    if (setup.playedRobotsFirst && !playRobotTable(*_devices.at(*setup.playedRobotsFirst))) {
+        if (problem)
+            *problem = u"the table against robots was never scored"_s;
+        return false;
+    }
+    return gatherTable(host, others, problem, setup);
+}
+
+bool GuandanLanDevices::gatherTable(Device &host, const std::vector<Device *> &joiners,
+                                    QString *problem, TableSetup setup)
+{
     const auto fail = [&](const QString &why) {
         if (problem)
             *problem = why;
         return false;
     };
-    Device &host = addDevice(u"Host"_s);
-    static const QStringList names = {u"Ann"_s, u"Bo"_s, u"Cy"_s, u"Di"_s};
-    for (int i = 0; i < joiners; ++i)
-        addDevice(names.at(i));
-    if (setup.playedRobotsFirst && !playRobotTable(*_devices.at(*setup.playedRobotsFirst)))
-        return fail(u"the table against robots was never scored"_s);
+    std::vector<Device *> all = {&host};
+    all.insert(all.end(), joiners.begin(), joiners.end());
     host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
     if (setup.hostTakesNorth)
         host.screen->changeLocalSeat(GuandanSeat::north);
@@ -135,45 +147,44 @@ bool GuandanLanDevices::openTable(int joiners, QString *problem, TableSetup setu
     // The advert tells the others where the room is.
     _clock->advance(GuandanLanSession::advertPeriod);
     settle();
-    for (size_t i = 1; i < _devices.size(); ++i) {
-        Device &joiner = *_devices[i];
-        if (!joiner.screen->lan()->nearbyRooms().contains(_roomId))
-            return fail(joiner.identity.name + u" does not list the room"_s);
-        joiner.screen->joinLocalSeat(_roomId);
+    for (Device *joiner : joiners) {
+        if (!joiner->screen->lan()->nearbyRooms().contains(_roomId))
+            return fail(joiner->identity.name + u" does not list the room"_s);
+        joiner->screen->joinLocalSeat(_roomId);
         settle();
-        if (joiner.screen->surface() != GuandanGameSurface::phonePlayer)
-            return fail(joiner.identity.name + u" was not admitted"_s);
+        if (joiner->screen->surface() != GuandanGameSurface::phonePlayer)
+            return fail(joiner->identity.name + u" was not admitted"_s);
     }
     // Seats, then teams, then everyone ready: a new line-up asks for new
     // deal-seed commitments.
-    for (size_t i = 1; i < _devices.size(); ++i) {
+    for (Device *joiner : joiners) {
         for (const auto seat : guandanSeats) {
             bool taken = false;
             for (const auto &player : host.state().players())
                 taken = taken || player.seat == seat;
             if (!taken) {
-                _devices[i]->screen->changeLocalSeat(seat);
+                joiner->screen->changeLocalSeat(seat);
                 break;
             }
         }
         settle();
     }
     // The chooser takes the player across the table.
-    Device &chooser = *_devices.at(setup.teamChooser);
+    Device &chooser = *all.at(setup.teamChooser);
     const auto own = chooser.state().participantById(chooser.playerId());
     for (const auto &player : chooser.state().players()) {
         if (own && own->seat && player.seat && int(*player.seat) == (int(*own->seat) + 2) % 4)
             chooser.screen->assignTeammate(player.id);
     }
     settle();
-    for (auto &device : _devices) {
+    for (Device *device : all) {
         device->screen->markLocalReadyIfJoined();
         settle();
     }
-    if (_devices.size() < 4)
+    if (all.size() < 4)
         return true;
     const bool dealt = runUntil([&] {
-        return std::all_of(_devices.begin(), _devices.end(), [](const auto &device) {
+        return std::all_of(all.begin(), all.end(), [](const Device *device) {
             return device->state().phase == GuandanGamePhase::playing;
         });
     });

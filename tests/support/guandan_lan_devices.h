@@ -74,6 +74,11 @@ public:
     {
         return openTable(joiners, problem, TableSetup{});
     }
+    // The same with devices already here, which may have sat at another
+    // table before: `host` opens the table and `joiners` join it in turn
+    // (the team chooser counts from the host).
+    bool gatherTable(Device &host, const std::vector<Device *> &joiners, QString *problem,
+                     TableSetup setup);
     // The device opens a table of its own with three robots, gets ready and
     // plays on auto-play until its round is scored, then takes its turns
     // back and ends the game from the settlement; false when no round was

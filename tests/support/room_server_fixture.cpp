@@ -200,7 +200,8 @@ RoomServerReply RoomServerFixture::answerRooms(const RoomServerRequest &request,
         return jsonReply(200, Json{{"messages", messages},
                                    {"cursor", cursor},
                                    {"nextCursor", QString::number(cursor)},
-                                   {"nextSince", cursor}});
+                                   {"nextSince", cursor},
+                                   {"members", room.members}});
     }
     return textReply(404, "no such action");
 }

@@ -6,7 +6,7 @@
 //   POST <base>/rooms/<id>/messages        -> {"status": "sent", "seq", "queued", "roomId",
 //                                              "cursor" (text), "sequence"}
 //   POST <base>/rooms/<id>/messages/poll   -> {"messages": [...], "cursor", "nextCursor"
-//                                              (text), "nextSince"}
+//                                              (text), "nextSince", "members"}
 // An unknown room answers 404 "no room", a wrong key 403. A test can replace
 // any answer (malformed bodies, statuses) or make the server stay silent.
 #pragma once

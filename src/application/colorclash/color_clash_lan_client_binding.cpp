@@ -31,6 +31,27 @@ std::optional<ColorClashTableSnapshot> viewerChecked(const Json &frame,
     return snapshot;
 }
 
+// The seats the frame says are away, those that name a seat of the table.
+QStringList awayIn(const Json &frame, const ColorClashTableSnapshot &table)
+{
+    QStringList away;
+    const Json *listed = gamejson::optionalListField(frame, "away");
+    if (!listed)
+        return away;
+    if (listed->size() > std::size_t(table.players.size()))
+        throw FormatError(QStringLiteral("Color Clash away list is longer than the table."));
+    for (const Json &entry : *listed) {
+        if (!entry.is_string())
+            throw FormatError(QStringLiteral("Color Clash away list holds a non-text seat."));
+        const QString seat = entry.get<QString>();
+        const bool seated = std::any_of(table.players.cbegin(), table.players.cend(),
+                                        [&](const ColorClashPlayer &p) { return p.id == seat; });
+        if (seated && !away.contains(seat))
+            away.append(seat);
+    }
+    return away;
+}
+
 // A "reason" must be a text when present.
 std::optional<QString> reasonOf(const Json &frame)
 {
@@ -96,7 +117,12 @@ bool ColorClashLanClientBinding::handleRoom(const LanGameFrame &envelope)
     announcement.room = std::move(room);
     announcement.hostDeviceId = envelope.senderDeviceId;
     announcement.hostName = envelope.senderName;
+    std::optional<QStringList> away;
+    if (_activeSnapshot && _seat.isFromActiveHost(envelope))
+        away = awayIn(frame, *_activeSnapshot);
     _rooms.put(envelope.senderDeviceId, std::move(announcement));
+    if (away)
+        _awayPlayerIds = std::move(*away);
     return true;
 }
 
@@ -113,8 +139,10 @@ bool ColorClashLanClientBinding::handleJoinAccepted(const LanGameFrame &envelope
     auto snapshot = viewerChecked(frame, playerId);
     if (!snapshot)
         return false;
+    QStringList away = awayIn(frame, *snapshot);
     _seat.sit(playerId);
     _activeSnapshot = std::move(snapshot);
+    _awayPlayerIds = std::move(away);
     _lastRejectionReason.reset();
     return true;
 }
@@ -136,6 +164,7 @@ bool ColorClashLanClientBinding::handleSnapshot(const LanGameFrame &envelope)
     auto snapshot = viewerChecked(envelope.frame, _seat.activePlayerId());
     if (!snapshot || (_activeSnapshot && isOlder(*snapshot, *_activeSnapshot)))
         return false;
+    QStringList away = awayIn(envelope.frame, *snapshot);
     // The host answers each action once, but its answer and its snapshots
     // travel apart: a table that has moved on from the turn the action was
     // sent on has settled it, and the seat may act again at once.
@@ -143,6 +172,7 @@ bool ColorClashLanClientBinding::handleSnapshot(const LanGameFrame &envelope)
         *_pendingActionMoment != std::pair(snapshot->roundNumber, snapshot->turnSequence))
         forgetPendingAction();
     _activeSnapshot = std::move(snapshot);
+    _awayPlayerIds = std::move(away);
     return true;
 }
 
@@ -219,6 +249,7 @@ void ColorClashLanClientBinding::leaveActiveTable()
 {
     _seat.leave();
     _activeSnapshot.reset();
+    _awayPlayerIds.clear();
     _lastRejectionReason.reset();
     forgetPendingAction();
     _pendingRematchRequestId.reset();
@@ -278,6 +309,13 @@ Json ColorClashLanClientBinding::leaveRequestFrame() const
     if (!activeRoomId() || !activeRoomToken())
         throw StateError(QStringLiteral("Join a Color Clash table before leaving."));
     return header(LanFrameType::leaveRequest);
+}
+
+Json ColorClashLanClientBinding::presenceFrame() const
+{
+    if (!activeRoomId() || !activeRoomToken())
+        throw StateError(QStringLiteral("Join a Color Clash table first."));
+    return header(LanFrameType::presence);
 }
 
 Json ColorClashLanClientBinding::rematchRequestFrame(const QString &requestId)

@@ -1,9 +1,10 @@
 // The client side of the Color Clash rooms of one device: the rooms hosts
 // announce, the one join under way, the table the device joined with its last
-// accepted viewer snapshot, and the one action and one rematch that wait for
-// the host's answer. It builds the frames a client sends and takes only the
-// host frames that come from the right host for the right room. It sends
-// nothing and checks no device keys: its users check each sender first.
+// accepted viewer snapshot and the seats its host says are away, and the one
+// action and one rematch that wait for the host's answer. It builds the
+// frames a client sends and takes only the host frames that come from the
+// right host for the right room. It sends nothing and checks no device keys:
+// its users check each sender first.
 #pragma once
 
 #include "application/gamehub/lan_client_seat.h"
@@ -50,6 +51,8 @@ public:
     // StateError without a table, for another seat, or with an action pending.
     Json actionIntentFrame(const ColorClashActionIntent &intent);
     Json leaveRequestFrame() const;
+    // StateError without a table.
+    Json presenceFrame() const;
     // StateError without a table, with a pending action or rematch, or before
     // the round is over.
     Json rematchRequestFrame(const QString &requestId);
@@ -63,6 +66,9 @@ public:
     const std::optional<QString> &activeRoomToken() const { return _seat.activeRoomToken(); }
     const std::optional<QString> &activePlayerId() const { return _seat.activePlayerId(); }
     const std::optional<ColorClashTableSnapshot> &activeSnapshot() const { return _activeSnapshot; }
+    // The seats the host's fill-in plays while their devices are away, as
+    // the host's last frame of the active table said.
+    const QStringList &awayPlayerIds() const { return _awayPlayerIds; }
     const std::optional<QString> &lastRejectionReason() const { return _lastRejectionReason; }
     const std::optional<QString> &pendingActionId() const { return _pendingActionId; }
     const std::optional<QString> &pendingRematchRequestId() const
@@ -90,6 +96,7 @@ private:
     LanRoomList<ColorClashLanRoomAnnouncement> _rooms;
     LanClientSeat _seat;
     std::optional<ColorClashTableSnapshot> _activeSnapshot;
+    QStringList _awayPlayerIds;
     std::optional<QString> _lastRejectionReason;
     std::optional<QString> _pendingActionId;
     // The round and turn of the table the pending action was sent from.

@@ -58,7 +58,7 @@ Json ColorClashLanHostBinding::roomFrame(const std::optional<QString> &hostDevic
     Json frame = header(LanFrameType::room);
     frame["room"] = room.toJson();
     frame["playerDeviceIds"] = _seats.playerDeviceIdsJson();
-    return frame;
+    return withAway(std::move(frame));
 }
 
 Json ColorClashLanHostBinding::viewerSnapshotJson(const std::optional<QString> &deviceId) const
@@ -71,7 +71,7 @@ Json ColorClashLanHostBinding::snapshotFrame(const std::optional<QString> &devic
 {
     Json frame = header(LanFrameType::snapshot);
     frame["snapshot"] = viewerSnapshotJson(deviceId);
-    return frame;
+    return withAway(std::move(frame));
 }
 
 Json ColorClashLanHostBinding::joinResponseFrameFor(const LanGameFrame &envelope)
@@ -114,9 +114,9 @@ Json ColorClashLanHostBinding::joinAcceptedFrame(const QString &deviceId, const 
                                                  const std::optional<QString> &requestId) const
 {
     const Json snapshot = _controller.state().snapshotFor(playerId).toJson();
-    return LanGameProtocol::joinAcceptedFrame(header(LanFrameType::joinAccepted), deviceId,
-                                              requestId, playerId, &snapshot,
-                                              _seats.playerDeviceIdsJson());
+    return withAway(LanGameProtocol::joinAcceptedFrame(header(LanFrameType::joinAccepted), deviceId,
+                                                       requestId, playerId, &snapshot,
+                                                       _seats.playerDeviceIdsJson()));
 }
 
 Json ColorClashLanHostBinding::joinRejectedFrame(const QString &reason,
@@ -209,6 +209,7 @@ std::optional<QString> ColorClashLanHostBinding::unbindDevice(const QString &dev
 {
     const QString device = requireDeviceId(deviceId);
     _handledActionKeys.dropDevice(device);
+    _awayDevices.remove(device);
     const auto freed = _seats.unbind(device);
     syncRemoteControlledSeats();
     // The seat plays as a robot again; if it was on turn, it moves now rather
@@ -291,9 +292,50 @@ Json ColorClashLanHostBinding::roomClosedFrame() const
     return header(LanFrameType::roomClosed);
 }
 
+void ColorClashLanHostBinding::setDeviceAway(const QString &deviceId, bool away)
+{
+    if (away == _awayDevices.contains(deviceId) || (away && !_seats.playerFor(deviceId)))
+        return;
+    if (away)
+        _awayDevices.insert(deviceId);
+    else
+        _awayDevices.remove(deviceId);
+    syncRemoteControlledSeats();
+    if (away)
+        _controller.resumeRobots();
+}
+
+QStringList ColorClashLanHostBinding::awayPlayerIds() const
+{
+    QStringList away;
+    for (const LanSeatMap::Entry &seat : _seats.entries()) {
+        if (_awayDevices.contains(seat.deviceId))
+            away.append(seat.playerId);
+    }
+    return away;
+}
+
+Json ColorClashLanHostBinding::withAway(Json frame) const
+{
+    // Absent while every device is there: the frames stay as they always were.
+    const QStringList away = awayPlayerIds();
+    if (away.isEmpty())
+        return frame;
+    Json &listed = frame["away"] = Json::array();
+    for (const QString &seat : away)
+        listed.push_back(seat);
+    return frame;
+}
+
 void ColorClashLanHostBinding::syncRemoteControlledSeats()
 {
-    _controller.setRemoteControlledPlayerIds(_seats.playerIds());
+    // An away device's seat is the robot's until the device is back.
+    QSet<QString> remote;
+    for (const LanSeatMap::Entry &seat : _seats.entries()) {
+        if (!_awayDevices.contains(seat.deviceId))
+            remote.insert(seat.playerId);
+    }
+    _controller.setRemoteControlledPlayerIds(remote);
 }
 
 } // namespace vantrel

@@ -1,5 +1,6 @@
 // The host side of one Color Clash room: the room token, the join secret,
-// which device sits on which seat, and which requests were already applied.
+// which device sits on which seat and which of them are away, and which
+// requests were already applied.
 // It builds every frame the host sends, decides joins and applies the frames
 // of seated devices to the engine. It sends nothing and checks no keys: its
 // owner checks the sender first and pushes what it returns.
@@ -10,7 +11,9 @@
 #include "domain/gamehub/lan_seat_map.h"
 #include "platform/json.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vantrel {
@@ -32,6 +35,12 @@ public:
     // The engine's room id: every frame and check uses it.
     QString roomId() const;
     const LanSeatMap &playerIdsByDeviceId() const { return _seats; }
+    // A seated device away: its seat plays as a robot (a robot on turn moves
+    // at once) until the device is back, and the room's frames name it away.
+    void setDeviceAway(const QString &deviceId, bool away);
+    bool isDeviceAway(const QString &deviceId) const { return _awayDevices.contains(deviceId); }
+    // The seats of away devices, in seat order.
+    QStringList awayPlayerIds() const;
 
     Json roomFrame(const std::optional<QString> &hostDeviceId, const QString &hostName,
                    const QString &roomTitle) const;
@@ -73,6 +82,8 @@ public:
 
 private:
     Json header(const char16_t *type) const;
+    // The frame with the seats that are away, when any is.
+    Json withAway(Json frame) const;
     bool handleActionIntent(const LanGameFrame &envelope);
     bool handleLeave(const LanGameFrame &envelope);
     bool handleRematch(const LanGameFrame &envelope);
@@ -82,6 +93,7 @@ private:
     QString _roomToken;
     std::optional<QString> _joinSecret;
     LanSeatMap _seats;
+    QSet<QString> _awayDevices;
     LanHandledKeys _handledActionKeys;
     LanHandledKeys _handledRematchKeys;
 };

@@ -70,7 +70,16 @@ QStringList ColorClashLanRoomHost::seatedDeviceIds() const
 
 Json ColorClashLanRoomHost::joinResponseFrameFor(const LanGameFrame &envelope)
 {
-    return _binding->joinResponseFrameFor(envelope);
+    // Only a device entitled to its seat gets here: joined again, it is back,
+    // and its answer already shows it so.
+    const QString &device = envelope.senderDeviceId;
+    const bool away = _binding->isDeviceAway(device);
+    if (away)
+        _binding->setDeviceAway(device, false);
+    Json answer = _binding->joinResponseFrameFor(envelope);
+    if (away && !LanGameProtocol::hasType(answer, LanFrameType::joinAccepted))
+        _binding->setDeviceAway(device, true);
+    return answer;
 }
 
 bool ColorClashLanRoomHost::taken(const LanGameFrame &envelope)
@@ -122,6 +131,31 @@ void ColorClashLanRoomHost::handleSeatFrame(const LanGameFrame &envelope)
                                gamejson::frameText(*relay, "reactionId").value_or(QString()));
         replyToSeats(*relay);
     }
+}
+
+void ColorClashLanRoomHost::seatWentAway(const QString &deviceId)
+{
+    _binding->setDeviceAway(deviceId, true);
+}
+
+void ColorClashLanRoomHost::seatCameBack(const QString &deviceId)
+{
+    _binding->setDeviceAway(deviceId, false);
+    // The other seats see it back with their next view.
+    scheduleSnapshotPush();
+}
+
+std::optional<LanRoomHost::AwaitedTurn> ColorClashLanRoomHost::awaitedTurn() const
+{
+    const ColorClashSessionState &state = _engine.state();
+    const ColorClashPlayer *current = state.currentPlayer();
+    if (state.phase != ColorClashPhase::playing || !current)
+        return std::nullopt;
+    const auto device = _binding->playerIdsByDeviceId().deviceFor(current->id);
+    if (!device)
+        return std::nullopt;
+    return AwaitedTurn{*device, state.roomId + u'|' + QString::number(state.roundNumber) + u'|' +
+                                    QString::number(state.turnSequence)};
 }
 
 bool ColorClashLanRoomHost::relayOwnReaction(const QString &reactionEventId,

@@ -1,7 +1,9 @@
 // A Color Clash room hosted on this device, over one engine: the shared room
 // host (opening, announcing, joins, pulls, snapshot pushes, closing, trust
-// rules) with Color Clash's host binding for its frames, and the seat frames
-// of the game: intents, leaves, rematches and reactions.
+// rules, seat presence) with Color Clash's host binding for its frames, and
+// the seat frames of the game: intents, leaves, rematches and reactions. The
+// engine's robot plays the seat of a device that is away, as it plays a seat
+// left, until the device is back; the seat and its hand stay the device's.
 #pragma once
 
 #include "application/colorclash/color_clash_lan_host_binding.h"
@@ -50,6 +52,9 @@ protected:
     QStringList seatedDeviceIds() const override;
     Json joinResponseFrameFor(const LanGameFrame &envelope) override;
     void handleSeatFrame(const LanGameFrame &envelope) override;
+    void seatWentAway(const QString &deviceId) override;
+    void seatCameBack(const QString &deviceId) override;
+    std::optional<AwaitedTurn> awaitedTurn() const override;
 
 private:
     // The binding's answer, false when it refused or raised (logged).

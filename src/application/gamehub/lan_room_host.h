@@ -9,18 +9,29 @@
 // throw drop the frame with one fingerprinted log line.
 //
 // Trust rules: a frame counts only from another known device with the key
-// held for it; a join is taken from a device without a joined key or with the
-// same key; seat frames only with the key the device joined with.
+// held for it; a join is taken from a device without a seat or with the key
+// its seat is held for; seat frames only with that key, from the running copy
+// that holds the seat.
+//
+// Seat presence: a seated device is heard by its frames (a guest says it is
+// there every advert period). One silent past the seat bound, or whose turn
+// stands past the turn bound, is away: the game's fill-in plays its seat
+// (seatWentAway) until the device is heard again or, started again, joins
+// again under the same key (seatCameBack). A second copy's join waits until
+// the copy holding the seat has gone quiet. All of it runs on the clock.
 #pragma once
 
 #include "application/gamehub/lan_frame_outbox.h"
+#include "application/gamehub/lan_seat_presence.h"
+#include "application/gamehub/lan_table_timing.h"
 #include "domain/core/remote_device.h"
 #include "domain/gamehub/lan_game_frame.h"
-#include "platform/insertion_ordered_map.h"
+#include "platform/clock.h"
 
+#include <QHash>
 #include <QObject>
-#include <QTimer>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -39,7 +50,8 @@ public:
         std::optional<QString> hostDeviceId;
         QString hostName = QStringLiteral("Vantrel");
         QString hostPublicKey;
-        std::chrono::milliseconds roomFramePeriod = std::chrono::seconds(2);
+        std::shared_ptr<Clock> clock = Clock::system();
+        LanTableTiming timing;
     };
 
     ~LanRoomHost() override;
@@ -53,18 +65,33 @@ public:
     bool isOpen() const { return _open; }
 
     // The frame a pull returns: the asker's seat view when it joined with the
-    // key it presents and the device list holds, else the room frame.
-    std::optional<Json> answerPull(const QString &viewerDeviceId,
-                                   const QString &viewerPublicKey) const;
+    // key it presents and the device list holds, else the room frame. A game
+    // may note what it answered.
+    virtual std::optional<Json> answerPull(const QString &viewerDeviceId,
+                                           const QString &viewerPublicKey) const;
+    // The key the device's seat is held for (the host's own included).
     std::optional<QString> joinedKeyOf(const QString &deviceId) const;
+    // Whether closing the room would send another device away: one holds a
+    // seat and is not away.
+    bool hostsOtherDevices() const;
+    bool isAway(const QString &deviceId) const { return _presence.isAway(deviceId); }
+    // The seated devices the fill-in plays for, in seat order.
+    QStringList awayDeviceIds() const { return _presence.awayDeviceIds(); }
 
     // Takes one frame from the controller's frame stream. Never throws.
     void handleFrame(const LanGameFrame &envelope);
+    // One round of the room's timing: adverts, then who is away. It runs
+    // every advert period while the room is open.
+    void tick();
+    // Whether the room is still offered to devices that hold no seat in it;
+    // a finished table is not: the others are told once that it closed, and
+    // only its seats hear of it and get an answer to a pull.
+    virtual bool offeredToOthers() const { return true; }
 
     virtual Json roomFrame() const = 0;
 
 Q_SIGNALS:
-    // Seats changed (a join or a leave).
+    // Seats changed (a join, a leave, a device away or back).
     void seatsChanged();
 
 protected:
@@ -76,40 +103,82 @@ protected:
     virtual Json snapshotFrameFor(const QString &deviceId) const = 0;
     // The devices bound to seats, the host's own included, in seat order.
     virtual QStringList seatedDeviceIds() const = 0;
-    // join-accepted (with the seat bound) or join-rejected.
+    // join-accepted (with the seat bound) or join-rejected; null drops the
+    // join without an answer.
     virtual Json joinResponseFrameFor(const LanGameFrame &envelope) = 0;
     // A current frame of a seated device whose key is its joined key.
     virtual void handleSeatFrame(const LanGameFrame &envelope) = 0;
+    // The game's fill-in takes the seat of a device that went away, and
+    // gives it back when the device returns. The game's frames then show
+    // who is away (awayDeviceIds()).
+    virtual void seatWentAway(const QString &deviceId) { Q_UNUSED(deviceId); }
+    virtual void seatCameBack(const QString &deviceId) { Q_UNUSED(deviceId); }
+    // The seat whose move the table waits for: its device, and a marker that
+    // changes with every move (a device that lets one turn stand too long is
+    // away). Nothing while the table waits on no device's move.
+    struct AwaitedTurn
+    {
+        QString deviceId;
+        QString marker;
+    };
+    virtual std::optional<AwaitedTurn> awaitedTurn() const { return std::nullopt; }
 
     const Options &options() const { return _options; }
     // Pushes the frame to the registry's record of the device; nothing when
     // the device is unknown. Failures are logged.
     void reply(const QString &deviceId, Json frame);
-    // Pushes to every seated device but the host.
+    // Pushes to every seated device but the host, each only under the key
+    // its seat is held for.
     void replyToSeats(const Json &frame);
-    // The device left: its joined key goes, the room and the seats hear it.
+    void replyToSeat(const QString &deviceId, Json frame);
+    // The device gave its seat up: its key goes, the room and the seats hear it.
     void seatLeft(const QString &deviceId);
+    Clock &clock() const { return *_options.clock; }
+    const LanTableTiming &timing() const { return _options.timing; }
     // Every change of one event-loop turn goes out as one round of pushes.
     void scheduleSnapshotPush();
+    // The room frame to the table and, in turn, the others now (a changed
+    // room need not wait for the next round).
+    void announce();
     // Logs the dropped frame and the reason.
     void logDropped(const LanGameFrame &envelope, const std::exception &error) const;
 
 private:
     void handleTrusted(const LanGameFrame &envelope);
     void handleJoin(const LanGameFrame &envelope);
-    void announce();
+    void answerJoin(const LanGameFrame &envelope, LanSeatPresence::Claim claim);
+    // Marks away the devices gone quiet or sitting on their turn; true when
+    // one went away.
+    bool checkSeats();
+    void settleContestedJoins();
+    static QString awaitedTurnMarker(const AwaitedTurn &turn);
+    // The table still waits on the turn this marker names.
+    bool isAwaitedTurn(const QString &marker) const;
+    void presenceChanged();
     QCoro::Task<void> pushSnapshots();
     QList<RemoteDevice> keyedDevices() const;
+    // The listed device of a seat, when the list holds the seat's key for it.
+    std::optional<RemoteDevice> seatDevice(const QString &deviceId) const;
 
     LanGameLink &_link;
+    // The link goes with its controller, which may go before the room.
+    std::weak_ptr<const void> _linkLifetime;
     Options _options;
     const char *_game;
-    InsertionOrderedMap<QString> _joinedKeys;
-    QTimer _roomTimer;
+    LanSeatPresence _presence;
+    // Joins of a second copy of a seated device, waiting for the copy that
+    // holds the seat to go quiet (the newest per device).
+    QHash<QString, LanGameFrame> _contestedJoins;
+    QString _awaitedTurnMarker;
+    // The turn each device was marked away for letting stand.
+    QHash<QString, QString> _idleTurns;
+    QDateTime _awaitedTurnSince;
+    std::unique_ptr<ClockTimer> _tick;
     bool _open = false;
     bool _snapshotPushQueued = false;
     bool _snapshotWalkRunning = false;
     bool _snapshotWalkAgain = false;
+    bool _offeredToOthers = true;
     // Answers and room frames, per device in order; the room frame reaches
     // the seats every round and the others a few at a time.
     LanFrameOutbox _outbox;

@@ -3,15 +3,15 @@
 // place by each newer room frame. `Announcement` has `room` (with `id` and
 // `title`) and `hostDeviceId`.
 //
-// Bounded whatever devices announce: texts are cut to what a screen shows
-// (an announcement whose ids are too long to be real, or whose settings
-// are larger than any game's, is not kept), one host keeps a few rooms (its
-// newest win) and all hosts together a total (the room heard from least
-// recently goes first).
+// Bounded whatever devices announce: texts are cut to what a screen shows,
+// a cut one ending in an ellipsis (an announcement whose ids are too long to be real, or whose
+// settings are larger than any game's, is not kept), one host keeps a few rooms (its newest win)
+// and all hosts together a total (the room heard from least recently goes first).
 #pragma once
 
 #include "platform/insertion_ordered_map.h"
 #include "platform/json.h"
+#include "platform/text_format.h"
 
 #include <QHash>
 #include <QList>
@@ -33,12 +33,12 @@ inline constexpr qsizetype maxSettingsBytes = 16 * 1024;
 
 inline void clip(QString &text, qsizetype length)
 {
-    text.truncate(length);
+    text = cutWithEllipsis(text, length);
 }
 inline void clip(std::optional<QString> &text, qsizetype length)
 {
     if (text)
-        text->truncate(length);
+        clip(*text, length);
 }
 
 } // namespace lan_room_bounds

@@ -189,7 +189,8 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
         return {.reason = QString::fromLatin1(guandan_lan::duplicateDeviceIdentity),
                 .contested = true};
     }
-    auto placed = place(device, requested, request.sourceKey, allowRebind, table);
+    std::optional<QString> vacated;
+    auto placed = place(device, requested, request.sourceKey, allowRebind, table, &vacated);
     if (!placed)
         return {.reason = unavailable, .challengeSpent = spent};
     _keys.insert(device, request.senderPublicKey.trimmed());
@@ -199,21 +200,29 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
     return {.participant = placed,
             .isNew = !state.participantById(placed->id),
             .challengeSpent = spent,
-            .reclaimed = abandoned && placed->id == abandoned->id};
+            .reclaimed = abandoned && placed->id == abandoned->id,
+            .vacated = vacated};
 }
 
 std::optional<GuandanParticipant> GuandanLanSeats::place(const QString &deviceId,
                                                          const GuandanParticipant &requested,
                                                          const std::optional<QString> &sourceKey,
-                                                         bool allowRebind, const HostTable &table)
+                                                         bool allowRebind, const HostTable &table,
+                                                         std::optional<QString> *vacated)
 {
     const GuandanSessionState &state = *table.state;
     if (const auto held = participantOf(deviceId)) {
         if (const auto present = state.participantById(*held)) {
             if (hasConflict(deviceId, sourceKey, allowRebind, state))
                 return std::nullopt;
-            remember(deviceId, *held, sourceKey);
-            return present;
+            // A watcher asking for a seat takes one that is free.
+            const bool seatFree = !present->isPlayer() && requested.isPlayer() &&
+                                  guandan_lan::availablePlayerId(state);
+            if (!seatFree) {
+                remember(deviceId, *held, sourceKey);
+                return present;
+            }
+            *vacated = *held;
         }
     }
     if (const auto seat = abandonedSeat(deviceId, state)) {

@@ -79,6 +79,9 @@ public:
         bool challengeSpent = false;
         // The device took back the seat a robot played since it left.
         bool reclaimed = false;
+        // The watcher's place the device gave up for a player's: it leaves
+        // the table.
+        std::optional<QString> vacated;
         // This wrong password made every further guess wait: the host
         // should be told that someone guesses (once per table).
         bool guessingNoticed = false;
@@ -167,7 +170,8 @@ private:
     std::optional<GuandanParticipant> place(const QString &deviceId,
                                             const GuandanParticipant &requested,
                                             const std::optional<QString> &sourceKey,
-                                            bool allowRebind, const HostTable &table);
+                                            bool allowRebind, const HostTable &table,
+                                            std::optional<QString> *vacated);
 
     InsertionOrderedMap<QString> _participants;
     QHash<QString, QString> _sources;

@@ -136,7 +136,8 @@ public:
     // The local device created a room it hosts (the old one's places go).
     void roomCreated(const QString &password);
     void setRoomPassword(const QString &password) { _roomPassword = password.trimmed().left(32); }
-    // Before the local player leaves its table; a table hosted here closes
+    // Before the local player leaves its table (the person chose to: the
+    // device asks for its place there no more); a table hosted here closes
     // for everyone.
     void localPlayerLeaving();
     // The screen is closing: frames to the table go out at once from now on
@@ -326,6 +327,9 @@ private:
     QString _awaitedTurn;
     QDateTime _awaitedSince;
     QDateTime _rejoinAskedAt;
+    // The table the person here chose to leave: heard named away there, this
+    // device does not ask for the place again by itself.
+    std::optional<QString> _leftRoomId;
     // The table this device sits at as a guest, its host, and when that host
     // was last heard from.
     QString _guestTableRoomId;

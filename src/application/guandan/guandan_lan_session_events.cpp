@@ -85,13 +85,15 @@ void GuandanLanSession::handleEvent(const LanGameFrame &envelope)
             return;
         }
     }
+    // The host took it, even when this device has left the table since (a
+    // watcher's goodbye).
+    if (fromHost)
+        acknowledge(event->eventId);
     if (!amHost && !holdsPlaceAt(roomId))
         // Before the host takes this device in, the room's events come whole
         // and in order with its answer; one applied early could land before
         // the event it follows and be lost for good.
         return;
-    if (fromHost)
-        acknowledge(event->eventId);
     const bool applied = _controller->applyPublicEvent(event);
     if (!amHost)
         return;

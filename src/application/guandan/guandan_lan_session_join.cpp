@@ -88,6 +88,8 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
     }
     const GuandanParticipant participant = *decision.participant;
     _seats.noteHeard(envelope.senderDeviceId, now);
+    if (decision.vacated)
+        _controller->leaveLocalParticipant(*decision.vacated);
     if (decision.isNew)
         _controller->joinLocalParticipant(participant, roomId);
     if (decision.reclaimed && _hooks.seatReclaimed)
@@ -179,6 +181,7 @@ bool GuandanLanSession::requestJoin(const QString &roomId, const GuandanParticip
     _pendingJoinRequestId = requestId;
     _pendingJoinRoomId = roomId;
     _roomConfirmedJoin.reset();
+    _leftRoomId.reset();
 
     Json frame = Json::object();
     frame["type"] = guandan_lan::joinRequestFrame;
@@ -344,6 +347,7 @@ void GuandanLanSession::roomCreated(const QString &password)
     _voiceReturned.clear();
     _pendingJoinRequestId.reset();
     _pendingJoinRoomId.reset();
+    _leftRoomId.reset();
     setRoomPassword(password);
     const auto local = localDeviceId();
     if (!_controller || !local || !_controller->state().roomId)
@@ -362,6 +366,8 @@ void GuandanLanSession::localPlayerLeaving()
 {
     _pendingJoinRequestId.reset();
     _pendingJoinRoomId.reset();
+    if (_controller && _controller->state().roomId && !isHostForCurrentRoom())
+        _leftRoomId = _controller->state().roomId;
     // Nobody else hosts the table: it goes with its host, and its guests
     // go back to their lobbies.
     if (_controller && isHostForCurrentRoom())
@@ -390,7 +396,9 @@ void GuandanLanSession::rejoinIfAway(const QString &roomId)
 {
     const auto local = localDeviceId();
     const auto held = local ? _seats.participantOf(*local) : std::nullopt;
-    if (!held || !_awayPlayerIds.contains(*held))
+    // A person who chose to leave stays away; a device that did not (its
+    // network lost for a while) asks again.
+    if (!held || !_awayPlayerIds.contains(*held) || _leftRoomId == roomId)
         return;
     // One request at a time; a lost one is asked again after a few adverts.
     const QDateTime now = _env.clock->now();

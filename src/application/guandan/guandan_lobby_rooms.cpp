@@ -1,5 +1,7 @@
 #include "application/guandan/guandan_lobby_rooms.h"
 
+#include "application/gamehub/lan_room_list.h"
+
 namespace vantrel {
 
 std::optional<GuandanOfflineRoom> GuandanLobbyRooms::listable(GuandanOfflineRoom room)
@@ -7,10 +9,10 @@ std::optional<GuandanOfflineRoom> GuandanLobbyRooms::listable(GuandanOfflineRoom
     if (room.id.isEmpty() || room.id.size() > maxIdLength ||
         room.hostDeviceId.value_or(QString()).size() > maxIdLength)
         return std::nullopt;
-    room.title.truncate(maxTitleLength);
-    room.hostName.truncate(maxTitleLength);
-    room.levelLabel.truncate(maxLabelLength);
-    room.statusLabel.truncate(maxLabelLength);
+    lan_room_bounds::clip(room.title, maxTitleLength);
+    lan_room_bounds::clip(room.hostName, maxTitleLength);
+    lan_room_bounds::clip(room.levelLabel, maxLabelLength);
+    lan_room_bounds::clip(room.statusLabel, maxLabelLength);
     // A challenge no host draws could never be signed over usefully.
     if (room.joinChallengeNonce && room.joinChallengeNonce->size() > maxNonceLength)
         room.joinChallengeNonce.reset();

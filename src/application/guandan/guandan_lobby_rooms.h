@@ -1,5 +1,6 @@
 // The Guandan rooms other devices advertise, as a lobby lists them, bounded
-// whatever the devices send: every text cut to what a screen shows (a room
+// whatever the devices send: every text cut to what a screen shows, ending
+// in an ellipsis where it was cut (a room
 // or host id too long to be real is not listed), a few rooms per host (its
 // newest win), a total across hosts (the room heard from least recently
 // goes first), and a room no longer advertised goes once it is stale. Rooms

@@ -179,9 +179,8 @@ QCoro::Task<MiniAppRuntimeState> MiniAppRuntimeController::startServing()
         co_await handleMessageAsync(std::move(request));
         if (!self)
             co_return MiniAppRuntimeState{};
-        // A local room holds no other device: whoever the page joins as is
-        // the one the invitation stood for.
-        if (!_transport && _members.contains(_initialIntent->memberId))
+        // Whoever the page joins as is the device the invitation stood for.
+        if (_members.contains(_initialIntent->memberId))
             _standIn = _initialIntent->memberId;
     }
     co_return inspect();

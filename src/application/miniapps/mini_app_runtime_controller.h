@@ -162,6 +162,10 @@ private:
     // The request's room id, else the current room, else the default room.
     QString roomIdOrCurrent(const Json &params) const;
     void addMember(const QString &memberId);
+    // The member id the room server knows the page's member by.
+    QString serverMemberId(const QString &memberId);
+    // The server's answer with the page's member in place of this device's.
+    void showPageMember(Json &answer) const;
     Json membersJson() const;
     MiniAppBridgeResponse roomCreate(const Request &request);
     MiniAppBridgeResponse roomJoin(const Request &request);
@@ -186,9 +190,13 @@ private:
 
     QHash<QString, QString> _storage;
     QStringList _members;
-    // In a local room, the member an invitation joined for this device until
-    // the page joins under its own: both are this device, counted once.
+    // The member an invitation joined for this device, and the first other
+    // member the page uses: both are this device, counted once. A local room
+    // puts the page's member in the other's place. A room server keeps the
+    // invitation's, so the page's member goes there under it and the page sees
+    // its own in the server's answers.
     std::optional<QString> _standIn;
+    std::optional<QString> _pageMember;
     QList<LocalRoomMessage> _roomMessages;
     std::optional<QString> _currentRoomId;
     qint64 _sequence = 0;

@@ -151,7 +151,7 @@ QString MiniAppRuntimeController::roomIdOrCurrent(const Json &params) const
 
 void MiniAppRuntimeController::addMember(const QString &memberId)
 {
-    if (_standIn && *_standIn != memberId) {
+    if (!_transport && _standIn && *_standIn != memberId) {
         const qsizetype at = _members.indexOf(*std::exchange(_standIn, std::nullopt));
         if (at >= 0)
             _members.removeAt(at);
@@ -161,6 +161,48 @@ void MiniAppRuntimeController::addMember(const QString &memberId)
     }
     if (!_members.contains(memberId))
         _members.append(memberId);
+}
+
+QString MiniAppRuntimeController::serverMemberId(const QString &memberId)
+{
+    if (!_standIn || memberId == *_standIn)
+        return memberId;
+    if (!_pageMember)
+        _pageMember = memberId;
+    return memberId == *_pageMember ? *_standIn : memberId;
+}
+
+void MiniAppRuntimeController::showPageMember(Json &answer) const
+{
+    if (!_standIn || !_pageMember || !answer.is_object())
+        return;
+    const Json device(*_standIn);
+    const Json page(*_pageMember);
+    const auto swap = [&](Json &object, const char *key) {
+        const auto found = object.find(key);
+        if (found != object.end() && *found == device)
+            *found = page;
+    };
+    swap(answer, "memberId");
+    if (const auto members = answer.find("members");
+        members != answer.end() && members->is_array()) {
+        Json shown = Json::array();
+        for (const Json &member : *members) {
+            const Json &one = member == device ? page : member;
+            if (std::find(shown.begin(), shown.end(), one) == shown.end())
+                shown.push_back(one);
+        }
+        *members = std::move(shown);
+    }
+    if (const auto messages = answer.find("messages");
+        messages != answer.end() && messages->is_array()) {
+        for (Json &message : *messages) {
+            if (message.is_object()) {
+                swap(message, "senderId");
+                swap(message, "memberId");
+            }
+        }
+    }
 }
 
 Json MiniAppRuntimeController::membersJson() const
@@ -277,15 +319,17 @@ MiniAppRuntimeController::roomCreateRemote(QPointer<MiniAppRuntimeController> se
         co_return refuseRoom(request.id, invalidRoomIdText);
     const QString requested = roomIdIn(request.params).value_or(self->defaultRoomId());
     const QString memberId = memberIdIn(request.params, "memberId").value_or(defaultMemberId);
+    const QString serverMember = self->serverMemberId(memberId);
     // The transport outlives the controller while the call runs.
     const std::shared_ptr<RemoteMiniAppRoomTransport> transport = self->_transport;
     Json answer;
     try {
-        answer = co_await transport->createRoom(memberId);
+        answer = co_await transport->createRoom(serverMember);
     } catch (const std::exception &error) {
         co_return remoteFailure(request.id, error);
     }
     if (self) {
+        self->showPageMember(answer);
         self->_currentRoomId = answerRoomId(answer).value_or(requested);
         self->_members = readMembers(answer);
         self->addMember(memberId);
@@ -302,14 +346,16 @@ MiniAppRuntimeController::roomJoinRemote(QPointer<MiniAppRuntimeController> self
     const QString roomId = self->roomIdOrCurrent(request.params);
     const auto roomKey = roomKeyIn(request.params);
     const QString memberId = joiningMemberId(request.params);
+    const QString serverMember = self->serverMemberId(memberId);
     const std::shared_ptr<RemoteMiniAppRoomTransport> transport = self->_transport;
     Json answer;
     try {
-        answer = co_await transport->joinRoom(memberId, roomId, roomKey);
+        answer = co_await transport->joinRoom(serverMember, roomId, roomKey);
     } catch (const std::exception &error) {
         co_return remoteFailure(request.id, error);
     }
     if (self) {
+        self->showPageMember(answer);
         self->_currentRoomId = answerRoomId(answer).value_or(roomId);
         self->_members = readMembers(answer);
         self->addMember(memberId);
@@ -332,15 +378,17 @@ MiniAppRuntimeController::roomMessageRemote(QPointer<MiniAppRuntimeController> s
         co_return refuseRoom(request.id, u"Room message payload must be concise."_s);
     const auto typeText = runtime::readText(request.params, "type");
     const QString type = typeText && runtime::isDottedName(*typeText) ? *typeText : u"game.event"_s;
+    const QString serverMember = self->serverMemberId(memberId);
     const std::shared_ptr<RemoteMiniAppRoomTransport> transport = self->_transport;
     Json answer;
     try {
-        answer =
-            co_await transport->sendMessage(memberId, std::move(payload), roomId, roomKey, type);
+        answer = co_await transport->sendMessage(serverMember, std::move(payload), roomId, roomKey,
+                                                 type);
     } catch (const std::exception &error) {
         co_return remoteFailure(request.id, error);
     }
     if (self) {
+        self->showPageMember(answer);
         self->_currentRoomId = answerRoomId(answer).value_or(roomId);
         self->addMember(memberId);
         Json details = Json::object();
@@ -374,6 +422,7 @@ MiniAppRuntimeController::roomPollRemote(QPointer<MiniAppRuntimeController> self
         co_return remoteFailure(request.id, error);
     }
     if (self) {
+        self->showPageMember(answer);
         std::optional<qint64> next;
         if (const auto cursor = answer.find("nextCursor"); cursor != answer.end())
             next = runtime::readCursor(*cursor);

@@ -36,6 +36,8 @@ inline constexpr char16_t rematchAccepted[] = u"rematch-accepted";
 inline constexpr char16_t rematchRejected[] = u"rematch-rejected";
 inline constexpr char16_t quickReaction[] = u"quick-reaction";
 inline constexpr char16_t roomClosed[] = u"room-closed";
+// A seated device tells its host it is still there.
+inline constexpr char16_t presence[] = u"presence";
 } // namespace LanFrameType
 
 // "reason" values of the rejections.

@@ -81,10 +81,13 @@ QString fittedParts(const QStringList &parts, qsizetype kept, const QString &sep
         head.removeAt(head.size() - 2);
         fits = cutFirst(3);
     }
-    if (!fits)
-        fits = cutFirst(0);
-    if (!fits)
-        return metrics.elidedText(whole, Qt::ElideRight, width);
+    // Not even a few letters of the first part fit beside it: the kept part
+    // stands alone rather than after a bare separator.
+    if (!fits) {
+        head = QStringList{parts[kept]};
+        if (metrics.horizontalAdvance(head.constFirst() + more) > width)
+            return metrics.elidedText(head.constFirst(), Qt::ElideRight, width);
+    }
     QString line = head.join(separator);
     if (!after.isEmpty())
         line += separator + after.join(separator);

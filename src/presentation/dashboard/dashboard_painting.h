@@ -19,8 +19,9 @@ qreal addLine(Scene &scene, const QPointF &topLeft, qreal width, const QString &
               const QFont &font, const QColor &color);
 // Parts joined by `separator` on one line of `width`: when they do not fit,
 // the parts before `kept` give way first (the first is cut with an ellipsis
-// to a few letters, then those between it and `kept` are left out), so the
-// part at `kept` shows whole while the line can hold it.
+// to a few letters, then those between it and `kept` are left out, then the
+// part at `kept` stands alone), so that part shows whole while the line can
+// hold it.
 QString fittedParts(const QStringList &parts, qsizetype kept, const QString &separator,
                     const QFont &font, qreal width);
 // Wrapped text at `topLeft`; gives its height.

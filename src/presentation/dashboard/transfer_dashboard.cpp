@@ -1,6 +1,7 @@
 #include "presentation/dashboard/transfer_dashboard.h"
 
 #include "platform/async.h"
+#include "platform/errors.h"
 #include "presentation/dashboard/conversation_header.h"
 #include "presentation/dashboard/dashboard_action_card.h"
 #include "presentation/dashboard/dashboard_title_bar.h"
@@ -256,7 +257,8 @@ QCoro::Task<void> TransferDashboard::startGroupGame()
     if (!_state.selection.group || !_config.onStartGroupGame || _state.isSendingMessage)
         co_return;
     QPointer<TransferDashboard> self(this);
-    const GroupConversation group = *_state.selection.group;
+    const ConversationSelection target = _state.selection;
+    const GroupConversation group = *target.group;
     updateState([](State &s) {
         s.isSendingMessage = true;
         s.messageError.reset();
@@ -266,14 +268,14 @@ QCoro::Task<void> TransferDashboard::startGroupGame()
         auto start = _config.onStartGroupGame(group);
         co_await std::move(start);
     } catch (const std::exception &failure) {
-        error = failureDisplayText(failure);
+        error = errorText(failure);
     }
     if (!self)
         co_return;
-    updateState([&](State &s) {
+    updateSendsOf(target, [&](ConversationSends &sends) {
         if (error)
-            s.messageError = error;
-        s.isSendingMessage = false;
+            sends.messageError = error;
+        sends.isSendingMessage = false;
     });
 }
 
@@ -298,7 +300,7 @@ void TransferDashboard::syncLanguageFromSettings(const QString &code)
 
 void TransferDashboard::run(QCoro::Task<void> task, const QString &what)
 {
-    runShowingFailure(this, std::move(task), what);
+    runShowingFailure(this, std::move(task), what, _state.language);
 }
 
 QWidget *TransferDashboard::dropHint() const
@@ -605,6 +607,7 @@ void TransferDashboard::rebuild()
     syncLanguageFromSettings(_snapshot.languageCode);
     _state.selection = resolveSelection(_state.selection, _snapshot.devices, _snapshot.groups);
     keepDraftWithConversation();
+    keepSendsWithConversation();
     _wideFrame = isWideWidth(window()->width());
     _wideLayout = isWideWidth(width());
     clearActiveConversationUnread();
@@ -662,6 +665,54 @@ void TransferDashboard::clearDraft(const ConversationSelection &conversation)
         _composer->setText(QString());
     else
         _drafts.remove(key);
+}
+
+namespace {
+
+TransferDashboard::ConversationSends sendsIn(const TransferDashboard::State &state)
+{
+    return {state.isSendingMessage, state.messageError, state.fileError, state.voiceError};
+}
+
+void putSends(TransferDashboard::State &state, const TransferDashboard::ConversationSends &sends)
+{
+    state.isSendingMessage = sends.isSendingMessage;
+    state.messageError = sends.messageError;
+    state.fileError = sends.fileError;
+    state.voiceError = sends.voiceError;
+}
+
+} // namespace
+
+void TransferDashboard::keepSendsWithConversation()
+{
+    const QString owner = draftKey(_state.selection);
+    if (owner == _sendsOwner)
+        return;
+    // What was left with no conversation open belongs to none.
+    if (const ConversationSends leaving = sendsIn(_state);
+        !_sendsOwner.isEmpty() && leaving != ConversationSends{})
+        _keptSends.insert(_sendsOwner, leaving);
+    putSends(_state, _keptSends.take(owner));
+    _sendsOwner = owner;
+}
+
+void TransferDashboard::updateSendsOf(const ConversationSelection &conversation,
+                                      const std::function<void(ConversationSends &)> &change)
+{
+    const QString key = draftKey(conversation);
+    if (key == _sendsOwner) {
+        updateState([&](State &state) {
+            ConversationSends sends = sendsIn(state);
+            change(sends);
+            putSends(state, sends);
+        });
+        return;
+    }
+    ConversationSends sends = _keptSends.take(key);
+    change(sends);
+    if (sends != ConversationSends{})
+        _keptSends.insert(key, sends);
 }
 
 void TransferDashboard::clearActiveConversationUnread()

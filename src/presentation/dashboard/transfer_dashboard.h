@@ -76,12 +76,28 @@ public:
         std::function<void(const QStringList &paths)> onLaunchFilesConsumed;
     };
 
+    // What one conversation's sends left: a message on its way and the
+    // failures its sends ended with. Each conversation keeps its own; the
+    // state holds the open one's.
+    struct ConversationSends
+    {
+        bool isSendingMessage = false;
+        std::optional<QString> messageError;
+        std::optional<QString> fileError;
+        // The file error a voice message left: it goes when the composer
+        // leaves the voice kind, unless another action has replaced it.
+        std::optional<QString> voiceError;
+        bool operator==(const ConversationSends &) const = default;
+    };
+
     // The interface state of the chat screen.
     struct State
     {
         ConversationSelection selection;
         MessageKind messageKind = MessageKind::text;
+        // The open conversation's sends (ConversationSends).
         bool isSendingMessage = false;
+        // A file action runs (whichever conversation it serves).
         bool isSendingFiles = false;
         bool isRecordingVoice = false;
         bool isConnectingManually = false;
@@ -95,10 +111,10 @@ public:
         std::optional<QDateTime> voiceRecordingStartedAt;
         std::optional<QString> voiceRecordingPath;
         std::optional<QString> minimizedCallId;
+        // Failures are kept as the system reported them (or in the
+        // catalogue's words) and told in the language in force when shown.
         std::optional<QString> messageError;
         std::optional<QString> fileError;
-        // The file error a voice message left: it goes when the composer
-        // leaves the voice kind, unless another action has replaced it.
         std::optional<QString> voiceError;
         std::optional<QString> manualConnectionError;
         QString lastLaunchConnectionPayload;
@@ -195,6 +211,11 @@ public:
     // A text sent to `conversation` leaves that conversation's draft, whether
     // or not it is the one open now.
     void clearDraft(const ConversationSelection &conversation);
+    // A send's outcome belongs to the conversation it went to: changes what
+    // `conversation`'s sends left, shown at once when it is open, else when
+    // it is opened again.
+    void updateSendsOf(const ConversationSelection &conversation,
+                       const std::function<void(ConversationSends &sends)> &change);
     // The narrow back action: nothing open, both errors cleared.
     void closeConversation();
     // Starts a game in the open group through the shell.
@@ -243,6 +264,7 @@ private:
     void applyPanels(const TransferStrings &strings);
     void clearActiveConversationUnread();
     void keepDraftWithConversation();
+    void keepSendsWithConversation();
     void syncLanguageFromSettings(const QString &code);
     TransferLanguage initialLanguage(const QString &settingsCode) const;
     // Runs a source operation without waiting; failures show as a snack bar.
@@ -299,6 +321,9 @@ private:
     // the others wait here by conversation key.
     QHash<QString, QString> _drafts;
     QString _draftOwner;
+    // The same for what the sends of the other conversations left.
+    QHash<QString, ConversationSends> _keptSends;
+    QString _sendsOwner;
     OfflinePeerDiagnosticsRequest _diagnostics;
     TransferLanguage _appliedListLanguage = TransferLanguage::english;
     bool _listsApplied = false;

@@ -194,8 +194,8 @@ Scene buildTransferRow(const TransferPanelRow &row, qreal width, const TransferS
              Theme::spaceS;
     }
     if (task.errorMessage && !task.errorMessage->trimmed().isEmpty()) {
-        y += addWrapped(scene, QPointF(left, y), inner, strings.failureText(*task.errorMessage),
-                        small, Theme::error()) +
+        y += addWrapped(scene, QPointF(left, y), inner,
+                        strings.transferFailureText(*task.errorMessage), small, Theme::error()) +
              Theme::spaceS;
     }
     y += kPanelRowPadding - Theme::spaceS;

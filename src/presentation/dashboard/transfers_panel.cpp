@@ -151,7 +151,7 @@ void TransfersPanel::onAction(const QModelIndex &index, int action)
     };
     const auto start = [this](const PanelAction &action, const QString &what) {
         if (action)
-            runShowingFailure(this, action(), what);
+            runShowingFailure(this, action(), what, _language);
     };
     if (row.kind == TransferPanelRow::Kind::batch) {
         const QString &id = row.summary.batchId;

@@ -57,6 +57,14 @@ QString GameHomeStrings::inLanguage(const std::array<const char16_t *, 7> &texts
     return perLanguage(texts, _language);
 }
 
+QString GameHomeStrings::counted(int count, const char16_t *englishOne,
+                                 const std::array<const char16_t *, 7> &texts) const
+{
+    if (count == 1 && _language == TransferLanguage::english)
+        return QString::fromUtf16(englishOne);
+    return inLanguage(texts).arg(count);
+}
+
 QString GameHomeStrings::catalogUnavailable() const
 {
     return inLanguage({u"Game catalog unavailable", u"Catálogo de juegos no disponible",
@@ -130,6 +138,12 @@ QString GameHomeStrings::inProgress() const
 {
     return inLanguage(
         {u"In progress", u"En curso", u"En cours", u"進行中", u"진행 중", u"Идёт игра", u"进行中"});
+}
+
+QString GameHomeStrings::waitingToStart() const
+{
+    return inLanguage({u"Waiting to start", u"Por empezar", u"En attente", u"開始待ち",
+                       u"시작 대기 중", u"Ждёт начала", u"等待开局"});
 }
 
 QString GameHomeStrings::join() const
@@ -284,6 +298,37 @@ QString GameHomeStrings::invitedTableClosed() const
                        u"这张牌桌已经关闭"});
 }
 
+QString GameHomeStrings::startGroupGame() const
+{
+    return inLanguage({u"Start a game", u"Iniciar un juego", u"Lancer une partie",
+                       u"ゲームを始める", u"게임 시작", u"Начать игру", u"发起游戏"});
+}
+
+QString GameHomeStrings::chooseVariant() const
+{
+    return inLanguage({u"Choose a variant", u"Elige una modalidad", u"Choisir une variante",
+                       u"遊び方を選ぶ", u"플레이 방식 선택", u"Выберите вариант", u"选择玩法"});
+}
+
+QString GameHomeStrings::cancel() const
+{
+    return inLanguage(
+        {u"Cancel", u"Cancelar", u"Annuler", u"キャンセル", u"취소", u"Отмена", u"取消"});
+}
+
+QString GameHomeStrings::builtInGame() const
+{
+    return inLanguage({u"Built-in game", u"Juego integrado", u"Jeu intégré", u"内蔵ゲーム",
+                       u"기본 제공 게임", u"Встроенная игра", u"内置游戏"});
+}
+
+QString GameHomeStrings::miniGamePackage() const
+{
+    return inLanguage({u"VRMA mini game package", u"Paquete de minijuego VRMA",
+                       u"Paquet de mini-jeu VRMA", u"VRMA ミニゲームパッケージ",
+                       u"VRMA 미니게임 패키지", u"Пакет мини-игры VRMA", u"VRMA 小游戏包"});
+}
+
 QString GameHomeStrings::werewolfVariantTitle(WerewolfGameVariant variant) const
 {
     switch (variant) {
@@ -344,11 +389,11 @@ QString GameHomeStrings::gameLobbyTitle(bool compact) const
 QString GameHomeStrings::lanConnectedRooms(int count) const
 {
     // The languages with plural forms put the count after a colon.
-    return inLanguage({u"LAN connected · %1 tables found", u"LAN conectada · mesas: %1",
-                       u"LAN connecté · tables : %1", u"LAN接続済み · %1卓",
-                       u"LAN 연결됨 · 테이블 %1개", u"LAN подключена · столов: %1",
-                       u"局域网已连接 · 发现 %1 桌"})
-        .arg(count);
+    return counted(count, u"LAN connected · 1 table found",
+                   {u"LAN connected · %1 tables found", u"LAN conectada · mesas: %1",
+                    u"LAN connecté · tables : %1", u"LAN接続済み · %1卓",
+                    u"LAN 연결됨 · 테이블 %1개", u"LAN подключена · столов: %1",
+                    u"局域网已连接 · 发现 %1 桌"});
 }
 
 QString GameHomeStrings::hostLine(const QString &hostName, const QString &deviceLabel) const
@@ -374,18 +419,18 @@ QString GameHomeStrings::updatedLabel(const QDateTime &at, const QDateTime &now)
                            u"Mis à jour il y a %1 h", u"%1時間前に更新", u"%1시간 전 업데이트",
                            u"%1 ч назад", u"%1 小时前"})
             .arg(seconds / 3600);
-    return inLanguage({u"Updated %1 days ago", u"Actualizado hace %1 d", u"Mis à jour il y a %1 j",
-                       u"%1日前に更新", u"%1일 전 업데이트", u"%1 дн. назад", u"%1 天前"})
-        .arg(seconds / 86400);
+    return counted(int(seconds / 86400), u"Updated 1 day ago",
+                   {u"Updated %1 days ago", u"Actualizado hace %1 d", u"Mis à jour il y a %1 j",
+                    u"%1日前に更新", u"%1일 전 업데이트", u"%1 дн. назад", u"%1 天前"});
 }
 
 QString GameHomeStrings::accessSubtitle(const GamePackageAccess &access, int tablesInPlay) const
 {
     if (tablesInPlay >= 1)
-        return inLanguage({u"%1 tables in play", u"Mesas en juego: %1", u"Tables en cours : %1",
-                           u"%1卓プレイ中", u"%1개 테이블 진행 중", u"Столов в игре: %1",
-                           u"%1 桌进行中"})
-            .arg(tablesInPlay);
+        return counted(tablesInPlay, u"1 table in play",
+                       {u"%1 tables in play", u"Mesas en juego: %1", u"Tables en cours : %1",
+                        u"%1卓プレイ中", u"%1개 테이블 진행 중", u"Столов в игре: %1",
+                        u"%1 桌进行中"});
     switch (access.status) {
     case GamePackageAccessStatus::ready:
         return inLanguage({u"LAN tables", u"Mesas LAN", u"Tables LAN", u"LANテーブル",

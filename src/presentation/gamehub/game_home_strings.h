@@ -50,6 +50,8 @@ public:
     QString noNearbyTablesHint() const;
     QString openGuandanTable() const;
     QString inProgress() const;
+    // The state of a nearby table that has not dealt yet.
+    QString waitingToStart() const;
     QString join() const;
     QString lanDevice() const;
     QString table() const;
@@ -81,6 +83,13 @@ public:
     // The Werewolf variants as an invitation names and offers them.
     QString werewolfVariantTitle(WerewolfGameVariant variant) const;
     QString werewolfVariantHint(WerewolfGameVariant variant) const;
+    // The pickers of a group invitation: which game, which variant.
+    QString startGroupGame() const;
+    QString chooseVariant() const;
+    QString cancel() const;
+    // The kinds of game a picker row and an invitation card name.
+    QString builtInGame() const;
+    QString miniGamePackage() const;
 
     QString gameLobbyTitle(bool compact) const;
     QString lanConnectedRooms(int count) const;
@@ -103,6 +112,10 @@ private:
     // The text for this language from english, spanish, french, japanese,
     // korean, russian, chinese.
     QString inLanguage(const std::array<const char16_t *, 7> &texts) const;
+    // The count in the language's text: English has its own words for one,
+    // the other languages' texts read the same for every count.
+    QString counted(int count, const char16_t *englishOne,
+                    const std::array<const char16_t *, 7> &texts) const;
 
     TransferLanguage _language;
 };

@@ -78,10 +78,11 @@ private:
     int _width;
 };
 
-// A titled list of rows, 420 wide, with one "取消" action, never taller than
+// A titled list of rows, 420 wide, with one cancel action, never taller than
 // the screen it opens on: its list scrolls instead. Finishes with 100 plus the
 // index of the tapped row.
-QDialog *makePicker(QWidget *context, const QString &title, const QList<PickerRow> &rows)
+QDialog *makePicker(QWidget *context, const QString &title, const QList<PickerRow> &rows,
+                    const GameHomeStrings &strings)
 {
     auto *dialog = new QDialog(context);
     dialog->setObjectName(u"game-picker"_s);
@@ -134,7 +135,7 @@ QDialog *makePicker(QWidget *context, const QString &title, const QList<PickerRo
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
-    auto *cancel = makePushButton(u"取消"_s, IconKind::none, SceneButtonStyle::text, dialog);
+    auto *cancel = makePushButton(strings.cancel(), IconKind::none, SceneButtonStyle::text, dialog);
     cancel->setObjectName(u"game-picker-cancel"_s);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     column->addSpacing(8);
@@ -175,10 +176,10 @@ QDialog *makeGroupGamePicker(QWidget *context, const QList<GamePackageManifest> 
     for (const GamePackageManifest &package : candidates) {
         const bool vrma = package.packageFormat == GamePackageFormat::vrma;
         rows.append({vrma ? IconKind::extension : IconKind::gamepad, strings.packageTitle(package),
-                     vrma ? u"VRMA 小游戏包"_s : u"内置游戏"_s,
+                     vrma ? strings.miniGamePackage() : strings.builtInGame(),
                      u"game-picker-package-"_s + package.id});
     }
-    return makePicker(context, u"发起游戏"_s, rows);
+    return makePicker(context, strings.startGroupGame(), rows, strings);
 }
 
 QDialog *makeWerewolfVariantPicker(QWidget *context, TransferLanguage language)
@@ -190,7 +191,7 @@ QDialog *makeWerewolfVariantPicker(QWidget *context, TransferLanguage language)
                      strings.werewolfVariantTitle(variant),
                      strings.werewolfVariantHint(variant),
                      {}});
-    return makePicker(context, u"选择玩法"_s, rows);
+    return makePicker(context, strings.chooseVariant(), rows, strings);
 }
 
 QCoro::Task<std::optional<GamePackageManifest>>

@@ -1,7 +1,7 @@
 // The dialogs of starting a game in a group chat: which game, which Werewolf
-// variant, and the confirmation before a running table is closed. The texts of
-// the pickers and the confirmations are the fixed Chinese ones in every
-// language; the rows name games in the hub's language.
+// variant, and the confirmation before a running table is closed. The pickers
+// speak the hub's language; the Guandan and Hold'em confirmations are the
+// fixed Chinese ones of those tables.
 #pragma once
 
 #include "domain/gamehub/game_catalog.h"

@@ -220,15 +220,19 @@ void GameWindow::rebuildChrome()
 void GameWindow::place()
 {
     const bool floating = _presentation == Presentation::floating;
-    const int top = floating ? titleBarHeight : 0;
-    if (_screen)
-        _screen->setGeometry(0, top, width(), std::max(0, height() - top));
+    int top = floating ? titleBarHeight : 0;
     if (_controls) {
         _controls->adjustSize();
         const int y = floating ? (titleBarHeight - _controls->height()) / 2 : 10;
         _controls->move(width() - 10 - _controls->width(), y);
         _controls->raise();
+        // Revealed over the screen, the row would hide the buttons of its top
+        // bar: it takes a band of its own above the screen while it shows.
+        if (!floating && _controlsShown)
+            top = y + _controls->height() + 6;
     }
+    if (_screen)
+        _screen->setGeometry(0, top, width(), std::max(0, height() - top));
     if (_resizeHandle) {
         _resizeHandle->move(width() - 28, height() - 28);
         _resizeHandle->raise();

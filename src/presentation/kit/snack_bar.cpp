@@ -3,6 +3,7 @@
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "presentation/kit/theme.h"
+#include "presentation/texts/transfer_strings.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -44,6 +45,7 @@ SnackBarHost::SnackBarHost(QWidget *window)
     _label->setTextFormat(Qt::PlainText);
     _label->setWordWrap(true);
     _label->setFont(Theme::font(TextStyle::body));
+    _label->setObjectName(u"snackBarText"_s);
     _action->setObjectName(u"snackBarAction"_s);
     _dismiss->setObjectName(u"snackBarDismiss"_s);
     _dismiss->setText(u"✕"_s);
@@ -134,22 +136,24 @@ QString failureDisplayText(const std::exception &error)
 
 namespace {
 
-QCoro::Task<void> reportFailure(QCoro::Task<void> task, QPointer<QWidget> context, QString what)
+QCoro::Task<void> reportFailure(QCoro::Task<void> task, QPointer<QWidget> context, QString what,
+                                TransferLanguage language)
 {
     try {
         co_await task;
     } catch (const std::exception &error) {
         qCWarning(lcVantrel).noquote() << "action failed:" << what;
         if (context && context->isVisible())
-            showSnackBar(context, failureDisplayText(error));
+            showSnackBar(context, TransferStrings(language).failureText(error));
     }
 }
 
 } // namespace
 
-void runShowingFailure(QWidget *context, QCoro::Task<void> task, const QString &what)
+void runShowingFailure(QWidget *context, QCoro::Task<void> task, const QString &what,
+                       TransferLanguage language)
 {
-    spawn(reportFailure(std::move(task), QPointer<QWidget>(context), what), what);
+    spawn(reportFailure(std::move(task), QPointer<QWidget>(context), what, language), what);
 }
 
 void showSnackBar(QWidget *widget, const QString &text)

@@ -2,6 +2,8 @@
 // gone after a few seconds. Every screen of a window shares its one host.
 #pragma once
 
+#include "presentation/texts/transfer_language.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -50,7 +52,8 @@ private:
 };
 
 // The text a screen shows for a failure: the system's own failures in their
-// display form ("Bad state: ..."), any other by its description.
+// display form ("Bad state: ..."), any other by its description. Screens
+// with a text catalogue tell failures in its words instead.
 QString failureDisplayText(const std::exception &error);
 
 // Shows `text` through the host of the widget's window; nothing for a blank
@@ -58,7 +61,9 @@ QString failureDisplayText(const std::exception &error);
 void showSnackBar(QWidget *widget, const QString &text);
 
 // Runs an action's task without waiting for it; a failure is logged with
-// `what` and shown as a snack bar while `context` is still shown.
-void runShowingFailure(QWidget *context, QCoro::Task<void> task, const QString &what);
+// `what` and told in the catalogue's words of `language` as a snack bar
+// while `context` is still shown.
+void runShowingFailure(QWidget *context, QCoro::Task<void> task, const QString &what,
+                       TransferLanguage language);
 
 } // namespace vantrel

@@ -240,7 +240,7 @@ void OfflinePeerProbeDialog::chooseProvider(OfflinePeerTransportKind kind)
 
 void OfflinePeerProbeDialog::run(QCoro::Task<void> task, const QString &what)
 {
-    runShowingFailure(this, std::move(task), what);
+    runShowingFailure(this, std::move(task), what, _strings.language());
 }
 
 void OfflinePeerProbeDialog::refresh()

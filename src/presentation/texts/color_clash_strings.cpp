@@ -193,6 +193,8 @@ QString ColorClashStrings::lanStatus(const std::optional<ColorClashLanRoomAnnoun
         return QString::fromUtf16(t.lanRoomClosed);
     case S::hostUnavailable:
         return QString::fromUtf16(t.lanHostUnavailable);
+    case S::hostGone:
+        return QString::fromUtf16(t.lanHostGone);
     case S::actionPending:
         return QString::fromUtf16(t.lanActionPending);
     case S::actionDuplicate:
@@ -211,6 +213,21 @@ QString ColorClashStrings::lanStatus(const std::optional<ColorClashLanRoomAnnoun
         return QString::fromUtf16(t.lanRematchTimedOut);
     }
     return QString();
+}
+
+QString ColorClashStrings::selfAway() const
+{
+    return QString::fromUtf16(texts().lanSelfAway);
+}
+
+QString ColorClashStrings::awayPlayerName(const ColorClashPlayer &player) const
+{
+    return clashFill(texts().playerAway, {playerName(player)});
+}
+
+QString ColorClashStrings::awayHint() const
+{
+    return QString::fromUtf16(texts().playerAwayHint);
 }
 
 QString ColorClashStrings::joinRejectedStatus(const std::optional<QString> &reason) const

@@ -111,6 +111,8 @@ public:
                       const std::optional<QString> &rejectionReason,
                       ColorClashLanClientStatus status) const;
     QString joinRejectedStatus(const std::optional<QString> &reason) const;
+    // This device's seat is played by the host's robot while it is away.
+    QString selfAway() const;
 
     // Cards, colours and piles.
     QString colorName(ColorClashColor color) const;
@@ -148,6 +150,9 @@ public:
     QString lastCardWarningFor(const ColorClashPlayer &player) const;
     QString scoreProgress(const ColorClashPlayer &player, int score, int target) const;
     QString reactionLabel(const QString &reactionId) const;
+    // A seat whose device is away, and what that means.
+    QString awayPlayerName(const ColorClashPlayer &player) const;
+    QString awayHint() const;
 
     // Action bar, hand, previews.
     QString actionButtonAccessibilityLabel(const QString &label, const QString &currentPlayer,

@@ -59,6 +59,10 @@ const ColorClashTextTable &colorClashTextsSpanish()
         t.lanCouldNotJoin = u"No se pudo entrar en la sala.";
         t.lanRoomClosed = u"Sala cerrada.";
         t.lanHostUnavailable = u"La sala está desconectada.";
+        t.lanHostGone = u"El anfitrión se ha ido; esta mesa está cerrada.";
+        t.playerAway = u"%1 (ausente)";
+        t.playerAwayHint = u"Ausente: un robot juega este asiento hasta que vuelva el jugador.";
+        t.lanSelfAway = u"Un robot juega este turno por ti.";
         t.lanActionPending = u"Jugada enviada, esperando confirmación.";
         t.lanActionDuplicate = u"Esperando la confirmación de la jugada anterior.";
         t.lanActionRetrying = u"Sin confirmación, reintentando la jugada.";

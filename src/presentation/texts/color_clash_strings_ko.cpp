@@ -57,6 +57,10 @@ const ColorClashTextTable &colorClashTextsKorean()
         t.lanCouldNotJoin = u"방에 참가하지 못했습니다.";
         t.lanRoomClosed = u"방이 닫혔습니다.";
         t.lanHostUnavailable = u"방이 오프라인입니다.";
+        t.lanHostGone = u"호스트가 떠나 이 테이블이 닫혔습니다.";
+        t.playerAway = u"%1 (자리 비움)";
+        t.playerAwayHint = u"자리 비움: 플레이어가 돌아올 때까지 로봇이 이 자리를 플레이합니다.";
+        t.lanSelfAway = u"이번 차례는 로봇이 대신 플레이합니다.";
         t.lanActionPending = u"수를 보냈습니다. 확인을 기다리는 중입니다.";
         t.lanActionDuplicate = u"이전 수의 확인을 기다리는 중입니다.";
         t.lanActionRetrying = u"확인이 없어 수를 다시 보내는 중입니다.";

@@ -55,6 +55,10 @@ const ColorClashTextTable &colorClashTextsChinese()
         t.lanCouldNotJoin = u"无法加入房间。";
         t.lanRoomClosed = u"房间已关闭。";
         t.lanHostUnavailable = u"房间已离线。";
+        t.lanHostGone = u"房主已离开，此牌桌已关闭。";
+        t.playerAway = u"%1（离开）";
+        t.playerAwayHint = u"离开：玩家回来前由机器人代打此座位。";
+        t.lanSelfAway = u"机器人正在替你出这一手。";
         t.lanActionPending = u"已发送出牌，等待确认。";
         t.lanActionDuplicate = u"正在等待上一步的确认。";
         t.lanActionRetrying = u"未收到确认，正在重发。";

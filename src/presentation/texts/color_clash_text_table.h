@@ -51,6 +51,10 @@
     X(lanCouldNotJoin)                                                                             \
     X(lanRoomClosed)                                                                               \
     X(lanHostUnavailable)                                                                          \
+    X(lanHostGone)                                                                                 \
+    X(playerAway)                                                                                  \
+    X(playerAwayHint)                                                                              \
+    X(lanSelfAway)                                                                                 \
     X(lanActionPending)                                                                            \
     X(lanActionDuplicate)                                                                          \
     X(lanActionRetrying)                                                                           \

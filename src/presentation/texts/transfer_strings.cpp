@@ -1,7 +1,9 @@
 #include "presentation/texts/transfer_strings.h"
 
+#include "platform/errors.h"
 #include "presentation/texts/transfer_text_tables.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -411,22 +413,144 @@ QString TransferStrings::lanResumePoint(const QString &size) const
     return message(MessageKey::lanResumePoint, {size});
 }
 
-QString TransferStrings::failureText(const QString &text) const
+QString TransferStrings::groupMembersUnreachable(const QString &names) const
+{
+    return message(MessageKey::groupMembersUnreachable, {names});
+}
+
+namespace {
+
+// The system's own failure sentences the catalogue has words for, compared
+// exactly after trimming.
+struct KnownFailure
+{
+    QStringView sentence;
+    TextKey key;
+};
+
+constexpr KnownFailure kKnownFailures[] = {
+    {u"The receiver rejected the file.", TextKey::receiverDeclinedFile},
+    {u"Transfer cancelled.", TextKey::transferWasCancelled},
+    {u"The transfer was cancelled.", TextKey::transferWasCancelled},
+    {u"Transfer interrupted before the app closed.", TextKey::transferInterrupted},
+    {u"Local file is no longer available.", TextKey::fileNoLongerAvailable},
+    {u"Cannot read file.", TextKey::fileNoLongerAvailable},
+    {u"Local identity is not ready yet.", TextKey::identityStarting},
+    {u"Local HTTP service is not ready yet.", TextKey::identityStarting},
+    {u"This device is blocked.", TextKey::deviceBlockedHere},
+    {u"Wait for a reply before sending again.", TextKey::waitForReplyFirst},
+    {u"No group member can be reached.", TextKey::noGroupMemberReachable},
+    {u"This message cannot be sent over offline peer.", TextKey::nearbyLinkCannotCarry},
+    {u"The save folder cannot be used.", TextKey::saveFolderUnavailable},
+    {u"No camera is available on this device.", TextKey::noCamera},
+    {u"Camera video track is not available.", TextKey::noCamera},
+    {u"The receiver requires a PIN.", TextKey::receiverRequiresPin},
+    {u"The receiver locked PIN attempts for this device.", TextKey::receiverLockedPin},
+    {u"The receiver PIN was incorrect.", TextKey::receiverPinIncorrect},
+    {u"The device does not accept messages from this device.", TextKey::messageNotDelivered},
+    {u"Select one device, multiple devices, or group before sending files.",
+     TextKey::selectDeviceToSendFiles},
+};
+
+constexpr QStringView kGroupMembersUnreachable = u"Some group members could not be reached: ";
+constexpr QStringView kCannotReadFile = u"Cannot read file:";
+// A nearby provider this platform has no plug-in for.
+constexpr QStringView kNoOfflineProvider =
+    u"No implementation found for channel vantrel/offline_peer/";
+
+// Words of the failures of a connection: refused, reset, timed out, no
+// route, no such host, a device that never answered.
+constexpr QStringView kUnreachableWords[] = {
+    u"timed out",   u"did not answer", u"not answering", u"connection",
+    u"unreachable", u"host not found", u"network",       u"socket",
+};
+
+// Every plain text of every language, for failures a screen stored in the
+// words of the language in force then.
+std::optional<TextKey> catalogueKeyOf(const QString &text)
+{
+    static const QHash<QString, TextKey> keys = [] {
+        QHash<QString, TextKey> built;
+        for (const TransferLanguage language : kTransferLanguages) {
+            const LanguageTable &table = tableOf(language);
+            for (std::size_t index = 0; index < kTextKeyCount; ++index) {
+                if (!includes(kTextKeySets[index], language))
+                    continue;
+                const QString shown = fromStatic(table.texts[index]);
+                if (!built.contains(shown))
+                    built.insert(shown, static_cast<TextKey>(index));
+            }
+        }
+        return built;
+    }();
+    const auto found = keys.constFind(text);
+    if (found == keys.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+} // namespace
+
+std::optional<QString> TransferStrings::knownFailureText(const QString &text) const
 {
     static const QRegularExpression failed(u"^.*? failed with HTTP (\\d{3})(?::\\s*(.*))?\\.?$"_s,
                                            QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression code(u"\"error\"\\s*:\\s*\"([a-z_]+)\""_s);
-    const QRegularExpressionMatch match = failed.match(text.trimmed());
-    if (!match.hasMatch())
-        return text;
-    const int status = match.captured(1).toInt();
-    const QString reason = code.match(match.captured(2)).captured(1);
-    if (reason == u"sender_blocked"_s)
-        return messageNotDelivered();
-    if (status == 429 || status == 503 || reason == u"server_busy"_s ||
-        reason == u"too_many_pending_uploads"_s)
-        return peerBusy();
-    return status >= 500 ? peerFailed() : peerRefused();
+    const QString trimmed = text.trimmed();
+    if (const auto key = catalogueKeyOf(trimmed))
+        return plainText(*key);
+    for (const KnownFailure &known : kKnownFailures) {
+        if (trimmed == known.sentence)
+            return plainText(known.key);
+    }
+    if (trimmed.startsWith(kGroupMembersUnreachable)) {
+        // "<name>: <failure>" per member, joined by "; ": the names only.
+        QStringList names;
+        for (const QString &entry :
+             trimmed.mid(kGroupMembersUnreachable.size()).split(u"; "_s, Qt::SkipEmptyParts))
+            names.append(entry.section(u": "_s, 0, 0).trimmed());
+        return groupMembersUnreachable(names.join(u", "_s));
+    }
+    if (trimmed.startsWith(kCannotReadFile))
+        return fileNoLongerAvailable();
+    if (trimmed.startsWith(kNoOfflineProvider))
+        return offlinePeerProviderNoProvider();
+    // What the other device replied is its program's JSON or page.
+    if (const QRegularExpressionMatch match = failed.match(trimmed); match.hasMatch()) {
+        const int status = match.captured(1).toInt();
+        const QString reason = code.match(match.captured(2)).captured(1);
+        if (reason == u"sender_blocked"_s)
+            return messageNotDelivered();
+        if (status == 429 || status == 503 || reason == u"server_busy"_s ||
+            reason == u"too_many_pending_uploads"_s)
+            return peerBusy();
+        return status >= 500 ? peerFailed() : peerRefused();
+    }
+    const QString lowered = trimmed.toLower();
+    for (const QStringView word : kUnreachableWords) {
+        if (lowered.contains(word))
+            return peerUnreachable();
+    }
+    return std::nullopt;
+}
+
+QString TransferStrings::failureText(const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    return knownFailureText(text).value_or(actionFailed());
+}
+
+QString TransferStrings::failureText(const std::exception &failure) const
+{
+    return failureText(errorText(failure));
+}
+
+QString TransferStrings::transferFailureText(const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    return knownFailureText(text).value_or(transferFailed());
 }
 
 QString TransferStrings::callErrorMessage(const QString &message) const
@@ -435,6 +559,9 @@ QString TransferStrings::callErrorMessage(const QString &message) const
     auto textOf = [&](CallErrorKey key) { return texts[static_cast<std::size_t>(key)]; };
 
     const QString trimmed = message.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    // English has no table of its own: the controller's sentences are its words.
     for (const ExactCallError &row : kExactCallErrors) {
         if (trimmed != row.message)
             continue;
@@ -450,9 +577,11 @@ QString TransferStrings::callErrorMessage(const QString &message) const
         if (!matches)
             continue;
         const Text text = textOf(errorClass.key);
-        return text.empty() ? message : fromStatic(text);
+        if (!text.empty())
+            return fromStatic(text);
+        break;
     }
-    return failureText(message);
+    return knownFailureText(trimmed).value_or(callFailed());
 }
 
 } // namespace vantrel

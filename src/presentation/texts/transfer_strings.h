@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <optional>
+
 namespace vantrel {
 
 class TransferStrings
@@ -84,17 +87,32 @@ public:
     QString gameInviteFrom(const QString &name) const;
     QString onlineCount(qint64 count) const;
     QString lanResumePoint(const QString &size) const;
+    QString groupMembersUnreachable(const QString &names) const;
 
-    // The text to show for a call failure the controller reported in English:
-    // its known sentences and a few recognised kinds of failure are translated,
-    // anything else is shown as it came.
-    QString callErrorMessage(const QString &message) const;
-    // The text to show for a failure: a request the other device answered
-    // with an error status ("... failed with HTTP 400: {...}") is told in
-    // words, never with the reply it sent; anything else is shown as it came.
+    // What a screen shows for a failure the system reported in its own
+    // English sentence, always in words of this catalogue: a known sentence
+    // or cause in its own text, a request the other device answered with an
+    // error status by that status (never the reply it sent), a connection
+    // that failed or timed out as a device that could not be reached, and a
+    // text of this catalogue (in any language) in this language. Anything
+    // else is told with the nearest general text; no sentence, exception
+    // prefix or reply reaches the screen. A blank text stays blank.
+    //
+    // A failure of an action the person started (general: it did not work).
     QString failureText(const QString &text) const;
+    QString failureText(const std::exception &failure) const;
+    // A transfer's error message (general: the transfer failed).
+    QString transferFailureText(const QString &text) const;
+    // A call failure the controller reported: its known sentences and a few
+    // recognised kinds of failure have their own texts (English shows the
+    // controller's sentences as they are), the rest as above (general: the
+    // call failed).
+    QString callErrorMessage(const QString &message) const;
 
 private:
+    // The catalogue's words for a failure it knows, none for the rest.
+    std::optional<QString> knownFailureText(const QString &text) const;
+
     QString message(transfer_texts::MessageKey key, std::initializer_list<QStringView> args) const;
     QString countMessage(transfer_texts::MessageKey key, qint64 count) const;
     QString countLabel(transfer_texts::MessageKey label, qint64 count) const;

@@ -12,6 +12,22 @@ using M = MessageKey;
 
 // clang-format off
 constexpr TextEntry kTexts[] = {
+    // Failures told in words
+    {K::peerUnreachable, u"The other device could not be reached. Check that it is on the same network with Vantrel open."},
+    {K::actionFailed, u"Something went wrong. Try again."},
+    {K::transferFailed, u"The transfer failed."},
+    {K::receiverDeclinedFile, u"The receiver declined the file."},
+    {K::transferWasCancelled, u"The transfer was cancelled."},
+    {K::transferInterrupted, u"The transfer stopped when Vantrel closed."},
+    {K::identityStarting, u"This device is still getting ready. Try again in a moment."},
+    {K::deviceBlockedHere, u"You blocked this device. Unblock it to send."},
+    {K::waitForReplyFirst, u"Wait for a reply before sending again."},
+    {K::noGroupMemberReachable, u"No group member can be reached."},
+    {K::nearbyLinkCannotCarry, u"This kind of message cannot be sent over a nearby link."},
+    {K::saveFolderUnavailable, u"The save folder cannot be used."},
+    {K::noCamera, u"No camera is available."},
+    {K::receiverRequiresPin, u"The receiver requires a PIN."},
+    {K::receiverLockedPin, u"The receiver locked PIN attempts for this device. Try again later."},
     // Common words
     {K::cancel, u"Cancel"},
     {K::close, u"Close"},
@@ -368,6 +384,7 @@ constexpr TextEntry kTexts[] = {
 };
 
 constexpr MessageEntry kMessages[] = {
+    {M::groupMembersUnreachable, u"Some group members could not be reached: {0}"},
     {M::receiverPinHint, u"{0} requires a PIN before receiving files."},
     {M::selectedFilesNone, u"No files selected"},
     {M::selectedFiles, u"{0} files selected"},

@@ -13,6 +13,22 @@ using C = CallErrorKey;
 
 // clang-format off
 constexpr TextEntry kTexts[] = {
+    // Failures told in words
+    {K::peerUnreachable, u"No se pudo contactar con el otro dispositivo. Comprueba que esté en la misma red con Vantrel abierto."},
+    {K::actionFailed, u"Algo salió mal. Inténtalo de nuevo."},
+    {K::transferFailed, u"La transferencia falló."},
+    {K::receiverDeclinedFile, u"El destinatario rechazó el archivo."},
+    {K::transferWasCancelled, u"La transferencia se canceló."},
+    {K::transferInterrupted, u"La transferencia se detuvo al cerrarse Vantrel."},
+    {K::identityStarting, u"Este dispositivo aún se está preparando. Inténtalo en un momento."},
+    {K::deviceBlockedHere, u"Bloqueaste este dispositivo. Desbloquéalo para enviar."},
+    {K::waitForReplyFirst, u"Espera una respuesta antes de volver a enviar."},
+    {K::noGroupMemberReachable, u"No se puede contactar con ningún miembro del grupo."},
+    {K::nearbyLinkCannotCarry, u"Este tipo de mensaje no se puede enviar por un enlace cercano."},
+    {K::saveFolderUnavailable, u"No se puede usar la carpeta de destino."},
+    {K::noCamera, u"No hay ninguna cámara disponible."},
+    {K::receiverRequiresPin, u"El destinatario requiere un PIN."},
+    {K::receiverLockedPin, u"El destinatario bloqueó los intentos de PIN de este dispositivo. Inténtalo más tarde."},
     // Common words
     {K::cancel, u"Cancelar"},
     {K::close, u"Cerrar"},
@@ -363,6 +379,7 @@ constexpr TextEntry kTexts[] = {
 };
 
 constexpr MessageEntry kMessages[] = {
+    {M::groupMembersUnreachable, u"No se pudo contactar con algunos miembros del grupo: {0}"},
     {M::receiverPinHint, u"{0} requiere un PIN antes de recibir archivos."},
     {M::selectedFilesNone, u"Ningún archivo seleccionado"},
     {M::selectedFiles, u"{0} archivos seleccionados"},

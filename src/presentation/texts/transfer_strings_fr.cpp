@@ -13,6 +13,22 @@ using C = CallErrorKey;
 
 // clang-format off
 constexpr TextEntry kTexts[] = {
+    // Failures told in words
+    {K::peerUnreachable, u"Impossible de joindre l'autre appareil. Vérifiez qu'il est sur le même réseau avec Vantrel ouvert."},
+    {K::actionFailed, u"Un problème est survenu. Réessayez."},
+    {K::transferFailed, u"Le transfert a échoué."},
+    {K::receiverDeclinedFile, u"Le destinataire a refusé le fichier."},
+    {K::transferWasCancelled, u"Le transfert a été annulé."},
+    {K::transferInterrupted, u"Le transfert s'est arrêté à la fermeture de Vantrel."},
+    {K::identityStarting, u"Cet appareil se prépare encore. Réessayez dans un instant."},
+    {K::deviceBlockedHere, u"Vous avez bloqué cet appareil. Débloquez-le pour envoyer."},
+    {K::waitForReplyFirst, u"Attendez une réponse avant de renvoyer."},
+    {K::noGroupMemberReachable, u"Aucun membre du groupe n'est joignable."},
+    {K::nearbyLinkCannotCarry, u"Ce type de message ne peut pas passer par une liaison de proximité."},
+    {K::saveFolderUnavailable, u"Le dossier d'enregistrement est inutilisable."},
+    {K::noCamera, u"Aucune caméra disponible."},
+    {K::receiverRequiresPin, u"Le destinataire exige un code PIN."},
+    {K::receiverLockedPin, u"Le destinataire a bloqué les essais de PIN de cet appareil. Réessayez plus tard."},
     // Transfers, batches and received files
     {K::cancelTransfer, u"Annuler le transfert"},
     {K::retryFailedTransfers, u"Réessayer les échecs/refus"},
@@ -45,6 +61,7 @@ constexpr TextEntry kTexts[] = {
 };
 
 constexpr MessageEntry kMessages[] = {
+    {M::groupMembersUnreachable, u"Certains membres du groupe sont injoignables : {0}"},
     {M::receivedFilesOne, u"{0} fichiers"},
     {M::receivedFiles, u"{0} fichiers"},
     {M::moreFileCount, u"{0} de plus"},

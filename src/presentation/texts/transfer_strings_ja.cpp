@@ -13,6 +13,22 @@ using C = CallErrorKey;
 
 // clang-format off
 constexpr TextEntry kTexts[] = {
+    // Failures told in words
+    {K::peerUnreachable, u"相手のデバイスに接続できませんでした。同じネットワークで Vantrel が開いているか確認してください。"},
+    {K::actionFailed, u"問題が発生しました。もう一度お試しください。"},
+    {K::transferFailed, u"転送に失敗しました。"},
+    {K::receiverDeclinedFile, u"受信者がファイルを拒否しました。"},
+    {K::transferWasCancelled, u"転送はキャンセルされました。"},
+    {K::transferInterrupted, u"Vantrel が終了したため転送が止まりました。"},
+    {K::identityStarting, u"このデバイスはまだ準備中です。しばらくしてからお試しください。"},
+    {K::deviceBlockedHere, u"このデバイスはブロック中です。送信するにはブロックを解除してください。"},
+    {K::waitForReplyFirst, u"返信を待ってから再送信してください。"},
+    {K::noGroupMemberReachable, u"連絡できるグループメンバーがいません。"},
+    {K::nearbyLinkCannotCarry, u"この種類のメッセージは近距離リンクでは送信できません。"},
+    {K::saveFolderUnavailable, u"保存先フォルダーを使用できません。"},
+    {K::noCamera, u"使用できるカメラがありません。"},
+    {K::receiverRequiresPin, u"受信側で PIN が必要です。"},
+    {K::receiverLockedPin, u"受信側がこのデバイスからの PIN 入力をロックしました。後でもう一度お試しください。"},
     // Common words
     {K::cancel, u"キャンセル"},
     {K::close, u"閉じる"},
@@ -366,6 +382,7 @@ constexpr TextEntry kTexts[] = {
 };
 
 constexpr MessageEntry kMessages[] = {
+    {M::groupMembersUnreachable, u"一部のグループメンバーに届きませんでした: {0}"},
     {M::receiverPinHint, u"{0} でファイルを受信するには PIN が必要です。"},
     {M::selectedFilesNone, u"ファイルが選択されていません"},
     {M::selectedFiles, u"{0} 件のファイルを選択済み"},

@@ -13,6 +13,22 @@ using C = CallErrorKey;
 
 // clang-format off
 constexpr TextEntry kTexts[] = {
+    // Failures told in words
+    {K::peerUnreachable, u"상대 기기에 연결할 수 없습니다. 같은 네트워크에서 Vantrel이 열려 있는지 확인하세요."},
+    {K::actionFailed, u"문제가 발생했습니다. 다시 시도하세요."},
+    {K::transferFailed, u"전송에 실패했습니다."},
+    {K::receiverDeclinedFile, u"받는 사람이 파일을 거절했습니다."},
+    {K::transferWasCancelled, u"전송이 취소되었습니다."},
+    {K::transferInterrupted, u"Vantrel이 종료되어 전송이 중단되었습니다."},
+    {K::identityStarting, u"이 기기가 아직 준비 중입니다. 잠시 후 다시 시도하세요."},
+    {K::deviceBlockedHere, u"이 기기를 차단했습니다. 보내려면 차단을 해제하세요."},
+    {K::waitForReplyFirst, u"답장을 받은 뒤 다시 보내세요."},
+    {K::noGroupMemberReachable, u"연결할 수 있는 그룹 구성원이 없습니다."},
+    {K::nearbyLinkCannotCarry, u"이 유형의 메시지는 근거리 연결로 보낼 수 없습니다."},
+    {K::saveFolderUnavailable, u"저장 폴더를 사용할 수 없습니다."},
+    {K::noCamera, u"사용할 수 있는 카메라가 없습니다."},
+    {K::receiverRequiresPin, u"받는 기기에 PIN이 필요합니다."},
+    {K::receiverLockedPin, u"받는 기기가 이 기기의 PIN 입력을 잠갔습니다. 나중에 다시 시도하세요."},
     // Transfers, batches and received files
     {K::cancelTransfer, u"전송 취소"},
     {K::retryFailedTransfers, u"실패/거절된 전송 다시 시도"},
@@ -45,6 +61,7 @@ constexpr TextEntry kTexts[] = {
 };
 
 constexpr MessageEntry kMessages[] = {
+    {M::groupMembersUnreachable, u"일부 그룹 구성원에게 연결하지 못했습니다: {0}"},
     {M::receivedFilesOne, u"{0}개 파일"},
     {M::receivedFiles, u"{0}개 파일"},
     {M::moreFileCount, u"{0}개 더"},

@@ -13,6 +13,22 @@ using C = CallErrorKey;
 
 // clang-format off
 constexpr TextEntry kTexts[] = {
+    // Failures told in words
+    {K::peerUnreachable, u"Не удалось связаться с другим устройством. Проверьте, что оно в той же сети и Vantrel открыт."},
+    {K::actionFailed, u"Что-то пошло не так. Повторите попытку."},
+    {K::transferFailed, u"Передача не удалась."},
+    {K::receiverDeclinedFile, u"Получатель отклонил файл."},
+    {K::transferWasCancelled, u"Передача отменена."},
+    {K::transferInterrupted, u"Передача прервалась при закрытии Vantrel."},
+    {K::identityStarting, u"Устройство ещё готовится. Повторите попытку чуть позже."},
+    {K::deviceBlockedHere, u"Вы заблокировали это устройство. Разблокируйте его, чтобы отправить."},
+    {K::waitForReplyFirst, u"Дождитесь ответа, прежде чем отправлять снова."},
+    {K::noGroupMemberReachable, u"Ни один участник группы недоступен."},
+    {K::nearbyLinkCannotCarry, u"Такое сообщение нельзя отправить по соединению поблизости."},
+    {K::saveFolderUnavailable, u"Папку для сохранения невозможно использовать."},
+    {K::noCamera, u"Нет доступной камеры."},
+    {K::receiverRequiresPin, u"Получатель требует PIN-код."},
+    {K::receiverLockedPin, u"Получатель заблокировал ввод PIN-кода с этого устройства. Повторите позже."},
     // Transfers, batches and received files
     {K::cancelTransfer, u"Отменить передачу"},
     {K::retryFailedTransfers, u"Повторить неудачные/отклонённые"},
@@ -45,6 +61,7 @@ constexpr TextEntry kTexts[] = {
 };
 
 constexpr MessageEntry kMessages[] = {
+    {M::groupMembersUnreachable, u"Не удалось связаться с некоторыми участниками группы: {0}"},
     {M::receivedFilesOne, u"{0} файлов"},
     {M::receivedFiles, u"{0} файлов"},
     {M::moreFileCount, u"ещё {0}"},

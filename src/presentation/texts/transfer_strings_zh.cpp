@@ -13,6 +13,22 @@ using C = CallErrorKey;
 
 // clang-format off
 constexpr TextEntry kTexts[] = {
+    // Failures told in words
+    {K::peerUnreachable, u"无法连接对方设备，请确认对方在同一网络并已打开 Vantrel。"},
+    {K::actionFailed, u"出了点问题，请重试。"},
+    {K::transferFailed, u"传输失败。"},
+    {K::receiverDeclinedFile, u"对方拒绝了该文件。"},
+    {K::transferWasCancelled, u"传输已取消。"},
+    {K::transferInterrupted, u"Vantrel 关闭时传输已中断。"},
+    {K::identityStarting, u"本机仍在准备中，请稍后重试。"},
+    {K::deviceBlockedHere, u"你已屏蔽此设备，解除屏蔽后才能发送。"},
+    {K::waitForReplyFirst, u"请等待对方回复后再发送。"},
+    {K::noGroupMemberReachable, u"无法连接任何群成员。"},
+    {K::nearbyLinkCannotCarry, u"此类消息无法通过近距离连接发送。"},
+    {K::saveFolderUnavailable, u"无法使用保存文件夹。"},
+    {K::noCamera, u"没有可用的摄像头。"},
+    {K::receiverRequiresPin, u"接收方需要 PIN。"},
+    {K::receiverLockedPin, u"接收方已锁定此设备的 PIN 尝试，请稍后再试。"},
     // Common words
     {K::cancel, u"取消"},
     {K::close, u"关闭"},
@@ -369,6 +385,7 @@ constexpr TextEntry kTexts[] = {
 };
 
 constexpr MessageEntry kMessages[] = {
+    {M::groupMembersUnreachable, u"部分群成员无法连接：{0}"},
     {M::receiverPinHint, u"{0} 要求输入 PIN 码后才能接收文件。"},
     {M::selectedFilesNone, u"未选择文件"},
     {M::selectedFiles, u"已选 {0} 个文件"},

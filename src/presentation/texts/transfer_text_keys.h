@@ -70,6 +70,22 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     X(peerBusy, enEsJaZh) \
     X(peerRefused, enEsJaZh) \
     X(peerFailed, enEsJaZh) \
+    /* Failures told in words */ \
+    X(peerUnreachable, all) \
+    X(actionFailed, all) \
+    X(transferFailed, all) \
+    X(receiverDeclinedFile, all) \
+    X(transferWasCancelled, all) \
+    X(transferInterrupted, all) \
+    X(identityStarting, all) \
+    X(deviceBlockedHere, all) \
+    X(waitForReplyFirst, all) \
+    X(noGroupMemberReachable, all) \
+    X(nearbyLinkCannotCarry, all) \
+    X(saveFolderUnavailable, all) \
+    X(noCamera, all) \
+    X(receiverRequiresPin, all) \
+    X(receiverLockedPin, all) \
     /* Conversation timeline and message bubbles */ \
     X(mediaUnavailable, enEsJaZh) \
     X(audioMessage, enEsJaZh) \
@@ -439,7 +455,8 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     X(distributionCompletedCount, all) \
     X(distributionTaskCount, all) \
     X(distributionDeviceCount, all) \
-    X(lanResumePoint, all)
+    X(lanResumePoint, all) \
+    X(groupMembersUnreachable, all)
 // clang-format on
 
 #define VANTREL_TRANSFER_KEY_ENUMERATOR(name, set) name,

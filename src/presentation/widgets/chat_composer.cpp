@@ -43,6 +43,7 @@ QWidget *errorRow(const QString &text, QWidget *parent)
     icon->setPixmap(makeIcon(IconKind::errorOutline, Theme::onErrorContainer(), 16).pixmap(16, 16));
     icon->setAlignment(Qt::AlignTop);
     auto *label = new QLabel(text, row);
+    label->setObjectName(u"composerError"_s);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(Theme::font(TextStyle::small));

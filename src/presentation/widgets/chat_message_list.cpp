@@ -301,7 +301,7 @@ QCoro::Task<void> ChatMessageList::followDiagnostics(OfflinePeerDiagnosticsFutur
 
 void ChatMessageList::run(QCoro::Task<void> task, const QString &what)
 {
-    runShowingFailure(this, std::move(task), what);
+    runShowingFailure(this, std::move(task), what, _environment.strings.language());
 }
 
 void ChatMessageList::triggerAction(int row, int action)

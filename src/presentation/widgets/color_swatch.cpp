@@ -1,5 +1,6 @@
 #include "presentation/widgets/color_swatch.h"
 
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/theme.h"
 
 #include <QPainter>
@@ -32,7 +33,7 @@ void ColorSwatch::paintEvent(QPaintEvent *)
         painter.setPen(QPen(ring, 1));
         painter.drawEllipse(area);
     }
-    if (hasFocus()) {
+    if (showsFocusOutline(this)) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Theme::brand(), 2));
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));

@@ -15,6 +15,7 @@ DeviceTileList::DeviceTileList(QWidget *parent)
                                                   })),
       _avatars(new ImageThumbnails(this))
 {
+    setObjectName(u"deviceTiles"_s);
     setModel(_model);
     setSceneDelegate(_delegate);
     setStyleSheet(u"QListView { background: transparent; }"_s);

@@ -283,7 +283,7 @@ FaceToFaceGroupDialog::FaceToFaceGroupDialog(FaceToFaceAppController &app, Trans
     try {
         _controller->startSession(groupName);
     } catch (const std::exception &error) {
-        _error = failureDisplayText(error);
+        _error = _strings.failureText(error);
     }
     refresh();
     const QSize window = windowSize();
@@ -410,9 +410,9 @@ QCoro::Task<void> FaceToFaceGroupDialog::createGroup()
     } catch (const FaceToFaceGreetingFailed &error) {
         // The group exists: close with it rather than invite a second one.
         group = error.group();
-        greetingFailure = error.displayText();
+        greetingFailure = _strings.failureText(error);
     } catch (const std::exception &error) {
-        failure = failureDisplayText(error);
+        failure = _strings.failureText(error);
     }
     if (!self || !isVisible())
         co_return;
@@ -434,7 +434,7 @@ void FaceToFaceGroupDialog::refreshInvite()
         _controller->refreshInvite();
         showSnackBar(this, _strings.groupInviteRefreshed());
     } catch (const std::exception &error) {
-        _error = failureDisplayText(error);
+        _error = _strings.failureText(error);
         refresh();
     }
 }

@@ -246,7 +246,7 @@ QCoro::Task<void> ImageViewerDialog::runAnnotate()
     try {
         co_await _annotate(currentImage());
     } catch (const std::exception &error) {
-        failure = failureDisplayText(error);
+        failure = _strings.failureText(error);
     }
     if (!self || !isVisible())
         co_return;
@@ -261,14 +261,16 @@ void ImageViewerDialog::runAction(Action action)
     const QString path = currentImage().content;
     switch (action) {
     case Action::copyImage:
-        runShowingFailure(this, copyImageFile(this, path, _strings, _actions), u"copy image"_s);
+        runShowingFailure(this, copyImageFile(this, path, _strings, _actions), u"copy image"_s,
+                          _strings.language());
         return;
     case Action::copyPath:
         _actions->clipboard->putText(path);
         showSnackBar(this, _strings.copied());
         return;
     case Action::saveAs:
-        runShowingFailure(this, saveLocalFileAs(this, path, _strings, _actions), u"save as"_s);
+        runShowingFailure(this, saveLocalFileAs(this, path, _strings, _actions), u"save as"_s,
+                          _strings.language());
         return;
     case Action::rotateLeft:
         rotateLeft();
@@ -280,15 +282,16 @@ void ImageViewerDialog::runAction(Action action)
         spawn(runAnnotate(), u"annotate image"_s);
         return;
     case Action::openFile:
-        runShowingFailure(this, openLocalFile(this, path, _strings, _actions), u"open file"_s);
+        runShowingFailure(this, openLocalFile(this, path, _strings, _actions), u"open file"_s,
+                          _strings.language());
         return;
     case Action::openWithOtherApp:
         runShowingFailure(this, openLocalFileWithOtherApp(this, path, _strings, _actions),
-                          u"open with"_s);
+                          u"open with"_s, _strings.language());
         return;
     case Action::showInFolder:
         runShowingFailure(this, openContainingFolder(this, path, _strings, _actions),
-                          u"show in folder"_s);
+                          u"show in folder"_s, _strings.language());
         return;
     }
 }

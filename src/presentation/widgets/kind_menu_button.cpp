@@ -1,5 +1,6 @@
 #include "presentation/widgets/kind_menu_button.h"
 
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/theme.h"
 
 #include <QPainter>
@@ -62,7 +63,7 @@ void KindMenuButton::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(area.left() + 30, area.top(), area.width() - 38, area.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, _label);
     }
-    if (hasFocus()) {
+    if (showsFocusOutline(this)) {
         painter.setPen(QPen(Theme::brand(), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area, radius, radius);

@@ -373,7 +373,7 @@ QCoro::Task<void> confirmDeleteRecord(QWidget *context, std::function<QCoro::Tas
         co_await remove();
     } catch (const std::exception &error) {
         if (host)
-            host->show(failureDisplayText(error));
+            host->show(strings.failureText(error));
         co_return;
     }
     if (host)

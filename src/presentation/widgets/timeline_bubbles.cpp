@@ -1,6 +1,7 @@
 #include "presentation/widgets/timeline_bubbles.h"
 
 #include "domain/gamehub/game_launch_invite.h"
+#include "presentation/gamehub/game_home_strings.h"
 #include "presentation/widgets/transfer_bubbles.h"
 
 #include <QFileInfo>
@@ -273,8 +274,9 @@ QSizeF addInviteCard(Scene &scene, const IncomingMessage &message, const GameLau
     scene.text(QPointF(54, 4 + title.size.height()), host, Theme::secondaryText());
     qreal y = 50;
     scene.icon(QRectF(0, y + 2, 14, 14), IconKind::extension, Theme::secondaryText());
-    const QString runtime =
-        invite.runtime == GameLaunchInviteRuntime::vrma ? u"VRMA"_s : u"Built-in"_s;
+    const QString runtime = invite.runtime == GameLaunchInviteRuntime::vrma
+                                ? u"VRMA"_s
+                                : GameHomeStrings(strings.language()).builtInGame();
     const QFont small = Theme::font(TextStyle::small);
     const qreal runtimeWidth = std::ceil(QFontMetricsF(small).horizontalAdvance(runtime)) + 1;
     scene.label(QRectF(20, y, runtimeWidth, 18), runtime, small, Theme::secondaryText());

@@ -240,7 +240,7 @@ Scene buildTransferBubble(const ChatTimelineRow &row, qreal width, const Timelin
     }
     if (task.errorMessage && !task.errorMessage->trimmed().isEmpty()) {
         y += kRowGap;
-        const TextBlock error = TextBlock::wrapped(strings.failureText(*task.errorMessage),
+        const TextBlock error = TextBlock::wrapped(strings.transferFailureText(*task.errorMessage),
                                                    Theme::font(TextStyle::small), inner);
         content.text(QPointF(0, y), error, Theme::error());
         y += error.size.height();

@@ -1,5 +1,6 @@
 #include "presentation/widgets/voice_record_control.h"
 
+#include "presentation/kit/focus_outline.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
 
@@ -125,7 +126,7 @@ void VoiceRecordControl::paintEvent(QPaintEvent *)
     face(IconKind::mic, _holdToTalk, 1 - _recordingOpacity);
     face(IconKind::soundWave, _releaseToSend, _recordingOpacity);
     painter.setOpacity(1);
-    if (hasFocus()) {
+    if (showsFocusOutline(this)) {
         painter.setPen(QPen(Theme::brand(), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);

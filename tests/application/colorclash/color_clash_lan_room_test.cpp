@@ -8,11 +8,12 @@
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "support/await.h"
+#include "support/fake_clock.h"
+#include "support/game_frames.h"
 #include "support/lan_game_bus.h"
 
-#include "support/game_frames.h"
-
 #include <QSet>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 #include <map>
@@ -24,13 +25,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A host device and client devices on one in-memory bus.
+// A host device and client devices on one in-memory bus; with a fake clock
+// every timer of the room and the tables runs on it.
 class Lan
 {
 public:
     explicit Lan(ColorClashRoomSettings settings = {}, std::optional<QString> secret = {},
                  QStringList clients = {u"a"_s, u"b"_s},
-                 std::chrono::milliseconds roomFramePeriod = std::chrono::hours(1))
+                 std::chrono::milliseconds roomFramePeriod = std::chrono::hours(1),
+                 std::shared_ptr<FakeClock> fake = {})
+        : clock(std::move(fake))
     {
         engine.startDemoGame(settings);
         LanGameBus::Peer &hostPeer = bus.addPeer(u"host"_s, u"Desk"_s);
@@ -43,21 +47,45 @@ public:
         options.roomTitle = u"Cards"_s;
         options.joinSecret = secret;
         options.roomToken = u"tok"_s;
-        options.roomFramePeriod = roomFramePeriod;
+        if (clock)
+            options.clock = clock;
+        options.timing.advertPeriod = roomFramePeriod;
         host = std::make_unique<ColorClashLanRoomHost>(engine, hostPeer, options);
-        hostPeer.onFrame = [this](const LanGameFrame &frame) { host->handleFrame(frame); };
+        hostPeer.onFrame = [this](const LanGameFrame &frame) {
+            if (host)
+                host->handleFrame(frame);
+        };
         host->open();
         bus.settle();
     }
 
     ColorClashLanTableClient &addClient(const QString &id)
     {
-        LanGameBus::Peer &peer = bus.addPeer(id, u"Phone "_s + id);
-        auto client = std::make_unique<ColorClashLanTableClient>(peer, id);
+        LanGameBus::Peer *peer = bus.peer(id);
+        if (!peer) {
+            peer = &bus.addPeer(id, u"Phone "_s + id);
+            peer->setInstanceId(id + u"-1"_s);
+        }
+        ColorClashLanTableClient::Options options;
+        if (clock)
+            options.clock = clock;
+        auto client = std::make_unique<ColorClashLanTableClient>(*peer, id, nullptr, options);
         ColorClashLanTableClient &added = *client;
-        peer.onFrame = [&added](const LanGameFrame &frame) { added.handleFrame(frame); };
+        peer->onFrame = [&added](const LanGameFrame &frame) { added.handleFrame(frame); };
+        QObject::connect(&added, &ColorClashLanTableClient::cue,
+                         [this, id](ColorClashSoundCue cue) { cues[id].append(cue); });
         clients[id] = std::move(client);
         return added;
+    }
+
+    // The device's program ends as a crash ends it and starts again: the same
+    // identity from a new running copy, with a client of its own.
+    ColorClashLanTableClient &restart(const QString &id, const QString &instance)
+    {
+        clients.erase(id);
+        bus.peer(id)->setInstanceId(instance);
+        bus.setDown(id, false);
+        return addClient(id);
     }
 
     ColorClashLanTableClient &client(const QString &id) { return *clients.at(id); }
@@ -68,14 +96,73 @@ public:
         ASSERT_FALSE(joining.binding().rooms().isEmpty()) << id.toStdString();
         ColorClashLanRoomAnnouncement announcement = joining.binding().rooms().first();
         announcement.joinSecret = secret;
-        await(joining.join(announcement));
+        joining.open(announcement);
         bus.settle();
     }
 
+    // Moves the fake time a step at a time, letting the frames of each step land.
+    void pass(std::chrono::milliseconds span)
+    {
+        using namespace std::chrono_literals;
+        for (auto left = span; left > 0ms; left -= 500ms) {
+            clock->advance(std::min<std::chrono::milliseconds>(500ms, left));
+            bus.settle();
+        }
+    }
+
+    // Plays the table on (the host's seat by its engine, a joined seat by its
+    // device) until `playerId` is on turn.
+    void playUntilTurnOf(const QString &playerId)
+    {
+        LanRequestIds ids(u"room"_s, u"test"_s);
+        for (int move = 0; move < 200; ++move) {
+            const ColorClashSessionState &state = engine.state();
+            ASSERT_EQ(state.phase, ColorClashPhase::playing);
+            const QString seat = state.currentPlayer()->id;
+            if (seat == playerId)
+                return;
+            const auto device = host->binding().playerIdsByDeviceId().deviceFor(seat);
+            ASSERT_TRUE(device) << "a robot's turn stands";
+            if (*device == u"host"_s) {
+                engine.applyIntent(legalMove(state, seat, ids.nextActionId()));
+            } else {
+                ColorClashLanTableClient &seated = client(*device);
+                seated.act(legalMove(ColorClashSessionState::fromSnapshot(*seated.table()), seat,
+                                     ids.nextActionId()));
+            }
+            bus.settle();
+        }
+        FAIL() << "never the turn of " << playerId.toStdString();
+    }
+
+    static QList<int> cardIds(const QList<ColorClashCard> &cards)
+    {
+        QList<int> ids;
+        for (const ColorClashCard &card : cards)
+            ids.append(card.id);
+        return ids;
+    }
+
+    std::shared_ptr<FakeClock> clock;
     ColorClashSessionController engine{u"room"_s, ColorClashSessionController::documentedSeeds()};
     LanGameBus bus;
     std::map<QString, std::unique_ptr<ColorClashLanTableClient>> clients;
+    std::map<QString, QList<ColorClashSoundCue>> cues;
     std::unique_ptr<ColorClashLanRoomHost> host;
+};
+
+// A short deal of three seats, the joined ones taken by `joined`, every timer
+// on a fake clock at the shared bounds.
+class TimedLan : public Lan
+{
+public:
+    explicit TimedLan(QStringList clients, QStringList joined)
+        : Lan({5, 2, 100, true}, std::nullopt, std::move(clients), LanTableTiming().advertPeriod,
+              std::make_shared<FakeClock>())
+    {
+        for (const QString &id : joined)
+            join(id);
+    }
 };
 
 } // namespace
@@ -159,10 +246,12 @@ TEST(ColorClashLanRoom, ActionsAnswerTheActorAndRefreshEverySeat)
     LanRequestIds ids(u"room"_s);
     const ColorClashSessionState view =
         ColorClashSessionState::fromSnapshot(*a.binding().activeSnapshot());
-    await(a.act(legalMove(view, u"player-2"_s, ids.nextActionId())));
+    a.act(legalMove(view, u"player-2"_s, ids.nextActionId()));
     EXPECT_TRUE(a.binding().pendingActionId().has_value());
+    EXPECT_EQ(a.status(), ColorClashLanClientStatus::actionPending);
     lan.bus.settle();
     EXPECT_FALSE(a.binding().pendingActionId().has_value());
+    EXPECT_EQ(a.status(), ColorClashLanClientStatus::joined);
     EXPECT_EQ(lan.bus.framesTo(u"a"_s, u"action-accepted"_s).size(), 1);
     const int turn = lan.engine.state().turnSequence;
     EXPECT_EQ(a.binding().activeSnapshot()->turnSequence, turn);
@@ -170,19 +259,23 @@ TEST(ColorClashLanRoom, ActionsAnswerTheActorAndRefreshEverySeat)
     EXPECT_EQ(lan.client(u"b"_s).binding().activeSnapshot()->currentPlayerId,
               lan.engine.state().currentPlayer()->id);
 
-    // An action that is not the seat's turn is answered with a rejection.
+    // An action that is not the seat's turn is answered with a rejection:
+    // told with the invalid sound on both sides, and the next goes at once.
+    QList<bool> answered;
+    QObject::connect(lan.host.get(), &ColorClashLanRoomHost::actionAnswered,
+                     [&](bool accepted) { answered.append(accepted); });
     ASSERT_NE(lan.engine.state().currentPlayer()->id, u"player-2"_s);
-    await(a.act(ColorClashActionIntent::pass(u"player-2"_s, ids.nextActionId())));
+    a.act(ColorClashActionIntent::pass(u"player-2"_s, ids.nextActionId()));
     lan.bus.settle();
     EXPECT_EQ(a.binding().lastRejectionReason(), u"invalid_action"_s);
+    EXPECT_EQ(a.status(), ColorClashLanClientStatus::actionRejected);
+    EXPECT_EQ(a.rejectionReason(), u"invalid_action"_s);
+    EXPECT_EQ(lan.cues[u"a"_s].last(), ColorClashSoundCue::invalid);
+    EXPECT_EQ(answered, QList<bool>{false});
     EXPECT_EQ(lan.engine.state().turnSequence, turn);
-
-    // A push that fails leaves no pending action behind.
-    lan.bus.setReachable(u"host"_s, false);
-    EXPECT_THROW(await(lan.client(u"b"_s).act(
-                     ColorClashActionIntent::draw(u"player-3"_s, ids.nextActionId()))),
-                 StateError);
-    EXPECT_FALSE(lan.client(u"b"_s).binding().pendingActionId().has_value());
+    EXPECT_FALSE(a.binding().pendingActionId().has_value());
+    a.act(ColorClashActionIntent::pass(u"player-2"_s, ids.nextActionId()));
+    EXPECT_EQ(a.status(), ColorClashLanClientStatus::actionPending);
 }
 
 TEST(ColorClashLanRoom, LeavingAndClosingReachEveryDevice)
@@ -190,7 +283,7 @@ TEST(ColorClashLanRoom, LeavingAndClosingReachEveryDevice)
     Lan lan;
     lan.join(u"a"_s);
     lan.join(u"b"_s);
-    await(lan.client(u"b"_s).leave());
+    lan.client(u"b"_s).leave();
     lan.bus.settle();
     EXPECT_FALSE(lan.host->joinedKeyOf(u"b"_s).has_value());
     EXPECT_FALSE(lan.host->binding().playerIdsByDeviceId().playerFor(u"b"_s).has_value());
@@ -274,9 +367,7 @@ TEST(ColorClashLanRoom, AWholeMatchOfRandomMovesKeepsCardsAndHandsWhereTheyBelon
         for (; moves < 20000 && !lan.engine.state().matchWinnerPlayerId; ++moves) {
             const ColorClashSessionState &state = lan.engine.state();
             if (state.phase == ColorClashPhase::roundOver) {
-                ColorClashLanTableClient &asker = lan.client(u"b"_s);
-                auto &requests = ids.try_emplace(u"b"_s, u"room"_s).first->second;
-                await(asker.requestRematch(requests.nextRematchRequestId()));
+                lan.client(u"b"_s).requestRematch();
                 lan.bus.settle();
                 continue;
             }
@@ -291,8 +382,8 @@ TEST(ColorClashLanRoom, AWholeMatchOfRandomMovesKeepsCardsAndHandsWhereTheyBelon
             const ColorClashTableSnapshot &seen = *client.binding().activeSnapshot();
             ASSERT_EQ(seen.turnSequence, state.turnSequence);
             auto &requests = ids.try_emplace(*device, u"room"_s).first->second;
-            await(client.act(legalMove(ColorClashSessionState::fromSnapshot(seen), seat,
-                                       requests.nextActionId(), &random)));
+            client.act(legalMove(ColorClashSessionState::fromSnapshot(seen), seat,
+                                 requests.nextActionId(), &random));
             lan.bus.settle();
         }
         ASSERT_TRUE(lan.engine.state().matchWinnerPlayerId.has_value()) << "seed " << seed;
@@ -339,8 +430,8 @@ TEST(ColorClashLanRoom, ASeatsReactionsAreRelayedAtMostTwiceASecond)
     // A burst from a: the first goes to every seat, the rest are dropped; b
     // is not held back by a's burst.
     for (int i = 1; i <= 5; ++i)
-        await(lan.client(u"a"_s).react(u"a-reaction-"_s + QString::number(i), u"nice"_s));
-    await(lan.client(u"b"_s).react(u"b-reaction-1"_s, u"oops"_s));
+        lan.client(u"a"_s).react(u"nice"_s);
+    lan.client(u"b"_s).react(u"oops"_s);
     lan.bus.settle();
     EXPECT_EQ(relayed, (QStringList{u"player-2"_s, u"player-3"_s}));
     EXPECT_EQ(lan.bus.framesTo(u"b"_s, u"quick-reaction"_s).size(), 2);
@@ -358,4 +449,132 @@ TEST(ColorClashLanRoom, TheHostsOwnReactionReachesEverySeat)
     ASSERT_EQ(frames.size(), 1);
     EXPECT_EQ(frames.first()["playerId"], "player-1");
     EXPECT_EQ(frames.first()["reactionId"], "last-card");
+}
+
+// A seated device whose program is killed on its turn: the table waits for
+// it no longer than the silence bound, then the robot plays its seat and
+// every device is told the seat is away. Started again under the same key,
+// the device joins and has its seat and hand back.
+TEST(ColorClashLanTable, ASeatKilledOnItsTurnIsPlayedByTheRobotAndTakenBackWhenItsDeviceReturns)
+{
+    using namespace std::chrono_literals;
+    TimedLan lan({u"a"_s, u"b"_s}, {u"a"_s, u"b"_s});
+    ASSERT_EQ(lan.client(u"b"_s).binding().activePlayerId(), u"player-3"_s);
+    ASSERT_NO_FATAL_FAILURE(lan.playUntilTurnOf(u"player-3"_s));
+    const int turn = lan.engine.state().turnSequence;
+
+    lan.bus.setDown(u"b"_s, true);
+    lan.pass(8s);
+    EXPECT_EQ(lan.engine.state().turnSequence, turn) << "too soon for the robot";
+    EXPECT_TRUE(lan.host->awayDeviceIds().isEmpty());
+    lan.pass(4s);
+    EXPECT_EQ(lan.host->awayDeviceIds(), QStringList{u"b"_s});
+    EXPECT_GT(lan.engine.state().turnSequence, turn);
+    EXPECT_FALSE(lan.engine.remoteControlledPlayerIds().contains(u"player-3"_s));
+    EXPECT_EQ(lan.host->binding().awayPlayerIds(), QStringList{u"player-3"_s});
+    EXPECT_EQ(lan.client(u"a"_s).awayPlayerIds(), QStringList{u"player-3"_s});
+    EXPECT_EQ(lan.host->roomFrame()["away"], Json::array({"player-3"}));
+    // The seat is still b's: nobody else is given it.
+    EXPECT_EQ(lan.host->binding().playerIdsByDeviceId().deviceFor(u"player-3"_s), u"b"_s);
+
+    // The robot plays on; b's program starts again and joins from the room
+    // its host announces.
+    lan.pass(4s);
+    ColorClashLanTableClient &again = lan.restart(u"b"_s, u"b-2"_s);
+    lan.pass(2s);
+    lan.join(u"b"_s);
+    EXPECT_EQ(again.status(), ColorClashLanClientStatus::joined);
+    EXPECT_EQ(again.binding().activePlayerId(), u"player-3"_s);
+    ASSERT_TRUE(again.table());
+    EXPECT_EQ(Lan::cardIds(again.table()->viewerHand),
+              Lan::cardIds(lan.engine.state().handFor(u"player-3"_s)));
+    EXPECT_TRUE(again.awayPlayerIds().isEmpty());
+    EXPECT_TRUE(lan.host->awayDeviceIds().isEmpty());
+    EXPECT_TRUE(lan.engine.remoteControlledPlayerIds().contains(u"player-3"_s));
+    lan.pass(2s);
+    EXPECT_TRUE(lan.client(u"a"_s).awayPlayerIds().isEmpty());
+}
+
+// A device that stays but lets its turn stand is away too: the robot plays
+// that turn, and the seat is its own again once it has.
+TEST(ColorClashLanTable, ATurnLeftStandingIsPlayedByTheRobotAndTheSeatIsItsOwnAgainAfterIt)
+{
+    using namespace std::chrono_literals;
+    TimedLan lan({u"a"_s}, {u"a"_s});
+    ColorClashLanTableClient &a = lan.client(u"a"_s);
+    ASSERT_NO_FATAL_FAILURE(lan.playUntilTurnOf(u"player-2"_s));
+    const int turn = lan.engine.state().turnSequence;
+    lan.pass(22s);
+    EXPECT_EQ(lan.engine.state().turnSequence, turn);
+    lan.pass(6s);
+    EXPECT_GT(lan.engine.state().turnSequence, turn);
+    lan.pass(3s);
+    EXPECT_TRUE(lan.host->awayDeviceIds().isEmpty());
+    EXPECT_TRUE(lan.engine.remoteControlledPlayerIds().contains(u"player-2"_s));
+    EXPECT_TRUE(a.awayPlayerIds().isEmpty());
+}
+
+// A move the host never answers is sent again once, then the table is pulled:
+// the host's table as it stands, and the person told the move did not go.
+TEST(ColorClashLanTable, AnUnansweredMoveIsSentAgainOnceThenTheTablePulledThenItFails)
+{
+    using namespace std::chrono_literals;
+    TimedLan lan({u"a"_s}, {u"a"_s});
+    ColorClashLanTableClient &a = lan.client(u"a"_s);
+    ASSERT_NO_FATAL_FAILURE(lan.playUntilTurnOf(u"player-2"_s));
+    // The host loses the moves on their way; the rest reaches it.
+    lan.bus.peer(u"host"_s)->onFrame = [&](const LanGameFrame &frame) {
+        if (frame.frame.value("type", "") != "action-intent")
+            lan.host->handleFrame(frame);
+    };
+    const int turn = a.table()->turnSequence;
+    a.draw();
+    lan.bus.settle();
+    EXPECT_EQ(a.status(), ColorClashLanClientStatus::actionPending);
+    lan.pass(5s);
+    EXPECT_EQ(a.status(), ColorClashLanClientStatus::actionRetrying);
+    EXPECT_EQ(lan.cues[u"a"_s].last(), ColorClashSoundCue::networkRetry);
+    lan.pass(5s);
+    EXPECT_EQ(a.status(), ColorClashLanClientStatus::actionTimedOut);
+    EXPECT_EQ(lan.cues[u"a"_s].last(), ColorClashSoundCue::networkTimeout);
+    EXPECT_EQ(lan.bus.framesTo(u"host"_s, u"action-intent"_s).size(), 2);
+    EXPECT_FALSE(lan.bus.pulls().isEmpty());
+    EXPECT_EQ(a.table()->turnSequence, turn);
+    EXPECT_FALSE(a.binding().pendingActionId());
+    // The next move goes at once.
+    a.draw();
+    EXPECT_EQ(a.status(), ColorClashLanClientStatus::actionPending);
+}
+
+// A host that stops answering: the move waiting on it fails, and the guest
+// leaves its table once the host has been silent for its bound. A join to a
+// host that never answers ends after its wait.
+TEST(ColorClashLanTable, AGuestLeavesTheTableOfAHostThatWentQuietAndAJoinWithoutAnswerEnds)
+{
+    using namespace std::chrono_literals;
+    TimedLan lan({u"a"_s, u"b"_s}, {u"a"_s});
+    ColorClashLanTableClient &a = lan.client(u"a"_s);
+    ASSERT_NO_FATAL_FAILURE(lan.playUntilTurnOf(u"player-2"_s));
+    QSignalSpy gone(&a, &LanTableClient::hostWentAway);
+    lan.bus.setDown(u"host"_s, true);
+    a.draw();
+    lan.pass(11s);
+    EXPECT_EQ(a.status(), ColorClashLanClientStatus::actionTimedOut);
+    EXPECT_TRUE(a.table());
+    lan.pass(8s);
+    EXPECT_EQ(gone.count(), 0);
+    lan.pass(2s);
+    EXPECT_EQ(gone.count(), 1);
+    EXPECT_EQ(a.status(), ColorClashLanClientStatus::hostGone);
+    EXPECT_FALSE(a.table());
+    EXPECT_FALSE(a.binding().hasActiveTable());
+
+    ColorClashLanTableClient &b = lan.client(u"b"_s);
+    ColorClashLanRoomAnnouncement room = b.binding().rooms().first();
+    b.open(room);
+    lan.pass(14s);
+    EXPECT_EQ(b.status(), ColorClashLanClientStatus::joining);
+    lan.pass(2s);
+    EXPECT_EQ(b.status(), ColorClashLanClientStatus::hostUnavailable);
+    EXPECT_FALSE(b.binding().hasPendingJoin());
 }

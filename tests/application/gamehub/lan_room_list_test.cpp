@@ -45,9 +45,10 @@ TEST(LanRoomList, KeepsShortTextsAndRefusesWhatNoGameSends)
     EXPECT_TRUE(list.put(u"r"_s, big));
     const Announcement *kept = list.find(u"r"_s);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->room.title.size(), lan_room_bounds::maxTitleLength);
-    EXPECT_EQ(kept->room.hostName.size(), lan_room_bounds::maxTitleLength);
-    EXPECT_EQ(kept->room.statusLabel->size(), lan_room_bounds::maxLabelLength);
+    // A cut text says so with its ellipsis.
+    EXPECT_EQ(kept->room.title, QString(lan_room_bounds::maxTitleLength - 1, u'T') + u'…');
+    EXPECT_EQ(kept->room.hostName, QString(lan_room_bounds::maxTitleLength - 1, u'H') + u'…');
+    EXPECT_EQ(*kept->room.statusLabel, QString(lan_room_bounds::maxLabelLength - 1, u'S') + u'…');
 
     const QString longId(lan_room_bounds::maxIdLength + 1, u'x');
     Announcement settings = announced(u"s"_s, u"h"_s);

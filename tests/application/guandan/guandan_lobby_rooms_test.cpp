@@ -38,10 +38,10 @@ TEST(GuandanLobbyRooms, TextsAreCutAndRoomsWithIdsTooLongAreNotListed)
     ASSERT_TRUE(lobby.put(room, u"host"_s, start));
     const GuandanOfflineRoom *listed = lobby.find(u"r"_s);
     ASSERT_TRUE(listed);
-    EXPECT_EQ(listed->title, QString(GuandanLobbyRooms::maxTitleLength, u'题'));
-    EXPECT_EQ(listed->hostName.size(), GuandanLobbyRooms::maxTitleLength);
-    EXPECT_EQ(listed->levelLabel.size(), GuandanLobbyRooms::maxLabelLength);
-    EXPECT_EQ(listed->statusLabel.size(), GuandanLobbyRooms::maxLabelLength);
+    EXPECT_EQ(listed->title, QString(GuandanLobbyRooms::maxTitleLength - 1, u'题') + u'…');
+    EXPECT_EQ(listed->hostName, QString(GuandanLobbyRooms::maxTitleLength - 1, u'h') + u'…');
+    EXPECT_EQ(listed->levelLabel, QString(GuandanLobbyRooms::maxLabelLength - 1, u'l') + u'…');
+    EXPECT_EQ(listed->statusLabel, QString(GuandanLobbyRooms::maxLabelLength - 1, u's') + u'…');
     EXPECT_FALSE(listed->joinChallengeNonce);
 
     const QString longId(GuandanLobbyRooms::maxIdLength + 1, u'x');

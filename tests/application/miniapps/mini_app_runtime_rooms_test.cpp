@@ -1,4 +1,5 @@
 #include "application/miniapps/mini_app_runtime_controller.h"
+#include "infrastructure/peer/remote_room_client.h"
 #include "support/await.h"
 #include "support/mini_app_runtime.h"
 #include "support/room_server_fixture.h"
@@ -196,6 +197,50 @@ TEST_F(RuntimeRooms, TwoDevicesExchangeMessagesThroughTheRoomServer)
               (Json{{"messageCount", 1}, {"nextCursor", "1"}, {"nextCursorAdvanced", true}}));
     // The page's local room stayed untouched.
     EXPECT_EQ(local(*host, u"room.poll"_s)["result"]["messages"], Json::array());
+}
+
+// Each device opens the invitation's room as itself, then its page joins
+// under a member id of its own making: the room counts each device once, and
+// each page still knows its own messages by its own id.
+TEST_F(RuntimeRooms, AnInvitedRoomOnTheRoomServerCountsEachDeviceOnce)
+{
+    RoomServerFixture server;
+    RemoteRoomClient client(server.url());
+    const RemoteConnectionRoom room = await(client.createMiniAppRoom(u"host-device"_s));
+    const auto open = [&](const QString &device) {
+        const auto package =
+            writeInstalledTestApp(dir.filePath(u"app"_s + QString::number(apps++)),
+                                  Json{{"permissions", roomPermissions}}, u"com.example.rooms"_s);
+        auto app = defaultMiniAppRuntimeController(
+            package, server.url(),
+            MiniAppRoomLaunchIntent{MiniAppRoomLaunchIntentKind::join, room.roomId, device,
+                                    room.roomKey});
+        await(app->startServing());
+        return app;
+    };
+    auto host = open(u"host-device"_s);
+    auto guest = open(u"guest-device"_s);
+
+    const Json hostJoined = remote(*host, u"room.join"_s, Json{{"memberId", "player-h"}});
+    EXPECT_EQ(hostJoined["result"]["members"], Json::array({"player-h", "guest-device"}));
+    const Json guestJoined = remote(*guest, u"room.join"_s, Json{{"memberId", "player-g"}});
+    EXPECT_EQ(guestJoined["result"]["members"], Json::array({"host-device", "player-g"}));
+
+    ASSERT_EQ(
+        remote(*host, u"room.message"_s, Json{{"memberId", "player-h"}, {"payload", "hi"}})["ok"],
+        true);
+    const Json hostPoll = remote(*host, u"room.poll"_s);
+    EXPECT_EQ(hostPoll["result"]["members"], Json::array({"player-h", "guest-device"}));
+    ASSERT_EQ(hostPoll["result"]["messages"].size(), 1u);
+    EXPECT_EQ(hostPoll["result"]["messages"][0]["memberId"], "player-h");
+    const Json guestPoll = remote(*guest, u"room.poll"_s);
+    EXPECT_EQ(guestPoll["result"]["members"], Json::array({"host-device", "player-g"}));
+    ASSERT_EQ(guestPoll["result"]["messages"].size(), 1u);
+    EXPECT_EQ(guestPoll["result"]["messages"][0]["memberId"], "host-device");
+
+    // A second player on one page is a member of its own.
+    EXPECT_EQ(remote(*guest, u"room.join"_s, Json{{"memberId", "player-g2"}})["result"]["members"],
+              Json::array({"host-device", "player-g", "player-g2"}));
 }
 
 TEST_F(RuntimeRooms, RoomServerFailuresBecomeRepliesAndChangeNothing)

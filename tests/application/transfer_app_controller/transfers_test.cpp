@@ -845,6 +845,68 @@ TEST_F(TransfersTest, MediaToOneDeviceRecordsAMessageOnlyWhenDelivered)
     EXPECT_EQ(callError(), u"Call device is no longer reachable.");
 }
 
+// A receiver whose receive folder became a plain file: Accept cannot make
+// the folder, so the offer stays to be answered and says why, while the
+// sender waits; Save as into another folder takes the file, Reject declines
+// it. With nobody to ask the transfer fails on the receiving side, and the
+// sender is told it failed there, not that it was declined.
+TEST_F(TransfersTest, AnOfferWhoseFolderCannotBeMadeIsAnsweredAgain)
+{
+    ControllerSide senderSide, receiverSide;
+    const QString inbox = receiverSide.path(u"inbox"_s);
+    TransferAppController &receiver = receiving(receiverSide, [&](AppSettings &settings) {
+        settings.receiveDirectoryPath = inbox;
+        settings.batchReceivePolicy = BatchReceivePolicy::askEach;
+    });
+    TransferAppController &sender = senderSide.started();
+    ASSERT_TRUE(QDir(inbox).removeRecursively());
+    writeFile(inbox, "a file where the folder was");
+    const QString file = senderSide.path(u"offer.txt"_s);
+    writeBytes(file, 12345, 'o');
+    const QString unusable = u"The save folder cannot be used."_s;
+    const QString elsewhere = receiverSide.path(u"elsewhere"_s);
+
+    for (const bool saveElsewhere : {true, false}) {
+        SCOPED_TRACE(saveElsewhere);
+        QCoro::Task<void> send = sender.sendFile(deviceOf(receiver), file);
+        const QString id = sender.transfers().first().id;
+        ASSERT_TRUE(waitUntil(
+            [&] { return hasStatus(receiver, id, FileTransferStatus::awaitingDecision); }));
+        receiver.acceptTransfer(id);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto task = transferOf(receiver, id);
+            return task && task->errorMessage == unusable;
+        }));
+        EXPECT_EQ(transferOf(receiver, id)->status, FileTransferStatus::awaitingDecision);
+        EXPECT_EQ(transferOf(sender, id)->status, FileTransferStatus::waitingForReceiver);
+        if (saveElsewhere) {
+            receiver.acceptTransfer(id, u"kept.txt"_s, elsewhere);
+            await(std::move(send));
+            EXPECT_EQ(transferOf(sender, id)->status, FileTransferStatus::completed);
+            EXPECT_TRUE(
+                waitUntil([&] { return hasStatus(receiver, id, FileTransferStatus::completed); }));
+            EXPECT_EQ(sha256Of(elsewhere + u"/kept.txt"_s), sha256Of(file));
+        } else {
+            receiver.rejectTransfer(id);
+            await(std::move(send));
+            EXPECT_EQ(transferOf(sender, id)->status, FileTransferStatus::rejected);
+            EXPECT_FALSE(transferOf(receiver, id));
+        }
+    }
+
+    // Taken without asking (an image): failed here, told so on both sides.
+    const QString image = senderSide.path(u"photo.png"_s);
+    writeBytes(image, 2000, 'p');
+    await(sender.sendImage(deviceOf(receiver), image, QString()));
+    const FileTransferTask sent = sender.transfers().first();
+    EXPECT_EQ(sent.status, FileTransferStatus::failed);
+    EXPECT_TRUE(sent.errorMessage && sent.errorMessage->contains(u"HTTP 500"_s))
+        << sent.errorMessage.value_or(QString()).toStdString();
+    ASSERT_TRUE(
+        waitUntil([&] { return hasStatus(receiver, sent.id, FileTransferStatus::failed); }));
+    EXPECT_EQ(transferOf(receiver, sent.id)->errorMessage, unusable);
+}
+
 // A receiver that asks: accepting lets the file in, rejecting ends the
 // sender's record rejected and removes the offer from the receiver's list.
 TEST_F(TransfersTest, TheReceiverAcceptsOrRejectsAnOffer)

@@ -9,10 +9,13 @@
 #include "presentation/games/colorclash/color_clash_table_parts.h"
 #include "presentation/games/colorclash/color_clash_table_view.h"
 #include "presentation/kit/elided_label.h"
+#include "presentation/kit/snack_bar.h"
+#include "support/fake_clock.h"
 #include "support/lan_game_bus.h"
 
 #include <QAbstractButton>
 #include <QGraphicsItem>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -463,14 +466,17 @@ TEST(ColorClashGameScreen, SettingsApplyANewDealAndCancelLeavesTheTable)
 namespace {
 
 // A hosting screen and joined screens on one in-memory bus: every frame is
-// written as JSON and read back on its way.
+// written as JSON and read back on its way. With a fake clock the room's and
+// the tables' timing runs on it.
 class LanTable
 {
 public:
-    explicit LanTable(QStringList clients, std::chrono::milliseconds wait = std::chrono::seconds(5),
-                      std::chrono::milliseconds roomFrames = std::chrono::hours(1))
-        : replyWait(wait), roomFramePeriod(roomFrames)
+    explicit LanTable(QStringList clients,
+                      std::chrono::milliseconds roomFrames = std::chrono::hours(1),
+                      std::shared_ptr<FakeClock> fake = {})
+        : clock(std::move(fake))
     {
+        timing.advertPeriod = roomFrames;
         LanGameBus::Peer &hostPeer = bus.addPeer(u"host"_s, u"Desk"_s);
         for (const QString &id : clients)
             bus.addPeer(id, u"Phone "_s + id);
@@ -510,8 +516,9 @@ public:
         deps.localPublicKey = peer.publicKey();
         deps.sounds = std::move(recorder);
         deps.seeds = ColorClashSessionController::documentedSeeds();
-        deps.roomFramePeriod = roomFramePeriod;
-        deps.replyWait = replyWait;
+        deps.timing = timing;
+        if (clock)
+            deps.clock = clock;
         auto screen = std::make_unique<ColorClashGameScreen>(
             TransferLanguage::english, std::move(inputs), deps,
             [this, id = peer.deviceId()] { exits.append(id); });
@@ -556,8 +563,18 @@ public:
         bus.settle();
     }
 
-    std::chrono::milliseconds replyWait;
-    std::chrono::milliseconds roomFramePeriod;
+    // Moves the fake time a step at a time, letting the frames of each step land.
+    void pass(std::chrono::milliseconds span)
+    {
+        using namespace std::chrono_literals;
+        for (auto left = span; left > 0ms; left -= 500ms) {
+            clock->advance(std::min<std::chrono::milliseconds>(500ms, left));
+            bus.settle();
+        }
+    }
+
+    std::shared_ptr<FakeClock> clock;
+    LanTableTiming timing;
     // The devices whose screens asked to close, in order.
     QStringList exits;
     LanGameBus bus;
@@ -623,63 +640,6 @@ TEST(ColorClashGameScreen, AHostAndTwoJoinedScreensPlayARoundThroughAndRematch)
     EXPECT_FALSE(a.table()->overlay()->isVisibleTo(a.table()));
 }
 
-TEST(ColorClashGameScreen, AnUnansweredMoveIsResentOnceThenSettledByAPull)
-{
-    LanTable lan({u"a"_s}, std::chrono::milliseconds(60));
-    ColorClashGameScreen &a = lan.client(u"a"_s);
-    for (int i = 0; i < 200 && lan.onTurn() != &a; ++i)
-        lan.move();
-    ASSERT_EQ(lan.onTurn(), &a);
-    // The host stops taking pushed frames; its pulls still answer.
-    lan.bus.peer(u"host"_s)->onFrame = nullptr;
-    QList<S> seen;
-    const int turn = a.visibleState().turnSequence;
-    a.drawCard();
-    seen.append(*a.clientStatus());
-    QTRY_VERIFY_WITH_TIMEOUT(a.clientStatus() == S::actionRetrying, 2000);
-    EXPECT_EQ(a.banner()->message(), u"No confirmation, retrying move."_s);
-    QTRY_VERIFY_WITH_TIMEOUT(a.clientStatus() == S::joined, 2000);
-    EXPECT_EQ(seen.first(), S::actionPending);
-    EXPECT_TRUE(lan.sounds[u"a"_s]->cues.contains(u"retry"_s));
-    EXPECT_FALSE(lan.sounds[u"a"_s]->cues.contains(u"timeout"_s));
-    // The same frame went twice; the host never applied it and the pulled
-    // table says so.
-    EXPECT_EQ(lan.bus.framesTo(u"host"_s, u"action-intent"_s).size(), 2);
-    EXPECT_EQ(a.visibleState().turnSequence, turn);
-    EXPECT_FALSE(a.client()->binding().pendingActionId());
-}
-
-TEST(ColorClashGameScreen, AMoveTheHostRefusesIsReportedOnBothSides)
-{
-    LanTable lan({u"a"_s});
-    ColorClashGameScreen &a = lan.client(u"a"_s);
-    for (int i = 0; i < 200 && lan.onTurn() != &a; ++i)
-        lan.move();
-    ASSERT_EQ(lan.onTurn(), &a);
-    const ColorClashSessionState state = a.visibleState();
-    std::optional<ColorClashCard> misfit;
-    for (const ColorClashCard &card : state.localHand()) {
-        if (!state.canPlay(card))
-            misfit = card;
-    }
-    if (!misfit)
-        GTEST_SKIP() << "every card in this hand fits";
-    // A joined screen leaves the rules to the host: the intent goes out.
-    a.playCard(*misfit);
-    EXPECT_EQ(a.clientStatus(), S::actionPending);
-    lan.bus.settle();
-    EXPECT_EQ(a.clientStatus(), S::actionRejected);
-    EXPECT_EQ(a.banner()->message(), u"Move was not accepted."_s);
-    EXPECT_TRUE(lan.sounds[u"a"_s]->cues.contains(u"invalid"_s));
-    EXPECT_TRUE(lan.hostSounds->cues.contains(u"invalid"_s));
-    EXPECT_EQ(lan.host->engine().state().turnSequence, state.turnSequence);
-    // The next move can go at once.
-    EXPECT_FALSE(a.client()->binding().pendingActionId());
-    a.drawCard();
-    lan.bus.settle();
-    EXPECT_EQ(a.clientStatus(), S::joined);
-}
-
 TEST(ColorClashGameScreen, AJoinedScreenNeverShowsThePickerNorHosts)
 {
     LanTable lan({});
@@ -702,28 +662,42 @@ TEST(ColorClashGameScreen, AJoinedScreenNeverShowsThePickerNorHosts)
     lan.bus.settle();
 }
 
-TEST(ColorClashGameScreen, AMoveToAnUnreachableHostLeavesTheRoomOffline)
+// Every table marks a seat whose device is away, by its name and its icon.
+// A guest whose host went quiet is told so in words, where it lands, and
+// leaves the table.
+TEST(ColorClashGameScreen, AwaySeatsAreMarkedAndAGuestWhoseHostWentQuietIsToldAndLeaves)
 {
-    LanTable lan({u"a"_s});
+    using namespace std::chrono_literals;
+    LanTable lan({u"a"_s, u"b"_s}, 2s, std::make_shared<FakeClock>());
     ColorClashGameScreen &a = lan.client(u"a"_s);
-    ASSERT_EQ(a.clientStatus(), S::joined);
-    // Bring a's seat on turn.
-    for (int i = 0; i < 200 && lan.onTurn() != &a; ++i)
-        lan.move();
-    ASSERT_EQ(lan.onTurn(), &a);
+    for (ColorClashGameScreen *screen : {lan.host.get(), &a}) {
+        screen->resize(1100, 760);
+        screen->show();
+    }
+    const QString seatB = *lan.client(u"b"_s).client()->binding().activePlayerId();
+    const auto seat = [&](ColorClashGameScreen &screen) {
+        auto *name = screen.findChild<ElidedLabel *>(u"color-clash-player-name-"_s + seatB);
+        auto *icon = screen.findChild<QLabel *>(u"color-clash-player-icon-"_s + seatB);
+        return name && icon ? name->fullText() + u' ' + icon->text() : QString();
+    };
+    lan.pass(2s);
+    EXPECT_EQ(seat(a), u"Phone b 👤"_s);
 
-    // The host hears nothing from here on, and its pulls fail.
-    lan.bus.setReachable(u"host"_s, false);
-    const auto playable = a.visibleState().playableLocalCards();
-    if (playable.isEmpty())
-        a.drawCard();
-    else
-        a.playCard(playable.first());
-    // The push itself fails: the room is offline, the table stays.
-    lan.bus.settle();
-    EXPECT_EQ(a.clientStatus(), S::hostUnavailable);
-    EXPECT_TRUE(lan.sounds[u"a"_s]->cues.contains(u"invalid"_s));
-    EXPECT_FALSE(a.client()->binding().pendingActionId());
+    lan.bus.setDown(u"b"_s, true);
+    lan.pass(12s);
+    EXPECT_EQ(seat(*lan.host), u"Kai (away) 💤"_s);
+    EXPECT_EQ(seat(a), u"Phone b (away) 💤"_s);
+    for (ColorClashGameScreen *screen : {lan.host.get(), &a})
+        EXPECT_EQ(screen->scenarioSummary()[u"away"_s].toArray(), QJsonArray{seatB});
+
+    lan.bus.setDown(u"host"_s, true);
+    lan.pass(16s);
+    EXPECT_FALSE(lan.exits.contains(u"a"_s));
+    EXPECT_EQ(a.clientStatus(), S::joined);
+    lan.pass(6s);
+    EXPECT_TRUE(lan.exits.contains(u"a"_s));
+    EXPECT_EQ(a.clientStatus(), S::hostGone);
+    EXPECT_EQ(SnackBarHost::of(&a)->currentText(), u"The host has gone; this table is closed."_s);
 }
 
 TEST(ColorClashGameScreen, ARoomClosedByItsHostShowsTheRecoveryPanel)
@@ -792,7 +766,7 @@ TEST(ColorClashGameScreen, AHostAsksBeforeClosingARoomOthersSitIn)
 
 TEST(ColorClashGameScreen, AtAnotherDevicesTableTheSeatsOfDevicesCarryTheirNames)
 {
-    LanTable lan({u"a"_s, u"b"_s}, std::chrono::seconds(5), std::chrono::milliseconds(50));
+    LanTable lan({u"a"_s, u"b"_s}, std::chrono::milliseconds(50));
     ColorClashGameScreen &a = lan.client(u"a"_s);
     a.resize(1100, 760);
     a.show();

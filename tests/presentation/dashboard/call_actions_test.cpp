@@ -219,7 +219,8 @@ TEST(CallActions, SharingFilesStopsAtTheFirstFailureAndAlwaysEndsBusy)
     test::await(std::move(sharing));
 
     EXPECT_EQ(f.operations->calls, (QStringList{u"send /tmp/one.png"_s, u"send /tmp/two.pdf"_s}));
-    EXPECT_EQ(snackText(f.host.dashboard.get()), u"LAN call failed: No LAN call is active."_s);
+    const TransferStrings en(TransferLanguage::english);
+    EXPECT_EQ(snackText(f.host.dashboard.get()), en.lanCallFailed() + u": "_s + en.callFailed());
     EXPECT_FALSE(f.host.state().isSendingFiles);
 
     // A cancelled picker sends nothing and ends busy too.

@@ -270,7 +270,7 @@ TEST(CreateGroupDialog, AFailureStaysInTheDialogAndCanBeRetried)
     dialog->nameField()->setText(u"Trip"_s);
     QTest::keyClick(dialog->nameField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return dialog->errorText().has_value(); }));
-    EXPECT_EQ(dialog->noticeText(), u"Bad state: Local identity is not ready yet."_s);
+    EXPECT_EQ(dialog->noticeText(), TransferStrings(TransferLanguage::english).identityStarting());
     EXPECT_FALSE(dialog->isCreating());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->nameField()->text(), u"Trip"_s);
@@ -388,7 +388,7 @@ TEST(ManagementActions, BlockingTheOpenDeviceClosesItsConversation)
          u"Settings could not be saved."_s,
          {u"block a"_s},
          true,
-         u"Bad state: Settings could not be saved."_s},
+         TransferStrings(TransferLanguage::english).actionFailed()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

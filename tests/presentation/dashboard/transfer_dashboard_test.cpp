@@ -203,19 +203,27 @@ TEST_F(DashboardFixture, LanguageFollowsTheSettingsUnlessBlank)
     EXPECT_EQ(view.composer()->model().language, TransferLanguage::spanish);
 }
 
-TEST_F(DashboardFixture, BackClearsBothErrorsAndSwitchingClearsOnlyTheMessageError)
+// Errors belong to their conversation: another one opens without them;
+// leaving one forgets its message error and keeps its file error; back
+// forgets both.
+TEST_F(DashboardFixture, BackClearsBothErrorsAndSwitchingLeavesTheFileErrorWithItsConversation)
 {
     auto &view = make(600);
     view.selectDevice(source->state.devices[0]);
     view.updateState([](TransferDashboard::State &s) {
-        s.messageError = u"Bad state: offline"_s;
-        s.fileError = u"Bad state: no file"_s;
+        s.messageError = u"offline"_s;
+        s.fileError = u"no file"_s;
     });
     view.selectDevice(source->state.devices[1]);
     EXPECT_FALSE(state().messageError);
-    EXPECT_TRUE(state().fileError);
+    EXPECT_FALSE(state().fileError);
+    view.selectDevice(source->state.devices[0]);
+    EXPECT_FALSE(state().messageError);
+    EXPECT_EQ(state().fileError, u"no file"_s);
     view.mobileChatHeader()->triggerAction(ConversationHeader::back);
     EXPECT_TRUE(state().selection.isEmpty());
+    EXPECT_FALSE(state().fileError);
+    view.selectDevice(source->state.devices[0]);
     EXPECT_FALSE(state().fileError);
 }
 
@@ -311,7 +319,7 @@ TEST_F(DashboardFixture, GroupGameIsOfferedOnlyInAGroupAndReportsFailures)
     EXPECT_TRUE(view.composer()->gameButton()->isVisible());
     test::await(view.startGroupGame());
     EXPECT_EQ(starts, 1);
-    EXPECT_EQ(state().messageError, u"Bad state: No game room."_s);
+    EXPECT_EQ(state().messageError, u"No game room."_s);
     EXPECT_FALSE(state().isSendingMessage);
 }
 

@@ -85,8 +85,8 @@ TEST(TransfersPanelTest, MetaLineAndBytes)
 }
 
 // Parts on one line: the part to keep shows whole while the parts before it
-// can give way (the first cut short, then those between left out), and only
-// then is the line cut like any other.
+// can give way (the first cut short, then those between left out, then all of
+// them, with no separator left before it), and only then is it cut itself.
 TEST(TransfersPanelTest, AFittedLineKeepsItsStatusWholeWhileItCan)
 {
     const QFont font = Theme::font(TextStyle::small);
@@ -108,12 +108,16 @@ TEST(TransfersPanelTest, AFittedLineKeepsItsStatusWholeWhileItCan)
          {u"Noa"_s, u"LAN"_s, u"Needs approval"_s},
          {u"Noah's iPhone"_s}},
         {width(u"Noa… · Needs approval · …"_s), {u"Noa"_s, u"Needs approval"_s}, {u"LAN"_s}},
-        {width(u"Needs"_s), {}, {u"Needs approval"_s}},
+        {width(u"Needs approval · …"_s), {u"Needs approval · …"_s}, {u"Noa"_s, u"LAN"_s}},
+        {width(u"Needs approval"_s), {u"Needs approval"_s}, {u"Noa"_s, u"…"_s}},
+        {width(u"Needs"_s), {u"Nee"_s}, {u"Needs approval"_s, u"Noa"_s}},
     };
     for (const auto &c : cases) {
         const QString shown = fittedParts(parts, 2, dot, font, c.width);
         SCOPED_TRACE(shown.toStdString());
         EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+        EXPECT_FALSE(shown.trimmed().startsWith(dot.trimmed()))
+            << "a separator with nothing before it";
         for (const QString &part : c.shown)
             EXPECT_TRUE(shown.contains(part)) << part.toStdString();
         for (const QString &part : c.gone)
@@ -121,7 +125,8 @@ TEST(TransfersPanelTest, AFittedLineKeepsItsStatusWholeWhileItCan)
     }
 }
 
-// Rows as a phone shows them: the sender's name gives way, the status does not.
+// Rows as a phone shows them: the sender's name gives way, the status does
+// not, down to the narrowest window, where the status stands alone.
 TEST(TransfersPanelTest, NarrowRowsShowTheirStatusWhole)
 {
     test::Platform platform;
@@ -131,21 +136,33 @@ TEST(TransfersPanelTest, NarrowRowsShowTheirStatusWhole)
     for (FileTransferTask *task : {&waiting, &done})
         task->deviceName = u"Noah's iPhone in the living room"_s;
     const QStringList statuses{u"Needs approval"_s, u"Completed"_s};
+    const auto metaLine = [](const QStringList &texts, const QString &status) {
+        for (const QString &text : texts) {
+            if (text.contains(status) || text.contains(u'\u00B7'))
+                return text;
+        }
+        return QString();
+    };
 
-    ReceivedFilesPanel received(nullptr, platform.actions);
-    received.resize(388, 600);
-    received.show();
-    received.apply({{waiting, done}, TransferLanguage::english, true});
-    TransfersPanel transfers(nullptr, platform.actions);
-    transfers.resize(388, 600);
-    transfers.show();
-    transfers.apply({{waiting, done}, TransferLanguage::english, std::nullopt});
-    QCoreApplication::processEvents();
-    for (int row = 0; row < 2; ++row) {
-        const QString texts = received.sceneOf(row)->texts().join(u'|');
-        EXPECT_TRUE(texts.contains(statuses[1 - row])) << texts.toStdString();
-        const QString lines = transfers.sceneOf(row)->texts().join(u'|');
-        EXPECT_TRUE(lines.contains(statuses[row])) << lines.toStdString();
+    // About what a 360-pixel window leaves the panels.
+    for (const int width : {388, 340}) {
+        SCOPED_TRACE(width);
+        ReceivedFilesPanel received(nullptr, platform.actions);
+        received.resize(width, 600);
+        received.show();
+        received.apply({{waiting, done}, TransferLanguage::english, true});
+        TransfersPanel transfers(nullptr, platform.actions);
+        transfers.resize(width, 600);
+        transfers.show();
+        transfers.apply({{waiting, done}, TransferLanguage::english, std::nullopt});
+        QCoreApplication::processEvents();
+        for (int row = 0; row < 2; ++row) {
+            const QString line = metaLine(received.sceneOf(row)->texts(), statuses[1 - row]);
+            EXPECT_TRUE(line.contains(statuses[1 - row])) << line.toStdString();
+            EXPECT_FALSE(line.trimmed().startsWith(u'\u00B7')) << line.toStdString();
+            const QString lines = transfers.sceneOf(row)->texts().join(u'|');
+            EXPECT_TRUE(lines.contains(statuses[row])) << lines.toStdString();
+        }
     }
 }
 
@@ -324,6 +341,16 @@ TEST(TransfersPanelTest, AFailureIsToldInWords)
     const QStringList texts = buildTransferPanelRow(row, 600, kEnglish, std::nullopt).texts();
     EXPECT_TRUE(texts.contains(kEnglish.peerRefused())) << texts.join(u'|').toStdString();
     EXPECT_FALSE(texts.join(u'|').contains(u"invalid_transfer_offer"_s));
+
+    // An offer whose folder could not be made still waits for an answer, and
+    // says why in the person's language.
+    const TransferStrings chinese(TransferLanguage::chinese);
+    FileTransferTask waiting = transferTask(u"w"_s, receive, FileTransferStatus::awaitingDecision);
+    waiting.errorMessage = u"The save folder cannot be used."_s;
+    row.task = waiting;
+    const QStringList shown = buildTransferPanelRow(row, 600, chinese, std::nullopt).texts();
+    EXPECT_TRUE(shown.contains(chinese.saveFolderUnavailable())) << shown.join(u'|').toStdString();
+    EXPECT_EQ(transferPanelActions(waiting), (QList<int>{panelAccept, panelSaveAs, panelReject}));
 }
 
 TEST(ReceivedFilesTest, SearchFindsEveryFieldAndKeepsTheCount)

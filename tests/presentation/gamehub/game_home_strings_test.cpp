@@ -33,6 +33,10 @@ TEST(GameHomeStringsTest, EnglishAndChineseKeepTheirTextsAndTitlesFollowTheLangu
     EXPECT_EQ(en.gameLobbyTitle(false), u"Vantrel Game Lobby"_s);
     EXPECT_EQ(zh.gameLobbyTitle(false), u"Vantrel 游戏大厅"_s);
     EXPECT_EQ(en.lanConnectedRooms(12), u"LAN connected · 12 tables found"_s);
+    // English counts one in the singular.
+    EXPECT_EQ(en.lanConnectedRooms(1), u"LAN connected · 1 table found"_s);
+    EXPECT_EQ(en.accessSubtitle({packageWithId(u"guandan"_s)}, 1), u"1 table in play"_s);
+    EXPECT_EQ(en.accessSubtitle({packageWithId(u"guandan"_s)}, 2), u"2 tables in play"_s);
     EXPECT_EQ(zh.accessSubtitle({packageWithId(u"guandan"_s)}, 1), u"1 桌进行中"_s);
     EXPECT_EQ(zh.packageTitle(packageWithId(u"texas_holdem"_s)), u"目录标题"_s);
     EXPECT_EQ(GameHomeStrings(TransferLanguage::french).colorClashTitle(), u"Choc des couleurs"_s);
@@ -85,6 +89,11 @@ TEST(GameHomeStringsTest, EveryKeyIsTranslatedForTheFiveOtherLanguages)
         {"drawingTelephoneTitle", &GameHomeStrings::drawingTelephoneTitle},
         {"werewolfTitle", &GameHomeStrings::werewolfTitle},
         {"colorClashRoomUnavailable", &GameHomeStrings::colorClashRoomUnavailable},
+        {"startGroupGame", &GameHomeStrings::startGroupGame},
+        {"chooseVariant", &GameHomeStrings::chooseVariant},
+        {"cancel", &GameHomeStrings::cancel},
+        {"builtInGame", &GameHomeStrings::builtInGame},
+        {"miniGamePackage", &GameHomeStrings::miniGamePackage},
         {"werewolf", [](auto &s) { return s.werewolfVariantTitle(WerewolfGameVariant::werewolf); }},
         {"mafia", [](auto &s) { return s.werewolfVariantTitle(WerewolfGameVariant::mafia); }},
         {"imposter", [](auto &s) { return s.werewolfVariantTitle(WerewolfGameVariant::imposter); }},
@@ -174,7 +183,8 @@ TEST(GameHomeStringsTest, UpdatedLabelCountsWholeUnits)
         {59 * 60 + 59, u"Updated 59 min ago"_s, u"59 分钟前"_s},
         {3600, u"Updated 1 hr ago"_s, u"1 小时前"_s},
         {23 * 3600 + 59 * 60, u"Updated 23 hr ago"_s, u"23 小时前"_s},
-        {86400, u"Updated 1 days ago"_s, u"1 天前"_s},
+        {86400, u"Updated 1 day ago"_s, u"1 天前"_s},
+        {2 * 86400, u"Updated 2 days ago"_s, u"2 天前"_s},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(en.updatedLabel(now.addSecs(-c.secondsAgo), now), c.english);

@@ -1,7 +1,8 @@
 // The dialogs of a group game as they open: a picker never taller than the
-// screen, its list scrolling under the wheel with "取消" always in reach; the
-// variant picker's rows as tall as their texts, with their own icons; and the
-// exit confirmation's buttons whole while one has the focus.
+// screen, its list scrolling under the wheel with its cancel button always in
+// reach; the variant picker's rows as tall as their texts, with their own
+// icons; both pickers in the session's language; and the exit confirmation's
+// buttons whole while one has the focus.
 #include "presentation/gamehub/game_invite_dialogs.h"
 #include "presentation/kit/icons.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -137,11 +139,52 @@ TEST(GameInviteDialogs, TheVariantPickerShowsItsIconsInRowsAsTallAsTheirTexts)
         EXPECT_LE(row->height(), needed + 1);
         rowsHeight += row->height();
     }
-    // No band beyond the title, the rows, their dividers and "取消".
+    // No band beyond the title, the rows, their dividers and the cancel button.
     auto *cancel = dialog->findChild<QPushButton *>(u"game-picker-cancel"_s);
     EXPECT_LE(dialog->height(), rowsHeight + cancel->height() + 140);
     QTest::mouseClick(dialog->findChild<QPushButton *>(u"game-picker-row-0"_s), Qt::LeftButton);
     EXPECT_EQ(await(std::move(choosing)), WerewolfGameVariant::werewolf);
+}
+
+// Every text of both pickers in the session's language: the catalogue's, and
+// no Chinese in an English or Spanish session.
+TEST(GameInviteDialogs, ThePickersSpeakTheSessionsLanguage)
+{
+    struct Case
+    {
+        TransferLanguage language;
+        QStringList texts;
+    };
+    const QList<Case> cases{
+        {TransferLanguage::english,
+         {u"Start a game"_s, u"Choose a variant"_s, u"Cancel"_s, u"Built-in game"_s,
+          u"VRMA mini game package"_s}},
+        {TransferLanguage::spanish,
+         {u"Iniciar un juego"_s, u"Elige una modalidad"_s, u"Cancelar"_s, u"Juego integrado"_s,
+          u"Paquete de minijuego VRMA"_s}},
+        {TransferLanguage::chinese,
+         {u"发起游戏"_s, u"选择玩法"_s, u"取消"_s, u"内置游戏"_s, u"VRMA 小游戏包"_s}},
+    };
+    const QRegularExpression han(u"\\p{Han}"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.language));
+        QStringList shown;
+        for (QDialog *dialog : {makeGroupGamePicker(nullptr, games(2), c.language),
+                                makeWerewolfVariantPicker(nullptr, c.language)}) {
+            shown.append(dialog->windowTitle());
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                shown.append(label->text());
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                shown.append(button->text());
+            delete dialog;
+        }
+        for (const QString &text : c.texts)
+            EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+        if (c.language != TransferLanguage::chinese) {
+            for (const QString &text : shown)
+                EXPECT_FALSE(text.contains(han)) << text.toStdString();
+        }
+    }
 }
 
 // Whichever button has the focus, both show their whole label.

@@ -1,8 +1,10 @@
 #include "presentation/games/guandan/guandan_effect_items.h"
 #include "presentation/games/guandan/guandan_effects_preview.h"
 #include "presentation/games/guandan/guandan_game_screen.h"
+#include "presentation/games/guandan/guandan_table_chrome.h"
 #include "presentation/games/guandan/guandan_tablet_table.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,6 +31,31 @@ TEST(GuandanEffectsPreviewTest, OpensOnTheFourCardBombWithoutPlaying)
     EXPECT_EQ(guandan_effects::relativePlayerSurfaceIndex(s, u"north"_s), 0);
     EXPECT_EQ(s.lastTrickActionLabel(), u"同花顺"_s);
     EXPECT_EQ(s.notice, u"正在预览 同花顺真实落桌"_s);
+}
+
+// On a phone the staged table's bar shows the badges it has room for, each
+// whole; the title gives way first.
+TEST(GuandanEffectsPreviewTest, TheStagedTablesBadgesStayWholeOnAPhone)
+{
+    GuandanEffectsPreview page;
+    page.show();
+    for (const int width : {420, 360, 1280}) {
+        SCOPED_TRACE(width);
+        page.resize(width, 860);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        const auto *bar =
+            page.table()->tabletTable()->findChild<QWidget *>(u"guandan-table-hud-bar"_s);
+        ASSERT_TRUE(bar);
+        int shown = 0;
+        for (const auto *chip : bar->findChildren<guandan_chrome::Chip *>()) {
+            if (!chip->isVisible())
+                continue;
+            ++shown;
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
+        }
+        EXPECT_GE(shown, 1);
+    }
 }
 
 TEST(GuandanEffectsPreviewTest, ReplayAndAutoPlayStartEveryEffectAfresh)

@@ -136,6 +136,7 @@ TEST_F(GuandanLanTableTest, ADeviceLeavingMidRoundLeavesItsSeatToTheHostsRobot)
     Device &host = *devices[0];
     Device &leaver = *devices[2];
     const QString seat = leaver.playerId();
+    const qsizetype before = bus.deliveries().size();
     leaver.screen->leaveLocalRoom();
     table.settle();
     EXPECT_TRUE(host.screen->robotPlayerIds().contains(seat));
@@ -152,6 +153,199 @@ TEST_F(GuandanLanTableTest, ADeviceLeavingMidRoundLeavesItsSeatToTheHostsRobot)
     EXPECT_TRUE(robotPlayed);
     EXPECT_EQ(guandanPublicTable(devices[1]->state()).dump(),
               guandanPublicTable(host.state()).dump());
+    // Leaving sticks: all the while the leaver stayed in its lobby, asked for
+    // no seat again, and the host's robot kept the seat.
+    EXPECT_EQ(leaver.screen->surface(), GuandanGameSurface::lobby);
+    for (qsizetype i = before; i < bus.deliveries().size(); ++i) {
+        const auto &delivery = bus.deliveries().at(i);
+        EXPECT_FALSE(delivery.from == leaver.identity.id &&
+                     delivery.frame.value("type", std::string()) == "join-request")
+            << "the leaver asked for its seat again";
+    }
+    EXPECT_EQ(host.screen->lan()->awayPlayerIds(), QStringList{seat});
+}
+
+// A person watches a full table and leaves it (mid-round, at the settlement
+// or by closing the window): the host's table lets the watcher go, and the
+// person is back in the lobby to open a table of their own, where they sit
+// at south, or to sit at another listed table.
+TEST_F(GuandanLanTableTest, AWatcherWhoLeavesIsGoneFromTheTableAndSitsAtTheNextOne)
+{
+    enum class Leaving
+    {
+        midRound,
+        atTheSettlement,
+        closingTheWindow
+    };
+    const struct
+    {
+        const char *how;
+        Leaving leaving;
+        bool opensATable;
+    } cases[] = {
+        {"leaves mid-round, then opens a table", Leaving::midRound, true},
+        {"ends the game at the settlement, then joins another table", Leaving::atTheSettlement,
+         false},
+        {"closes the window, then opens a table", Leaving::closingTheWindow, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        GuandanLanDevices four;
+        QString problem;
+        ASSERT_TRUE(four.openTable(3, &problem)) << problem.toStdString();
+        std::vector<Device *> players;
+        for (const auto &device : four.devices())
+            players.push_back(device.get());
+        Device &host = *players[0];
+        const QString watched = four.roomId();
+        Device &eve = four.addDevice(u"Eve"_s);
+        // Another table nearby, its host alone at it.
+        Device &fay = four.addDevice(u"Fay"_s);
+        fay.screen->createLocalRoom(u"Fay's table"_s, GuandanRoomAssistSettings{});
+        four.clock().advance(GuandanLanSession::advertPeriod);
+        four.settle();
+        ASSERT_TRUE(eve.screen->lan()->nearbyRooms().contains(watched));
+        eve.screen->joinLocalSeat(watched);
+        four.settle();
+        ASSERT_EQ(eve.state().role, GuandanParticipantRole::spectator);
+        const QString watcher = eve.state().localViewerId.value_or(QString());
+        ASSERT_TRUE(host.state().participantById(watcher));
+
+        if (c.leaving == Leaving::atTheSettlement) {
+            ASSERT_TRUE(four.playUntilScored(players));
+            ASSERT_FALSE(eve.state().roundSummaries.isEmpty());
+            eve.screen->endGameFromSettlement();
+        } else if (c.leaving == Leaving::midRound) {
+            eve.screen->leaveLocalRoom();
+        } else {
+            four.closeScreen(eve);
+            four.settle();
+            four.restartScreen(eve, u"instance-Eve-again"_s);
+        }
+        four.settle();
+        EXPECT_FALSE(host.state().participantById(watcher)) << "the host keeps the watcher";
+        EXPECT_FALSE(host.screen->lan()->seats().participantOf(eve.identity.id));
+        EXPECT_EQ(eve.screen->surface(), GuandanGameSurface::lobby);
+        EXPECT_EQ(eve.state().role, GuandanParticipantRole::player);
+        EXPECT_FALSE(eve.state().roomId);
+
+        if (c.opensATable) {
+            // "开新桌", then "开桌" on its sheet.
+            eve.screen->findChild<QPushButton *>(u"guandan-create-room-button"_s)->click();
+            ASSERT_TRUE(eve.screen->createRoomSheet());
+            eve.screen->createRoomSheet()
+                ->findChild<QPushButton *>(u"guandan-create-room-confirm-button"_s)
+                ->click();
+            four.settle();
+            ASSERT_TRUE(eve.state().roomId);
+            EXPECT_NE(eve.state().roomId, watched);
+            EXPECT_EQ(eve.playerId(), u"player-3"_s);
+            const auto seated = eve.state().participantById(eve.playerId());
+            ASSERT_TRUE(seated);
+            EXPECT_EQ(seated->seat, GuandanSeat::south);
+            EXPECT_EQ(eve.screen->surface(), GuandanGameSurface::phonePlayer);
+        } else {
+            const QString other = fay.state().roomId.value_or(QString());
+            eve.screen->joinLocalSeat(other);
+            four.settle();
+            EXPECT_EQ(eve.state().roomId, other);
+            ASSERT_EQ(eve.state().role, GuandanParticipantRole::player);
+            ASSERT_TRUE(fay.state().participantById(eve.playerId()));
+            eve.screen->changeLocalSeat(GuandanSeat::north);
+            four.settle();
+            EXPECT_EQ(fay.state().participantById(eve.playerId())->seat, GuandanSeat::north);
+            EXPECT_EQ(eve.screen->message(), QString());
+        }
+    }
+}
+
+// A device that watched a full table and never left (its program was
+// started again) asks for a seat once one is free: the host gives it that
+// seat rather than its watcher's place, and it can sit there.
+TEST_F(GuandanLanTableTest, AWatcherAskingAgainForASeatGetsOneThatIsFree)
+{
+    Device &host = table.addDevice(u"Host"_s);
+    std::vector<Device *> joiners;
+    for (const QString &name : {u"Ann"_s, u"Bo"_s, u"Cy"_s})
+        joiners.push_back(&table.addDevice(name));
+    Device &eve = table.addDevice(u"Eve"_s);
+    host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
+    clock->advance(GuandanLanSession::advertPeriod);
+    table.settle();
+    roomId = host.state().roomId.value_or(QString());
+    for (Device *joiner : joiners) {
+        joiner->screen->joinLocalSeat(roomId);
+        table.settle();
+    }
+    ASSERT_EQ(host.state().players().size(), 4);
+    eve.screen->joinLocalSeat(roomId);
+    table.settle();
+    ASSERT_EQ(eve.state().role, GuandanParticipantRole::spectator);
+    const QString watcher = eve.state().localViewerId.value_or(QString());
+
+    // A player leaves before the deal: a place is free.
+    Device &cy = *joiners.back();
+    const QString freed = cy.playerId();
+    cy.screen->leaveLocalRoom();
+    table.settle();
+    ASSERT_FALSE(host.state().participantById(freed));
+
+    table.restartScreen(eve, u"instance-Eve-again"_s);
+    ASSERT_TRUE(table.runUntil([&] { return eve.screen->lan()->nearbyRooms().contains(roomId); }));
+    eve.screen->joinLocalSeat(roomId);
+    ASSERT_TRUE(table.runUntil([&] {
+        return eve.state().role == GuandanParticipantRole::player &&
+               eve.state().participantById(eve.playerId()).has_value();
+    })) << "the host keeps the device a watcher";
+    EXPECT_EQ(eve.playerId(), freed);
+    EXPECT_FALSE(host.state().participantById(watcher)) << "its watcher's place goes";
+    EXPECT_FALSE(eve.state().participantById(watcher));
+    eve.screen->changeLocalSeat(GuandanSeat::north);
+    table.settle();
+    EXPECT_EQ(host.state().participantById(eve.playerId())->seat, GuandanSeat::north);
+    EXPECT_EQ(eve.screen->message(), QString());
+}
+
+// The next table after a first where everyone handed their turns to the
+// robot: its host, who held north's player id before, sits at south, and
+// nobody is robot-played there until they ask for it.
+TEST_F(GuandanLanTableTest, ASecondTableStartsWithNobodyDelegatedAndItsHostAtSouth)
+{
+    openTableOfFour();
+    ASSERT_TRUE(table.playUntilScored(everyone()));
+    Device &host = *devices[0];
+    Device &ann = *devices[1];
+    ASSERT_EQ(ann.playerId(), u"player-1"_s);
+    host.screen->endGameFromSettlement();
+    table.settle();
+    ASSERT_EQ(ann.screen->surface(), GuandanGameSurface::lobby);
+
+    QString problem;
+    ASSERT_TRUE(table.gatherTable(ann, {&host, devices[2].get(), devices[3].get()}, &problem,
+                                  {.hostTakesNorth = false}))
+        << problem.toStdString();
+    // The room she made had her at south (the teams' captain moves north).
+    const GuandanRoomCreatedEvent *created = nullptr;
+    for (const auto &event : ann.state().events) {
+        if (const auto *room = event->as<GuandanRoomCreatedEvent>())
+            created = room;
+    }
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->host.id, u"player-3"_s);
+    EXPECT_EQ(created->host.seat, GuandanSeat::south);
+    EXPECT_EQ(ann.playerId(), u"player-3"_s);
+    const auto turn = ann.state().currentTurnPlayerId;
+    const qsizetype events = ann.state().events.size();
+    clock->advance(5s);
+    table.settle();
+    for (const Device *device : everyone()) {
+        SCOPED_TRACE(device->identity.name.toStdString());
+        EXPECT_TRUE(device->screen->delegatedPlayerIds().isEmpty());
+        for (const auto &player : device->screen->snapshot().players)
+            EXPECT_FALSE(player.isDelegated) << player.id.toStdString();
+    }
+    EXPECT_EQ(ann.state().currentTurnPlayerId, turn) << "a robot played the first turn";
+    EXPECT_EQ(ann.state().events.size(), events);
 }
 
 TEST_F(GuandanLanTableTest, ARoundGoesOnWithTheHostsRobotWhoeverChoseTheTeams)

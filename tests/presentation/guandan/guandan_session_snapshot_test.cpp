@@ -128,6 +128,14 @@ TEST(GuandanSessionSnapshot, PlayersAreOrderedBySeatWithLabelsRelativeToTheLocal
     EXPECT_EQ(view.lastTrickCards, gdCards("S9 H9 C9 D9"));
     EXPECT_EQ(view.playedRankCounts, (QList<GuandanPlayedRankCount>{}));
 
+    // A watcher, in no team, sees the teams by their seats.
+    GuandanSessionState watched = state;
+    watched.localPlayerId.reset();
+    const auto watching = guandanSnapshotFromState(watched, inputs);
+    EXPECT_EQ(watching.players[0].seatLabel, u"南北"_s);
+    EXPECT_EQ(watching.players[1].teamLabel, u"东西"_s);
+    EXPECT_EQ(watching.players[2].teamLabel, u"南北"_s);
+
     // Without teams: the others wait for a team and nobody is "本队".
     for (auto &participant : state.participants)
         participant.teamId.reset();
@@ -269,6 +277,10 @@ TEST(GuandanSessionSnapshot, TheSettlementNamesWinnersPlacesAndHidesDuringItsRep
     const auto neutral = guandanSnapshotFromState(state, {}).settlement;
     EXPECT_EQ(neutral->headline, u"南北胜"_s);
     EXPECT_EQ(neutral->tone, GuandanRoundResultTone::neutral);
+    // A watcher, in no team, sees the teams by their seats, not as opponents.
+    EXPECT_EQ(neutral->placements[0].teamLabel, u"南北"_s);
+    EXPECT_EQ(neutral->placements[2].teamLabel, u"东西"_s);
+    EXPECT_EQ(neutral->placements[3].teamLabel, u"未分队"_s);
 
     // While round 3 is replayed the banner replaces the settlement.
     GuandanSnapshotInputs replay;

@@ -1,8 +1,8 @@
 // The Guandan table as the game window shows it, mid-round with the local
 // player's turns on the robot, at a desktop and a phone width: the buttons a
-// person taps never lie over each other or over the room's facts, the
-// delegation notice leaves the hand free, and the upright seats say only
-// what holds mid-round.
+// person taps never lie over each other, under the window's controls (closed
+// or revealed) or over the room's facts, the delegation notice leaves the
+// hand free, and the upright seats say only what holds mid-round.
 #include "presentation/gamehub/game_window.h"
 #include "presentation/games/guandan/guandan_game_screen.h"
 #include "presentation/games/guandan/guandan_phone_player.h"
@@ -101,6 +101,24 @@ TEST(GuandanTableLayout, ButtonsTheHandAndTheRoomFactsStayClearOfEachOther)
         ASSERT_TRUE(hand && hand->isVisible());
         EXPECT_FALSE(boxIn(window, notice).intersects(boxIn(window, hand)))
             << "the delegation notice lies over the hand";
+
+        // The row of window controls the "…" reveals lies over none of the
+        // table's buttons.
+        table.keyed<QAbstractButton>(u"guandan-overlay-controls-reveal"_s)->click();
+        settle();
+        QRect controls;
+        for (const auto *control : table.window->findChildren<QAbstractButton *>()) {
+            if (control->objectName().startsWith(u"guandan-window-"_s) && control->isVisible())
+                controls |= boxIn(window, control);
+        }
+        ASSERT_FALSE(controls.isEmpty());
+        for (const auto *button : table.screen->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && !button->objectName().isEmpty())
+                EXPECT_FALSE(controls.intersects(boxIn(window, button)))
+                    << button->objectName().toStdString() << " under the window's controls";
+        }
+        table.keyed<QAbstractButton>(u"guandan-window-hide-controls"_s)->click();
+        settle();
 
         if (!upright)
             continue;

@@ -65,6 +65,9 @@ TEST(EmbeddedRuntimeView, TwoDevicesPlayTheActivitySuiteInTheRoomTheirInvitation
         },
         std::chrono::seconds(30)))
         << visibleText(*guest).toStdString();
+    // Two devices, each counted once: the invitation joined as the device and
+    // the page under an id of its own.
+    EXPECT_TRUE(visibleText(*guest).contains(u" · 2 here"_s)) << visibleText(*guest).toStdString();
     // Both pages went to the room on the server, neither to a room of its own.
     QStringList targets;
     for (const RoomServerRequest &request : server.requests())
@@ -79,6 +82,7 @@ TEST(EmbeddedRuntimeView, TwoDevicesPlayTheActivitySuiteInTheRoomTheirInvitation
         },
         std::chrono::seconds(30)));
     EXPECT_EQ(visibleText(*host).count(u"Heard:"_s), 1) << visibleText(*host).toStdString();
+    EXPECT_TRUE(visibleText(*host).contains(u" · 2 here"_s)) << visibleText(*host).toStdString();
     delete host;
     delete guest;
 }

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
 using namespace vantrel;
 using namespace vantrel::transfer_texts;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -80,15 +82,15 @@ TEST(TransferStrings, EveryKeyHasItsOwnTextExactlyInTheLanguagesOfItsSet)
     // microphone to record from.", which its plug-in can only say in English;
     // three more of those four that tell in words a request the other
     // device turned down; and one that tells a person someone is guessing
-    // their receive PIN.
+    // their receive PIN. Fifteen in all seven tell failures in words.
     std::map<LanguageSet, int> perSet;
     for (const LanguageSet set : kTextKeySets)
         ++perSet[set];
     for (const LanguageSet set : kListKeySets)
         ++perSet[set];
-    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3 + 1);
+    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3 + 1 + 15);
     EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 306 + 1 + 3 + 1);
-    EXPECT_EQ(perSet[LanguageSet::all], 22);
+    EXPECT_EQ(perSet[LanguageSet::all], 22 + 15);
     EXPECT_EQ(perSet[LanguageSet::enJaZh], 3);
     EXPECT_EQ(perSet[LanguageSet::enZh], 3);
 
@@ -455,10 +457,9 @@ TEST(TransferStrings, CallErrorsMatchTheControllersSentencesExactly)
         }
     }
     // Case and punctuation count: a lower-case sentence is not a known one.
-    EXPECT_EQ(str(TransferStrings(L::spanish).callErrorMessage(QStringLiteral("device is busy."))),
-              "device is busy.");
-    EXPECT_EQ(str(TransferStrings(L::spanish).callErrorMessage(QStringLiteral("Device is busy"))),
-              "Device is busy");
+    const TransferStrings es(L::spanish);
+    EXPECT_EQ(es.callErrorMessage(QStringLiteral("device is busy.")), es.callFailed());
+    EXPECT_EQ(es.callErrorMessage(QStringLiteral("Device is busy")), es.callFailed());
 }
 
 // What another device replied is its program's JSON or page: a failed request
@@ -479,7 +480,6 @@ TEST(TransferStrings, AFailedRequestIsToldInWordsNeverWithTheReply)
         {uR"(Offer failed with HTTP 409: {"error":"too_many_pending_uploads"})"_s, en.peerBusy()},
         {u"Upload failed with HTTP 429: "_s, en.peerBusy()},
         {u"Annotation event failed with HTTP 500: <html>\n<b>down</b></html>"_s, en.peerFailed()},
-        {u"Checksum mismatch"_s, u"Checksum mismatch"_s},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(en.failureText(c.failure), c.shown) << str(c.failure);
@@ -528,14 +528,89 @@ TEST(TransferStrings, CallErrorsOfRecognisedKindsAreTranslatedInTheirLanguages)
         EXPECT_EQ(str(TransferStrings(L::spanish).callErrorMessage(message)), c.es) << c.message;
         EXPECT_EQ(str(TransferStrings(L::japanese).callErrorMessage(message)), c.ja) << c.message;
         EXPECT_EQ(str(TransferStrings(L::chinese).callErrorMessage(message)), c.zh) << c.message;
-        // The other languages show the message as it came, blanks included.
+        // The other languages have no text of these kinds: a connection that
+        // failed is a device that could not be reached, the rest a failed
+        // call; never the message itself.
+        const bool network = message.contains(u"Connection"_s);
         for (const L language : {L::english, L::french, L::korean, L::russian}) {
-            EXPECT_EQ(str(TransferStrings(language).callErrorMessage(message)), c.message)
-                << nameOf(language);
+            const TransferStrings strings(language);
+            EXPECT_EQ(strings.callErrorMessage(message),
+                      network ? strings.peerUnreachable() : strings.callFailed())
+                << nameOf(language) << " " << c.message;
         }
     }
-    // Nothing recognised: the message unchanged, blanks included, in every language.
+    // Nothing recognised: the general text, in every language.
     const QString unknown = QStringLiteral("  Something odd happened.  ");
     for (const TransferLanguage language : kTransferLanguages)
-        EXPECT_EQ(TransferStrings(language).callErrorMessage(unknown), unknown);
+        EXPECT_EQ(TransferStrings(language).callErrorMessage(unknown),
+                  TransferStrings(language).callFailed());
+}
+
+// Whatever failed, a screen tells it in the person's language with a text of
+// the catalogue: the system's English sentences, the text of a connection
+// that failed, a group send that missed members (names kept), a catalogue
+// text stored in another language, and anything unknown, each with the
+// nearest general text where the catalogue has none for that cause. No
+// sentence and no exception prefix is shown.
+TEST(TransferStrings, FailuresAreToldInThePersonsLanguage)
+{
+    struct Case
+    {
+        QString failure;
+        std::function<QString(const TransferStrings &)> shown;
+        // What a transfer's error message shows, when it differs.
+        std::function<QString(const TransferStrings &)> transferShown;
+    };
+    const auto text = [](QString (TransferStrings::*key)() const) {
+        return [key](const TransferStrings &strings) { return (strings.*key)(); };
+    };
+    const std::vector<Case> cases = {
+        {u"Connection to the peer timed out."_s, text(&TransferStrings::peerUnreachable), {}},
+        {u"Connection refused"_s, text(&TransferStrings::peerUnreachable), {}},
+        {u"Connection to the peer failed: Host unreachable"_s,
+         text(&TransferStrings::peerUnreachable),
+         {}},
+        {u"The device is not answering."_s, text(&TransferStrings::peerUnreachable), {}},
+        {u"The receiver rejected the file."_s, text(&TransferStrings::receiverDeclinedFile), {}},
+        {u"Transfer cancelled."_s, text(&TransferStrings::transferWasCancelled), {}},
+        {u"The save folder cannot be used."_s, text(&TransferStrings::saveFolderUnavailable), {}},
+        {u"No camera is available on this device."_s, text(&TransferStrings::noCamera), {}},
+        {u"Camera video track is not available."_s, text(&TransferStrings::noCamera), {}},
+        {u"Local identity is not ready yet."_s, text(&TransferStrings::identityStarting), {}},
+        {u"Cannot read file: Permission denied"_s,
+         text(&TransferStrings::fileNoLongerAvailable),
+         {}},
+        {uR"(Some group members could not be reached: Noah: Connection refused; Mia: Message failed with HTTP 403: {"error":"sender_blocked"})"_s,
+         [](const TransferStrings &s) { return s.groupMembersUnreachable(u"Noah, Mia"_s); },
+         {}},
+        {TransferStrings(L::english).noMicrophone(), text(&TransferStrings::noMicrophone), {}},
+        {TransferStrings(L::chinese).folderNoLongerAvailable(),
+         text(&TransferStrings::folderNoLongerAvailable),
+         {}},
+        {u"Checksum mismatch"_s, text(&TransferStrings::actionFailed),
+         text(&TransferStrings::transferFailed)},
+        {u"The annotated image could not be rendered."_s, text(&TransferStrings::actionFailed),
+         text(&TransferStrings::transferFailed)},
+    };
+    for (const TransferLanguage language : kTransferLanguages) {
+        const TransferStrings strings(language);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(nameOf(language) + " " + str(c.failure));
+            const QString shown = strings.failureText(u"  "_s + c.failure + u"\n"_s);
+            EXPECT_EQ(shown, c.shown(strings));
+            EXPECT_EQ(strings.transferFailureText(c.failure),
+                      (c.transferShown ? c.transferShown : c.shown)(strings));
+            // A sentence of the system is never shown as it came.
+            const bool catalogueText = c.failure == c.shown(TransferStrings(L::english)) ||
+                                       c.failure == c.shown(TransferStrings(L::chinese));
+            if (!catalogueText && (language == L::spanish || language == L::chinese))
+                EXPECT_FALSE(shown.contains(c.failure.left(12))) << str(shown);
+            EXPECT_FALSE(shown.contains(u"Bad state"_s));
+        }
+        EXPECT_EQ(strings.failureText(u"  "_s), QString());
+    }
+    // The group's names come as they were given, in the language's sentence.
+    EXPECT_EQ(str(TransferStrings(L::chinese)
+                      .failureText(u"Some group members could not be reached: Noah"_s)),
+              "部分群成员无法连接：Noah");
 }

@@ -1,5 +1,6 @@
 #include "presentation/kit/round_button.h"
 #include "presentation/widgets/chat_composer.h"
+#include "presentation/widgets/color_swatch.h"
 #include "presentation/widgets/kind_menu_button.h"
 #include "presentation/widgets/message_field.h"
 #include "presentation/widgets/voice_record_control.h"
@@ -351,4 +352,51 @@ TEST(ChatComposer, VoiceKindHoldsToTalkInPlaceOfFieldAndSendButton)
     QTest::mousePress(voice, Qt::LeftButton);
     QTest::mouseRelease(voice, Qt::LeftButton);
     EXPECT_TRUE(calls.log.isEmpty());
+}
+
+// A click gives the kind chip, the hold-to-talk control and a colour swatch
+// the focus but no outline, even once a menu it opened has closed; a key
+// pressed then shows it. The outline follows the keyboard, as on every other
+// control.
+TEST(ChatComposer, ClickedControlsDrawNoFocusOutlineUntilAKeyIsPressed)
+{
+    ComposerCalls calls;
+    ChatComposer composer;
+    composer.setCallbacks(recordComposer(calls));
+    composer.apply(targeted(MessageKind::audio));
+    auto *swatch = new ColorSwatch(Qt::red, &composer);
+    swatch->move(4, 4);
+    composer.resize(480, 140);
+    composer.show();
+    composer.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return composer.isActiveWindow(); }));
+
+    KindMenuButton *kind = composer.kindMenuButton();
+    QTest::mouseClick(kind, Qt::LeftButton);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu && !menu->actions().isEmpty();
+    }));
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(menu->actions().last()).center());
+    ASSERT_TRUE(waitUntil([&] { return !QApplication::activePopupWidget(); }));
+    EXPECT_EQ(calls.kind, MessageKind::audio);
+    composer.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return composer.isActiveWindow(); }));
+    kind->setFocus(Qt::OtherFocusReason);
+
+    for (QWidget *control :
+         {static_cast<QWidget *>(kind), static_cast<QWidget *>(composer.voiceControl()),
+          static_cast<QWidget *>(swatch)}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        if (control != kind)
+            QTest::mouseClick(control, Qt::LeftButton);
+        settleViews();
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_FALSE(drawsFocus(control));
+        QTest::keyClick(control, Qt::Key_Shift);
+        settleViews();
+        EXPECT_TRUE(drawsFocus(control));
+    }
 }

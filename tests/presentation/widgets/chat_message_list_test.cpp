@@ -498,6 +498,20 @@ TEST(ChatMessageList, InvitationButtonsFollowExpiryAndTheJoinCallback)
     EXPECT_TRUE(f.offers(u"m:valid"_s, bubbleJoinInvite));
     EXPECT_TRUE(f.scene(u"m:valid"_s)->texts().contains(u"Open game"_s));
     EXPECT_TRUE(f.scene(u"m:valid"_s)->texts().contains(u"VRMA"_s));
+    // A built-in game is named in the list's language.
+    GameLaunchInvite builtIn = valid;
+    builtIn.runtime = GameLaunchInviteRuntime::nativeBuiltIn;
+    for (const auto &[language, kind] : QList<std::pair<TransferLanguage, QString>>{
+             {TransferLanguage::english, u"Built-in game"_s},
+             {TransferLanguage::spanish, u"Juego integrado"_s},
+             {TransferLanguage::chinese, u"内置游戏"_s}}) {
+        Fixture other;
+        ChatMessageList::Model model;
+        model.language = language;
+        model.messages = {kindMessage(u"b"_s, MessageKind::gameInvite, builtIn.toContent(), 1)};
+        other.list->apply(model);
+        EXPECT_TRUE(other.scene(u"m:b"_s)->texts().contains(kind)) << kind.toStdString();
+    }
     EXPECT_FALSE(f.offers(u"m:old"_s, bubbleJoinInvite));
     EXPECT_TRUE(f.scene(u"m:old"_s)->texts().contains(u"Invite expired"_s));
     f.list->triggerAction(f.rowOf(u"m:valid"_s), bubbleJoinInvite);

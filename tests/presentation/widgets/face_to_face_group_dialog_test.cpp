@@ -163,7 +163,7 @@ TEST(FaceToFaceGroupDialog, AGreetingThatMissesSomeoneStillClosesWithTheGroup)
     ASSERT_TRUE(waitUntil([&] { return dialog->result() == QDialog::Accepted; }));
     EXPECT_EQ(dialog->createdGroup()->id, u"group-1"_s);
     EXPECT_EQ(snackText(&setup.window),
-              u"Bad state: Some group members could not be reached: Mia's phone: refused"_s);
+              TransferStrings(TransferLanguage::english).groupMembersUnreachable(u"Mia's phone"_s));
     EXPECT_EQ(setup.app.calls.count(u"createGroup Picnic: p1"_s), 1);
 }
 
@@ -206,10 +206,11 @@ TEST(FaceToFaceGroupDialog, RefreshMovesTheExpiryAndCopyPutsTheInvitationOnTheCl
     // A refresh that fails shows why; a later success does not hide it.
     setup.app.endpoint.reset();
     dialog->refreshButton()->click();
-    EXPECT_EQ(dialog->statusLine()->text(), u"Bad state: Local HTTP service is not ready yet."_s);
+    EXPECT_EQ(dialog->statusLine()->text(),
+              TransferStrings(TransferLanguage::english).identityStarting());
     setup.app.endpoint = u"10.0.0.2:4000"_s;
     dialog->refreshButton()->click();
-    EXPECT_EQ(dialog->error(), u"Bad state: Local HTTP service is not ready yet."_s);
+    EXPECT_EQ(dialog->error(), TransferStrings(TransferLanguage::english).identityStarting());
 }
 
 TEST(FaceToFaceGroupDialog, ASessionThatCannotStartLeavesOnlyItsReasonAndClose)
@@ -219,7 +220,8 @@ TEST(FaceToFaceGroupDialog, ASessionThatCannotStartLeavesOnlyItsReasonAndClose)
     auto dialog = setup.open();
     EXPECT_FALSE(dialog->controller()->session());
     EXPECT_TRUE(dialog->findChild<QWidget *>(u"invitePanel"_s)->isHidden());
-    EXPECT_EQ(dialog->statusLine()->text(), u"Bad state: Local HTTP service is not ready yet."_s);
+    EXPECT_EQ(dialog->statusLine()->text(),
+              TransferStrings(TransferLanguage::english).identityStarting());
     EXPECT_FALSE(dialog->createButton()->isEnabled());
     EXPECT_TRUE(dialog->closeButton()->isEnabled());
     EXPECT_TRUE(setup.app.published.isEmpty());

@@ -163,7 +163,8 @@ TEST(ImageViewer, AnnotatesOnceAtATimeAndRecoversFromAFailure)
     ASSERT_TRUE(waitUntil([&] { return !viewer->isAnnotating(); }));
     EXPECT_EQ(annotated, (QStringList{u"m1"_s, u"m0"_s}));
     EXPECT_TRUE(viewer->annotateButton()->isEnabled());
-    EXPECT_EQ(snackText(viewer.get()), u"Bad state: This device is blocked."_s);
+    EXPECT_EQ(snackText(viewer.get()),
+              TransferStrings(TransferLanguage::english).deviceBlockedHere());
 }
 
 TEST(ImageViewer, TheMenuActsOnThePictureCurrentWhenAnEntryIsChosen)

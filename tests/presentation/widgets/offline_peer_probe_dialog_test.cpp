@@ -61,8 +61,8 @@ TEST(OfflinePeerProbeDialog, WithoutANativeProviderStartSaysWhyAndStopStaysOff)
 
     dialog.startButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !snackText(&dialog).isEmpty(); }));
-    EXPECT_TRUE(snackText(&dialog).startsWith(u"No implementation found for channel"_s))
-        << snackText(&dialog).toStdString();
+    EXPECT_EQ(snackText(&dialog),
+              TransferStrings(TransferLanguage::english).offlinePeerProviderNoProvider());
     const QStringList log = logMessages(dialog);
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[1], u"Checking google_nearby"_s);

@@ -182,4 +182,15 @@ inline void settleViews()
         QCoreApplication::processEvents();
 }
 
+// Whether the focused widget draws its focus now: compared with itself drawn
+// without focus (the focus is given back).
+inline bool drawsFocus(QWidget *widget)
+{
+    const QImage with = widget->grab().toImage();
+    widget->clearFocus();
+    const QImage without = widget->grab().toImage();
+    widget->setFocus(Qt::OtherFocusReason);
+    return with != without;
+}
+
 } // namespace vantrel::test

@@ -656,34 +656,83 @@ QCoro::Task<void> TransferReceiver::answerOffer(RequestPtr request, ReplyPtr rep
             (policy == BatchReceivePolicy::acceptTrusted && trusted))
             decision = FileOfferDecision{true, {}, {}};
     }
-    if (!decision) {
-        auto pending = std::make_shared<PendingFileOffer>(
-            PendingFileOffer{offer->task, offer->webUploadToken, {}});
-        _pendingOffers.insert(taskId, pending);
-        offer->announced = true;
-        emitTransfer(offer->task);
-        QTimer timer;
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, this,
-                [pending] { pending->decision.complete(FileOfferDecision{}); });
-        timer.start(_decisionTimeout);
-        const FileOfferDecision answer = co_await pending->decision;
-        if (!self)
+    const bool askedUser = !decision;
+    if (askedUser) {
+        auto asking = askForDecision(offer, offer->task);
+        const std::optional<FileOfferDecision> answer = co_await std::move(asking);
+        if (!answer || !self)
             co_return;
-        if (_pendingOffers.value(taskId) == pending)
-            _pendingOffers.remove(taskId);
         if (_settings.batchPolicy == BatchReceivePolicy::askOnce)
-            rememberBatchDecision(batchKey, offer->batchSize, answer);
+            rememberBatchDecision(batchKey, offer->batchSize, *answer);
         decision = answer;
     }
 
-    if (!decision->accepted) {
-        releaseWebUpload(offer->webUploadToken, taskId);
-        emitTransfer(offer->task.copyWith({.status = FileTransferStatus::rejected}));
-        reply->sendJson(409, Json{{"status", protocol::status::rejected}});
-        co_return;
+    // An acceptance whose folder cannot be made (or cannot keep its record)
+    // is told to the person, who may save elsewhere, try again or reject.
+    std::optional<QString> unusableFolder;
+    while (true) {
+        if (!decision->accepted && !(unusableFolder && decision->timedOut)) {
+            releaseWebUpload(offer->webUploadToken, taskId);
+            emitTransfer(offer->task.copyWith({.status = FileTransferStatus::rejected}));
+            reply->sendJson(409, Json{{"status", protocol::status::rejected}});
+            co_return;
+        }
+        if (decision->accepted) {
+            std::optional<QString> failure;
+            try {
+                auto accepting = acceptOffer(offer, *decision, request, reply);
+                co_await std::move(accepting);
+            } catch (const FileSystemError &error) {
+                failure = errorText(error);
+            }
+            if (!failure || !self)
+                co_return;
+            qCWarning(lcVantrel).noquote()
+                << "transfer" << diagnosticFingerprint(taskId)
+                << "not accepted: its folder cannot be used:" << *failure;
+            unusableFolder = failure;
+        }
+        // Nobody to ask, or nobody answered after the failure: the transfer
+        // failed here, and the sender is told so rather than "declined".
+        if (!askedUser || !decision->accepted) {
+            releaseWebUpload(offer->webUploadToken, taskId);
+            emitTransfer(
+                offer->task.copyWith({.errorMessage = QString::fromUtf16(unusableSaveFolder),
+                                      .status = FileTransferStatus::failed}));
+            reply->sendError(500, *unusableFolder);
+            co_return;
+        }
+        const FileTransferTask shown =
+            offer->task.copyWith({.errorMessage = QString::fromUtf16(unusableSaveFolder)});
+        auto asking = askForDecision(offer, shown);
+        const std::optional<FileOfferDecision> answer = co_await std::move(asking);
+        if (!answer || !self)
+            co_return;
+        decision = answer;
     }
-    co_await acceptOffer(offer, *decision, request, reply);
+}
+
+QCoro::Task<std::optional<TransferReceiver::FileOfferDecision>>
+TransferReceiver::askForDecision(std::shared_ptr<Offer> offer, FileTransferTask shown)
+{
+    QPointer<TransferReceiver> self(this);
+    const QString taskId = offer->taskId;
+    auto pending =
+        std::make_shared<PendingFileOffer>(PendingFileOffer{shown, offer->webUploadToken, {}});
+    _pendingOffers.insert(taskId, pending);
+    offer->announced = true;
+    emitTransfer(shown);
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this,
+            [pending] { pending->decision.complete(FileOfferDecision{.timedOut = true}); });
+    timer.start(_decisionTimeout);
+    const FileOfferDecision answer = co_await pending->decision;
+    if (!self)
+        co_return std::nullopt;
+    if (_pendingOffers.value(taskId) == pending)
+        _pendingOffers.remove(taskId);
+    co_return answer;
 }
 
 QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer,
@@ -721,8 +770,18 @@ QCoro::Task<void> TransferReceiver::acceptOffer(std::shared_ptr<Offer> offer,
         upload->lastActivityAt = upload->acceptedAt;
         upload->announced = offer->announced;
         // The record goes first: an upload that could not be resumed after a
-        // restart is not taken at all.
-        _store.saveAccepted(*upload);
+        // restart is not taken at all. A folder the person chose takes it
+        // even when the receive folder cannot keep records (that may be why
+        // they chose another): it only cannot be resumed after a restart.
+        try {
+            _store.saveAccepted(*upload);
+        } catch (const FileSystemError &failure) {
+            if (!custom)
+                throw;
+            qCWarning(lcVantrel).noquote()
+                << "transfer" << diagnosticFingerprint(offer->taskId)
+                << "accepted without a resume record:" << errorText(failure);
+        }
         _acceptedUploads.insert(offer->taskId, upload);
 
         reply->sendJson(acceptedJson(offer->taskId, 0, offer->size, offer->checksum));

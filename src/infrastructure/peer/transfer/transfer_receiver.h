@@ -79,6 +79,8 @@ public:
     // a stalled connection looks the same. Checked every stall check.
     static constexpr std::chrono::seconds stalledUploadDelay{3};
     static constexpr std::chrono::seconds stalledUploadCheckInterval{1};
+    // The error of an offer whose acceptance found its folder unusable.
+    static constexpr char16_t unusableSaveFolder[] = u"The save folder cannot be used.";
 
     struct Services
     {
@@ -150,6 +152,8 @@ private:
         bool accepted = false;
         std::optional<QString> saveAsFileName;
         std::optional<QString> saveDirectoryPath;
+        // Nobody answered in time (a rejection).
+        bool timedOut = false;
     };
     struct PendingFileOffer
     {
@@ -183,6 +187,10 @@ private:
     QCoro::Task<bool> answerAlreadyCompleted(const Offer &offer, HttpReply &reply);
     QCoro::Task<void> acceptOffer(std::shared_ptr<Offer> offer, FileOfferDecision decision,
                                   RequestPtr request, ReplyPtr reply);
+    // Publishes `shown` awaiting the user's decision and waits for it (a
+    // rejection when the time runs out); none when the receiver is gone.
+    QCoro::Task<std::optional<FileOfferDecision>> askForDecision(std::shared_ptr<Offer> offer,
+                                                                 FileTransferTask shown);
     bool isTrustedSender(const Offer &offer) const;
     // Throws the refusal when the offer would pass the limits of unstarted
     // uploads (and gives its browser link claim back).

@@ -36,9 +36,7 @@ QString translatedCallFailure(const TransferStrings &strings, const std::excepti
 {
     // The translation knows the controller's fixed sentences, not their
     // "Bad state: " display form.
-    if (const auto *state = dynamic_cast<const StateError *>(&error))
-        return strings.callErrorMessage(state->text());
-    return strings.callErrorMessage(failureDisplayText(error));
+    return strings.callErrorMessage(errorText(error));
 }
 
 CallActions::CallActions(TransferDashboard *dashboard, std::shared_ptr<CallOperations> operations,

@@ -55,7 +55,7 @@ QString callNoticeText(const TransferStrings &strings, const std::optional<QStri
     if (flags.isMicrophoneMissing)
         missing.append(strings.noMicrophone());
     if (isVideo && flags.isCameraMissing)
-        missing.append(strings.callErrorMessage(u"Camera video track is not available."_s));
+        missing.append(strings.noCamera());
     return missing.join(u' ');
 }
 

@@ -4,6 +4,7 @@
 #include "infrastructure/capture/screen_capturer.h"
 #include "platform/async.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/plugins/platform_plugin_registry.h"
 #include "presentation/kit/snack_bar.h"
 
@@ -41,16 +42,6 @@ QCoro::Task<bool> answerNo()
     co_return false;
 }
 
-// The host's recorder speaks English in plain standard exceptions; the
-// failure people meet most, no microphone at all, is told in their language.
-QString recorderFailureText(const std::exception &failure, const TransferStrings &strings)
-{
-    const QString text = failureDisplayText(failure);
-    if (text == TransferStrings(TransferLanguage::english).noMicrophone())
-        return strings.noMicrophone();
-    return text;
-}
-
 } // namespace
 
 CaptureActions::CaptureActions(TransferDashboard *dashboard, std::shared_ptr<CaptureSends> sends,
@@ -85,20 +76,24 @@ std::optional<ConversationSelection> CaptureActions::enterFileFrame()
     return target;
 }
 
-void CaptureActions::setFileError(const QString &text)
+void CaptureActions::setFileError(const QString &text,
+                                  const std::optional<ConversationSelection> &target)
 {
     if (_dashboard)
-        _dashboard->updateState([text](TransferDashboard::State &next) { next.fileError = text; });
+        _dashboard->updateSendsOf(
+            target.value_or(_dashboard->state().selection),
+            [text](TransferDashboard::ConversationSends &next) { next.fileError = text; });
 }
 
-void CaptureActions::setVoiceError(const QString &text)
+void CaptureActions::setVoiceError(const QString &text,
+                                   const std::optional<ConversationSelection> &target)
 {
-    if (_dashboard) {
-        _dashboard->updateState([text](TransferDashboard::State &next) {
-            next.fileError = text;
-            next.voiceError = text;
-        });
-    }
+    if (_dashboard)
+        _dashboard->updateSendsOf(target.value_or(_dashboard->state().selection),
+                                  [text](TransferDashboard::ConversationSends &next) {
+                                      next.fileError = text;
+                                      next.voiceError = text;
+                                  });
 }
 
 void CaptureActions::endVoiceState()
@@ -141,12 +136,12 @@ QCoro::Task<void> CaptureActions::sendScreenshot()
     } catch (const ScreenshotFailedError &) {
         error = strings.screenshotFailed();
     } catch (const std::exception &failure) {
-        error = failureDisplayText(failure);
+        error = errorText(failure);
     }
     // The editor's export, when one was sent, is a file of its own.
     removeUnlessUsed(*sends, path);
     if (self && error)
-        self->setFileError(*error);
+        self->setFileError(*error, *target);
     sends->endFileWork();
 }
 
@@ -202,7 +197,7 @@ QCoro::Task<void> CaptureActions::startVoiceRecording()
         self->_voicePhase = VoicePhase::idle;
         self->_pendingVoiceEnd = PendingVoiceEnd::none;
         if (self->isShown())
-            self->setVoiceError(recorderFailureText(failure, strings));
+            self->setVoiceError(errorText(failure));
         co_return;
     }
 
@@ -263,7 +258,7 @@ QCoro::Task<void> CaptureActions::stopVoiceRecordingAndSend()
     } catch (const std::exception &failure) {
         removeCaptureFile(remembered);
         if (self)
-            self->setVoiceError(recorderFailureText(failure, strings));
+            self->setVoiceError(errorText(failure));
     }
 }
 
@@ -288,11 +283,11 @@ QCoro::Task<void> CaptureActions::sendVoiceFile(QString file)
         QCoro::Task<void> send = sends->sendRecordedAudio(target, file);
         co_await send;
     } catch (const std::exception &failure) {
-        error = failureDisplayText(failure);
+        error = errorText(failure);
     }
     removeUnlessUsed(*sends, file);
     if (self && error)
-        self->setVoiceError(*error);
+        self->setVoiceError(*error, target);
     sends->endFileWork();
 }
 
@@ -319,7 +314,7 @@ QCoro::Task<bool> CaptureActions::pasteImageFromClipboard()
     try {
         images = clipboardImageFiles(QGuiApplication::clipboard()->mimeData());
     } catch (const std::exception &failure) {
-        setFileError(failureDisplayText(failure));
+        setFileError(errorText(failure));
         _sends->endFileWork();
         co_return false;
     }
@@ -340,11 +335,11 @@ QCoro::Task<bool> CaptureActions::pasteImageFromClipboard()
             co_await send;
         }
     } catch (const std::exception &failure) {
-        error = failureDisplayText(failure);
+        error = errorText(failure);
     }
     removeUnlessUsed(*sends, images.written);
     if (self && error)
-        self->setFileError(*error);
+        self->setFileError(*error, *target);
     sends->endFileWork();
     // Pictures were found, so the clipboard's text is not pasted as well.
     co_return true;

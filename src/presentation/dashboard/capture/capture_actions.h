@@ -69,9 +69,13 @@ private:
     bool isShown() const;
     // The file frame's guard and start: the target, or none when it does not run.
     std::optional<ConversationSelection> enterFileFrame();
-    void setFileError(const QString &text);
+    // The failure of an action for `target`'s conversation (the open one
+    // when none is given).
+    void setFileError(const QString &text,
+                      const std::optional<ConversationSelection> &target = std::nullopt);
     // A failure of a voice message: the file error that leaving the voice kind clears.
-    void setVoiceError(const QString &text);
+    void setVoiceError(const QString &text,
+                       const std::optional<ConversationSelection> &target = std::nullopt);
     QCoro::Task<void> sendVoiceFile(QString file);
     void endVoiceState();
 

@@ -35,10 +35,10 @@ QCoro::Task<void> ComposerCaptureSends::sendRecordedAudio(ConversationSelection 
     ComposerActions &actions = composer();
     ComposerSeam &seam = actions.seam();
     if (target.group) {
-        QCoro::Task<void> send = actions.handOver(seam.sendGroupAudio(file, *target.group));
+        QCoro::Task<void> send = actions.handOver(seam.sendGroupAudio(file, *target.group), target);
         co_await send;
     } else if (target.device) {
-        QCoro::Task<void> send = actions.handOver(seam.sendAudio(*target.device, file));
+        QCoro::Task<void> send = actions.handOver(seam.sendAudio(*target.device, file), target);
         co_await send;
     }
 }

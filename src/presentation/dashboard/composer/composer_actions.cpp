@@ -1,6 +1,5 @@
 #include "presentation/dashboard/composer/composer_actions.h"
 
-#include "infrastructure/peer/message_refused_error.h"
 #include "platform/async.h"
 #include "platform/background.h"
 #include "platform/crypto.h"
@@ -32,25 +31,18 @@ bool isPartialGroupDelivery(const std::exception &error)
     return state && state->text().startsWith(u"Some group members could not be reached: ");
 }
 
-// A message the receiver refused was not delivered: said in the interface's words.
-QString messageFailureText(const std::exception &failure, const TransferStrings &strings)
-{
-    if (dynamic_cast<const MessageRefusedError *>(&failure))
-        return strings.messageNotDelivered();
-    return failureDisplayText(failure);
-}
-
 // The rest of a handed-over send: a failure that comes once its transfers
-// show on their own still reaches the file error line.
+// show on their own still reaches the file error line of its conversation.
 QCoro::Task<void> finishHandedOverSend(QPointer<TransferDashboard> dashboard,
-                                       QCoro::Task<void> send)
+                                       ConversationSelection target, QCoro::Task<void> send)
 {
     try {
         co_await std::move(send);
     } catch (const std::exception &failure) {
-        const QString text = failureDisplayText(failure);
+        const QString text = errorText(failure);
         if (dashboard)
-            dashboard->updateState([&](TransferDashboard::State &s) { s.fileError = text; });
+            dashboard->updateSendsOf(
+                target, [&](TransferDashboard::ConversationSends &s) { s.fileError = text; });
     }
 }
 
@@ -108,7 +100,7 @@ void ComposerActions::bind(TransferDashboard::EntryPoints &points)
     points.retryFailedTransfersInBatchWithReceivePin = [this](QString batchId) {
         if (_dashboard)
             runShowingFailure(_dashboard, retryFailedTransfersInBatchWithReceivePin(batchId),
-                              u"retry batch"_s);
+                              u"retry batch"_s, _dashboard->state().language);
     };
     points.showSendToDevicesDialog = [this] {
         if (!_dashboard)
@@ -183,7 +175,7 @@ void ComposerActions::endFileWork()
         _dashboard->updateState([](TransferDashboard::State &s) { s.isSendingFiles = false; });
 }
 
-QCoro::Task<void> ComposerActions::handOver(QCoro::Task<void> send)
+QCoro::Task<void> ComposerActions::handOver(QCoro::Task<void> send, ConversationSelection target)
 {
     // It ended before it recorded anything (no identity, a blocked device,
     // nobody to reach): the caller's frame reports it.
@@ -191,7 +183,8 @@ QCoro::Task<void> ComposerActions::handOver(QCoro::Task<void> send)
         co_await std::move(send);
         co_return;
     }
-    spawn(finishHandedOverSend(_dashboard, std::move(send)), u"handed-over file send"_s);
+    spawn(finishHandedOverSend(_dashboard, std::move(target), std::move(send)),
+          u"handed-over file send"_s);
 }
 
 QCoro::Task<bool> ComposerActions::runFileFrame(Steps steps)
@@ -209,12 +202,13 @@ QCoro::Task<bool> ComposerActions::runFileFrame(Steps steps)
         auto work = steps(target);
         co_await std::move(work);
     } catch (const std::exception &failure) {
-        error = failureDisplayText(failure);
+        error = errorText(failure);
     }
     if (!self)
         co_return true;
     if (error && _dashboard)
-        _dashboard->updateState([&](TransferDashboard::State &s) { s.fileError = error; });
+        _dashboard->updateSendsOf(
+            target, [&](TransferDashboard::ConversationSends &s) { s.fileError = error; });
     endFileWork();
     co_return true;
 }
@@ -243,7 +237,6 @@ QCoro::Task<void> ComposerActions::sendMessage()
         s.isSendingMessage = true;
         s.messageError.reset();
     });
-    const TransferStrings words = strings();
     std::optional<QString> error;
     bool sent = false;
     try {
@@ -252,14 +245,15 @@ QCoro::Task<void> ComposerActions::sendMessage()
         co_await std::move(send);
         sent = true;
     } catch (const std::exception &failure) {
-        error = messageFailureText(failure, words);
+        error = errorText(failure);
         sent = isPartialGroupDelivery(failure);
     }
     if (!self || !_dashboard)
         co_return;
     if (sent)
         _dashboard->clearDraft(target);
-    _dashboard->updateState([&](TransferDashboard::State &s) {
+    // The person may have opened another conversation meanwhile, and sent there.
+    _dashboard->updateSendsOf(target, [&](TransferDashboard::ConversationSends &s) {
         if (error)
             s.messageError = error;
         s.isSendingMessage = false;
@@ -279,18 +273,17 @@ QCoro::Task<void> ComposerActions::sendSticker(QString sticker)
         s.isSendingMessage = true;
         s.messageError.reset();
     });
-    const TransferStrings words = strings();
     std::optional<QString> error;
     try {
         auto send = target.group ? seam().sendGroupSticker(*target.group, sticker)
                                  : seam().sendSticker(*target.device, sticker);
         co_await std::move(send);
     } catch (const std::exception &failure) {
-        error = messageFailureText(failure, words);
+        error = errorText(failure);
     }
     if (!self || !_dashboard)
         co_return;
-    _dashboard->updateState([&](TransferDashboard::State &s) {
+    _dashboard->updateSendsOf(target, [&](TransferDashboard::ConversationSends &s) {
         if (error)
             s.messageError = error;
         s.isSendingMessage = false;
@@ -306,7 +299,7 @@ QCoro::Task<void> ComposerActions::sendFilesToTarget(QStringList files, ReceiveP
 {
     auto send = seam().sendFiles(std::move(files), std::move(resolver), mode,
                                  target.fileSendTarget(std::move(rootDirectory)));
-    auto handing = handOver(std::move(send));
+    auto handing = handOver(std::move(send), std::move(target));
     co_await std::move(handing);
 }
 
@@ -358,7 +351,7 @@ QCoro::Task<void> ComposerActions::sendPickedFolder(ConversationSelection target
     if (!self || !folder || folder->isEmpty())
         co_return;
     if (!QFileInfo(*folder).isDir())
-        throw std::runtime_error(strings().folderNoLongerAvailable().toStdString());
+        throw FileSystemError(strings().folderNoLongerAvailable(), *folder);
     // A large folder is listed off the event loop; the busy flag shows meanwhile.
     auto listing = runInBackground([path = *folder] { return sortedFilesUnderFolder(path); });
     const QStringList files = co_await std::move(listing);
@@ -421,7 +414,7 @@ QCoro::Task<void> ComposerActions::sendPickedVideos(ConversationSelection target
     const QStringList videos = co_await std::move(picking);
     if (!self || videos.isEmpty())
         co_return;
-    auto handing = handOver(sendVideosInOrder(_services.seam, videos, std::move(target)));
+    auto handing = handOver(sendVideosInOrder(_services.seam, videos, target), target);
     co_await std::move(handing);
 }
 
@@ -464,7 +457,8 @@ QCoro::Task<bool> ComposerActions::sendRecordedAudio(QString file)
 {
     auto frame = runFileFrame([this, file](ConversationSelection target) {
         return handOver(target.group ? seam().sendGroupAudio(file, *target.group)
-                                     : seam().sendAudio(*target.device, file));
+                                     : seam().sendAudio(*target.device, file),
+                        target);
     });
     const bool ran = co_await std::move(frame);
     co_return ran;
@@ -510,11 +504,11 @@ QCoro::Task<void> ComposerActions::annotateAndSendImage(ConversationSelection ta
     });
     if (target.group) {
         auto send = seam().sendGroupImage(result->file, *target.group, result->note);
-        auto handing = handOver(std::move(send));
+        auto handing = handOver(std::move(send), target);
         co_await std::move(handing);
     } else if (target.device) {
         auto send = seam().sendImage(*target.device, result->file, result->note);
-        auto handing = handOver(std::move(send));
+        auto handing = handOver(std::move(send), target);
         co_await std::move(handing);
     }
 }
@@ -564,7 +558,7 @@ QCoro::Task<void> ComposerActions::annotateMessageImage(IncomingMessage message)
         co_await std::move(annotate);
     } catch (const std::exception &failure) {
         if (self)
-            showSnack(failureDisplayText(failure));
+            showSnack(strings().failureText(failure));
     }
 }
 
@@ -635,13 +629,16 @@ QCoro::Task<void> ComposerActions::sendToDevices(QStringList files, QList<Remote
                                                  QPointer<QWidget> dialog)
 {
     QPointer<ComposerActions> self(this);
+    // Sent to no conversation: a late failure shows where it was sent from.
+    const ConversationSelection from =
+        _dashboard ? _dashboard->state().selection : ConversationSelection();
     beginFileWork();
     try {
         FileSendTarget target;
         target.devices = std::move(devices);
         const auto mode = consumeOneShotTransferSecurityMode();
         auto send = seam().sendFiles(std::move(files), promptResolver(), mode, std::move(target));
-        auto handing = handOver(std::move(send));
+        auto handing = handOver(std::move(send), from);
         co_await std::move(handing);
     } catch (...) {
         if (self)

@@ -66,8 +66,8 @@ public:
     using Steps = std::function<QCoro::Task<void>(ConversationSelection target)>;
     // The file frame: nothing unless a conversation is open and no file
     // action runs; else the busy flag on and the error cleared, the steps
-    // with the open conversation, a failure's text as the file error, and
-    // the flag off. False when the guard stopped it.
+    // with the open conversation, a failure's text as that conversation's
+    // file error, and the flag off. False when the guard stopped it.
     QCoro::Task<bool> runFileFrame(Steps steps);
     // Marks a file action as running (the busy flag stays on until every
     // running one has ended) and clears the file error.
@@ -78,8 +78,8 @@ public:
     // transfer shows its own state (waiting for the receiver's answer,
     // progress) with its own pause and cancel, so a receiver that takes its
     // time holds up no other file action. A failure that comes later still
-    // becomes the file error.
-    QCoro::Task<void> handOver(QCoro::Task<void> send);
+    // becomes the file error of `target`'s conversation.
+    QCoro::Task<void> handOver(QCoro::Task<void> send, ConversationSelection target);
 
     QCoro::Task<void> sendFilesToTarget(QStringList files, ReceivePinResolver resolver,
                                         std::optional<FileTransferSecurityMode> mode,

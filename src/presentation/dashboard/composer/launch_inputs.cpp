@@ -2,6 +2,7 @@
 
 #include "domain/connection/connection_payload.h"
 #include "platform/async.h"
+#include "platform/errors.h"
 #include "presentation/dashboard/dashboard_action_card.h"
 #include "presentation/dashboard/pending_launch_files.h"
 #include "presentation/kit/dialog_pieces.h"
@@ -374,18 +375,16 @@ QCoro::Task<void> LaunchInputs::sendPendingTo(std::optional<ConversationSelectio
         auto send = actions->sendFilesAskingForPin(files, target);
         co_await std::move(send);
     } catch (const std::exception &failure) {
-        error = failureDisplayText(failure);
+        error = errorText(failure);
     }
     if (!self || !actions)
         co_return;
-    if (dashboard()) {
-        if (!error)
-            handBack(files);
+    if (dashboard() && error) {
+        dashboard()->updateSendsOf(
+            target, [&](TransferDashboard::ConversationSends &s) { s.fileError = error; });
+    } else if (dashboard()) {
+        handBack(files);
         dashboard()->updateState([&](TransferDashboard::State &s) {
-            if (error) {
-                s.fileError = error;
-                return;
-            }
             if (opened)
                 s.mobileTab = MobileTab::files;
             s.pendingLaunchFiles.clear();

@@ -204,7 +204,7 @@ QCoro::Task<void> SendToDevicesDialog::chooseFiles()
         }
     } catch (const std::exception &failure) {
         if (self)
-            _error = failureDisplayText(failure);
+            _error = _strings.failureText(failure);
     }
     if (!self)
         co_return;
@@ -227,7 +227,7 @@ QCoro::Task<void> SendToDevicesDialog::sendFiles()
         done = true;
     } catch (const std::exception &failure) {
         if (self)
-            _error = failureDisplayText(failure);
+            _error = _strings.failureText(failure);
     }
     if (!self)
         co_return;

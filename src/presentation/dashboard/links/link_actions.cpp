@@ -3,6 +3,7 @@
 #include "domain/connection/connection_payload.h"
 #include "domain/connection/expired_connection_offer_error.h"
 #include "platform/async.h"
+#include "platform/errors.h"
 #include "platform/logging.h"
 #include "presentation/dashboard/composer/composer_pickers.h"
 #include "presentation/dashboard/dashboard_rules.h"
@@ -419,7 +420,7 @@ QCoro::Task<void> LinkActions::showWebQr()
         auto creating = _operations->createWebUploadLink();
         link = co_await std::move(creating);
     } catch (const std::exception &error) {
-        const QString text = failureDisplayText(error);
+        const QString text = errorText(error);
         if (self && dashboardShown())
             _dashboard->updateState(
                 [&](TransferDashboard::State &state) { state.fileError = text; });
@@ -457,7 +458,7 @@ QCoro::Task<void> LinkActions::showWebDownloadQr()
                 _dashboard));
         }
     } catch (const std::exception &error) {
-        failure = failureDisplayText(error);
+        failure = errorText(error);
     }
     if (self)
         finishFileAction(failure);
@@ -577,7 +578,7 @@ QCoro::Task<void> LinkActions::createPendingLaunchShareLink()
             s.lastLaunchFilesSignature.clear();
         });
     } catch (const std::exception &error) {
-        failure = failureDisplayText(error);
+        failure = errorText(error);
     }
     if (self)
         finishFileAction(failure);

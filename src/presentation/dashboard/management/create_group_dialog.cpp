@@ -238,7 +238,7 @@ QCoro::Task<void> CreateGroupDialog::createGroup()
         self->accept();
         co_return;
     } catch (const std::exception &failure) {
-        error = failureDisplayText(failure);
+        error = _strings.failureText(failure);
     }
     if (!self)
         co_return;

@@ -119,7 +119,8 @@ QCoro::Task<void> ManagementActions::toggleDeviceBlock()
         co_await std::move(blocking);
     } catch (const std::exception &error) {
         if (isStillShown(QPointer<QWidget>(dashboard.data())))
-            showSnackBar(dashboard, failureDisplayText(error));
+            showSnackBar(dashboard,
+                         TransferStrings(dashboard->state().language).failureText(error));
         co_return;
     }
     if (!isStillShown(QPointer<QWidget>(dashboard.data())))

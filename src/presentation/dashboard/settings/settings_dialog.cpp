@@ -530,22 +530,22 @@ void SettingsDialog::rebuild()
     _historyLimit->setEnabled(_draft.saveHistory);
 
     // Devices, read anew every time.
-    _trusted->apply(reading.trustedDevices, language, [this](const QString &id) {
+    _trusted->apply(reading.trustedDevices, language, [this, language](const QString &id) {
         if (_operations)
             runShowingFailure(this, rebuildAfter(_operations->removeTrustedDevice(id)),
-                              u"remove trusted device"_s);
+                              u"remove trusted device"_s, language);
     });
     static_cast<SettingsInlineHeader *>(_blockedHeader)->setTitle(strings.blockedDevices());
-    _blocked->apply(reading.blockedDevices, language, [this](const QString &id) {
+    _blocked->apply(reading.blockedDevices, language, [this, language](const QString &id) {
         if (_operations)
             runShowingFailure(this, rebuildAfter(_operations->unblockDevice(id)),
-                              u"unblock device"_s);
+                              u"unblock device"_s, language);
     });
     _about->apply(strings, _draft.appVersion);
 
-    _saveError->setText(_saveFailure
-                            ? stepLabel(strings, _saveFailure->step) + u": "_s + _saveFailure->text
-                            : QString());
+    _saveError->setText(_saveFailure ? stepLabel(strings, _saveFailure->step) + u": "_s +
+                                           strings.failureText(_saveFailure->text)
+                                     : QString());
     _saveError->setVisible(_saveFailure.has_value());
     _footer->apply(
         strings.close(), strings.save(), [this] { reject(); },

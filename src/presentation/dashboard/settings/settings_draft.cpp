@@ -21,7 +21,7 @@ QCoro::Task<std::optional<SettingsSaveFailure>> attempt(SettingsSaveStep step, S
         auto running = run();
         co_await running;
     } catch (const std::exception &error) {
-        co_return SettingsSaveFailure{step, failureDisplayText(error)};
+        co_return SettingsSaveFailure{step, errorText(error)};
     }
     co_return std::nullopt;
 }

@@ -2,15 +2,13 @@
 
 #include "application/colorclash/color_clash_lan_room_host.h"
 #include "application/colorclash/color_clash_lan_table_client.h"
-#include "application/gamehub/lan_game_link.h"
 #include "domain/colorclash/color_clash_lan_protocol.h"
-#include "domain/gamehub/game_json_fields.h"
-#include "domain/gamehub/lan_game_protocol.h"
 #include "domain/gamehub/lan_request_ids.h"
 #include "platform/async.h"
 #include "presentation/games/colorclash/color_clash_sheets.h"
 #include "presentation/games/colorclash/color_clash_table_model.h"
 #include "presentation/games/colorclash/color_clash_table_view.h"
+#include "presentation/kit/snack_bar.h"
 #include "presentation/texts/color_clash_strings.h"
 
 #include <QDebug>
@@ -22,7 +20,6 @@ using namespace Qt::StringLiterals;
 namespace vantrel {
 
 namespace rules = colorclash_screen;
-using S = ColorClashLanClientStatus;
 
 namespace {
 
@@ -43,20 +40,6 @@ public:
     QCoro::Task<void> dispose() override { co_return; }
 };
 
-QString frameType(const Json &frame)
-{
-    return gamejson::frameText(frame, "type").value_or(QString());
-}
-
-QCoro::Task<void> pushIgnoringFailure(LanGameLink *link, RemoteDevice device, Json frame)
-{
-    try {
-        co_await link->sendFrame(std::move(device), std::move(frame));
-    } catch (const std::exception &) {
-        // A device that misses a leave frees the seat when the room closes.
-    }
-}
-
 } // namespace
 
 ColorClashGameScreen::ColorClashGameScreen(TransferLanguage language, ColorClashLaunchInputs inputs,
@@ -66,15 +49,11 @@ ColorClashGameScreen::ColorClashGameScreen(TransferLanguage language, ColorClash
       _deps(std::move(dependencies)), _exit(std::move(exit))
 {
     setObjectName(u"color-clash-game-screen"_s);
-    if (_deps.link)
-        _linkLifetime = _deps.link->lifetime();
     _engine = std::make_unique<ColorClashSessionController>(rules::initialHostRoomId(_inputs),
                                                             _deps.seeds);
     _mode = rules::initialLaunchMode(_inputs);
     _sounds = _deps.sounds ? _deps.sounds : std::make_shared<SilentColorClashSoundEffects>();
-    _joinTarget = _inputs.joinRoom;
-    _ids = std::make_unique<LanRequestIds>(_joinTarget ? _joinTarget->room.id
-                                                       : _engine->state().roomId);
+    _ids = std::make_unique<LanRequestIds>(_engine->state().roomId);
     _heardLog = _engine->state().actionLog;
 
     setAutoFillBackground(true);
@@ -122,8 +101,6 @@ ColorClashGameScreen::ColorClashGameScreen(TransferLanguage language, ColorClash
     _stack->addWidget(_picker);
     _stack->addWidget(_game);
 
-    _actionTimer.setSingleShot(true);
-    _rematchTimer.setSingleShot(true);
     _reactionTimer.setSingleShot(true);
     _reactionTimer.setInterval(colorclash_table::reactionBubbleMs);
     connect(&_reactionTimer, &QTimer::timeout, this, [this] {
@@ -153,13 +130,7 @@ ColorClashGameScreen::~ColorClashGameScreen()
 
 bool ColorClashGameScreen::hostsOtherDevices() const
 {
-    if (!_host)
-        return false;
-    for (const auto &seat : _host->binding().playerIdsByDeviceId().entries()) {
-        if (seat.deviceId != _deps.localDeviceId)
-            return true;
-    }
-    return false;
+    return _host && _host->hostsOtherDevices();
 }
 
 void ColorClashGameScreen::requestExit()
@@ -204,31 +175,21 @@ bool ColorClashGameScreen::isShowingModePicker() const
 
 ColorClashSessionState ColorClashGameScreen::visibleState() const
 {
-    if (_visibleSnapshot)
-        return ColorClashSessionState::fromSnapshot(*_visibleSnapshot);
+    if (_client && _client->table())
+        return ColorClashSessionState::fromSnapshot(*_client->table());
     return _engine->state();
 }
 
-QHash<QString, QString> ColorClashGameScreen::seatDeviceNames() const
+std::optional<ColorClashLanClientStatus> ColorClashGameScreen::clientStatus() const
 {
-    QHash<QString, QString> names;
-    if (!_client || !_joinTarget)
-        return names;
-    if (!_joinTarget->hostName.isEmpty())
-        names.insert(u"player-1"_s, _joinTarget->hostName);
-    // The seats as the host last announced them, named after their devices.
-    for (const ColorClashLanRoomAnnouncement &room : _client->binding().rooms()) {
-        if (room.hostDeviceId != _joinTarget->hostDeviceId)
-            continue;
-        for (const auto &[playerId, deviceId] : room.playerDeviceIds) {
-            if (deviceId == _joinTarget->hostDeviceId || deviceId == _deps.localDeviceId)
-                continue;
-            const auto device = _deps.link ? _deps.link->device(deviceId) : std::nullopt;
-            if (device && !device->name.trimmed().isEmpty())
-                names.insert(playerId, device->name);
-        }
-    }
-    return names;
+    return _client ? std::optional(_client->status()) : std::nullopt;
+}
+
+QStringList ColorClashGameScreen::awayPlayerIds() const
+{
+    if (_client)
+        return _client->awayPlayerIds();
+    return _host ? _host->binding().awayPlayerIds() : QStringList();
 }
 
 ColorClashStrings ColorClashGameScreen::strings() const
@@ -239,7 +200,7 @@ ColorClashStrings ColorClashGameScreen::strings() const
     // the host and of other devices carry those devices' names.
     const QString local =
         _client->binding().activePlayerId().value_or(visibleState().localPlayerId);
-    return ColorClashStrings(_language, local, seatDeviceNames());
+    return ColorClashStrings(_language, local, _client->seatNames());
 }
 
 void ColorClashGameScreen::play(ColorClashSoundCue cue)
@@ -280,14 +241,15 @@ void ColorClashGameScreen::playNewLogEntries()
     const ColorClashSessionState &state = _engine->state();
     const bool sameRound = state.roomId == _heardRoom && state.roundNumber == _heardRound;
     const ColorClashActionLog fresh =
-        sameRound ? rules::newActionLogEntries(_heardLog, state.actionLog) : state.actionLog;
+        sameRound ? colorclash_sounds::newActionLogEntries(_heardLog, state.actionLog)
+                  : state.actionLog;
     _heardLog = state.actionLog;
     _heardRoom = state.roomId;
     _heardRound = state.roundNumber;
     if (!sameRound && state.turnSequence == 0)
         return;
     for (const ColorClashLogEntry &entry : fresh)
-        play(rules::cueForAction(*entry, state));
+        play(colorclash_sounds::cueForAction(*entry, state));
 }
 
 void ColorClashGameScreen::rebuild()
@@ -302,32 +264,40 @@ void ColorClashGameScreen::rebuild()
     _stack->setCurrentWidget(_game);
     const ColorClashSessionState state = visibleState();
     const bool compact = colorclash_table::isCompact(width());
-    const bool waiting = _client && !_visibleSnapshot;
+    const bool waiting = _client && !_client->table();
+    const auto joinTarget = _client ? _client->room() : std::nullopt;
+    const auto status = clientStatus();
+    const auto reason = _client ? _client->rejectionReason() : std::nullopt;
+    const QStringList away = awayPlayerIds();
     _header->apply(texts, {.state = state,
                            .compact = compact,
-                           .joinTarget = _joinTarget,
+                           .joinTarget = joinTarget,
                            .hosting = _host != nullptr,
                            .hostRoomTitle = rules::hostRoomTitle(_inputs),
                            .offersSettings = !_client});
-    const bool banner = _client && !waiting && _status && rules::isLanActionStatus(*_status);
+    // A seat whose turn the host's robot plays while this device was idle
+    // says so, below what an action waits for.
+    const bool actionBanner = status && rules::isLanActionStatus(*status);
+    const bool selfAway = _client && away.contains(state.localPlayerId);
+    const bool banner = _client && !waiting && (actionBanner || selfAway);
     _banner->setVisible(banner);
     if (banner)
-        _banner->setMessage(texts.lanStatus(_joinTarget, _rejectionReason, *_status));
+        _banner->setMessage(actionBanner ? texts.lanStatus(joinTarget, reason, *status)
+                                         : texts.selfAway());
     _recovery->setVisible(waiting);
     _table->setVisible(!waiting);
     if (waiting) {
-        _recovery->apply(
-            texts.lanStatus(_joinTarget, _rejectionReason, _status.value_or(S::joining)),
-            texts.retry(), texts.leaveRoom());
+        const QString message = texts.lanStatus(
+            joinTarget, reason, status.value_or(ColorClashLanClientStatus::joining));
+        _recovery->apply(message, texts.retry(), texts.leaveRoom());
         if (onChipText)
-            onChipText(
-                texts.lanStatus(_joinTarget, _rejectionReason, _status.value_or(S::joining)));
+            onChipText(message);
         return;
     }
     ColorClashSessionState shown = state;
     if (_client) {
         // Seats that devices hold are people here, not robots.
-        const QHash<QString, QString> people = seatDeviceNames();
+        const QHash<QString, QString> people = _client->seatNames();
         for (ColorClashPlayer &player : shown.players) {
             if (people.contains(player.id))
                 player.isBot = false;
@@ -337,7 +307,8 @@ void ColorClashGameScreen::rebuild()
                                .strings = texts,
                                .reactionBubbles = _bubbles,
                                .selectedPrismColor = _selectedColor,
-                               .awaitingHost = _client && rules::isAwaitingHost(_status)};
+                               .awaitingHost = _client && rules::isAwaitingHost(status),
+                               .awayPlayerIds = away};
     _table->apply(model);
     if (onChipText)
         onChipText(texts.notice(state));
@@ -368,7 +339,7 @@ void ColorClashGameScreen::startLanRoom()
 void ColorClashGameScreen::playCard(const ColorClashCard &card)
 {
     if (_client) {
-        clientAct(ColorClashActionIntentType::play, card);
+        _client->play(card, _selectedColor);
         return;
     }
     const std::optional<ColorClashColor> declared =
@@ -381,7 +352,7 @@ void ColorClashGameScreen::drawCard()
 {
     confirmOptionalAction(true, [this] {
         if (_client) {
-            clientAct(ColorClashActionIntentType::draw, std::nullopt);
+            _client->draw();
             return;
         }
         if (!_engine->drawCard())
@@ -393,7 +364,7 @@ void ColorClashGameScreen::passTurn()
 {
     confirmOptionalAction(false, [this] {
         if (_client) {
-            clientAct(ColorClashActionIntentType::pass, std::nullopt);
+            _client->pass();
             return;
         }
         if (!_engine->passTurn())
@@ -431,7 +402,7 @@ void ColorClashGameScreen::restartRound()
         return;
     }
     if (_client) {
-        spawn(sendClientRematchRequest(), u"color clash rematch"_s);
+        _client->requestRematch();
         return;
     }
     if (!state.matchWinnerPlayerId) {
@@ -452,7 +423,7 @@ void ColorClashGameScreen::sendQuickReaction(const QString &reactionId)
         return;
     }
     if (_client) {
-        spawn(sendClientQuickReaction(reactionId), u"color clash reaction"_s);
+        _client->react(reactionId);
         return;
     }
     const QString eventId = _ids->nextReactionEventId();
@@ -497,7 +468,8 @@ void ColorClashGameScreen::configureHost()
     options.hostDeviceId = _deps.localDeviceId;
     options.hostName = _deps.localName;
     options.hostPublicKey = _deps.localPublicKey;
-    options.roomFramePeriod = _deps.roomFramePeriod;
+    options.clock = _deps.clock;
+    options.timing = _deps.timing;
     options.roomTitle = rules::hostRoomTitle(_inputs);
     options.joinSecret = rules::initialHostJoinSecret(_inputs);
     options.roomToken = rules::initialHostRoomToken(_inputs);
@@ -514,6 +486,8 @@ void ColorClashGameScreen::configureHost()
     connect(_host.get(), &ColorClashLanRoomHost::rematchAnswered, this, [this](bool accepted) {
         play(accepted ? ColorClashSoundCue::rematch : ColorClashSoundCue::invalid);
     });
+    // A seat away or back.
+    connect(_host.get(), &LanRoomHost::seatsChanged, this, [this] { rebuild(); });
     _host->open();
 }
 
@@ -548,555 +522,72 @@ int ColorClashGameScreen::minimumBotsWhileHosting() const
 void ColorClashGameScreen::configureClient()
 {
     clearClient(false);
-    if (!_joinTarget || !_deps.link)
+    if (!_inputs.joinRoom || !_deps.link)
         return;
-    _client = std::make_unique<ColorClashLanTableClient>(*_deps.link,
-                                                         _deps.localDeviceId.value_or(QString()));
-    connect(_client.get(), &LanTableClient::changed, this, [this] { _clientFrameTaken = true; });
-    _visibleSnapshot.reset();
-    _status = S::joining;
-    _rejectionReason.reset();
-    _joinInFlight = false;
-    spawn(sendJoinRequest(), u"color clash join"_s);
+    ColorClashLanTableClient::Options options;
+    options.clock = _deps.clock;
+    options.timing = _deps.timing;
+    options.refreshDevices = _deps.refreshDevices;
+    _client = std::make_unique<ColorClashLanTableClient>(
+        *_deps.link, _deps.localDeviceId.value_or(QString()), nullptr, options);
+    connect(_client.get(), &LanTableClient::changed, this, [this] { rebuild(); });
+    connect(_client.get(), &ColorClashLanTableClient::cue, this,
+            [this](ColorClashSoundCue cue) { play(cue); });
+    connect(_client.get(), &ColorClashLanTableClient::reactionShown, this,
+            [this](const QString &playerId, const QString &eventId, const QString &reactionId) {
+                showQuickReaction(playerId, eventId, reactionId);
+            });
+    connect(_client.get(), &LanTableClient::hostWentAway, this, [this] { leaveForGoneHost(); });
+    _client->open(*_inputs.joinRoom);
 }
 
 void ColorClashGameScreen::clearClient(bool announceLeave)
 {
     if (!_client)
         return;
-    if (announceLeave && _deps.link && _client->binding().hasActiveTable()) {
-        try {
-            const Json frame = _client->binding().leaveRequestFrame();
-            if (const auto host = hostDevice())
-                spawn(pushIgnoringFailure(_deps.link, *host, frame), u"color clash leave"_s);
-        } catch (const std::exception &) {
-            // Not seated: nothing to tell the host.
-        }
-    }
-    clearPendingAction();
-    clearPendingRematch();
-    _client.reset();
-    _visibleSnapshot.reset();
-    _bubbles.clear();
-    _reactionTimer.stop();
-    _status.reset();
-    _rejectionReason.reset();
-    _joinInFlight = false;
-    ++_recoveryGeneration;
+    std::unique_ptr<ColorClashLanTableClient> client = std::move(_client);
+    disconnect(client.get(), nullptr, this, nullptr);
+    if (announceLeave)
+        client->leave();
+    clearQuickReactions();
 }
 
-std::optional<RemoteDevice> ColorClashGameScreen::hostDevice() const
+void ColorClashGameScreen::leaveForGoneHost()
 {
-    if (!_joinTarget || !_deps.link)
-        return std::nullopt;
-    return _deps.link->device(_joinTarget->hostDeviceId);
-}
-
-void ColorClashGameScreen::setStatus(std::optional<ColorClashLanClientStatus> status)
-{
-    _status = status;
-    _rejectionReason.reset();
-    rebuild();
+    clearQuickReactions();
+    // The words go to the window: they stay on show where the person lands.
+    showSnackBar(this, strings().lanStatus(_client->room(), std::nullopt,
+                                           ColorClashLanClientStatus::hostGone));
+    if (_exit)
+        _exit();
 }
 
 void ColorClashGameScreen::handleLanFrame(const LanGameFrame &envelope)
 {
-    try {
-        if (!_deps.link || envelope.senderDeviceId == _deps.localDeviceId)
-            return;
-        if (!LanGameProtocol::isTrustedSender(envelope, _deps.link->device(envelope.senderDeviceId),
-                                              _deps.localDeviceId.value_or(QString())))
-            return;
-        if (_host)
-            _host->handleFrame(envelope);
-        if (_client)
-            handleClientFrame(envelope);
-    } catch (const std::exception &error) {
-        qWarning().noquote() << u"Color Clash frame dropped: "_s << error.what();
-    }
-}
-
-bool ColorClashGameScreen::handleClientFrame(const LanGameFrame &envelope)
-{
-    if (!_client || !_joinTarget || envelope.senderDeviceId != _joinTarget->hostDeviceId)
-        return false;
-    const QString type = frameType(envelope.frame);
-    if (type == LanFrameType::quickReaction) {
-        if (!isActiveClientQuickReactionFrame(envelope))
-            return false;
-        showQuickReactionFromFrame(envelope.frame);
-        return true;
-    }
-    const std::optional<ColorClashTableSnapshot> previous = _client->binding().activeSnapshot();
-    _clientFrameTaken = false;
-    _client->handleFrame(envelope);
-    if (!_clientFrameTaken)
-        return false;
-    const std::optional<ColorClashTableSnapshot> next = _client->binding().activeSnapshot();
-
-    const rules::LanSoundStep sound =
-        rules::lanSoundStep(next, previous, type, _lastSoundSignature);
-    switch (sound.kind) {
-    case rules::LanSoundStep::Kind::invalid:
-        play(ColorClashSoundCue::invalid);
-        break;
-    case rules::LanSoundStep::Kind::clear:
-        _lastSoundSignature.reset();
-        break;
-    case rules::LanSoundStep::Kind::remember:
-        _lastSoundSignature = sound.signature;
-        break;
-    case rules::LanSoundStep::Kind::play:
-        _lastSoundSignature = sound.signature;
-        play(rules::cueForAction(*next->lastAction, ColorClashSessionState::fromSnapshot(*next)));
-        break;
-    case rules::LanSoundStep::Kind::nothing:
-        break;
-    }
-
-    const rules::ClientFrameOutcome outcome = rules::clientFrameOutcome(type);
-    // A snapshot past the pending action's turn settles it too.
-    if (outcome.clearsPendingAction || !_client->binding().pendingActionId())
-        clearPendingAction();
-    if (outcome.clearsPendingRematch)
-        clearPendingRematch();
-    if (type == LanFrameType::snapshot && _pendingRematch && isPendingRematchRecovered()) {
-        _client->binding().forgetPendingRematch();
-        clearPendingRematch();
-    }
-    if (outcome.clearsJoinInFlight)
-        _joinInFlight = false;
-    if (type == LanFrameType::room) {
-        // A newer room frame of the host updates what the header says about it.
-        for (const ColorClashLanRoomAnnouncement &room : _client->binding().rooms()) {
-            if (room.hostDeviceId == _joinTarget->hostDeviceId &&
-                room.room.id == _joinTarget->room.id)
-                _joinTarget->hostName = room.hostName;
-        }
-    }
-    if (outcome.hidesTable)
-        _visibleSnapshot.reset();
-    else if (next)
-        _visibleSnapshot = next;
-    if (outcome.status)
-        _status = outcome.status;
-    _rejectionReason = _client->binding().lastRejectionReason();
-    rebuild();
-    return true;
-}
-
-QCoro::Task<void> ColorClashGameScreen::sendJoinRequest()
-{
-    if (_joinInFlight || !_client || !_joinTarget)
-        co_return;
-    const auto host = hostDevice();
-    if (!host) {
-        setStatus(S::hostUnavailable);
-        co_return;
-    }
-    QPointer<ColorClashGameScreen> self(this);
-    const ColorClashLanTableClient *binding = _client.get();
-    _joinInFlight = true;
-    // A room chosen from a list or an invitation may not name its token yet:
-    // the host's room frame does.
-    if (_joinTarget->roomToken.isEmpty()) {
-        for (const ColorClashLanRoomAnnouncement &room : _client->binding().rooms()) {
-            if (room.hostDeviceId == _joinTarget->hostDeviceId &&
-                room.room.id == _joinTarget->room.id)
-                _joinTarget->roomToken = room.roomToken;
-        }
-    }
-    if (_joinTarget->roomToken.isEmpty()) {
-        std::optional<Json> frame;
-        try {
-            frame = co_await _deps.link->fetchFrame(*host);
-        } catch (const std::exception &) {
-        }
-        if (!self || self->_client.get() != binding || self->linkGone())
-            co_return;
-        if (frame && frameType(*frame) == LanFrameType::room) {
-            const LanGameFrame envelope = LanGameProtocol::pulledFrame(*host, *frame);
-            handleClientFrame(envelope);
-            for (const ColorClashLanRoomAnnouncement &room : _client->binding().rooms()) {
-                if (room.hostDeviceId == _joinTarget->hostDeviceId &&
-                    room.room.id == _joinTarget->room.id) {
-                    const auto secret = _joinTarget->joinSecret;
-                    _joinTarget = room;
-                    _joinTarget->joinSecret = secret;
-                }
-            }
-        }
-        if (_joinTarget->roomToken.isEmpty()) {
-            _joinInFlight = false;
-            setStatus(S::hostUnavailable);
-            co_return;
-        }
-    }
-    try {
-        const Json frame =
-            _client->binding().joinRequestFrameFor(*_joinTarget, _deps.localDeviceId);
-        co_await _deps.link->sendFrame(*host, frame);
-    } catch (const std::exception &) {
-        if (!self || self->_client.get() != binding)
-            co_return;
-        _joinInFlight = false;
-        setStatus(S::hostUnavailable);
-        play(ColorClashSoundCue::invalid);
-    }
-}
-
-void ColorClashGameScreen::clientAct(ColorClashActionIntentType type,
-                                     std::optional<ColorClashCard> card)
-{
-    const ColorClashSessionState state = visibleState();
-    const auto seat = _client ? _client->binding().activePlayerId() : std::nullopt;
-    if (!_client || !_client->binding().hasActiveTable() || !seat || !state.isLocalTurn()) {
-        play(ColorClashSoundCue::invalid);
+    if (envelope.senderDeviceId == _deps.localDeviceId)
         return;
-    }
-    const QString actionId = _ids->nextActionId();
-    ColorClashActionIntent intent;
-    switch (type) {
-    case ColorClashActionIntentType::play:
-        intent = ColorClashActionIntent::play(*seat, actionId, card->id,
-                                              card->isWild() ? std::optional(_selectedColor)
-                                                             : std::nullopt);
-        break;
-    case ColorClashActionIntentType::draw:
-        intent = ColorClashActionIntent::draw(*seat, actionId);
-        break;
-    case ColorClashActionIntentType::pass:
-        intent = ColorClashActionIntent::pass(*seat, actionId);
-        break;
-    }
-    spawn(sendClientIntent(intent), u"color clash intent"_s);
-}
-
-QCoro::Task<void> ColorClashGameScreen::sendClientIntent(ColorClashActionIntent intent)
-{
-    if (!_client || !_joinTarget) {
-        play(ColorClashSoundCue::invalid);
-        co_return;
-    }
-    const auto host = hostDevice();
-    if (!host) {
-        setStatus(S::hostUnavailable);
-        play(ColorClashSoundCue::invalid);
-        co_return;
-    }
-    Json frame;
-    try {
-        frame = _client->binding().actionIntentFrame(intent);
-    } catch (const std::exception &) {
-        setStatus(S::actionDuplicate);
-        play(ColorClashSoundCue::invalid);
-        co_return;
-    }
-    co_await sendTracked(Pending::action, *host, frame, intent.actionId, std::nullopt);
-}
-
-std::optional<ColorClashGameScreen::PendingRequest> &ColorClashGameScreen::pending(Pending kind)
-{
-    return kind == Pending::rematch ? _pendingRematch : _pendingAction;
-}
-
-void ColorClashGameScreen::forgetPending(Pending kind)
-{
-    if (_client) {
-        if (kind == Pending::rematch)
-            _client->binding().forgetPendingRematch();
-        else
-            _client->binding().forgetPendingAction();
-    }
-    if (kind == Pending::rematch)
-        clearPendingRematch();
-    else
-        clearPendingAction();
-}
-
-QCoro::Task<void> ColorClashGameScreen::sendTracked(Pending kind, RemoteDevice host, Json frame,
-                                                    QString id, std::optional<int> round)
-{
-    QPointer<ColorClashGameScreen> self(this);
-    const ColorClashLanTableClient *binding = _client.get();
-    // Tracked before the push: the answer may come before the push returns.
-    pending(kind) = PendingRequest{host.id, frame, id, round, 1};
-    QTimer &timer = kind == Pending::rematch ? _rematchTimer : _actionTimer;
-    timer.disconnect();
-    connect(&timer, &QTimer::timeout, this, [this, kind, id] {
-        spawn(handlePendingTimeout(kind, id), u"color clash reply wait"_s);
-    });
-    timer.start(_deps.replyWait);
-    setStatus(kind == Pending::rematch ? S::rematchPending : S::actionPending);
-    if (kind == Pending::rematch)
-        play(ColorClashSoundCue::rematch);
-    try {
-        co_await _deps.link->sendFrame(host, frame);
-    } catch (const std::exception &) {
-        if (!self || self->_client.get() != binding)
-            co_return;
-        const auto held = kind == Pending::rematch ? _client->binding().pendingRematchRequestId()
-                                                   : _client->binding().pendingActionId();
-        if (held == id || (pending(kind) && pending(kind)->id == id))
-            forgetPending(kind);
-        setStatus(S::hostUnavailable);
-        play(ColorClashSoundCue::invalid);
-    }
-}
-
-QCoro::Task<void> ColorClashGameScreen::handlePendingTimeout(Pending kind, QString id)
-{
-    const auto stillPending = [this, kind, &id] {
-        return pending(kind) && pending(kind)->id == id;
-    };
-    if (!stillPending())
-        co_return;
-    const bool rematch = kind == Pending::rematch;
-    const auto host = hostDevice();
-    switch (rules::pendingTimeoutStep(pending(kind)->attempts, _client != nullptr, host.has_value(),
-                                      !pending(kind)->frame.is_null())) {
-    case rules::PendingTimeoutStep::giveUp:
-        forgetPending(kind);
-        setStatus(rematch ? S::rematchTimedOut : S::actionTimedOut);
-        play(ColorClashSoundCue::networkTimeout);
-        co_return;
-    case rules::PendingTimeoutStep::resend: {
-        pending(kind)->attempts = 2;
-        const Json frame = pending(kind)->frame;
-        QPointer<ColorClashGameScreen> self(this);
-        if (!host->publicKey.trimmed().isEmpty()) {
-            try {
-                co_await _deps.link->sendFrame(*host, frame);
-            } catch (const std::exception &) {
-                // The next wait decides.
-            }
-        }
-        if (!self || !stillPending())
-            co_return;
-        setStatus(rematch ? S::rematchPending : S::actionRetrying);
-        play(ColorClashSoundCue::networkRetry);
-        (rematch ? _rematchTimer : _actionTimer).start(_deps.replyWait);
-        co_return;
-    }
-    case rules::PendingTimeoutStep::pull:
-        break;
-    }
-    if (!rematch)
-        setStatus(S::actionRecovering);
-    QPointer<ColorClashGameScreen> self(this);
-    const bool pulled = co_await fetchActiveHostSnapshot(_client.get());
-    if (!self || !stillPending())
-        co_return;
-    const rules::PulledOutcome outcome =
-        rematch
-            ? rules::rematchAfterPull(pulled, isPendingRematchRecovered())
-            : rules::actionAfterPull(pulled, _client && _client->binding().pendingActionId() == id);
-    if (!outcome.forget)
-        co_return;
-    forgetPending(kind);
-    setStatus(outcome.status);
-    if (outcome.timeoutSound)
-        play(ColorClashSoundCue::networkTimeout);
-}
-
-QCoro::Task<bool>
-ColorClashGameScreen::fetchActiveHostSnapshot(const ColorClashLanTableClient *expected)
-{
-    if (!_client)
-        co_return false;
-    const auto host = hostDevice();
-    if (!host)
-        co_return false;
-    QPointer<ColorClashGameScreen> self(this);
-    std::optional<Json> frame;
-    try {
-        frame = co_await _deps.link->fetchFrame(*host);
-    } catch (const std::exception &) {
-        co_return false;
-    }
-    if (!self || (expected && _client.get() != expected) || !frame || linkGone())
-        co_return false;
-    if (frameType(*frame) != LanFrameType::snapshot)
-        co_return false;
-    const LanGameFrame envelope = LanGameProtocol::pulledFrame(*host, *frame);
-    try {
-        if (!LanGameProtocol::isTrustedSender(envelope, _deps.link->device(envelope.senderDeviceId),
-                                              _deps.localDeviceId.value_or(QString())))
-            co_return false;
-        co_return handleClientFrame(envelope);
-    } catch (const std::exception &) {
-        co_return false;
-    }
-}
-
-void ColorClashGameScreen::clearPendingAction()
-{
-    _pendingAction.reset();
-    _actionTimer.stop();
-}
-
-void ColorClashGameScreen::clearPendingRematch()
-{
-    _pendingRematch.reset();
-    _rematchTimer.stop();
-}
-
-bool ColorClashGameScreen::isPendingRematchRecovered() const
-{
-    return _client && _pendingRematch &&
-           rules::isPendingRematchRecovered(_client->binding().activeSnapshot(),
-                                            _pendingRematch->roundNumber);
-}
-
-QCoro::Task<void> ColorClashGameScreen::sendClientRematchRequest()
-{
-    if (!_client || !_joinTarget) {
-        play(ColorClashSoundCue::invalid);
-        co_return;
-    }
-    const auto host = hostDevice();
-    if (!host) {
-        setStatus(S::hostUnavailable);
-        play(ColorClashSoundCue::invalid);
-        co_return;
-    }
-    const QString requestId = _ids->nextRematchRequestId();
-    Json frame;
-    try {
-        frame = _client->binding().rematchRequestFrame(requestId);
-    } catch (const std::exception &) {
-        play(ColorClashSoundCue::invalid);
-        co_return;
-    }
-    std::optional<int> round;
-    try {
-        if (const auto number = gamejson::optionalIntField(frame, "roundNumber"))
-            round = int(*number);
-    } catch (const std::exception &) {
-    }
-    co_await sendTracked(Pending::rematch, *host, frame, requestId, round);
-}
-
-QCoro::Task<void> ColorClashGameScreen::sendClientQuickReaction(QString reactionId)
-{
-    const auto seat = _client ? _client->binding().activePlayerId() : std::nullopt;
-    if (!_client || !_joinTarget || !_client->binding().hasActiveTable() || !seat) {
-        play(ColorClashSoundCue::invalid);
-        co_return;
-    }
-    const auto host = hostDevice();
-    if (!host) {
-        setStatus(S::hostUnavailable);
-        play(ColorClashSoundCue::invalid);
-        co_return;
-    }
-    const QString eventId = _ids->nextReactionEventId();
-    Json frame;
-    try {
-        frame = _client->binding().quickReactionFrame(eventId, reactionId);
-    } catch (const std::exception &) {
-        play(ColorClashSoundCue::invalid);
-        co_return;
-    }
-    showQuickReaction(*seat, eventId, reactionId);
-    QPointer<ColorClashGameScreen> self(this);
-    try {
-        co_await _deps.link->sendFrame(*host, frame);
-    } catch (const std::exception &) {
-        if (self)
-            setStatus(S::hostUnavailable);
-    }
-}
-
-void ColorClashGameScreen::markHostUnavailable()
-{
-    if (_status == S::hostUnavailable && !_visibleSnapshot)
-        return;
+    if (_host)
+        _host->handleFrame(envelope);
     if (_client)
-        _client->binding().leaveActiveTable();
-    clearPendingAction();
-    clearPendingRematch();
-    _joinInFlight = false;
-    _visibleSnapshot.reset();
-    _bubbles.clear();
-    _reactionTimer.stop();
-    setStatus(S::hostUnavailable);
+        _client->handleFrame(envelope);
 }
 
 void ColorClashGameScreen::handleDevicesChanged()
 {
-    if (!_client || !_joinTarget)
-        return;
-    if (!hostDevice()) {
-        markHostUnavailable();
-        return;
-    }
-    if (!_visibleSnapshot && _status == S::hostUnavailable && !_joinInFlight)
-        spawn(sendJoinRequest(), u"color clash rejoin"_s);
+    if (_client)
+        _client->handleDevicesChanged();
 }
 
 void ColorClashGameScreen::handleResume()
 {
-    spawn(recoverAfterResume(), u"color clash resume"_s);
-}
-
-QCoro::Task<void> ColorClashGameScreen::recoverAfterResume()
-{
-    if (!_client || !_joinTarget)
-        co_return;
-    const int generation = ++_recoveryGeneration;
-    const ColorClashLanTableClient *binding = _client.get();
-    QPointer<ColorClashGameScreen> self(this);
-    if (_deps.refreshDevices) {
-        try {
-            co_await _deps.refreshDevices();
-        } catch (const std::exception &) {
-        }
-    }
-    if (!self || _client.get() != binding || _recoveryGeneration != generation)
-        co_return;
-    if (!hostDevice()) {
-        markHostUnavailable();
-        co_return;
-    }
-    if (_client->binding().hasActiveTable() && _client->binding().activeSnapshot()) {
-        const bool pulled = co_await fetchActiveHostSnapshot(binding);
-        if (!self || _client.get() != binding || _recoveryGeneration != generation || pulled)
-            co_return;
-        markHostUnavailable();
-        co_await sendJoinRequest();
-        co_return;
-    }
-    if (!_visibleSnapshot && _status == S::hostUnavailable && !_joinInFlight)
-        co_await sendJoinRequest();
+    if (_client)
+        spawn(_client->recoverAfterResume(), u"color clash resume"_s);
 }
 
 void ColorClashGameScreen::retryLanClientRecovery()
 {
-    spawn(retryRecovery(), u"color clash retry"_s);
-}
-
-QCoro::Task<void> ColorClashGameScreen::retryRecovery()
-{
-    if (!_client || !_joinTarget)
-        co_return;
-    _joinInFlight = false;
-    setStatus(S::joining);
-    const ColorClashLanTableClient *binding = _client.get();
-    QPointer<ColorClashGameScreen> self(this);
-    if (_deps.refreshDevices) {
-        try {
-            co_await _deps.refreshDevices();
-        } catch (const std::exception &) {
-        }
-    }
-    if (!self || _client.get() != binding)
-        co_return;
-    if (!hostDevice()) {
-        markHostUnavailable();
-        co_return;
-    }
-    co_await sendJoinRequest();
+    if (_client)
+        _client->retry();
 }
 
 // ---- Reactions ------------------------------------------------------------
@@ -1109,33 +600,6 @@ void ColorClashGameScreen::showQuickReaction(const QString &playerId, const QStr
                                                        : ColorClashSoundCue::reaction);
     _reactionTimer.start();
     rebuild();
-}
-
-bool ColorClashGameScreen::isActiveClientQuickReactionFrame(const LanGameFrame &envelope) const
-{
-    if (!_client)
-        return false;
-    const ColorClashLanClientBinding &binding = _client->binding();
-    if (!LanGameProtocol::isFromActiveHost(envelope, binding.activeHostDeviceId(),
-                                           binding.activeRoomId(), binding.activeRoomToken()))
-        return false;
-    const Json &frame = envelope.frame;
-    const auto player = gamejson::frameText(frame, "playerId");
-    const auto reaction = gamejson::frameText(frame, "reactionId");
-    const auto event = gamejson::frameText(frame, "reactionEventId");
-    return player && visibleState().playerById(*player) &&
-           ColorClashReactionIds::isKnown(reaction) && event && !event->trimmed().isEmpty();
-}
-
-void ColorClashGameScreen::showQuickReactionFromFrame(const Json &frame)
-{
-    const auto player = gamejson::frameText(frame, "playerId");
-    const auto reaction = gamejson::frameText(frame, "reactionId");
-    const auto event = gamejson::frameText(frame, "reactionEventId");
-    if (!player || !event || !ColorClashReactionIds::isKnown(reaction) ||
-        !visibleState().playerById(*player))
-        return;
-    showQuickReaction(*player, *event, *reaction);
 }
 
 void ColorClashGameScreen::clearQuickReactions()

@@ -1,15 +1,17 @@
 // The whole Color Clash game view: it decides from its launch inputs whether
-// to offer the mode picker, host a LAN room or join one, owns the engine and
-// the sounds, shows the table, turns the player's actions into engine calls
-// (practice, hosting) or into intents for the host (joined), waits for the
-// host's answers with one resend and a pull, and shows rematches and quick
-// reactions. Frames from peers come in through handleLanFrame().
+// to offer the mode picker, host a LAN room or join one, owns the engine, the
+// sounds and the room host or table client, shows the table, turns the
+// player's actions into engine calls (practice, hosting) or hands them to its
+// table client (joined), and shows rematches, quick reactions and the seats
+// whose devices are away. Frames from peers come in through handleLanFrame().
 #pragma once
 
 #include "application/colorclash/color_clash_session_controller.h"
+#include "application/colorclash/color_clash_sound_cues.h"
 #include "application/colorclash/color_clash_sound_effects.h"
-#include "domain/core/remote_device.h"
+#include "application/gamehub/lan_table_timing.h"
 #include "domain/gamehub/lan_game_frame.h"
+#include "platform/clock.h"
 #include "presentation/gamehub/game_screen_registry.h"
 #include "presentation/games/colorclash/color_clash_screen_rules.h"
 #include "presentation/games/colorclash/color_clash_table_parts.h"
@@ -21,7 +23,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,8 +57,9 @@ struct ColorClashScreenDependencies
     // Asks the network who is around again; nothing when not given.
     std::function<QCoro::Task<void>()> refreshDevices;
     ColorClashSessionController::SeedSource seeds = ColorClashSessionController::secureSeeds();
-    std::chrono::milliseconds replyWait{5000};
-    std::chrono::milliseconds roomFramePeriod{2000};
+    // The room's and the table's timing, on this clock.
+    std::shared_ptr<Clock> clock = Clock::system();
+    LanTableTiming timing;
 };
 
 // Registers the screen with the game hub under "color_clash".
@@ -84,7 +86,7 @@ public:
 
     // What the screen shows, for its owner and for tests.
     ColorClashSessionState visibleState() const;
-    std::optional<ColorClashLanClientStatus> clientStatus() const { return _status; }
+    std::optional<ColorClashLanClientStatus> clientStatus() const;
     bool isHosting() const { return _host != nullptr; }
     bool isShowingModePicker() const;
     ColorClashSessionController &engine() { return *_engine; }
@@ -99,7 +101,7 @@ public:
     ColorClashColor selectedPrismColor() const { return _selectedColor; }
     // What the table shows, in a few fields, for scenario tests: how the
     // screen runs, the phase, the turn, the local hand with its playable
-    // cards and every seat's count and score.
+    // cards, every seat's count and score, and the seats shown away.
     Q_INVOKABLE QJsonObject scenarioSummary() const;
 
     // The table's actions, as its buttons and cards raise them.
@@ -120,20 +122,10 @@ public:
     QCoro::Task<bool> confirmClosingRoom() override;
 
 private:
-    struct PendingRequest
-    {
-        QString hostDeviceId;
-        Json frame;
-        QString id;
-        std::optional<int> roundNumber;
-        int attempts = 0;
-    };
-
     void rebuild();
     ColorClashStrings strings() const;
-    // On a joined device: the names of the seats the host and other devices
-    // hold, by player id.
-    QHash<QString, QString> seatDeviceNames() const;
+    // The seats the table shows away, hosting or joined.
+    QStringList awayPlayerIds() const;
     void play(ColorClashSoundCue cue);
     void playNewLogEntries();
 
@@ -147,48 +139,19 @@ private:
     // Joining.
     void configureClient();
     void clearClient(bool announceLeave);
-    bool handleClientFrame(const LanGameFrame &envelope);
-    void setStatus(std::optional<ColorClashLanClientStatus> status);
-    std::optional<RemoteDevice> hostDevice() const;
-    QCoro::Task<void> sendJoinRequest();
-    QCoro::Task<void> sendClientIntent(ColorClashActionIntent intent);
-    QCoro::Task<void> sendClientRematchRequest();
-    // A pending action or rematch: sent, waited for, resent once, then pulled.
-    enum class Pending
-    {
-        action,
-        rematch
-    };
-    std::optional<PendingRequest> &pending(Pending kind);
-    void forgetPending(Pending kind);
-    QCoro::Task<void> sendTracked(Pending kind, RemoteDevice host, Json frame, QString id,
-                                  std::optional<int> round);
-    QCoro::Task<void> handlePendingTimeout(Pending kind, QString id);
-    QCoro::Task<void> sendClientQuickReaction(QString reactionId);
-    QCoro::Task<bool> fetchActiveHostSnapshot(const ColorClashLanTableClient *expected);
-    QCoro::Task<void> recoverAfterResume();
-    QCoro::Task<void> retryRecovery();
-    void markHostUnavailable();
-    void clearPendingAction();
-    void clearPendingRematch();
-    bool isPendingRematchRecovered() const;
-    void clientAct(ColorClashActionIntentType type, std::optional<ColorClashCard> card);
+    // The host went quiet: the person is told and goes back where they came from.
+    void leaveForGoneHost();
 
     // Reactions.
     void showQuickReaction(const QString &playerId, const QString &eventId,
                            const QString &reactionId);
-    void showQuickReactionFromFrame(const Json &frame);
-    bool isActiveClientQuickReactionFrame(const LanGameFrame &envelope) const;
     void clearQuickReactions();
 
     void confirmOptionalAction(bool isDraw, std::function<void()> proceed);
-    // The link went with its controller: a coroutine that waited on it stops.
-    bool linkGone() const { return !_deps.link || _linkLifetime.expired(); }
 
     TransferLanguage _language;
     ColorClashLaunchInputs _inputs;
     ColorClashScreenDependencies _deps;
-    std::weak_ptr<const void> _linkLifetime;
     std::function<void()> _exit;
     std::unique_ptr<ColorClashSessionController> _engine;
     std::shared_ptr<ColorClashSoundEffects> _sounds;
@@ -201,18 +164,6 @@ private:
     std::unique_ptr<ColorClashLanRoomHost> _host;
 
     std::unique_ptr<ColorClashLanTableClient> _client;
-    std::optional<ColorClashLanRoomAnnouncement> _joinTarget;
-    std::optional<ColorClashTableSnapshot> _visibleSnapshot;
-    std::optional<ColorClashLanClientStatus> _status;
-    std::optional<QString> _rejectionReason;
-    bool _joinInFlight = false;
-    int _recoveryGeneration = 0;
-    std::optional<PendingRequest> _pendingAction;
-    std::optional<PendingRequest> _pendingRematch;
-    QTimer _actionTimer;
-    QTimer _rematchTimer;
-    std::optional<QString> _lastSoundSignature;
-    bool _clientFrameTaken = false;
 
     QMap<QString, ColorClashReactionBubble> _bubbles;
     QTimer _reactionTimer;

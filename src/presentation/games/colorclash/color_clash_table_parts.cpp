@@ -193,9 +193,13 @@ void ColorClashPlayerBadge::apply(const ColorClashTableModel &model, const Color
     const bool lastCard = state.lastCardPlayerIds().contains(player.id);
     const bool leader = table::isMatchLeader(state, player.id);
 
-    static_cast<ElidedLabel *>(_name)->setFullText(strings.playerName(player));
-    // A robot icon only for a seat a robot plays.
-    _icon->setText(local || !player.isBot ? u"👤"_s : u"🤖"_s);
+    const bool away = model.awayPlayerIds.contains(player.id);
+    static_cast<ElidedLabel *>(_name)->setFullText(away ? strings.awayPlayerName(player)
+                                                        : strings.playerName(player));
+    // A robot icon only for a seat a robot plays; a seat whose device is
+    // away is the robot's for now.
+    _icon->setText(away ? u"💤"_s : local || !player.isBot ? u"👤"_s : u"🤖"_s);
+    _icon->setToolTip(away ? tooltipText(strings.awayHint()) : QString());
     _count->setText(QString::number(count));
     setLabelColor(_count, count <= 1 ? table::warningRed() : QColor(Qt::white), 16, QFont::Bold);
     _warning->setVisible(lastCard);
@@ -206,8 +210,9 @@ void ColorClashPlayerBadge::apply(const ColorClashTableModel &model, const Color
     _leader->setToolTip(tooltipText(strings.matchLeader()));
     _share = table::scoreShare(score, target);
     setToolTip(tooltipText(strings.scoreProgress(player, score, target)));
-    setAccessibleName(strings.playerStatusAccessibilityLabel(count, current, lastCard, leader,
-                                                             local, player, score, target));
+    const QString status = strings.playerStatusAccessibilityLabel(count, current, lastCard, leader,
+                                                                  local, player, score, target);
+    setAccessibleName(away ? status + u" · "_s + strings.awayHint() : status);
 
     if (current != _current) {
         _current = current;

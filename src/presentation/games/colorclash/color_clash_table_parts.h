@@ -43,6 +43,8 @@ struct ColorClashTableModel
     QMap<QString, ColorClashReactionBubble> reactionBubbles;
     ColorClashColor selectedPrismColor = ColorClashColor::red;
     bool awaitingHost = false;
+    // Seats the host's robot plays while their devices are away.
+    QStringList awayPlayerIds;
 };
 
 struct ColorClashTableCallbacks

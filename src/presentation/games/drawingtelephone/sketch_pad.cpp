@@ -133,8 +133,29 @@ SketchGrid sketchGridFor(const QSizeF &size)
     return grid;
 }
 
+qreal sketchFitScale(const QList<SketchStroke> &strokes, const QSizeF &size)
+{
+    qreal right = 0;
+    qreal bottom = 0;
+    for (const SketchStroke &stroke : strokes) {
+        const qreal reach = stroke.width / 2;
+        for (const QPointF &point : stroke.points) {
+            right = std::max(right, point.x() + reach);
+            bottom = std::max(bottom, point.y() + reach);
+        }
+    }
+    right = std::min<qreal>(right, kSketchSheetMaxWidth);
+    bottom = std::min<qreal>(bottom, kSketchSheetMaxWidth * 3 / 4);
+    qreal scale = 1;
+    if (right > size.width())
+        scale = std::min(scale, size.width() / right);
+    if (bottom > size.height())
+        scale = std::min(scale, size.height() / bottom);
+    return scale;
+}
+
 void paintSketch(QPainter &painter, const QSizeF &size, const QList<SketchStroke> &strokes,
-                 const std::optional<SketchStroke> &active)
+                 const std::optional<SketchStroke> &active, qreal scale)
 {
     painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
     painter.save();
@@ -146,10 +167,13 @@ void paintSketch(QPainter &painter, const QSizeF &size, const QList<SketchStroke
     for (const qreal y : grid.ys)
         painter.drawLine(QPointF(0, y), QPointF(size.width(), y));
     painter.restore();
+    painter.save();
+    painter.scale(scale, scale);
     for (const SketchStroke &stroke : strokes)
         paintStroke(painter, stroke);
     if (active)
         paintStroke(painter, *active);
+    painter.restore();
 }
 
 // ---- canvas ------------------------------------------------------------
@@ -263,7 +287,7 @@ void SketchPreview::paintEvent(QPaintEvent *)
         _sheet.fill(Qt::transparent);
         QPainter sheet(&_sheet);
         clipToSheet(sheet, size());
-        paintSketch(sheet, size(), _strokes, std::nullopt);
+        paintSketch(sheet, size(), _strokes, std::nullopt, sketchFitScale(_strokes, size()));
     }
     QPainter(this).drawImage(QPointF(0, 0), _sheet);
 }

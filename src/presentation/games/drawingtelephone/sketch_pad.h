@@ -3,7 +3,9 @@
 // light grid, the drawing surface that turns drags into strokes, the
 // read-only preview of a submitted drawing, the ink swatches, and the panel
 // that puts them together with undo and clear. Strokes are painted with the
-// annotation editor's pen, at their stored coordinates without scaling.
+// annotation editor's pen at their stored coordinates; a preview scales a
+// drawing down when it reaches past its sheet, so a narrow sheet shows a
+// drawing made on a wide one whole.
 #pragma once
 
 #include "domain/drawingtelephone/sketch_stroke.h"
@@ -26,9 +28,8 @@ namespace vantrel {
 // The ink palette, the first being the default ink.
 inline constexpr std::array<quint32, 6> kSketchInks{0xFF171717, 0xFFE34D3D, 0xFF148F83,
                                                     0xFF2D64C8, 0xFFF5B82E, 0xFF7B4CC2};
-// The widest sheet: a drawing keeps its coordinates wherever it is shown, so
-// one sheet size on every device shows every drawing whole; at 600 x 450 the
-// sheet, its tools and the turn fit a window 860 high.
+// The widest sheet: a drawing made on it shows at its own size on a sheet as
+// wide; at 600 x 450 the sheet, its tools and the turn fit a window 860 high.
 inline constexpr int kSketchSheetMaxWidth = 600;
 inline constexpr double kMinSketchWidth = 2;
 inline constexpr double kMaxSketchWidth = 12;
@@ -86,9 +87,14 @@ struct SketchGrid
 };
 SketchGrid sketchGridFor(const QSizeF &size);
 
-// White sheet, grid, the strokes in order and the active one on top.
+// White sheet, grid, the strokes in order and the active one on top, the
+// strokes at `scale` times their size.
 void paintSketch(QPainter &painter, const QSizeF &size, const QList<SketchStroke> &strokes,
-                 const std::optional<SketchStroke> &active);
+                 const std::optional<SketchStroke> &active, qreal scale = 1);
+// The scale that shows the whole drawing on a sheet of `size`: 1 for one
+// that fits, less for one that reaches past the sheet's right or bottom
+// edge. What lies beyond the widest sheet was never seen and does not count.
+qreal sketchFitScale(const QList<SketchStroke> &strokes, const QSizeF &size);
 
 // The drawing surface, at most kSketchSheetMaxWidth wide: paints the board
 // and reports drags to it. A stroke starts where the press was; a press that
@@ -126,7 +132,7 @@ private:
 };
 
 // A submitted drawing, read-only, at aspect ratio 4:3 and at most as wide as
-// the sketch sheet.
+// the sketch sheet, scaled down to fit when it was drawn on a wider one.
 class SketchPreview : public QWidget
 {
     Q_OBJECT

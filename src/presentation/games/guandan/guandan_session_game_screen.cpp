@@ -46,6 +46,9 @@ std::optional<GuandanSeat> seatForPlayerId(const QString &id)
     return guandanSeats[size_t(index)];
 }
 
+// The player id, and so the seat (south), of a table's host.
+const QString hostPlayerId = u"player-3"_s;
+
 QString defaultNameForPlayerId(const QString &id)
 {
     return guandanDefaultPlayerName(id).value_or(id);
@@ -99,15 +102,21 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     holderLayout->addWidget(_delegationPanel);
     holderLayout->addStretch();
 
+    // A person's action runs from a button's slot: whatever it meets there is
+    // told as a refusal and never ends the program.
+    const auto guarded = [this](auto action) {
+        return [this, action](const auto &...args) { runAction([&] { action(args...); }); };
+    };
     GuandanGameScreenCallbacks callbacks;
-    callbacks.onCreateRoom = [this] { showCreateRoomSettings(); };
-    callbacks.onLeaveLocalRoom = [this] { leaveLocalRoom(); };
+    callbacks.onCreateRoom = guarded([this] { showCreateRoomSettings(); });
+    callbacks.onLeaveLocalRoom = guarded([this] { leaveLocalRoom(); });
     callbacks.leaveClosesTable = [this] { return _lan && _lan->hostsOtherDevices(); };
-    callbacks.onJoinLocalSeat = [this](const GuandanLobbyRoom &room) { joinLocalSeat(room.id); };
-    callbacks.onMarkReady = [this] { markLocalReadyIfJoined(); };
-    callbacks.onPlayCards = [this](const QList<GuandanCard> &cards) { playCards(cards); };
-    callbacks.onPass = [this] { passLocalTurn(); };
-    callbacks.onHint = [this] { showLocalHint(); };
+    callbacks.onJoinLocalSeat =
+        guarded([this](const GuandanLobbyRoom &room) { joinLocalSeat(room.id); });
+    callbacks.onMarkReady = guarded([this] { markLocalReadyIfJoined(); });
+    callbacks.onPlayCards = guarded([this](const QList<GuandanCard> &cards) { playCards(cards); });
+    callbacks.onPass = guarded([this] { passLocalTurn(); });
+    callbacks.onHint = guarded([this] { showLocalHint(); });
     callbacks.onSelectedCardIdsChanged = [this](const QStringList &ids) {
         setSelectedCardIds(ids);
     };
@@ -115,19 +124,19 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
         if (_sounds)
             spawn(_sounds->playCardSelect(), u"guandan card sound"_s);
     };
-    callbacks.onChangeSeat = [this](GuandanSeat seat) { changeLocalSeat(seat); };
-    callbacks.onOpenEffectsDebug = [this] { openEffectsPreview(); };
+    callbacks.onChangeSeat = guarded([this](GuandanSeat seat) { changeLocalSeat(seat); });
+    callbacks.onOpenEffectsDebug = guarded([this] { openEffectsPreview(); });
     callbacks.onMinimize = _inputs.onMinimize;
-    callbacks.onStartNextRound = [this] { startNextRoundFromSettlement(); };
-    callbacks.onEndGame = [this] { endGameFromSettlement(); };
-    callbacks.onShowLatestRoundArchive = [this] { showLatestRoundArchive(); };
+    callbacks.onStartNextRound = guarded([this] { startNextRoundFromSettlement(); });
+    callbacks.onEndGame = guarded([this] { endGameFromSettlement(); });
+    callbacks.onShowLatestRoundArchive = guarded([this] { showLatestRoundArchive(); });
     callbacks.onClearRoundReplay = [this] { _replay->clear(); };
     GuandanSessionAccessoryActions accessoryActions;
-    accessoryActions.toggleDelegation = [this] { toggleLocalDelegation(); };
-    accessoryActions.playBanter = [this](const QString &id) { playBanterPhrase(id); };
-    accessoryActions.setVoicePack = [this](GuandanVoicePack pack) { setVoicePack(pack); };
-    accessoryActions.assignTeammate = [this](const QString &id) { assignTeammate(id); };
-    accessoryActions.assignRandomTeammate = [this] { assignRandomTeammate(); };
+    accessoryActions.toggleDelegation = guarded([this] { toggleLocalDelegation(); });
+    accessoryActions.playBanter = guarded([this](const QString &id) { playBanterPhrase(id); });
+    accessoryActions.setVoicePack = guarded([this](GuandanVoicePack pack) { setVoicePack(pack); });
+    accessoryActions.assignTeammate = guarded([this](const QString &id) { assignTeammate(id); });
+    accessoryActions.assignRandomTeammate = guarded([this] { assignRandomTeammate(); });
     _accessory = new GuandanSessionAccessory(std::move(accessoryActions));
 
     GuandanAccessories accessories;
@@ -194,9 +203,11 @@ GuandanSessionGameScreen::~GuandanSessionGameScreen()
         // closes for everyone: nothing hosts it any more.
         _controller->disconnect(this);
         _lan->beginClosing();
-        if (state.localPlayerId && state.participantById(*state.localPlayerId)) {
+        const auto local = state.role == GuandanParticipantRole::spectator ? state.localViewerId
+                                                                           : state.localPlayerId;
+        if (local && state.participantById(*local)) {
             _lan->localPlayerLeaving();
-            _controller->leaveLocalParticipant(*state.localPlayerId);
+            _controller->leaveLocalParticipant(*local);
             _controller->flushOutbound();
         }
         _lan->closeHostedRoom(*state.roomId);
@@ -482,6 +493,17 @@ void GuandanSessionGameScreen::showMessage(const QString &text)
     showSnackBar(this, text);
 }
 
+void GuandanSessionGameScreen::runAction(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const std::exception &error) {
+        qCWarning(lcVantrel).noquote() << "Guandan action failed:" << errorText(error);
+        playUiSound(sound("invalid_play"));
+        showMessage(u"暂时不能完成这个操作"_s);
+    }
+}
+
 bool GuandanSessionGameScreen::attempt(const std::function<void()> &command,
                                        const QString &soundPath, const QString &text)
 {
@@ -578,7 +600,9 @@ void GuandanSessionGameScreen::createLocalRoom(
         showMessage(u"请先设置房间密码"_s);
         return;
     }
-    const auto &state = _controller->state();
+    // Opening a table ends watching another.
+    leaveWatchedTable();
+    const auto state = _controller->state();
     const bool seated =
         state.localPlayerId && state.participantById(*state.localPlayerId).has_value();
     if (seated)
@@ -592,17 +616,18 @@ void GuandanSessionGameScreen::createLocalRoom(
     _robotPlayerIds.clear();
     _autoActionKeys.clear();
     _selectedCardIds.clear();
+    _delegatedPlayerIds.clear();
     _autofillDone = false;
     _singlePlayerLineupSettled = false;
 
-    const GuandanParticipant participant = localParticipant();
-    if (participant.isPlayer() && !participant.id.isEmpty() &&
-        _controller->state().localPlayerId != participant.id)
-        selectLocalPlayerId(participant.id);
+    // Nothing of the table before stays, and the new table's host sits at
+    // south under the host's player id, whatever place it held there.
     if (seated)
-        _controller->leaveAndCreateLocalRoom(settings, participant, requestedRoomId, roomTitle);
-    else
-        _controller->createLocalRoom(settings, participant, requestedRoomId, roomTitle);
+        _controller->leaveLocalParticipant(*state.localPlayerId);
+    _controller->reset();
+    if (_controller->state().localPlayerId != hostPlayerId)
+        selectLocalPlayerId(hostPlayerId);
+    _controller->createLocalRoom(settings, localParticipant(), requestedRoomId, roomTitle);
     if (const auto current = identity(); current && _controller->state().roomId)
         _hostDeviceIdsByRoomId.insert(*_controller->state().roomId, current->id);
     if (_lan)
@@ -620,8 +645,9 @@ void GuandanSessionGameScreen::showCreateRoomSettings()
         return;
     _createSheet = new GuandanCreateRoomSheet(_draft, this);
     _createSheet->setGeometry(rect());
-    connect(_createSheet, &GuandanCreateRoomSheet::confirmed, this,
-            [this](const GuandanRoomDraft &draft) { confirmCreateRoom(draft); });
+    connect(
+        _createSheet, &GuandanCreateRoomSheet::confirmed, this,
+        [this](const GuandanRoomDraft &draft) { runAction([&] { confirmCreateRoom(draft); }); });
     _createSheet->show();
     _createSheet->raise();
 }
@@ -654,8 +680,14 @@ void GuandanSessionGameScreen::leaveLocalRoom()
     _robotsEnabled = false;
     _robotPlayerIds.clear();
     _selectedCardIds.clear();
+    _delegatedPlayerIds.clear();
     completeAutoTurnDelay();
     const auto state = _controller->state();
+    if (state.role == GuandanParticipantRole::spectator) {
+        leaveWatchedTable();
+        rebuild();
+        return;
+    }
     if (!state.localPlayerId || !state.participantById(*state.localPlayerId)) {
         rebuild();
         return;
@@ -668,12 +700,30 @@ void GuandanSessionGameScreen::leaveLocalRoom()
     rebuild();
 }
 
+void GuandanSessionGameScreen::leaveWatchedTable()
+{
+    const auto state = _controller->state();
+    if (state.role != GuandanParticipantRole::spectator)
+        return;
+    if (const auto &viewer = state.localViewerId; viewer && state.participantById(*viewer)) {
+        if (_lan)
+            _lan->localPlayerLeaving();
+        _controller->leaveLocalParticipant(*viewer);
+        // Out before the watcher's controller goes.
+        _controller->flushOutbound();
+    }
+    replaceController(_selectedPlayerId, GuandanParticipantRole::player);
+    if (_inputs.onRoomActivityChanged)
+        _inputs.onRoomActivityChanged(false);
+}
+
 void GuandanSessionGameScreen::returnToLobby(const std::optional<QString> &message)
 {
     _surface = GuandanGameSurface::lobby;
     _robotsEnabled = false;
     _robotPlayerIds.clear();
     _selectedCardIds.clear();
+    _delegatedPlayerIds.clear();
     completeAutoTurnDelay();
     // A watcher goes back to the lobby as a player who may sit anywhere.
     if (_controller->state().role == GuandanParticipantRole::player)

@@ -109,8 +109,9 @@ public:
     // The message at the bottom of the screen; empty once it has gone.
     QString message() const;
     // What the table shows, in a few fields, for scenario tests: the room,
-    // phase, seats, readiness, the turn, the local hand's size, delegation,
-    // the players shown away and the rounds played.
+    // phase, this device's role, seats, watchers, readiness, the turn, the
+    // local hand's size, delegation, the players shown away and the rounds
+    // played.
     Q_INVOKABLE QJsonObject scenarioSummary() const;
     GuandanCreateRoomSheet *createRoomSheet() const { return _createSheet; }
 
@@ -198,6 +199,9 @@ private:
     void selectLocalPlayerId(const QString &id);
     void attachController();
     void becomeLocalSpectator(const QString &viewerId);
+    // The watcher leaves the table it watches: the host is told, and this
+    // device is back in the lobby as a person who may sit anywhere.
+    void leaveWatchedTable();
     void replaceController(const std::optional<QString> &playerId, GuandanParticipantRole role,
                            const std::optional<QString> &viewerId = std::nullopt);
     void setUpLan();
@@ -206,6 +210,8 @@ private:
     // The host refused this device's identity: a new one, then the same join.
     QCoro::Task<void> regenerateIdentityAndRetryJoin(QString roomId);
     void takeJoinedParticipant(const GuandanParticipant &participant, const QString &roomId);
+    // The host's log is the table from now on: nothing of the one before stays.
+    void startTableAfresh();
     // The table this device sat at is gone (its host closed it) or was
     // never its (another copy of the device holds the place).
     void returnToLobby(const std::optional<QString> &message);
@@ -217,6 +223,9 @@ private:
     void refresh();
     void playUiSound(const QString &assetPath);
     void showMessage(const QString &text);
+    // Runs a person's action; a failure it meets is logged and told as a
+    // refusal, never thrown on into the event loop.
+    void runAction(const std::function<void()> &action);
     // Runs a command; a controller refusal plays the sound and shows the text.
     bool attempt(const std::function<void()> &command, const QString &sound,
                  const QString &message);

@@ -322,19 +322,27 @@ void GuandanSessionGameScreen::takeJoinedParticipant(const GuandanParticipant &p
         if (state.role != GuandanParticipantRole::player)
             replaceController(participant.id, GuandanParticipantRole::player);
         selectLocalPlayerId(participant.id);
-        if (!keep) {
-            _controller->reset();
-            // Automatic actions are keyed by player and sequence: those of the
-            // old table would stand for turns at this one.
-            _autoActionKeys.clear();
-            if (_lan)
-                _lan->dropPendingEvents();
-        }
+        if (!keep)
+            startTableAfresh();
     } else {
         becomeLocalSpectator(participant.id);
+        // A watcher of another table before keeps nothing of it.
+        if (const auto &state = _controller->state(); state.roomId && state.roomId != roomId)
+            startTableAfresh();
     }
     _surface = GuandanGameSurface::phonePlayer;
     rebuild();
+}
+
+void GuandanSessionGameScreen::startTableAfresh()
+{
+    _controller->reset();
+    // Automatic actions and delegation are keyed by player id (and sequence):
+    // those of the old table would stand for turns and people at this one.
+    _autoActionKeys.clear();
+    _delegatedPlayerIds.clear();
+    if (_lan)
+        _lan->dropPendingEvents();
 }
 
 void GuandanSessionGameScreen::syncVoiceRoomSeat()

@@ -15,6 +15,13 @@ std::optional<GuandanParticipant> localParticipant(const GuandanSessionState &st
     return state.participantById(*state.localPlayerId);
 }
 
+QString teamLabel(const QString &teamId, const std::optional<QString> &localTeam)
+{
+    if (!localTeam)
+        return teamId == u"team-a"_s ? u"南北"_s : u"东西"_s;
+    return teamId == *localTeam ? u"我方"_s : u"对方"_s;
+}
+
 QString relativeSeatLabel(const GuandanParticipant &p, const GuandanSessionState &state,
                           const std::optional<QString> &team)
 {
@@ -22,7 +29,10 @@ QString relativeSeatLabel(const GuandanParticipant &p, const GuandanSessionState
         return u"我"_s;
     if (team && p.teamId == team)
         return u"队友"_s;
-    return p.teamId ? u"对手"_s : u"待分队"_s;
+    if (!p.teamId)
+        return u"待分队"_s;
+    // Nobody is an opponent of a viewer in no team: the teams go by their seats.
+    return team ? u"对手"_s : teamLabel(*p.teamId, team);
 }
 
 QString relativeTeamLabel(const GuandanParticipant &p, const GuandanSessionState &state,
@@ -32,14 +42,9 @@ QString relativeTeamLabel(const GuandanParticipant &p, const GuandanSessionState
         return p.teamId ? u"本队"_s : u"未分队"_s;
     if (team && p.teamId == team)
         return u"本队"_s;
-    return p.teamId ? u"对手"_s : u"未分队"_s;
-}
-
-QString teamLabel(const QString &teamId, const std::optional<QString> &localTeam)
-{
-    if (!localTeam)
-        return teamId == u"team-a"_s ? u"南北"_s : u"东西"_s;
-    return teamId == *localTeam ? u"我方"_s : u"对方"_s;
+    if (!p.teamId)
+        return u"未分队"_s;
+    return team ? u"对手"_s : teamLabel(*p.teamId, team);
 }
 
 std::optional<QString> avatarFor(const GuandanParticipant &p, const GuandanSessionState &state,

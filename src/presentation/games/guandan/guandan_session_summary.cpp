@@ -17,6 +17,7 @@ QJsonObject GuandanSessionGameScreen::scenarioSummary() const
     summary[u"room"_s] = state.roomId.value_or(QString());
     summary[u"phase"_s] = toWire(state.phase);
     summary[u"localPlayer"_s] = local;
+    summary[u"role"_s] = toWire(state.role);
     QJsonArray players;
     QJsonObject seats;
     for (const GuandanParticipant &player : state.players()) {
@@ -25,6 +26,12 @@ QJsonObject GuandanSessionGameScreen::scenarioSummary() const
             seats[toWire(*player.seat)] = player.id;
     }
     summary[u"players"_s] = players;
+    QJsonArray watchers;
+    for (const GuandanParticipant &participant : state.participants) {
+        if (!participant.isPlayer())
+            watchers.append(participant.id);
+    }
+    summary[u"watchers"_s] = watchers;
     summary[u"seats"_s] = seats;
     summary[u"ready"_s] = QJsonArray::fromStringList(state.readyPlayerIds);
     summary[u"hand"_s] = int(state.localHand().size());

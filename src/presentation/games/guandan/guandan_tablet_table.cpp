@@ -323,16 +323,21 @@ void GuandanTabletTable::fitBarChips(const QList<std::pair<QWidget *, bool>> &wa
     const QWidget *bar = _barRow->parentWidget();
     const int spacing = _barRow->spacing();
     const QMargins margins = _barRow->contentsMargins();
-    int used = margins.left() + margins.right() + _title->minimumSizeHint().width();
+    // What the row gives each: a fixed-size button takes its fixed size
+    // whatever its hint, the title at least its minimum width.
+    const auto taken = [](const QWidget *widget, int hint) {
+        return std::max(hint, widget->minimumWidth());
+    };
+    int used = margins.left() + margins.right() + taken(_title, _title->minimumSizeHint().width());
     for (int i = 0; i < _barRow->count(); ++i) {
         QWidget *widget = _barRow->itemAt(i)->widget();
         const bool chip = std::any_of(wanted.begin(), wanted.end(),
                                       [widget](const auto &w) { return w.first == widget; });
         if (widget && widget != _title && !chip && !widget->isHidden())
-            used += widget->sizeHint().width() + spacing;
+            used += taken(widget, widget->sizeHint().width()) + spacing;
     }
     for (const auto &[chip, shown] : wanted) {
-        const int needed = chip->sizeHint().width() + spacing;
+        const int needed = taken(chip, chip->sizeHint().width()) + spacing;
         const bool fits = shown && used + needed <= bar->width();
         chip->setVisible(fits);
         if (fits)

@@ -325,19 +325,20 @@ QLabel *winnerEmblem(WerewolfWinCondition winner)
     return label;
 }
 
-// A picker of seats with the seat id as the item data; an optional none entry first.
-QComboBox *seatPicker(const QString &id, const WerewolfPlayers &seats, bool withNone,
-                      const std::optional<QString> &value,
+// A picker of seats with the seat id as the item data; a none entry first
+// when it is given its text.
+QComboBox *seatPicker(const QString &id, const WerewolfPlayers &seats,
+                      const std::optional<QString> &none, const std::optional<QString> &value,
                       std::function<void(std::optional<QString>)> onPick)
 {
     auto *combo = new QComboBox;
     combo->setObjectName(id);
     guardWheel(combo);
-    if (withNone)
-        combo->addItem(WerewolfStrings(TransferLanguage::english).none(), QVariant());
+    if (none)
+        combo->addItem(*none, QVariant());
     for (const auto &seat : seats)
         combo->addItem(seat.name, seat.id);
-    int current = withNone ? 0 : -1;
+    int current = none ? 0 : -1;
     if (value) {
         const int found = combo->findData(*value);
         if (found >= 0)
@@ -593,6 +594,12 @@ QWidget *WerewolfGameScreen::buildSetup()
         s.startRound(), u"werewolf-start-round"_s, true, [this] { _state->startGame(); },
         IconKind::play, true));
 
+    // Why the last table ended, when one did.
+    if (const auto &status = _state->lanStatus()) {
+        auto *line = notice(*status);
+        line->setObjectName(u"werewolf-lan-status"_s);
+        column->addWidget(line);
+    }
     column->addWidget(buildNearbyRoomsPanel());
     column->addStretch(1);
     return face;
@@ -712,6 +719,7 @@ QWidget *WerewolfGameScreen::buildPlayersPanel()
     const auto &game = _state->session()->state();
     const auto variant = game.settings.variant;
     const bool resolved = game.phase == WerewolfPhase::resolved;
+    const QStringList away = _state->awayPlayerIds();
     QVBoxLayout *layout = nullptr;
     auto *frame = panel(layout, s.roleCards());
     for (const auto &seat : game.players) {
@@ -728,6 +736,11 @@ QWidget *WerewolfGameScreen::buildPlayersPanel()
         auto *trailing = new QWidget;
         auto *ends = new QHBoxLayout(trailing);
         ends->setContentsMargins(0, 0, 0, 0);
+        if (away.contains(seat.id)) {
+            auto *gone = chip(s.away(), kEliminatedGrey);
+            gone->setObjectName(u"werewolf-away-"_s + seat.id);
+            ends->addWidget(gone);
+        }
         ends->addWidget(chip(seat.isBot ? s.botSeat() : s.humanSeat(), kDark));
         if (resolved) {
             const auto team = teamOf(seat.role);
@@ -773,7 +786,7 @@ QWidget *WerewolfGameScreen::buildNightPanel()
     auto *frame = panel(layout, s.nightActions(), s.nightActionsHint());
     layout->addWidget(
         labelled(s.wolfTarget(variant),
-                 seatPicker(u"werewolf-target-picker"_s, session->selectableNightTargets(), false,
+                 seatPicker(u"werewolf-target-picker"_s, session->selectableNightTargets(), {},
                             night.werewolfTargetId, [session](std::optional<QString> id) {
                                 if (id)
                                     session->chooseWerewolfTarget(*id);
@@ -782,7 +795,7 @@ QWidget *WerewolfGameScreen::buildNightPanel()
     if (session->hasLivingSeer()) {
         layout->addWidget(labelled(
             s.seerTarget(variant),
-            seatPicker(u"werewolf-seer-picker"_s, living, true, night.seerTargetId,
+            seatPicker(u"werewolf-seer-picker"_s, living, s.none(), night.seerTargetId,
                        [session](std::optional<QString> id) { session->chooseSeerTarget(id); })));
         layout->addWidget(button(s.skipAction(), u"werewolf-seer-skip"_s, !night.seerSubmitted,
                                  [session] { session->chooseSeerTarget(std::nullopt); }));
@@ -790,8 +803,8 @@ QWidget *WerewolfGameScreen::buildNightPanel()
     if (session->hasLivingDoctor()) {
         layout->addWidget(
             labelled(s.doctorTarget(variant),
-                     seatPicker(u"werewolf-doctor-picker"_s, living, true, night.doctorProtectedId,
-                                [session](std::optional<QString> id) {
+                     seatPicker(u"werewolf-doctor-picker"_s, living, s.none(),
+                                night.doctorProtectedId, [session](std::optional<QString> id) {
                                     session->chooseDoctorProtection(id);
                                 })));
         layout->addWidget(button(s.skipAction(), u"werewolf-doctor-skip"_s, !night.doctorSubmitted,
@@ -852,7 +865,7 @@ QWidget *WerewolfGameScreen::buildVotingPanel()
             vote = *target;
         layout->addWidget(
             labelled(s.voterLabel(voter.name),
-                     seatPicker(u"werewolf-vote-"_s + voter.id, living, false, vote,
+                     seatPicker(u"werewolf-vote-"_s + voter.id, living, {}, vote,
                                 [session, voterId = voter.id](std::optional<QString> id) {
                                     if (id)
                                         session->castVote(*id, voterId);
@@ -996,6 +1009,7 @@ QWidget *WerewolfGameScreen::buildLanSnapshotPanel(const WerewolfTableSnapshot &
 {
     const auto s = _state->strings();
     const bool resolved = snapshot.phase == WerewolfPhase::resolved;
+    const QStringList away = _state->awayPlayerIds();
     QVBoxLayout *layout = nullptr;
     auto *frame = panel(layout, s.roleCards());
     if (snapshot.viewerRole) {
@@ -1048,6 +1062,8 @@ QWidget *WerewolfGameScreen::buildLanSnapshotPanel(const WerewolfTableSnapshot &
         name->setFullText(player.name);
         texts->addWidget(name);
         QString line = player.alive ? s.alive() : s.eliminated();
+        if (away.contains(player.id))
+            line += u" · "_s + s.away();
         if (showRole)
             line += u" · "_s + s.role(*player.role, snapshot.variant);
         texts->addWidget(text(line, TextStyle::small, Theme::secondaryText()));
@@ -1100,10 +1116,9 @@ QWidget *WerewolfGameScreen::buildLanActionPanel(const WerewolfTableSnapshot &sn
         return b;
     };
     for (const auto &target : WerewolfScreenState::targetsFor(snapshot, *type)) {
-        layout->addWidget(choice(target.name, u"werewolf-lan-target-"_s + target.id,
-                                 isChosen(*type, target.id), [this, type = *type, id = target.id] {
-                                     spawn(_state->sendLanAction(type, id), u"werewolf action"_s);
-                                 }));
+        layout->addWidget(
+            choice(target.name, u"werewolf-lan-target-"_s + target.id, isChosen(*type, target.id),
+                   [this, type = *type, id = target.id] { _state->sendLanAction(type, id); }));
     }
     if (*type == WerewolfActionIntentType::nightSeerTarget ||
         *type == WerewolfActionIntentType::nightDoctorProtect) {
@@ -1111,10 +1126,8 @@ QWidget *WerewolfGameScreen::buildLanActionPanel(const WerewolfTableSnapshot &sn
                               ? WerewolfActionIntentType::nightSeerSkip
                               : WerewolfActionIntentType::nightDoctorSkip;
         layout->addWidget(choice(s.skipAction(), u"werewolf-lan-skip-"_s + wireName(*type),
-                                 isChosen(skip, std::nullopt), [this, skip] {
-                                     spawn(_state->sendLanAction(skip, std::nullopt),
-                                           u"werewolf action"_s);
-                                 }));
+                                 isChosen(skip, std::nullopt),
+                                 [this, skip] { _state->sendLanAction(skip, std::nullopt); }));
     }
     return frame;
 }

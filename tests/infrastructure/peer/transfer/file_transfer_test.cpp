@@ -337,6 +337,42 @@ TEST_F(FileTransferTest, UserDecisionRejectionTimeOutAndRememberedBatch)
     EXPECT_EQ(readFile(dir.filePath(u"chosen/renamed.pdf"_s)), readFile(source));
 }
 
+// An acceptance whose folder cannot be made (a plain file stands where the
+// receive folder was) is asked about again with the reason on the task; when
+// nobody answers then, the transfer fails here and the sender hears that it
+// failed on this side (500), never that it was declined. An offer accepted
+// without asking fails the same way at once.
+TEST_F(FileTransferTest, AnAcceptanceWhoseFolderCannotBeMadeFailsHereNotAsADecline)
+{
+    ASSERT_TRUE(QDir(receiveFolder).removeRecursively());
+    writeFile(receiveFolder, "a file where the folder was");
+    const QString unusable = QString::fromUtf16(TransferReceiver::unusableSaveFolder);
+    const QString source = sourceFile(u"report.pdf"_s, 500);
+    for (const auto policy : {BatchReceivePolicy::askEach, BatchReceivePolicy::acceptAll}) {
+        auto service = startReceiver(settings(policy));
+        service->receiver->setDecisionTimeout(std::chrono::milliseconds(300));
+        QObject::connect(service->receiver.get(), &TransferReceiver::transferUpdated,
+                         service->receiver.get(), [&](const FileTransferTask &task) {
+                             if (task.status == FileTransferStatus::awaitingDecision &&
+                                 !task.errorMessage)
+                                 service->receiver->acceptTransfer(task.id);
+                         });
+        const QString failure = failureOf<TransferHttpError>(send(*service, source, u"f"_s));
+        EXPECT_TRUE(failure.contains(u"HTTP 500"_s)) << failure.toStdString();
+        const auto failed = service->lastUpdate(FileTransferStatus::failed);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->errorMessage, unusable);
+        EXPECT_FALSE(service->lastUpdate(FileTransferStatus::rejected));
+        const auto asked = service->lastUpdate(FileTransferStatus::awaitingDecision);
+        if (policy == BatchReceivePolicy::askEach) {
+            ASSERT_TRUE(asked);
+            EXPECT_EQ(asked->errorMessage, unusable) << "asked again, saying why";
+        } else {
+            EXPECT_FALSE(asked);
+        }
+    }
+}
+
 TEST_F(FileTransferTest, ReceivePinIsDemandedCheckedAndLocked)
 {
     auto s = settings(BatchReceivePolicy::acceptAll);

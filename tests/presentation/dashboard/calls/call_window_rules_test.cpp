@@ -98,7 +98,7 @@ TEST(CallWindowText, TheNoticeSaysTheFailureElseWhatIsMissing)
     const TransferStrings en(TransferLanguage::english);
     const TransferStrings es(TransferLanguage::spanish);
     const QString microphone = u"No microphone to record from."_s;
-    const QString camera = u"Camera video track is not available."_s;
+    const QString camera = en.noCamera();
     const CallMediaFlags none{.hasMedia = true};
     const CallMediaFlags noMicrophone{.hasMedia = true, .isMicrophoneMissing = true};
     const CallMediaFlags noCamera{.hasMedia = true, .isCameraMissing = true};

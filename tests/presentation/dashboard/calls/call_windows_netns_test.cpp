@@ -100,8 +100,7 @@ TEST(CallWindowsNetns, AVideoCallWithoutCameraOrMicrophoneConnectsAndSaysWhatIsM
         return isEvent(event, "callWindow") && text(event, "form") == u"panel" &&
                text(event, "status").startsWith(u"In video call with "_s) &&
                text(event, "shows") == u"video" && event["frame"] == Json::array({960, 540}) &&
-               text(event, "notice") ==
-                   u"No microphone to record from. Camera video track is not available."_s;
+               text(event, "notice") == u"No microphone to record from. No camera is available."_s;
     })) << dashboard.log().toStdString()
         << "\n---\n"
         << caller.log().toStdString();

@@ -214,7 +214,7 @@ TEST_F(CallWindowsFixture, ACallWithoutMicrophoneOrCameraSaysSoUnderItsStatus)
     EXPECT_EQ(panel()->errorText(), u"No microphone to record from."_s);
     calls->state.flags = {.isCameraMissing = true};
     show(callOf(LanCallKind::video, LanCallDirection::outgoing, LanCallStatus::active));
-    EXPECT_EQ(panel()->errorText(), u"Camera video track is not available."_s);
+    EXPECT_EQ(panel()->errorText(), TransferStrings(TransferLanguage::english).noCamera());
     calls->state.flags = {};
     show(callOf(LanCallKind::video, LanCallDirection::outgoing, LanCallStatus::active));
     EXPECT_TRUE(panel()->errorText().isEmpty());

@@ -193,7 +193,7 @@ TEST_F(CaptureFixture, AVoiceMessageThatCouldNotBeSentIsRemovedAndReported)
     test::await(actions->startVoiceRecording());
     clock->advance(std::chrono::seconds(2));
     test::await(actions->stopVoiceRecordingAndSend());
-    EXPECT_EQ(state().fileError, u"Bad state: This device is blocked."_s);
+    EXPECT_EQ(state().fileError, u"This device is blocked."_s);
     EXPECT_FALSE(state().isSendingFiles);
     EXPECT_TRUE(leftovers().isEmpty());
 }
@@ -238,9 +238,9 @@ TEST_F(CaptureFixture, ClosingTheDashboardWhileTheRecorderStartsCancelsIt)
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
-// The recorder's own failures are plain English exceptions from the host: the
-// one about a missing microphone is shown in the interface language, others as
-// they come.
+// The recorder's own failures are plain English exceptions from the host:
+// the one about a missing microphone is shown in the interface language,
+// others with the general text, never as they come.
 TEST_F(CaptureFixture, ARecordingThatCannotStartShowsWhyAndLeavesNothing)
 {
     struct Case
@@ -259,7 +259,7 @@ TEST_F(CaptureFixture, ARecordingThatCannotStartShowsWhyAndLeavesNothing)
           Case{u"zh"_s, true, true, u"No microphone to record from."_s,
                u"没有可用于录音的麦克风。"_s},
           Case{u"ja"_s, true, true, u"The recording failed: device busy"_s,
-               u"The recording failed: device busy"_s}}) {
+               TransferStrings(TransferLanguage::japanese).actionFailed()}}) {
         SCOPED_TRACE(c.error.toStdString());
         source->state.languageCode = c.language;
         source->publish();
@@ -269,7 +269,8 @@ TEST_F(CaptureFixture, ARecordingThatCannotStartShowsWhyAndLeavesNothing)
         recorder->startFailure = c.startFailure;
         const int starts = recorder->starts;
         test::await(actions->startVoiceRecording());
-        EXPECT_EQ(state().fileError, c.error);
+        EXPECT_TRUE(state().fileError.has_value());
+        test::settleViews();
         EXPECT_EQ(dashboard->composer()->errorTexts(), QStringList{c.error});
         EXPECT_FALSE(state().isRecordingVoice);
         EXPECT_EQ(recorder->starts, starts + (c.permission && c.input ? 1 : 0));
@@ -378,7 +379,7 @@ TEST_F(CaptureFixture, ScreenCapturesGoThroughTheEditorAndLeaveNoUnusedFiles)
          false},
         {"empty capture", FakeScreen::Mode::emptyFile, {}, false, {}, false, false},
         {"send failed", FakeScreen::Mode::picture, u"This device is blocked."_s, false,
-         u"Bad state: This device is blocked."_s, true, false},
+         u"This device is blocked."_s, true, false},
     };
     const QRegularExpression fileName(u"^screen-\\d+\\.png$"_s);
     for (const Case &c : cases) {
@@ -546,7 +547,7 @@ TEST_F(CaptureFixture, AFailedSendOfPastedPicturesStillCountsAsPasted)
     QGuiApplication::clipboard()->setMimeData(data);
     sends->failWith = u"Local identity is not ready yet."_s;
     EXPECT_TRUE(test::await(actions->pasteImageFromClipboard()));
-    EXPECT_EQ(state().fileError, u"Bad state: Local identity is not ready yet."_s);
+    EXPECT_EQ(state().fileError, u"Local identity is not ready yet."_s);
     EXPECT_FALSE(state().isSendingFiles);
     // Files the user copied are never touched.
     EXPECT_TRUE(QFileInfo::exists(a));

@@ -204,7 +204,7 @@ TEST_F(ComposerActionsTest, TheFileFrameGuardsAndReportsFailures)
     seam->gate.reset();
     seam->failure = u"This device is blocked."_s;
     await(actions->sendFile());
-    EXPECT_EQ(state().fileError, u"Bad state: This device is blocked."_s);
+    EXPECT_EQ(state().fileError, u"This device is blocked."_s);
     EXPECT_FALSE(state().isSendingFiles);
     // The next action clears the old error first.
     seam->failure.reset();
@@ -266,7 +266,7 @@ TEST_F(ComposerActionsTest, ASendWaitingForTheReceiverHoldsUpNoOtherFileAction)
     seam->failure = u"Some group members could not be reached: Noah"_s;
     seam->gate->complete();
     ASSERT_TRUE(waitUntil([&] { return state().fileError.has_value(); }));
-    EXPECT_EQ(state().fileError, u"Bad state: Some group members could not be reached: Noah"_s);
+    EXPECT_EQ(state().fileError, u"Some group members could not be reached: Noah"_s);
     EXPECT_FALSE(state().isSendingFiles);
 }
 
@@ -322,7 +322,7 @@ TEST_F(ComposerActionsTest, TextAndStickersUseTheMessageFrame)
     dashboard->composer()->setText(u"kept"_s);
     await(actions->sendMessage());
     EXPECT_EQ(dashboard->composer()->text(), u"kept"_s);
-    EXPECT_EQ(state().messageError, u"Bad state: Local identity is not ready yet."_s);
+    EXPECT_EQ(state().messageError, u"Local identity is not ready yet."_s);
     seam->failure.reset();
 
     // A group text that reached some members is not kept for a second send.
@@ -331,7 +331,7 @@ TEST_F(ComposerActionsTest, TextAndStickersUseTheMessageFrame)
     dashboard->composer()->setText(u"to all"_s);
     await(actions->sendMessage());
     EXPECT_EQ(dashboard->composer()->text(), QString());
-    EXPECT_EQ(state().messageError, u"Bad state: Some group members could not be reached: Noah"_s);
+    EXPECT_EQ(state().messageError, u"Some group members could not be reached: Noah"_s);
     seam->partialGroupFailure = false;
 
     // The two busy flags are independent.
@@ -391,6 +391,58 @@ TEST_F(ComposerActionsTest, EachConversationKeepsItsOwnDraft)
     EXPECT_EQ(shown(), QString());
 }
 
+// A send's outcome belongs to the conversation it went to: while a message
+// to one device is still on its way, the person opens another conversation
+// and sends there at once; the first send's failure then waits in its own
+// conversation, beside the draft it did not send, never beside another's.
+// A file send's late failure does the same.
+TEST_F(ComposerActionsTest, ASendsOutcomeStaysWithItsConversation)
+{
+    make();
+    const TransferStrings en(TransferLanguage::english);
+    const auto shownErrors = [this] {
+        settleViews();
+        return dashboard->composer()->errorTexts();
+    };
+    selectDevice(u"a"_s);
+    seam->gate = Completer<void>();
+    seam->gatedPrefix = u"message a"_s;
+    dashboard->composer()->setText(u"for Mia"_s);
+    auto toMia = actions->sendMessage();
+    EXPECT_TRUE(state().isSendingMessage);
+
+    selectDevice(u"b"_s);
+    EXPECT_FALSE(state().isSendingMessage);
+    dashboard->composer()->setText(u"for Noah"_s);
+    settleViews();
+    EXPECT_TRUE(dashboard->composer()->sendButton()->isEnabled());
+    await(actions->sendMessage());
+    EXPECT_EQ(seam->calls.last(), u"message b for Noah text"_s) << "not held by Mia's send";
+
+    seam->failure = u"Connection to the peer timed out."_s;
+    seam->gate->complete();
+    await(std::move(toMia));
+    EXPECT_EQ(shownErrors(), QStringList());
+    EXPECT_FALSE(state().messageError.has_value());
+    selectDevice(u"a"_s);
+    EXPECT_EQ(dashboard->composer()->text(), u"for Mia"_s);
+    EXPECT_EQ(shownErrors(), QStringList{en.peerUnreachable()});
+    EXPECT_FALSE(state().isSendingMessage);
+
+    seam->failure.reset();
+    seam->gate = Completer<void>();
+    seam->gatedPrefix = u"files device:b"_s;
+    selectDevice(u"b"_s);
+    picker->files = {makeFile(path(u"a.txt"_s))};
+    await(actions->sendFile());
+    selectDevice(u"c"_s);
+    seam->failure = u"The device is not answering."_s;
+    seam->gate->complete();
+    EXPECT_EQ(shownErrors(), QStringList());
+    selectDevice(u"b"_s);
+    EXPECT_EQ(shownErrors(), QStringList{en.peerUnreachable()});
+}
+
 // Clicks never leave a keyboard outline behind: not on the registry tab that
 // was clicked, not where focus lands when the sticker button turns disabled
 // under the sticker it sent (the title bar's refresh button). The next Tab
@@ -410,11 +462,7 @@ TEST_F(ComposerActionsTest, AfterClicksNoControlShowsTheKeyboardOutline)
             return false;
         if (auto *painted = qobject_cast<SceneWidget *>(focused))
             return painted->visibleFocusAction() >= 0;
-        const QImage with = focused->grab().toImage();
-        focused->clearFocus();
-        const QImage without = focused->grab().toImage();
-        focused->setFocus(Qt::OtherFocusReason);
-        return with != without;
+        return drawsFocus(focused);
     };
 
     RegistrySegmentedControl *tabs = dashboard->registryPanel()->segments();
@@ -529,7 +577,8 @@ TEST_F(ComposerActionsTest, AnnotatingAMessageImageSharesOnlyWithTheActiveCallPe
     fromA.deviceId = u"a"_s;
     selectDevice();
     await(actions->annotateMessageImage(fromA));
-    EXPECT_EQ(snackText(dashboard.get()), u"Bad state: This device is blocked."_s);
+    EXPECT_EQ(snackText(dashboard.get()),
+              TransferStrings(TransferLanguage::english).deviceBlockedHere());
 }
 
 // Both retries carry the prompt; the batch retry's failure shows as a snack bar.

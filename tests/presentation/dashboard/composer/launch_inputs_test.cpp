@@ -157,7 +157,7 @@ TEST_F(LaunchInputsTest, SendingFromTheBannerAndThePickers)
     // A failed send keeps the files pending with the error.
     seam->failure = u"This device is blocked."_s;
     await(launch->sendPendingLaunchFilesToDevice(source->state.devices.first()));
-    EXPECT_EQ(state().fileError, u"Bad state: This device is blocked."_s);
+    EXPECT_EQ(state().fileError, u"This device is blocked."_s);
     EXPECT_EQ(state().pendingLaunchFiles.size(), 2);
     EXPECT_TRUE(consumed.isEmpty());
     seam->failure.reset();

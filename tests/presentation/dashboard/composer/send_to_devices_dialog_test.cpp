@@ -152,7 +152,8 @@ TEST_F(SendToDevicesFlow, AnswersTrueOnlyForThePresetFiles)
         waitUntil([&] { return (dialog = dashboard->findChild<SendToDevicesDialog *>()); }));
     await(dialog->sendFiles());
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->errorLine()->text(), u"Bad state: This device is blocked."_s);
+    EXPECT_EQ(dialog->errorLine()->text(),
+              TransferStrings(TransferLanguage::english).deviceBlockedHere());
     EXPECT_TRUE(dialog->sendButton()->isEnabled());
     dialog->closeButton()->click();
     EXPECT_FALSE(await(std::move(showing)));
@@ -232,7 +233,7 @@ TEST_F(SendToDevicesFlow, TheDialogClosesOnceTheControllerHoldsTheTransfers)
     seam->failure = u"This device is blocked."_s;
     seam->gate->complete();
     ASSERT_TRUE(waitUntil([&] { return state().fileError.has_value(); }));
-    EXPECT_EQ(state().fileError, u"Bad state: This device is blocked."_s);
+    EXPECT_EQ(state().fileError, u"This device is blocked."_s);
 }
 
 } // namespace

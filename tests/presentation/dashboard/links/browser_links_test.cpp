@@ -94,7 +94,7 @@ TEST_F(BrowserLinks, UploadQrCarriesTheChineseLanguageAndCopiesItsLink)
     operations->linkFailure = u"Local HTTP service is not running."_s;
     entry.showWebQr();
     ASSERT_TRUE(test::waitUntil([&] { return state().fileError.has_value(); }));
-    EXPECT_EQ(state().fileError, u"Bad state: Local HTTP service is not running."_s);
+    EXPECT_EQ(state().fileError, u"Local HTTP service is not running."_s);
 }
 
 TEST_F(BrowserLinks, EachDownloadChoiceMakesItsLink)
@@ -308,7 +308,7 @@ TEST_F(BrowserLinks, AFailedShareLinkKeepsTheFilesPending)
     entry.createPendingLaunchShareLink();
     openDialog<ShareLinkOptionsDialog>()->accept();
     ASSERT_TRUE(test::waitUntil([&] { return state().fileError.has_value(); }));
-    EXPECT_EQ(state().fileError, u"Bad state: Local HTTP service is not running."_s);
+    EXPECT_EQ(state().fileError, u"Local HTTP service is not running."_s);
     EXPECT_FALSE(state().isSendingFiles);
     EXPECT_EQ(state().pendingLaunchFiles.size(), 1);
     EXPECT_TRUE(consumed.isEmpty());

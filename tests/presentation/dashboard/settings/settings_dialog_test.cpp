@@ -225,7 +225,8 @@ TEST_F(SettingsDialogTest, AFailedSaveNamesItsStepAndKeepsTheDialogOpen)
     d.nameField()->setText(u"New name"_s);
     await(d.save());
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(d.saveErrorLabel()->text(), u"Room server: Bad state: room refused."_s);
+    EXPECT_EQ(d.saveErrorLabel()->text(),
+              u"Room server: "_s + TransferStrings(TransferLanguage::english).actionFailed());
     EXPECT_EQ(d.nameField()->text(), u"New name"_s);
     EXPECT_TRUE(d.footer()->saveButton()->isEnabled());
 

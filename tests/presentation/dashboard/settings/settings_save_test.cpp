@@ -110,7 +110,7 @@ TEST_F(SettingsSaveTest, StopsAtTheFirstFailingStep)
         const std::optional<SettingsSaveFailure> failure = save();
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->step, steps[n].second);
-        EXPECT_EQ(failure->text, u"Bad state: "_s + steps[n].first + u" refused."_s);
+        EXPECT_EQ(failure->text, steps[n].first + u" refused."_s);
         EXPECT_EQ(operations.kinds(), order.mid(0, qsizetype(n) + 1));
     }
 }

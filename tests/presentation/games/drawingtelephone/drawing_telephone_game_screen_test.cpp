@@ -168,15 +168,23 @@ TEST(DrawingTelephoneGameScreen, ModeChoicesShowTheirWholeTextsOnANarrowWindow)
     screen.resize(360, 800);
     screen.show();
     QCoreApplication::processEvents();
-    for (const QString &mode :
-         {u"drawing-telephone-create-lan-room"_s, u"drawing-telephone-start-local-play"_s}) {
+    // Without LAN the room's choice says how to get one.
+    const QList<std::pair<QString, QStringList>> modes{
+        {u"drawing-telephone-create-lan-room"_s,
+         {u"Create LAN room"_s, u"Open from Vantrel after LAN is ready to create a room."_s}},
+        {u"drawing-telephone-start-local-play"_s,
+         {u"Pass-and-play on this device"_s,
+          u"Set up players, pass the device around, then reveal the gallery."_s}},
+    };
+    for (const auto &[mode, wanted] : modes) {
         SCOPED_TRACE(mode.toStdString());
         auto *button = screen.findChild<QPushButton *>(mode);
         ASSERT_TRUE(button);
-        const QList<QLabel *> texts = button->findChildren<QLabel *>();
-        for (QLabel *text : texts) {
+        QStringList measured;
+        for (QLabel *text : button->findChildren<QLabel *>()) {
             if (text->text().isEmpty())
                 continue;
+            measured.append(text->text());
             SCOPED_TRACE(text->text().toStdString());
             const QSize needed =
                 text->wordWrap() ? QSize(0, text->heightForWidth(text->width())) : text->sizeHint();
@@ -184,6 +192,7 @@ TEST(DrawingTelephoneGameScreen, ModeChoicesShowTheirWholeTextsOnANarrowWindow)
             EXPECT_GE(text->height(), needed.height());
             EXPECT_TRUE(button->rect().contains(QRect(text->pos(), text->size())));
         }
+        EXPECT_EQ(measured, wanted);
     }
 }
 

@@ -142,6 +142,30 @@ TEST_F(SketchPadTest, ADrawnSheetTravelsAsPayloadAndPaintsAgainInThePreview)
     EXPECT_EQ(blank.pixel(50, 30), 0xFFFFFFFFu);
 }
 
+// A drawing that reaches the far corner of the widest sheet shows whole on a
+// narrow one, scaled down; on a sheet as wide it keeps its size.
+TEST(SketchPreviewTest, ADrawingFromAWideSheetShowsWholeOnANarrowOne)
+{
+    const SketchStroke start{0xFFE34D3D, 8, {{20, 20}, {60, 20}}};
+    const SketchStroke corner{0xFFE34D3D, 8, {{560, 400}, {590, 440}}};
+    const QString payload = encodeDrawing({start, corner});
+    struct Case
+    {
+        int width;
+        QPoint start;
+        QPoint corner;
+    };
+    for (const Case &c : {Case{600, {40, 20}, {575, 420}}, Case{360, {24, 12}, {348, 254}}}) {
+        SCOPED_TRACE(c.width);
+        SketchPreview preview(payload);
+        preview.resize(c.width, c.width * 3 / 4);
+        QImage image(preview.size(), QImage::Format_ARGB32);
+        preview.render(&image);
+        EXPECT_EQ(image.pixel(c.start), 0xFFE34D3Du);
+        EXPECT_EQ(image.pixel(c.corner), 0xFFE34D3Du);
+    }
+}
+
 // The canvas keeps its finished strokes painted between frames: after each
 // step it must show what a canvas painting the same strokes afresh shows.
 TEST_F(SketchPadTest, TheKeptSheetFollowsEveryStrokeUndoAndClear)

@@ -167,8 +167,9 @@ TEST(WerewolfGameScreenTest, ModeratorNightPickersFollowTheSeats)
         const auto *player = session->state().findPlayer(wolves->itemData(i).toString());
         EXPECT_NE(player->role, WerewolfRole::werewolf);
     }
-    // The none entry reads in English in the Chinese interface too.
-    EXPECT_EQ(seer->itemText(0), u"None"_s);
+    // The none entry and the seats' default names read in the interface's language.
+    EXPECT_EQ(seer->itemText(0), u"无"_s);
+    EXPECT_EQ(seer->findData(u"player-1"_s), seer->findText(u"玩家 1"_s));
     EXPECT_EQ(seer->count(), int(session->state().players.size()) + 1);
 
     control(&screen, u"werewolf-seer-skip"_s)->click();
