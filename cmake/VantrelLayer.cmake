@@ -140,11 +140,20 @@ function(vantrel_tests name dir)
   # Cases that load the whole machine (floods of hundreds of connections) run
   # alone: beside other heavy cases their timing claims don't hold.
   set(serial_filter ${VANTREL_SERIAL_TESTS_${name}})
+  # Cases that run one at a time among themselves but beside the other cases:
+  # first, as the longest chain of a run, each holding three of its jobs.
+  set(one_at_a_time_filter ${VANTREL_ONE_AT_A_TIME_TESTS_${name}})
   # Cases that need other AddressSanitizer options than the rest get them
   # appended for their process only: each item of VANTREL_ASAN_CASES_<name> is
   # "<gtest filter>|<options>", and its cases must not be among the serial ones.
   set(asan_groups ${VANTREL_ASAN_CASES_${name}})
   set(excluded "${serial_filter}")
+  if(one_at_a_time_filter)
+    if(excluded)
+      string(APPEND excluded ":")
+    endif()
+    string(APPEND excluded "${one_at_a_time_filter}")
+  endif()
   foreach(group IN LISTS asan_groups)
     string(REPLACE "|" ";" parts "${group}")
     list(GET parts 0 filter)
@@ -166,6 +175,12 @@ function(vantrel_tests name dir)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST TEST_FILTER "${serial_filter}"
       PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout} RUN_SERIAL TRUE)
+  endif()
+  if(one_at_a_time_filter)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST TEST_FILTER "${one_at_a_time_filter}"
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout}
+                 RESOURCE_LOCK ${name}_one_at_a_time PROCESSORS 3 COST 100000)
   endif()
   foreach(group IN LISTS asan_groups)
     string(REPLACE "|" ";" parts "${group}")

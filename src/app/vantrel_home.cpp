@@ -21,23 +21,25 @@ namespace vantrel {
 
 namespace {
 
-// A layer may be removed from inside its own button's handler: it goes
-// once the handler has returned.
-template<typename T> void discard(QPointer<T> &layer)
-{
-    if (!layer)
-        return;
-    layer->hide();
-    layer->deleteLater();
-    layer = nullptr;
-}
-
 QString windowTitleOf(LanGame game)
 {
     return game == LanGame::guandan ? u"掼蛋"_s : gameIdOf(game);
 }
 
 } // namespace
+
+// A layer may be removed from inside its own button's handler: it goes once
+// the handler has returned, or with the home if that comes first.
+template<typename T> void VantrelHome::drop(QPointer<T> &layer)
+{
+    if (!layer)
+        return;
+    layer->hide();
+    layer->deleteLater();
+    std::erase_if(_dropped, [](const QPointer<QWidget> &gone) { return !gone; });
+    _dropped.emplace_back(layer.data());
+    layer = nullptr;
+}
 
 VantrelHome::VantrelHome(Inputs inputs, QWidget *parent)
     : QWidget(parent), _inputs(std::move(inputs)),
@@ -54,7 +56,13 @@ VantrelHome::~VantrelHome()
 {
     // The layers go while the home is still whole: a game screen closes its
     // room as it goes and reports that here, which the base class's deletion
-    // of children would deliver to a home already half gone.
+    // of children would deliver to a home already half gone. Layers dropped
+    // this turn go too.
+    while (!_dropped.empty()) {
+        const QPointer<QWidget> layer = _dropped.back();
+        _dropped.pop_back();
+        delete layer.data();
+    }
     for (QPointer<GameWindow> &window : _windows)
         delete window.data();
     delete _miniAppScreen.data();
@@ -309,7 +317,7 @@ void VantrelHome::openGame(LanGame game, OpenOptions options)
             spawn(askHostAndReopen(game, options), u"reopen game"_s);
             return;
         }
-        discard(_windows[std::size_t(game)]);
+        dropWindow(game);
         // The table went with its screen; the new screen reports its own.
         s.roomActive = false;
     }
@@ -575,6 +583,11 @@ GameScreenContext VantrelHome::contextFor(LanGame game)
 {
     const GameWindowState &s = state(game);
     const QPointer<VantrelHome> self(this);
+    // A dropped window still closes its room as it goes; by then another
+    // window may stand for the game, so its calls reach nothing.
+    const auto current = [self, game, dropped = _windowsDropped[std::size_t(game)]] {
+        return self && self->_windowsDropped[std::size_t(game)] == dropped;
+    };
     GameScreenContext context;
     context.controller = _inputs.controller;
     context.language = language();
@@ -582,10 +595,12 @@ GameScreenContext VantrelHome::contextFor(LanGame game)
     context.hostRoom = s.hostRoom;
     context.hostRoomTitle = s.hostRoomTitle;
     context.variant = s.variant;
-    const auto later = [self](std::function<void(VantrelHome &)> action) {
+    const auto later = [self, current](std::function<void(VantrelHome &)> action) {
+        if (!current())
+            return;
         // The screen asking is removed by what it asks for: act after its handler.
-        QTimer::singleShot(0, self, [self, action] {
-            if (self)
+        QTimer::singleShot(0, self, [self, current, action] {
+            if (current())
                 action(*self);
         });
     };
@@ -604,8 +619,8 @@ GameScreenContext VantrelHome::contextFor(LanGame game)
         };
     if (game == LanGame::guandan || game == LanGame::texasHoldem ||
         game == LanGame::drawingTelephone) {
-        context.setRoomActive = [self, game](bool active) {
-            if (self)
+        context.setRoomActive = [self, current, game](bool active) {
+            if (current())
                 self->setRoomActive(game, active);
         };
     }
@@ -614,8 +629,8 @@ GameScreenContext VantrelHome::contextFor(LanGame game)
     if (game == LanGame::texasHoldem) {
         // ensureWindow gives the window its exit in the top left corner.
         context.windowExitAtTopLeft = true;
-        context.setSeatedAtOtherTable = [self, game](bool seated) {
-            if (self)
+        context.setSeatedAtOtherTable = [self, current, game](bool seated) {
+            if (current())
                 self->state(game).seatedAtOtherTable = seated;
         };
     }
@@ -639,6 +654,14 @@ void VantrelHome::ensureWindow(LanGame game)
         // A game without its screen still leaves through its window.
         window->setCornerExit([this, game] { exitGame(game); });
     }
+}
+
+void VantrelHome::dropWindow(LanGame game)
+{
+    if (!_windows[std::size_t(game)])
+        return;
+    ++_windowsDropped[std::size_t(game)];
+    drop(_windows[std::size_t(game)]);
 }
 
 void VantrelHome::presentGuandan(bool compact)
@@ -692,12 +715,12 @@ void VantrelHome::build()
         _hub->show();
     } else if (_hub) {
         // The hub holds nothing worth keeping.
-        discard(_hub);
+        drop(_hub);
     }
     for (LanGame game : hubGameOrder) {
         const GameWindowState &s = state(game);
         if (!s.open) {
-            discard(_windows[std::size_t(game)]);
+            dropWindow(game);
             continue;
         }
         ensureWindow(game);
@@ -706,13 +729,13 @@ void VantrelHome::build()
     const GameWindowState &guandan = state(LanGame::guandan);
     const bool chip = guandan.open && !guandan.visible;
     if (chip && (!_chip || _chip->property("compact").toBool() != compact)) {
-        discard(_chip);
+        drop(_chip);
         _chip = new MinimizedGameChip(
             windowTitleOf(LanGame::guandan), compact, [this] { resumeGuandanWindow(); },
             [this](QPointF step) { moveMinimizedGuandan(step); }, this);
         _chip->setProperty("compact", compact);
     } else if (!chip) {
-        discard(_chip);
+        drop(_chip);
     }
     if (_activeMiniAppPackage && !_miniAppScreen) {
         // An invitation opens the app straight into its room, as this device.
@@ -731,12 +754,12 @@ void VantrelHome::build()
             _inputs.controller ? _inputs.controller->roomServerUrl() : QString(), intent, {}, {},
             this);
     } else if (!_activeMiniAppPackage) {
-        discard(_miniAppScreen);
+        drop(_miniAppScreen);
     }
     if (split && !_divider)
         _divider = new SplitDivider([this](qreal step) { dragSplitDivider(step); }, this);
     else if (!split)
-        discard(_divider);
+        drop(_divider);
     place();
 }
 

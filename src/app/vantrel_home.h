@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vantrel {
 
@@ -221,6 +222,8 @@ private:
     void scheduleHubUpdate();
     void updateHub();
     void ensureWindow(LanGame game);
+    template<typename T> void drop(QPointer<T> &layer);
+    void dropWindow(LanGame game);
     void presentGuandan(bool compact);
     void place();
     GameScreenContext contextFor(LanGame game);
@@ -249,6 +252,11 @@ private:
     std::array<GameWindowState, 5> _games{};
     GuandanWindow _guandan;
     std::array<QPointer<GameWindow>, 5> _windows{};
+    // Windows dropped per game: a window's calls count only while none was
+    // dropped since it was made.
+    std::array<quint64, 5> _windowsDropped{};
+    // Layers dropped and not yet deleted, which go first with the home.
+    std::vector<QPointer<QWidget>> _dropped;
     QPointer<QWidget> _dashboard;
     std::function<void(int height)> _keepFootBandFree;
     int _footBand = 0;

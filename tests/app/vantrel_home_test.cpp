@@ -3,7 +3,7 @@
 // with their geometry; the hub's snapshot merged with this device's running
 // sessions; a group game invitation reaching two members, one joining; a
 // Hold'em invitation opening the table its host runs; and the home going with
-// every game open.
+// every game open, or just after it dropped a game's window.
 #include "app/vantrel_home.h"
 
 #include "app/game_screens.h"
@@ -790,6 +790,52 @@ TEST(HomeTeardown, GamesOpenAsTheHomeGoesCloseTheirRoomsWhileItIsWhole)
 
     home.reset();
     EXPECT_TRUE(waitUntil([&] { return closed.contains(LanGame::drawingTelephone); }));
+}
+
+// A window the home drops for another room still closes its own room as it
+// goes, a turn later: that reaches neither the window now standing for the
+// game nor a home that goes before that turn, which deletes it while whole.
+TEST(HomeTeardown, ADroppedGameWindowClosesItsRoomWithoutReachingTheHome)
+{
+    registerGameScreens();
+    ControllerSide side;
+    TransferAppController &controller = side.started();
+    VantrelHome::Inputs inputs;
+    inputs.controller = &controller;
+    inputs.gameHomeSnapshot = bundledSnapshot();
+    auto home = std::make_unique<VantrelHome>(inputs);
+    const auto hosting = [&](const QString &room) {
+        GameOpenOptions options;
+        options.hostRoom = GameRoomLaunch{room, controller.identity()->id};
+        return options;
+    };
+    const auto screen = [&]() -> DrawingTelephoneGameScreen * {
+        GameWindow *window = home->gameWindow(LanGame::drawingTelephone);
+        return window ? qobject_cast<DrawingTelephoneGameScreen *>(window->screen()) : nullptr;
+    };
+    home->openGame(LanGame::drawingTelephone, hosting(u"first"_s));
+    ASSERT_TRUE(screen());
+    ASSERT_EQ(screen()->session().launchMode(), DrawingTelephoneSession::LaunchMode::lanHost);
+    const QPointer<QWidget> first = screen();
+
+    home->openGame(LanGame::drawingTelephone, hosting(u"second"_s));
+    ASSERT_TRUE(screen() && screen() != first);
+    ASSERT_TRUE(waitUntil([&] { return !first; }));
+    EXPECT_TRUE(home->gameState(LanGame::drawingTelephone).roomActive)
+        << "the second room is still open";
+
+    const QPointer<QWidget> second = screen();
+    home->openGame(LanGame::drawingTelephone, hosting(u"third"_s));
+    bool deleted = false;
+    bool homeWhole = false;
+    QObject::connect(second, &QObject::destroyed, [&, going = static_cast<QObject *>(home.get())] {
+        deleted = true;
+        // Past its own destructor, the home is a plain widget.
+        homeWhole = going->inherits("vantrel::VantrelHome");
+    });
+    home.reset();
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(homeWhole) << "the dropped window went after the home's own part";
 }
 
 } // namespace

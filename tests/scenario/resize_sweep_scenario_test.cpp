@@ -1,11 +1,12 @@
 // People drag their window's corner while they use the program: each screen
 // in turn (the dashboard's pages, the Game Center, the dialogs, every game
 // table in play, the host's and a joined seat's) is taken step by step from
-// a wide window to a phone's width and back, at a tall and a short height,
-// in English and in Chinese. At each step the program is still up, its
-// layout settles, and its named controls and texts lie inside the window,
-// clear of each other, and are not cut short where their box has room (see
-// tests/tools/layout_check.h).
+// a wide window to a phone's width and back, at a tall and a short height
+// (in fewer steps under the sanitizers), in English and in Chinese. At each
+// step the program is still up, its layout settles, and its named controls
+// and texts lie inside the window, clear of each other, and are not cut
+// short where their box has room (see tests/tools/layout_check.h).
+#include "support/await.h"
 #include "support/program_peers.h"
 
 #include "presentation/texts/transfer_strings.h"
@@ -31,11 +32,23 @@ namespace resize_sweep {
 // From a desktop to a phone held upright at one height, and back out to a
 // wide screen at a shorter one: the breakpoints people cross (640, 700,
 // 840), the phone widths (360 to 430) and a landscape phone (840 x 600).
-const QList<QSize> resizePath = {
+const QList<QSize> everyStep = {
     {1280, 860}, {1024, 860}, {840, 860},  {640, 860},  {520, 860},  {430, 860}, {420, 860},
     {360, 860},  {360, 600},  {420, 600},  {430, 600},  {520, 600},  {640, 600}, {840, 600},
     {1024, 600}, {1280, 600}, {1920, 600}, {1920, 860}, {1280, 800},
 };
+
+// The same walk in fewer steps, for the sanitizer build: one width of each
+// band between the layouts' breakpoints that it visits (360, 430, 520, 640,
+// 840, 1024, 1280 and up) at one height or the other, so every breakpoint is
+// crossed both ways; the narrowest and the widest at both heights, and the
+// landscape phone.
+const QList<QSize> bandSteps = {
+    {1280, 860}, {840, 860}, {520, 860},  {360, 860},  {360, 600},  {430, 600},
+    {640, 600},  {840, 600}, {1024, 600}, {1920, 600}, {1920, 860}, {1280, 800},
+};
+
+const QList<QSize> &resizePath = sweepsTakeEverySize ? everyStep : bandSteps;
 
 // The narrow end alone, for a table that keeps playing under it.
 const QList<QSize> narrowPath = {

@@ -33,6 +33,15 @@ inline constexpr bool residentMemoryIsTheProcesssOwn = false;
 inline constexpr bool residentMemoryIsTheProcesssOwn = true;
 #endif
 
+// Where a test drags a window through many sizes (the resize sweep), the
+// sanitizer build takes fewer of them: each step costs several times as much
+// there, and a layout changes only where a width crosses its breakpoint.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sweepsTakeEverySize = false;
+#else
+inline constexpr bool sweepsTakeEverySize = true;
+#endif
+
 // The sanitizer build checks for leaks as each test process ends.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool leakCheckRuns = true;

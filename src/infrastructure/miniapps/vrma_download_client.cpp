@@ -1,6 +1,7 @@
 #include "infrastructure/miniapps/vrma_download_client.h"
 
 #include "domain/miniapps/mini_app_errors.h"
+#include "infrastructure/http/network_reply.h"
 #include "platform/async.h"
 #include "platform/file_system.h"
 #include "platform/sha256_hasher.h"
@@ -23,16 +24,6 @@ namespace {
 {
     throw VrmaDownloadException(message);
 }
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
-    }
-};
 
 } // namespace
 
@@ -76,12 +67,12 @@ QCoro::Task<VrmaDownloadResult> VrmaDownloadClient::download(QUrl uri, QString t
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(int(stallTimeout.count()));
-        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(_manager->get(request));
+        const std::unique_ptr<QNetworkReply, ReplyRelease> reply(_manager->get(request));
         QNetworkReply *raw = reply.get();
         const auto stop = [state, raw](const QString &text) {
             if (!state->failure)
                 state->failure = text;
-            raw->abort();
+            abortReply(raw);
         };
         QTimer connectTimer;
         connectTimer.setSingleShot(true);

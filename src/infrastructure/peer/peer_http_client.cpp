@@ -1,9 +1,9 @@
 #include "infrastructure/peer/peer_http_client.h"
 
+#include "infrastructure/http/network_reply.h"
 #include "infrastructure/peer/peer_network_manager.h"
 #include "platform/async.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,15 +18,6 @@ namespace {
 QString droppedText()
 {
     return QStringLiteral("The request was dropped: its client was closed.");
-}
-
-// Qt starts a reply on a later turn and an abort does not call that off: the
-// start would run after it and leave the request's work in the network thread
-// with nothing to end it. The queued start goes with the abort.
-void abortReply(QNetworkReply *reply)
-{
-    QCoreApplication::removePostedEvents(reply, QEvent::MetaCall);
-    reply->abort();
 }
 
 } // namespace
@@ -97,11 +88,8 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
     std::erase_if(_inFlight, [](const InFlight &other) { return !other.reply; });
     _inFlight.push_back({alive, state});
     const auto release = qScopeGuard([alive] {
-        if (!alive)
-            return;
-        alive->disconnect();
-        abortReply(alive);
-        alive->deleteLater();
+        if (alive)
+            releaseReply(alive);
     });
 
     using Reason = PeerConnectionError::Reason;

@@ -8,11 +8,11 @@
 #include "infrastructure/peer/transfer_client.h"
 #include "platform/owned_wait.h"
 #include "support/await.h"
+#include "support/qt_warnings.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -428,14 +428,7 @@ TEST(PeerHttpClient, AClientClosedMidRequestEndsTheRequest)
 // work would go on in the network thread with nobody left to end it.
 TEST(PeerHttpClient, ARequestEndedBeforeItsStartNeverGoesOut)
 {
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-            if (type != QtDebugMsg && type != QtInfoMsg)
-                warnings.append(text);
-        });
-    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const QtWarnings warnings;
     ScriptedPeer peer;
     const QUrl url(QStringLiteral("http://%1/goodbye").arg(peer.endpoint()));
     auto owner = std::make_unique<QObject>();
@@ -450,7 +443,7 @@ TEST(PeerHttpClient, ARequestEndedBeforeItsStartNeverGoesOut)
               200);
     ASSERT_EQ(peer.seen.size(), 1);
     EXPECT_EQ(peer.seen.front().path, u"/after");
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text();
 }
 
 // Threads of this process now.

@@ -1,6 +1,7 @@
 #include "infrastructure/peer/transfer/transfer_http_session.h"
 
 #include "infrastructure/http/http_response_parser.h"
+#include "infrastructure/http/network_reply.h"
 #include "infrastructure/peer/peer_network_manager.h"
 #include "platform/async.h"
 
@@ -189,11 +190,8 @@ TransferHttpSession::TransferHttpSession() = default;
 TransferHttpSession::~TransferHttpSession()
 {
     for (const QPointer<QNetworkReply> &reply : _replies) {
-        if (reply) {
-            reply->disconnect();
-            reply->abort();
-            reply->deleteLater();
-        }
+        if (reply)
+            releaseReply(reply);
     }
 }
 
@@ -219,11 +217,7 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, Q
                               : manager.sendCustomRequest(request, method, bytes);
     std::erase_if(_replies, [](const QPointer<QNetworkReply> &reply) { return !reply; });
     _replies.emplace_back(raw);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) {
-        r->disconnect();
-        r->abort();
-        r->deleteLater();
-    });
+    const std::unique_ptr<QNetworkReply, ReplyRelease> reply(raw);
 
     Completer<void> headArrived;
     Completer<void> finished;
@@ -235,7 +229,7 @@ QCoro::Task<TransferHttpResponse> TransferHttpSession::send(QByteArray method, Q
     const auto fail = [&](const QString &text) {
         if (timeoutText.isEmpty())
             timeoutText = text;
-        raw->abort();
+        abortReply(raw);
     };
     QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 sent, qint64) {
         if (sent > 0)

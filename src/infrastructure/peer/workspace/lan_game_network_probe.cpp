@@ -1,6 +1,7 @@
 #include "infrastructure/peer/workspace/lan_game_network_probe.h"
 
 #include "infrastructure/http/http_route_error.h"
+#include "infrastructure/http/network_reply.h"
 #include "infrastructure/peer/peer_network_manager.h"
 #include "platform/async.h"
 #include "platform/crypto.h"
@@ -72,17 +73,12 @@ QCoro::Task<Observation> fetchStatus(QUrl url)
         Completer<void> finished;
     };
     auto state = std::make_shared<State>();
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(manager.get(request),
-                                                                    [](QNetworkReply *r) {
-                                                                        r->disconnect();
-                                                                        r->abort();
-                                                                        r->deleteLater();
-                                                                    });
+    const std::unique_ptr<QNetworkReply, ReplyRelease> reply(manager.get(request));
     QNetworkReply *raw = reply.get();
     const auto fail = [state, raw](const QString &text) {
         if (!state->failure)
             state->failure = text;
-        raw->abort();
+        abortReply(raw);
     };
     QTimer connectTimer;
     connectTimer.setSingleShot(true);

@@ -4,7 +4,9 @@
 // kept for the next request or lost between two.
 #include "infrastructure/peer/transfer/transfer_http_session.h"
 #include "support/await.h"
+#include "support/qt_warnings.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -279,4 +281,60 @@ TEST(TransferHttpSession, ARequestTheKeptConnectionLostGoesAgainOnANewOne)
     EXPECT_EQ(peer.connections, 2);
     ASSERT_EQ(peer.requests.size(), 2);
     EXPECT_TRUE(peer.requests[1].endsWith("second"));
+}
+
+// A request's body that counts what is asked of it while watched.
+class WatchedBody : public QBuffer
+{
+public:
+    explicit WatchedBody(const QByteArray &bytes)
+    {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override
+    {
+        asked += watching;
+        return QBuffer::size();
+    }
+    bool seek(qint64 position) override
+    {
+        asked += watching;
+        return QBuffer::seek(position);
+    }
+
+    bool watching = false;
+    mutable int asked = 0;
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        asked += watching;
+        return QBuffer::readData(data, most);
+    }
+};
+
+// Qt starts a request on the turn after it is made: one whose session goes
+// at once must not be started after its end, where it would use a body its
+// owner may have let go and leave work in the network thread with nobody
+// left to end it.
+TEST(TransferHttpSession, ARequestDroppedBeforeItsStartIsNeverStarted)
+{
+    const QtWarnings warnings;
+    ScriptedPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    WatchedBody body("dropped");
+    auto session = std::make_unique<TransferHttpSession>();
+    // A request dropped with its session never ends: its task is held where
+    // the leak check finds it.
+    static auto *held = new std::vector<QCoro::Task<TransferHttpResponse>>;
+    held->push_back(session->send("PUT", peer.url(), {}, {}, &body, quickStep()));
+    session.reset();
+    body.watching = true;
+    // A request sent after it arrives on its own.
+    TransferHttpSession later;
+    EXPECT_EQ(put(later, peer.url(), "after").body, "ok");
+    ASSERT_EQ(peer.requests.size(), 1);
+    EXPECT_TRUE(peer.requests.front().endsWith("after"));
+    EXPECT_EQ(body.asked, 0) << "the dropped request was started";
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text();
 }
