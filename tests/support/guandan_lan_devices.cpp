@@ -145,7 +145,7 @@ bool GuandanLanDevices::gatherTable(Device &host, const std::vector<Device *> &j
         return fail(u"the host has no room"_s);
     _roomId = *host.state().roomId;
     // The advert tells the others where the room is.
-    _clock->advance(GuandanLanSession::advertPeriod);
+    _clock->advance(LanTableTiming{}.advertPeriod);
     settle();
     for (Device *joiner : joiners) {
         if (!joiner->screen->lan()->nearbyRooms().contains(_roomId))
