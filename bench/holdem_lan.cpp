@@ -102,8 +102,8 @@ public:
     // Every device joined and the first hand dealt on every table.
     bool open()
     {
-        host().setTableName(u"Bench"_s);
-        host().setSeatCount(int(_devices.size()));
+        host().host().setTableName(u"Bench"_s);
+        host().host().setSeatCount(int(_devices.size()));
         settle();
         for (size_t i = 1; i < _devices.size(); ++i) {
             TexasHoldemSessionState &guest = _devices[i]->screen->state();

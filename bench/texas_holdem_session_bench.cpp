@@ -25,7 +25,7 @@ void robotHandsPerSecond(benchmark::State &state)
     TexasHoldemSessionState::Inputs inputs;
     inputs.identity = TexasHoldemSessionState::Identity{u"host"_s, u"Host"_s, u"key"_s};
     TexasHoldemSessionState session(nullptr, inputs);
-    session.setStartingStack(10000);
+    session.host().setStartingStack(10000);
     session.startHostTable();
     TexasHoldemHostTableState &table = *session.hostTable();
     qint64 hands = 0;

@@ -4,6 +4,7 @@
 #include "platform/iso_time.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <optional>
 
@@ -11,64 +12,81 @@ namespace vantrel {
 
 namespace {
 
-// What reading one text may allocate for its value, estimated from the text
-// before any of it is parsed: a peer's 16 MiB frame of empty lists would
-// otherwise take some 250 MB. Text of this system's documents and frames
-// takes several times its own length at most.
-constexpr qint64 maxJsonParsedBytes = 64 * 1024 * 1024;
+// What reading allocates for values, as measured in allocator blocks with
+// their headers: a value in a list takes 16 bytes and an object's member 48,
+// twice that with the room a grown list or object keeps; a list's or
+// object's own block 32; a text value's string 48, and a text of more than
+// 15 bytes (key or value) a block of its own besides: its bytes, which the
+// text's length bounds, and 32 more at most.
+constexpr qint64 slotBytes = 32;
+constexpr qint64 memberBytes = 96;
+constexpr qint64 containerBytes = 32;
+constexpr qint64 textBytes = 48;
+constexpr qint64 longTextBytes = 32;
+constexpr std::size_t shortTextBytes = 15;
 
-// Why text may not be parsed: nesting deeper than maxJsonDepth anywhere, or
-// a value that would take more than maxJsonParsedBytes once parsed (brackets
-// and separators inside strings do not count). Malformed text is left to
-// the parser.
-std::optional<QString> tooCostlyToParse(std::string_view text)
+// jsonValueBytes without the limit: the estimate, or nothing when nested
+// deeper than maxJsonDepth anywhere. Brackets and separators inside texts do
+// not count; malformed text is left to the parser.
+std::optional<qint64> estimateValueBytes(std::string_view text)
 {
-    // What parsing allocates, as measured: a list or an object about 48
-    // bytes, each of its members 48 more, every other value 16 (texts of
-    // more than 15 bytes also their bytes, which the text's length bounds).
-    constexpr qint64 containerBytes = 48;
-    constexpr qint64 memberBytes = 48;
-    constexpr qint64 valueBytes = 16;
-    qint64 cost = qint64(text.size());
+    // Whether the list or object open at each depth is an object.
+    std::bitset<maxJsonDepth + 1> isObject;
     int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
+    // The next text is an object's key (held inside its member).
+    bool keyNext = false;
+    // The value itself, wherever it is held.
+    qint64 cost = slotBytes;
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    while (at < end) {
+        const char c = *at++;
         switch (c) {
-        case '"':
-            inString = true;
+        case '"': {
+            const char *const start = at;
+            while (at < end) {
+                const char d = *at++;
+                if (d == '\\')
+                    at += at < end ? 1 : 0;
+                else if (d == '"')
+                    break;
+            }
+            if (!keyNext)
+                cost += textBytes;
+            if (std::size_t(at - start) > shortTextBytes + 1)
+                cost += longTextBytes;
+            keyNext = false;
             break;
+        }
         case '[':
         case '{':
             if (++depth > maxJsonDepth)
-                return QStringLiteral("Invalid JSON: nested deeper than %1 levels.")
-                    .arg(maxJsonDepth);
-            cost += containerBytes;
+                return std::nullopt;
+            isObject[std::size_t(depth)] = c == '{';
+            // A list's first element, which has no separator before it.
+            cost += containerBytes + (c == '[' ? slotBytes : 0);
+            keyNext = c == '{';
             break;
         case ']':
         case '}':
-            --depth;
+            depth = std::max(depth - 1, 0);
+            keyNext = false;
             break;
         case ':':
             cost += memberBytes;
+            keyNext = false;
             break;
         case ',':
-            cost += valueBytes;
+            if (isObject[std::size_t(depth)])
+                keyNext = true;
+            else
+                cost += slotBytes;
             break;
         default:
             break;
         }
     }
-    if (cost > maxJsonParsedBytes)
-        return QStringLiteral("Invalid JSON: too many values (%1 bytes of text).").arg(text.size());
-    return std::nullopt;
+    return cost;
 }
 
 bool hasUnpairedSurrogate(const QString &text)
@@ -376,10 +394,28 @@ QString fromUtf8String(std::string_view text)
     return out;
 }
 
+qint64 jsonValueBytes(std::string_view text)
+{
+    const std::optional<qint64> cost = estimateValueBytes(text);
+    if (!cost)
+        throw FormatError(
+            QStringLiteral("Invalid JSON: nested deeper than %1 levels.").arg(maxJsonDepth));
+    if (*cost > maxJsonValueBytes)
+        throw FormatError(
+            QStringLiteral("Invalid JSON: too many values (%1 bytes of text).").arg(text.size()));
+    return *cost;
+}
+
 Json parseJson(std::string_view text)
 {
-    if (const auto refusal = tooCostlyToParse(text))
-        throw FormatError(*refusal);
+    return parseJson(text, {});
+}
+
+Json parseJson(std::string_view text, const std::function<void(qint64)> &reserve)
+{
+    const qint64 valueBytes = jsonValueBytes(text);
+    if (reserve)
+        reserve(valueBytes);
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception &error) {
@@ -390,6 +426,11 @@ Json parseJson(std::string_view text)
 Json parseJson(const QByteArray &text)
 {
     return parseJson(std::string_view(text.constData(), size_t(text.size())));
+}
+
+Json parseJson(const QByteArray &text, const std::function<void(qint64)> &reserve)
+{
+    return parseJson(std::string_view(text.constData(), size_t(text.size())), reserve);
 }
 
 QByteArray compactJson(const Json &value)

@@ -25,6 +25,7 @@ public:
 };
 } // namespace nlohmann
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -41,10 +42,28 @@ QString fromUtf8String(std::string_view text);
 // must not be able to exhaust the stack. Nothing this system writes comes near.
 inline constexpr int maxJsonDepth = 512;
 
-// Reads JSON text strictly (UTF-8, syntax, nesting up to maxJsonDepth).
-// Throws FormatError.
+// What reading a text may take in memory for its values, beyond the bytes of
+// its texts: a peer's frame of millions of empty texts or lists takes twenty
+// to thirty times its own length once read, so reading is bounded by the
+// values a text holds rather than by its length. Text of this system's
+// documents and frames stays far below.
+inline constexpr qint64 maxJsonValueBytes = 64 * 1024 * 1024;
+
+// What reading `text` takes for its values beyond the bytes of its texts
+// (at least what the value holds once read, about what reading it takes at
+// its height), counted from the text before any value is made. Throws
+// FormatError for nesting deeper than maxJsonDepth or more than
+// maxJsonValueBytes.
+qint64 jsonValueBytes(std::string_view text);
+
+// Reads JSON text strictly (UTF-8, syntax, nesting up to maxJsonDepth, values
+// up to maxJsonValueBytes). Throws FormatError. With `reserve`, it is told
+// jsonValueBytes of the text before any value is made, and may refuse by
+// throwing.
 Json parseJson(std::string_view text);
 Json parseJson(const QByteArray &text);
+Json parseJson(std::string_view text, const std::function<void(qint64 valueBytes)> &reserve);
+Json parseJson(const QByteArray &text, const std::function<void(qint64 valueBytes)> &reserve);
 
 // Compact JSON text, as a JSON encoder writes it (no blanks).
 QByteArray compactJson(const Json &value);

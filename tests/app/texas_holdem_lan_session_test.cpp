@@ -98,8 +98,8 @@ TEST_F(TexasHoldemLanSession, ThreeDevicesAndRobotsPlaySeveralHandsToTheirEnd)
     host->rebuildNow();
     ASSERT_TRUE(host->session());
     TexasHoldemSessionState &table = session(host);
-    table.setSeatCount(5);
-    table.setStartingStack(400);
+    table.host().setSeatCount(5);
+    table.host().setStartingStack(400);
 
     // The joining devices find the room on their start pages and join it.
     for (auto *gate : {&a, &b}) {
@@ -120,8 +120,7 @@ TEST_F(TexasHoldemLanSession, ThreeDevicesAndRobotsPlaySeveralHandsToTheirEnd)
         shown.state().joinRoom(room);
         shown.rebuildNow();
         ASSERT_TRUE(shown.session());
-        ASSERT_TRUE(test::waitUntil([&] { return shown.session()->state().isSeated(); }, 20s))
-            << shown.session()->state().statusText().value_or(QString()).toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return shown.session()->state().isSeated(); }, 20s));
         EXPECT_FALSE(shown.session()->state().isAdvertising());
     }
     EXPECT_EQ(table.joinedPlayerCount(), 3);
@@ -320,8 +319,8 @@ TexasHoldemHomeGate *holdemGateOf(VantrelHome &home)
 }
 
 // The host leaves through its window's exit, asked first: its table closes on
-// every device (a seated one gets the room-closed notice and its own lobby
-// back) and leaves every Game Center. A seated device's exit asks with words
+// every device (a seated one is back on its start page, told so) and leaves
+// every Game Center. A seated device's exit asks with words
 // that close nothing of others'. Every page keeps the exit's corner free.
 TEST_F(TexasHoldemLanSession, TheHostsExitEndsTheTableForEveryDevice)
 {
@@ -352,7 +351,7 @@ TEST_F(TexasHoldemLanSession, TheHostsExitEndsTheTableForEveryDevice)
     hostGate->rebuildNow();
     ASSERT_TRUE(hostGate->session());
     TexasHoldemSessionState &table = hostGate->session()->state();
-    table.setSeatCount(4);
+    table.host().setSeatCount(4);
     EXPECT_EQ(buttonsUnderTheExit(hostWindow), QStringList()) << "lobby";
 
     // A joins from its start page; B's Game Center lists the table.
@@ -373,8 +372,7 @@ TEST_F(TexasHoldemLanSession, TheHostsExitEndsTheTableForEveryDevice)
     aGate->rebuildNow();
     ASSERT_TRUE(aGate->session());
     TexasHoldemSessionState &seat = aGate->session()->state();
-    ASSERT_TRUE(test::waitUntil([&] { return seat.isSeated(); }, 20s))
-        << seat.statusText().value_or(QString()).toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return seat.isSeated(); }, 20s));
     const auto listed = [&] {
         const auto snapshot = bHome->displayedSnapshot();
         return snapshot &&
@@ -399,10 +397,11 @@ TEST_F(TexasHoldemLanSession, TheHostsExitEndsTheTableForEveryDevice)
     hostWindow.findChild<QAbstractButton *>(u"texas-holdem-exit-game-button"_s)->click();
     ASSERT_TRUE(test::waitUntil([&] { return !hostHome->gameWindow(LanGame::texasHoldem); }, 20s));
     EXPECT_EQ(asked, QList<GameExitConfirmation>{GameExitConfirmation::texasHoldem});
-    ASSERT_TRUE(test::waitUntil([&] { return !seat.isSeated(); }, 20s));
-    EXPECT_EQ(seat.statusText(), u"牌桌已关闭"_s);
-    EXPECT_EQ(seat.view(), TexasHoldemSessionState::View::lobby);
-    // Nobody sits at A's own table: its exit closes nothing of others'.
+    // A joined from its start page: it is back there, told why.
+    ASSERT_TRUE(test::waitUntil([&] { return !aGate->session(); }, 20s));
+    ASSERT_TRUE(aGate->state().notice());
+    EXPECT_EQ(aGate->state().notice()->notice, TexasHoldemNotice::tableClosed);
+    // It offers no table of its own: its exit closes nothing of others'.
     EXPECT_EQ(aHome->exitConfirmationFor(LanGame::texasHoldem), std::nullopt);
     ASSERT_TRUE(test::waitUntil([&] { return !listed(); }, 20s)) << "B's Game Center";
     EXPECT_TRUE(aGate->state().visibleRooms().isEmpty()) << "A's start page";

@@ -1,7 +1,11 @@
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "support/await.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <vector>
 
 using namespace vantrel;
 
@@ -10,6 +14,15 @@ namespace {
 QString canonical(const Json &value)
 {
     return QString::fromUtf8(canonicalJson(value));
+}
+
+QByteArray listOf(qsizetype count, const QByteArray &item)
+{
+    QByteArray text = "[";
+    text.reserve(count * (item.size() + 1) + 2);
+    for (qsizetype i = 0; i < count; ++i)
+        text += (i ? "," : "") + item;
+    return text + "]";
 }
 
 } // namespace
@@ -137,21 +150,50 @@ TEST(JsonReaders, ParseRefusesNestingPastTheLimit)
 
 TEST(JsonReaders, ParseRefusesTextWhoseValueWouldTakeTooMuchMemory)
 {
-    // Empty objects take some sixteen times their three bytes of text once
-    // read: a few megabytes of them are refused before any is read.
-    const auto list = [](qsizetype count, const QByteArray &item) -> QByteArray {
-        QByteArray text = "[";
-        for (qsizetype i = 0; i < count; ++i)
-            text += (i ? "," : "") + item;
-        return text + "]";
-    };
-    EXPECT_THROW(parseJson(list(2'000'000, "{}")), FormatError);
-    EXPECT_THROW(parseJson(list(1'500'000, R"({"a":1})")), FormatError);
+    // Empty texts, lists and objects take twenty to thirty times their three
+    // bytes of text once read: a few megabytes of them are refused before
+    // any is read.
+    EXPECT_THROW(parseJson(listOf(3'300'000, R"("")")), FormatError);
+    EXPECT_THROW(parseJson(listOf(2'000'000, "{}")), FormatError);
+    EXPECT_THROW(parseJson(listOf(1'500'000, R"({"a":1})")), FormatError);
     // Text of the same length and more reads, and so does a list of
     // many members.
     EXPECT_EQ(parseJson("[\"" + QByteArray(8'000'000, 'x') + "\"]")[0].get<std::string>().size(),
               8'000'000u);
-    EXPECT_EQ(parseJson(list(200'000, R"({"rank":5,"suit":"h"})")).size(), 200'000u);
+    EXPECT_EQ(parseJson(listOf(200'000, R"({"rank":5,"suit":"h"})")).size(), 200'000u);
+}
+
+// What the allocator hands out for reading a text (its blocks with their
+// headers) stays within the text's length and its values' bytes, whatever
+// the shape, just past a list's growth included.
+TEST(JsonReaders, ValueBytesCoverWhatAReadValueKeeps)
+{
+    if (!test::residentMemoryIsTheProcesssOwn)
+        GTEST_SKIP() << "the sanitizer's allocator keeps its own counts";
+    const auto allocated = [] {
+        const auto info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    QByteArray members = "{";
+    for (int i = 0; i < 16385; ++i)
+        members += (i ? ",\"" : "\"") + QByteArray::number(i) + "\":0";
+    members += "}";
+    std::vector<QByteArray> texts{members, "0", R"("")", "[]"};
+    for (const QByteArray item : {R"("")", "0", "true", "[]", "{}", "[0]", R"({"":0})",
+                                  R"("abcdefghijklmnop")", R"({"rank":5,"suit":"h"})",
+                                  "[12.5,33.25]", R"({"abcdefghijklmnopq":"abcdefghijklmnopq"})"}) {
+        for (const qsizetype count : {1, 3, 1000, 16385})
+            texts.push_back(listOf(count, item));
+    }
+    for (const QByteArray &text : texts) {
+        const qint64 before = allocated();
+        const Json value = parseJson(text);
+        const qint64 kept = allocated() - before;
+        EXPECT_GE(jsonValueBytes(std::string_view(text.constData(), size_t(text.size()))) +
+                      text.size(),
+                  kept)
+            << text.left(60).constData() << " (" << text.size() << " bytes)";
+    }
 }
 
 TEST(JsonSerializers, QStringRoundTripsUnpairedSurrogates)

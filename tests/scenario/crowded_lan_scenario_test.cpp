@@ -5,9 +5,13 @@
 // the Game Center in the middle of it: the program keeps a bounded list with
 // the trusted device on it, keeps answering identity requests and the trusted
 // device's messages, and its memory and threads are printed before the flood,
-// after it and with the room open.
+// after it and with the room open. With the Game Center open (it asks every
+// listed device for its tables), the program's open files stay bounded and
+// the made-up devices leave once they are no longer heard.
 #include "application/transfer_app_controller/device_registry.h"
+#include "application/transfer_app_controller/transfer_app_controller.h"
 #include "domain/core/app_settings.h"
+#include "infrastructure/http/http_server.h"
 #include "platform/file_system.h"
 #include "support/controller_process.h"
 #include "support/program_peers.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 
 using namespace vantrel;
@@ -31,13 +36,15 @@ struct Stats
     qint64 rssKiB = 0;
     qint64 threads = 0;
     qsizetype devices = 0;
+    qint64 files = 0;
 };
 
 Stats statsOf(ProgramPeer &program)
 {
     const Json answer = program.command(Json{{"cmd", "stats"}});
     return {answer.value("rssKiB", qint64(0)), answer.value("threads", qint64(0)),
-            answer.contains("devices") ? qsizetype(answer["devices"].size()) : 0};
+            answer.contains("devices") ? qsizetype(answer["devices"].size()) : 0,
+            answer.value("files", qint64(0))};
 }
 
 bool lists(ProgramPeer &program, const QString &deviceId)
@@ -150,4 +157,59 @@ TEST(CrowdedLanScenario, ASightingFloodLeavesABoundedListAndARoomThatAnswers)
                 before.rssKiB / 1024, flooded.rssKiB / 1024, room.rssKiB / 1024, before.threads,
                 flooded.threads, room.threads);
     EXPECT_LT(room.threads, before.threads + 16);
+}
+
+TEST(CrowdedLanScenario, WithTheGameCenterOpenASightingFloodHoldsFewFilesAndItsDevicesGo)
+{
+    NetnsHarness net(2);
+    if (!net.isReady())
+        GTEST_SKIP() << net.error().toStdString();
+    ProgramPeer host(net, 0, scenarioPrograms());
+    ASSERT_TRUE(host.start()) << host.error().toStdString();
+    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+
+    ControllerProcess hostile;
+    hostile.program = QStringLiteral(VANTREL_HOSTILE_LAN_PEER);
+    ASSERT_TRUE(hostile.start(net, 1, net.peerFolder(1), {u"--address"_s, net.address(1)}))
+        << hostile.error.toStdString();
+    Json addresses = Json::array();
+    for (int i = 1; i <= 200; ++i) {
+        const QString address = u"10.231.1.%1"_s.arg(i);
+        const ProcessResult added =
+            net.run(1, u"ip"_s, {u"addr"_s, u"add"_s, address + u"/24"_s, u"dev"_s, u"eth0"_s});
+        ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+        addresses.push_back(address);
+    }
+    const QString endpoint = net.address(0) + u':' + QString::number(host.port());
+    const Json target = hostile.command(Json{{"cmd", "target"}, {"endpoint", endpoint}});
+    ASSERT_EQ(target["ok"], true) << target.dump();
+
+    // Fresh ids from two hundred addresses, each naming an endpoint there
+    // that the Game Center then asks, five games at a time.
+    const Stats before = statsOf(host);
+    qint64 mostFiles = before.files;
+    for (int round = 0; round < 10; ++round) {
+        const Json flooded = hostile.command(
+            Json{{"cmd", "identities"}, {"count", 200}, {"inFlight", 64}, {"from", addresses}});
+        ASSERT_EQ(flooded["ok"], true) << flooded.dump();
+        mostFiles = std::max(mostFiles, statsOf(host).files);
+    }
+    const Stats flooded = statsOf(host);
+    EXPECT_EQ(flooded.devices, DeviceRegistry::unknownDeviceLimit);
+    EXPECT_LT(mostFiles, before.files + HttpServer::maxConnections);
+    // Once the flood ends, the made-up devices' endpoints hold no sockets,
+    // though the Game Center goes on asking them.
+    Stats after = flooded;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            after = statsOf(host);
+            return after.files <= before.files + 16;
+        },
+        20s))
+        << after.files << " files, " << before.files << " before the flood";
+    // Nobody here knows them: they leave once they are no longer heard.
+    EXPECT_TRUE(waitUntil([&] { return statsOf(host).devices == 0; },
+                          TransferAppController::staleDeviceAge + 30s));
+    std::printf("open files: %lld before the flood, at most %lld during it, %lld after it\n",
+                before.files, mostFiles, after.files);
 }

@@ -1,14 +1,18 @@
 // Three people on one LAN, each with the whole program: one opens Hold'em
 // from the Game Center and sets up a table of three, the other two join it
-// from the table's card in their Game Center, and they play a hand to its end
-// by clicking check or call, each on their own turn; a joiner asks for the
-// next hand. A joiner leaves mid-hand and the table goes on with a robot in
-// that seat; then the host leaves: the other seat gets the room-closed notice
-// and the table leaves every Game Center. A group invited from a chat is
-// seated at the table its host set up from their invitations' "Join game".
-// A device seated at another's table is listed by no Game Center as a host.
-// At every wait the stacks and the pot on each device add up to the chips
-// at the table.
+// from the table's card in their Game Center (it waits to start, not yet in
+// progress), and they play a hand to its end by clicking check or call, each
+// on their own turn; a joiner asks for the next hand. A joiner presses Leave
+// mid-hand and the table goes on with a robot in that seat; then the host
+// leaves: the other seat is told the table closed, and both are back on
+// their start pages, offering no table of their own: no Game Center lists a
+// table. A guest killed on its turn is played by the robot and shown away,
+// and started again takes its seat and cards back; a host killed sends
+// every guest back to its start page, told why. A group invited from a chat
+// is seated at the table its host set up from their invitations' "Join
+// game". A device seated at another's table is listed by no Game Center as a
+// host. At every wait the stacks and the pot on each device add up to the
+// chips at the table.
 #include "support/program_peers.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString holdemScreen = u"texas-holdem-session-game-screen"_s;
+const QString holdemGate = u"texas-holdem-home-gate"_s;
 // Every Hold'em table announces itself under this room id.
 const QString holdemRoom = u"phone-demo-holdem"_s;
 constexpr qint64 holdemChipsAtTable = 3 * 1000;
@@ -35,6 +40,33 @@ Json holdemStateIs(const char *path, const Json &value)
 Json holdemStateDiffers(const char *path, const Json &value)
 {
     return Json{{"state", holdemScreen}, {"path", path}, {"differs", value}};
+}
+
+// The Hold'em window comes back to its start page, saying why the table
+// ended there.
+::testing::AssertionResult holdemBackHomeTold(ProgramPeer &person, const char *notice,
+                                              std::chrono::milliseconds timeout = 20s)
+{
+    if (auto home = person.waitFor(
+            Json{{"state", holdemGate}, {"path", "/page"}, {"equals", "home"}}, timeout);
+        !home)
+        return home;
+    return person.waitFor(Json{{"state", holdemGate}, {"path", "/notice"}, {"equals", notice}});
+}
+
+// No Game Center lists a Hold'em table, once refreshed.
+void holdemListedNowhere(std::initializer_list<ProgramPeer *> people)
+{
+    for (ProgramPeer *person : people) {
+        if (!person->read(u"game-home-refresh"_s).value("found", false)) {
+            ASSERT_TRUE(person->clickHotspot(u"workspaceRail"_s, u"Game Center"_s))
+                << "program " << person->index();
+        }
+        ASSERT_TRUE(person->click(u"game-home-refresh"_s)) << "program " << person->index();
+        EXPECT_TRUE(person->waitFor(
+            Json{{"name", QString(u"game-join-room-"_s + holdemRoom)}, {"gone", true}}, 30s))
+            << "program " << person->index();
+    }
 }
 
 // What the person's table shows adds up to the chips at the table: every
@@ -181,10 +213,14 @@ TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitCloses
     ASSERT_TRUE(host.click(u"game-home-open-texas_holdem"_s));
     ASSERT_TRUE(holdemSetUpATableOfThree(host));
 
-    // Both find the table in their Game Center and join it from its card.
+    // Both find the table in their Game Center, waiting to start, and join
+    // it from its card.
+    const QString card = u"game-active-room-"_s + holdemRoom;
     for (ProgramPeer *guest : {&stays, &leaves}) {
         ASSERT_TRUE(guest->clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
         ASSERT_TRUE(guest->waitShown(u"game-join-room-"_s + holdemRoom, 30s));
+        EXPECT_TRUE(guest->waitFor(Json{{"name", card}, {"text", "Waiting to start"}}))
+            << guest->read(card).dump();
         ASSERT_TRUE(guest->click(u"game-join-room-"_s + holdemRoom));
         ASSERT_TRUE(guest->waitFor(holdemStateIs("/view", "waitingForStart"), 30s));
     }
@@ -202,9 +238,11 @@ TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitCloses
         EXPECT_TRUE(holdemChipsAddUp(*person)) << player;
     }
 
-    // A joiner leaves mid-hand: a robot plays the seat and the hand goes on.
+    // A joiner presses Leave mid-hand: a robot plays the seat and the hand
+    // goes on; the one who left is back on its start page.
     const std::string leaver = leaves.state(holdemScreen).value("localPlayer", "");
-    ASSERT_TRUE(holdemLeaveTheWindow(leaves));
+    ASSERT_TRUE(leaves.click(u"texas-holdem-leave-room-button"_s));
+    ASSERT_TRUE(holdemBackHomeTold(leaves, "leftTable"));
     table.byPlayer.erase(leaver);
     ASSERT_NO_FATAL_FAILURE(holdemPlayHandToItsEnd(table));
     ASSERT_TRUE(stays.click(u"texas-holdem-next-hand"_s));
@@ -212,26 +250,110 @@ TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitCloses
         ASSERT_TRUE(person->waitFor(holdemStateIs("/hand", 3), 30s)) << player;
         EXPECT_TRUE(holdemChipsAddUp(*person)) << player;
     }
-    // The table still runs, so the one who left sees it in the Game Center.
+    // The table still runs, so the one who left sees it in progress in the
+    // Game Center (its own Hold'em window, hidden, offers no table).
+    ASSERT_TRUE(leaves.click(u"texas-holdem-home-close-button"_s));
     ASSERT_TRUE(leaves.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
     ASSERT_TRUE(leaves.waitShown(u"game-join-room-"_s + holdemRoom, 30s));
+    EXPECT_TRUE(leaves.waitFor(Json{{"name", card}, {"text", "In progress"}}))
+        << leaves.read(card).dump();
+    EXPECT_EQ(leaves.read(card).value("matches", 0), 1) << leaves.read(card).dump();
 
-    // The host leaves: the seat left gets the room-closed notice and its own
-    // lobby back.
+    // The host leaves: the seat left is told the table closed and is back on
+    // its start page. Nobody offers a table now: no Game Center lists one,
+    // however often it looks.
     ASSERT_TRUE(holdemLeaveTheWindow(host));
-    ASSERT_TRUE(stays.waitFor(holdemStateIs("/view", "lobby"), 30s));
-    EXPECT_TRUE(stays.waitFor(holdemStateIs("/status", "牌桌已关闭")));
-    EXPECT_FALSE(stays.state(holdemScreen).value("seated", true));
-    // Its own lobby is a table of its own that nobody sits at: it closes
-    // without a question, and no Game Center lists any Hold'em table.
-    ASSERT_TRUE(holdemLeaveTheWindow(stays, false));
-    ASSERT_TRUE(stays.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(holdemBackHomeTold(stays, "tableClosed", 30s));
+    ASSERT_TRUE(stays.click(u"texas-holdem-home-close-button"_s));
+    ASSERT_NO_FATAL_FAILURE(holdemListedNowhere({&host, &stays, &leaves}));
+}
+
+// A guest's program is killed on its turn: within 30 s the table moves on
+// with the robot in its seat, shown away on every device. Started again on
+// the same home, it joins from its Game Center card and has its seat, its
+// cards and its chips back. Then the host's program is killed: within 30 s
+// every guest is told the host has gone and is back on its start page, and
+// no Game Center lists the table.
+TEST(TexasHoldemScenario, AKilledGuestComesBackToItsSeatAndAKilledHostSendsEveryoneHome)
+{
+    ProgramPeers programs(3, scenarioPrograms());
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
     ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
-    for (ProgramPeer *person : {&host, &stays, &leaves}) {
+    ASSERT_TRUE(host.click(u"game-home-open-texas_holdem"_s));
+    ASSERT_TRUE(holdemSetUpATableOfThree(host));
+    for (ProgramPeer *guest : {&programs[1], &programs[2]}) {
+        ASSERT_TRUE(guest->clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+        ASSERT_TRUE(guest->waitShown(u"game-join-room-"_s + holdemRoom, 30s));
+        ASSERT_TRUE(guest->click(u"game-join-room-"_s + holdemRoom));
+        ASSERT_TRUE(guest->waitFor(holdemStateIs("/view", "waitingForStart"), 30s));
+    }
+    HoldemSeating table{host, {}};
+    ASSERT_NO_FATAL_FAILURE(holdemStartTheTable(table, {&host, &programs[1], &programs[2]}));
+
+    // Played on until it is a guest's turn.
+    ProgramPeer *killed = nullptr;
+    for (int turn = 0; turn < 20 && !killed; ++turn) {
+        const std::string toAct = host.state(holdemScreen).value("turn", "");
+        const auto seat = table.byPlayer.find(toAct);
+        if (seat != table.byPlayer.end() && seat->second != &host) {
+            killed = seat->second;
+            break;
+        }
+        ASSERT_TRUE(holdemPlayOneTurn(table)) << "turn " << turn;
+    }
+    ASSERT_TRUE(killed) << "no guest's turn came";
+    ProgramPeer &other = killed == &programs[1] ? programs[2] : programs[1];
+    ASSERT_TRUE(killed->waitFor(holdemStateIs("/canAct", true)));
+    const Json before = killed->state(holdemScreen);
+    const std::string player = before.value("localPlayer", "");
+    const qint64 hand = before.value("hand", qint64(0));
+    killed->crash();
+
+    // The robot plays the seat, shown away on every device.
+    for (ProgramPeer *person : {&host, &other}) {
         EXPECT_TRUE(person->waitFor(
-            Json{{"name", QString(u"game-join-room-"_s + holdemRoom)}, {"gone", true}}, 30s))
+            Json{{"state", holdemScreen}, {"path", "/away"}, {"contains", player}}, 30s))
             << "program " << person->index();
     }
+    EXPECT_TRUE(host.waitFor(holdemStateDiffers("/turn", player), 30s));
+
+    // Started again, it joins from its Game Center card: its seat, its cards
+    // and its chips are back, and nobody shows it away.
+    ASSERT_TRUE(killed->startAgain()) << killed->error().toStdString();
+    ASSERT_TRUE(killed->seesDevice(host.id(), 60s));
+    ASSERT_TRUE(killed->clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(killed->waitShown(u"game-join-room-"_s + holdemRoom, 60s));
+    ASSERT_TRUE(killed->click(u"game-join-room-"_s + holdemRoom));
+    ASSERT_TRUE(killed->waitFor(holdemStateIs("/localPlayer", player), 30s))
+        << killed->state(holdemScreen).dump();
+    const Json back = killed->state(holdemScreen);
+    if (back.value("hand", qint64(0)) == hand) {
+        EXPECT_EQ(back["holeCards"], before["holeCards"]);
+    }
+    const Json hosted = host.state(holdemScreen);
+    for (const Json &seat : hosted["seats"]) {
+        if (seat.value("id", "") == player) {
+            for (const Json &shown : back["seats"]) {
+                if (shown.value("id", "") == player) {
+                    EXPECT_EQ(shown["stack"], seat["stack"]);
+                }
+            }
+        }
+    }
+    for (ProgramPeer *person : {&host, &other, killed})
+        EXPECT_TRUE(person->waitFor(holdemStateIs("/away", Json::array()), 30s))
+            << "program " << person->index();
+
+    // The host's program is killed: every guest is told and sent home.
+    host.crash();
+    for (ProgramPeer *guest : {&other, killed}) {
+        EXPECT_TRUE(holdemBackHomeTold(*guest, "hostGone", 30s)) << "program " << guest->index();
+        ASSERT_TRUE(guest->click(u"texas-holdem-home-close-button"_s));
+    }
+    ASSERT_NO_FATAL_FAILURE(holdemListedNowhere({&other, killed}));
 }
 
 // A device that joins a table from its Game Center card sits there and hosts

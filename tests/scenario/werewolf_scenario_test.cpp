@@ -26,6 +26,11 @@ Json werewolfStateIs(const char *path, const Json &value)
     return Json{{"state", werewolfScreen}, {"path", path}, {"equals", value}};
 }
 
+Json werewolfStateHas(const char *path, const Json &value)
+{
+    return Json{{"state", werewolfScreen}, {"path", path}, {"contains", value}};
+}
+
 // The names shown that begin with `prefix`.
 QStringList werewolfShownNames(ProgramPeer &person, const QString &prefix)
 {
@@ -55,6 +60,55 @@ QStringList werewolfShownNames(ProgramPeer &person, const QString &prefix)
     return seat.waitFor(werewolfStateIs("/chosen", "taken"), 30s);
 }
 
+// A person joins the table from the card the Game Center shows for it and
+// is answered with a seat of their own at its first night; their player id.
+::testing::AssertionResult werewolfJoinFromTheGameCenter(ProgramPeer &seat, const QString &room,
+                                                         QString &player)
+{
+    const QString card = u"game-join-room-"_s + room;
+    for (auto step :
+         {seat.waitShown(card, 60s), seat.click(card),
+          seat.waitFor(werewolfStateIs("/face", "lanSeat"), 30s),
+          seat.waitFor(Json{{"state", werewolfScreen}, {"path", "/localPlayer"}, {"differs", ""}},
+                       30s)}) {
+        if (!step)
+            return step;
+    }
+    const Json table = seat.state(werewolfScreen);
+    if (!table.contains("role"))
+        return ::testing::AssertionFailure() << "a seat shows no role: " << table.dump();
+    player = table.value("localPlayer", QString());
+    return ::testing::AssertionSuccess();
+}
+
+// The host starts a round of five, the smallest table, from its Game
+// Center; the two others find it in theirs and sit at it. The room's id.
+QString seatTwoAtAHostedTableOfFive(ProgramPeers &programs, QStringList &players)
+{
+    ProgramPeer &host = programs[0];
+    EXPECT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    EXPECT_TRUE(host.click(u"game-home-open-werewolf"_s));
+    EXPECT_TRUE(host.waitFor(werewolfStateIs("/face", "setup")));
+    EXPECT_TRUE(host.click(u"werewolf-remove-seat"_s));
+    EXPECT_TRUE(host.waitFor(Json{{"name", "werewolf-seat-count"}, {"text", "5"}}));
+    EXPECT_TRUE(host.click(u"werewolf-start-round"_s));
+    EXPECT_TRUE(host.waitFor(werewolfStateIs("/face", "moderator")));
+    EXPECT_TRUE(host.waitFor(werewolfStateIs("/hosting", true)));
+    const QString room = host.state(werewolfScreen).value("room", QString());
+    if (room.isEmpty() || ::testing::Test::HasFailure())
+        return {};
+    for (int i : {1, 2}) {
+        QString player;
+        EXPECT_TRUE(programs[i].clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+        EXPECT_TRUE(werewolfJoinFromTheGameCenter(programs[i], room, player)) << "program " << i;
+        EXPECT_TRUE(programs[i].waitFor(werewolfStateIs("/phase", "night")));
+        players.append(player);
+    }
+    EXPECT_NE(players.value(0), players.value(1));
+    EXPECT_TRUE(host.waitFor(werewolfStateIs("/lanSeats", 2), 30s));
+    return ::testing::Test::HasFailure() ? QString() : room;
+}
+
 } // namespace
 
 TEST(WerewolfScenario, ThreePeopleJoinFromTheGameCenterPlayToAWinnerAndLeave)
@@ -65,36 +119,9 @@ TEST(WerewolfScenario, ThreePeopleJoinFromTheGameCenterPlayToAWinnerAndLeave)
     ASSERT_TRUE(programs.start());
     ProgramPeer &host = programs[0];
     ProgramPeer *seats[] = {&programs[1], &programs[2]};
-
-    // The host starts a round of five, the smallest table.
-    ASSERT_TRUE(host.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
-    ASSERT_TRUE(host.click(u"game-home-open-werewolf"_s));
-    ASSERT_TRUE(host.waitFor(werewolfStateIs("/face", "setup")));
-    ASSERT_TRUE(host.click(u"werewolf-remove-seat"_s));
-    ASSERT_TRUE(host.waitFor(Json{{"name", "werewolf-seat-count"}, {"text", "5"}}));
-    ASSERT_TRUE(host.click(u"werewolf-start-round"_s));
-    ASSERT_TRUE(host.waitFor(werewolfStateIs("/face", "moderator")));
-    ASSERT_TRUE(host.waitFor(werewolfStateIs("/hosting", true)));
-    const QString room = host.state(werewolfScreen).value("room", QString());
-    ASSERT_FALSE(room.isEmpty());
-
-    // Each finds the table in the Game Center, joins it, and is answered
-    // with a seat of their own.
     QStringList players;
-    for (ProgramPeer *seat : seats) {
-        ASSERT_TRUE(seat->clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
-        ASSERT_TRUE(seat->waitShown(u"game-join-room-"_s + room, 30s));
-        ASSERT_TRUE(seat->click(u"game-join-room-"_s + room));
-        ASSERT_TRUE(seat->waitFor(werewolfStateIs("/face", "lanSeat"), 30s));
-        ASSERT_TRUE(seat->waitFor(
-            Json{{"state", werewolfScreen}, {"path", "/localPlayer"}, {"differs", ""}}, 30s));
-        ASSERT_TRUE(seat->waitFor(werewolfStateIs("/phase", "night")));
-        const Json table = seat->state(werewolfScreen);
-        EXPECT_TRUE(table.contains("role")) << table.dump();
-        players.append(table.value("localPlayer", QString()));
-    }
-    EXPECT_NE(players.at(0), players.at(1));
-    ASSERT_TRUE(host.waitFor(werewolfStateIs("/lanSeats", 2), 30s));
+    const QString room = seatTwoAtAHostedTableOfFive(programs, players);
+    ASSERT_FALSE(room.isEmpty());
 
     for (int round = 0; round < 5; ++round) {
         const Json hosted = host.state(werewolfScreen);
@@ -147,10 +174,9 @@ TEST(WerewolfScenario, ThreePeopleJoinFromTheGameCenterPlayToAWinnerAndLeave)
     ASSERT_TRUE(host.click(u"werewolf-exit-button"_s));
     ASSERT_TRUE(host.click(u"game-exit-confirm"_s));
     ASSERT_TRUE(host.waitFor(Json{{"name", werewolfScreen}, {"gone", true}}));
-    EXPECT_TRUE(seats[0]->waitFor(Json{{"state", werewolfScreen},
-                                       {"path", "/status"},
-                                       {"contains", "Host closed this table"}},
-                                  30s));
+    EXPECT_TRUE(seats[0]->waitFor(werewolfStateHas("/status", "Host closed this table"), 30s));
+    // Nothing waits on the closed table: the seat is back at the form.
+    EXPECT_TRUE(seats[0]->waitFor(werewolfStateIs("/face", "setup")));
     ASSERT_TRUE(seats[0]->click(u"werewolf-exit-button"_s));
     for (ProgramPeer *person : {&host, seats[0], seats[1]}) {
         // A table joined from the Game Center leaves back to it.
@@ -233,4 +259,69 @@ TEST(WerewolfScenario, AGroupInvitationOpensTheTableItsMembersJoinFromTheirChats
     }
     EXPECT_TRUE(host.waitFor(werewolfStateIs("/lanSeats", 2), 30s))
         << host.state(werewolfScreen).dump();
+}
+
+// A seated device's program is killed at night: once it has been quiet, the
+// moderator's table and the other seat show its player away, and the night
+// is resolved without it. Started again on the same home, it joins from its
+// Game Center card and holds its seat, role and life again. Then the host's
+// program is killed: each seat is told the host has gone and is back at the
+// Werewolf form, and no Game Center lists the table any more.
+TEST(WerewolfScenario, ASeatKilledIsShownAwayAndRetakenAndAKilledHostSendsEveryoneBack)
+{
+    ProgramPeers programs(3, scenarioPrograms());
+    if (!programs.isReady())
+        GTEST_SKIP() << programs.error().toStdString();
+    ASSERT_TRUE(programs.start());
+    ProgramPeer &host = programs[0];
+    ProgramPeer &other = programs[1];
+    ProgramPeer &killed = programs[2];
+    QStringList players;
+    const QString room = seatTwoAtAHostedTableOfFive(programs, players);
+    ASSERT_FALSE(room.isEmpty());
+    const QString player = players.at(1);
+    const Json role = killed.state(werewolfScreen)["role"];
+
+    killed.crash();
+    for (ProgramPeer *person : {&host, &other})
+        ASSERT_TRUE(person->waitFor(werewolfStateHas("/away", player), 30s))
+            << "program " << person->index();
+    // The table moves on without it.
+    ASSERT_TRUE(host.click(u"werewolf-autofill-night"_s));
+    ASSERT_TRUE(host.click(u"werewolf-resolve-night"_s));
+    ASSERT_TRUE(host.waitFor(Json{{"any", Json::array({werewolfStateIs("/phase", "dayDiscussion"),
+                                                       werewolfStateIs("/phase", "resolved")})}}));
+    const Json moved = host.state(werewolfScreen);
+    EXPECT_TRUE(other.waitFor(werewolfStateIs("/phase", moved["phase"]), 30s));
+
+    // Started again, it joins from its Game Center card: its seat, role and
+    // the table as it stands now, and nobody shows it away any more.
+    ASSERT_TRUE(killed.startAgain()) << killed.error().toStdString();
+    ASSERT_TRUE(killed.seesDevice(host.id(), 60s));
+    ASSERT_TRUE(killed.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    QString again;
+    ASSERT_TRUE(werewolfJoinFromTheGameCenter(killed, room, again));
+    EXPECT_EQ(again, player);
+    EXPECT_TRUE(killed.waitFor(werewolfStateIs("/role", role)));
+    EXPECT_TRUE(killed.waitFor(werewolfStateIs("/phase", moved["phase"])));
+    EXPECT_TRUE(killed.waitFor(werewolfStateIs("/alive", moved["alive"])));
+    for (ProgramPeer *person : {&host, &other, &killed})
+        EXPECT_TRUE(person->waitFor(werewolfStateIs("/away", Json::array()), 30s))
+            << "program " << person->index();
+
+    // The host's program is killed: each seat is told and is back at the
+    // form; the table leaves every Game Center.
+    host.crash();
+    for (ProgramPeer *seat : {&other, &killed}) {
+        EXPECT_TRUE(seat->waitFor(werewolfStateHas("/status", "The host has gone"), 30s))
+            << "program " << seat->index();
+        EXPECT_TRUE(seat->waitFor(werewolfStateIs("/face", "setup")));
+    }
+    for (ProgramPeer *seat : {&other, &killed}) {
+        ASSERT_TRUE(seat->click(u"werewolf-exit-button"_s));
+        ASSERT_TRUE(seat->waitShown(u"game-home-screen"_s)) << "program " << seat->index();
+        EXPECT_TRUE(seat->waitFor(
+            Json{{"name", QString(u"game-join-room-"_s + room)}, {"gone", true}}, 30s))
+            << "program " << seat->index();
+    }
 }

@@ -88,7 +88,7 @@ QWidget *hostTable(const ScreenshotContext &context)
 {
     auto *screen = new TexasHoldemSessionGameScreen(nullptr, hostInputs(), [] {});
     screen->setLocale(QLocale(transferLanguageCode(context.language)));
-    screen->state().setSeatCount(6);
+    screen->state().host().setSeatCount(6);
     screen->state().startHostTable();
     screen->rebuildNow();
     return screen;
@@ -143,7 +143,7 @@ QWidget *holdemWindow(const ScreenshotContext &context, int page)
         gate->state().createRoom();
         gate->rebuildNow();
         TexasHoldemSessionState &table = gate->session()->state();
-        table.setSeatCount(6);
+        table.host().setSeatCount(6);
         if (page > 1)
             table.startHostTable();
         gate->session()->rebuildNow();

@@ -93,7 +93,7 @@ struct ControllerProcess
 
     // Runs a command and waits for its result (a result printed before it
     // was written belongs to an earlier command).
-    Json command(const Json &command)
+    Json command(const Json &command, std::chrono::milliseconds timeout = std::chrono::seconds(20))
     {
         const qsizetype earlier = process->lines().size();
         process->writeLine(compactJson(command));
@@ -107,7 +107,7 @@ struct ControllerProcess
                     result = event;
                 return result.has_value();
             },
-            bound(std::chrono::seconds(20)));
+            bound(timeout));
         return result.value_or(Json{{"ok", false}, {"error", "no result"}});
     }
 

@@ -17,7 +17,8 @@
 //           {"cmd":"sendGroup","group":ID,"text":T}
 //           {"cmd":"sendFolder","to":ID,"folder":PATH,"fastLan":BOOL}
 //           {"cmd":"stats"}: history writes of the transfer list, peak memory,
-//                         and the process's stats (see processStats)
+//                         and the process's stats (see processStats); with
+//                         "resetPeak" the next peak counts from then on
 //           {"cmd":"sendFile","to":ID,"file":PATH} (result "status": the send's
 //                                         status once it ended)
 //           {"cmd":"requirePin","pin":P}  (untrusted senders must give P)
@@ -299,6 +300,8 @@ public:
                 result["historyWrites"] = _history->transferWrites;
                 result["peakMemoryKiB"] = peakMemoryKiB();
                 result.update(processStats());
+                if (command.value("resetPeak", false))
+                    resetPeakMemory();
             } else if (name == u"sendFile") {
                 const QString file = readString(command, "file");
                 co_await _controller.sendFile(device(readString(command, "to")), file);

@@ -5,14 +5,17 @@
 //   holdem_peer --data FOLDER
 //
 // Commands: {"cmd":"host"} hosts this device's table ("password" makes it
-//           ask for one); {"cmd":"join","host":ID} joins that device's table
-//           ("password" is typed when asked); {"cmd":"leave"} leaves it;
-//           {"cmd":"stats"} answers the process's "rssKiB", "threads" and
-//           "files".
+//           ask for one); {"cmd":"start"} deals its first hand;
+//           {"cmd":"join","host":ID} joins that device's table ("password" is
+//           typed when asked); {"cmd":"leave"} leaves it; {"cmd":"device",
+//           "id":ID} answers the "publicKey" this device lists for ID (none
+//           when it lists no such device); {"cmd":"stats"} answers the
+//           process's "rssKiB", "threads" and "files".
 // Events:   "ready" or "startFailed" as controller_peer;
-//           {"event":"table","view","status","joined","pending"} whenever the
-//           table changes (the view, its status text, the devices seated at
-//           this host's table, the host a join waits for);
+//           {"event":"table","view","status","joined","pending","away",
+//           "cards"} whenever the table changes (the view, its status by name,
+//           the devices seated at this host's table, the host a join waits
+//           for, the players shown away, the hole cards this seat holds);
 //           {"event":"result","cmd","ok","error"}.
 #include "peer_process.h"
 
@@ -60,12 +63,22 @@ public:
     void report()
     {
         static const char *const views[] = {"snapshotTable", "waitingForStart", "hostTable",
-                                            "lobby"};
+                                            "lobby", "joining"};
+        const auto &status = _state->status();
+        int cards = 0;
+        if (const auto &snapshot = _state->clientBinding().snapshot()) {
+            for (const auto &seat : snapshot->seats)
+                cards += seat.playerId == _state->clientBinding().ownPlayerId()
+                             ? int(seat.holeCards.size())
+                             : 0;
+        }
         const Json table{{"event", "table"},
                          {"view", views[int(_state->view())]},
-                         {"status", _state->statusText().value_or(QString())},
+                         {"status", status ? texasHoldemNoticeName(status->notice) : QString()},
                          {"joined", _state->joinedPlayerCount()},
-                         {"pending", _state->pendingJoinHostDeviceId().value_or(QString())}};
+                         {"pending", _state->pendingJoinHostDeviceId().value_or(QString())},
+                         {"away", _state->awayPlayerIds()},
+                         {"cards", cards}};
         const QByteArray shown = compactJson(table);
         if (shown == _shown)
             return;
@@ -82,14 +95,21 @@ public:
                 throw VantrelError(u"Not started."_s);
             if (name == u"host") {
                 const auto password = readOptionalString(command, "password");
-                _state->setRequirePassword(password.has_value());
+                _state->host().setRequirePassword(password.has_value());
                 if (password)
-                    _state->setRoomPassword(*password);
+                    _state->host().setRoomPassword(*password);
+            } else if (name == u"start") {
+                _state->startHostTable();
+                if (!_state->hostTableStarted())
+                    throw VantrelError(u"The table was not dealt."_s);
             } else if (name == u"join") {
                 _typed = readOptionalString(command, "password").value_or(QString());
                 co_await join(readString(command, "host"));
             } else if (name == u"leave") {
                 _state->leaveClientTable();
+            } else if (name == u"device") {
+                if (const auto device = _controller.listedDevice(readString(command, "id")))
+                    result["publicKey"] = device->publicKey;
             } else if (name == u"stats") {
                 result.update(processStats());
             } else {

@@ -162,4 +162,11 @@ Json processStats()
                 {"files", entries(u"/proc/self/fd"_s)}};
 }
 
+void resetPeakMemory()
+{
+    QFile refs(u"/proc/self/clear_refs"_s);
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 } // namespace vantrel::peer_process

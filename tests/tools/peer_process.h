@@ -47,5 +47,7 @@ Json heardEvent(std::optional<double> frequency);
 // {"rssKiB","peakKiB","threads","files"}: this process's resident memory now
 // and at its peak, threads and open file descriptors now.
 Json processStats();
+// The peak of processStats counts from now on.
+void resetPeakMemory();
 
 } // namespace vantrel::peer_process

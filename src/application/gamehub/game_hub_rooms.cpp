@@ -464,8 +464,11 @@ QList<NearbyGameRoomSummary> GameHubRooms::nearbyRoomSummaries(LanGame game,
         break;
     case LanGame::texasHoldem:
         for (const auto &room : _texasHoldem.rooms()) {
-            if (!isLocal(room.hostDeviceId))
-                summaries.append(hubRoomSummary(room, game, room.room.title));
+            if (isLocal(room.hostDeviceId))
+                continue;
+            NearbyGameRoomSummary summary = hubRoomSummary(room, game, room.room.title);
+            summary.waiting = !room.room.started;
+            summaries.append(summary);
         }
         break;
     case LanGame::colorClash:

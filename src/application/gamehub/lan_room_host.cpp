@@ -15,8 +15,8 @@ namespace vantrel {
 using namespace Qt::StringLiterals;
 
 LanRoomHost::LanRoomHost(LanGameLink &link, Options options, const char *game, QObject *parent)
-    : QObject(parent), _link(link), _options(std::move(options)), _game(game),
-      _outbox(&link, [this](const QString &deviceId) {
+    : QObject(parent), _link(link), _linkLifetime(link.lifetime()), _options(std::move(options)),
+      _game(game), _outbox(&link, [this](const QString &deviceId) {
           return deviceId != _options.hostDeviceId && seatedDeviceIds().contains(deviceId);
       })
 {
@@ -27,7 +27,7 @@ LanRoomHost::LanRoomHost(LanGameLink &link, Options options, const char *game, Q
 
 LanRoomHost::~LanRoomHost()
 {
-    if (_open)
+    if (_open && !_linkLifetime.expired())
         _link.setSnapshotProvider({});
 }
 
@@ -51,6 +51,8 @@ QCoro::Task<void> LanRoomHost::close()
     _open = false;
     _tick.reset();
     _contestedJoins.clear();
+    if (_linkLifetime.expired())
+        co_return;
     _link.setSnapshotProvider({});
     // Everything the pushes need is copied first: the host may be gone
     // before they finish.
@@ -92,12 +94,14 @@ std::optional<Json> LanRoomHost::answerPull(const QString &viewerDeviceId,
 {
     if (!_open)
         return std::nullopt;
-    if (seatedDeviceIds().contains(viewerDeviceId) &&
-        LanGameProtocol::mayPullSeatView(viewerDeviceId, viewerPublicKey,
-                                         _link.device(viewerDeviceId),
-                                         joinedKeyOf(viewerDeviceId))) {
+    const bool seated = seatedDeviceIds().contains(viewerDeviceId);
+    if (seated && LanGameProtocol::mayPullSeatView(viewerDeviceId, viewerPublicKey,
+                                                   _link.device(viewerDeviceId),
+                                                   joinedKeyOf(viewerDeviceId))) {
         return snapshotFrameFor(viewerDeviceId);
     }
+    if (!seated && !offeredToOthers())
+        return std::nullopt;
     return roomFrame();
 }
 
@@ -118,7 +122,7 @@ void LanRoomHost::logDropped(const LanGameFrame &envelope, const std::exception 
 
 void LanRoomHost::handleFrame(const LanGameFrame &envelope)
 {
-    if (!_open)
+    if (!_open || _linkLifetime.expired())
         return;
     try {
         if (!LanGameProtocol::isTrustedSender(envelope, _link.device(envelope.senderDeviceId),
@@ -142,12 +146,18 @@ void LanRoomHost::handleTrusted(const LanGameFrame &envelope)
     // Seat frames count only with the key the seat is held for, from the
     // copy of the device that holds it.
     const bool presence = LanGameProtocol::hasType(frame, LanFrameType::presence);
-    const auto heard =
-        _presence.heard(envelope.senderDeviceId, envelope.senderPublicKey.value_or(QString()),
-                        envelope.senderInstanceId, clock().now(), presence);
+    const QString &device = envelope.senderDeviceId;
+    auto heard = _presence.heard(device, envelope.senderPublicKey.value_or(QString()),
+                                 envelope.senderInstanceId, clock().now(), presence);
     if (heard == LanSeatPresence::Heard::ignored)
         return;
+    // A device still there whose turn the fill-in has played has its seat
+    // back: the next turn is its own again.
+    if (heard == LanSeatPresence::Heard::idleHere && !isAwaitedTurn(_idleTurns.value(device)) &&
+        _presence.comeBack(device))
+        heard = LanSeatPresence::Heard::cameBack;
     if (heard == LanSeatPresence::Heard::cameBack) {
+        _idleTurns.remove(device);
         seatCameBack(envelope.senderDeviceId);
         presenceChanged();
     }
@@ -183,7 +193,8 @@ void LanRoomHost::answerJoin(const LanGameFrame &envelope, LanSeatPresence::Clai
 {
     const QString &device = envelope.senderDeviceId;
     const Json answer = joinResponseFrameFor(envelope);
-    if (LanGameProtocol::hasType(answer, LanFrameType::joinAccepted)) {
+    const bool accepted = LanGameProtocol::hasType(answer, LanFrameType::joinAccepted);
+    if (accepted) {
         const QDateTime now = clock().now();
         if (claim == LanSeatPresence::Claim::free)
             _presence.seat(device, envelope.senderPublicKey.value_or(QString()),
@@ -194,13 +205,21 @@ void LanRoomHost::answerJoin(const LanGameFrame &envelope, LanSeatPresence::Clai
             seatCameBack(device);
         Q_EMIT seatsChanged();
     }
-    reply(device, answer);
+    if (!answer.is_null())
+        reply(device, answer);
+    // The seat is its device's again: the other seats and the room hear it
+    // (after the answer, which goes first).
+    if (accepted && claim == LanSeatPresence::Claim::comeBack) {
+        announce();
+        scheduleSnapshotPush();
+    }
 }
 
 void LanRoomHost::seatLeft(const QString &deviceId)
 {
     _presence.release(deviceId);
     _contestedJoins.remove(deviceId);
+    _idleTurns.remove(deviceId);
     presenceChanged();
 }
 
@@ -213,7 +232,7 @@ void LanRoomHost::presenceChanged()
 
 void LanRoomHost::tick()
 {
-    if (!_open)
+    if (!_open || _linkLifetime.expired())
         return;
     announce();
     settleContestedJoins();
@@ -242,7 +261,7 @@ bool LanRoomHost::checkSeats()
         _awaitedTurnMarker.clear();
         return changed;
     }
-    const QString marker = turn->deviceId + u'|' + turn->marker;
+    const QString marker = awaitedTurnMarker(*turn);
     if (marker != _awaitedTurnMarker) {
         _awaitedTurnMarker = marker;
         _awaitedTurnSince = now;
@@ -252,11 +271,23 @@ bool LanRoomHost::checkSeats()
         _presence.markAway(turn->deviceId)) {
         qCInfo(lcVantrel).noquote()
             << QString::fromLatin1(_game) << u"seat away: its turn stood too long"_s;
+        _idleTurns.insert(turn->deviceId, marker);
         _awaitedTurnMarker.clear();
         seatWentAway(turn->deviceId);
         changed = true;
     }
     return changed;
+}
+
+QString LanRoomHost::awaitedTurnMarker(const AwaitedTurn &turn)
+{
+    return turn.deviceId + u'|' + turn.marker;
+}
+
+bool LanRoomHost::isAwaitedTurn(const QString &marker) const
+{
+    const auto turn = awaitedTurn();
+    return turn && !marker.isEmpty() && awaitedTurnMarker(*turn) == marker;
 }
 
 void LanRoomHost::settleContestedJoins()
@@ -311,19 +342,37 @@ std::optional<RemoteDevice> LanRoomHost::seatDevice(const QString &deviceId) con
 
 void LanRoomHost::announce()
 {
-    if (!_open)
+    if (!_open || _linkLifetime.expired())
         return;
     const Json frame = roomFrame();
-    _outbox.advertise(_link.devices(), [&](const RemoteDevice &device) -> std::optional<Json> {
-        if (device.publicKey.trimmed().isEmpty() || device.id == _options.hostDeviceId)
-            return std::nullopt;
-        return frame;
-    });
+    const bool offered = offeredToOthers();
+    _outbox.advertise(
+        _link.devices(),
+        [&](const RemoteDevice &device) -> std::optional<Json> {
+            if (device.publicKey.trimmed().isEmpty() || device.id == _options.hostDeviceId)
+                return std::nullopt;
+            return frame;
+        },
+        offered);
+    if (offered == _offeredToOthers)
+        return;
+    _offeredToOthers = offered;
+    if (offered)
+        return;
+    // No longer offered: it leaves the lists of the devices not at it.
+    const QStringList seats = seatedDeviceIds();
+    QList<RemoteDevice> others;
+    for (const RemoteDevice &device : keyedDevices()) {
+        if (!seats.contains(device.id))
+            others.append(device);
+    }
+    spawn(LanFrameOutbox::pushEach(_link, others, roomClosedFrame()),
+          QString::fromLatin1(_game) + u" room closed"_s);
 }
 
 void LanRoomHost::scheduleSnapshotPush()
 {
-    if (!_open || _snapshotPushQueued)
+    if (!_open || _snapshotPushQueued || _linkLifetime.expired())
         return;
     _snapshotPushQueued = true;
     QTimer::singleShot(0, this, [this] {

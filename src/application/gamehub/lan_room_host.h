@@ -65,9 +65,10 @@ public:
     bool isOpen() const { return _open; }
 
     // The frame a pull returns: the asker's seat view when it joined with the
-    // key it presents and the device list holds, else the room frame.
-    std::optional<Json> answerPull(const QString &viewerDeviceId,
-                                   const QString &viewerPublicKey) const;
+    // key it presents and the device list holds, else the room frame. A game
+    // may note what it answered.
+    virtual std::optional<Json> answerPull(const QString &viewerDeviceId,
+                                           const QString &viewerPublicKey) const;
     // The key the device's seat is held for (the host's own included).
     std::optional<QString> joinedKeyOf(const QString &deviceId) const;
     // Whether closing the room would send another device away: one holds a
@@ -82,6 +83,10 @@ public:
     // One round of the room's timing: adverts, then who is away. It runs
     // every advert period while the room is open.
     void tick();
+    // Whether the room is still offered to devices that hold no seat in it;
+    // a finished table is not: the others are told once that it closed, and
+    // only its seats hear of it and get an answer to a pull.
+    virtual bool offeredToOthers() const { return true; }
 
     virtual Json roomFrame() const = 0;
 
@@ -98,7 +103,8 @@ protected:
     virtual Json snapshotFrameFor(const QString &deviceId) const = 0;
     // The devices bound to seats, the host's own included, in seat order.
     virtual QStringList seatedDeviceIds() const = 0;
-    // join-accepted (with the seat bound) or join-rejected.
+    // join-accepted (with the seat bound) or join-rejected; null drops the
+    // join without an answer.
     virtual Json joinResponseFrameFor(const LanGameFrame &envelope) = 0;
     // A current frame of a seated device whose key is its joined key.
     virtual void handleSeatFrame(const LanGameFrame &envelope) = 0;
@@ -131,6 +137,9 @@ protected:
     const LanTableTiming &timing() const { return _options.timing; }
     // Every change of one event-loop turn goes out as one round of pushes.
     void scheduleSnapshotPush();
+    // The room frame to the table and, in turn, the others now (a changed
+    // room need not wait for the next round).
+    void announce();
     // Logs the dropped frame and the reason.
     void logDropped(const LanGameFrame &envelope, const std::exception &error) const;
 
@@ -138,11 +147,13 @@ private:
     void handleTrusted(const LanGameFrame &envelope);
     void handleJoin(const LanGameFrame &envelope);
     void answerJoin(const LanGameFrame &envelope, LanSeatPresence::Claim claim);
-    void announce();
     // Marks away the devices gone quiet or sitting on their turn; true when
     // one went away.
     bool checkSeats();
     void settleContestedJoins();
+    static QString awaitedTurnMarker(const AwaitedTurn &turn);
+    // The table still waits on the turn this marker names.
+    bool isAwaitedTurn(const QString &marker) const;
     void presenceChanged();
     QCoro::Task<void> pushSnapshots();
     QList<RemoteDevice> keyedDevices() const;
@@ -150,6 +161,8 @@ private:
     std::optional<RemoteDevice> seatDevice(const QString &deviceId) const;
 
     LanGameLink &_link;
+    // The link goes with its controller, which may go before the room.
+    std::weak_ptr<const void> _linkLifetime;
     Options _options;
     const char *_game;
     LanSeatPresence _presence;
@@ -157,12 +170,15 @@ private:
     // holds the seat to go quiet (the newest per device).
     QHash<QString, LanGameFrame> _contestedJoins;
     QString _awaitedTurnMarker;
+    // The turn each device was marked away for letting stand.
+    QHash<QString, QString> _idleTurns;
     QDateTime _awaitedTurnSince;
     std::unique_ptr<ClockTimer> _tick;
     bool _open = false;
     bool _snapshotPushQueued = false;
     bool _snapshotWalkRunning = false;
     bool _snapshotWalkAgain = false;
+    bool _offeredToOthers = true;
     // Answers and room frames, per device in order; the room frame reaches
     // the seats every round and the others a few at a time.
     LanFrameOutbox _outbox;

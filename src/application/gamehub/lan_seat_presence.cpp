@@ -69,13 +69,13 @@ LanSeatPresence::Heard LanSeatPresence::heard(const QString &deviceId, const QSt
     if (at == _seats.end() || at->key != key.trimmed() || !sameCopy(at->instance, instance))
         return Heard::ignored;
     at->heardAt = now;
-    // A device that let its turn stand is still there: only what it does
-    // takes its seat back from the fill-in.
+    // A device that let its turn stand is still there: what it does takes
+    // its seat back; its presence does once the fill-in has played the turn.
     if (at->away == Away::silent || (at->away == Away::idle && !presence)) {
         at->away = Away::no;
         return Heard::cameBack;
     }
-    return Heard::noted;
+    return at->away == Away::idle ? Heard::idleHere : Heard::noted;
 }
 
 QStringList LanSeatPresence::sweep(const QDateTime &now, std::chrono::milliseconds silence)
@@ -97,6 +97,15 @@ bool LanSeatPresence::markAway(const QString &deviceId)
     if (at == _seats.end() || at->away != Away::no)
         return false;
     at->away = Away::idle;
+    return true;
+}
+
+bool LanSeatPresence::comeBack(const QString &deviceId)
+{
+    auto at = _seats.find(deviceId);
+    if (at == _seats.end() || at->away == Away::no)
+        return false;
+    at->away = Away::no;
     return true;
 }
 

@@ -2,10 +2,13 @@
 // still there. A seat is held for the key its device joined with, not for
 // the device id: a device that falls off the device list, or whose id
 // another key claims, keeps its seat for its own key, and only that key
-// takes it back. A holder is heard by its frames; one silent past the bound
-// is away (the game's fill-in plays for it) until the same key joins again.
-// A second running copy of a device (another instance under the same key)
-// takes the seat over only once the copy holding it has gone quiet.
+// takes it back. A holder is heard by its frames. One silent past the bound
+// is away (the game's fill-in plays for it) until it is heard again or joins
+// again; one that answers but let its turn stand is away until it acts, or
+// says it is there once the fill-in has played that turn, or joins again.
+// A second running copy of a device (another instance under the same key,
+// the program started again) takes the seat over only once the copy holding
+// it has gone quiet.
 #pragma once
 
 #include <QDateTime>
@@ -56,6 +59,9 @@ public:
         noted,
         // The holder was away and is back.
         cameBack,
+        // The holder, away for a turn it let stand, says it is there; it is
+        // back once the table has moved past that turn (comeBack()).
+        idleHere,
     };
     // A frame of the device; `presence` when it only says the device is
     // there (which does not bring back a device whose turn stood).
@@ -67,6 +73,8 @@ public:
     // Marks the device away, its turn having stood too long; false when it
     // holds no seat or was away already.
     bool markAway(const QString &deviceId);
+    // The away device plays its own seat again; false when it was not away.
+    bool comeBack(const QString &deviceId);
 
     bool holds(const QString &deviceId) const { return _seats.contains(deviceId); }
     // Whether a frame under `key` from `instance` is the holding copy's.

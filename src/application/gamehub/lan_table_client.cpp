@@ -15,9 +15,9 @@ using namespace Qt::StringLiterals;
 
 LanTableClient::LanTableClient(LanGameLink &link, QString localDeviceId, const char *game,
                                QString unreachable, QObject *parent, Options options)
-    : QObject(parent), _link(link), _localDeviceId(std::move(localDeviceId)), _game(game),
-      _unreachable(std::move(unreachable)), _options(std::move(options)),
-      _outbox(&link, [this](const QString &deviceId) {
+    : QObject(parent), _link(link), _linkLifetime(link.lifetime()),
+      _localDeviceId(std::move(localDeviceId)), _game(game), _unreachable(std::move(unreachable)),
+      _options(std::move(options)), _outbox(&link, [this](const QString &deviceId) {
           return deviceId == activeHostDeviceId() || deviceId == _joinHost;
       })
 {
@@ -34,6 +34,8 @@ void LanTableClient::handleFrame(const LanGameFrame &envelope)
 
 bool LanTableClient::takeFrame(const LanGameFrame &envelope)
 {
+    if (_linkLifetime.expired())
+        return false;
     try {
         if (!LanGameProtocol::isTrustedSender(envelope, _link.device(envelope.senderDeviceId),
                                               _localDeviceId) ||
@@ -103,7 +105,7 @@ void LanTableClient::beginJoin(const QString &hostDeviceId, Json joinFrame)
 
 void LanTableClient::sendJoin()
 {
-    if (!_joinHost)
+    if (!_joinHost || _linkLifetime.expired())
         return;
     _joinSentAt = clock().now();
     if (const auto host = _link.device(*_joinHost))
@@ -112,6 +114,8 @@ void LanTableClient::sendJoin()
 
 void LanTableClient::sendQuietly(Json frame)
 {
+    if (_linkLifetime.expired())
+        return;
     const auto hostId = activeHostDeviceId();
     if (const auto host = hostId ? _link.device(*hostId) : std::nullopt)
         _outbox.push(*host, std::move(frame));
@@ -120,7 +124,7 @@ void LanTableClient::sendQuietly(Json frame)
 void LanTableClient::leftTable(const std::optional<QString> &hostDeviceId,
                                std::optional<Json> farewell)
 {
-    if (farewell && hostDeviceId) {
+    if (farewell && hostDeviceId && !_linkLifetime.expired()) {
         if (const auto host = _link.device(*hostDeviceId))
             spawn(LanFrameOutbox::pushEach(_link, {*host}, std::move(*farewell), 1),
                   QString::fromLatin1(_game) + u" leave"_s);
@@ -134,6 +138,10 @@ void LanTableClient::leftTable(const std::optional<QString> &hostDeviceId,
 
 void LanTableClient::tick()
 {
+    if (_linkLifetime.expired()) {
+        _tick.reset();
+        return;
+    }
     const QDateTime now = clock().now();
     if (_joinHost) {
         if (!isJoining()) {

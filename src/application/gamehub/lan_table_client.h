@@ -126,6 +126,8 @@ private:
     void hostGone();
 
     LanGameLink &_link;
+    // The link goes with its controller, which may go before the table.
+    std::weak_ptr<const void> _linkLifetime;
     QString _localDeviceId;
     const char *_game;
     QString _unreachable;

@@ -36,6 +36,8 @@ public:
     // Forgets the table, its snapshot, the pending action and the commitments.
     void leaveActiveTable();
     void pruneRoomsForHostDeviceIds(const QSet<QString> &hostDeviceIds);
+    // Forgets the rooms of the hosts not in the set; the table stays.
+    void keepRoomsOf(const QSet<QString> &hostDeviceIds) { _rooms.keepHosts(hostDeviceIds); }
     // Forgets the room that host announced (it answered a pull without one);
     // a table joined there stays.
     void forgetRoomOf(const QString &hostDeviceId);

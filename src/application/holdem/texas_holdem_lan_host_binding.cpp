@@ -56,8 +56,13 @@ TexasHoldemLanHostBinding::bindDeviceToOpenSeat(const QString &deviceId,
     const QString device = deviceId.trimmed();
     if (device.isEmpty())
         throw ArgumentError(QStringLiteral("Device id must be non-empty."));
-    if (const auto held = _seats.playerFor(device))
+    if (const auto held = _seats.playerFor(device)) {
+        // A seat held for a key is never handed to another.
+        const auto heldKey = publicKeyForDevice(device);
+        if (heldKey && gamejson::cleanString(publicKey) != heldKey)
+            return std::nullopt;
         return held;
+    }
     const QSet<QString> taken = _seats.playerIds();
     for (const QString &playerId : _controller.availablePlayerIds()) {
         if (!taken.contains(playerId)) {
@@ -100,6 +105,7 @@ Json TexasHoldemLanHostBinding::roomFrame(const QString &hostDeviceId, const QSt
     room.capacity = qint64(_controller.participants().size());
     room.hostDeviceId = hostDeviceId;
     room.requiresPassword = requiresPassword;
+    room.started = _controller.currentHand().has_value();
     Json frame = header(LanFrameType::room);
     frame["room"] = room.toJson();
     frame["playerDeviceIds"] = _seats.playerDeviceIdsJson();

@@ -37,7 +37,8 @@ public:
     // With a key, the seat answers only to that key from then on.
     void bindDeviceToPlayer(const QString &deviceId, const QString &playerId,
                             const std::optional<QString> &publicKey = std::nullopt);
-    // The device's seat, else the first seat with chips that no device holds;
+    // The device's seat (only under the key it was taken with, when it was
+    // taken with one), else the first seat with chips that no device holds;
     // nothing when every such seat is held.
     std::optional<QString>
     bindDeviceToOpenSeat(const QString &deviceId,

@@ -225,7 +225,14 @@ void TexasHoldemSessionController::recordStreetChange(TexasHoldemStreet before)
         return;
     TexasHoldemTableEventFacts facts;
     facts.street = _hand->street;
-    facts.potTotal = _hand->potTotal();
+    // The pot the players contest: a bet nobody matched goes back to its
+    // player, and so do levels nobody still in the hand reached.
+    qint64 pot = _hand->potTotal();
+    if (const auto uncalled = TexasHoldemRules::uncalledBet(*_hand))
+        pot -= uncalled->second;
+    for (const auto &[player, chips] : TexasHoldemRules::returnedChips(*_hand))
+        pot -= chips;
+    facts.potTotal = pot;
     record(TexasHoldemActionFeedEventType::streetAdvanced,
            TexasHoldemAuditEventType::streetAdvanced, facts);
 }

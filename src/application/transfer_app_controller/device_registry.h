@@ -51,8 +51,11 @@ public:
     // Removes every device for which the predicate holds; answers whether any went.
     bool removeIf(const std::function<bool(const RemoteDevice &)> &predicate);
 
-    // The device was heard from at `now` (a sighting, not a record's update).
+    // The device was heard from at `now` (a sighting, or traffic under its
+    // key; not a record's update).
     void heard(const QString &id, const QDateTime &now);
+    // When a listed device was last heard from; invalid when never.
+    QDateTime heardAt(const QString &id) const { return _heardAt.value(id); }
 
     struct Admission
     {

@@ -167,6 +167,10 @@ public:
     static constexpr std::chrono::milliseconds pruneInterval{5000};
     static constexpr std::chrono::milliseconds staleDeviceAge{45000};
     static constexpr std::chrono::milliseconds probeLimit{4000};
+    // Sightings that would move one trusted device ask this many endpoints
+    // at once: sightings cost a LAN device nothing, and each question holds
+    // a connection until it is answered or times out.
+    static constexpr int maxEndpointProofsPerDevice = 4;
     static constexpr qsizetype maxAnnotationEvents = 200;
     // A face-to-face invitation rebuilt for a hotspot without its own expiry.
     static constexpr std::chrono::seconds hotspotInviteLifetime{300};
@@ -499,10 +503,15 @@ private:
     // Whether a device not listed yet gets a place in the list; the devices
     // it takes the place of are forgotten.
     bool admitNewDevice(const RemoteDevice &device);
-    // The devices the person knows: trusted, or in a conversation or group.
+    // The devices the person knows: trusted, in a conversation or group, or
+    // reached by the address or code the person gave.
     QSet<QString> knownDeviceIds() const;
-    // Everything kept for a device nobody here knows.
-    void forgetUnknownDevice(const QString &deviceId);
+    // Everything kept for devices nobody here knows.
+    void forgetUnknownDevices(const QStringList &deviceIds);
+    // Game traffic under the key a listed device is known by (its frames,
+    // its pulls of a table hosted here, a frame pulled from it) is news that
+    // the device is around, as a sighting is.
+    void heardFrom(const QString &deviceId, const std::optional<QString> &publicKey);
     // Game traffic to an endpoint that stopped answering fails at once
     // (PeerConnectionError) while it backs off.
     void ensureEndpointMayBeCalled(const RemoteDevice &device) const;
@@ -960,6 +969,8 @@ private:
     // Identity challenges under way: a device id for a new key, the id and
     // endpoint for a trusted device's new endpoint.
     QSet<QString> _keyProofsInFlight;
+    // Endpoint proofs under way per trusted device id.
+    QHash<QString, int> _endpointProofs;
     std::optional<QString> _duplicateIdentityWarningKey;
 
     // Conversations.
@@ -967,6 +978,8 @@ private:
     // The devices the user wrote to, made from the messages when asked; gone
     // at every change.
     mutable std::optional<QSet<QString>> _conversationPartners;
+    // Devices reached by an address or code the person gave (this run).
+    QSet<QString> _connectedDeviceIds;
     QHash<QString, GroupConversation> _groups;
     QSet<QString> _unreadConversationIds;
     QSet<QString> _devicesAwaitingOfflineReply;

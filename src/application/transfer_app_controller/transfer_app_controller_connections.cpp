@@ -129,6 +129,8 @@ QCoro::Task<RemoteDevice> TransferAppController::connectManually(QString text)
     }
     if (!device)
         throw FormatError(notReachableText);
+    // The person gave its address: the device is one the person knows.
+    _connectedDeviceIds.insert(device->id);
     rememberAnsweredDevice(*device);
     co_return *device;
 }

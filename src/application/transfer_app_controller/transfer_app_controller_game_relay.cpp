@@ -125,8 +125,12 @@ QCoro::Task<std::optional<Json>> TransferAppController::fetchGameFrame(LanGame g
             self->endpointFailed(current, error);
         throw;
     }
-    if (self)
+    if (self) {
         self->_endpointBackoff.answered(endpointFor(current));
+        // A frame comes sealed under the key the device is listed with.
+        if (frame)
+            self->heardFrom(current.id, current.publicKey);
+    }
     co_return frame;
 }
 
@@ -156,8 +160,7 @@ void TransferAppController::endpointFailed(const RemoteDevice &device, const std
     qCInfo(lcVantrel).noquote() << "endpoint left alone: it stopped answering"
                                 << "endpoint=" << diagnosticFingerprint(endpoint)
                                 << "devices forgotten=" << gone.size();
-    for (const QString &id : std::as_const(gone))
-        forgetUnknownDevice(id);
+    forgetUnknownDevices(gone);
 }
 
 #define VANTREL_GAME_RELAY(Name, game)                                                             \
@@ -181,6 +184,8 @@ VANTREL_GAME_RELAY(DrawingTelephone, LanGame::drawingTelephone)
 
 void TransferAppController::relayGameFrame(LanGame game, const LanGameFrame &frame)
 {
+    // Every frame the service takes came sealed under its sender's key.
+    heardFrom(frame.senderDeviceId, frame.senderPublicKey);
     Q_EMIT gameFrameReceived(game, frame);
     switch (game) {
     case LanGame::guandan:
@@ -209,6 +214,9 @@ LanFrameSnapshotProvider TransferAppController::snapshotForwarder(LanGame game)
         const LanFrameSnapshotProvider &provider = _snapshotProviders[std::size_t(game)];
         if (!provider)
             return std::nullopt;
+        // A device at a table hosted here pulls it while it plays.
+        if (viewerDeviceId)
+            heardFrom(*viewerDeviceId, viewerPublicKey);
         return provider(viewerDeviceId, viewerPublicKey);
     };
 }

@@ -183,14 +183,13 @@ bool TransferAppController::admitNewDevice(const RemoteDevice &device)
             << "host=" << diagnosticFingerprint(device.host);
         return false;
     }
-    for (const QString &id : admission.evicted)
-        forgetUnknownDevice(id);
+    forgetUnknownDevices(admission.evicted);
     return true;
 }
 
 QSet<QString> TransferAppController::knownDeviceIds() const
 {
-    QSet<QString> ids;
+    QSet<QString> ids = _connectedDeviceIds;
     for (const auto &[id, trusted] : _trustedDevices)
         ids.insert(id);
     // The history is bounded, so this is too.
@@ -199,17 +198,29 @@ QSet<QString> TransferAppController::knownDeviceIds() const
     return ids;
 }
 
-void TransferAppController::forgetUnknownDevice(const QString &deviceId)
+void TransferAppController::forgetUnknownDevices(const QStringList &deviceIds)
 {
-    _visibleDevices.remove(deviceId);
-    if (!isBlocked(deviceId))
-        _knownDevices.remove(deviceId);
-    if (!_trustedDevices.contains(deviceId)) {
-        _pinnedKeys.remove(deviceId);
-        if (_httpService)
-            _httpService->forgetSeenDeviceKey(deviceId);
+    for (const QString &deviceId : deviceIds) {
+        _visibleDevices.remove(deviceId);
+        if (!isBlocked(deviceId))
+            _knownDevices.remove(deviceId);
+        if (!_trustedDevices.contains(deviceId)) {
+            _pinnedKeys.remove(deviceId);
+            if (_httpService)
+                _httpService->forgetSeenDeviceKey(deviceId);
+        }
     }
-    notifyListeners();
+    if (!deviceIds.isEmpty())
+        notifyListeners();
+}
+
+void TransferAppController::heardFrom(const QString &deviceId,
+                                      const std::optional<QString> &publicKey)
+{
+    const RemoteDevice *listed = _visibleDevices.find(deviceId);
+    const QString key = publicKey.value_or(QString()).trimmed();
+    if (listed && !key.isEmpty() && listed->publicKey.trimmed() == key)
+        _visibleDevices.heard(deviceId, _environment.clock->now());
 }
 
 std::optional<QString> TransferAppController::pinnedKeyFor(const QString &deviceId) const
@@ -317,12 +328,14 @@ void TransferAppController::proveTrustedEndpoint(const RemoteDevice &device,
                                                  const TrustedDevice &trusted)
 {
     // One proof per endpoint: a sighting naming another one is not kept
-    // waiting behind it.
+    // waiting behind it; a few per device at once.
     const QString proof = device.id + u' ' + endpointFor(device);
     if (!isEndpointBackedDevice(device) || device.port <= 0 || device.host.trimmed().isEmpty() ||
-        _keyProofsInFlight.contains(proof))
+        _keyProofsInFlight.contains(proof) ||
+        _endpointProofs.value(trusted.id) >= maxEndpointProofsPerDevice)
         return;
     _keyProofsInFlight.insert(proof);
+    ++_endpointProofs[trusted.id];
     spawn(
         [](QPointer<TransferAppController> self, RemoteDevice device, TrustedDevice trusted,
            QString proof) -> QCoro::Task<void> {
@@ -347,6 +360,8 @@ void TransferAppController::proveTrustedEndpoint(const RemoteDevice &device,
             if (!self)
                 co_return;
             self->_keyProofsInFlight.remove(proof);
+            if (--self->_endpointProofs[trusted.id] <= 0)
+                self->_endpointProofs.remove(trusted.id);
             if (!answer || answer->id != device.id ||
                 answer->publicKey.trimmed() != trusted.publicKey.trimmed() ||
                 !self->vouchesForTrusted(trusted.id, *answer))
@@ -602,10 +617,27 @@ QCoro::Task<void> TransferAppController::removeUnreachableTransientDevices()
 void TransferAppController::pruneOfflineDevices()
 {
     const QDateTime now = _environment.clock->now();
-    if (_visibleDevices.removeIf([&](const RemoteDevice &device) {
-            return device.expiresWhenStale &&
-                   device.lastSeenAt.msecsTo(now) > staleDeviceAge.count();
-        }))
+    const bool staleGone = _visibleDevices.removeIf([&](const RemoteDevice &device) {
+        return device.expiresWhenStale && device.lastSeenAt.msecsTo(now) > staleDeviceAge.count();
+    });
+    // A device nobody here knows leaves once it is no longer heard, however
+    // it was first heard of (a request names a lasting record): a flood of
+    // made-up devices does not stay listed. Offline-link records are the
+    // link's to drop.
+    QStringList unheard;
+    std::optional<QSet<QString>> known;
+    for (const RemoteDevice &device : _visibleDevices.values()) {
+        const QDateTime heard = _visibleDevices.heardAt(device.id);
+        if (!isEndpointBackedDevice(device) || !heard.isValid() ||
+            heard.msecsTo(now) <= staleDeviceAge.count())
+            continue;
+        if (!known)
+            known = knownDeviceIds();
+        if (!known->contains(device.id))
+            unheard.append(device.id);
+    }
+    forgetUnknownDevices(unheard);
+    if (staleGone && unheard.isEmpty())
         notifyListeners();
 }
 

@@ -378,8 +378,9 @@ void TransferAppController::connectHttpService(LocalHttpServer *service)
         queued);
     listen(this, service, &LocalHttpServer::annotationEventReceived, "annotation event",
            &C::rememberAnnotationEvent, queued);
-    listen(this, service, &LocalHttpServer::gameFrameReceived, "game frame", &C::relayGameFrame,
-           queued);
+    // Direct: the service hands a frame over on a turn of its own, and holds
+    // the memory the frame takes until its handlers are done.
+    listen(this, service, &LocalHttpServer::gameFrameReceived, "game frame", &C::relayGameFrame);
     listen(
         this, service, &LocalHttpServer::receivePinGuessed, "receive PIN guessed",
         [](C *controller) {

@@ -8,6 +8,8 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 namespace {
@@ -36,6 +38,27 @@ bool werewolfSnapshotRespectsViewerPrivacy(const WerewolfTableSnapshot &snapshot
         }
     }
     return true;
+}
+
+QStringList werewolfAwayPlayerIds(const Json &frame, const WerewolfTableSnapshot &snapshot)
+{
+    QStringList away;
+    const Json *listed = gamejson::fieldValue(frame, "awayPlayerIds");
+    if (!listed)
+        return away;
+    if (!listed->is_array())
+        throw FormatError(QStringLiteral("Expected list field awayPlayerIds."));
+    for (const Json &item : *listed) {
+        const bool seated =
+            item.is_string() && std::any_of(snapshot.players.cbegin(), snapshot.players.cend(),
+                                            [&](const WerewolfPublicPlayer &player) {
+                                                return player.id == item.get<QString>();
+                                            });
+        if (!seated || away.contains(item.get<QString>()))
+            throw FormatError(QStringLiteral("Werewolf frame names an unknown away seat."));
+        away.append(item.get<QString>());
+    }
+    return away;
 }
 
 bool WerewolfLanClientBinding::handleFrame(const WerewolfLanFrame &envelope)
@@ -78,6 +101,7 @@ void WerewolfLanClientBinding::leaveActiveTable()
 {
     _seat.leave();
     _activeSnapshot.reset();
+    _awayPlayerIds.clear();
     _lastJoinRejectionReason.reset();
     clearPendingAction();
 }
@@ -110,8 +134,10 @@ bool WerewolfLanClientBinding::handleJoinAccepted(const WerewolfLanFrame &envelo
     std::optional<WerewolfTableSnapshot> snapshot = snapshotFromFrame(envelope.frame, playerId);
     if (!snapshot)
         return false;
+    QStringList away = werewolfAwayPlayerIds(envelope.frame, *snapshot);
     _seat.sit(playerId);
     _activeSnapshot = std::move(snapshot);
+    _awayPlayerIds = std::move(away);
     _lastJoinRejectionReason.reset();
     return true;
 }
@@ -133,11 +159,12 @@ bool WerewolfLanClientBinding::handleSnapshot(const WerewolfLanFrame &envelope)
         snapshotFromFrame(envelope.frame, *activePlayerId());
     if (!snapshot || isStale(*snapshot))
         return false;
-    takeSnapshot(std::move(*snapshot));
+    QStringList away = werewolfAwayPlayerIds(envelope.frame, *snapshot);
+    takeSnapshot(std::move(*snapshot), std::move(away));
     return true;
 }
 
-void WerewolfLanClientBinding::takeSnapshot(WerewolfTableSnapshot snapshot)
+void WerewolfLanClientBinding::takeSnapshot(WerewolfTableSnapshot snapshot, QStringList away)
 {
     // The host answers an action once; when its answer was lost the table has
     // moved on by the time another round or phase shows, so stop waiting.
@@ -147,6 +174,7 @@ void WerewolfLanClientBinding::takeSnapshot(WerewolfTableSnapshot snapshot)
         _pendingActionMoment.reset();
     }
     _activeSnapshot = std::move(snapshot);
+    _awayPlayerIds = std::move(away);
 }
 
 bool WerewolfLanClientBinding::handleActionResponse(const WerewolfLanFrame &envelope, bool accepted)
@@ -170,7 +198,9 @@ bool WerewolfLanClientBinding::handleActionResponse(const WerewolfLanFrame &enve
         activePlayerId() ? snapshotFromFrame(envelope.frame, *activePlayerId()) : std::nullopt;
     if (!snapshot || isStale(*snapshot))
         return false;
+    QStringList away = werewolfAwayPlayerIds(envelope.frame, *snapshot);
     _activeSnapshot = std::move(snapshot);
+    _awayPlayerIds = std::move(away);
     return true;
 }
 
@@ -240,6 +270,14 @@ Json WerewolfLanClientBinding::leaveRequestFrameFor(
         _activeSnapshot ? _activeSnapshot->variant : announcement.room.settings.variant;
     return WerewolfLanProtocol::frameHeader(LanFrameType::leaveRequest, announcement.room.id,
                                             announcement.roomToken, variant);
+}
+
+Json WerewolfLanClientBinding::presenceFrame() const
+{
+    if (!activeRoomId() || !activeRoomToken() || !_activeSnapshot)
+        throw StateError(QStringLiteral("Join a Werewolf table before acting."));
+    return WerewolfLanProtocol::frameHeader(LanFrameType::presence, *activeRoomId(),
+                                            *activeRoomToken(), _activeSnapshot->variant);
 }
 
 Json WerewolfLanClientBinding::actionIntentFrame(const WerewolfActionIntent &intent)

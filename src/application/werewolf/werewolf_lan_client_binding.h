@@ -1,7 +1,8 @@
 // The joining side of a Werewolf room: the rooms hosts announced, the one join
 // request in flight, the table this device sits at with its latest viewer
-// snapshot, and the one action in flight. It decides which received frames to
-// take and builds the join, leave and action frames. No timers, no output.
+// snapshot and the seats its host names away, and the one action in flight.
+// It decides which received frames to take and builds the join, leave,
+// presence and action frames. No timers, no output.
 #pragma once
 
 #include "application/gamehub/lan_client_seat.h"
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vantrel {
@@ -40,6 +42,9 @@ public:
                                  const QString &roomId, const QString &roomToken,
                                  const WerewolfRoomSettings &settings);
     Json leaveRequestFrameFor(const WerewolfLanRoomAnnouncement &announcement) const;
+    // Tells the host of the active table that this seat is still there;
+    // StateError without a table.
+    Json presenceFrame() const;
     // Records the pending action; StateError when not seated, when an action
     // is pending, for another seat, a stale round or a missing target.
     Json actionIntentFrame(const WerewolfActionIntent &intent);
@@ -54,6 +59,9 @@ public:
     const std::optional<QString> &activeRoomToken() const { return _seat.activeRoomToken(); }
     const std::optional<QString> &activePlayerId() const { return _seat.activePlayerId(); }
     const std::optional<WerewolfTableSnapshot> &activeSnapshot() const { return _activeSnapshot; }
+    // The seats of the active table its host plays with its fill-in, as the
+    // latest snapshot's frame named them.
+    const QStringList &awayPlayerIds() const { return _awayPlayerIds; }
     const std::optional<QString> &lastJoinRejectionReason() const
     {
         return _lastJoinRejectionReason;
@@ -75,11 +83,12 @@ private:
     std::optional<WerewolfTableSnapshot> snapshotFromFrame(const Json &frame,
                                                            const QString &expectedPlayerId) const;
     bool isStale(const WerewolfTableSnapshot &snapshot) const;
-    void takeSnapshot(WerewolfTableSnapshot snapshot);
+    void takeSnapshot(WerewolfTableSnapshot snapshot, QStringList away);
 
     LanRoomList<WerewolfLanRoomAnnouncement> _rooms;
     LanClientSeat _seat;
     std::optional<WerewolfTableSnapshot> _activeSnapshot;
+    QStringList _awayPlayerIds;
     std::optional<QString> _lastJoinRejectionReason;
     std::optional<QString> _lastActionRejectionReason;
     std::optional<QString> _pendingActionId;
@@ -92,5 +101,9 @@ private:
 // itself: no team counts or others' roles before the end, no wolf list for a
 // non-wolf, no seer check for a non-seer.
 bool werewolfSnapshotRespectsViewerPrivacy(const WerewolfTableSnapshot &snapshot);
+
+// The away seats a frame of a table names ("awayPlayerIds", none when
+// absent): FormatError unless each is a distinct seat of the snapshot.
+QStringList werewolfAwayPlayerIds(const Json &frame, const WerewolfTableSnapshot &snapshot);
 
 } // namespace vantrel

@@ -135,6 +135,9 @@ struct NearbyGameRoomSummary
     // The device that hosts it: every Hold'em table shares one room id, so
     // the id alone cannot tell two hosts' tables apart.
     std::optional<QString> hostDeviceId;
+    // The table has not started yet (no hand dealt); a room that says
+    // nothing of it is in progress.
+    bool waiting = false;
 
     bool operator==(const NearbyGameRoomSummary &) const = default;
 };

@@ -1,6 +1,8 @@
 #include "domain/holdem/texas_holdem_lan_room.h"
 
+#include "domain/gamehub/game_json_fields.h"
 #include "domain/gamehub/lan_room_descriptor.h"
+#include "platform/json.h"
 
 namespace vantrel {
 
@@ -25,7 +27,10 @@ LanRoomDescriptor descriptorOf(const TexasHoldemLanRoom &room)
 
 Json TexasHoldemLanRoom::toJson() const
 {
-    return descriptorOf(*this).toJson();
+    Json json = descriptorOf(*this).toJson();
+    if (started)
+        json["started"] = true;
+    return json;
 }
 
 TexasHoldemLanRoom TexasHoldemLanRoom::fromJson(const Json &json)
@@ -39,6 +44,7 @@ TexasHoldemLanRoom TexasHoldemLanRoom::fromJson(const Json &json)
     room.capacity = read.capacity;
     room.hostDeviceId = read.hostDeviceId;
     room.requiresPassword = read.requiresPassword;
+    room.started = gamejson::boolField(json, "started", false);
     return room;
 }
 

@@ -20,6 +20,8 @@ struct TexasHoldemLanRoom
     std::optional<QString> hostDeviceId;
     // Written only when true.
     bool requiresPassword = false;
+    // The table has dealt its first hand; written only when true.
+    bool started = false;
 
     Json toJson() const;
     // Lenient: a missing or null key takes its default; a present value of

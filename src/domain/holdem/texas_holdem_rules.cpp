@@ -498,6 +498,25 @@ InsertionOrderedMap<qint64> TexasHoldemRules::returnedChips(const TexasHoldemHan
     return buildPotsAndReturns(contributionsOf(state)).returned;
 }
 
+std::optional<std::pair<QString, qint64>>
+TexasHoldemRules::uncalledBet(const TexasHoldemHandState &state)
+{
+    const TexasHoldemSeatState *top = nullptr;
+    qint64 second = 0;
+    for (const TexasHoldemSeatState &seat : state.seats) {
+        if (!top || seat.committedChips > top->committedChips) {
+            if (top)
+                second = std::max(second, top->committedChips);
+            top = &seat;
+        } else {
+            second = std::max(second, seat.committedChips);
+        }
+    }
+    if (!top || top->hasFolded || top->committedChips <= second)
+        return std::nullopt;
+    return std::pair{top->player.id, top->committedChips - second};
+}
+
 TexasHoldemCards
 TexasHoldemRules::shuffledDeckForEntropy(const TexasHoldemEntropyContributions &contributions)
 {

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vantrel {
@@ -49,6 +50,11 @@ public:
     // The chips settleHand hands back: those of levels no live player
     // reached, by the player who put them in (positive amounts only).
     static InsertionOrderedMap<qint64> returnedChips(const TexasHoldemHandState &state);
+    // What the one player still in the hand who put in the most put in beyond
+    // everyone else: a bet nobody matched, which the pot it makes gives back
+    // to its player uncontested. Nothing when two or more put in the most
+    // (or that player folded: returnedChips has it then).
+    static std::optional<std::pair<QString, qint64>> uncalledBet(const TexasHoldemHandState &state);
 
     static TexasHoldemCards
     shuffledDeckForEntropy(const TexasHoldemEntropyContributions &contributions);

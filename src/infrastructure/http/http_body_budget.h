@@ -1,9 +1,10 @@
-// The request body bytes that routes hold in memory, shared by every
-// connection of one server. A route that takes a whole body into memory
-// reserves its length here before the first byte is buffered; the request
-// gives its share back when it ends, whichever way it ends. Without one
-// budget, many connections each within their own limit add up to more
-// memory than the process has.
+// The request body bytes that routes hold in memory, and what they make of
+// them (the values read from a JSON body), shared by every connection of one
+// server. A route that takes a whole body into memory reserves its length
+// here before the first byte is buffered, and the values' before they are
+// read; the request gives its share back when it ends, whichever way it
+// ends. Without one budget, many connections each within their own limit add
+// up to more memory than the process has.
 //
 // The budget is shared fairly: one remote address holds at most its share,
 // and small bodies (messages, signals, frames of a few kB) keep a reserve

@@ -52,7 +52,9 @@ QCoro::Task<Json> readJsonObjectBody(std::shared_ptr<HttpRequest> request, qint6
         throw FormatError(QStringLiteral("Request body is not valid UTF-8."));
     if (*characters > maxCharacters)
         throw FormatError(tooLarge);
-    Json value = parseJson(bytes);
+    // The values read count against the body budget with the body: their
+    // memory goes only when the request ends.
+    Json value = parseJson(bytes, [&](qint64 valueBytes) { request->holdBuiltBytes(valueBytes); });
     if (!value.is_object())
         throw FormatError(QStringLiteral("Expected a JSON object."));
     co_return value;

@@ -24,14 +24,28 @@ HttpRequest::~HttpRequest()
 
 void HttpRequest::holdBodyBytes(qint64 total)
 {
-    if (_bodyBudget && !_bodyBudget->tryHold(_bodyHold, _remoteAddress, total))
+    hold(total, _heldBuilt);
+}
+
+void HttpRequest::holdBuiltBytes(qint64 bytes)
+{
+    hold(_heldBody, _heldBuilt + bytes);
+}
+
+void HttpRequest::hold(qint64 body, qint64 built)
+{
+    if (_bodyBudget && !_bodyBudget->tryHold(_bodyHold, _remoteAddress, body + built))
         throw HttpRouteError(HttpBodyBudget::busyStatus, HttpBodyBudget::busyCode());
+    _heldBody = body;
+    _heldBuilt = built;
 }
 
 void HttpRequest::releaseBodyBudget()
 {
     if (_bodyBudget)
         _bodyBudget->release(_bodyHold);
+    _heldBody = 0;
+    _heldBuilt = 0;
 }
 
 QCoro::Task<QByteArray> HttpRequest::readChunk()

@@ -54,6 +54,10 @@ public:
     // the bytes read so far would pass it).
     QCoro::Task<QByteArray> readAll(qint64 maxBytes, QString tooLargeText);
     QCoro::Task<QByteArray> readAll(qint64 maxBytes, QString tooLargeText, BodyArrived onArrived);
+    // Holds `bytes` more against the body budget beside the body: what the
+    // route makes of it in memory (the values read from it), held until the
+    // request ends. Throws HttpRouteError 503 when they would pass it.
+    void holdBuiltBytes(qint64 bytes);
 
     // Connection side.
     void appendBody(QByteArray piece);
@@ -78,6 +82,9 @@ private:
     // Holds `total` body bytes in all against the budget; throws when they
     // would pass it.
     void holdBodyBytes(qint64 total);
+    // Holds the body's bytes and what was made of them; throws when they
+    // would pass the budget.
+    void hold(qint64 body, qint64 built);
 
     HttpRequestHead _head;
     QHostAddress _remoteAddress;
@@ -94,6 +101,8 @@ private:
     std::optional<Completer<void>> _waiter;
     std::shared_ptr<HttpBodyBudget> _bodyBudget;
     HttpBodyBudget::Hold _bodyHold;
+    qint64 _heldBody = 0;
+    qint64 _heldBuilt = 0;
 };
 
 } // namespace vantrel

@@ -57,9 +57,10 @@ public:
     static constexpr int maxConnections = 512;
     // Of those, the ones only devices the user knows may hold.
     static constexpr int knownConnectionReserve = 64;
-    // Body bytes all routes together may hold in memory; a body that would
-    // pass it is refused with 503 before it is buffered. Eight game frames
-    // or sealed chunks of the largest size fit at once.
+    // Body bytes all routes together may hold in memory, with the values
+    // read from them; a body that would pass it is refused with 503 before
+    // it is buffered, or read. Eight game frames or sealed chunks of the
+    // largest size fit at once.
     static constexpr qint64 maxHeldBodyBytes = 128 * 1024 * 1024;
     // What one remote address may hold of it: two bodies of the largest
     // size (a chunk in flight beside a frame) and small ones beside them.

@@ -378,8 +378,9 @@ bool LocalHttpServer::senderRequiresEncryption(const Json &sender,
     return peer_request::senderMustSeal(_identity, sender, protocolVersion);
 }
 
-Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString &purpose,
-                                                const Json &sender, QString *openedWith) const
+Json LocalHttpServer::readMaybeEncryptedPayload(HttpRequest &request, const Json &body,
+                                                const QString &purpose, const Json &sender,
+                                                QString *openedWith) const
 {
     const Json *sealed = findKey(body, "encryptedPayload");
     const auto senderKey = readOptionalString(sender, "publicKey");
@@ -388,7 +389,9 @@ Json LocalHttpServer::readMaybeEncryptedPayload(const Json &body, const QString 
         throw VantrelError(QStringLiteral("The sender's key does not match the trusted device."));
     if (sealed && sealed->is_object() && senderKey) {
         const QString key = known.value_or(*senderKey);
-        Json opened = SecureTransferCodec::decryptJson(_identity, purpose, key, *sealed);
+        Json opened = SecureTransferCodec::decryptJson(
+            _identity, purpose, key, *sealed,
+            [&](qint64 valueBytes) { request.holdBuiltBytes(valueBytes); });
         if (openedWith)
             *openedWith = key.trimmed();
         return opened;

@@ -174,8 +174,9 @@ private:
     // Request reading shared by the routes.
     static const Json &senderOf(const Json &body);
     // The inner object; `openedWith` gets the key that opened a sealed one.
-    Json readMaybeEncryptedPayload(const Json &body, const QString &purpose, const Json &sender,
-                                   QString *openedWith = nullptr) const;
+    // Its values are held against the body budget with the request's body.
+    Json readMaybeEncryptedPayload(HttpRequest &request, const Json &body, const QString &purpose,
+                                   const Json &sender, QString *openedWith = nullptr) const;
     bool senderRequiresEncryption(const Json &sender,
                                   std::optional<int> protocolVersion = std::nullopt) const;
     // The key the sender's id is known by: this device's own, or a trusted one.

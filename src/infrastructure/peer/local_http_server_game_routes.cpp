@@ -4,8 +4,11 @@
 #include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/local_http_server.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
+#include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/lan_address.h"
+
+#include <QCoreApplication>
 
 namespace vantrel {
 
@@ -36,18 +39,18 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
           SecureTransferCodec::canEncrypt(_identity, *senderKey)))
         throw HttpRouteError(400, QStringLiteral("encryption_required"));
     QString openedWith;
-    const Json opened = readMaybeEncryptedPayload(body, route.framePurpose, sender, &openedWith);
+    Json opened =
+        readMaybeEncryptedPayload(*request, body, route.framePurpose, sender, &openedWith);
     noteSealedSender(sender, openedWith, *request);
     if (game == LanGame::guandan)
         emitSenderDevice(sender, findKey(body, "senderEndpoint"), observedRemoteHost(*request));
-    const Json *frame = readOptionalObject(opened, "frame");
-    if (!frame)
+    if (!readOptionalObject(opened, "frame"))
         throw HttpRouteError(400, route.refusalCode);
     LanGameFrame published;
     published.senderDeviceId = readOptionalString(sender, "id").value_or(QStringLiteral("unknown"));
     published.senderName =
         readOptionalString(sender, "name").value_or(QStringLiteral("Unknown device"));
-    published.frame = *frame;
+    published.frame = std::move(opened["frame"]);
     published.senderEndpoint = readOptionalString(body, "senderEndpoint");
     auto instanceId = readOptionalString(sender, "instanceId");
     if (instanceId) {
@@ -60,7 +63,19 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     published.senderPublicKey = senderKey;
     published.remoteAddress = unmappedAddress(request->remoteAddress()).toString();
     published.envelopeNonce = readOptionalString(*envelope, "nonce");
+    // The frame's handlers run on a turn of their own, as queued slots
+    // would, but before the reply: until then the request holds the memory
+    // its frame takes against the body budget, so frames waiting for their
+    // handlers never add up past it.
+    Completer<void> turn;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [turn]() mutable { turn.complete(); }, Qt::QueuedConnection);
+    co_await turn;
+    if (!self)
+        co_return;
     Q_EMIT gameFrameReceived(game, published);
+    if (!self)
+        co_return;
     reply->sendJson(Json{{"status", "ok"}});
 }
 

@@ -117,8 +117,8 @@ LocalHttpServer::openPeerRequest(RequestPtr request, QString purpose)
     const Json *envelope = findKey(sealed.body, "encryptedPayload");
     if (senderRequiresEncryption(sealed.sender) && !(envelope && envelope->is_object()))
         throw refusal("encryption_required");
-    sealed.inner =
-        readMaybeEncryptedPayload(sealed.body, purpose, sealed.sender, &sealed.sealedWithKey);
+    sealed.inner = readMaybeEncryptedPayload(*request, sealed.body, purpose, sealed.sender,
+                                             &sealed.sealedWithKey);
     noteSealedSender(sealed.sender, sealed.sealedWithKey, *request);
     co_return sealed;
 }

@@ -81,6 +81,11 @@ QCoro::Task<PeerHttpResponse> PeerHttpClient::send(QByteArray method, QUrl url, 
                          QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setRawHeader("Connection", "close");
+    // Nor is an idle connection kept: Qt opens more than one to a host whose
+    // requests overlap and would keep the spare ones for two minutes, so
+    // every device a background walk asks (a crowd of made-up ones
+    // included) would hold sockets of its own.
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     if (method != "GET")

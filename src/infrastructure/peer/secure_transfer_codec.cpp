@@ -147,11 +147,12 @@ Json SecureTransferCodec::encryptJson(const DeviceIdentity &identity, const QStr
 }
 
 Json SecureTransferCodec::decryptJson(const DeviceIdentity &identity, const QString &purpose,
-                                      const QString &peerPublicKey, const Json &envelope)
+                                      const QString &peerPublicKey, const Json &envelope,
+                                      const std::function<void(qint64)> &reserve)
 {
     const EncryptedPayload payload = EncryptedPayload::fromJson(envelope);
     const QByteArray clear = decryptBytes(payload, identity, purpose, peerPublicKey);
-    Json value = parseJson(clear); // strict UTF-8 and syntax
+    Json value = parseJson(clear, reserve); // strict UTF-8 and syntax
     if (!value.is_object())
         throw FormatError(QStringLiteral("Encrypted payload must decode to an object."));
     return value;

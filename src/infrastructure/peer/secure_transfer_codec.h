@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace vantrel {
 
@@ -62,8 +63,11 @@ public:
 
     static Json encryptJson(const DeviceIdentity &identity, const QString &purpose,
                             const QString &peerPublicKey, const Json &object);
+    // The opened object; `reserve` is told what its values take before they
+    // are read (see parseJson).
     static Json decryptJson(const DeviceIdentity &identity, const QString &purpose,
-                            const QString &peerPublicKey, const Json &envelope);
+                            const QString &peerPublicKey, const Json &envelope,
+                            const std::function<void(qint64 valueBytes)> &reserve = {});
 
     // The AES-256 key for this pair and purpose (exposed for interoperability tests).
     static QByteArray secretKey(const DeviceIdentity &identity, const QString &purpose,

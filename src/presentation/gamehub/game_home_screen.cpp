@@ -294,7 +294,7 @@ public:
         // The painted card's words, for those who cannot see it.
         setAccessibleName(_title + u" · "_s + _hostLine + u" · "_s +
                           QString::number(room.playerCount) + u'/' +
-                          QString::number(room.capacity));
+                          QString::number(room.capacity) + u" · "_s + stateLabel());
         _joinWide = hubButton(_strings.join(), IconKind::launch, true, this, 14);
         _joinWide->setObjectName(u"game-join-room-"_s + room.roomId);
         _joinWide->setToolTip(_strings.join());
@@ -443,6 +443,12 @@ private:
         }
     }
 
+    // Whether the room's table plays already or waits for its first deal.
+    QString stateLabel() const
+    {
+        return _room && _room->waiting ? _strings.waitingToStart() : _strings.inProgress();
+    }
+
     void paintStateDot(QPainter &painter, QPointF at, bool withLabel)
     {
         painter.setPen(Qt::NoPen);
@@ -451,8 +457,7 @@ private:
         if (withLabel) {
             painter.setPen(QColor::fromRgba(0xFFBFE8CF));
             painter.setFont(hubFont(12));
-            painter.drawText(QRectF(at.x() + 14, at.y(), 160, 16), Qt::AlignVCenter,
-                             _strings.inProgress());
+            painter.drawText(QRectF(at.x() + 14, at.y(), 160, 16), Qt::AlignVCenter, stateLabel());
         }
     }
 

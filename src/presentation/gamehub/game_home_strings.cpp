@@ -140,6 +140,12 @@ QString GameHomeStrings::inProgress() const
         {u"In progress", u"En curso", u"En cours", u"進行中", u"진행 중", u"Идёт игра", u"进行中"});
 }
 
+QString GameHomeStrings::waitingToStart() const
+{
+    return inLanguage({u"Waiting to start", u"Por empezar", u"En attente", u"開始待ち",
+                       u"시작 대기 중", u"Ждёт начала", u"等待开局"});
+}
+
 QString GameHomeStrings::join() const
 {
     return inLanguage({u"Join", u"Unirse", u"Rejoindre", u"参加", u"참가", u"Войти", u"加入"});

@@ -50,6 +50,8 @@ public:
     QString noNearbyTablesHint() const;
     QString openGuandanTable() const;
     QString inProgress() const;
+    // The state of a nearby table that has not dealt yet.
+    QString waitingToStart() const;
     QString join() const;
     QString lanDevice() const;
     QString table() const;

@@ -60,7 +60,7 @@ const ColorClashTextTable &colorClashTextsEnglish()
         t.lanHostGone = u"The host has gone; this table is closed.";
         t.playerAway = u"%1 (away)";
         t.playerAwayHint = u"Away: a robot plays this seat until the player is back.";
-        t.lanSelfAway = u"A robot is playing for you. Send a reaction to take your seat back.";
+        t.lanSelfAway = u"A robot is playing this turn for you.";
         t.lanActionPending = u"Move sent, waiting for confirmation.";
         t.lanActionDuplicate = u"Waiting for previous move confirmation.";
         t.lanActionRetrying = u"No confirmation, retrying move.";

@@ -62,7 +62,7 @@ const ColorClashTextTable &colorClashTextsSpanish()
         t.lanHostGone = u"El anfitrión se ha ido; esta mesa está cerrada.";
         t.playerAway = u"%1 (ausente)";
         t.playerAwayHint = u"Ausente: un robot juega este asiento hasta que vuelva el jugador.";
-        t.lanSelfAway = u"Un robot juega por ti. Envía una reacción para recuperar tu asiento.";
+        t.lanSelfAway = u"Un robot juega este turno por ti.";
         t.lanActionPending = u"Jugada enviada, esperando confirmación.";
         t.lanActionDuplicate = u"Esperando la confirmación de la jugada anterior.";
         t.lanActionRetrying = u"Sin confirmación, reintentando la jugada.";

@@ -65,8 +65,7 @@ const ColorClashTextTable &colorClashTextsFrench()
         t.lanHostGone = u"L’hôte est parti ; cette table est fermée.";
         t.playerAway = u"%1 (absent)";
         t.playerAwayHint = u"Absent : un robot joue cette place jusqu’au retour du joueur.";
-        t.lanSelfAway =
-            u"Un robot joue à votre place. Envoyez une réaction pour reprendre votre place.";
+        t.lanSelfAway = u"Un robot joue ce tour à votre place.";
         t.lanActionPending = u"Coup envoyé, en attente de confirmation.";
         t.lanActionDuplicate = u"En attente de la confirmation du coup précédent.";
         t.lanActionRetrying = u"Pas de confirmation, nouvel envoi du coup.";

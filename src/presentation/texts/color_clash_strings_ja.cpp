@@ -60,7 +60,7 @@ const ColorClashTextTable &colorClashTextsJapanese()
         t.lanHostGone = u"ホストがいなくなったため、このテーブルは閉じられました。";
         t.playerAway = u"%1（不在）";
         t.playerAwayHint = u"不在：プレイヤーが戻るまでロボットがこの席でプレイします。";
-        t.lanSelfAway = u"ロボットが代わりにプレイしています。リアクションを送ると席に戻れます。";
+        t.lanSelfAway = u"この手番はロボットが代わりにプレイします。";
         t.lanActionPending = u"手を送信しました。確認を待っています。";
         t.lanActionDuplicate = u"前の手の確認を待っています。";
         t.lanActionRetrying = u"確認がないため、手を再送しています。";

@@ -60,7 +60,7 @@ const ColorClashTextTable &colorClashTextsKorean()
         t.lanHostGone = u"호스트가 떠나 이 테이블이 닫혔습니다.";
         t.playerAway = u"%1 (자리 비움)";
         t.playerAwayHint = u"자리 비움: 플레이어가 돌아올 때까지 로봇이 이 자리를 플레이합니다.";
-        t.lanSelfAway = u"로봇이 대신 플레이하고 있습니다. 반응을 보내면 자리로 돌아옵니다.";
+        t.lanSelfAway = u"이번 차례는 로봇이 대신 플레이합니다.";
         t.lanActionPending = u"수를 보냈습니다. 확인을 기다리는 중입니다.";
         t.lanActionDuplicate = u"이전 수의 확인을 기다리는 중입니다.";
         t.lanActionRetrying = u"확인이 없어 수를 다시 보내는 중입니다.";

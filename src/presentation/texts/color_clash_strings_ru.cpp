@@ -61,7 +61,7 @@ const ColorClashTextTable &colorClashTextsRussian()
         t.lanHostGone = u"Хозяин стола пропал; стол закрыт.";
         t.playerAway = u"%1 (нет на месте)";
         t.playerAwayHint = u"Нет на месте: робот играет за это место, пока игрок не вернётся.";
-        t.lanSelfAway = u"За вас играет робот. Отправьте реакцию, чтобы вернуться на место.";
+        t.lanSelfAway = u"Этот ход за вас делает робот.";
         t.lanActionPending = u"Ход отправлен, ждём подтверждения.";
         t.lanActionDuplicate = u"Ждём подтверждения предыдущего хода.";
         t.lanActionRetrying = u"Нет подтверждения, ход отправляется снова.";

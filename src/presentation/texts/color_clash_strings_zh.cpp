@@ -58,7 +58,7 @@ const ColorClashTextTable &colorClashTextsChinese()
         t.lanHostGone = u"房主已离开，此牌桌已关闭。";
         t.playerAway = u"%1（离开）";
         t.playerAwayHint = u"离开：玩家回来前由机器人代打此座位。";
-        t.lanSelfAway = u"机器人正在替你出牌。发送一个表情即可回到座位。";
+        t.lanSelfAway = u"机器人正在替你出这一手。";
         t.lanActionPending = u"已发送出牌，等待确认。";
         t.lanActionDuplicate = u"正在等待上一步的确认。";
         t.lanActionRetrying = u"未收到确认，正在重发。";

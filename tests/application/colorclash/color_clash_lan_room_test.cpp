@@ -495,9 +495,9 @@ TEST(ColorClashLanTable, ASeatKilledOnItsTurnIsPlayedByTheRobotAndTakenBackWhenI
     EXPECT_TRUE(lan.client(u"a"_s).awayPlayerIds().isEmpty());
 }
 
-// A device that stays but lets its turn stand is away too: its presence does
-// not bring it back, what it does does.
-TEST(ColorClashLanTable, ATurnLeftStandingIsPlayedByTheRobotUntilItsSeatReacts)
+// A device that stays but lets its turn stand is away too: the robot plays
+// that turn, and the seat is its own again once it has.
+TEST(ColorClashLanTable, ATurnLeftStandingIsPlayedByTheRobotAndTheSeatIsItsOwnAgainAfterIt)
 {
     using namespace std::chrono_literals;
     TimedLan lan({u"a"_s}, {u"a"_s});
@@ -508,11 +508,7 @@ TEST(ColorClashLanTable, ATurnLeftStandingIsPlayedByTheRobotUntilItsSeatReacts)
     EXPECT_EQ(lan.engine.state().turnSequence, turn);
     lan.pass(6s);
     EXPECT_GT(lan.engine.state().turnSequence, turn);
-    EXPECT_EQ(a.awayPlayerIds(), QStringList{u"player-2"_s});
-    lan.pass(10s);
-    EXPECT_EQ(lan.host->awayDeviceIds(), QStringList{u"a"_s});
-    a.react(u"nice"_s);
-    lan.pass(2s);
+    lan.pass(3s);
     EXPECT_TRUE(lan.host->awayDeviceIds().isEmpty());
     EXPECT_TRUE(lan.engine.remoteControlledPlayerIds().contains(u"player-2"_s));
     EXPECT_TRUE(a.awayPlayerIds().isEmpty());

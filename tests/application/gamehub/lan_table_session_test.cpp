@@ -9,8 +9,7 @@
 #include "domain/gamehub/game_json_fields.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "support/await.h"
-#include "support/fake_clock.h"
-#include "support/lan_game_bus.h"
+#include "support/lan_table_time.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -60,6 +59,8 @@ public:
     int counted = 0;
     QStringList filledIn;
     QStringList cameBack;
+    bool fillInPlaysAtOnce = true;
+    void fillIn() { count(); }
 
 protected:
     Json header(QStringView type) const
@@ -104,7 +105,7 @@ protected:
     void seatWentAway(const QString &deviceId) override
     {
         filledIn.append(deviceId);
-        if (onTurn() == deviceId)
+        if (fillInPlaysAtOnce && onTurn() == deviceId)
             count();
     }
     void seatCameBack(const QString &deviceId) override { cameBack.append(deviceId); }
@@ -250,13 +251,9 @@ public:
         bus.settle();
     }
 
-    // Moves the time a step at a time, letting the frames of each step land.
     void pass(std::chrono::milliseconds span, std::chrono::milliseconds step = 500ms)
     {
-        for (auto left = span; left > 0ms; left -= step) {
-            clock->advance(std::min(step, left));
-            bus.settle();
-        }
+        passAtTable(*clock, bus, span, step);
     }
 
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
@@ -309,21 +306,34 @@ TEST(LanTableSession, AGuestThatSaysNothingButIsThereKeepsItsSeatAndOneThatGoesQ
     EXPECT_EQ(table.host->cameBack, QStringList{u"b"_s});
 }
 
-TEST(LanTableSession, ATurnLeftStandingIsPlayedByTheFillInUntilTheDeviceActsAgain)
+TEST(LanTableSession, ATurnLeftStandingIsPlayedByTheFillInAndADeviceStillThereHasItsSeatBackAfterIt)
 {
+    // The fill-in takes its time over the turn.
     Table table;
+    table.host->fillInPlaysAtOnce = false;
     table.joinAll();
     table.pass(22s);
     EXPECT_TRUE(table.host->awayDeviceIds().isEmpty());
     table.pass(6s);
     EXPECT_EQ(table.host->awayDeviceIds(), QStringList{u"a"_s});
-    EXPECT_EQ(table.host->counted, 1);
-    // Its presence does not bring it back; what it does does.
+    // Its presence does not bring it back while the table waits on that turn.
     table.pass(6s);
     EXPECT_EQ(table.host->awayDeviceIds(), QStringList{u"a"_s});
-    table.guest(u"a"_s).act();
-    table.bus.settle();
+    table.host->fillIn();
+    table.pass(3s);
     EXPECT_TRUE(table.host->awayDeviceIds().isEmpty());
+    EXPECT_EQ(table.host->cameBack, QStringList{u"a"_s});
+
+    // What the device does brings it back at once.
+    Table acting;
+    acting.host->fillInPlaysAtOnce = false;
+    acting.joinAll();
+    acting.pass(28s);
+    ASSERT_EQ(acting.host->awayDeviceIds(), QStringList{u"a"_s});
+    acting.guest(u"a"_s).act();
+    acting.bus.settle();
+    EXPECT_TRUE(acting.host->awayDeviceIds().isEmpty());
+    EXPECT_EQ(acting.host->counted, 1);
 }
 
 TEST(LanTableSession, ADeviceStartedAgainTakesItsSeatBackOnceItsOldCopyIsQuietAndNoOtherKeyDoes)

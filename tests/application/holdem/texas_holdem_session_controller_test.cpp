@@ -105,7 +105,8 @@ TEST(TexasHoldemSession, ThreeHandsRotateTheDealerAndConserveChips)
               (std::vector<Feed>{Feed::handStarted, Feed::playerAction, Feed::playerAction,
                                  Feed::streetAdvanced, Feed::handSettled}));
     EXPECT_EQ(controller.actionFeed()[3].street, Street::handComplete);
-    EXPECT_EQ(controller.actionFeed()[3].potTotal, 30);
+    // The pot contested: the big blind's 10 nobody matched goes back to it.
+    EXPECT_EQ(controller.actionFeed()[3].potTotal, 20);
     EXPECT_EQ(controller.stacksByPlayerId(), stacks({990, 1010, 1000}));
 
     // Hand 2: player-1 deals; a raise, calls, then checks to the showdown.

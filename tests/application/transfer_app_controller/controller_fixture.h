@@ -83,6 +83,10 @@ struct TransferAppControllerProbe
     {
         return !c._keyProofsInFlight.isEmpty();
     }
+    static qsizetype proofsInFlight(const TransferAppController &c)
+    {
+        return c._keyProofsInFlight.size();
+    }
     static void syncAppBadge(TransferAppController &c) { c.syncAppBadge(); }
     static bool isRecoverableEndpointFailure(const std::exception &error)
     {

@@ -2,6 +2,7 @@
 // trust and blocking, the order of devices, and keys pinned per device id.
 #include "controller_fixture.h"
 
+#include "infrastructure/peer/transfer_client.h"
 #include "support/peer_http_fixture.h"
 #include "support/temp_folder.h"
 
@@ -102,6 +103,7 @@ TEST_F(DeviceRegistryTest, AnnouncementsNeverMakeALastingRecordTransient)
     RemoteDevice fromRequest = sighting(u"peer"_s);
     fromRequest.expiresWhenStale = false;
     remember(fromRequest);
+    Probe::rememberMessage(*controller, incoming(u"peer"_s, u"hi"_s));
     remember(sighting(u"peer"_s));
     ASSERT_TRUE(shown(u"peer"_s));
     EXPECT_FALSE(shown(u"peer"_s)->expiresWhenStale);
@@ -540,6 +542,74 @@ TEST_F(DeviceRegistryTest, ASightingFloodFillsABoundedListWhereKnownDevicesKeepT
     EXPECT_TRUE(shown(u"one-0"_s));
     EXPECT_TRUE(shown(u"trusted"_s));
     EXPECT_TRUE(shown(u"talker"_s));
+}
+
+// Devices nobody here knows leave the list once they are no longer heard,
+// however they were first heard of (a request makes a lasting record, an
+// announcement a transient one), and come back when heard again. The devices
+// the person knows stay: trusted, in a conversation, reached by the address
+// the person gave. A device at a table is heard through its game frames.
+TEST_F(DeviceRegistryTest, StrangersLeaveTheListOnceNoLongerHeard)
+{
+    const QString address = machineAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    const auto lasting = [&](const QString &id, const QString &key = {}) {
+        RemoteDevice device = sighting(id, u"10.1.1.20"_s, 4100, key);
+        device.expiresWhenStale = false;
+        return device;
+    };
+    remember(lasting(u"stranger"_s));
+    remember(sighting(u"announced"_s));
+    remember(lasting(u"talker"_s));
+    Probe::rememberMessage(*controller, incoming(u"talker"_s, u"hi"_s));
+    remember(lasting(u"trusted"_s));
+    await(controller->trustDevice(*shown(u"trusted"_s)));
+    PeerService reached(DeviceIdentity::create(u"reached"_s));
+    await(controller->connectManually(address + u':' + QString::number(reached.port())));
+    const DeviceIdentity player = DeviceIdentity::create(u"player"_s);
+    remember(lasting(player.id, player.publicKey));
+    const auto frameFromPlayer = [&] {
+        TransferClient client;
+        await(client.sendGameFrame(LanGame::werewolf, deviceOf(*controller, address),
+                                   Json{{"type", "noise"}}, player, u"10.1.1.20:4100"_s,
+                                   player.instanceId));
+    };
+    const auto listed = [&] {
+        QStringList ids;
+        for (const RemoteDevice &device : controller->devices())
+            ids.append(device.id);
+        ids.sort();
+        return ids.join(u' ').toStdString();
+    };
+
+    side.clock->advance(TransferAppController::staleDeviceAge - 15s);
+    frameFromPlayer();
+    side.clock->advance(20s);
+    QStringList stayed{u"talker"_s, u"trusted"_s, reached.identity.id, player.id};
+    stayed.sort();
+    EXPECT_EQ(listed(), stayed.join(u' ').toStdString());
+    side.clock->advance(30s);
+    EXPECT_FALSE(shown(player.id));
+    EXPECT_TRUE(shown(reached.identity.id));
+
+    remember(lasting(u"stranger"_s));
+    EXPECT_TRUE(shown(u"stranger"_s));
+}
+
+// Sightings that would move a trusted device to one endpoint after another
+// each wait for the device there to answer; however many endpoints they
+// name, only a few questions are out at once.
+TEST_F(DeviceRegistryTest, SightingsMovingATrustedDeviceAskAFewEndpointsAtOnce)
+{
+    const DeviceIdentity friendly = DeviceIdentity::create(u"friend"_s);
+    remember(sighting(friendly.id, u"10.1.1.20"_s, 4100, friendly.publicKey));
+    await(controller->trustDevice(*shown(friendly.id)));
+    for (int port = 5000; port < 5100; ++port)
+        remember(sighting(friendly.id, u"10.1.1.21"_s, port, friendly.publicKey));
+    EXPECT_EQ(Probe::proofsInFlight(*controller),
+              TransferAppController::maxEndpointProofsPerDevice);
+    EXPECT_EQ(shown(friendly.id)->host, u"10.1.1.20");
 }
 
 // Game frames to an endpoint that takes connections and never answers: the

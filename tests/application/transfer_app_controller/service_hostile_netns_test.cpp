@@ -5,12 +5,14 @@
 // would take a great deal of memory to read. A device the victim knows (it
 // wrote to it) talks to it meanwhile. The victim's memory and threads are
 // read before and after and printed.
+#include "infrastructure/http/http_server.h"
 #include "infrastructure/peer/transfer/transfer_receiver.h"
 #include "support/controller_process.h"
 #include "support/guessing.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
 
@@ -28,9 +30,10 @@ struct Stats
     qint64 threads = 0;
 };
 
-Stats statsOf(ControllerProcess &peer)
+// With `resetPeak` the next peak counts from then on.
+Stats statsOf(ControllerProcess &peer, bool resetPeak = false)
 {
-    const Json answer = peer.command(Json{{"cmd", "stats"}});
+    const Json answer = peer.command(Json{{"cmd", "stats"}, {"resetPeak", resetPeak}});
     return {answer.value("rssKiB", qint64(0)), answer.value("peakKiB", qint64(0)),
             answer.value("threads", qint64(0))};
 }
@@ -77,12 +80,13 @@ protected:
     }
 
     // The hostile device's command, sent from its addresses to the victim's.
-    Json fromEverywhere(Json command, int addresses)
+    Json fromEverywhere(Json command, int addresses,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(20))
     {
         command["from"] = sources.mid(0, addresses);
         command["to"] = victimAddress;
         command["port"] = victim.port;
-        return hostile.command(command);
+        return hostile.command(command, timeout);
     }
 
     NetnsHarness net{3};
@@ -153,32 +157,67 @@ TEST_F(ServiceHostileNetns, BodiesHeldFromManyAddressesLeaveAKnownDevicesMessage
     report("bodies released", before, after);
 }
 
-// Eight frames of 15 MiB of empty JSON objects at once, from four
-// addresses: reading them takes no more memory than their bodies, and it is
-// given back.
-TEST_F(ServiceHostileNetns, FramesOfEmptyObjectsTakeNoMoreThanTheirBodiesAndGiveItBack)
+// Frames that take many times their length once read, all at once from
+// several addresses: eight of 15 MiB of empty objects; six sealed ones of
+// three million empty texts, each from a new identity (the values of a
+// sealed frame are read only once it is opened); then two dozen sealed ones
+// of 400,000 empty texts from six addresses, each small enough to be read.
+// Reading them takes no more than the body budget (their bodies and values
+// together) and what their texts' copies take beside it, and it is given
+// back.
+TEST_F(ServiceHostileNetns, FramesOfManyValuesTakeNoMoreThanTheBodyBudgetAndGiveItBack)
 {
-    const Stats before = statsOf(victim);
-    const Json sent = fromEverywhere(
-        Json{{"cmd", "frames"}, {"path", "/guandan/frame"}, {"count", 8}, {"bytes", 15 << 20}}, 4);
-    ASSERT_EQ(sent["ok"], true) << sent.dump();
-    std::printf("frames answered: %s\n", sent["statuses"].dump().c_str());
-    for (const Json &status : sent["statuses"])
-        EXPECT_NE(status.get<int>(), 200) << sent.dump();
-    const Stats peak = statsOf(victim);
-    Stats after = peak;
-    if (test::residentMemoryIsTheProcesssOwn) {
-        EXPECT_LT(peak.peakKiB, before.rssKiB + 200 * 1024);
-        // Freed memory goes back to the system shortly after.
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                after = statsOf(victim);
-                return after.rssKiB < before.rssKiB + 64 * 1024;
-            },
-            10s));
+    struct Case
+    {
+        const char *what;
+        Json command;
+        int addresses;
+    };
+    const Case cases[] = {
+        {"eight frames of empty objects",
+         Json{{"cmd", "frames"}, {"path", "/guandan/frame"}, {"count", 8}, {"bytes", 15 << 20}}, 4},
+        {"six sealed frames of three million empty texts",
+         Json{{"cmd", "frames"},
+              {"path", "/werewolf/frame"},
+              {"sealed", true},
+              {"value", R"("")"},
+              {"count", 6},
+              {"bytes", 9'500'000}},
+         3},
+        {"24 sealed frames of 400,000 empty texts",
+         Json{{"cmd", "frames"},
+              {"path", "/werewolf/frame"},
+              {"sealed", true},
+              {"value", R"("")"},
+              {"count", 24},
+              {"bytes", 1'200'000}},
+         6},
+    };
+    for (const Case &sent : cases) {
+        const Stats before = statsOf(victim, true);
+        QElapsedTimer clock;
+        clock.start();
+        const Json answered = fromEverywhere(sent.command, sent.addresses, 90s);
+        std::printf("%s: %lld ms\n", sent.what, clock.elapsed());
+        ASSERT_EQ(answered["ok"], true) << sent.what << ' ' << answered.dump();
+        std::printf("%s answered: %s\n", sent.what, answered["statuses"].dump().c_str());
+        const Stats peak = statsOf(victim);
+        Stats after = peak;
+        if (test::residentMemoryIsTheProcesssOwn) {
+            EXPECT_LT(peak.peakKiB, before.rssKiB + 2 * HttpServer::maxHeldBodyBytes / 1024)
+                << sent.what;
+            // Freed memory goes back to the system shortly after.
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    after = statsOf(victim);
+                    return after.rssKiB < before.rssKiB + 64 * 1024;
+                },
+                10s))
+                << sent.what;
+        }
+        report(sent.what, before, after);
+        EXPECT_LT(after.threads, before.threads + 8) << sent.what;
     }
-    report("eight frames", before, after);
-    EXPECT_LT(after.threads, before.threads + 8);
     // The service still answers a known device.
     EXPECT_EQ(send(known, victim, u"still here"_s)["ok"], true) << known.log().toStdString();
 }

@@ -317,7 +317,8 @@ TEST(ControllerStartup, TrustBeforeStartUpWaitsForTheStoredSettings)
 }
 
 // Devices only announcements keep are removed once quiet for more than 45
-// seconds, at the next 5-second prune; lasting ones stay.
+// seconds, at the next 5-second prune; the lasting record of a device the
+// person knows (here: in a conversation) stays.
 TEST(ControllerStartup, ThePruneRemovesQuietAnnouncedDevicesOnly)
 {
     ControllerSide side;
@@ -331,6 +332,7 @@ TEST(ControllerStartup, ThePruneRemovesQuietAnnouncedDevicesOnly)
     // Seen first on a request, then announced: the record stays lasting.
     Probe::rememberDevice(controller,
                           announcedDevice(u"lasting"_s, u"10.1.1.3"_s, 4000, u"key-l"_s, seen));
+    Probe::rememberMessage(controller, incoming(u"lasting"_s, u"hi"_s));
     ASSERT_EQ(controller.devices().size(), 2);
 
     side.clock->advance(45s);

@@ -1,4 +1,5 @@
 // The HTTP/1.1 layer over loopback: curl and raw sockets as clients.
+#include "infrastructure/http/http_json_body.h"
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_router.h"
 #include "infrastructure/http/http_server.h"
@@ -85,6 +86,14 @@ protected:
                        const QByteArray body =
                            co_await request->readAll(8 * 1024 * 1024, QStringLiteral("Too large."));
                        reply->sendJson(Json{{"bytes", body.size()}, {"sum", checksum(body)}});
+                   });
+        // Reads the body as a JSON object, as the peer routes do.
+        router.add(QStringLiteral("POST"), QStringLiteral("/json"),
+                   [](std::shared_ptr<HttpRequest> request,
+                      std::shared_ptr<HttpReply> reply) -> QCoro::Task<void> {
+                       const Json body =
+                           co_await readJsonObjectBody(request, 8 * 1024 * 1024, 8 * 1024 * 1024);
+                       reply->sendJson(Json{{"keys", body.size()}});
                    });
         router.add(QStringLiteral("GET"), HttpRouter::segments({QStringLiteral("files")}, 2),
                    [this](std::shared_ptr<HttpRequest> request,
@@ -560,6 +569,37 @@ TEST_F(HttpServerTest, BodiesHeldInMemoryShareOneBudget)
     holding->abort();
     ASSERT_TRUE(waitUntil([&] { return server->heldBodyBytes() == 0; }));
     EXPECT_EQ(rawStatus(post(pattern(3 * mebibyte), false)), 200);
+    EXPECT_EQ(server->heldBodyBytes(), 0);
+    expectStillServing();
+}
+
+// What a JSON body's values take once read counts with its bytes: a body of
+// many empty texts is refused while one of the same length that reads into
+// little is taken, and either gives its share back.
+TEST_F(HttpServerTest, TheValuesReadFromABodyShareItsBudget)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    server->setBodyBudget(HttpBodyBudget::Limits::single(4 * mebibyte));
+    QByteArray manyValues = R"({"a":[)";
+    while (manyValues.size() < mebibyte)
+        manyValues += R"("",)";
+    manyValues += R"(""]})";
+    const QByteArray oneText = R"({"a":")" + QByteArray(manyValues.size() - 8, 'x') + R"("})";
+    ASSERT_EQ(oneText.size(), manyValues.size());
+    const auto post = [&](const QByteArray &body) {
+        return runCurl({QStringLiteral("-i"), QStringLiteral("-H"),
+                        QStringLiteral("Content-Type: application/json"),
+                        QStringLiteral("--data-binary"), QStringLiteral("@-"),
+                        url(QStringLiteral("/json"))},
+                       body)
+            .out;
+    };
+    const QByteArray refused = post(manyValues);
+    EXPECT_EQ(rawStatus(refused), 503) << refused.left(200).constData();
+    EXPECT_EQ(rawBody(refused), R"({"error":"server_busy"})");
+    const QByteArray taken = post(oneText);
+    EXPECT_EQ(rawStatus(taken), 200) << taken.left(200).constData();
+    EXPECT_EQ(rawBody(taken), R"({"keys":1})");
     EXPECT_EQ(server->heldBodyBytes(), 0);
     expectStillServing();
 }

@@ -132,8 +132,11 @@ TEST(HoldemTableView, ShowsAScriptedHandFromDealToSettledSidePots)
         EXPECT_EQ(card->card(), hand.communityCards[std::size_t(i)]);
     }
     // Bets gave way to the award; each opponent's stack line shows what the
-    // engine settled, winners are tagged.
+    // engine settled, winners are tagged. What a seat won leaves out the rest
+    // of the big stack nobody called, which comes back to it.
     ASSERT_TRUE(table->award());
+    const InsertionOrderedMap<qint64> won = holdemWonChips(hand, settlement.winnings);
+    EXPECT_LT(won.valueOr(u"player-3"_s, 0), settlement.winnings.valueOr(u"player-3"_s, 0));
     EXPECT_FALSE(table->part(u"texas-holdem-seat-bet-player-3"_s));
     for (int i = 1; i < 3; ++i) {
         auto *seat = qobject_cast<HoldemSeatItem *>(table->part(u"texas-holdem-seat-%1"_s.arg(i)));
@@ -142,18 +145,17 @@ TEST(HoldemTableView, ShowsAScriptedHandFromDealToSettledSidePots)
         EXPECT_TRUE(seat->isVisible());
         EXPECT_EQ(seat->stackText(), QString::number(*settlement.finalStacks.value(id)))
             << id.toStdString();
-        const bool won = settlement.winnings.valueOr(id, 0) > 0;
-        EXPECT_EQ(seat->look().chipGain, settlement.winnings.valueOr(id, 0));
+        EXPECT_EQ(seat->look().chipGain, won.valueOr(id, 0));
         EXPECT_EQ(seat->look().showHoleCards, true);
         if (settlement.showdown->winnerIds.contains(id)) {
             EXPECT_EQ(seat->statusText(), u"Winner"_s);
-        } else if (!won) {
+        } else if (won.valueOr(id, 0) <= 0) {
             EXPECT_EQ(seat->statusText(), u"All-in"_s);
         }
     }
     // The viewer's own seat is the tray, not a marker.
     EXPECT_FALSE(table->part(u"texas-holdem-seat-0"_s)->isVisible());
-    const qint64 viewerWon = settlement.winnings.valueOr(viewer, 0);
+    const qint64 viewerWon = won.valueOr(viewer, 0);
     const auto summary = view.actionPanel()->shownSummary();
     ASSERT_TRUE(summary);
     if (viewerWon > 0) {
@@ -174,8 +176,7 @@ TEST(HoldemTableView, ShowsAScriptedHandFromDealToSettledSidePots)
     view.setSnapshot(overTheWire(session.snapshotFor(winner)), winner);
     HoldemResultPanel *result = view.actionPanel()->snapshotResultPanel();
     ASSERT_TRUE(result->isVisibleTo(view.actionPanel()));
-    EXPECT_EQ(result->summary().label,
-              u"You win "_s + QString::number(settlement.winnings.valueOr(winner, 0)));
+    EXPECT_EQ(result->summary().label, u"You win "_s + QString::number(won.valueOr(winner, 0)));
     EXPECT_TRUE(result->summary().handLine.startsWith(u"Winning hand: "_s));
     ASSERT_TRUE(result->nextHandButton());
     EXPECT_EQ(qobject_cast<QPushButton *>(result->nextHandButton())->text(), u"Request"_s);
@@ -328,6 +329,9 @@ TEST(HoldemTableView, AViewerWithoutASeatHoldsNothing)
     const QStringList tray = partText(view.table(), u"texas-holdem-metrics-tray"_s).split(u" | "_s);
     EXPECT_EQ(tray.value(0), QString()) << "no cards";
     EXPECT_EQ(tray.value(2), u"0"_s) << "no stack";
+    // Nothing to call and no bet of its own: only its name and its stack.
+    EXPECT_EQ(tray.size(), 3) << tray.join(u" | "_s).toStdString();
+    EXPECT_FALSE(view.table()->part(u"texas-holdem-hole-card-0"_s)) << "not even card backs";
     EXPECT_EQ(view.actionPanel()->allInButton()->amountText(), u"0"_s);
 
     // The first seat wins by folds; the seatless viewer did not.
@@ -453,7 +457,9 @@ TEST(HoldemTableView, OnlyTheViewerReadsASeatAsYou)
             EXPECT_FALSE(feed.contains(u"You"_s)) << feed.toStdString();
             EXPECT_TRUE(feed.contains(u"Host checks"_s)) << feed.toStdString();
         } else {
-            EXPECT_TRUE(feed.contains(u"You checks"_s)) << feed.toStdString();
+            // The viewer's own actions read in the second person.
+            EXPECT_TRUE(feed.contains(u"You check"_s)) << feed.toStdString();
+            EXPECT_FALSE(feed.contains(u"You checks"_s)) << feed.toStdString();
         }
     }
 }
@@ -545,6 +551,80 @@ TEST(HoldemTableView, TrayAndRoomPillFollowTheLocale)
         view.topBar()->setRoom(HoldemRoomLabel{u"周五夜局"_s, 2, 6});
         EXPECT_EQ(view.topBar()->roomPill()->text(), u"周五夜局 2/6"_s);
     }
+}
+
+// The tray names the viewer's own place in the hand, and shows what it has
+// to call and the round's bet only while a round of betting runs for it.
+TEST(HoldemTableView, TheTrayNamesTheViewersPlaceAndBetsOnlyWhileARoundRuns)
+{
+    TexasHoldemHandState hand = TexasHoldemRules::startHand(
+        test::holdemPlayers(4), 0, 10, 20, test::holdemStacks({500, 500, 500, 500}), 7);
+    HoldemTable table;
+    table.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    table.resize(1280, 720);
+    table.show();
+    const auto trayOf = [&](const QString &viewer) {
+        HoldemTableModel model;
+        model.state = hand;
+        model.localPlayerId = viewer;
+        table.apply(model);
+        return partText(&table, u"texas-holdem-metrics-tray"_s).split(u" | "_s);
+    };
+    const std::pair<QString, QString> places[] = {{u"p0"_s, u"You (on the button)"_s},
+                                                  {u"p1"_s, u"You (small blind)"_s},
+                                                  {u"p2"_s, u"You (big blind)"_s},
+                                                  {u"p3"_s, u"You"_s}};
+    for (const auto &[viewer, title] : places) {
+        const QStringList tray = trayOf(viewer);
+        ASSERT_EQ(tray.size(), 5) << viewer.toStdString();
+        EXPECT_EQ(tray[1], title) << viewer.toStdString();
+    }
+    EXPECT_EQ(trayOf(u"p1"_s)[3], u"To call 10"_s);
+
+    // Everybody folds to the big blind: the hand is over, nobody calls.
+    while (hand.currentTurnIndex)
+        hand = TexasHoldemRules::applyAction(hand, {Type::fold, std::nullopt});
+    ASSERT_EQ(hand.street, TexasHoldemStreet::handComplete);
+    for (const QString &viewer : {u"p1"_s, u"p2"_s}) {
+        const QStringList tray = trayOf(viewer);
+        EXPECT_EQ(tray.size(), 3) << tray.join(u" | "_s).toStdString();
+    }
+}
+
+// A raise nobody calls: the raiser gets its own bet back, and wins only the
+// pot the others put in with it.
+TEST(HoldemTableView, ABetNobodyCalledComesBackAndIsNotCountedWon)
+{
+    TexasHoldemSessionController session = threeSeatTable({1000, 1000, 1000});
+    session.startHand(2026);
+    const auto toAct = [&] {
+        const TexasHoldemHandState &hand = *session.currentHand();
+        return hand.seats[std::size_t(*hand.currentTurnIndex)].player.id;
+    };
+    const QString raiser = toAct();
+    session.applyIntent({raiser, Type::raise, 500});
+    while (session.currentHand()->currentTurnIndex)
+        session.applyIntent({toAct(), Type::fold, std::nullopt});
+    const TexasHoldemHandState &hand = *session.currentHand();
+    ASSERT_EQ(hand.potTotal(), 530);
+    const auto uncalled = TexasHoldemRules::uncalledBet(hand);
+    ASSERT_TRUE(uncalled);
+    EXPECT_EQ(*uncalled, (std::pair{raiser, qint64(480)}));
+
+    const auto model =
+        HoldemTableView::modelForSnapshot(overTheWire(session.snapshotFor(raiser)), raiser);
+    ASSERT_TRUE(model.snapshotSummary);
+    EXPECT_EQ(model.snapshotSummary->label, u"You win 50"_s);
+    EXPECT_TRUE(model.snapshotSummary->winnerLine.endsWith(u" +50"_s))
+        << model.snapshotSummary->winnerLine.toStdString();
+    const auto award = holdemTableAwardForState(hand, model.table.settlement);
+    ASSERT_TRUE(award);
+    EXPECT_EQ(award->winnings.valueOr(raiser, 0), 50);
+    EXPECT_EQ(award->paidTo(raiser), 530);
+    HoldemActionFeedStrip strip;
+    strip.apply(session.actionFeed(), holdemPlayerNamesById(hand));
+    EXPECT_TRUE(strip.lines().contains(u"Complete | Pot 50"_s))
+        << strip.lines().join(u'\n').toStdString();
 }
 
 // A table that changes size looks like one made at that size: its kept table
@@ -897,6 +977,7 @@ TEST(HoldemTableModel, ResultTextsOfASplitAndOfAHandWonByFolds)
                                                             test::holdemStacks({100, 100}), 5);
     hand.seats[0].player.name = u"Ada"_s;
     hand.seats[1].player.name = u"Ben"_s;
+    hand.seats[0].committedChips = hand.seats[1].committedChips = 60;
     TexasHoldemSettlementResult split;
     split.winnings = {{u"p0"_s, 60}, {u"p1"_s, 60}};
     HoldemResultSummary summary =
@@ -904,10 +985,15 @@ TEST(HoldemTableModel, ResultTextsOfASplitAndOfAHandWonByFolds)
     EXPECT_EQ(summary, (HoldemResultSummary{u"You win 60"_s, u"Ada split +60 / Ben split +60"_s,
                                             u"Winner takes the pot"_s}));
 
+    // Folded to the big blind: its 10 nobody matched came back to it, and
+    // what it won is the 20 contested.
+    hand.seats[0].committedChips = 10;
+    hand.seats[0].hasFolded = true;
+    hand.seats[1].committedChips = 20;
     TexasHoldemSettlementResult folds;
     folds.winnings = {{u"p0"_s, 0}, {u"p1"_s, 30}};
     summary = holdemSummaryFromSettlement(false, hand.seats[0], folds, hand, false);
-    EXPECT_EQ(summary, (HoldemResultSummary{u"Hand complete"_s, u"Ben wins +30"_s,
+    EXPECT_EQ(summary, (HoldemResultSummary{u"Hand complete"_s, u"Ben wins +20"_s,
                                             u"Winner takes the pot"_s}));
     summary = holdemSummaryFromSettlement(true, hand.seats[0], folds, hand, true);
     EXPECT_EQ(summary.label, u"Table complete"_s);

@@ -22,7 +22,7 @@ struct Host
         TexasHoldemSessionState::Inputs inputs;
         inputs.identity = TexasHoldemSessionState::Identity{id, id.toUpper(), peer.publicKey()};
         state = std::make_unique<TexasHoldemSessionState>(&peer, inputs);
-        state->setTableName(u"Table of "_s + id);
+        state->host().setTableName(u"Table of "_s + id);
     }
     test::LanGameBus::Peer &peer;
     std::unique_ptr<TexasHoldemSessionState> state;

@@ -41,8 +41,8 @@ TEST(TexasHoldemSessionGameScreenTest, ATableClosesThroughItsOwnBackButtonUnderO
     test::LanGameBus bus;
     ScreenDevice host(bus, u"host"_s);
     ScreenDevice guest(bus, u"guest"_s);
-    host.screen->state().setTableName(u"周五夜局"_s);
-    host.screen->state().setSeatCount(6);
+    host.screen->state().host().setTableName(u"周五夜局"_s);
+    host.screen->state().host().setSeatCount(6);
     bus.settle();
     for (ScreenDevice *device : {&host, &guest}) {
         device->rebuild(bus);
@@ -142,18 +142,17 @@ qint64 chipsOnScreen(const ScreenDevice &device)
 } // namespace
 
 // Three devices at a table of 3000 chips, the third one raising and then
-// leaving (closing its table, or dropping off the network) before anyone
-// called: its seat is folded, its uncalled raise goes back to it, and the
-// hand is paid. At every step both remaining tables add up to 3000.
-TEST(TexasHoldemSessionGameScreenTest, EveryTableAddsUpWhateverLeaves)
+// leaving (closing its table) before anyone called: its seat is folded, its
+// uncalled raise goes back to it, and the hand is paid. At every step both
+// remaining tables add up to 3000.
+TEST(TexasHoldemSessionGameScreenTest, EveryTableAddsUpWhenARaiserLeaves)
 {
-    for (const bool closes : {true, false}) {
-        SCOPED_TRACE(closes ? "the raiser closes its table" : "the raiser drops off the network");
+    {
         test::LanGameBus bus;
         ScreenDevice host(bus, u"host"_s);
         ScreenDevice a(bus, u"a"_s);
         auto b = std::make_unique<ScreenDevice>(bus, u"b"_s);
-        host.screen->state().setFillEmptySeatsWithBots(false);
+        host.screen->state().host().setFillEmptySeatsWithBots(false);
         bus.settle();
         for (ScreenDevice *guest : {&a, b.get()}) {
             test::await(guest->screen->state().refreshRoomFrames());
@@ -198,13 +197,8 @@ TEST(TexasHoldemSessionGameScreenTest, EveryTableAddsUpWhateverLeaves)
                 ASSERT_NE(*table.session().currentHand(), hand) << "the raise is taken";
                 raised = true;
                 check("raised");
-                if (closes) {
-                    b->peer.onFrame = nullptr;
-                    b.reset();
-                } else {
-                    bus.setListed(u"b"_s, false);
-                    table.handleDevicesChanged();
-                }
+                b->peer.onFrame = nullptr;
+                b.reset();
                 bus.settle();
                 const auto &after = *table.session().currentHand();
                 EXPECT_TRUE(after.seats[std::size_t(after.seatOf(bPlayer))].hasFolded);

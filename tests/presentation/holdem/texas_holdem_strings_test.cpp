@@ -74,27 +74,35 @@ TEST(HoldemTexts, AccessorsPerVariant)
     EXPECT_EQ(TexasHoldemStrings(std::nullopt).nextHand(), u"Next hand"_s);
 }
 
-// The session words its status lines in Simplified Chinese; a seated
-// device's bar shows them in the table's words, and a line without words of
-// its own (a room's name in it) as it is.
-TEST(HoldemTexts, SessionStatusLinesInTheTablesWords)
+// A table's status lines in the table's words, every notice in every
+// language the catalogue has; a room's name in one stays as it is.
+TEST(HoldemTexts, StatusLinesInTheTablesWords)
 {
+    using N = TexasHoldemNotice;
     const struct
     {
         const char *locale;
-        QString said;
+        TexasHoldemStatus status;
         QString shown;
     } cases[] = {
-        {"en-US", u"操作已发送，等待确认"_s, u"Action sent, waiting for the table"_s},
-        {"en-US", u"牌桌不在线"_s, u"Table offline"_s},
-        {"zh-TW", u"已请求下一手"_s, u"已請求下一手"_s},
-        {"zh-CN", u"已请求下一手"_s, u"已请求下一手"_s},
-        {"es", u"牌桌已关闭"_s, u"Mesa cerrada"_s},
-        {"en-US", u"正在加入 周五夜局"_s, u"正在加入 周五夜局"_s},
+        {"en-US", {N::actionSent, {}}, u"Action sent, waiting for the table"_s},
+        {"en-US", {N::tableOffline, {}}, u"Table offline"_s},
+        {"zh-TW", {N::nextHandRequested, {}}, u"已請求下一手"_s},
+        {"zh-CN", {N::hostGone, {}}, u"房主已离开，牌桌已结束"_s},
+        {"es", {N::tableClosed, {}}, u"Mesa cerrada"_s},
+        {"en-US", {N::joining, u"周五夜局"_s}, u"Joining 周五夜局…"_s},
+        {"zh-CN", {N::joining, u"周五夜局"_s}, u"正在加入 周五夜局"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.locale);
-        EXPECT_EQ(TexasHoldemStrings(QString::fromLatin1(c.locale)).sessionStatus(c.said), c.shown);
+        EXPECT_EQ(TexasHoldemStrings(QString::fromLatin1(c.locale)).status(c.status), c.shown);
+    }
+    for (int notice = 0; notice <= int(N::passwordGuessing); ++notice) {
+        for (const char *locale : {"en", "es", "fr", "ja", "ko", "ru", "zh-CN", "zh-TW"}) {
+            const QString text =
+                TexasHoldemStrings(QString::fromLatin1(locale)).status({N(notice), u"T"_s});
+            EXPECT_FALSE(text.isEmpty() || text.contains(u"%1"_s)) << locale << notice;
+        }
     }
     EXPECT_EQ(TexasHoldemStrings(u"en"_s).joinedNearbyTable(), u"Joined a nearby table"_s);
     EXPECT_EQ(TexasHoldemStrings(u"zh"_s).leave(), u"离开"_s);

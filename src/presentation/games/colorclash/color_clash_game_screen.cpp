@@ -275,8 +275,8 @@ void ColorClashGameScreen::rebuild()
                            .hosting = _host != nullptr,
                            .hostRoomTitle = rules::hostRoomTitle(_inputs),
                            .offersSettings = !_client});
-    // A seat played by the host's robot while this device was idle says how
-    // to take it back, below what an action waits for.
+    // A seat whose turn the host's robot plays while this device was idle
+    // says so, below what an action waits for.
     const bool actionBanner = status && rules::isLanActionStatus(*status);
     const bool selfAway = _client && away.contains(state.localPlayerId);
     const bool banner = _client && !waiting && (actionBanner || selfAway);

@@ -349,7 +349,9 @@ QString HoldemSeatItem::statusText() const
         return u"Fold"_s;
     if (_look.isWinner)
         return u"Winner"_s;
-    return _look.seat.isAllIn ? u"All-in"_s : QString();
+    if (_look.seat.isAllIn)
+        return u"All-in"_s;
+    return _look.away ? u"Away"_s : QString();
 }
 
 void HoldemSeatItem::setFitScale(qreal scale)

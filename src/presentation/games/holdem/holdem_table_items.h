@@ -80,6 +80,8 @@ struct HoldemSeatLook
     bool isLocal = false;
     bool isCurrentTurn = false;
     bool isWinner = false;
+    // The robot plays the seat while its device is away.
+    bool away = false;
     qint64 chipGain = 0;
     // Chips of the paid pot that go back to the seat without winning them.
     qint64 chipsReturned = 0;
@@ -110,7 +112,7 @@ public:
     const HoldemSeatLook &look() const { return _look; }
     // The stack plus what the paid pot gives the seat, folded or not.
     QString stackText() const;
-    // "Winner", "All-in", "Fold" or empty.
+    // "Winner", "All-in", "Fold", "Away" or empty.
     QString statusText() const;
     qreal shownScale() const { return _scale; }
     qreal height() const { return _height; }

@@ -22,7 +22,8 @@ std::optional<HoldemTableAward> awardFrom(const QString &prefix, const TexasHold
 {
     HoldemTableAward award;
     QStringList parts;
-    for (const auto &[playerId, amount] : winnings) {
+    const InsertionOrderedMap<qint64> won = holdemWonChips(state, winnings);
+    for (const auto &[playerId, amount] : won) {
         if (amount <= 0)
             continue;
         award.winnings.insert(playerId, amount);
@@ -31,6 +32,12 @@ std::optional<HoldemTableAward> awardFrom(const QString &prefix, const TexasHold
     for (const auto &[playerId, amount] : TexasHoldemRules::returnedChips(state)) {
         if (amount > 0)
             award.returned.insert(playerId, amount);
+    }
+    // A bet nobody matched comes back to its player: not won.
+    for (const auto &[playerId, amount] : winnings) {
+        const qint64 back = amount - won.valueOr(playerId, 0);
+        if (back > 0)
+            award.returned.insert(playerId, award.returned.valueOr(playerId, 0) + back);
     }
     if (award.winnings.isEmpty())
         return std::nullopt;
@@ -49,11 +56,16 @@ QString winnerLine(const std::vector<const TexasHoldemSeatState *> &winners,
 {
     if (winners.empty())
         return u"Winner pending"_s;
-    const QString verb = winners.size() == 1 ? u"wins"_s : u"split"_s;
     QStringList parts;
-    for (const TexasHoldemSeatState *seat : winners)
-        parts.append(nameOf(*seat) + u' ' + verb + u" +"_s +
+    for (const TexasHoldemSeatState *seat : winners) {
+        const QString name = nameOf(*seat);
+        // The viewer's own seat reads "You", in the second person.
+        const QString verb = winners.size() > 1 ? u"split"_s
+                             : name == u"You"_s ? u"win"_s
+                                                : u"wins"_s;
+        parts.append(name + u' ' + verb + u" +"_s +
                      QString::number(winnings.valueOr(seat->player.id, 0)));
+    }
     return parts.join(u" / "_s);
 }
 
@@ -84,6 +96,17 @@ QString resultLabel(bool won, qint64 amount, bool tableComplete, bool eliminated
 }
 
 } // namespace
+
+InsertionOrderedMap<qint64> holdemWonChips(const TexasHoldemHandState &state,
+                                           const InsertionOrderedMap<qint64> &winnings)
+{
+    InsertionOrderedMap<qint64> won = winnings;
+    if (const auto uncalled = TexasHoldemRules::uncalledBet(state)) {
+        const qint64 paid = won.valueOr(uncalled->first, 0);
+        won.insert(uncalled->first, paid - std::min(std::max<qint64>(paid, 0), uncalled->second));
+    }
+    return won;
+}
 
 qint64 HoldemTableAward::totalWinnings() const
 {
@@ -326,17 +349,23 @@ QString holdemPlayerActionFeedLine(const TexasHoldemActionFeedEvent &event)
     const QString amount = QString::number(event.chipDelta.value_or(0));
     if (!event.actionType)
         return name;
+    // The viewer's own seat reads "You", in the second person.
+    const bool you = name == u"You"_s;
+    const auto verb = [you](const char *own, const char *other) {
+        return QString::fromLatin1(you ? own : other);
+    };
     switch (*event.actionType) {
     case TexasHoldemActionType::fold:
-        return name + u" folds"_s;
+        return name + verb(" fold", " folds");
     case TexasHoldemActionType::check:
-        return name + u" checks"_s;
+        return name + verb(" check", " checks");
     case TexasHoldemActionType::call:
-        return name + u" calls "_s + amount;
+        return name + verb(" call ", " calls ") + amount;
     case TexasHoldemActionType::raise:
-        return name + u" raises to "_s + QString::number(event.targetBet.value_or(0));
+        return name + verb(" raise to ", " raises to ") +
+               QString::number(event.targetBet.value_or(0));
     case TexasHoldemActionType::allIn:
-        return name + u" all-in "_s + amount;
+        return name + verb(" go all-in ", " all-in ") + amount;
     }
     return name;
 }
@@ -445,7 +474,7 @@ HoldemResultSummary holdemSummaryFromShowdown(bool eliminated, const TexasHoldem
 {
     InsertionOrderedMap<qint64> winnings;
     try {
-        winnings = TexasHoldemRules::settleHand(hand).winnings;
+        winnings = holdemWonChips(hand, TexasHoldemRules::settleHand(hand).winnings);
     } catch (const VantrelError &) {
         // Amounts stay 0; the winners still show.
     }
@@ -471,15 +500,16 @@ HoldemResultSummary holdemSummaryFromSettlement(bool eliminated, const TexasHold
                                                 const TexasHoldemHandState &hand,
                                                 bool tableComplete)
 {
+    const InsertionOrderedMap<qint64> winnings = holdemWonChips(hand, settlement.winnings);
     std::vector<const TexasHoldemSeatState *> winners;
     for (const TexasHoldemSeatState &s : hand.seats) {
-        if (settlement.winnings.valueOr(s.player.id, 0) > 0)
+        if (winnings.valueOr(s.player.id, 0) > 0)
             winners.push_back(&s);
     }
     HoldemResultSummary summary;
-    const qint64 won = settlement.winnings.valueOr(seat.player.id, 0);
+    const qint64 won = winnings.valueOr(seat.player.id, 0);
     summary.label = resultLabel(won >= 1, won, tableComplete, eliminated, u"Hand complete"_s);
-    summary.winnerLine = winnerLine(winners, settlement.winnings);
+    summary.winnerLine = winnerLine(winners, winnings);
     const TexasHoldemShowdownResult *showdown =
         settlement.showdown ? &*settlement.showdown : nullptr;
     const TexasHoldemHandEvaluation *own =

@@ -77,6 +77,11 @@ struct HoldemResultSummary
     bool operator==(const HoldemResultSummary &) const = default;
 };
 
+// What each player won of the pot: its winnings without its own bet that
+// nobody matched, which comes back to it uncontested.
+InsertionOrderedMap<qint64> holdemWonChips(const TexasHoldemHandState &state,
+                                           const InsertionOrderedMap<qint64> &winnings);
+
 // Without a settlement the hand is settled here at the showdown or once
 // complete (an unsettleable hand has no award); with one, its positive
 // winnings count on any street.

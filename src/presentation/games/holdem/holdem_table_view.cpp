@@ -216,13 +216,35 @@ struct MetricsTrayTexts
     QString currentBet;
 };
 
-MetricsTrayTexts metricsTrayTexts(const TexasHoldemStrings &strings)
+MetricsTrayTexts metricsTrayTexts(const TexasHoldemStrings &strings, HoldemTablePlace place)
 {
-    return {strings.trayTitle(), strings.toCall(), strings.canCheck(), strings.currentBet()};
+    return {strings.trayTitle(place), strings.toCall(), strings.canCheck(), strings.currentBet()};
 }
 
+// The viewer's place in the hand: the button first, as its role tags read.
+HoldemTablePlace tablePlaceOf(const TexasHoldemHandState &state, int seat)
+{
+    if (seat < 0 || state.seats.size() < 2)
+        return HoldemTablePlace::none;
+    if (seat == state.dealerIndex)
+        return HoldemTablePlace::button;
+    if (seat == holdemSmallBlindIndex(state))
+        return HoldemTablePlace::smallBlind;
+    if (seat == holdemBigBlindIndex(state))
+        return HoldemTablePlace::bigBlind;
+    return HoldemTablePlace::none;
+}
+
+// What the tray's metrics read besides the stack: the amount to call while
+// the viewer can still bet in this round, the round's bet while one runs.
+struct TrayBetting
+{
+    std::optional<qint64> callAmount;
+    std::optional<qint64> currentBet;
+};
+
 void paintMetricsTray(QPainter &painter, const QRectF &box, const MetricsTrayTexts &texts,
-                      qint64 stack, qint64 callAmount, qint64 currentBet)
+                      qint64 stack, const TrayBetting &betting)
 {
     painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
     painter.setBrush(QColor(8, 12, 11, 210));
@@ -243,27 +265,31 @@ void paintMetricsTray(QPainter &painter, const QRectF &box, const MetricsTrayTex
     painter.drawText(stackBox, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(big).elidedText(QString::number(stack), Qt::ElideRight,
                                                   int(stackBox.width())));
-    const QRectF pill(box.right() - 16 - 96, y + 2, 96, 44);
-    painter.setPen(QPen(QColor(241, 193, 91, 110), 1));
-    painter.setBrush(QColor(60, 44, 10, 160));
-    painter.drawRoundedRect(pill, 12, 12);
-    painter.setFont(pixelFont(10, QFont::Bold));
-    painter.setPen(QColor::fromRgba(0xFFF1C15B));
-    painter.drawText(pill.adjusted(0, 3, 0, -pill.height() / 2), Qt::AlignCenter,
-                     QFontMetrics(painter.font())
-                         .elidedText(callAmount != 0 ? texts.toCall : texts.canCheck,
-                                     Qt::ElideRight, int(pill.width() - 8)));
-    painter.setFont(pixelFont(18, QFont::Black));
-    painter.drawText(pill.adjusted(0, pill.height() / 2 - 4, 0, -2), Qt::AlignCenter,
-                     QString::number(callAmount));
+    if (const auto callAmount = betting.callAmount) {
+        const QRectF pill(box.right() - 16 - 96, y + 2, 96, 44);
+        painter.setPen(QPen(QColor(241, 193, 91, 110), 1));
+        painter.setBrush(QColor(60, 44, 10, 160));
+        painter.drawRoundedRect(pill, 12, 12);
+        painter.setFont(pixelFont(10, QFont::Bold));
+        painter.setPen(QColor::fromRgba(0xFFF1C15B));
+        painter.drawText(pill.adjusted(0, 3, 0, -pill.height() / 2), Qt::AlignCenter,
+                         QFontMetrics(painter.font())
+                             .elidedText(*callAmount != 0 ? texts.toCall : texts.canCheck,
+                                         Qt::ElideRight, int(pill.width() - 8)));
+        painter.setFont(pixelFont(18, QFont::Black));
+        painter.drawText(pill.adjusted(0, pill.height() / 2 - 4, 0, -2), Qt::AlignCenter,
+                         QString::number(*callAmount));
+    }
     y += 52;
-    painter.setFont(pixelFont(12, QFont::DemiBold));
-    painter.setPen(QColor(255, 255, 255, 150));
-    painter.drawText(QRectF(x, y, 200, 20), Qt::AlignVCenter, texts.currentBet);
-    painter.setFont(pixelFont(15, QFont::Bold));
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(x, y, box.width() - 32, 20), Qt::AlignVCenter | Qt::AlignRight,
-                     QString::number(currentBet));
+    if (const auto currentBet = betting.currentBet) {
+        painter.setFont(pixelFont(12, QFont::DemiBold));
+        painter.setPen(QColor(255, 255, 255, 150));
+        painter.drawText(QRectF(x, y, 200, 20), Qt::AlignVCenter, texts.currentBet);
+        painter.setFont(pixelFont(15, QFont::Bold));
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(x, y, box.width() - 32, 20), Qt::AlignVCenter | Qt::AlignRight,
+                         QString::number(*currentBet));
+    }
 }
 
 // The viewer's stack beside its cards when the table is too narrow for the
@@ -662,14 +688,15 @@ void HoldemTable::rebuildSeats()
         look.isLocal = seat.player.id == _model->localPlayerId;
         look.isCurrentTurn = state.currentTurnIndex == i;
         look.isWinner = winners.contains(seat.player.id);
+        look.away = _model->awayPlayerIds.contains(seat.player.id);
         look.chipGain = _award ? _award->winnings.valueOr(seat.player.id, 0) : 0;
         look.chipsReturned = _award ? _award->returned.valueOr(seat.player.id, 0) : 0;
         look.showHoleCards = _model->showdown.has_value() && !seat.hasFolded;
         look.winningHoleCardIndexes = holdemWinningHoleCardIndexes(_model->winningHandCards, seat);
         look.compact = _layout.compact;
-        const HoldemSeatSlot slot =
-            holdemDisplaySeatSlotForIndex(i, _layout, n, _displayed, look.showHoleCards,
-                                          seat.isAllIn || look.isWinner || seat.hasFolded);
+        const HoldemSeatSlot slot = holdemDisplaySeatSlotForIndex(
+            i, _layout, n, _displayed, look.showHoleCards,
+            seat.isAllIn || look.isWinner || seat.hasFolded || look.away);
         look.depth = slot.depth;
         look.width = slot.width;
         item->apply(look, isVisible());
@@ -894,15 +921,26 @@ void HoldemTable::rebuildLocalTray()
     const int viewer = state.seatOf(_model->localPlayerId);
     const TexasHoldemSeatState seat =
         viewer >= 0 ? state.seats[std::size_t(viewer)] : TexasHoldemSeatState();
-    const qint64 callAmount = holdemCallAmount(state, viewer);
-    const qint64 currentBet = state.currentBet;
-    const MetricsTrayTexts texts = metricsTrayTexts(TexasHoldemStrings::of(this));
+    // A round of betting runs until the showdown; the viewer bets in it while
+    // it is in the hand with chips behind.
+    const bool betting = state.street != TexasHoldemStreet::showdown &&
+                         state.street != TexasHoldemStreet::handComplete;
+    TrayBetting metrics;
+    if (viewer >= 0 && betting) {
+        metrics.currentBet = state.currentBet;
+        if (!seat.hasFolded && !seat.isAllIn)
+            metrics.callAmount = holdemCallAmount(state, viewer);
+    }
+    const MetricsTrayTexts texts =
+        metricsTrayTexts(TexasHoldemStrings::of(this), tablePlaceOf(state, viewer));
     const bool compact = _layout.compact;
     const QSizeF card = HoldemTableLayout::localTrayCardSize(compact);
     const qreal gap = HoldemTableLayout::localTrayCardGap(compact);
-    // Two cards always: a hidden card shows its back.
+    // Two cards for a seat dealt in (a hidden card shows its back); none for
+    // a viewer the hand has no seat for.
     TexasHoldemCards cards = seat.holeCards;
     constexpr int shown = 2;
+    const bool dealtIn = viewer >= 0;
     const QSizeF natural = HoldemTableLayout::localTrayNaturalSize(compact);
     tray->setBox(natural);
     tray->setTransformOriginPoint(0, 0);
@@ -920,20 +958,23 @@ void HoldemTable::rebuildLocalTray()
     if (compact)
         words << QString::number(stack);
     if (!compact) {
-        words << texts.title << QString::number(stack)
-              << (callAmount != 0 ? texts.toCall : texts.canCheck) + u' ' +
-                     QString::number(callAmount)
-              << texts.currentBet + u' ' + QString::number(currentBet);
+        words << texts.title << QString::number(stack);
+        if (metrics.callAmount)
+            words << (*metrics.callAmount != 0 ? texts.toCall : texts.canCheck) + u' ' +
+                         QString::number(*metrics.callAmount);
+        if (metrics.currentBet)
+            words << texts.currentBet + u' ' + QString::number(*metrics.currentBet);
     }
     tray->setText(words.join(u" | "_s));
-    const QString look = tray->text() + (compact ? u" c"_s : QString());
-    tray->setPainter(look, [cards, card, gap, compact, stack, callAmount, currentBet,
-                            texts](QPainter &painter, QSizeF box) {
+    const QString look =
+        tray->text() + (compact ? u" c"_s : QString()) + (dealtIn ? QString() : u" out"_s);
+    tray->setPainter(look, [cards, card, gap, compact, stack, metrics, texts,
+                            dealtIn](QPainter &painter, QSizeF box) {
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal dpr = dprOf(painter);
         const qreal m = holdem_art::cardShadowMargin;
         const qreal top = (box.height() - card.height()) / 2;
-        for (int i = 0; i < shown; ++i) {
+        for (int i = 0; i < (dealtIn ? shown : 0); ++i) {
             const QPointF at(i * (card.width() + gap) - m, top - m);
             painter.drawPixmap(at, i < int(cards.size())
                                        ? holdem_art::cardFace(cards[std::size_t(i)], card, dpr)
@@ -950,13 +991,13 @@ void HoldemTable::rebuildLocalTray()
             paintMetricsTray(painter,
                              QRectF(x, (box.height() - metricsTrayHeight) / 2, metricsTrayWidth,
                                     metricsTrayHeight),
-                             texts, stack, callAmount, currentBet);
+                             texts, stack, metrics);
         }
     });
     tray->show();
     dropParts(u"texas-holdem-metric"_s);
     dropParts(u"texas-holdem-hole-card-"_s);
-    for (int i = 0; i < shown; ++i)
+    for (int i = 0; i < (dealtIn ? shown : 0); ++i)
         _parts.insert(u"texas-holdem-hole-card-%1"_s.arg(i), tray);
     _parts.insert(u"texas-holdem-metric-stack"_s, tray);
     if (!compact) {
@@ -1402,9 +1443,11 @@ void HoldemTableView::act(TexasHoldemActionType type)
 }
 
 void HoldemTableView::setSnapshot(const TexasHoldemTableSnapshot &snapshot,
-                                  const QString &localPlayerId)
+                                  const QString &localPlayerId, const QStringList &awayPlayerIds)
 {
-    apply(modelForSnapshot(snapshot, localPlayerId));
+    HoldemTableViewModel model = modelForSnapshot(snapshot, localPlayerId);
+    model.table.awayPlayerIds = awayPlayerIds;
+    apply(model);
 }
 
 HoldemTableViewModel HoldemTableView::modelForSnapshot(const TexasHoldemTableSnapshot &snapshot,
@@ -1424,8 +1467,10 @@ HoldemTableViewModel HoldemTableView::modelForSnapshot(const TexasHoldemTableSna
     if (snapshot.settlement) {
         const auto showdown = showdownOfSnapshotState(state);
         model.table.showdown = showdown;
-        // A viewer without a seat won nothing, whoever sits first.
-        const auto &winnings = snapshot.settlement->winningsByPlayerId;
+        // A viewer without a seat won nothing, whoever sits first; a bet
+        // nobody matched came back to its player, not won.
+        const InsertionOrderedMap<qint64> winnings =
+            holdemWonChips(state, snapshot.settlement->winningsByPlayerId);
         const qint64 won =
             state.seatOf(localPlayerId) >= 0 ? winnings.valueOr(localPlayerId, 0) : 0;
         HoldemResultSummary summary;

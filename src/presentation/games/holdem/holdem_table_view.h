@@ -47,6 +47,8 @@ struct HoldemTableModel
     std::optional<TexasHoldemShowdownResult> showdown;
     std::optional<HoldemWinningHandCards> winningHandCards;
     std::optional<HoldemChipFlight> chipFlight;
+    // Seats the robot plays while their devices are away.
+    QStringList awayPlayerIds;
 };
 
 class HoldemTable : public QGraphicsView
@@ -265,7 +267,8 @@ public:
     void setCallbacks(HoldemTableViewCallbacks callbacks);
     void apply(const HoldemTableViewModel &model);
     // The table of a viewer snapshot, as a joined device shows it.
-    void setSnapshot(const TexasHoldemTableSnapshot &snapshot, const QString &localPlayerId);
+    void setSnapshot(const TexasHoldemTableSnapshot &snapshot, const QString &localPlayerId,
+                     const QStringList &awayPlayerIds = {});
     static HoldemTableViewModel modelForSnapshot(const TexasHoldemTableSnapshot &snapshot,
                                                  const QString &localPlayerId);
 

@@ -4,6 +4,7 @@
 #include "presentation/gamehub/game_invite_dialogs.h"
 #include "presentation/games/holdem/texas_holdem_home_screen.h"
 #include "presentation/games/holdem/texas_holdem_session_game_screen.h"
+#include "presentation/games/holdem/texas_holdem_strings.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -66,6 +67,16 @@ QCoro::Task<bool> TexasHoldemHomeGate::confirmClosingRoom()
     return confirmGameExit(this, GameExitConfirmation::texasHoldem);
 }
 
+QJsonObject TexasHoldemHomeGate::scenarioSummary() const
+{
+    QJsonObject summary;
+    summary[u"page"_s] = _session ? u"session"_s : u"home"_s;
+    summary[u"rooms"_s] = int(_state->visibleRooms().size());
+    if (const auto &notice = _state->notice())
+        summary[u"notice"_s] = texasHoldemNoticeName(notice->notice);
+    return summary;
+}
+
 void TexasHoldemHomeGate::handleFrame(const TexasHoldemLanFrame &envelope)
 {
     _state->handleFrame(envelope);
@@ -98,6 +109,17 @@ void TexasHoldemHomeGate::closeSession()
     _session = nullptr;
     _sessionRoom.reset();
     reportSeated(false);
+}
+
+void TexasHoldemHomeGate::endSession(std::optional<TexasHoldemStatus> notice)
+{
+    // The table this session was opened for is over for it: back to the
+    // start page, which says why. The session asking goes once it returns.
+    QPointer<TexasHoldemHomeGate> self(this);
+    QTimer::singleShot(0, this, [self, notice] {
+        if (self && self->_session && self->_session->state().hasEnded())
+            self->_state->returnHome(notice);
+    });
 }
 
 void TexasHoldemHomeGate::reportSeated(bool seated)
@@ -135,8 +157,11 @@ void TexasHoldemHomeGate::rebuildNow()
                                                         std::move(onClose), this);
             _session->setWindowExitAtTopLeft(_dependencies.windowExitAtTopLeft);
             TexasHoldemSessionState *sessionState = &_session->state();
-            connect(sessionState, &TexasHoldemSessionState::changed, this,
-                    [this, sessionState] { reportSeated(sessionState->isSeated()); });
+            connect(sessionState, &TexasHoldemSessionState::changed, this, [this, sessionState] {
+                reportSeated(sessionState->isSeated());
+                if (sessionState->hasEnded())
+                    endSession(sessionState->status());
+            });
             layout()->addWidget(_session);
         }
         _home->hide();
@@ -148,6 +173,8 @@ void TexasHoldemHomeGate::rebuildNow()
     model.rooms = _state->visibleRooms();
     model.hasRemoteDevices = _state->hasRemoteDevices();
     model.refreshing = _state->refreshing();
+    if (const auto &notice = _state->notice())
+        model.notice = TexasHoldemStrings::of(this).status(*notice);
     _home->apply(model);
     _home->show();
 }

@@ -7,6 +7,7 @@
 #include "presentation/games/holdem/texas_holdem_home_gate_state.h"
 #include "presentation/games/holdem/texas_holdem_session_game_screen.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -47,6 +48,11 @@ public:
     bool hostsOtherDevices() const override;
     QCoro::Task<bool> confirmClosingRoom() override;
 
+    // What the window shows, for scenario tests: "page" ("home" or
+    // "session"), the rooms its start page lists and, by name, why the last
+    // table ended there.
+    Q_INVOKABLE QJsonObject scenarioSummary() const;
+
     void handleFrame(const TexasHoldemLanFrame &envelope);
     void handleDevicesChanged();
     void rebuildNow();
@@ -57,6 +63,7 @@ protected:
 private:
     void scheduleRebuild();
     void closeSession();
+    void endSession(std::optional<TexasHoldemStatus> notice);
     void reportSeated(bool seated);
 
     Dependencies _dependencies;

@@ -125,11 +125,9 @@ QCoro::Task<void> TexasHoldemHomeGateState::refreshRoomFrames()
         if (!current)
             break;
         std::optional<Json> frame;
-        bool answered = false;
         try {
             auto fetching = current->fetchFrame(device);
             frame = co_await fetching;
-            answered = true;
         } catch (const std::exception &) {
             // One device that cannot answer leaves the others to be asked.
         }
@@ -138,8 +136,9 @@ QCoro::Task<void> TexasHoldemHomeGateState::refreshRoomFrames()
         if (frame) {
             handleFrame(
                 lanFrameAs<TexasHoldemLanFrame>(LanGameProtocol::pulledFrame(device, *frame)));
-        } else if (answered) {
-            // The device answers but hosts no table any more: its room goes.
+        } else {
+            // It answers without a table, or not at all: whatever it announced
+            // before is over or gone.
             _roomClient.forgetRoomOf(device.id);
         }
     }
@@ -149,6 +148,7 @@ QCoro::Task<void> TexasHoldemHomeGateState::refreshRoomFrames()
 
 void TexasHoldemHomeGateState::openSession(std::optional<TexasHoldemLanRoomAnnouncement> room)
 {
+    _notice.reset();
     _sessionRoom = std::move(room);
     _showingSession = true;
     Q_EMIT changed();
@@ -166,8 +166,9 @@ void TexasHoldemHomeGateState::joinRoom(const TexasHoldemLanRoomAnnouncement &an
     openSession(announcement);
 }
 
-void TexasHoldemHomeGateState::returnHome()
+void TexasHoldemHomeGateState::returnHome(std::optional<TexasHoldemStatus> notice)
 {
+    _notice = std::move(notice);
     _showingSession = false;
     _sessionRoom.reset();
     Q_EMIT changed();

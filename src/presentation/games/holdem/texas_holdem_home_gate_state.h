@@ -1,10 +1,12 @@
 // What the Hold'em window's gate holds apart from drawing: which page shows
 // (the start page or the table session), the room the session joins, and a
 // room list of its own kept from pushed room frames and from pull passes over
-// the known devices (at start, on the refresh action, back from a table).
+// the known devices (at start, on the refresh action, back from a table),
+// and why the last table it joined ended.
 #pragma once
 
 #include "application/holdem/texas_holdem_lan_client_binding.h"
+#include "application/holdem/texas_holdem_table_notice.h"
 #include "domain/holdem/texas_holdem_lan_frame.h"
 
 #include <QObject>
@@ -59,7 +61,10 @@ public:
 
     void createRoom();
     void joinRoom(const TexasHoldemLanRoomAnnouncement &announcement);
-    void returnHome();
+    // Back to the start page, telling why when a table ended for this device.
+    void returnHome(std::optional<TexasHoldemStatus> notice = std::nullopt);
+    // Why the last table ended, until a table is opened again.
+    const std::optional<TexasHoldemStatus> &notice() const { return _notice; }
 
 Q_SIGNALS:
     void changed();
@@ -79,6 +84,7 @@ private:
     bool _refreshing = false;
     bool _showingSession = false;
     std::optional<TexasHoldemLanRoomAnnouncement> _sessionRoom;
+    std::optional<TexasHoldemStatus> _notice;
 };
 
 } // namespace vantrel

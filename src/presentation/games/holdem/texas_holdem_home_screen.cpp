@@ -122,6 +122,14 @@ void TexasHoldemHomeScreen::rebuild()
     column->setContentsMargins(_wide ? 28 : 16, 56, _wide ? 28 : 16, 24);
     column->setSpacing(20);
     column->addWidget(buildHeader(content));
+    if (_model.notice) {
+        QLabel *notice = lobbyLabel(*_model.notice, 14, true, Qt::white, content);
+        notice->setObjectName(u"texas-holdem-home-notice"_s);
+        notice->setWordWrap(true);
+        notice->setStyleSheet(u"background: rgba(226,185,91,40); border-radius: 10px;"
+                              " padding: 10px 14px; color: white;"_s);
+        column->addWidget(notice);
+    }
     const auto roleCards = [&](QWidget *owner, QBoxLayout *into) {
         into->addWidget(buildRoleCard(u"texas-holdem-home-role-phone"_s, int(IconKind::phone),
                                       u"手机玩家端"_s,

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QScrollArea;
 
@@ -26,6 +27,8 @@ public:
         QList<TexasHoldemLanRoomAnnouncement> rooms;
         bool hasRemoteDevices = false;
         bool refreshing = false;
+        // Why the last table ended, in the viewer's words.
+        std::optional<QString> notice;
         bool operator==(const Model &) const = default;
     };
 

@@ -6,6 +6,7 @@
 // changes made here (the owner then pushes the seats their views).
 #pragma once
 
+#include "application/holdem/texas_holdem_robot_turns.h"
 #include "application/holdem/texas_holdem_session_controller.h"
 #include "application/holdem/texas_holdem_sound_effects.h"
 #include "presentation/games/holdem/holdem_raise_rules.h"
@@ -18,14 +19,6 @@
 #include <optional>
 
 namespace vantrel {
-
-// Plays robot seats by the house rule (check when nothing is owed, else call;
-// never fold, raise or go all-in) until nobody is to act, a seat that is not a
-// robot's is to act, or `stopAtPlayerId` is; at most 40 actions. Returns the
-// actions taken.
-int playHoldemRobotTurns(TexasHoldemSessionController &controller,
-                         const std::function<bool(const QString &playerId)> &isRobot,
-                         const std::optional<QString> &stopAtPlayerId = std::nullopt);
 
 class TexasHoldemHostTableState : public QObject
 {

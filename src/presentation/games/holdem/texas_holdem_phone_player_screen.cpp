@@ -42,6 +42,14 @@ void TexasHoldemPhonePlayerScreen::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { _state.considerOpeningCue(); });
 }
 
+void TexasHoldemPhonePlayerScreen::setAwayPlayerIds(const QStringList &players)
+{
+    if (players == _awayPlayerIds)
+        return;
+    _awayPlayerIds = players;
+    apply();
+}
+
 void TexasHoldemPhonePlayerScreen::apply()
 {
     const TexasHoldemHandState &hand = _state.hand();
@@ -50,6 +58,7 @@ void TexasHoldemPhonePlayerScreen::apply()
     model.table.state = hand;
     model.table.localPlayerId = _state.localPlayerId();
     model.table.chipFlight = _state.chipFlight();
+    model.table.awayPlayerIds = _awayPlayerIds;
     // A hand the rules cannot settle shows its table without a result.
     try {
         if (hand.street == TexasHoldemStreet::showdown)

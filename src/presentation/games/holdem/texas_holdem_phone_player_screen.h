@@ -2,6 +2,7 @@
 // TexasHoldemHostTableState; every press of the view calls into it.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -19,6 +20,8 @@ public:
     TexasHoldemPhonePlayerScreen(TexasHoldemHostTableState &state, std::function<void()> onBack,
                                  QWidget *parent = nullptr);
     void apply();
+    // The seats the robot plays while their devices are away.
+    void setAwayPlayerIds(const QStringList &players);
     HoldemTableView *tableView() const { return _view; }
 
 protected:
@@ -27,6 +30,7 @@ protected:
 private:
     TexasHoldemHostTableState &_state;
     HoldemTableView *_view;
+    QStringList _awayPlayerIds;
 };
 
 } // namespace vantrel

@@ -38,6 +38,13 @@ void describeTable(QJsonObject &summary, const HoldemTableView &view)
                                  {u"folded"_s, seat.hasFolded}});
     }
     summary[u"seats"_s] = seats;
+    QJsonArray holeCards;
+    if (const int local = hand.seatOf(model.localPlayerId); local >= 0) {
+        for (const TexasHoldemCard &card : hand.seats[std::size_t(local)].holeCards)
+            holeCards.append(card.shortLabel());
+    }
+    summary[u"holeCards"_s] = holeCards;
+    summary[u"away"_s] = QJsonArray::fromStringList(model.awayPlayerIds);
     summary[u"pot"_s] = holdemShownPot(hand, table.award());
     summary[u"paid"_s] = table.award().has_value();
     // The panel's buttons fade rather than disable: whether check or call
@@ -53,7 +60,8 @@ void describeTable(QJsonObject &summary, const HoldemTableView &view)
 
 QJsonObject TexasHoldemSessionGameScreen::scenarioSummary() const
 {
-    static const char *const views[] = {"snapshotTable", "waitingForStart", "hostTable", "lobby"};
+    static const char *const views[] = {"snapshotTable", "waitingForStart", "hostTable", "lobby",
+                                        "joining"};
     const TexasHoldemSessionState &state = *_state;
     QJsonObject summary;
     summary[u"view"_s] = QString::fromLatin1(views[int(state.view())]);
@@ -61,8 +69,9 @@ QJsonObject TexasHoldemSessionGameScreen::scenarioSummary() const
     summary[u"players"_s] = state.joinedPlayerCount();
     summary[u"started"_s] = state.hostTableStarted();
     summary[u"rooms"_s] = int(state.visibleRooms().size());
-    if (state.statusText())
-        summary[u"status"_s] = *state.statusText();
+    summary[u"advertised"_s] = state.isAdvertising();
+    if (state.status())
+        summary[u"status"_s] = texasHoldemNoticeName(state.status()->notice);
     summary[u"pending"_s] = state.pendingActionId().has_value();
     const HoldemTableView *shown = nullptr;
     if (_views->currentWidget() == _snapshot) {

@@ -136,16 +136,16 @@ TexasHoldemSessionGameScreen::TexasHoldemSessionGameScreen(LanGameLink *link,
     _views = new QStackedWidget(this);
     layout->addWidget(_views, 1);
     TexasHoldemHostLobbyScreen::Callbacks lobby;
-    lobby.onTableNameChanged = [this](const QString &text) { _state->setTableName(text); };
-    lobby.onSeatCountChanged = [this](int count) { _state->setSeatCount(count); };
-    lobby.onStartingStackChanged = [this](qint64 stack) { _state->setStartingStack(stack); };
-    lobby.onSmallBlindChanged = [this](qint64 blind) { _state->setSmallBlind(blind); };
-    lobby.onBigBlindChanged = [this](qint64 blind) { _state->setBigBlind(blind); };
+    lobby.onTableNameChanged = [this](const QString &text) { _state->host().setTableName(text); };
+    lobby.onSeatCountChanged = [this](int count) { _state->host().setSeatCount(count); };
+    lobby.onStartingStackChanged = [this](qint64 stack) { _state->host().setStartingStack(stack); };
+    lobby.onSmallBlindChanged = [this](qint64 blind) { _state->host().setSmallBlind(blind); };
+    lobby.onBigBlindChanged = [this](qint64 blind) { _state->host().setBigBlind(blind); };
     lobby.onFillEmptySeatsWithBotsChanged = [this](bool on) {
-        _state->setFillEmptySeatsWithBots(on);
+        _state->host().setFillEmptySeatsWithBots(on);
     };
-    lobby.onRequirePasswordChanged = [this](bool on) { _state->setRequirePassword(on); };
-    lobby.onPasswordChanged = [this](const QString &text) { _state->setRoomPassword(text); };
+    lobby.onRequirePasswordChanged = [this](bool on) { _state->host().setRequirePassword(on); };
+    lobby.onPasswordChanged = [this](const QString &text) { _state->host().setRoomPassword(text); };
     lobby.onRefreshRooms = [this] { spawn(_state->refreshRoomFrames(), u"holdem refresh"_s); };
     lobby.onJoinRoom = [this](const TexasHoldemLanRoomAnnouncement &room) {
         spawn(_state->joinRoom(room), u"holdem join"_s);
@@ -232,19 +232,25 @@ void TexasHoldemSessionGameScreen::rebuildNow()
     const TexasHoldemSessionState &state = *_state;
     const auto view = state.view();
     const TexasHoldemStrings strings = TexasHoldemStrings::of(this);
-    _clientStatus->setFullText(state.statusText() ? strings.sessionStatus(*state.statusText())
-                                                  : strings.joinedNearbyTable());
+    const std::optional<QString> status =
+        state.status() ? std::optional(strings.status(*state.status())) : std::nullopt;
+    _clientStatus->setFullText(status.value_or(strings.joinedNearbyTable()));
     _leave->setText(strings.leave());
     placeClientBar(view == TexasHoldemSessionState::View::snapshotTable);
-    _clientBar->setVisible(state.isSeated());
+    _clientBar->setVisible(state.isSeated() || view == TexasHoldemSessionState::View::joining);
     switch (view) {
     case TexasHoldemSessionState::View::snapshotTable:
-        _snapshot->apply(*state.clientBinding().snapshot(), *state.clientBinding().ownPlayerId());
+        _snapshot->apply(*state.clientBinding().snapshot(), *state.clientBinding().ownPlayerId(),
+                         state.awayPlayerIds());
         _snapshot->tableView()->topBar()->setRoom(state.tableRoom());
         _views->setCurrentWidget(_snapshot);
         break;
     case TexasHoldemSessionState::View::waitingForStart:
-        _waiting->apply(state.statusText().value_or(u"已入座，等待房主开始"_s));
+    case TexasHoldemSessionState::View::joining:
+        _waiting->apply(status.value_or(strings.status(
+            {view == TexasHoldemSessionState::View::joining ? TexasHoldemNotice::joining
+                                                            : TexasHoldemNotice::seatedWaiting,
+             {}})));
         _views->setCurrentWidget(_waiting);
         break;
     case TexasHoldemSessionState::View::hostTable:
@@ -256,6 +262,7 @@ void TexasHoldemSessionGameScreen::rebuildNow()
             _views->addWidget(_hostTable);
         }
         if (_hostTable) {
+            _hostTable->setAwayPlayerIds(state.awayPlayerIds());
             _hostTable->tableView()->topBar()->setRoom(state.tableRoom());
             _views->setCurrentWidget(_hostTable);
         }
@@ -263,21 +270,22 @@ void TexasHoldemSessionGameScreen::rebuildNow()
     case TexasHoldemSessionState::View::lobby: {
         TexasHoldemHostLobbyScreen::Model model;
         model.title = state.effectiveTableName();
-        model.tableName = state.tableName();
         model.hostName = state.hostName();
-        model.statusMessage = state.statusText();
+        model.statusMessage = status;
         model.nearbyRooms = state.visibleRooms();
         model.hasRemoteDevices = state.hasRemoteDevices();
         model.isRefreshingRooms = state.isRefreshingRooms();
         model.joiningHostDeviceId = state.pendingJoinHostDeviceId();
         model.joinedPlayerCount = state.joinedPlayerCount();
-        model.seatCount = state.seatCount();
-        model.startingStack = state.startingStack();
-        model.smallBlind = state.smallBlind();
-        model.bigBlind = state.bigBlind();
-        model.fillEmptySeatsWithBots = state.fillEmptySeatsWithBots();
-        model.requirePassword = state.requirePassword();
-        model.password = state.roomPassword();
+        const TexasHoldemLanRoomHost::Settings &settings = state.settings();
+        model.tableName = settings.tableName;
+        model.seatCount = settings.seatCount;
+        model.startingStack = settings.startingStack;
+        model.smallBlind = settings.smallBlind;
+        model.bigBlind = settings.bigBlind;
+        model.fillEmptySeatsWithBots = settings.fillEmptySeatsWithBots;
+        model.requirePassword = settings.requirePassword;
+        model.password = settings.roomPassword;
         _lobby->apply(model);
         _views->setCurrentWidget(_lobby);
         break;

@@ -1,9 +1,10 @@
 // One LAN Hold'em table on this device: the host lobby, the host's own table
 // once dealt, and while seated at another device's table its waiting screen
-// or its snapshot table. The close button sits over the lobby and the waiting
-// screen; at a table the table's own back button closes, unless the window
-// puts its exit in that corner. Drawn from
-// TexasHoldemSessionState; every control calls into it.
+// or its snapshot table; opened to join a table, the waiting screen until it
+// is seated. The close button sits over the lobby and the waiting screen; at
+// a table the table's own back button closes, unless the window puts its
+// exit in that corner. Drawn from TexasHoldemSessionState; every control
+// calls into it.
 #pragma once
 
 #include "presentation/games/holdem/texas_holdem_session_state.h"
@@ -40,9 +41,10 @@ public:
     void setWindowExitAtTopLeft(bool on);
     // What the screen shows, in a few fields, for scenario tests: its view,
     // whether it sits at another device's table, the players that joined,
-    // whether the host's table runs, the rooms listed and the status line;
-    // at a table, the figures it draws (stacks, bets, pot), the hand, street
-    // and turn, and the result shown.
+    // whether the host's table runs and its own room is offered, the rooms
+    // listed and the status line (by name); at a table, the figures it draws
+    // (stacks, bets, pot), the hand, street and turn, the viewer's hole
+    // cards, the players it shows away and the result shown.
     Q_INVOKABLE QJsonObject scenarioSummary() const;
     // The update a change asked for, done now (tests, screenshots).
     void rebuildNow();

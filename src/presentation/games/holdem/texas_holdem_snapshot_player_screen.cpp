@@ -36,9 +36,10 @@ TexasHoldemSnapshotPlayerScreen::TexasHoldemSnapshotPlayerScreen(Callbacks callb
 }
 
 void TexasHoldemSnapshotPlayerScreen::apply(const TexasHoldemTableSnapshot &snapshot,
-                                            const QString &localPlayerId)
+                                            const QString &localPlayerId,
+                                            const QStringList &awayPlayerIds)
 {
-    _view->setSnapshot(snapshot, localPlayerId);
+    _view->setSnapshot(snapshot, localPlayerId, awayPlayerIds);
 }
 
 } // namespace vantrel

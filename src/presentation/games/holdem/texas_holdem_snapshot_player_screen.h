@@ -29,7 +29,9 @@ public:
 
     explicit TexasHoldemSnapshotPlayerScreen(Callbacks callbacks, QWidget *parent = nullptr);
     // A new snapshot; the chosen raise target survives only the same turn.
-    void apply(const TexasHoldemTableSnapshot &snapshot, const QString &localPlayerId);
+    // The players the host shows away are tagged so.
+    void apply(const TexasHoldemTableSnapshot &snapshot, const QString &localPlayerId,
+               const QStringList &awayPlayerIds = {});
     HoldemTableView *tableView() const { return _view; }
 
 private:

@@ -44,9 +44,17 @@ constexpr Texts nextHandTexts{"Next hand", "Siguiente", "Main suivante", "次の
                               "다음 판",   "Дальше",    "下一局",        "下一局"};
 constexpr Texts requestTexts{"Request", "Pedir",  "Demander", "リクエスト",
                              "요청",    "Запрос", "请求",     "請求"};
-constexpr Texts trayTitleTexts{"You (on the button)", "Tú (en el botón)", "Vous (au bouton)",
-                               "あなた（ボタン）",    "나 (버튼)",        "Вы (на баттоне)",
-                               "你（庄位后手）",      "你（莊位後手）"};
+// The viewer's tray, by the viewer's place at the table.
+constexpr Texts trayTitleTexts[] = {
+    {"You", "Tú", "Vous", "あなた", "나", "Вы", "你", "你"},
+    {"You (on the button)", "Tú (en el botón)", "Vous (au bouton)", "あなた（ボタン）", "나 (버튼)",
+     "Вы (на баттоне)", "你（庄位后手）", "你（莊位後手）"},
+    {"You (small blind)", "Tú (ciega pequeña)", "Vous (petite blinde)",
+     "あなた（スモールブラインド）", "나 (스몰 블라인드)", "Вы (малый блайнд)", "你（小盲位）",
+     "你（小盲位）"},
+    {"You (big blind)", "Tú (ciega grande)", "Vous (grosse blinde)", "あなた（ビッグブラインド）",
+     "나 (빅 블라인드)", "Вы (большой блайнд)", "你（大盲位）", "你（大盲位）"},
+};
 constexpr Texts toCallTexts{"To call", "Por igualar", "À suivre", "コール額",
                             "콜 금액", "Уравнять",    "需跟注",   "需跟注"};
 constexpr Texts canCheckTexts{"Can check", "Puedes pasar", "Parole", "チェック可",
@@ -61,9 +69,11 @@ constexpr Texts joinedNearbyTableTexts{
     "Joined a nearby table", "En una mesa cercana", "À une table voisine", "近くのテーブルに参加中",
     "근처 테이블에 참가함",  "За столом рядом",     "已加入附近牌桌",      "已加入附近牌桌"};
 
-// The lines a seated device's session may show, keyed by its own wording
-// (the Simplified Chinese one).
-constexpr Texts sessionStatusTexts[] = {
+// The status lines of a table's session, in the order of TexasHoldemNotice;
+// "%1" is what the line is about.
+constexpr Texts statusTexts[] = {
+    {"Joining %1…", "Uniéndote a %1…", "Connexion à %1…", "%1 に参加中…", "%1 참가 중…",
+     "Подключение к %1…", "正在加入 %1", "正在加入 %1"},
     {"Seated, waiting for the host to start", "Sentado, esperando al anfitrión",
      "Assis, en attente de l'hôte", "着席済み、ホストの開始待ち", "착석함, 호스트 시작 대기 중",
      "За столом, ждём хоста", "已入座，等待房主开始", "已入座，等待房主開始"},
@@ -73,15 +83,15 @@ constexpr Texts sessionStatusTexts[] = {
     {"Waiting for the last action to be confirmed", "Esperando la acción anterior",
      "En attente de l'action précédente", "前の操作の確認待ち", "이전 액션 확인 대기 중",
      "Ждём подтверждения хода", "等待上一手操作确认", "等待上一手操作確認"},
-    {"Action not confirmed, try again", "Acción sin confirmar, reinténtalo",
-     "Action non confirmée, réessayez", "確認がありません。もう一度", "확인 없음, 다시 시도하세요",
-     "Ход не подтверждён, повторите", "操作确认超时，请重试", "操作確認逾時，請重試"},
     {"No confirmation, sending the action again", "Sin confirmación, reenviando",
      "Pas de confirmation, nouvel envoi", "確認がないため再送中", "확인 없음, 다시 보내는 중",
      "Нет ответа, отправляем снова", "未收到确认，正在重试操作", "未收到確認，正在重試操作"},
     {"Action not confirmed, syncing the table", "Sin confirmación, sincronizando la mesa",
      "Non confirmée, synchronisation", "確認がないため同期中", "확인 없음, 테이블 동기화 중",
      "Нет ответа, синхронизируем стол", "操作确认超时，正在同步牌桌", "操作確認逾時，正在同步牌桌"},
+    {"Action not confirmed, try again", "Acción sin confirmar, reinténtalo",
+     "Action non confirmée, réessayez", "確認がありません。もう一度", "확인 없음, 다시 시도하세요",
+     "Ход не подтверждён, повторите", "操作确认超时，请重试", "操作確認逾時，請重試"},
     {"The table did not take the action", "La mesa no aceptó la acción",
      "La table a refusé l'action", "テーブルが操作を拒否しました", "테이블이 액션을 거부함",
      "Стол не принял ход", "操作未被牌桌接受", "操作未被牌桌接受"},
@@ -96,7 +106,44 @@ constexpr Texts sessionStatusTexts[] = {
      "테이블 오프라인", "Стол не в сети", "牌桌不在线", "牌桌不在線"},
     {"Left the table", "Saliste de la mesa", "Table quittée", "テーブルを離れました",
      "테이블을 떠남", "Вы покинули стол", "已离开牌桌", "已離開牌桌"},
+    {"The host has gone: the table is over", "El anfitrión se fue: la mesa terminó",
+     "L'hôte est parti : la table est finie", "ホストがいなくなり、テーブルは終了しました",
+     "호스트가 떠나 테이블이 끝났습니다", "Хост пропал, стол закрыт", "房主已离开，牌桌已结束",
+     "房主已離開，牌桌已結束"},
+    {"No answer from the table, try again", "La mesa no respondió, reinténtalo",
+     "La table n'a pas répondu, réessayez", "テーブルから応答がありません。もう一度",
+     "테이블 응답 없음, 다시 시도하세요", "Стол не ответил, повторите", "加入超时，请重试",
+     "加入逾時，請重試"},
+    {"Wrong room password", "Contraseña incorrecta", "Mot de passe incorrect",
+     "パスワードが違います", "방 비밀번호가 틀렸습니다", "Неверный пароль", "房间密码不正确",
+     "房間密碼不正確"},
+    {"The table is full", "La mesa está llena", "La table est complète", "テーブルは満席です",
+     "테이블이 가득 찼습니다", "Стол заполнен", "牌桌已满", "牌桌已滿"},
+    {"Could not join the table", "No se pudo entrar en la mesa", "Impossible de rejoindre la table",
+     "テーブルに参加できません", "테이블에 참가할 수 없습니다", "Не удалось сесть за стол",
+     "无法加入牌桌", "無法加入牌桌"},
+    {"Looking for nearby tables", "Buscando mesas cercanas", "Recherche de tables voisines",
+     "近くのテーブルを検索中", "근처 테이블 찾는 중", "Ищем столы рядом", "正在刷新附近牌桌",
+     "正在重新整理附近牌桌"},
+    {"No nearby tables", "No hay mesas cerca", "Aucune table à côté", "近くにテーブルはありません",
+     "근처 테이블 없음", "Рядом нет столов", "暂无附近牌桌", "暫無附近牌桌"},
+    {"Set a room password first", "Primero pon una contraseña",
+     "Choisissez d'abord un mot de passe", "先にパスワードを設定してください",
+     "먼저 방 비밀번호를 설정하세요", "Сначала задайте пароль", "请先设置房间密码",
+     "請先設定房間密碼"},
+    {"At least 2 players are needed", "Se necesitan al menos 2 jugadores",
+     "Il faut au moins 2 joueurs", "2 人以上必要です", "최소 2명이 필요합니다",
+     "Нужно минимум 2 игрока", "至少需要 2 位玩家", "至少需要 2 位玩家"},
+    {"Someone keeps guessing this table's password; every further try waits longer",
+     "Alguien intenta adivinar la contraseña; cada intento esperará más",
+     "Quelqu'un devine le mot de passe ; chaque essai attendra plus longtemps",
+     "誰かがパスワードを繰り返し推測しています。試行ごとに待ち時間が延びます",
+     "누군가 비밀번호를 계속 추측하고 있어 시도마다 더 오래 기다립니다",
+     "Кто-то подбирает пароль; каждая попытка будет ждать дольше",
+     "有人在反复猜这张牌桌的密码，之后的每次尝试都要等待更久",
+     "有人在反覆猜這張牌桌的密碼，之後的每次嘗試都要等待更久"},
 };
+static_assert(std::size(statusTexts) == std::size_t(TexasHoldemNotice::passwordGuessing) + 1);
 
 // Lower-case language, script and region of a tag; retired codes that could
 // name one of the variants are read under their current names.
@@ -232,9 +279,9 @@ QString TexasHoldemStrings::request() const
     return pick(requestTexts, variant());
 }
 
-QString TexasHoldemStrings::trayTitle() const
+QString TexasHoldemStrings::trayTitle(HoldemTablePlace place) const
 {
-    return pick(trayTitleTexts, variant());
+    return pick(trayTitleTexts[std::size_t(place)], variant());
 }
 
 QString TexasHoldemStrings::toCall() const
@@ -273,14 +320,10 @@ QString TexasHoldemStrings::joinedNearbyTable() const
     return pick(joinedNearbyTableTexts, variant());
 }
 
-QString TexasHoldemStrings::sessionStatus(const QString &status) const
+QString TexasHoldemStrings::status(const TexasHoldemStatus &status) const
 {
-    const auto own = std::size_t(HoldemTextVariant::simplifiedChinese);
-    for (const Texts &texts : sessionStatusTexts) {
-        if (status == QString::fromUtf8(texts[own]))
-            return pick(texts, variant());
-    }
-    return status;
+    const QString text = pick(statusTexts[std::size_t(status.notice)], variant());
+    return text.contains(u"%1"_s) ? text.arg(status.subject) : text;
 }
 
 } // namespace vantrel

@@ -6,6 +6,8 @@
 // in that script (Simplified Chinese in Taiwan) must still count.
 #pragma once
 
+#include "application/holdem/texas_holdem_table_notice.h"
+
 #include <QString>
 #include <optional>
 
@@ -23,6 +25,15 @@ enum class HoldemTextVariant
     russian,
     simplifiedChinese,
     traditionalChinese
+};
+
+// Where a seat sits in the hand, as its tray names it.
+enum class HoldemTablePlace
+{
+    none,
+    button,
+    smallBlind,
+    bigBlind
 };
 
 class TexasHoldemStrings
@@ -56,9 +67,9 @@ public:
     QString max() const;
     QString nextHand() const;
     QString request() const;
-    // The viewer's tray: its title, the pill over the amount to call, and the
-    // label of the hand's current bet.
-    QString trayTitle() const;
+    // The viewer's tray: its title by the viewer's place, the pill over the
+    // amount to call, and the label of the hand's current bet.
+    QString trayTitle(HoldemTablePlace place) const;
     QString toCall() const;
     QString canCheck() const;
     QString currentBet() const;
@@ -70,10 +81,8 @@ public:
     // the session has nothing to say.
     QString leave() const;
     QString joinedNearbyTable() const;
-    // A status line of the session, which the session words in Simplified
-    // Chinese, in the viewer's words; a line it has no words for stays as
-    // it is.
-    QString sessionStatus(const QString &status) const;
+    // A status line of the table's session.
+    QString status(const TexasHoldemStatus &status) const;
 
 private:
     std::optional<QString> _languageTag;

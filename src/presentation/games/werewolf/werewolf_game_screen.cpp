@@ -594,6 +594,12 @@ QWidget *WerewolfGameScreen::buildSetup()
         s.startRound(), u"werewolf-start-round"_s, true, [this] { _state->startGame(); },
         IconKind::play, true));
 
+    // Why the last table ended, when one did.
+    if (const auto &status = _state->lanStatus()) {
+        auto *line = notice(*status);
+        line->setObjectName(u"werewolf-lan-status"_s);
+        column->addWidget(line);
+    }
     column->addWidget(buildNearbyRoomsPanel());
     column->addStretch(1);
     return face;
@@ -713,6 +719,7 @@ QWidget *WerewolfGameScreen::buildPlayersPanel()
     const auto &game = _state->session()->state();
     const auto variant = game.settings.variant;
     const bool resolved = game.phase == WerewolfPhase::resolved;
+    const QStringList away = _state->awayPlayerIds();
     QVBoxLayout *layout = nullptr;
     auto *frame = panel(layout, s.roleCards());
     for (const auto &seat : game.players) {
@@ -729,6 +736,11 @@ QWidget *WerewolfGameScreen::buildPlayersPanel()
         auto *trailing = new QWidget;
         auto *ends = new QHBoxLayout(trailing);
         ends->setContentsMargins(0, 0, 0, 0);
+        if (away.contains(seat.id)) {
+            auto *gone = chip(s.away(), kEliminatedGrey);
+            gone->setObjectName(u"werewolf-away-"_s + seat.id);
+            ends->addWidget(gone);
+        }
         ends->addWidget(chip(seat.isBot ? s.botSeat() : s.humanSeat(), kDark));
         if (resolved) {
             const auto team = teamOf(seat.role);
@@ -997,6 +1009,7 @@ QWidget *WerewolfGameScreen::buildLanSnapshotPanel(const WerewolfTableSnapshot &
 {
     const auto s = _state->strings();
     const bool resolved = snapshot.phase == WerewolfPhase::resolved;
+    const QStringList away = _state->awayPlayerIds();
     QVBoxLayout *layout = nullptr;
     auto *frame = panel(layout, s.roleCards());
     if (snapshot.viewerRole) {
@@ -1049,6 +1062,8 @@ QWidget *WerewolfGameScreen::buildLanSnapshotPanel(const WerewolfTableSnapshot &
         name->setFullText(player.name);
         texts->addWidget(name);
         QString line = player.alive ? s.alive() : s.eliminated();
+        if (away.contains(player.id))
+            line += u" · "_s + s.away();
         if (showRole)
             line += u" · "_s + s.role(*player.role, snapshot.variant);
         texts->addWidget(text(line, TextStyle::small, Theme::secondaryText()));
@@ -1101,10 +1116,9 @@ QWidget *WerewolfGameScreen::buildLanActionPanel(const WerewolfTableSnapshot &sn
         return b;
     };
     for (const auto &target : WerewolfScreenState::targetsFor(snapshot, *type)) {
-        layout->addWidget(choice(target.name, u"werewolf-lan-target-"_s + target.id,
-                                 isChosen(*type, target.id), [this, type = *type, id = target.id] {
-                                     spawn(_state->sendLanAction(type, id), u"werewolf action"_s);
-                                 }));
+        layout->addWidget(
+            choice(target.name, u"werewolf-lan-target-"_s + target.id, isChosen(*type, target.id),
+                   [this, type = *type, id = target.id] { _state->sendLanAction(type, id); }));
     }
     if (*type == WerewolfActionIntentType::nightSeerTarget ||
         *type == WerewolfActionIntentType::nightDoctorProtect) {
@@ -1112,10 +1126,8 @@ QWidget *WerewolfGameScreen::buildLanActionPanel(const WerewolfTableSnapshot &sn
                               ? WerewolfActionIntentType::nightSeerSkip
                               : WerewolfActionIntentType::nightDoctorSkip;
         layout->addWidget(choice(s.skipAction(), u"werewolf-lan-skip-"_s + wireName(*type),
-                                 isChosen(skip, std::nullopt), [this, skip] {
-                                     spawn(_state->sendLanAction(skip, std::nullopt),
-                                           u"werewolf action"_s);
-                                 }));
+                                 isChosen(skip, std::nullopt),
+                                 [this, skip] { _state->sendLanAction(skip, std::nullopt); }));
     }
     return frame;
 }

@@ -37,7 +37,8 @@ public:
     WerewolfScreenState &state() { return *_state; }
     // What the screen shows, in a few fields, for scenario tests: its face,
     // the seats, the phase and round, the local seat and role, the winner,
-    // the room hosted or joined and the seats devices hold, the action chosen.
+    // the room hosted or joined and the seats devices hold, the action
+    // chosen, the players shown away.
     Q_INVOKABLE QJsonObject scenarioSummary() const;
     // Builds the report and puts it on the clipboard, then says so in a snack bar.
     void copyDiagnosticsToClipboard();

@@ -1,102 +1,22 @@
 #include "presentation/games/werewolf/werewolf_screen_state.h"
 
-#include "application/gamehub/lan_frame_outbox.h"
 #include "application/gamehub/lan_game_link.h"
+#include "application/werewolf/werewolf_room_scan.h"
 #include "platform/async.h"
 #include "platform/json.h"
 
 #include <QDateTime>
 #include <QPointer>
-#include <algorithm>
-#include <map>
 
 namespace vantrel {
 
-struct WerewolfJoinFlight
-{
-    LanGameLink *link = nullptr;
-    std::weak_ptr<const void> linkLifetime;
-    bool sending = false;
-    std::optional<std::pair<RemoteDevice, Json>> leave;
-};
-
-namespace {
-
-QCoro::Task<void> sendQuietly(LanGameLink *link, RemoteDevice device, Json frame)
-{
-    try {
-        co_await link->sendFrame(std::move(device), std::move(frame));
-    } catch (...) {
-        // Room-closed and leave requests are best effort.
-    }
-}
-
-QString frameType(const Json &frame)
-{
-    return frame.is_object() && frame.contains("type") && frame["type"].is_string()
-               ? frame["type"].get<QString>()
-               : QString();
-}
-
-WerewolfLanFrame envelopeFrom(const RemoteDevice &device, Json frame)
-{
-    WerewolfLanFrame envelope;
-    envelope.senderDeviceId = device.id;
-    envelope.senderName = device.name;
-    envelope.senderPlatform = device.platform;
-    if (!device.publicKey.trimmed().isEmpty())
-        envelope.senderPublicKey = device.publicKey;
-    envelope.frame = std::move(frame);
-    return envelope;
-}
-
-InsertionOrderedMap<QString> lenientStringMap(const Json &value)
-{
-    InsertionOrderedMap<QString> map;
-    if (!value.is_object())
-        return map;
-    for (const auto &[key, item] : value.items()) {
-        if (item.is_string())
-            map.insert(fromUtf8String(key), item.get<QString>());
-    }
-    return map;
-}
-
-// A pulled room frame as an announcement of its device's room; nothing for
-// other frames. Raises for a malformed descriptor.
-std::optional<WerewolfLanRoomAnnouncement> announcementFromRoomFrame(const Json &frame,
-                                                                     const RemoteDevice &device)
-{
-    if (frameType(frame) != QLatin1String("room") || !frame.contains("packageId") ||
-        frame["packageId"] != "werewolf" || !frame.contains("room") || !frame["room"].is_object() ||
-        !frame.contains("roomToken") || !frame["roomToken"].is_string())
-        return std::nullopt;
-    WerewolfLanRoomAnnouncement announcement;
-    announcement.room = WerewolfLanRoom::fromJson(frame["room"]);
-    announcement.roomToken = frame["roomToken"].get<QString>();
-    announcement.hostDeviceId = device.id;
-    announcement.hostName = device.name;
-    if (frame.contains("playerDeviceIds"))
-        announcement.playerDeviceIds = lenientStringMap(frame["playerDeviceIds"]);
-    return announcement;
-}
-
-} // namespace
-
 WerewolfScreenState::WerewolfScreenState(LanGameLink *link, Inputs inputs, QObject *parent)
-    : QObject(parent), _link(link), _inputs(std::move(inputs))
+    : QObject(parent), _link(link), _inputs(std::move(inputs)), _joinedRoom(_inputs.initialJoinRoom)
 {
     for (int i = 0; i < maxPlayers; ++i)
         _names[std::size_t(i)] = strings().playerLabel(i + 1);
     if (_inputs.initialVariant)
         _variant = *_inputs.initialVariant;
-    _joinAnswerTimer.setSingleShot(true);
-    connect(&_joinAnswerTimer, &QTimer::timeout, this, &WerewolfScreenState::handleJoinUnanswered);
-    _roomTimer.setInterval(_inputs.roomFramePeriod);
-    connect(&_roomTimer, &QTimer::timeout, this, &WerewolfScreenState::announceRoom);
-    if (_link)
-        _outbox = std::make_unique<LanFrameOutbox>(
-            _link, [this](const QString &deviceId) { return isSeatedHere(deviceId); });
     configureClient();
 }
 
@@ -105,7 +25,7 @@ WerewolfScreenState::~WerewolfScreenState()
     if (_session)
         _session->disconnect(this);
     clearHost();
-    clearClient(activeJoinRoom());
+    clearClient();
 }
 
 WerewolfScreenState::Face WerewolfScreenState::face() const
@@ -175,7 +95,7 @@ void WerewolfScreenState::startGame()
     _session = std::make_unique<WerewolfSessionController>(dealtNames(_playerCount), settings,
                                                            _inputs.seedSource);
     connect(_session.get(), &WerewolfSessionController::changed, this,
-            &WerewolfScreenState::onSessionChanged);
+            &WerewolfScreenState::changed);
     configureHost();
     Q_EMIT changed();
 }
@@ -194,6 +114,8 @@ void WerewolfScreenState::resetToSetup()
     if (_session)
         _session->disconnect(this);
     _session.reset();
+    _lanStatus.reset();
+    _lanStatusNames.clear();
     Q_EMIT changed();
 }
 
@@ -209,22 +131,14 @@ WerewolfPlayers WerewolfScreenState::livingSeats() const
     return living;
 }
 
-void WerewolfScreenState::onSessionChanged()
-{
-    Q_EMIT changed();
-    spawn(broadcastSnapshots(), QStringLiteral("werewolf snapshot broadcast"));
-}
-
 std::optional<WerewolfLanRoomAnnouncement> WerewolfScreenState::activeJoinRoom() const
 {
-    return _joinedRoom ? _joinedRoom : _inputs.initialJoinRoom;
+    return _joinedRoom;
 }
 
 std::optional<WerewolfTableSnapshot> WerewolfScreenState::shownSnapshot() const
 {
-    if (_lanSnapshot)
-        return _lanSnapshot;
-    return _client ? _client->activeSnapshot() : std::nullopt;
+    return _client ? _client->binding().activeSnapshot() : std::nullopt;
 }
 
 void WerewolfScreenState::setStatus(std::optional<QString> text, QStringList names)
@@ -232,11 +146,6 @@ void WerewolfScreenState::setStatus(std::optional<QString> text, QStringList nam
     _lanStatus = std::move(text);
     _lanStatusNames = std::move(names);
     Q_EMIT changed();
-}
-
-std::optional<RemoteDevice> WerewolfScreenState::deviceById(const QString &id) const
-{
-    return _link ? _link->device(id) : std::nullopt;
 }
 
 QString WerewolfScreenState::roomTitle() const
@@ -249,253 +158,90 @@ QString WerewolfScreenState::roomTitle() const
 
 // --- Hosting ---
 
-void WerewolfScreenState::configureHost()
+WerewolfLanDiagnostics::LocalSender WerewolfScreenState::sender() const
 {
-    if (!_session || activeJoinRoom() || _host)
-        return;
-    _host = std::make_unique<WerewolfLanHostBinding>(*_session, _inputs.initialHostJoinSecret,
-                                                     _inputs.initialHostRoomId,
-                                                     _inputs.initialHostRoomToken);
-    if (_link) {
-        _link->setSnapshotProvider(
-            [self = QPointer(this)](const QString &deviceId, const QString &key) {
-                return self ? self->answerPull(deviceId, key) : std::nullopt;
-            });
-    }
-    setStatus(strings().lanHostReady());
-    // Every Game Center nearby lists the room, also one opened later.
-    announceRoom();
-    _roomTimer.start();
+    return _inputs.identity;
 }
 
-bool WerewolfScreenState::hostsOtherDevices() const
+void WerewolfScreenState::configureHost()
 {
-    return _host && !_host->playerIdsByDeviceId().entries().empty();
+    if (!_session || activeJoinRoom() || _host || !_link)
+        return;
+    WerewolfLanRoomHost::Options options;
+    options.hostDeviceId = _inputs.identity.deviceId;
+    options.hostName = _inputs.identity.name.value_or(QStringLiteral("Vantrel"));
+    options.hostPublicKey = _inputs.identity.publicKey.value_or(QString());
+    options.clock = _inputs.clock;
+    options.timing = _inputs.timing;
+    options.roomTitle = roomTitle();
+    options.roomId = _inputs.initialHostRoomId;
+    options.roomToken = _inputs.initialHostRoomToken;
+    options.joinSecret = _inputs.initialHostJoinSecret;
+    options.diagnostics = &_diagnostics;
+    options.sender = sender();
+    _host = std::make_unique<WerewolfLanRoomHost>(*_session, *_link, std::move(options));
+    connect(_host.get(), &WerewolfLanRoomHost::noticed, this, &WerewolfScreenState::hostNoticed);
+    connect(_host.get(), &LanRoomHost::seatsChanged, this, &WerewolfScreenState::changed);
+    // Every Game Center nearby lists the room, also one opened later.
+    _host->open();
+    setStatus(strings().lanHostReady());
 }
 
 void WerewolfScreenState::clearHost()
 {
     if (!_host)
         return;
-    _roomTimer.stop();
-    if (_link) {
-        // Every device that heard of the room hears it closed, seated or not:
-        // the table at once, the others a few at a time. The pushes run on
-        // after this state goes, and stop if the link goes.
-        const Json frame = _host->roomClosedFrame();
-        QList<RemoteDevice> atTable;
-        QList<RemoteDevice> others;
-        for (const RemoteDevice &device : keyedDevices())
-            (isSeatedHere(device.id) ? atTable : others).append(device);
-        _diagnostics.recordRoomCloseSend(frame, _inputs.identity);
-        spawn(LanFrameOutbox::pushEach(*_link, atTable, frame, atTable.size()),
-              QStringLiteral("werewolf room closed"));
-        spawn(LanFrameOutbox::pushEach(*_link, others, frame),
-              QStringLiteral("werewolf room closed"));
-        _link->setSnapshotProvider({});
-    }
-    _host.reset();
+    std::unique_ptr<WerewolfLanRoomHost> host = std::move(_host);
+    host->disconnect(this);
+    // The pushes copy what they need before their first wait: they go on
+    // after the host goes.
+    spawn(host->close(), QStringLiteral("werewolf room closed"));
 }
 
-QList<RemoteDevice> WerewolfScreenState::keyedDevices() const
+void WerewolfScreenState::hostNoticed(WerewolfLanRoomHost::Notice notice, const QString &detail)
 {
-    QList<RemoteDevice> devices;
-    if (!_link)
-        return devices;
-    for (const RemoteDevice &device : _link->devices()) {
-        if (!device.publicKey.trimmed().isEmpty() && device.id != _inputs.identity.deviceId)
-            devices.append(device);
-    }
-    return devices;
-}
-
-Json WerewolfScreenState::hostedRoomFrame() const
-{
-    return _host->roomFrame(_inputs.identity.deviceId.value_or(QString()),
-                            _inputs.identity.name.value_or(QStringLiteral("Vantrel")), roomTitle());
-}
-
-bool WerewolfScreenState::isSeatedHere(const QString &deviceId) const
-{
-    return _host && _host->playerIdsByDeviceId().playerFor(deviceId).has_value();
-}
-
-void WerewolfScreenState::announceRoom()
-{
-    if (!_host || !_link || !_outbox)
+    const auto s = strings();
+    switch (notice) {
+    case WerewolfLanRoomHost::Notice::peerUnavailable:
+        setStatus(s.lanPeerUnavailable());
         return;
-    // One round: the table and the next few others, however many are listed.
-    const Json frame = hostedRoomFrame();
-    const std::optional<QString> self = _inputs.identity.deviceId;
-    _outbox->advertise(_link->devices(), [&](const RemoteDevice &device) -> std::optional<Json> {
-        if (device.publicKey.trimmed().isEmpty() || device.id == self)
-            return std::nullopt;
-        return frame;
-    });
-}
-
-void WerewolfScreenState::unbindChangedKeys()
-{
-    if (!_host)
+    case WerewolfLanRoomHost::Notice::answered:
+        setStatus(s.lanHostFrameHandled(detail));
         return;
-    QStringList changedDevices;
-    for (const auto &entry : _host->playerIdsByDeviceId().entries()) {
-        const auto device = deviceById(entry.deviceId);
-        const auto joinedKey = _host->publicKeyForDevice(entry.deviceId);
-        if (device && joinedKey && device->publicKey.trimmed() != *joinedKey)
-            changedDevices << entry.deviceId;
+    case WerewolfLanRoomHost::Notice::playerLeft:
+        setStatus(s.lanPlayerLeft(detail), {detail});
+        return;
     }
-    for (const auto &deviceId : changedDevices)
-        _host->unbindDevice(deviceId);
 }
 
-std::optional<Json> WerewolfScreenState::answerPull(const QString &viewerDeviceId,
-                                                    const QString &viewerPublicKey)
+const WerewolfLanHostBinding *WerewolfScreenState::hostBinding() const
 {
-    if (!_host || !_session)
-        return std::nullopt;
-    unbindChangedKeys();
-    const auto deviceId = viewerDeviceId.trimmed();
-    const auto key = viewerPublicKey.trimmed();
-    const auto joinedKey = _host->publicKeyForDevice(deviceId);
-    if (_host->playerIdForDevice(deviceId) && joinedKey && *joinedKey == key) {
-        Json frame = _host->snapshotFrame(viewerDeviceId, viewerPublicKey);
-        _diagnostics.recordSnapshotProviderAnswer(frame, _inputs.identity, true);
-        return frame;
-    }
-    Json frame = hostedRoomFrame();
-    _diagnostics.recordSnapshotProviderAnswer(frame, _inputs.identity, false);
-    return frame;
+    return _host ? &_host->binding() : nullptr;
+}
+
+const WerewolfLanClientBinding *WerewolfScreenState::clientBinding() const
+{
+    return _client ? &_client->binding() : nullptr;
+}
+
+bool WerewolfScreenState::hostsOtherDevices() const
+{
+    return _host && _host->hostsOtherDevices();
+}
+
+QStringList WerewolfScreenState::awayPlayerIds() const
+{
+    if (_host)
+        return _host->awayPlayerIds();
+    return _client ? _client->binding().awayPlayerIds() : QStringList();
 }
 
 void WerewolfScreenState::handleLanFrame(const WerewolfLanFrame &envelope)
 {
-    try {
-        if (_client)
-            handleClientFrame(envelope);
-        else if (_host) {
-            _diagnostics.recordLiveFrame(envelope);
-            handleHostFrame(envelope);
-        }
-    } catch (const std::exception &) {
-        // A frame that fails is dropped; the table goes on.
-    }
-}
-
-void WerewolfScreenState::handleHostFrame(const WerewolfLanFrame &envelope)
-{
-    if (!_host->isFrameForRoom(envelope.frame))
-        return;
-    const auto device = deviceById(envelope.senderDeviceId);
-    if (!device) {
-        setStatus(strings().lanPeerUnavailable());
-        return;
-    }
-    const auto listedKey = device->publicKey.trimmed();
-    if (listedKey.isEmpty() ||
-        listedKey != envelope.senderPublicKey.value_or(QString()).trimmed()) {
-        _diagnostics.recordHostKeyCheck(envelope);
-        return;
-    }
-    unbindChangedKeys();
-    const auto type = frameType(envelope.frame);
-    std::optional<Json> answer;
-    if (type == QLatin1String("join-request")) {
-        answer = _host->joinResponseFrameFor(envelope);
-    } else if (type == QLatin1String("action-intent")) {
-        answer = hostAnswerFor(envelope);
-    } else if (type == QLatin1String("leave-request")) {
-        try {
-            _host->handleFrame(envelope);
-        } catch (const std::exception &) {
-        }
-        setStatus(strings().lanPlayerLeft(envelope.senderName), {envelope.senderName});
-        announceRoom();
-        return;
-    }
-    if (!answer)
-        return;
-    if (frameType(*answer) == QLatin1String("join-accepted"))
-        announceRoom();
-    _diagnostics.recordHostResponseSend(*answer, _inputs.identity);
-    spawn(sendHostAnswer(*device, *answer, type), QStringLiteral("werewolf host answer"));
-}
-
-std::optional<Json> WerewolfScreenState::hostAnswerFor(const WerewolfLanFrame &envelope)
-{
-    const Json &frame = envelope.frame;
-    std::optional<QString> actionId;
-    if (frame.contains("action")) {
-        const Json &action = frame["action"];
-        if (!action.is_object())
-            return std::nullopt;
-        if (action.contains("actionId") && !action["actionId"].is_null()) {
-            if (!action["actionId"].is_string())
-                return std::nullopt;
-            actionId = action["actionId"].get<QString>();
-        }
-    }
-    bool accepted = false;
-    try {
-        accepted = _host->handleFrame(envelope);
-    } catch (const std::exception &) {
-        accepted = false;
-    }
-    if (!_host)
-        return std::nullopt;
-    return accepted ? _host->actionAcceptedFrame(actionId, envelope.senderDeviceId,
-                                                 envelope.senderPublicKey.value_or(QString()))
-                    : _host->actionRejectedFrame(actionId);
-}
-
-QCoro::Task<void> WerewolfScreenState::sendHostAnswer(RemoteDevice device, Json answer,
-                                                      QString requestType)
-{
-    QPointer self(this);
-    const bool joinAccepted = frameType(answer) == QLatin1String("join-accepted");
-    bool sent = true;
-    try {
-        co_await _link->sendFrame(device, answer);
-    } catch (...) {
-        sent = false;
-    }
-    if (!self)
-        co_return;
-    if (sent) {
-        setStatus(strings().lanHostFrameHandled(requestType));
-        co_return;
-    }
-    if (joinAccepted && _host)
-        _host->unbindDevice(device.id);
-    setStatus(strings().lanSendFailed());
-}
-
-QCoro::Task<void> WerewolfScreenState::broadcastSnapshots()
-{
-    if (!_host || !_link)
-        co_return;
-    QPointer self(this);
-    unbindChangedKeys();
-    const auto *host = _host.get();
-    const auto entries = host->playerIdsByDeviceId().entries();
-    for (const auto &entry : entries) {
-        if (!self || _host.get() != host)
-            co_return;
-        const auto device = deviceById(entry.deviceId);
-        const auto key = _host->publicKeyForDevice(entry.deviceId);
-        if (!device || !key || !_host->playerIdForDevice(entry.deviceId))
-            continue;
-        Json frame = _host->snapshotFrame(entry.deviceId, *key);
-        _diagnostics.recordSnapshotBroadcast(frame, _inputs.identity);
-        bool sent = true;
-        try {
-            co_await _link->sendFrame(*device, frame);
-        } catch (...) {
-            sent = false;
-        }
-        if (self && !sent)
-            setStatus(strings().lanSendFailed());
-    }
+    if (_client)
+        _client->handleFrame(envelope);
+    else if (_host)
+        _host->takeFrame(envelope);
 }
 
 // --- Joining ---
@@ -503,263 +249,127 @@ QCoro::Task<void> WerewolfScreenState::broadcastSnapshots()
 void WerewolfScreenState::configureClient()
 {
     const auto room = activeJoinRoom();
-    if (!room)
+    if (!room || !_link)
         return;
-    _client = std::make_unique<WerewolfLanClientBinding>();
-    WerewolfLanFrame envelope;
-    envelope.senderDeviceId = room->hostDeviceId;
-    envelope.senderName = room->hostName;
-    envelope.frame = room->roomFrame();
-    _diagnostics.recordJoinAnnouncement(*room);
-    try {
-        _client->handleFrame(envelope);
-    } catch (const std::exception &) {
-    }
-    setStatus(strings().lanJoining(room->hostName), {room->hostName});
-    spawn(sendJoinRequest(), QStringLiteral("werewolf join request"));
+    WerewolfLanTableClient::Options options;
+    options.clock = _inputs.clock;
+    options.timing = _inputs.timing;
+    options.diagnostics = &_diagnostics;
+    options.sender = sender();
+    _client = std::make_unique<WerewolfLanTableClient>(*_link, std::move(options));
+    connect(_client.get(), &LanTableClient::changed, this, &WerewolfScreenState::clientChanged);
+    _client->join(*room);
 }
 
-QCoro::Task<void> WerewolfScreenState::sendJoinRequest()
-{
-    QPointer self(this);
-    const auto room = activeJoinRoom();
-    if (!_client || !room)
-        co_return;
-    const auto host = deviceById(room->hostDeviceId);
-    if (!host) {
-        setStatus(strings().lanHostUnavailable());
-        co_return;
-    }
-    Json frame = _client->joinRequestFrameFor(*room, _inputs.identity.deviceId);
-    _diagnostics.recordJoinRequestSend(frame, _inputs.identity);
-    auto flight = std::make_shared<WerewolfJoinFlight>();
-    flight->link = _link;
-    flight->linkLifetime = _link->lifetime();
-    flight->sending = true;
-    _joinFlight = flight;
-    bool sent = true;
-    try {
-        co_await _link->sendFrame(*host, frame);
-    } catch (...) {
-        sent = false;
-    }
-    flight->sending = false;
-    if (flight->leave) {
-        // The device left while its join was on the way: the leave follows it
-        // (unless the link went with its controller meanwhile).
-        if (flight->linkLifetime.expired())
-            co_return;
-        spawn(sendQuietly(flight->link, flight->leave->first, flight->leave->second));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    setStatus(sent ? strings().lanJoinSent() : strings().lanSendFailed());
-    // A host drops a join it cannot place (another opening of the room, an
-    // unknown key) without a word: the wait for its answer is bounded.
-    if (sent && _joinFlight == flight)
-        _joinAnswerTimer.start(_inputs.joinAnswerWait);
-}
-
-void WerewolfScreenState::handleJoinUnanswered()
-{
-    if (!_client || _client->isAtTable() || !_client->hasPendingJoin())
-        return;
-    setStatus(strings().lanJoinUnanswered());
-}
-
-void WerewolfScreenState::clearClient(const std::optional<WerewolfLanRoomAnnouncement> &room)
+void WerewolfScreenState::clearClient()
 {
     if (!_client)
         return;
-    if (room && _link) {
-        if (const auto host = deviceById(room->hostDeviceId)) {
-            Json frame = _client->leaveRequestFrameFor(*room);
-            _diagnostics.recordLeaveRequestSend(frame, _inputs.identity);
-            if (_joinFlight && _joinFlight->sending)
-                _joinFlight->leave = std::make_pair(*host, frame);
-            else
-                spawn(sendQuietly(_link, *host, frame), QStringLiteral("werewolf leave"));
-        }
-    }
-    _client->leaveActiveTable();
+    _client->disconnect(this);
+    _client->leave();
     _client.reset();
-    _chosen.reset();
-    _joinFlight.reset();
-    _joinAnswerTimer.stop();
-    _lanSnapshot.reset();
+    _shownSeat = {};
 }
 
-void WerewolfScreenState::clearActiveTable()
+WerewolfScreenState::SeatView WerewolfScreenState::seatView() const
 {
-    if (_client)
-        _client->leaveActiveTable();
-    _lanSnapshot.reset();
+    if (!_client)
+        return {};
+    const WerewolfLanClientBinding &binding = _client->binding();
+    return {binding.activeSnapshot(), binding.pendingActionId(), _client->chosenAction(),
+            binding.awayPlayerIds(), _client->outcome()};
 }
 
-void WerewolfScreenState::handleClientFrame(const WerewolfLanFrame &envelope)
+void WerewolfScreenState::clientChanged()
 {
-    const auto room = activeJoinRoom();
-    if (!room || envelope.senderDeviceId != room->hostDeviceId)
+    using Outcome = WerewolfLanTableClient::Outcome;
+    const SeatView shown = seatView();
+    // The host's adverts and presence keep the seat's client busy; only what
+    // the seat shows is news.
+    if (shown == _shownSeat)
         return;
-    const auto host = deviceById(room->hostDeviceId);
-    if (!host || host->publicKey.isEmpty() ||
-        envelope.senderPublicKey.value_or(QString()) != host->publicKey)
-        return;
-    const bool wasAtTable = _client->isAtTable();
-    if (frameType(envelope.frame) == QLatin1String("room")) {
-        // The host announces its room every few seconds: only a new opening
-        // of it, which ends the table, is news here.
-        const bool took = _client->handleFrame(envelope);
-        if (took && wasAtTable && !_client->isAtTable()) {
-            _diagnostics.recordLiveFrame(envelope);
-            setClientStatusAfter(took, false);
-        }
-        return;
-    }
-    _diagnostics.recordLiveFrame(envelope);
-    const bool wasPending = _client->pendingActionId().has_value();
-    const bool took = _client->handleFrame(envelope);
-    if (_chosen && wasPending && !_client->pendingActionId()) {
-        // The host answered the chosen action (or the table moved past it).
-        if (_client->lastActionRejectionReason())
-            _chosen.reset();
-        else
-            std::get<2>(*_chosen).taken = true;
-    }
-    setClientStatusAfter(took, frameType(envelope.frame) == QLatin1String("room-closed"));
-}
-
-void WerewolfScreenState::setClientStatusAfter(bool took, bool roomClosed)
-{
-    if (!took || !_client)
-        return;
-    _lanSnapshot = _client->activeSnapshot();
+    _shownSeat = shown;
     const auto s = strings();
+    const WerewolfLanClientBinding &binding = _client->binding();
     const auto room = activeJoinRoom();
-    if (!_client->isAtTable()) {
-        if (roomClosed)
-            setStatus(s.lanRoomClosed());
-        else if (const auto &reason = _client->lastJoinRejectionReason())
-            setStatus(s.lanJoinRejected(*reason));
-        else
-            setStatus(s.lanTableChanged());
-    } else if (const auto &reason = _client->lastActionRejectionReason()) {
-        setStatus(s.lanActionRejected(*reason));
-    } else {
-        const auto hostName = room ? std::optional(room->hostName) : std::nullopt;
-        setStatus(s.lanJoined(hostName), hostName ? QStringList{*hostName} : QStringList{});
+    const auto hostName = room ? std::optional(room->hostName) : std::nullopt;
+    std::optional<QString> status;
+    QStringList names;
+    switch (_client->outcome().value_or(Outcome::joining)) {
+    case Outcome::joining:
+        status = s.lanJoinSent();
+        break;
+    case Outcome::joined:
+        status = s.lanJoined(hostName);
+        if (hostName)
+            names = {*hostName};
+        break;
+    case Outcome::joinRejected:
+        status = s.lanJoinRejected(binding.lastJoinRejectionReason().value_or(QString()));
+        break;
+    case Outcome::joinUnanswered:
+        status = s.lanJoinUnanswered();
+        break;
+    case Outcome::roomClosed:
+        status = s.lanRoomClosed();
+        break;
+    case Outcome::tableChanged:
+        status = s.lanTableChanged();
+        break;
+    case Outcome::hostGone:
+        status = s.lanHostGone();
+        break;
+    case Outcome::hostUnavailable:
+        status = s.lanHostUnavailable();
+        break;
+    case Outcome::actionSent:
+        status = s.lanActionSent();
+        break;
+    case Outcome::actionRejected:
+        status = s.lanActionRejected(binding.lastActionRejectionReason().value_or(QString()));
+        break;
+    case Outcome::actionFailed:
+    case Outcome::refreshFailed:
+        status = s.lanSendFailed();
+        break;
+    case Outcome::refreshed:
+        status = s.lanSnapshotRecovered();
+        break;
     }
-}
-
-QCoro::Task<void> WerewolfScreenState::sendLanAction(WerewolfActionIntentType type,
-                                                     std::optional<QString> targetPlayerId)
-{
-    QPointer self(this);
-    const auto snapshot = shownSnapshot();
-    const auto room = activeJoinRoom();
-    if (!_client || !snapshot || !snapshot->viewerPlayerId || !room)
-        co_return;
-    const auto host = deviceById(room->hostDeviceId);
-    if (!host) {
-        clearActiveTable();
-        setStatus(strings().lanHostUnavailable());
-        co_return;
+    if (_client->isOver()) {
+        // Nothing waits on a table that is over: back to the form and its
+        // nearby rooms, with the reason. The client may be mid-signal.
+        WerewolfLanTableClient *over = _client.release();
+        over->disconnect(this);
+        over->deleteLater();
+        _joinedRoom.reset();
+        _shownSeat = {};
     }
-    if (_client->pendingActionId()) {
-        setStatus(strings().lanActionSent());
-        co_return;
-    }
-    // Time-based ids stay unique per screen even for two presses in one microsecond.
-    _lastActionMicros =
-        std::max(_lastActionMicros + 1, QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000);
-    const WerewolfActionIntent intent{
-        *snapshot->viewerPlayerId,
-        QStringLiteral("werewolf-%1-%2").arg(*snapshot->viewerPlayerId).arg(_lastActionMicros),
-        type, targetPlayerId, snapshot->roundNumber};
-    bool sent = true;
-    try {
-        Json frame = _client->actionIntentFrame(intent);
-        _diagnostics.recordActionIntentSend(frame, _inputs.identity);
-        _chosen.emplace(snapshot->roundNumber, snapshot->phase,
-                        ChosenAction{type, targetPlayerId, false});
-        Q_EMIT changed();
-        co_await _link->sendFrame(*host, frame);
-    } catch (...) {
-        sent = false;
-    }
-    if (!self)
-        co_return;
-    if (sent) {
-        setStatus(strings().lanActionSent());
-        co_return;
-    }
-    if (_client)
-        _client->clearPendingAction();
-    _chosen.reset();
-    setStatus(strings().lanSendFailed());
-}
-
-std::optional<WerewolfScreenState::ChosenAction> WerewolfScreenState::chosenAction() const
-{
-    const auto snapshot = shownSnapshot();
-    if (!_client || !_chosen || !snapshot)
-        return std::nullopt;
-    const auto &[round, phase, chosen] = *_chosen;
-    if (round != snapshot->roundNumber || phase != snapshot->phase)
-        return std::nullopt;
-    return chosen;
+    setStatus(std::move(status), std::move(names));
 }
 
 QCoro::Task<void> WerewolfScreenState::refreshLanSnapshot()
 {
-    QPointer self(this);
-    const auto room = activeJoinRoom();
-    if (!_client || !room)
-        co_return;
-    const auto host = deviceById(room->hostDeviceId);
-    if (!host) {
-        clearActiveTable();
-        setStatus(strings().lanHostUnavailable());
-        co_return;
-    }
-    std::optional<Json> pulled;
-    try {
-        pulled = co_await _link->fetchFrame(*host);
-    } catch (...) {
-        if (self)
-            setStatus(strings().lanSendFailed());
-        co_return;
-    }
-    if (!self || !_client)
-        co_return;
-    if (!pulled) {
-        clearActiveTable();
-        setStatus(strings().lanHostUnavailable());
-        co_return;
-    }
-    const auto envelope = envelopeFrom(*host, *pulled);
-    _diagnostics.recordSnapshotFetch(envelope);
-    bool took = false;
-    try {
-        took = _client->handleFrame(envelope);
-    } catch (const std::exception &) {
-        setStatus(strings().lanSendFailed());
-        co_return;
-    }
-    _lanSnapshot = _client->activeSnapshot();
-    if (!took)
-        setStatus(strings().lanSendFailed());
-    else
-        setStatus(_client->isAtTable() ? strings().lanSnapshotRecovered()
-                                       : strings().lanTableChanged());
+    if (_client)
+        co_await _client->refresh();
+}
+
+void WerewolfScreenState::sendLanAction(WerewolfActionIntentType type,
+                                        const std::optional<QString> &targetPlayerId)
+{
+    if (_client)
+        _client->act(type, targetPlayerId);
+}
+
+std::optional<WerewolfScreenState::ChosenAction> WerewolfScreenState::chosenAction() const
+{
+    return _client ? _client->chosenAction() : std::nullopt;
 }
 
 void WerewolfScreenState::joinNearbyRoom(const WerewolfLanRoomAnnouncement &announcement)
 {
-    const auto remembered = activeJoinRoom();
     clearHost();
-    clearClient(remembered);
+    clearClient();
     _joinedRoom = announcement;
     configureClient();
     Q_EMIT changed();
@@ -773,23 +383,21 @@ QCoro::Task<void> WerewolfScreenState::scanNearbyRooms()
     _scanningRooms = true;
     _roomScanStatus = strings().scanningRooms();
     Q_EMIT changed();
-    std::map<QString, WerewolfLanRoomAnnouncement> found;
+    QList<WerewolfLanRoomAnnouncement> rooms;
     bool failed = false;
     try {
         if (_inputs.refreshNearbyDevices)
             co_await _inputs.refreshNearbyDevices();
         if (!self)
             co_return;
-        const auto devices = _link ? _link->devices() : QList<RemoteDevice>();
-        for (const auto &device : devices) {
-            auto pulled = co_await _link->fetchFrame(device);
-            if (!self)
-                co_return;
-            if (!pulled)
-                continue;
-            _diagnostics.recordRoomScanFetch(envelopeFrom(device, *pulled));
-            if (auto announcement = announcementFromRoomFrame(*pulled, device))
-                found.insert_or_assign(device.id, std::move(*announcement));
+        // Named: g++ 12 destroys a temporary closure inside co_await twice.
+        std::function<void(const WerewolfLanFrame &)> record = [self](const WerewolfLanFrame &f) {
+            if (self)
+                self->_diagnostics.recordRoomScanFetch(f);
+        };
+        if (_link) {
+            auto scan = scanWerewolfRooms(*_link, std::move(record));
+            rooms = co_await std::move(scan);
         }
     } catch (...) {
         failed = true;
@@ -799,11 +407,6 @@ QCoro::Task<void> WerewolfScreenState::scanNearbyRooms()
     if (failed) {
         _roomScanStatus = strings().lanSendFailed();
     } else {
-        QList<WerewolfLanRoomAnnouncement> rooms;
-        for (auto &[id, announcement] : found)
-            rooms << std::move(announcement);
-        std::stable_sort(rooms.begin(), rooms.end(),
-                         [](const auto &a, const auto &b) { return a.room.title < b.room.title; });
         _nearbyRooms = rooms;
         _roomScanStatus =
             rooms.isEmpty() ? strings().noRoomsFound() : strings().roomsFound(int(rooms.size()));
@@ -870,8 +473,8 @@ Json WerewolfScreenState::diagnosticsReport(const QDateTime &copiedAt) const
     source.languageCode = transferLanguageCode(_inputs.language);
     source.localDeviceId = _inputs.identity.deviceId;
     source.localPublicKey = _inputs.identity.publicKey;
-    source.host = _host.get();
-    source.client = _client.get();
+    source.host = hostBinding();
+    source.client = clientBinding();
     if (const auto room = activeJoinRoom())
         source.joinedRoomId = room->room.id;
     source.lanStatus = _lanStatus;

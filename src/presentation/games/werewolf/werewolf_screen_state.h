@@ -1,34 +1,32 @@
 // What the Werewolf screen holds and does apart from drawing: the setup form,
-// the moderated game, the hosted LAN room (answers, seat snapshots, room
-// closing), the joined LAN seat (join, actions, refresh, leave), the room scan
-// and the frame record for the diagnostics report. Every change ends with
-// changed(); asynchronous steps change nothing once the state is gone.
+// the moderated game, the one LAN session it owns (the room it hosts or the
+// seat it holds at another device's table), the LAN status line in words, the
+// room scan and the frame record for the diagnostics report. A table that is
+// over for the seat (closed, its host gone, the join refused or unanswered)
+// leaves it back at the form, its nearby rooms and the reason. Every change
+// ends with changed(); asynchronous steps change nothing once the state is gone.
 #pragma once
 
-#include "application/werewolf/werewolf_lan_client_binding.h"
+#include "application/gamehub/lan_table_timing.h"
 #include "application/werewolf/werewolf_lan_diagnostics.h"
-#include "application/werewolf/werewolf_lan_host_binding.h"
+#include "application/werewolf/werewolf_lan_room_host.h"
+#include "application/werewolf/werewolf_lan_table_client.h"
 #include "application/werewolf/werewolf_session_controller.h"
 #include "domain/werewolf/werewolf_lan_room.h"
+#include "platform/clock.h"
 #include "presentation/games/werewolf/werewolf_strings.h"
 
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <array>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
-#include <tuple>
 
 namespace vantrel {
 
-class LanFrameOutbox;
-
 class LanGameLink;
-struct RemoteDevice;
 
 class WerewolfScreenState : public QObject
 {
@@ -57,11 +55,9 @@ public:
         WerewolfSessionController::SeedSource seedSource;
         // Asks discovery for a fresh device list before a room scan; may be empty.
         std::function<QCoro::Task<void>()> refreshNearbyDevices;
-        // How long a sent join waits for the host's answer before the seat
-        // says it got none.
-        std::chrono::milliseconds joinAnswerWait{8000};
-        // How often a hosted room is announced to every known device.
-        std::chrono::milliseconds roomFramePeriod{2000};
+        // The table's time and bounds (tests shorten them).
+        std::shared_ptr<Clock> clock = Clock::system();
+        LanTableTiming timing;
     };
 
     static constexpr int minPlayers = 5;
@@ -102,11 +98,16 @@ public:
     WerewolfPlayers livingSeats() const;
 
     // --- LAN ---
-    const WerewolfLanHostBinding *hostBinding() const { return _host.get(); }
-    const WerewolfLanClientBinding *clientBinding() const { return _client.get(); }
+    const WerewolfLanRoomHost *roomHost() const { return _host.get(); }
+    const WerewolfLanTableClient *tableClient() const { return _client.get(); }
+    const WerewolfLanHostBinding *hostBinding() const;
+    const WerewolfLanClientBinding *clientBinding() const;
     // Whether this device hosts a room that other devices sit in: closing it
-    // would send them all away.
+    // would send them away.
     bool hostsOtherDevices() const;
+    // The seats of the table shown that its host's fill-in plays, their
+    // devices gone quiet, in seat order.
+    QStringList awayPlayerIds() const;
     std::optional<WerewolfLanRoomAnnouncement> activeJoinRoom() const;
     // The snapshot the seat view shows.
     std::optional<WerewolfTableSnapshot> shownSnapshot() const;
@@ -117,25 +118,14 @@ public:
 
     // One frame of the controller's Werewolf frame stream. Never throws.
     void handleLanFrame(const WerewolfLanFrame &envelope);
-    // What a pull by another device gets while this device hosts.
-    std::optional<Json> answerPull(const QString &viewerDeviceId, const QString &viewerPublicKey);
     void joinNearbyRoom(const WerewolfLanRoomAnnouncement &announcement);
     QCoro::Task<void> scanNearbyRooms();
     QCoro::Task<void> refreshLanSnapshot();
-    QCoro::Task<void> sendLanAction(WerewolfActionIntentType type,
-                                    std::optional<QString> targetPlayerId);
+    void sendLanAction(WerewolfActionIntentType type, const std::optional<QString> &targetPlayerId);
     // The action this seat chose in the phase its table shows now (sent, or
     // taken by the host); none before a choice or once the phase moved on.
-    struct ChosenAction
-    {
-        WerewolfActionIntentType type;
-        std::optional<QString> targetPlayerId;
-        bool taken = false;
-    };
+    using ChosenAction = WerewolfLanTableClient::ChosenAction;
     std::optional<ChosenAction> chosenAction() const;
-    // Seated devices whose listed key is no longer the one they joined with
-    // lose their seat; a seat's view never goes to another key.
-    void unbindChangedKeys();
 
     // The seat view's action for the snapshot's phase and own role, if any.
     static std::optional<WerewolfActionIntentType>
@@ -153,31 +143,30 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // What the seat view shows: a change of it is a change of the screen.
+    struct SeatView
+    {
+        std::optional<WerewolfTableSnapshot> snapshot;
+        std::optional<QString> pendingActionId;
+        std::optional<ChosenAction> chosen;
+        QStringList away;
+        std::optional<WerewolfLanTableClient::Outcome> outcome;
+
+        bool operator==(const SeatView &) const = default;
+    };
+
     QStringList dealtNames(int count) const;
-    void onSessionChanged();
     void configureHost();
     void clearHost();
     void configureClient();
-    void clearClient(const std::optional<WerewolfLanRoomAnnouncement> &room);
+    // Leaves the seat's table (the host hears it) and drops the client.
+    void clearClient();
     void setStatus(std::optional<QString> text, QStringList names = {});
-    void clearActiveTable();
-    std::optional<RemoteDevice> deviceById(const QString &id) const;
     QString roomTitle() const;
-    void handleHostFrame(const WerewolfLanFrame &envelope);
-    std::optional<Json> hostAnswerFor(const WerewolfLanFrame &envelope);
-    void handleClientFrame(const WerewolfLanFrame &envelope);
-    QCoro::Task<void> sendHostAnswer(RemoteDevice device, Json answer, QString requestType);
-    QCoro::Task<void> broadcastSnapshots();
-    // The hosted room as a pull or an announcement tells it.
-    Json hostedRoomFrame() const;
-    // Devices with a key hear of the hosted room (its seats and players now):
-    // the seats every round, the others in turn.
-    void announceRoom();
-    QList<RemoteDevice> keyedDevices() const;
-    bool isSeatedHere(const QString &deviceId) const;
-    QCoro::Task<void> sendJoinRequest();
-    void setClientStatusAfter(bool took, bool roomClosed);
-    void handleJoinUnanswered();
+    WerewolfLanDiagnostics::LocalSender sender() const;
+    void hostNoticed(WerewolfLanRoomHost::Notice notice, const QString &detail);
+    void clientChanged();
+    SeatView seatView() const;
 
     LanGameLink *_link;
     Inputs _inputs;
@@ -186,25 +175,19 @@ private:
     int _playerCount = 6;
     bool _includeSeer = true;
     bool _includeDoctor = true;
+    // The frame record outlives the session that writes to it.
+    WerewolfLanDiagnostics _diagnostics;
     std::unique_ptr<WerewolfSessionController> _session;
-    std::unique_ptr<WerewolfLanHostBinding> _host;
-    std::unique_ptr<WerewolfLanClientBinding> _client;
+    std::unique_ptr<WerewolfLanRoomHost> _host;
+    std::unique_ptr<WerewolfLanTableClient> _client;
+    // The room to join, until its table is over for this seat.
     std::optional<WerewolfLanRoomAnnouncement> _joinedRoom;
-    std::optional<WerewolfTableSnapshot> _lanSnapshot;
+    SeatView _shownSeat;
     std::optional<QString> _lanStatus;
     QStringList _lanStatusNames;
     QList<WerewolfLanRoomAnnouncement> _nearbyRooms;
     std::optional<QString> _roomScanStatus;
     bool _scanningRooms = false;
-    // The join request in flight: a leave waits for it, even past this state.
-    std::shared_ptr<struct WerewolfJoinFlight> _joinFlight;
-    QTimer _joinAnswerTimer;
-    QTimer _roomTimer;
-    std::unique_ptr<LanFrameOutbox> _outbox;
-    qint64 _lastActionMicros = 0;
-    // The chosen action with the round and phase it was chosen in.
-    std::optional<std::tuple<int, WerewolfPhase, ChosenAction>> _chosen;
-    WerewolfLanDiagnostics _diagnostics;
 };
 
 } // namespace vantrel

@@ -3,6 +3,8 @@
 
 #include "domain/werewolf/werewolf_table_snapshot.h"
 
+#include <QJsonArray>
+
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
@@ -25,6 +27,8 @@ QJsonObject WerewolfGameScreen::scenarioSummary() const
     } else if (const auto room = state.activeJoinRoom()) {
         summary[u"room"_s] = room->room.id;
     }
+    // The players this table shows away, by player id.
+    summary[u"away"_s] = QJsonArray::fromStringList(state.awayPlayerIds());
     if (const auto chosen = state.chosenAction())
         summary[u"chosen"_s] = chosen->taken ? u"taken"_s : u"sent"_s;
     std::optional<WerewolfTableSnapshot> table = state.shownSnapshot();

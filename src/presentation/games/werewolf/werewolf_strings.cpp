@@ -86,7 +86,9 @@ QString WerewolfStrings::lanTableChanged() const { return t("Host table changed.
 QString WerewolfStrings::lanRoomClosed() const { return t("Host closed this table. Join another room to continue.", "主持人已关闭此牌桌，请加入其他房间后继续。"); }
 QString WerewolfStrings::lanActionSent() const { return t("Action sent to host.", "行动已发送给主持人。"); }
 QString WerewolfStrings::lanSnapshotRecovered() const { return t("Table refreshed from host.", "已从主持人刷新牌桌。"); }
-QString WerewolfStrings::lanJoinUnanswered() const { return t("The host did not answer. Close this table and join again.", "主持人没有回应，请关闭此牌桌后重新加入。"); }
+QString WerewolfStrings::lanJoinUnanswered() const { return t("The host did not answer. Join again to try once more.", "主持人没有回应，请重新加入再试一次。"); }
+QString WerewolfStrings::lanHostGone() const { return t("The host has gone. Join another room to continue.", "主持人已离开，请加入其他房间后继续。"); }
+QString WerewolfStrings::away() const { return t("Away", "暂离"); }
 // clang-format on
 
 QString WerewolfStrings::variantTitle(WerewolfGameVariant variant) const

@@ -81,6 +81,10 @@ public:
     QString lanSnapshotRecovered() const;
     // A join the host never answered (it dropped it or is not there).
     QString lanJoinUnanswered() const;
+    // The host of the seat's table went quiet or no longer holds it.
+    QString lanHostGone() const;
+    // A seat whose device went quiet; the moderator's fill-in plays it.
+    QString away() const;
 
     QString variantTitle(WerewolfGameVariant variant) const;
     QString variantHint(WerewolfGameVariant variant) const;
