@@ -1,8 +1,7 @@
 #include "guandan_lan_sessions.h"
 
 #include "application/guandan/guandan_lan_frames.h"
-
-#include <QCoreApplication>
+#include "support/lan_table_time.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -137,23 +136,12 @@ void GuandanLanSessions::backToLobby(Device &device)
 
 void GuandanLanSessions::settle()
 {
-    for (int i = 0; i < 8; ++i) {
-        _bus.settle();
-        for (int j = 0; j < 4; ++j)
-            QCoreApplication::processEvents();
-    }
+    settleAtTable(_bus);
 }
 
 bool GuandanLanSessions::runUntil(const std::function<bool()> &done, int steps)
 {
-    for (int i = 0; i < steps; ++i) {
-        settle();
-        if (done())
-            return true;
-        _clock->advance(500ms);
-    }
-    settle();
-    return done();
+    return runAtTableUntil(*_clock, _bus, done, steps);
 }
 
 void GuandanLanSessions::createRoom(Device &device, const GuandanRoomAssistSettings &settings,
