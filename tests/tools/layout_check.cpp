@@ -684,8 +684,11 @@ private:
         const int room = box->width - frame + freeRoomBeside(widget);
         const QString full = fullTextOf(widget, box->text);
         // Without the whole text: room for one more letter is room enough.
-        const int needed = full.isEmpty() ? metrics.horizontalAdvance(box->text) + metrics.height()
-                                          : metrics.horizontalAdvance(full);
+        // The whole text needs its advance rounded up, as eliding measures
+        // it: rounded down, a chip one pixel short reads as one that fits.
+        const int needed = full.isEmpty()
+                               ? metrics.horizontalAdvance(box->text) + metrics.height()
+                               : int(std::ceil(QFontMetricsF(box->font).horizontalAdvance(full)));
         if (needed <= room)
             add(element, "elided",
                 Json{{"text", box->text}, {"full", full}, {"room", room}, {"needed", needed}});

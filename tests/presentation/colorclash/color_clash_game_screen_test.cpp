@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -422,7 +423,7 @@ TEST(ColorClashMoveHistory, ChipsAreCutOnlyWhenTheStripHasNoRoomLeft)
             if (chip->text().endsWith(chip->accessibleName()))
                 continue;
             const QString whole = chip->property("fullText").toString();
-            EXPECT_GT(QFontMetrics(chip->font()).horizontalAdvance(whole),
+            EXPECT_GT(std::ceil(QFontMetricsF(chip->font()).horizontalAdvance(whole)),
                       chip->contentsRect().width() + spare)
                 << chip->text().toStdString() << " is cut though its whole text fits";
         }
