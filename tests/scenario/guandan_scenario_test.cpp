@@ -12,10 +12,10 @@
 // runs as soon as the fault is mended. A group's members join the table its
 // invitation opened from the invitation card in their chat. A device killed
 // mid-round is played by the host's robot and, started again, takes its seat
-// back; a host who leaves takes the table with it, mid-round or at the
-// settlement, and its guests go back to their lobbies. A person who watched a
-// table and left it sits at the next table; one who left mid-round stays
-// gone; and a table after a first starts with nobody robot-played.
+// back; a host who leaves, or whose program is killed, takes the table with
+// it, mid-round or at the settlement, and its guests go back to their lobbies. A person who watched
+// a table and left it sits at the next table; one who left mid-round stays gone; and a table after
+// a first starts with nobody robot-played.
 #include "support/await.h"
 #include "support/program_peers.h"
 
@@ -151,6 +151,22 @@ void playToTheSettlement(const People &people)
 void playToTheSettlement(ProgramPeers &programs)
 {
     playToTheSettlement(peopleOf(programs, 0, programs.size()));
+}
+
+// The guest whose turn it is, once the host has played its own turns on the
+// hint; none when no guest's turn came.
+ProgramPeer *guestOnTurn(ProgramPeer &host, const People &guests)
+{
+    for (int turns = 0; turns < 4; ++turns) {
+        const std::string turn = host.state(guandanScreen).value("turn", "");
+        for (ProgramPeer *guest : guests) {
+            if (guest->state(guandanScreen).value("localPlayer", "") == turn)
+                return guest->waitFor(guandanStateIs("/myTurn", true)) ? guest : nullptr;
+        }
+        if (!host.waitFor(guandanStateIs("/myTurn", true)) || !playTheHint(host))
+            return nullptr;
+    }
+    return nullptr;
 }
 
 // The guests of a table its host closed are back in their lobby, which
@@ -375,11 +391,14 @@ TEST(GuandanScenario, AGroupInvitationOpensTheTableItsMembersJoinFromTheirChats)
     }
 }
 
-// A guest's program is killed mid-round: the host's robot plays the seat and
-// every table shows the player away. Started again on the same home, the
-// program joins from its Game Center card, holds its seat and hand again,
-// and the round reaches its settlement.
-TEST(GuandanScenario, ADeviceKilledMidRoundAndStartedAgainRetakesItsSeatAndHand)
+// A guest's program is killed on its turn: the host's robot plays the seat
+// and every table shows the player away. Started again on the same home, the
+// program joins from its Game Center card and holds its seat and hand again.
+// Then the host's program is killed just as a guest plays their turn, which
+// the host never echoes: within half a minute every guest, that one too, is
+// told the table closed and is back in their lobby, and once out of Guandan
+// no Game Center lists the table.
+TEST(GuandanScenario, AKilledGuestRetakesItsSeatAndHandAndAKilledHostSendsEveryGuestHome)
 {
     ProgramPeers programs(4, scenarioPrograms({u"--reduced-motion"_s}));
     if (!programs.isReady())
@@ -388,30 +407,56 @@ TEST(GuandanScenario, ADeviceKilledMidRoundAndStartedAgainRetakesItsSeatAndHand)
     ASSERT_NO_FATAL_FAILURE(sitFourPeopleAtOneTable(programs));
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/hand", 27), 30s)) << i;
-    const std::string room = programs[0].state(guandanScreen).value("room", "");
+    ProgramPeer &host = programs[0];
+    const std::string room = host.state(guandanScreen).value("room", "");
+    const People guests = peopleOf(programs, 1, 4);
 
-    ProgramPeer &killed = programs[2];
+    // Killed on its turn: the table moves on without it.
+    ProgramPeer *onTurn = guestOnTurn(host, guests);
+    ASSERT_NE(onTurn, nullptr);
+    ProgramPeer &killed = *onTurn;
     const std::string player = killed.state(guandanScreen).value("localPlayer", "");
     ASSERT_FALSE(player.empty());
     killed.crash();
-    for (int i : {0, 1, 3})
-        ASSERT_TRUE(programs[i].waitFor(guandanStateHas("/away", player), 40s)) << i;
+    for (ProgramPeer *person : {&host, guests[0], guests[1], guests[2]}) {
+        if (person != &killed)
+            ASSERT_TRUE(person->waitFor(guandanStateHas("/away", player), 30s)) << person->index();
+    }
+    EXPECT_TRUE(
+        host.waitFor(Json{{"state", guandanScreen}, {"path", "/turn"}, {"differs", player}}, 30s))
+        << "the table still waits on the killed seat";
 
     ASSERT_TRUE(killed.startAgain()) << killed.error().toStdString();
-    ASSERT_TRUE(killed.seesDevice(programs[0].id(), 60s));
+    ASSERT_TRUE(killed.seesDevice(host.id(), 60s));
     ASSERT_TRUE(killed.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
     const QString card = u"game-join-room-"_s + QString::fromStdString(room);
     ASSERT_TRUE(killed.waitShown(card, 60s));
     ASSERT_TRUE(killed.click(card));
     ASSERT_TRUE(killed.waitFor(guandanStateIs("/localPlayer", player), 30s));
     ASSERT_TRUE(killed.waitFor(Json{{"state", guandanScreen}, {"path", "/hand"}, {"differs", 0}}));
-    for (int i : {0, 1, 3})
+    for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(programs[i].waitFor(guandanStateIs("/away", Json::array()), 30s)) << i;
 
-    ASSERT_NO_FATAL_FAILURE(playToTheSettlement(programs));
-    const Json hosted = programs[0].state(guandanScreen);
-    for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(programs[i].state(guandanScreen)["finished"], hosted["finished"]) << i;
+    // The host's program is killed on a guest's turn, and the guest plays.
+    ProgramPeer *mover = guestOnTurn(host, guests);
+    ASSERT_NE(mover, nullptr);
+    host.crash();
+    ASSERT_TRUE(playTheHint(*mover));
+
+    for (ProgramPeer *guest : guests)
+        EXPECT_TRUE(guest->waitFor(guandanStateIs("/message", "房主已离开，牌桌已关闭"), 30s))
+            << guest->index();
+    ASSERT_NO_FATAL_FAILURE(guestsAreBackInTheirLobby(guests, room));
+    // Out of Guandan, no Game Center lists the table.
+    for (ProgramPeer *guest : guests) {
+        const int i = guest->index();
+        ASSERT_TRUE(guest->click(u"guandan-overlay-controls-reveal"_s)) << i;
+        ASSERT_TRUE(guest->click(u"guandan-window-exit"_s)) << i;
+        ASSERT_TRUE(guest->clickHotspot(u"workspaceRail"_s, u"Game Center"_s)) << i;
+        ASSERT_TRUE(guest->click(u"game-home-refresh"_s)) << i;
+        EXPECT_TRUE(guest->waitFor(Json{{"name", "game-join-room-" + room}, {"gone", true}}, 30s))
+            << i;
+    }
 }
 
 // Five people. Four sit at a table and the fifth watches it from Guandan's

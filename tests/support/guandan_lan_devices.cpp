@@ -1,8 +1,7 @@
 #include "support/guandan_lan_devices.h"
 
 #include "application/guandan/guandan_lan_session.h"
-
-#include <QCoreApplication>
+#include "support/lan_table_time.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -93,23 +92,12 @@ void GuandanLanDevices::openScreen(Device &device, const QString &instanceId)
 
 void GuandanLanDevices::settle()
 {
-    for (int i = 0; i < 8; ++i) {
-        _bus.settle();
-        for (int j = 0; j < 4; ++j)
-            QCoreApplication::processEvents();
-    }
+    settleAtTable(_bus);
 }
 
 bool GuandanLanDevices::runUntil(const std::function<bool()> &done, int steps)
 {
-    for (int i = 0; i < steps; ++i) {
-        settle();
-        if (done())
-            return true;
-        _clock->advance(500ms);
-    }
-    settle();
-    return done();
+    return runAtTableUntil(*_clock, _bus, done, steps);
 }
 
 bool GuandanLanDevices::openTable(int joiners, QString *problem, TableSetup setup)
@@ -145,7 +133,7 @@ bool GuandanLanDevices::gatherTable(Device &host, const std::vector<Device *> &j
         return fail(u"the host has no room"_s);
     _roomId = *host.state().roomId;
     // The advert tells the others where the room is.
-    _clock->advance(GuandanLanSession::advertPeriod);
+    _clock->advance(LanTableTiming{}.advertPeriod);
     settle();
     for (Device *joiner : joiners) {
         if (!joiner->screen->lan()->nearbyRooms().contains(_roomId))

@@ -9,7 +9,8 @@
 // the tone heard, as controller_peer does.
 //
 // Commands: {"cmd":"host"} creates a table and sits at north ("password"
-//           makes it ask for one);
+//           makes it ask for one; with "robots" that many robots sit and the
+//           host stays at south);
 //           {"cmd":"join","room":R,"host":ID} joins the room as the hub does
 //           ("password" gives the room's password);
 //           {"cmd":"sit"} takes the first free seat; {"cmd":"ready"};
@@ -17,14 +18,17 @@
 //           south; {"cmd":"delegate"}
 //           hands the local turns to the robot; {"cmd":"leave"};
 //           {"cmd":"stats"} answers the process's "rssKiB", "threads" and
-//           "files", and the devices listed ("devices"); {"cmd":"hub"} answers the Guandan rooms
+//           "files", and the devices listed ("devices"); {"cmd":"device",
+//           "id":ID} answers the "publicKey" this device lists for ID (none
+//           when it lists no such device); {"cmd":"hub"} answers the Guandan rooms
 //           the hub lists
 //           ("rooms", each with "id" and "title") and the session's lobby
 //           ("lobby"), and the session's "outbox" and "pulls" under way.
 // Events:   "ready" or "startFailed" as controller_peer;
 //           {"event":"device","id","host","port"} when a device is first listed;
 //           {"event":"table","room","phase","player","players":[ID...],"seated",
-//           "rounds","message"} whenever the table changes;
+//           "rounds","message","away":[ID...],"cards"} whenever the table
+//           changes (the players shown away, the cards of this seat's hand);
 //           {"event":"groupCall","active","peers":{ID:status}} and
 //           {"event":"heard","hz"} as controller_peer;
 //           {"event":"result","cmd","ok","error","room"}.
@@ -83,7 +87,9 @@ public:
                          {"players", players},
                          {"seated", seated},
                          {"rounds", state.roundSummaries.size()},
-                         {"message", _screen.message()}};
+                         {"message", _screen.message()},
+                         {"away", _screen.lan()->awayPlayerIds()},
+                         {"cards", state.localHand().size()}};
         const QByteArray shown = compactJson(table);
         if (shown != _shownTable) {
             _shownTable = shown;
@@ -115,8 +121,11 @@ public:
                 GuandanRoomAssistSettings settings;
                 const auto password = readOptionalString(command, "password");
                 settings.requiresPassword = password.has_value();
+                settings.robotCount = command.value("robots", 0);
                 _screen.createLocalRoom(u"LAN table"_s, settings, password);
-                _screen.changeLocalSeat(GuandanSeat::north);
+                // Among robots the host keeps the seat a new table gives it.
+                if (settings.robotCount == 0)
+                    _screen.changeLocalSeat(GuandanSeat::north);
                 result["room"] = _screen.controller().state().roomId.value_or(QString());
             } else if (name == u"join") {
                 co_await join(readString(command, "room"), readString(command, "host"),
@@ -131,6 +140,9 @@ public:
                 _screen.toggleLocalDelegation();
             } else if (name == u"leave") {
                 _screen.leaveLocalRoom();
+            } else if (name == u"device") {
+                if (const auto device = _controller.listedDevice(readString(command, "id")))
+                    result["publicKey"] = device->publicKey;
             } else if (name == u"stats") {
                 result.update(processStats());
                 result["devices"] = _controller.devices().size();

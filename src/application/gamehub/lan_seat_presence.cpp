@@ -109,6 +109,13 @@ bool LanSeatPresence::comeBack(const QString &deviceId)
     return true;
 }
 
+bool LanSeatPresence::isHolder(const QString &deviceId, const QString &key,
+                               const std::optional<QString> &instance) const
+{
+    const auto at = _seats.constFind(deviceId);
+    return at != _seats.constEnd() && at->key == key.trimmed() && sameCopy(at->instance, instance);
+}
+
 bool LanSeatPresence::isAway(const QString &deviceId) const
 {
     const auto at = _seats.constFind(deviceId);

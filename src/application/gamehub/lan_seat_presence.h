@@ -77,6 +77,9 @@ public:
     bool comeBack(const QString &deviceId);
 
     bool holds(const QString &deviceId) const { return _seats.contains(deviceId); }
+    // Whether a frame under `key` from `instance` is the holding copy's.
+    bool isHolder(const QString &deviceId, const QString &key,
+                  const std::optional<QString> &instance) const;
     bool isAway(const QString &deviceId) const;
     std::optional<QString> keyOf(const QString &deviceId) const;
     // In the order the seats were taken.

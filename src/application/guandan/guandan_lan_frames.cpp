@@ -62,37 +62,16 @@ std::optional<QString> sourceKey(const std::optional<QString> &endpoint,
     return std::nullopt;
 }
 
-std::optional<QString> endpointOfSource(const QString &key)
+std::optional<QString> runningCopy(const std::optional<QString> &endpoint,
+                                   const std::optional<QString> &instanceId)
 {
-    if (!key.startsWith(u"lan:"_s))
-        return std::nullopt;
-    const QString rest = key.mid(4);
-    const qsizetype bar = rest.indexOf(u'|');
-    return bar < 0 ? rest : rest.left(bar);
-}
-
-std::optional<QString> instanceOfSource(const QString &key)
-{
-    QString instance;
-    if (const qsizetype at = key.indexOf(u"|instance:"_s); at >= 0)
-        instance = key.mid(at + 10);
-    else if (key.startsWith(u"instance:"_s))
-        instance = key.mid(9);
-    instance = instance.trimmed();
-    return instance.isEmpty() ? std::nullopt : std::optional<QString>(instance);
-}
-
-bool sourceKeysConflict(const QString &previous, const QString &next)
-{
-    if (previous == next)
-        return false;
-    const auto previousInstance = instanceOfSource(previous);
-    const auto nextInstance = instanceOfSource(next);
-    if (previousInstance && nextInstance)
-        return *previousInstance != *nextInstance;
-    const auto previousEndpoint = endpointOfSource(previous);
-    const auto nextEndpoint = endpointOfSource(next);
-    return !(previousEndpoint && nextEndpoint && *previousEndpoint == *nextEndpoint);
+    const QString i = instanceId.value_or(QString()).trimmed();
+    if (!i.isEmpty())
+        return i;
+    const QString e = endpoint.value_or(QString()).trimmed();
+    if (!e.isEmpty())
+        return u"lan:"_s + e;
+    return std::nullopt;
 }
 
 Json joinAuthPayload(const QString &roomId, const QString &deviceId, const QString &publicKey,

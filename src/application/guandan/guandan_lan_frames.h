@@ -1,6 +1,6 @@
 // The Guandan LAN protocol in one place: the frame types, the room advert a
 // hosting table sends, the signed payload of a join, and the source keys that
-// tell one running instance of a device from another.
+// tell one running copy of a device from another.
 #pragma once
 
 #include "application/guandan/guandan_session_state.h"
@@ -52,12 +52,11 @@ std::optional<GuandanOfflineRoom> advert(const GuandanSessionState &state, const
 // when both are blank.
 std::optional<QString> sourceKey(const std::optional<QString> &endpoint,
                                  const std::optional<QString> &instanceId);
-std::optional<QString> endpointOfSource(const QString &key);
-std::optional<QString> instanceOfSource(const QString &key);
-// Whether a device that joined from `previous` may not hold its place from
-// `next`: the same instance may come back from a new address, and two
-// instances of one identity cannot both sit.
-bool sourceKeysConflict(const QString &previous, const QString &next);
+// Which running copy of a device sent a frame: its instance id, else its
+// endpoint ("lan:<endpoint>"); none when both are blank. The same instance
+// stays the same copy from a new address.
+std::optional<QString> runningCopy(const std::optional<QString> &endpoint,
+                                   const std::optional<QString> &instanceId);
 
 // The map a joining device signs and the host verifies.
 Json joinAuthPayload(const QString &roomId, const QString &deviceId, const QString &publicKey,

@@ -86,7 +86,7 @@ bool GuandanLanSeats::tableIsFull(const JoinRequest &request, const GuandanParti
     if (const auto held = participantOf(request.senderDeviceId);
         held && state.participantById(*held))
         return false;
-    if (abandonedSeat(request.senderDeviceId, state))
+    if (awaySeat(request.senderDeviceId, state))
         return false;
     if (requested.isPlayer() && guandan_lan::availablePlayerId(state))
         return false;
@@ -127,11 +127,17 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
     const GuandanSessionState &state = *table.state;
     const Json *requestedJson = findKey(request.frame, "participant");
     if (!requestedJson || !requestedJson->is_object())
-        return {.ignored = true};
+        return {.ignored = "join request without a participant"};
     const GuandanParticipant requested = GuandanParticipant::fromJson(*requestedJson);
     if (requested.id.isEmpty())
-        return {.ignored = true};
+        return {.ignored = "join request without a participant"};
     const QString &device = request.senderDeviceId;
+    // A place is held for its key, whatever the device list came to hold
+    // under the id: another key gets no answer at all.
+    const auto held =
+        claim(device, request.senderPublicKey, request.copy, table.now, table.seatSilence);
+    if (held == LanSeatPresence::Claim::otherKey)
+        return {.ignored = "join under another key than its device's place is held for"};
     const auto unavailable = QString::fromLatin1(guandan_lan::joinUnavailable);
     // Refused before any work: a join with no place to take, and a guesser
     // still held back.
@@ -152,9 +158,9 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
         spent = challenge->nonce == table.sessionNonce;
     }
 
-    const auto held = participantOf(device);
-    const auto abandoned = held ? std::nullopt : abandonedSeat(device, state);
-    const bool known = held.has_value() || abandoned.has_value();
+    const auto participant = participantOf(device);
+    const auto away = participant ? std::nullopt : awaySeat(device, state);
+    const bool known = participant.has_value() || away.has_value();
     if (!known && (settings.isLocked || !settings.allowStrangers)) {
         return {.reason = QString::fromLatin1(settings.isLocked ? guandan_lan::roomLocked
                                                                 : guandan_lan::strangersNotAllowed),
@@ -176,12 +182,12 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
         }
         _passwordGuard.recordSuccess(join);
     }
-    // The copy that holds the place went silent: this copy of the device
-    // (its program started again) takes it over.
-    const bool allowRebind = (settings.requiresPassword && request.sourceKey &&
-                              _passwordRefusedSources.value(device) == *request.sourceKey) ||
-                             (table.holderSilent && table.holderSilent(device));
-    if (hasConflict(device, request.sourceKey, allowRebind, state)) {
+    // A second copy of a device whose place another copy holds waits while
+    // that copy answers, unless this very source was refused its password
+    // before (the person typed it here again).
+    const bool rebind = settings.requiresPassword && request.sourceKey &&
+                        _passwordRefusedSources.value(device) == *request.sourceKey;
+    if (held == LanSeatPresence::Claim::contested && !rebind) {
         // The password was right: the same signed join may be taken once the
         // holder's fate is known.
         if (settings.requiresPassword)
@@ -190,49 +196,47 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
                 .contested = true};
     }
     std::optional<QString> vacated;
-    auto placed = place(device, requested, request.sourceKey, allowRebind, table, &vacated);
+    auto placed = place(device, requested, table, &vacated);
     if (!placed)
         return {.reason = unavailable, .challengeSpent = spent};
-    _keys.insert(device, request.senderPublicKey.trimmed());
+    if (held == LanSeatPresence::Claim::free)
+        _presence.seat(device, request.senderPublicKey, request.copy, table.now);
+    else
+        _presence.takeBack(device, request.copy, table.now);
     _passwordGuard.rememberAdmitted(join);
     _passwordRefusedSources.remove(device);
-    _abandoned.remove(device);
+    _awaySeats.remove(device);
     return {.participant = placed,
             .isNew = !state.participantById(placed->id),
             .challengeSpent = spent,
-            .reclaimed = abandoned && placed->id == abandoned->id,
+            .reclaimed = away && placed->id == away->id,
             .vacated = vacated};
 }
 
 std::optional<GuandanParticipant> GuandanLanSeats::place(const QString &deviceId,
                                                          const GuandanParticipant &requested,
-                                                         const std::optional<QString> &sourceKey,
-                                                         bool allowRebind, const HostTable &table,
+                                                         const HostTable &table,
                                                          std::optional<QString> *vacated)
 {
     const GuandanSessionState &state = *table.state;
     if (const auto held = participantOf(deviceId)) {
         if (const auto present = state.participantById(*held)) {
-            if (hasConflict(deviceId, sourceKey, allowRebind, state))
-                return std::nullopt;
             // A watcher asking for a seat takes one that is free.
             const bool seatFree = !present->isPlayer() && requested.isPlayer() &&
                                   guandan_lan::availablePlayerId(state);
-            if (!seatFree) {
-                remember(deviceId, *held, sourceKey);
+            if (!seatFree)
                 return present;
-            }
             *vacated = *held;
         }
     }
-    if (const auto seat = abandonedSeat(deviceId, state)) {
-        remember(deviceId, seat->id, sourceKey);
+    if (const auto seat = awaySeat(deviceId, state)) {
+        remember(deviceId, seat->id);
         return seat;
     }
     const bool spectatorsAllowed = state.assistSettings.allowSpectators;
     if (requested.isPlayer()) {
         if (const auto id = guandan_lan::availablePlayerId(state)) {
-            remember(deviceId, *id, sourceKey);
+            remember(deviceId, *id);
             GuandanParticipant player;
             player.id = *id;
             player.displayName = requested.displayName.isEmpty()
@@ -250,7 +254,7 @@ std::optional<GuandanParticipant> GuandanLanSeats::place(const QString &deviceId
         return std::nullopt;
     if (const auto holder = deviceOf(id); holder && *holder != deviceId)
         return std::nullopt;
-    remember(deviceId, id, sourceKey);
+    remember(deviceId, id);
     GuandanParticipant spectator;
     spectator.id = id;
     spectator.displayName = requested.displayName.isEmpty() ? u"游客"_s : requested.displayName;
@@ -258,31 +262,16 @@ std::optional<GuandanParticipant> GuandanLanSeats::place(const QString &deviceId
     return spectator;
 }
 
-bool GuandanLanSeats::hasConflict(const QString &deviceId, const std::optional<QString> &sourceKey,
-                                  bool allowRebind, const GuandanSessionState &state) const
-{
-    if (deviceId.isEmpty() || !sourceKey || sourceKey->trimmed().isEmpty())
-        return false;
-    const auto held = participantOf(deviceId);
-    if (!held || !state.participantById(*held))
-        return false;
-    const QString previous = _sources.value(deviceId);
-    if (previous.isEmpty() || allowRebind)
-        return false;
-    return guandan_lan::sourceKeysConflict(previous, *sourceKey);
-}
-
 void GuandanLanSeats::remember(const QString &deviceId, const QString &participantId,
-                               const std::optional<QString> &sourceKey,
-                               const std::optional<QString> &publicKey)
+                               const std::optional<QString> &ownKey)
 {
     if (deviceId.isEmpty() || participantId.isEmpty())
         return;
     _participants.insert(deviceId, participantId);
-    if (sourceKey && !sourceKey->trimmed().isEmpty())
-        _sources.insert(deviceId, sourceKey->trimmed());
-    if (publicKey && !publicKey->trimmed().isEmpty())
-        _keys.insert(deviceId, publicKey->trimmed());
+    if (ownKey && !ownKey->trimmed().isEmpty()) {
+        _ownDeviceId = deviceId;
+        _ownKey = ownKey->trimmed();
+    }
 }
 
 void GuandanLanSeats::release(const QString &participantId)
@@ -291,29 +280,37 @@ void GuandanLanSeats::release(const QString &participantId)
         if (*_participants.find(device) == participantId)
             forgetDevice(device);
     }
+    for (const auto &device : _awaySeats.keys()) {
+        if (_awaySeats.value(device) == participantId)
+            forgetDevice(device);
+    }
 }
 
 void GuandanLanSeats::forgetDevice(const QString &deviceId)
 {
     _participants.remove(deviceId);
-    _heardAt.remove(deviceId);
-    _sources.remove(deviceId);
-    _keys.remove(deviceId);
+    _presence.release(deviceId);
+    _awaySeats.remove(deviceId);
     _passwordRefusedSources.remove(deviceId);
 }
 
-void GuandanLanSeats::abandon(const QString &deviceId)
+bool GuandanLanSeats::setAway(const QString &deviceId)
 {
-    if (const auto participant = participantOf(deviceId))
-        _abandoned.insert(deviceId, *participant);
-    forgetDevice(deviceId);
+    const auto participant = participantOf(deviceId);
+    if (!participant)
+        return false;
+    // The key stays held: only it takes the seat back.
+    _awaySeats.insert(deviceId, *participant);
+    _participants.remove(deviceId);
+    _presence.markAway(deviceId);
+    return true;
 }
 
-std::optional<GuandanParticipant>
-GuandanLanSeats::abandonedSeat(const QString &deviceId, const GuandanSessionState &state) const
+std::optional<GuandanParticipant> GuandanLanSeats::awaySeat(const QString &deviceId,
+                                                            const GuandanSessionState &state) const
 {
-    const auto at = _abandoned.constFind(deviceId);
-    if (at == _abandoned.constEnd())
+    const auto at = _awaySeats.constFind(deviceId);
+    if (at == _awaySeats.constEnd())
         return std::nullopt;
     const auto player = state.participantById(*at);
     // Nobody else holds it: the robot plays it.
@@ -322,31 +319,38 @@ GuandanLanSeats::abandonedSeat(const QString &deviceId, const GuandanSessionStat
     return player;
 }
 
-void GuandanLanSeats::noteHeard(const QString &deviceId, const QDateTime &now)
+bool GuandanLanSeats::heard(const QString &deviceId, const QString &key,
+                            const std::optional<QString> &copy, const QDateTime &now)
 {
-    if (_participants.contains(deviceId))
-        _heardAt.insert(deviceId, now);
+    if (_awaySeats.contains(deviceId))
+        return false;
+    return _presence.heard(deviceId, key, copy, now, false) != LanSeatPresence::Heard::ignored;
 }
 
-bool GuandanLanSeats::isSilent(const QString &deviceId, const QDateTime &now,
-                               std::chrono::milliseconds limit) const
+bool GuandanLanSeats::isHoldingCopy(const QString &deviceId, const QString &key,
+                                    const std::optional<QString> &copy) const
 {
-    const auto at = _heardAt.constFind(deviceId);
-    return at != _heardAt.constEnd() && participantOf(deviceId) &&
-           at->msecsTo(now) > qint64(limit.count());
+    return !_presence.holds(deviceId) || _presence.isHolder(deviceId, key, copy);
 }
 
-std::optional<QString> GuandanLanSeats::sourceOf(const QString &deviceId) const
+LanSeatPresence::Claim GuandanLanSeats::claim(const QString &deviceId, const QString &key,
+                                              const std::optional<QString> &copy,
+                                              const QDateTime &now,
+                                              std::chrono::milliseconds silence) const
 {
-    const auto at = _sources.constFind(deviceId);
-    return at == _sources.constEnd() ? std::nullopt : std::optional<QString>(*at);
+    return _presence.claim(deviceId, key, copy, now, silence);
+}
+
+QStringList GuandanLanSeats::sweepSilent(const QDateTime &now, std::chrono::milliseconds silence)
+{
+    return _presence.sweep(now, silence);
 }
 
 QStringList GuandanLanSeats::awayPlayerIds(const GuandanSessionState &state) const
 {
     QStringList away;
-    for (auto at = _abandoned.cbegin(); at != _abandoned.cend(); ++at) {
-        if (abandonedSeat(at.key(), state) && !away.contains(*at))
+    for (auto at = _awaySeats.cbegin(); at != _awaySeats.cend(); ++at) {
+        if (awaySeat(at.key(), state) && !away.contains(*at))
             away.append(*at);
     }
     away.sort();
@@ -356,11 +360,11 @@ QStringList GuandanLanSeats::awayPlayerIds(const GuandanSessionState &state) con
 void GuandanLanSeats::clear()
 {
     _passwordGuard.startNewTable();
-    _abandoned.clear();
-    _heardAt.clear();
+    _awaySeats.clear();
+    _presence.clear();
     _participants = {};
-    _sources.clear();
-    _keys.clear();
+    _ownDeviceId.clear();
+    _ownKey.clear();
     _passwordRefusedSources.clear();
 }
 
@@ -374,8 +378,9 @@ std::optional<QString> GuandanLanSeats::participantOf(const QString &deviceId) c
 
 std::optional<QString> GuandanLanSeats::keyOf(const QString &deviceId) const
 {
-    const auto at = _keys.constFind(deviceId);
-    return at == _keys.constEnd() ? std::nullopt : std::optional<QString>(*at);
+    if (!_ownDeviceId.isEmpty() && deviceId == _ownDeviceId)
+        return _ownKey;
+    return _presence.keyOf(deviceId);
 }
 
 std::optional<QString> GuandanLanSeats::deviceOf(const QString &participantId) const
@@ -420,7 +425,7 @@ void GuandanLanSeats::learn(const Json &playerDeviceIds)
             continue;
         if (!_participants.contains(deviceId) && _participants.size() >= maxAssignments)
             continue;
-        remember(deviceId, participantId, std::nullopt);
+        remember(deviceId, participantId);
         ++taken;
     }
 }
@@ -431,10 +436,6 @@ void GuandanLanSeats::pruneTo(const GuandanSessionState &state)
         const auto participant = state.participantById(*_participants.find(device));
         if (!participant || !participant->isPlayer())
             _participants.remove(device);
-    }
-    for (const auto &device : _sources.keys()) {
-        if (!_participants.contains(device))
-            _sources.remove(device);
     }
 }
 

@@ -4,10 +4,15 @@
 // host's admission of a join request runs here, as one decision over the
 // table; the caller sends the answer and folds the join.
 //
-// A seat belongs to its device, not to one running copy of it: when the copy
-// that holds it stops answering, another copy of the same identity (the
-// program started again) may take it; while it still answers, a second copy
-// is kept out.
+// A place is held for the key its device joined with (LanSeatPresence), not
+// for the device id: whatever the device list comes to hold under that id,
+// only that key takes the place back, and a join under another key is not
+// answered. A place belongs to its device, not to one running copy of it:
+// when the copy that holds it stops answering, another copy of the same
+// identity (the program started again) may take it; while it still answers,
+// a second copy waits. A player's device that goes away mid-round (silent,
+// its turn left standing, or it left) gives its seat to the host's robot
+// and takes it back by joining again under its key.
 //
 // Guessing a room's password is bounded: a signed join buys one guess (its
 // challenge is spent by the attempt, so the same signature is refused when it
@@ -21,6 +26,8 @@
 #pragma once
 
 #include "application/gamehub/lan_join_password_guard.h"
+#include "application/gamehub/lan_seat_presence.h"
+#include "application/gamehub/lan_table_timing.h"
 #include "application/guandan/guandan_session_state.h"
 #include "platform/insertion_ordered_map.h"
 #include "platform/json.h"
@@ -45,6 +52,8 @@ public:
         // The key the frame came under (proven by the envelope).
         QString senderPublicKey;
         std::optional<QString> sourceKey;
+        // The running copy of the device that sent it (guandan_lan::runningCopy).
+        std::optional<QString> copy;
         // The frame as it arrived.
         Json frame;
         // The device registry's keys for the sender, when it knows the device.
@@ -62,13 +71,15 @@ public:
         QString sessionNonce;
         QString roomPassword;
         QDateTime now = QDateTime::currentDateTimeUtc();
-        // Whether the copy of a device that holds its place stopped answering.
-        std::function<bool(const QString &deviceId)> holderSilent;
+        // How long the copy holding a place may go unheard before another
+        // copy of its device takes the place over.
+        std::chrono::milliseconds seatSilence = LanTableTiming{}.seatSilence;
     };
     struct Decision
     {
-        // No answer at all (not a join this host can read).
-        bool ignored = false;
+        // No answer at all: not a join this host can read, or one under
+        // another key than the device's place is held for. Why, for the log.
+        const char *ignored = nullptr;
         // Set when refused.
         std::optional<QString> reason;
         // Set when admitted.
@@ -100,26 +111,34 @@ public:
     // admission is recorded here before it returns.
     Decision admit(const JoinRequest &request, const HostTable &table);
 
+    // Records the device's place; the local device's own with its key.
     void remember(const QString &deviceId, const QString &participantId,
-                  const std::optional<QString> &sourceKey,
-                  const std::optional<QString> &publicKey = std::nullopt);
+                  const std::optional<QString> &ownKey = std::nullopt);
     // Frees every device that holds the participant.
     void release(const QString &participantId);
-    // Forgets the device (its identity was rebuilt).
+    // Forgets the device (its identity was rebuilt, or it gave its place up).
     void forgetDevice(const QString &deviceId);
-    // The device left its seat mid-round: it is forgotten, but it may take
-    // the seat back from the robot while the seat's player is at the table.
-    void abandon(const QString &deviceId);
+    // The device went away from its seat mid-round (silent, its turn left
+    // standing, or it left): the robot plays the seat until the device joins
+    // again under the key the seat is held for. False when it holds no place.
+    bool setAway(const QString &deviceId);
     void clear();
 
-    // The device's copy that holds its place was heard from at `now`.
-    void noteHeard(const QString &deviceId, const QDateTime &now);
-    // Whether the device holding a place was last heard from longer than
-    // `limit` before `now` (a device never heard from is not).
-    bool isSilent(const QString &deviceId, const QDateTime &now,
-                  std::chrono::milliseconds limit) const;
-    // The source the device last took its place from.
-    std::optional<QString> sourceOf(const QString &deviceId) const;
+    // A frame of the device: true when it comes from the copy holding its
+    // place, under the key the place is held for, and the device is not away
+    // from its seat (it comes back by joining again); it counts as heard.
+    bool heard(const QString &deviceId, const QString &key, const std::optional<QString> &copy,
+               const QDateTime &now);
+    // Whether the frame's sender is the copy holding the device's place
+    // under its key (true for a device holding no place here).
+    bool isHoldingCopy(const QString &deviceId, const QString &key,
+                       const std::optional<QString> &copy) const;
+    // What a join from the device would be to the place held for it.
+    LanSeatPresence::Claim claim(const QString &deviceId, const QString &key,
+                                 const std::optional<QString> &copy, const QDateTime &now,
+                                 std::chrono::milliseconds silence) const;
+    // The devices holding a place that went silent past `silence`, newly.
+    QStringList sweepSilent(const QDateTime &now, std::chrono::milliseconds silence);
     // The players a robot plays for devices that left or stopped answering
     // in the middle of a round, until they come back.
     QStringList awayPlayerIds(const GuandanSessionState &state) const;
@@ -137,11 +156,8 @@ public:
     static constexpr qsizetype maxAssignments = 64;
     static constexpr qsizetype maxIdLength = 128;
     // Drops the assignments of participants that are not players of the
-    // table, and the sources of devices without an assignment.
+    // table.
     void pruneTo(const GuandanSessionState &state);
-
-    bool hasConflict(const QString &deviceId, const std::optional<QString> &sourceKey,
-                     bool allowRebind, const GuandanSessionState &state) const;
 
     // A participant's spectator id: "spectator-" and the device id cleaned.
     static QString spectatorIdFor(const QString &deviceId);
@@ -164,22 +180,26 @@ private:
     // The live challenge the request signed that its device has not spent.
     Challenge *liveChallengeFor(const JoinRequest &request, const QString &sessionNonce);
     static LanJoinPasswordGuard::Join guardedJoin(const JoinRequest &request);
-    // The seat the device left mid-round, while its player is still seated.
-    std::optional<GuandanParticipant> abandonedSeat(const QString &deviceId,
-                                                    const GuandanSessionState &state) const;
+    // The seat the device went away from mid-round, while its player is
+    // still seated and no other device holds it.
+    std::optional<GuandanParticipant> awaySeat(const QString &deviceId,
+                                               const GuandanSessionState &state) const;
     std::optional<GuandanParticipant> place(const QString &deviceId,
                                             const GuandanParticipant &requested,
-                                            const std::optional<QString> &sourceKey,
-                                            bool allowRebind, const HostTable &table,
+                                            const HostTable &table,
                                             std::optional<QString> *vacated);
 
+    // Device to the participant it holds while it is there.
     InsertionOrderedMap<QString> _participants;
-    QHash<QString, QString> _sources;
-    QHash<QString, QString> _keys;
+    // Every device admitted here but this one: the key its place is held for,
+    // its copy, when it was last heard and whether it is away.
+    LanSeatPresence _presence;
+    // This device's own place is held for its key.
+    QString _ownDeviceId;
+    QString _ownKey;
     QHash<QString, QString> _passwordRefusedSources;
-    // Device to the player whose seat it left mid-round.
-    QHash<QString, QString> _abandoned;
-    QHash<QString, QDateTime> _heardAt;
+    // Device to the player whose seat it went away from mid-round.
+    QHash<QString, QString> _awaySeats;
     std::deque<Challenge> _challenges;
     LanJoinPasswordGuard _passwordGuard;
 };

@@ -62,7 +62,7 @@ void GuandanLanSession::start()
                 return std::optional<Json>();
             return snapshotFrame(viewerDeviceId, viewerPublicKey);
         });
-    _advertTimer = _env.clock->startTimer(advertPeriod, true, [this] { tick(); });
+    _advertTimer = _env.clock->startTimer(_env.timing.advertPeriod, true, [this] { tick(); });
     _discoveryTimer = _env.clock->startTimer(discoveryPeriod, true, [this] { refreshDiscovery(); });
     for (const auto &device : _env.link->devices())
         _knownDeviceIds.insert(device.id);
@@ -103,16 +103,6 @@ std::optional<QString> GuandanLanSession::localDeviceId() const
     if (!identity || identity->id.isEmpty())
         return std::nullopt;
     return identity->id;
-}
-
-std::optional<QString> GuandanLanSession::localSourceKey() const
-{
-    const auto endpoint = _env.localEndpoint ? _env.localEndpoint() : std::nullopt;
-    if (const auto key = guandan_lan::sourceKey(endpoint, _env.instanceId))
-        return key;
-    if (const auto id = localDeviceId())
-        return u"local:"_s + *id;
-    return std::nullopt;
 }
 
 std::optional<QString> GuandanLanSession::hostOf(const QString &roomId) const
@@ -325,8 +315,9 @@ void GuandanLanSession::handleRoomClosed(const LanGameFrame &envelope)
     if (!isFromHost(roomId, envelope))
         throw LanFrameRefused{"room-closed from a device that is not the room's host"};
     // Whether this device sits at that table, known before the room's places go.
-    const bool atTable = _controller->state().roomId == roomId &&
-                         (holdsPlaceAt(roomId) || _pendingJoinRoomId == roomId);
+    const bool atTable = (_controller->state().roomId == roomId &&
+                          (holdsPlaceAt(roomId) || _pendingJoinRoomId == roomId)) ||
+                         (_hostWatch.isWatching() && _watchedRoomId == roomId);
     if (_pendingJoinRoomId == roomId) {
         _pendingJoinRequestId.reset();
         _pendingJoinRoomId.reset();
@@ -340,8 +331,13 @@ void GuandanLanSession::handleRoomClosed(const LanGameFrame &envelope)
 
 void GuandanLanSession::leaveClosedTable(const QString &roomId)
 {
-    // Nobody hosts the table any more: this device keeps nothing of it.
-    _guestTableRoomId.clear();
+    // Nobody hosts the table any more: this device keeps nothing of it, and
+    // waits on nothing there (a join or a table taken again).
+    stopWatchingHost();
+    if (_pendingJoinRoomId == roomId) {
+        _pendingJoinRequestId.reset();
+        _pendingJoinRoomId.reset();
+    }
     _seats.clear();
     _awayPlayerIds.clear();
     _voiceInviteAttempts.clear();
@@ -373,7 +369,7 @@ std::optional<Json> GuandanLanSession::snapshotFrame(const QString &viewerDevice
     if (viewerDeviceId.isEmpty())
         frame["events"] = logFor(std::nullopt);
     else if (deviceMayReceiveLog(viewerDeviceId, viewerPublicKey))
-        frame["events"] = logFor(viewerOf(viewerDeviceId));
+        frame["events"] = logFor(_seats.participantOf(viewerDeviceId));
     return frame;
 }
 
@@ -527,7 +523,8 @@ void GuandanLanSession::pull(const RemoteDevice &device, bool urgent)
                 self->handleFrame(envelope);
             }
             if (answered)
-                self->tableHostAnswered(device.id, askedAt);
+                self->tableHostAnswered(device.id, askedAt,
+                                        frame && lanFrameRoomId(*frame) == self->_watchedRoomId);
             self->pullNextWaiting();
         }(this, alive, device),
         u"guandan pull"_s);
@@ -555,11 +552,10 @@ void GuandanLanSession::devicesChanged()
         ids.insert(device.id);
     if (ids == _knownDeviceIds)
         return;
-    const QSet<QString> gone = _knownDeviceIds - ids;
+    // A device gone from the list keeps its place for its key: only its
+    // silence hands its seat to the robot.
     const QSet<QString> added = ids - _knownDeviceIds;
     _knownDeviceIds = ids;
-    for (const auto &device : gone)
-        abandonSeat(device);
     // A device new to the list learns this room and is asked for its own,
     // once each: a sighting costs the same whatever the list holds.
     const auto advert = roomAdvertFrame();
@@ -572,11 +568,16 @@ void GuandanLanSession::devicesChanged()
     }
 }
 
-std::optional<QString> GuandanLanSession::viewerOf(const QString &deviceId) const
+std::optional<QString> GuandanLanSession::viewerOf(const RemoteDevice &device) const
 {
-    if (deviceId.isEmpty())
+    if (device.id.isEmpty())
         return std::nullopt;
-    return _seats.participantOf(deviceId);
+    // A place's copy of the table goes only to the key it is held for: the
+    // device list may have come to hold another key under the id.
+    const auto key = _seats.keyOf(device.id);
+    if (key && *key != device.publicKey.trimmed())
+        return std::nullopt;
+    return _seats.participantOf(device.id);
 }
 
 bool GuandanLanSession::deviceMayReceiveLog(const QString &deviceId, const QString &publicKey) const
@@ -602,7 +603,7 @@ Json GuandanLanSession::logFor(const std::optional<QString> &viewerParticipantId
 Json GuandanLanSession::frameForDevice(const Json &frame, const RemoteDevice &device) const
 {
     const QString type = lanText(frame, "type");
-    const auto viewer = viewerOf(device.id);
+    const auto viewer = viewerOf(device);
     if (type == QLatin1String(guandan_lan::eventFrame)) {
         const Json *event = findKey(frame, "event");
         if (!event || !event->is_object() || !_controller)
@@ -673,7 +674,7 @@ void GuandanLanSession::sendToTable(const Json &frame)
     if (!_env.link)
         return;
     for (const auto &device : _env.link->devices()) {
-        if (_seats.participantOf(device.id))
+        if (viewerOf(device))
             sendFrame(device, frame);
     }
 }

@@ -6,17 +6,27 @@
 // it. The session controller stays the table's model; this object moves its
 // events and tells the screen what it must do through hooks.
 //
-// Trust: a host records the key each device was admitted under and ignores
-// that device's frames under any other key; it applies a client's event only
-// when it acts for that device's own participant, and the table's host-only
-// events only from itself. A device takes room, reply, room-closed,
-// voice-room and event frames of a room only from that room's recorded host
-// under the host's key. A pull carries the log only to the key that joined.
-// Every frame is handled under one catch: a malformed or refused frame is
-// dropped with one fingerprinted log line.
+// Trust: a host holds each device's place for the key it was admitted under
+// (a join under another key gets no answer, whatever the device list holds
+// under that id) and ignores that device's frames under any other key; it applies a client's event
+// only when it acts for that device's own participant, and the table's host-only events only from
+// itself. A device takes room, reply, room-closed, voice-room and event frames of a room only from
+// that room's recorded host under the host's key. A pull carries the log only to the key that
+// joined. Every frame is handled under one catch: a malformed or refused frame is dropped with one
+// fingerprinted log line.
+//
+// Presence, on the shared table timing (LanTableTiming) and the injectable
+// clock: a seated guest says it is there every advert period, and the host's
+// robot plays the seat of one silent past the seat bound or whose turn
+// stands past the turn bound (GuandanLanSeats, on LanSeatPresence). A guest
+// watches its host as the host watches its seats (LanHostWatch): one silent
+// past the host bound, or answering without the table, has gone, and the
+// guest leaves the table as if its room-closed had come.
 #pragma once
 
 #include "application/gamehub/lan_frame_outbox.h"
+#include "application/gamehub/lan_host_watch.h"
+#include "application/gamehub/lan_table_timing.h"
 #include "application/guandan/guandan_lan_seats.h"
 #include "application/guandan/guandan_lobby_rooms.h"
 #include "application/guandan/guandan_voice_room_plan.h"
@@ -46,7 +56,6 @@ class GuandanLanSession : public QObject
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds advertPeriod{2000};
     static constexpr std::chrono::milliseconds discoveryPeriod{8000};
     static constexpr std::chrono::milliseconds eventRetryPeriod{1500};
     static constexpr int eventResends = 5;
@@ -56,15 +65,6 @@ public:
     // run at once.
     static constexpr int pullsPerRound = 16;
     static constexpr int pullsInFlight = 8;
-    // A device at a table says it is there at every advert; the host's robot
-    // plays the seat of one not heard from for this long in a round, or
-    // whose turn stays unplayed this long (its own robot plays after 20 s).
-    static constexpr std::chrono::milliseconds seatSilenceLimit{10000};
-    static constexpr std::chrono::milliseconds unplayedTurnLimit{25000};
-    // A device at another's table asks its host for the table once it has
-    // not heard from it for the seat-silence limit; a host that answers
-    // without the table closed it, and one silent for this long is gone.
-    static constexpr std::chrono::milliseconds hostSilenceLimit{30000};
     // Invitations into the table's call one device sends another before it
     // waits for a new reason (the other came back, the host announced the
     // call again).
@@ -78,6 +78,8 @@ public:
         std::function<std::optional<QString>()> localEndpoint;
         QString instanceId;
         std::shared_ptr<Clock> clock;
+        // The advert period, the seat, turn and host bounds.
+        LanTableTiming timing;
         // Looks for nearby devices again before each discovery round's pulls;
         // without it a round only advertises and pulls. `discoveryReady` says
         // whether a refresh may run now (the network side is up or starting).
@@ -109,8 +111,8 @@ public:
         std::function<void(const QList<GuandanVoiceRoomPeerPlan> &peers)> inviteToVoiceRoom;
         // The room's host closed it: its voice call ends here.
         std::function<void(const QString &roomId)> leaveVoiceRoom;
-        // The host of the table this device sits at closed it: the screen
-        // goes back to its lobby.
+        // The host of the table this device sits at closed it, or has gone:
+        // the screen goes back to its lobby.
         std::function<void(const QString &roomId)> tableClosed;
         // A join the host's room frames seemed to settle was refused after
         // all (another copy of this device holds the place): the screen
@@ -189,6 +191,7 @@ public:
         return _nearbyRooms.rooms();
     }
     const GuandanLanSeats &seats() const { return _seats; }
+    const LanTableTiming &timing() const { return _env.timing; }
     int pendingEventCount() const { return int(_pendingEvents.size()); }
     const LanFrameOutbox &outbox() const { return *_outbox; }
     int pullsUnderWay() const { return int(_pullsInFlight.size()); }
@@ -222,6 +225,7 @@ private:
     // Whether a frame comes from the copy of its device that holds the
     // device's place here (or the device holds none).
     bool fromHoldingCopy(const LanGameFrame &envelope) const;
+    static std::optional<QString> runningCopyOf(const LanGameFrame &envelope);
     // Whether a join answer settles this device's pending join; throws when
     // it does not come from the room's host.
     bool takesJoinAnswer(const LanGameFrame &envelope, const QString &roomId) const;
@@ -243,7 +247,8 @@ private:
     Json frameForDevice(const Json &frame, const RemoteDevice &device) const;
     bool deviceMayReceiveLog(const QString &deviceId, const QString &publicKey) const;
     Json logFor(const std::optional<QString> &viewerParticipantId) const;
-    std::optional<QString> viewerOf(const QString &deviceId) const;
+    // The participant whose copy of the table the listed device gets.
+    std::optional<QString> viewerOf(const RemoteDevice &device) const;
 
     // Events.
     void broadcastEvent(const GuandanEventPtr &event);
@@ -262,13 +267,15 @@ private:
     void tick();
     void sendPresence();
     void checkSeats();
-    // A frame from the host of the table this device sits at.
+    // A frame of the watched table from its host.
     void noteTableHostHeard(const LanGameFrame &envelope);
-    // A device at another's table leaves it once its host is gone.
+    // A device at another's table watches its host and leaves the table
+    // once the host is gone; nothing stops the watch but leaving the table.
     void checkTableHost();
-    // The host of this device's table answered a pull (`answeredAt` when it
-    // was asked) without the table, or the table is still there.
-    void tableHostAnswered(const QString &hostDeviceId, const QDateTime &askedAt);
+    void stopWatchingHost();
+    // The watched host answered a pull asked at `askedAt`, with the table or
+    // without it.
+    void tableHostAnswered(const QString &hostDeviceId, const QDateTime &askedAt, bool withTable);
     // The table this device sits at is gone: the screen goes to its lobby.
     void leaveClosedTable(const QString &roomId);
     void leaveTableOfGoneHost(const QString &roomId, const char *why);
@@ -305,7 +312,6 @@ private:
     void notifyChanged();
 
     std::optional<QString> localDeviceId() const;
-    std::optional<QString> localSourceKey() const;
     std::optional<QString> hostOf(const QString &roomId) const;
 
     Environment _env;
@@ -330,11 +336,9 @@ private:
     // The table the person here chose to leave: heard named away there, this
     // device does not ask for the place again by itself.
     std::optional<QString> _leftRoomId;
-    // The table this device sits at as a guest, its host, and when that host
-    // was last heard from.
-    QString _guestTableRoomId;
-    QString _guestTableHostId;
-    QDateTime _guestTableHeardAt;
+    // The table this device sits at as a guest, and its host.
+    QString _watchedRoomId;
+    LanHostWatch _hostWatch;
     // The key each room host spoke under first (the registry's key wins).
     QHash<QString, QString> _hostKeys;
     GuandanLobbyRooms _nearbyRooms;

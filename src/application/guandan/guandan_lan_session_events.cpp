@@ -131,7 +131,7 @@ void GuandanLanSession::abandonSeat(const QString &deviceId)
     const auto player = state.participantById(*participant);
     if (!player || !player->isPlayer() || !isLanRoundPhase(state.phase))
         return;
-    _seats.abandon(deviceId);
+    _seats.setAway(deviceId);
     qCInfo(lcVantrel).noquote() << "Guandan seat taken over by a robot: player="
                                 << diagnosticFingerprint(*participant);
     if (_hooks.seatAbandoned)
@@ -144,19 +144,23 @@ void GuandanLanSession::noteHeardFrom(const LanGameFrame &envelope)
     if (!_controller || !isHostForCurrentRoom())
         return;
     const QString &device = envelope.senderDeviceId;
-    if (!_seats.participantOf(device) || !fromHoldingCopy(envelope))
+    if (!_seats.heard(device, trimmedOr(envelope.senderPublicKey), runningCopyOf(envelope),
+                      _env.clock->now()))
         return;
-    _seats.noteHeard(device, _env.clock->now());
     settleContestedJoin(device, true);
+}
+
+std::optional<QString> GuandanLanSession::runningCopyOf(const LanGameFrame &envelope)
+{
+    return guandan_lan::runningCopy(envelope.senderEndpoint, envelope.senderInstanceId);
 }
 
 bool GuandanLanSession::fromHoldingCopy(const LanGameFrame &envelope) const
 {
     // Another copy of the device (started again, or a second one) is not
     // the one holding the place.
-    const auto source = guandan_lan::sourceKey(envelope.senderEndpoint, envelope.senderInstanceId);
-    const auto held = _seats.sourceOf(envelope.senderDeviceId);
-    return !source || !held || !guandan_lan::sourceKeysConflict(*held, *source);
+    return _seats.isHoldingCopy(envelope.senderDeviceId, trimmedOr(envelope.senderPublicKey),
+                                runningCopyOf(envelope));
 }
 
 void GuandanLanSession::tick()
@@ -170,45 +174,56 @@ void GuandanLanSession::tick()
 
 void GuandanLanSession::noteTableHostHeard(const LanGameFrame &envelope)
 {
-    if (!_guestTableRoomId.isEmpty() && envelope.senderDeviceId == _guestTableHostId &&
-        isFromHost(_guestTableRoomId, envelope))
-        _guestTableHeardAt = _env.clock->now();
+    if (_hostWatch.isWatching() && envelope.senderDeviceId == _hostWatch.hostDeviceId() &&
+        isFromHost(_watchedRoomId, envelope) && lanFrameRoomId(envelope.frame) == _watchedRoomId)
+        _hostWatch.heard(_env.clock->now());
 }
 
 void GuandanLanSession::checkTableHost()
 {
-    const auto roomId = _controller ? _controller->state().roomId : std::nullopt;
-    const auto host = roomId ? hostOf(*roomId) : std::nullopt;
-    if (!roomId || !host || isHostForCurrentRoom() || _pendingJoinRequestId ||
-        !holdsPlaceAt(*roomId)) {
-        _guestTableRoomId.clear();
+    if (!_controller || isHostForCurrentRoom()) {
+        stopWatchingHost();
         return;
     }
     const QDateTime now = _env.clock->now();
-    if (_guestTableRoomId != *roomId || _guestTableHostId != *host) {
-        // Counted from when this device is seen at the table.
-        _guestTableRoomId = *roomId;
-        _guestTableHostId = *host;
-        _guestTableHeardAt = now;
+    const auto roomId = _controller->state().roomId;
+    const auto host = roomId ? hostOf(*roomId) : std::nullopt;
+    // Watched from when this device is seen at the table, and on while it
+    // takes the table again from the host (after an event the host never
+    // took, or asking for its seat back): only leaving the table ends it.
+    if (roomId && host && *roomId != _watchedRoomId && !_pendingJoinRequestId &&
+        holdsPlaceAt(*roomId)) {
+        _watchedRoomId = *roomId;
+        _hostWatch.watch(*host, now);
         return;
     }
-    const qint64 silent = _guestTableHeardAt.msecsTo(now);
-    if (silent >= qint64(hostSilenceLimit.count())) {
-        leaveTableOfGoneHost(*roomId, "its host has gone quiet");
-    } else if (silent >= qint64(seatSilenceLimit.count())) {
-        pullFromHost(*roomId);
+    switch (_hostWatch.check(now, _env.timing)) {
+    case LanHostWatch::Step::nothing:
+        break;
+    case LanHostWatch::Step::ask:
+        pullDevice(_hostWatch.hostDeviceId());
+        break;
+    case LanHostWatch::Step::gone:
+        leaveTableOfGoneHost(QString(_watchedRoomId), "its host has gone quiet");
+        break;
     }
 }
 
-void GuandanLanSession::tableHostAnswered(const QString &hostDeviceId, const QDateTime &askedAt)
+void GuandanLanSession::stopWatchingHost()
 {
-    // An answer without the table (no frame, or another room's) means the
-    // host closed it, and its room-closed never came.
-    if (_guestTableRoomId.isEmpty() || hostDeviceId != _guestTableHostId ||
-        _guestTableHeardAt >= askedAt || !_controller ||
-        _controller->state().roomId != _guestTableRoomId)
+    _hostWatch.stop();
+    _watchedRoomId.clear();
+}
+
+void GuandanLanSession::tableHostAnswered(const QString &hostDeviceId, const QDateTime &askedAt,
+                                          bool withTable)
+{
+    // An answer without the table means the host closed it, and its
+    // room-closed never came.
+    if (!_hostWatch.isWatching() || hostDeviceId != _hostWatch.hostDeviceId())
         return;
-    leaveTableOfGoneHost(QString(_guestTableRoomId), "its host holds it no more");
+    if (_hostWatch.answered(withTable, askedAt, _env.clock->now()) == LanHostWatch::Step::gone)
+        leaveTableOfGoneHost(QString(_watchedRoomId), "its host holds it no more");
 }
 
 void GuandanLanSession::leaveTableOfGoneHost(const QString &roomId, const char *why)
@@ -240,15 +255,18 @@ void GuandanLanSession::checkSeats()
     const QDateTime now = _env.clock->now();
     const auto local = localDeviceId();
     for (const QString &device : _contestedJoins.keys()) {
-        if (!_seats.participantOf(device) || _seats.isSilent(device, now, seatSilenceLimit))
+        const LanGameFrame &request = _contestedJoins[device];
+        if (_seats.claim(device, trimmedOr(request.senderPublicKey), runningCopyOf(request), now,
+                         _env.timing.seatSilence) != LanSeatPresence::Claim::contested)
             settleContestedJoin(device, false);
     }
     if (!_controller || !isLanRoundPhase(_controller->state().phase)) {
         _awaitedTurn.clear();
         return;
     }
-    for (const QString &device : _seats.assignments().keys()) {
-        if (device != local && _seats.isSilent(device, now, seatSilenceLimit))
+    // Silence counts in a round: a seat waited on by nobody keeps its device.
+    for (const QString &device : _seats.sweepSilent(now, _env.timing.seatSilence)) {
+        if (device != local)
             abandonSeat(device);
     }
     // A device that answers but lets its turn run out is played too.
@@ -268,7 +286,7 @@ void GuandanLanSession::checkSeats()
         _awaitedSince = now;
         return;
     }
-    if (_awaitedSince.msecsTo(now) >= qint64(unplayedTurnLimit.count()))
+    if (_awaitedSince.msecsTo(now) >= qint64(_env.timing.unplayedTurn.count()))
         abandonSeat(*holder);
 }
 

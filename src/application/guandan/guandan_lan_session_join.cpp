@@ -43,6 +43,7 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
     request.senderDeviceId = envelope.senderDeviceId;
     request.senderPublicKey = trimmedOr(envelope.senderPublicKey);
     request.sourceKey = guandan_lan::sourceKey(envelope.senderEndpoint, envelope.senderInstanceId);
+    request.copy = runningCopyOf(envelope);
     request.frame = envelope.frame;
     if (const auto listed = listedDevice(envelope.senderDeviceId)) {
         request.registryPublicKey = listed->publicKey;
@@ -52,13 +53,11 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
     request.knownDevice =
         _env.link && _env.link->isKnownDevice(request.senderDeviceId, request.senderPublicKey);
     const QDateTime now = _env.clock->now();
-    GuandanLanSeats::HostTable table{&_controller->state(), _sessionNonce, _roomPassword, now};
-    table.holderSilent = [this, now](const QString &deviceId) {
-        return _seats.isSilent(deviceId, now, seatSilenceLimit);
-    };
+    const GuandanLanSeats::HostTable table{&_controller->state(), _sessionNonce, _roomPassword, now,
+                                           _env.timing.seatSilence};
     const GuandanLanSeats::Decision decision = _seats.admit(request, table);
     if (decision.ignored)
-        throw LanFrameRefused{"join request without a participant"};
+        throw LanFrameRefused{decision.ignored};
     if (decision.contested) {
         // The copy holding the place answers within the silence limit, or
         // this copy takes the place over then.
@@ -87,7 +86,6 @@ void GuandanLanSession::handleJoinRequest(const LanGameFrame &envelope)
         return;
     }
     const GuandanParticipant participant = *decision.participant;
-    _seats.noteHeard(envelope.senderDeviceId, now);
     if (decision.vacated)
         _controller->leaveLocalParticipant(*decision.vacated);
     if (decision.isNew)
@@ -182,6 +180,9 @@ bool GuandanLanSession::requestJoin(const QString &roomId, const GuandanParticip
     _pendingJoinRoomId = roomId;
     _roomConfirmedJoin.reset();
     _leftRoomId.reset();
+    // Another table than the one watched: this device leaves that one.
+    if (_hostWatch.isWatching() && _watchedRoomId != roomId)
+        stopWatchingHost();
 
     Json frame = Json::object();
     frame["type"] = guandan_lan::joinRequestFrame;
@@ -221,6 +222,7 @@ void GuandanLanSession::localIdentityReplaced(const QString &oldDeviceId)
         _seats.forgetDevice(oldDeviceId);
     _pendingJoinRequestId.reset();
     _pendingJoinRoomId.reset();
+    stopWatchingHost();
 }
 
 std::optional<QString> GuandanLanSession::recentJoinPassword(const QString &roomId) const
@@ -273,7 +275,7 @@ void GuandanLanSession::handleJoinAccepted(const LanGameFrame &envelope)
         return;
     _pendingJoinRequestId.reset();
     if (const auto local = localDeviceId())
-        _seats.remember(*local, participant.id, localSourceKey());
+        _seats.remember(*local, participant.id);
     if (_hooks.joinAccepted)
         _hooks.joinAccepted(participant, lanText(frame, "roomId"));
     _seats.learn(frame.value("playerDeviceIds", Json::object()));
@@ -298,6 +300,7 @@ void GuandanLanSession::handleJoinRejected(const LanGameFrame &envelope)
     _pendingJoinRoomId.reset();
     if (settledByRoom) {
         _roomConfirmedJoin.reset();
+        stopWatchingHost();
         _seats.clear();
         dropPendingEvents();
         if (_hooks.seatRefused)
@@ -348,6 +351,7 @@ void GuandanLanSession::roomCreated(const QString &password)
     _pendingJoinRequestId.reset();
     _pendingJoinRoomId.reset();
     _leftRoomId.reset();
+    stopWatchingHost();
     setRoomPassword(password);
     const auto local = localDeviceId();
     if (!_controller || !local || !_controller->state().roomId)
@@ -356,7 +360,7 @@ void GuandanLanSession::roomCreated(const QString &password)
     _hostDeviceIds.insert(*_controller->state().roomId, *local);
     if (const auto player = _controller->state().localPlayerId) {
         const auto identity = _env.identity();
-        _seats.remember(*local, *player, localSourceKey(),
+        _seats.remember(*local, *player,
                         identity ? std::optional<QString>(identity->publicKey) : std::nullopt);
     }
     broadcastRoomAdvertisement();
@@ -366,6 +370,7 @@ void GuandanLanSession::localPlayerLeaving()
 {
     _pendingJoinRequestId.reset();
     _pendingJoinRoomId.reset();
+    stopWatchingHost();
     if (_controller && _controller->state().roomId && !isHostForCurrentRoom())
         _leftRoomId = _controller->state().roomId;
     // Nobody else hosts the table: it goes with its host, and its guests
@@ -403,7 +408,7 @@ void GuandanLanSession::rejoinIfAway(const QString &roomId)
     // One request at a time; a lost one is asked again after a few adverts.
     const QDateTime now = _env.clock->now();
     if (_pendingJoinRequestId && _rejoinAskedAt.isValid() &&
-        _rejoinAskedAt.msecsTo(now) < 3 * advertPeriod.count())
+        _rejoinAskedAt.msecsTo(now) < 3 * _env.timing.advertPeriod.count())
         return;
     const auto identity = _env.identity ? _env.identity() : std::nullopt;
     GuandanParticipant participant;

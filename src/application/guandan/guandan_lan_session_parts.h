@@ -1,5 +1,5 @@
-// What the files of GuandanLanSession share: reading a frame's texts, the
-// refusal a trust rule throws, and a few tests of the table.
+// What the files of GuandanLanSession share: reading a frame's texts and
+// room, the refusal a trust rule throws, and a few tests of the table.
 #pragma once
 
 #include "application/guandan/guandan_session_state.h"
@@ -22,6 +22,22 @@ inline QString lanText(const Json &object, std::string_view key)
 inline QString trimmedOr(const std::optional<QString> &text)
 {
     return text.value_or(QString()).trimmed();
+}
+
+// The room a frame speaks of: its "roomId", else its room's or its event's
+// id; empty when it names none. Never throws.
+inline QString lanFrameRoomId(const Json &frame)
+{
+    const auto textAt = [](const Json *object, std::string_view key) {
+        const Json *value = object ? findKey(*object, key) : nullptr;
+        return value && value->is_string() ? fromUtf8String(value->get<std::string>()).trimmed()
+                                           : QString();
+    };
+    if (QString id = textAt(&frame, "roomId"); !id.isEmpty())
+        return id;
+    if (QString id = textAt(findKey(frame, "room"), "id"); !id.isEmpty())
+        return id;
+    return textAt(findKey(frame, "event"), "roomId");
 }
 
 inline bool lanLogContains(const GuandanSessionState &state, const QString &eventId)

@@ -38,6 +38,11 @@ GuandanLanSeats::JoinRequest signedRequest(const DeviceIdentity &identity,
     request.senderDeviceId = identity.id;
     request.senderPublicKey = identity.publicKey;
     request.sourceKey = source;
+    // The copy as the host tells it from the frame's endpoint and instance.
+    const qsizetype instance = source.indexOf(u"|instance:"_s);
+    request.copy = guandan_lan::runningCopy(
+        source.startsWith(u"lan:"_s) ? std::optional(source.mid(4, instance - 4)) : std::nullopt,
+        instance >= 0 ? std::optional(source.mid(instance + 10)) : std::nullopt);
     Json frame = Json::object();
     frame["type"] = "join-request";
     frame["roomId"] = room;
@@ -214,6 +219,48 @@ TEST_F(GuandanLanSeatsTest, TheSameInstanceMayComeBackFromANewAddressButASecondI
               u"duplicate_device_identity"_s);
 }
 
+// A place is held for the key its device joined with: another key under the
+// device's id gets no answer, seated or away, and the place stays; the same
+// key takes it back from any copy once the holding copy is quiet or away.
+TEST_F(GuandanLanSeatsTest, APlaceIsHeldForItsKeyAndASecondCopyWaitsWhileTheFirstAnswers)
+{
+    const QString first = u"lan:10.0.0.2:1|instance:a"_s;
+    ASSERT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), first))), u"admitted"_s);
+    DeviceIdentity impostor = DeviceIdentity::create(u"Mallory"_s);
+    impostor.id = ann.id;
+    const auto impostorJoin = request(impostor, asking(u"x"_s), u"lan:10.0.0.66:1"_s);
+    EXPECT_TRUE(admit(impostorJoin).ignored) << "seated";
+    ASSERT_TRUE(seats.setAway(ann.id));
+    const auto away = admit(impostorJoin);
+    EXPECT_TRUE(away.ignored) << "away";
+    EXPECT_FALSE(away.participant);
+    EXPECT_EQ(seats.awayPlayerIds(hostTable.state()), QStringList{u"player-1"_s});
+    EXPECT_EQ(seats.keyOf(ann.id), ann.publicKey);
+
+    // Started again: the new copy takes its seat back from the robot.
+    const QString second = u"lan:10.0.0.2:1|instance:b"_s;
+    const auto back = admit(request(ann, asking(u"x"_s), second));
+    ASSERT_TRUE(back.participant);
+    EXPECT_EQ(back.participant->id, u"player-1"_s);
+    EXPECT_TRUE(back.reclaimed);
+    EXPECT_TRUE(seats.awayPlayerIds(hostTable.state()).isEmpty());
+
+    // A third copy waits while the second answers, and takes over once it
+    // has been quiet for the seat bound.
+    const auto third = request(ann, asking(u"x"_s), u"lan:10.0.0.2:1|instance:c"_s);
+    const auto waiting = admit(third);
+    EXPECT_EQ(reasonOf(waiting), u"duplicate_device_identity"_s);
+    EXPECT_TRUE(waiting.contested);
+    now = now.addMSecs(5000);
+    EXPECT_TRUE(seats.heard(ann.id, ann.publicKey, u"b"_s, now));
+    EXPECT_FALSE(seats.heard(ann.id, ann.publicKey, u"c"_s, now)) << "not the holding copy";
+    EXPECT_FALSE(seats.heard(ann.id, impostor.publicKey, u"b"_s, now)) << "another key";
+    now = now.addMSecs(LanTableTiming{}.seatSilence.count());
+    EXPECT_EQ(reasonOf(admit(third)), u"admitted"_s);
+    EXPECT_TRUE(seats.isHoldingCopy(ann.id, ann.publicKey, u"c"_s));
+    EXPECT_FALSE(seats.isHoldingCopy(ann.id, ann.publicKey, u"b"_s));
+}
+
 TEST_F(GuandanLanSeatsTest, OneSignedJoinBuysOneGuessAndItsSignatureIsRefusedWhenItComesAgain)
 {
     settings.requiresPassword = true;
@@ -346,11 +393,14 @@ TEST_F(GuandanLanSeatsTest, GuessesFromEverywhereWaitLongerEachTimeButDevicesTha
     seated.remoteAddress = u"10.0.0.7"_s;
     EXPECT_EQ(reasonOf(admit(seated, u"4711"_s)), u"admitted"_s);
     EXPECT_EQ(reasonOf(guess(u"4711"_s, true)), u"admitted"_s);
-    // Its id under another key is somebody else, and waits.
+    // Its id under another key is somebody else: the place is held for its
+    // key, and that one gets no answer at all.
     auto impostor = request(bo, asking(u"x"_s), u"lan:10.0.0.8:1"_s, u"4711"_s);
     impostor.senderDeviceId = ann.id;
     impostor.remoteAddress = u"10.0.0.8"_s;
-    EXPECT_EQ(reasonOf(admit(impostor, u"4711"_s)), u"join_unavailable"_s);
+    const auto refused = admit(impostor, u"4711"_s);
+    EXPECT_TRUE(refused.ignored);
+    EXPECT_FALSE(refused.participant);
 
     // The waits grow to a minute and stay there, and a new table starts afresh.
     for (int i = 0; i < 12; ++i) {
@@ -387,32 +437,17 @@ TEST_F(GuandanLanSeatsTest, AJoinPastTheTablesPlacesIsRefusedBeforeAnyWork)
     EXPECT_EQ(reasonOf(admit(request(devices.back(), asking(u"x"_s), lastSource))), u"admitted"_s);
 }
 
-TEST(GuandanLanSourceKeys, ConflictTable)
+TEST(GuandanLanSourceKeys, SourcesAndRunningCopies)
 {
-    struct Case
-    {
-        const char *previous;
-        const char *next;
-        bool conflict;
-    };
-    const Case cases[] = {
-        {"lan:a:1|instance:x", "lan:a:1|instance:x", false},
-        {"lan:a:1|instance:x", "lan:b:2|instance:x", false},
-        {"lan:a:1|instance:x", "lan:a:1|instance:y", true},
-        {"lan:a:1", "lan:a:1|instance:y", false},
-        {"lan:a:1", "lan:b:1", true},
-        {"instance:x", "lan:a:1", true},
-        {"offline:e1", "offline:e2", true},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(guandan_lan::sourceKeysConflict(QString::fromLatin1(c.previous),
-                                                  QString::fromLatin1(c.next)),
-                  c.conflict)
-            << c.previous << " -> " << c.next;
-    }
     EXPECT_EQ(guandan_lan::sourceKey(u" 10.0.0.2:5 "_s, u"i"_s), u"lan:10.0.0.2:5|instance:i"_s);
     EXPECT_EQ(guandan_lan::sourceKey({}, u"i"_s), u"instance:i"_s);
     EXPECT_EQ(guandan_lan::sourceKey(u" "_s, u""_s), std::nullopt);
+    // The same instance is the same copy from any address; without one the
+    // address tells copies apart.
+    EXPECT_EQ(guandan_lan::runningCopy(u"10.0.0.2:5"_s, u" i "_s), u"i"_s);
+    EXPECT_EQ(guandan_lan::runningCopy(u"10.0.0.9:5"_s, u"i"_s), u"i"_s);
+    EXPECT_EQ(guandan_lan::runningCopy(u"10.0.0.2:5"_s, u""_s), u"lan:10.0.0.2:5"_s);
+    EXPECT_EQ(guandan_lan::runningCopy({}, {}), std::nullopt);
 }
 
 TEST(GuandanLanAdvert, StatusLabelsFollowTheFirstRuleThatHolds)

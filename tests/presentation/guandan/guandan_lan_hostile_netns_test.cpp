@@ -1,8 +1,9 @@
 // A device that does not play fair against a real Guandan host, each in its
 // own network namespace: the host is a whole application controller with
 // the session screen and the hub's room lists (guandan_peer), the hostile
-// device forges sightings, adverts and joins (hostile_lan_peer) and counts
-// what the host sends it. The host's memory, threads and open files are
+// device forges sightings, adverts and joins, or takes the id of a seated
+// device that went away (hostile_lan_peer), and counts what the host sends
+// it. The host's memory, threads and open files are
 // read before, during and after each flood and printed.
 #include "application/gamehub/lan_join_password_guard.h"
 #include "support/controller_process.h"
@@ -101,6 +102,15 @@ protected:
     }
 
     qint64 devicesListed() { return host.command(Json{{"cmd", "stats"}}).value("devices", 0); }
+
+    // The key the host lists for the device, or nothing.
+    std::optional<QString> hostListedKey(const QString &deviceId)
+    {
+        const Json listed = host.command(Json{{"cmd", "device"}, {"id", deviceId}});
+        if (!listed.contains("publicKey"))
+            return std::nullopt;
+        return listed["publicKey"].get<QString>();
+    }
 
     NetnsHarness net{3};
     ControllerProcess host;
@@ -274,6 +284,77 @@ TEST_F(GuandanLanHostileNetns,
         hostile.command(Json{{"cmd", "replay"}, {"room", room}, {"password", "0300"}});
     ASSERT_EQ(held["ok"], true) << held.dump();
     EXPECT_TRUE(held["first"] == "join_unavailable" || held["first"] == "no answer") << held.dump();
+}
+
+// A guest's program is killed mid-round at a table its host shares with
+// two robots: the host's robot plays the seat and the table shows it away.
+// New identities from many addresses push the device out of the host's
+// list, and a made-up identity under its id with a key of its own is listed
+// in its place and asks for the table as it: the seat is held for the key
+// it was taken with, so the impostor gets no answer, no seat and no card of
+// the hand, pushed or pulled.
+TEST_F(GuandanLanHostileNetns, AnAwaySeatAndItsHandStayWithItsKeyWhenAnImpostorTakesItsId)
+{
+    const QStringList sources = net.addLinkLocalAddresses(1, 48);
+    ASSERT_FALSE(sources.isEmpty()) << net.error().toStdString();
+    const Json hosted = host.command(Json{{"cmd", "host"}, {"robots", 2}});
+    ASSERT_EQ(hosted["ok"], true) << host.log().toStdString();
+    const QString room = text(hosted, "room");
+    ControllerProcess guest;
+    guest.program = QStringLiteral(VANTREL_GUANDAN_PEER);
+    ASSERT_TRUE(guest.start(net, 2, net.peerFolder(2) + u"/app"_s)) << guest.error.toStdString();
+    ASSERT_TRUE(guest.seesDevice(host.id, net.address(0))) << guest.log().toStdString();
+    ASSERT_EQ(guest.command(Json{{"cmd", "join"}, {"room", room}, {"host", host.id}})["ok"], true)
+        << guest.log().toStdString();
+    ASSERT_TRUE(guest.waitFor([&](const Json &event) {
+        return isEvent(event, "table") && text(event, "room") == room &&
+               !text(event, "player").isEmpty() && event.value("seated", 0) == 4;
+    })) << guest.log().toStdString();
+    ASSERT_EQ(guest.command(Json{{"cmd", "ready"}})["ok"], true) << guest.log().toStdString();
+    ASSERT_EQ(host.command(Json{{"cmd", "ready"}})["ok"], true) << host.log().toStdString();
+    QString player;
+    ASSERT_TRUE(guest.waitFor([&](const Json &event) {
+        player = text(event, "player");
+        return isEvent(event, "table") && text(event, "phase") == u"playing" &&
+               event.value("cards", 0) == 27;
+    })) << guest.log().toStdString();
+
+    guest.process->kill();
+    ASSERT_TRUE(host.waitFor([&](const Json &event) {
+        return isEvent(event, "table") &&
+               event.value("away", Json::array()) == Json::array({player});
+    })) << host.log().toStdString();
+
+    // Fresh identities from forty-eight addresses until the host has let the
+    // silent device go from its list.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Json flooded = hostile.command(
+                Json{{"cmd", "identities"}, {"count", 96}, {"from", sources}, {"inFlight", 16}});
+            return flooded.value("ok", false) && !hostListedKey(guest.id);
+        },
+        timeLeftInTest() - std::chrono::seconds(60)))
+        << host.log().toStdString();
+    // The impostor's sighting takes a place once one is free again.
+    QString impostorKey;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Json sighted = hostile.command(Json{{"cmd", "impersonate"}, {"id", guest.id}});
+            impostorKey = text(sighted, "publicKey");
+            return !impostorKey.isEmpty() && hostListedKey(guest.id) == impostorKey;
+        },
+        timeLeftInTest() - std::chrono::seconds(30)))
+        << host.log().toStdString();
+    ASSERT_NE(impostorKey, guest.publicKey);
+
+    const Json stolen = hostile.command(Json{{"cmd", "stealSeat"}, {"room", room}});
+    ASSERT_EQ(stolen["ok"], true) << stolen.dump();
+    std::printf("an impostor joins under the away device's id: %s\n", stolen.dump().c_str());
+    EXPECT_EQ(stolen["pulled"], "room");
+    EXPECT_EQ(stolen["answer"], "no answer");
+    EXPECT_EQ(stolen["cards"], 0);
+    for (const Json &type : stolen["frames"])
+        EXPECT_NE(type, "join-accepted") << stolen.dump();
 }
 
 // Forty adverts of rooms with titles of a megabyte from one device (a

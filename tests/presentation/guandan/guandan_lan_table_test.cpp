@@ -1,20 +1,20 @@
-// Guandan over the LAN: real session screens on four devices joined through
-// an in-memory frame relay (every frame written as JSON and read back), a
-// host admitting the others, a round played to its score with the same
-// table everywhere, a device leaving in the middle of a round, and a hostile
-// device trying the frames a host must refuse.
+// Guandan over the LAN as the session screens play it: real screens on
+// several devices joined through an in-memory frame relay (every frame
+// written as JSON and read back), a round played to its score with the same
+// table everywhere, the host's robot in the seat of a device that left,
+// stopped answering or let its turn stand, watchers, the table's call, a
+// host that goes, and the screen's own password sheet and identity rebuild.
+// The session's own rules without screens are in
+// tests/application/guandan/guandan_lan_session_test.cpp.
 #include "application/guandan/guandan_lan_frames.h"
 #include "application/guandan/guandan_lan_session.h"
-#include "application/guandan/guandan_lan_session_parts.h"
 #include "presentation/kit/snack_bar.h"
-#include "support/guandan_cards.h"
 #include "support/guandan_lan_devices.h"
 #include "support/guandan_table_harness.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <coroutine>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -33,27 +33,8 @@ void capture(QtMsgType, const QMessageLogContext &, const QString &message)
 
 using Device = GuandanLanDevices::Device;
 
-// Holds whoever awaits it until the test opens it.
-struct Gate
-{
-    struct Wait
-    {
-        Gate *gate;
-
-        bool await_ready() const { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { gate->waiting = handle; }
-        void await_resume() const {}
-    };
-
-    Wait wait() { return {this}; }
-    void open()
-    {
-        if (auto handle = std::exchange(waiting, {}))
-            handle.resume();
-    }
-
-    std::coroutine_handle<> waiting;
-};
+// The bounds every table keeps.
+const LanTableTiming timing;
 
 class GuandanLanTableTest : public ::testing::Test
 {
@@ -202,7 +183,7 @@ TEST_F(GuandanLanTableTest, AWatcherWhoLeavesIsGoneFromTheTableAndSitsAtTheNextO
         // Another table nearby, its host alone at it.
         Device &fay = four.addDevice(u"Fay"_s);
         fay.screen->createLocalRoom(u"Fay's table"_s, GuandanRoomAssistSettings{});
-        four.clock().advance(GuandanLanSession::advertPeriod);
+        four.clock().advance(timing.advertPeriod);
         four.settle();
         ASSERT_TRUE(eve.screen->lan()->nearbyRooms().contains(watched));
         eve.screen->joinLocalSeat(watched);
@@ -270,7 +251,7 @@ TEST_F(GuandanLanTableTest, AWatcherAskingAgainForASeatGetsOneThatIsFree)
         joiners.push_back(&table.addDevice(name));
     Device &eve = table.addDevice(u"Eve"_s);
     host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
-    clock->advance(GuandanLanSession::advertPeriod);
+    clock->advance(timing.advertPeriod);
     table.settle();
     roomId = host.state().roomId.value_or(QString());
     for (Device *joiner : joiners) {
@@ -560,8 +541,7 @@ TEST_F(GuandanLanTableTest, AKilledDeviceIsPlayedByTheRobotAndStartedAgainRetake
     table.crashScreen(ann);
     // Within the silence limit and an advert or two, the robot has the seat
     // and every table shows the player away.
-    const int ticks =
-        int((GuandanLanSession::seatSilenceLimit + 3 * GuandanLanSession::advertPeriod) / 500ms);
+    const int ticks = int((timing.seatSilence + 3 * timing.advertPeriod) / 500ms);
     ASSERT_TRUE(table.runUntil([&] { return host.screen->robotPlayerIds().contains(seat); }, ticks))
         << capturedLines.join(u'\n').toStdString();
     for (const Device *device : {devices[0].get(), devices[2].get(), devices[3].get()})
@@ -571,7 +551,7 @@ TEST_F(GuandanLanTableTest, AKilledDeviceIsPlayedByTheRobotAndStartedAgainRetake
 
     // The program starts again on the same identity and joins from its list.
     table.restartScreen(ann, u"instance-Ann-2"_s);
-    clock->advance(GuandanLanSession::advertPeriod);
+    clock->advance(timing.advertPeriod);
     table.settle();
     ann.screen->joinLocalSeat(roomId);
     table.settle();
@@ -579,7 +559,7 @@ TEST_F(GuandanLanTableTest, AKilledDeviceIsPlayedByTheRobotAndStartedAgainRetake
     EXPECT_FALSE(ann.state().localHand().isEmpty());
     EXPECT_EQ(ann.state().localHand().size(), host.state().handCountFor(seat));
     EXPECT_FALSE(host.screen->robotPlayerIds().contains(seat)) << "the robot gives the seat back";
-    clock->advance(GuandanLanSession::advertPeriod);
+    clock->advance(timing.advertPeriod);
     table.settle();
     for (const auto &device : devices)
         EXPECT_FALSE(showsAway(*device, seat)) << device->identity.name.toStdString();
@@ -620,8 +600,7 @@ TEST_F(GuandanLanTableTest, ATurnLeftStandingIsPlayedByTheRobotAndTheDeviceTakes
               frame.frame.value("type", std::string()) == "event"))
             deliver(frame);
     };
-    const int ticks =
-        int((GuandanLanSession::unplayedTurnLimit + 3 * GuandanLanSession::advertPeriod) / 500ms);
+    const int ticks = int((timing.unplayedTurn + 3 * timing.advertPeriod) / 500ms);
     ASSERT_TRUE(table.runUntil([&] { return host.state().currentTurnPlayerId != seat; }, ticks))
         << "the robot plays the turn";
     dropEvents = false;
@@ -706,7 +685,7 @@ TEST_F(GuandanLanTableTest, ARobotTableEndsWithItsHostAndIsNoLongerListed)
     robots.robotCount = 3;
     host.screen->createLocalRoom(u"Robots"_s, robots);
     host.screen->markLocalReadyIfJoined();
-    clock->advance(GuandanLanSession::advertPeriod);
+    clock->advance(timing.advertPeriod);
     table.settle();
     roomId = host.state().roomId.value_or(QString());
     ASSERT_TRUE(ann.screen->lan()->nearbyRooms().contains(roomId));
@@ -740,7 +719,7 @@ TEST_F(GuandanLanTableTest, ClosingTheScreenLeavesAJoinedTableAndClosesAHostedOn
     EXPECT_FALSE(host.screen->lan()->seats().participantOf(ann.identity.id));
 
     bus.holdSends();
-    clock->advance(GuandanLanSession::advertPeriod);
+    clock->advance(timing.advertPeriod);
     table.settle();
     table.closeScreen(host);
     bus.releaseSends();
@@ -811,14 +790,12 @@ TEST_F(GuandanLanTableTest, AHostLeavingMidRoundOrAtTheSettlementClosesTheTableF
         } else {
             // A guest asks a host gone quiet for its table, and leaves a host
             // that does not answer at all.
-            const auto limit = c.ending == Ending::crashes ? GuandanLanSession::hostSilenceLimit
-                                                           : GuandanLanSession::seatSilenceLimit;
+            const auto limit =
+                c.ending == Ending::crashes ? timing.hostSilence : timing.seatSilence;
             const QDateTime ended = four.clock().now();
-            ASSERT_TRUE(
-                four.runUntil(inLobby, int((limit + 3 * GuandanLanSession::advertPeriod) / 500ms)));
+            ASSERT_TRUE(four.runUntil(inLobby, int((limit + 3 * timing.advertPeriod) / 500ms)));
             if (c.ending == Ending::endsTheGameUnheard) {
-                EXPECT_LT(ended.msecsTo(four.clock().now()),
-                          qint64(GuandanLanSession::hostSilenceLimit.count()))
+                EXPECT_LT(ended.msecsTo(four.clock().now()), qint64(timing.hostSilence.count()))
                     << "the host's answer, not its silence, ends the table";
             }
         }
@@ -860,421 +837,6 @@ TEST_F(GuandanLanTableTest, ClosingAJoinedScreenBeforeTheDealFreesItsSeat)
     EXPECT_FALSE(host.screen->lan()->seats().participantOf(ann.identity.id));
 }
 
-// A signed join request as a device builds it.
-Json signedJoin(const DeviceIdentity &identity, const QString &roomId,
-                const GuandanParticipant &participant, const QString &nonce)
-{
-    Json frame = Json::object();
-    frame["type"] = "join-request";
-    frame["roomId"] = roomId;
-    frame["participant"] = participant.toJson();
-    frame["lastSequence"] = 0;
-    const Json payload = guandan_lan::joinAuthPayload(
-        roomId, identity.id, identity.publicKey, *identity.signingPublicKey, nonce, participant);
-    Json auth = Json::object();
-    auth["algorithm"] = "ed25519-canonical-json-v1";
-    auth["deviceId"] = identity.id;
-    auth["publicKey"] = identity.publicKey;
-    auth["signingPublicKey"] = *identity.signingPublicKey;
-    auth["sessionNonce"] = nonce;
-    auth["signature"] = *identity.signCanonicalJson(payload);
-    frame["auth"] = auth;
-    return frame;
-}
-
-LanGameFrame envelopeFrom(const QString &deviceId, const QString &key, Json frame)
-{
-    LanGameFrame envelope;
-    envelope.senderDeviceId = deviceId;
-    envelope.senderName = u"Mallory"_s;
-    envelope.senderPublicKey = key;
-    envelope.frame = std::move(frame);
-    return envelope;
-}
-
-TEST_F(GuandanLanTableTest, AHostileDeviceIsRefusedOneLineAtATimeAndSeesNoHand)
-{
-    openTableOfFour();
-    Device &host = *devices[0];
-    Device &ann = *devices[1];
-    const DeviceIdentity mallory = DeviceIdentity::create(u"Mallory"_s);
-    LanGameBus::Peer &peer = bus.addPeer(mallory.id, u"Mallory"_s);
-    peer.setPublicKey(mallory.publicKey);
-    const QString hostId = host.identity.id;
-    const QString nonce = host.screen->lan()->sessionNonce();
-
-    // Asking to watch under a player's id gives the host's own watcher id.
-    GuandanParticipant asPlayer;
-    asPlayer.id = ann.playerId();
-    asPlayer.role = GuandanParticipantRole::spectator;
-    bus.deliver(hostId, envelopeFrom(mallory.id, mallory.publicKey,
-                                     signedJoin(mallory, roomId, asPlayer, nonce)));
-    table.settle();
-    const QString watcher = GuandanLanSeats::spectatorIdFor(mallory.id);
-    EXPECT_EQ(host.screen->lan()->seats().participantOf(mallory.id), watcher);
-    const auto accepted = bus.framesTo(mallory.id, u"join-accepted"_s);
-    ASSERT_FALSE(accepted.isEmpty());
-    EXPECT_EQ(accepted.first()["participant"]["id"], watcher.toStdString());
-    EXPECT_EQ(accepted.first()["participant"]["role"], "spectator");
-
-    const auto pass = [&](const QString &actor) {
-        auto event = std::make_shared<GuandanPassEvent>();
-        event->eventId = u"forged-"_s + actor;
-        event->roomId = roomId;
-        event->senderId = actor;
-        event->playerId = actor;
-        event->sequence = host.state().lastSequence + 1;
-        event->createdAt = clock->now();
-        Json frame = Json::object();
-        frame["type"] = "event";
-        frame["event"] = event->toJson();
-        return frame;
-    };
-    const QString turn = host.state().currentTurnPlayerId.value_or(QString());
-    Json replayed = signedJoin(ann.identity, roomId,
-                               ann.state().participantById(ann.playerId()).value(), nonce);
-    struct Forged
-    {
-        const char *what;
-        QString to;
-        LanGameFrame envelope;
-    };
-    const QList<Forged> forged = {
-        {"a seated device's id under another key", hostId,
-         envelopeFrom(ann.identity.id, mallory.publicKey, pass(ann.playerId()))},
-        {"an event acting for another seat", hostId,
-         envelopeFrom(mallory.id, mallory.publicKey, pass(turn))},
-        {"an event for a room from a device that is not its host", ann.identity.id,
-         envelopeFrom(mallory.id, mallory.publicKey, pass(turn))},
-        {"a join replayed from another device", hostId,
-         envelopeFrom(ann.identity.id, mallory.publicKey, replayed)},
-        {"a room advert for a room another device hosts", ann.identity.id,
-         envelopeFrom(mallory.id, mallory.publicKey,
-                      Json{{"type", "room"},
-                           {"room", Json{{"id", roomId.toStdString()},
-                                         {"hostDeviceId", mallory.id.toStdString()},
-                                         {"playerCount", 0}}}})},
-        {"a room-closed from a device that is not the host", ann.identity.id,
-         envelopeFrom(mallory.id, mallory.publicKey,
-                      Json{{"type", "room-closed"}, {"roomId", roomId.toStdString()}})},
-        {"a malformed frame", hostId,
-         envelopeFrom(mallory.id, mallory.publicKey, Json{{"type", "event"}, {"event", 5}})},
-    };
-    for (const auto &attempt : forged) {
-        const qint64 sequence = host.state().lastSequence;
-        capturedLines.clear();
-        bus.deliver(attempt.to, attempt.envelope);
-        table.settle();
-        const QStringList lines = capturedLines.filter(u"Guandan frame dropped"_s);
-        ASSERT_EQ(lines.size(), 1) << attempt.what << "\n"
-                                   << capturedLines.join(u'\n').toStdString();
-        EXPECT_FALSE(lines.first().contains(attempt.envelope.senderDeviceId)) << attempt.what;
-        EXPECT_EQ(host.state().lastSequence, sequence) << attempt.what;
-        EXPECT_TRUE(ann.screen->lan()->nearbyRooms().contains(roomId)) << attempt.what;
-    }
-    EXPECT_EQ(host.state().currentTurnPlayerId, turn);
-
-    // The same join under the sender's own id is refused for its identity.
-    bus.deliver(hostId, envelopeFrom(mallory.id, mallory.publicKey, replayed));
-    table.settle();
-    const auto rejected = bus.framesTo(mallory.id, u"join-rejected"_s);
-    ASSERT_EQ(rejected.size(), 1);
-    EXPECT_EQ(rejected.first()["reason"], "invalid_device_identity");
-
-    // A pull under a player's id but another key gets the room without its log.
-    const auto spoofed = host.peer->answerPull(ann.identity.id, mallory.publicKey);
-    ASSERT_TRUE(spoofed);
-    EXPECT_FALSE(spoofed->contains("events"));
-    const auto own = host.peer->answerPull(ann.identity.id, ann.identity.publicKey);
-    ASSERT_TRUE(own && own->contains("events"));
-
-    // Nothing that reached the hostile device carried a hand.
-    for (const auto &frame : bus.framesTo(mallory.id)) {
-        for (const auto &device : devices) {
-            const std::string hand = "\"" + device->playerId().toStdString() + "\":[{";
-            EXPECT_EQ(frame.dump().find(hand), std::string::npos) << frame.dump();
-        }
-    }
-}
-
-// An event frame as a device would send it, acting for `player`.
-template<typename Event>
-Json forgedEventFrame(const QString &roomId, const QString &player, qint64 sequence,
-                      const std::function<void(Event &)> &fill)
-{
-    auto event = std::make_shared<Event>();
-    event->eventId = u"forged-"_s + toWire(Event::eventType) + u'-' + player;
-    event->roomId = roomId;
-    event->senderId = player;
-    event->sequence = sequence;
-    event->createdAt = QDateTime::currentDateTimeUtc();
-    fill(*event);
-    Json frame = Json::object();
-    frame["type"] = "event";
-    frame["event"] = event->toJson();
-    return frame;
-}
-
-Json forgedDeal(const QString &roomId, const QString &dealer, const QStringList &players,
-                qint64 sequence)
-{
-    return forgedEventFrame<GuandanDealEvent>(
-        roomId, dealer, sequence, [&](GuandanDealEvent &deal) {
-            deal.dealerPlayerId = dealer;
-            deal.currentTurnPlayerId = dealer;
-            // The dealer keeps all four jokers.
-            deal.handsByPlayerId.insert(dealer, gdCards("sj sj' bj bj'"));
-            for (const auto &player : players)
-                deal.handCountsByPlayerId.insert(player, player == dealer ? 4 : 27);
-        });
-}
-
-Json forgedPlay(const QString &roomId, const QString &player, qint64 sequence)
-{
-    return forgedEventFrame<GuandanPlayEvent>(roomId, player, sequence,
-                                              [&](GuandanPlayEvent &play) {
-                                                  play.playerId = player;
-                                                  play.cards = gdCards("H3");
-                                                  play.pattern = u"single"_s;
-                                                  play.primaryRank = GuandanRank::three;
-                                              });
-}
-
-QStringList playerIdsOf(const GuandanSessionState &state)
-{
-    QStringList ids;
-    for (const auto &player : state.players())
-        ids.append(player.id);
-    return ids;
-}
-
-TEST_F(GuandanLanTableTest, OnlyTheHostDealsAndNothingIsPlayedBeforeTheDeal)
-{
-    QString problem;
-    ASSERT_TRUE(table.openTable(2, &problem)) << problem.toStdString();
-    Device &host = *devices[0];
-    Device &ann = *devices[1];
-    Device &bo = *devices[2];
-    ASSERT_EQ(host.state().phase, GuandanGamePhase::waiting);
-    const qint64 next = host.state().lastSequence + 1;
-    const QStringList players = playerIdsOf(host.state());
-    const struct
-    {
-        const char *what;
-        Json frame;
-    } cases[] = {
-        {"a deal from a seated client", forgedDeal(roomId, ann.playerId(), players, next)},
-        {"a play before any deal", forgedPlay(roomId, ann.playerId(), next)},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        // Sent by the client to the host, and passed on as if by the host.
-        bus.deliver(host.identity.id,
-                    envelopeFrom(ann.identity.id, ann.identity.publicKey, c.frame));
-        table.settle();
-        bus.deliver(bo.identity.id,
-                    envelopeFrom(host.identity.id, host.identity.publicKey, c.frame));
-        table.settle();
-        for (const Device *device : {&host, &ann, &bo}) {
-            EXPECT_EQ(device->state().phase, GuandanGamePhase::waiting)
-                << device->identity.name.toStdString();
-            EXPECT_FALSE(
-                lanLogContains(device->state(), c.frame["event"]["eventId"].get<QString>()))
-                << device->identity.name.toStdString();
-        }
-    }
-}
-
-TEST_F(GuandanLanTableTest, ASeatedClientCannotDealAgainMidRound)
-{
-    openTableOfFour();
-    Device &host = *devices[0];
-    Device &ann = *devices[1];
-    Device &bo = *devices[2];
-    const auto dealer = host.state().dealerPlayerId;
-    const int annCards = host.state().handCountFor(ann.playerId());
-    const Json deal = forgedDeal(roomId, ann.playerId(), playerIdsOf(host.state()),
-                                 host.state().lastSequence + 1);
-    bus.deliver(host.identity.id, envelopeFrom(ann.identity.id, ann.identity.publicKey, deal));
-    table.settle();
-    bus.deliver(bo.identity.id, envelopeFrom(host.identity.id, host.identity.publicKey, deal));
-    table.settle();
-    for (const Device *device : {&host, &bo}) {
-        EXPECT_EQ(device->state().dealerPlayerId, dealer) << device->identity.name.toStdString();
-        EXPECT_EQ(device->state().handCountFor(ann.playerId()), annCards)
-            << device->identity.name.toStdString();
-    }
-    EXPECT_EQ(guandanPublicTable(bo.state()).dump(), guandanPublicTable(host.state()).dump());
-}
-
-TEST_F(GuandanLanTableTest, AClientEventIsResentUntilEchoedAndOneNeverTakenIsUndoneFromTheHost)
-{
-    QString problem;
-    ASSERT_TRUE(table.openTable(1, &problem)) << problem.toStdString();
-    Device &host = *devices[0];
-    Device &ann = *devices[1];
-    const QString hostId = host.identity.id;
-    const auto seatOf = [&](const Device &device, const QString &player) {
-        return device.state().participantById(player)->seat;
-    };
-    const auto freeSeat = [&] {
-        for (const auto seat : guandanSeats) {
-            bool taken = false;
-            for (const auto &player : host.state().players())
-                taken = taken || player.seat == seat;
-            if (!taken)
-                return seat;
-        }
-        return GuandanSeat::west;
-    };
-
-    // The host answers only after three resends: the fourth is echoed.
-    bus.setReachable(hostId, false);
-    const GuandanSeat first = freeSeat();
-    ann.screen->changeLocalSeat(first);
-    table.settle();
-    EXPECT_EQ(ann.screen->lan()->pendingEventCount(), 1);
-    for (int tick = 0; tick < 3; ++tick) {
-        clock->advance(GuandanLanSession::eventRetryPeriod);
-        table.settle();
-    }
-    bus.setReachable(hostId, true);
-    clock->advance(GuandanLanSession::eventRetryPeriod);
-    table.settle();
-    EXPECT_EQ(ann.screen->lan()->pendingEventCount(), 0);
-    EXPECT_EQ(seatOf(host, ann.playerId()), first);
-
-    // Never taken: five resends, dropped at the sixth tick, and the table
-    // here is the host's again.
-    bus.setReachable(hostId, false);
-    ann.screen->changeLocalSeat(freeSeat());
-    table.settle();
-    EXPECT_NE(seatOf(ann, ann.playerId()), first);
-    for (int tick = 0; tick < GuandanLanSession::eventResends; ++tick) {
-        clock->advance(GuandanLanSession::eventRetryPeriod);
-        table.settle();
-        EXPECT_EQ(ann.screen->lan()->pendingEventCount(), 1) << tick;
-    }
-    clock->advance(GuandanLanSession::eventRetryPeriod);
-    table.settle();
-    EXPECT_EQ(ann.screen->lan()->pendingEventCount(), 0);
-    EXPECT_EQ(ann.screen->message(), u"这步操作没有送到房主，已重新同步牌桌"_s);
-    bus.setReachable(hostId, true);
-    ASSERT_TRUE(
-        table.runUntil([&] { return ann.state().participantById(ann.playerId()).has_value(); }));
-    EXPECT_EQ(seatOf(ann, ann.playerId()), first);
-    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
-}
-
-TEST_F(GuandanLanTableTest, AClientFoldsTheHostsEventsInTheHostsOrderHoweverTheNetworkMixesThem)
-{
-    QString problem;
-    ASSERT_TRUE(table.openTable(1, &problem)) << problem.toStdString();
-    Device &host = *devices[0];
-    Device &ann = *devices[1];
-    const auto freeSeats = [&] {
-        QList<GuandanSeat> free;
-        for (const auto seat : guandanSeats) {
-            bool taken = false;
-            for (const auto &player : host.state().players())
-                taken = taken || player.seat == seat;
-            if (!taken)
-                free.append(seat);
-        }
-        return free;
-    };
-    ASSERT_EQ(freeSeats().size(), 2);
-
-    // The host moves twice; the network hands Ann the newest event first.
-    bus.holdSends();
-    host.screen->changeLocalSeat(freeSeats().first());
-    table.settle();
-    host.screen->changeLocalSeat(freeSeats().first());
-    table.settle();
-    QList<int> eventsNewestFirst;
-    const auto held = bus.heldDeliveries();
-    for (int i = 0; i < held.size(); ++i) {
-        if (held[i].to == ann.identity.id && held[i].frame.value("type", std::string()) == "event")
-            eventsNewestFirst.prepend(i);
-    }
-    bus.releaseSends(eventsNewestFirst);
-    table.settle();
-    clock->advance(GuandanLanSession::advertPeriod);
-    table.settle();
-
-    const auto seatOfHost = [&](const Device &device) {
-        return device.state().participantById(host.playerId())->seat;
-    };
-    EXPECT_EQ(seatOfHost(ann), seatOfHost(host));
-    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
-}
-
-TEST_F(GuandanLanTableTest, TwoHostsListEachOthersTableWithoutAnsweringEachAdvert)
-{
-    Device &first = table.addDevice(u"First"_s);
-    Device &second = table.addDevice(u"Second"_s);
-    first.screen->createLocalRoom(u"One"_s, GuandanRoomAssistSettings{});
-    second.screen->createLocalRoom(u"Two"_s, GuandanRoomAssistSettings{});
-    // Turns of the event loop, no clock: only what the rooms' creation sent.
-    const auto turn = [] {
-        for (int i = 0; i < 100; ++i)
-            QCoreApplication::processEvents();
-    };
-    turn();
-    const qsizetype sent = bus.deliveries().size();
-    turn();
-    EXPECT_EQ(bus.deliveries().size(), sent) << "the hosts keep answering each other";
-    EXPECT_TRUE(first.screen->lan()->nearbyRooms().contains(*second.state().roomId));
-    EXPECT_TRUE(second.screen->lan()->nearbyRooms().contains(*first.state().roomId));
-}
-
-TEST_F(GuandanLanTableTest, EventsHeardBeforeJoiningAndALostAnswerStillGiveTheHostsTable)
-{
-    Device &host = table.addDevice(u"Host"_s);
-    Device &ann = table.addDevice(u"Ann"_s);
-    Device &bo = table.addDevice(u"Bo"_s);
-    // Ann and Bo come onto the network after the room was made, so they
-    // never hear its first event, and then hear the host move seats.
-    bus.setListed(ann.identity.id, false);
-    bus.setListed(bo.identity.id, false);
-    host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
-    table.settle();
-    bus.setListed(ann.identity.id, true);
-    bus.setListed(bo.identity.id, true);
-    clock->advance(GuandanLanSession::advertPeriod);
-    table.settle();
-    roomId = host.state().roomId.value_or(QString());
-    ASSERT_TRUE(bo.screen->lan()->nearbyRooms().contains(roomId));
-    host.screen->changeLocalSeat(GuandanSeat::east);
-    table.settle();
-    EXPECT_FALSE(ann.state().roomId) << "a table this device is not at stays the host's";
-
-    ann.screen->joinLocalSeat(roomId);
-    table.settle();
-    // Bo's answer is lost: the next advert shows it seated and brings the log.
-    bool dropped = false;
-    const auto deliver = bo.peer->onFrame;
-    bo.peer->onFrame = [&, deliver](const LanGameFrame &frame) {
-        if (!dropped && frame.frame.value("type", std::string()) == guandan_lan::joinAcceptedFrame)
-            dropped = true;
-        else
-            deliver(frame);
-    };
-    bo.screen->joinLocalSeat(roomId);
-    table.settle();
-    ASSERT_TRUE(dropped);
-    clock->advance(GuandanLanSession::advertPeriod);
-    table.settle();
-
-    EXPECT_EQ(host.state().participantById(host.playerId())->seat, GuandanSeat::east);
-    EXPECT_EQ(bo.playerId(), u"player-2"_s);
-    EXPECT_EQ(bo.screen->surface(), GuandanGameSurface::phonePlayer);
-    for (const Device *joiner : {&ann, &bo})
-        EXPECT_EQ(guandanPublicTable(joiner->state()).dump(),
-                  guandanPublicTable(host.state()).dump())
-            << joiner->identity.name.toStdString();
-}
-
 TEST_F(GuandanLanTableTest, APasswordRoomAsksForThePasswordAndSendsItToTheHostAlone)
 {
     Device &host = table.addDevice(u"Host"_s);
@@ -1283,7 +845,7 @@ TEST_F(GuandanLanTableTest, APasswordRoomAsksForThePasswordAndSendsItToTheHostAl
     GuandanRoomAssistSettings locked;
     locked.requiresPassword = true;
     host.screen->createLocalRoom(u"Friday night"_s, locked, u"secret"_s);
-    clock->advance(GuandanLanSession::advertPeriod);
+    clock->advance(timing.advertPeriod);
     table.settle();
     roomId = host.state().roomId.value_or(QString());
     ASSERT_TRUE(ann.screen->lan()->nearbyRooms().contains(roomId));
@@ -1338,43 +900,12 @@ TEST_F(GuandanLanTableTest, APasswordRoomAsksForThePasswordAndSendsItToTheHostAl
     EXPECT_TRUE(bus.framesTo(bo.identity.id, u"join-request"_s).isEmpty());
 }
 
-TEST_F(GuandanLanTableTest, AProgramStartedAgainBeforeTheHostMissedItGetsItsPlaceBack)
-{
-    Device &host = table.addDevice(u"Host"_s);
-    Device &ann = table.addDevice(u"Ann"_s);
-    host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
-    clock->advance(GuandanLanSession::advertPeriod);
-    table.settle();
-    roomId = host.state().roomId.value_or(QString());
-    ann.screen->joinLocalSeat(roomId);
-    table.settle();
-    ASSERT_EQ(ann.playerId(), u"player-1"_s);
-
-    // Killed and started again at once: the host still counts on the old copy.
-    table.crashScreen(ann);
-    table.restartScreen(ann, u"instance-Ann-2"_s);
-    clock->advance(GuandanLanSession::advertPeriod);
-    table.settle();
-    ann.screen->joinLocalSeat(roomId);
-    table.settle();
-    EXPECT_TRUE(bus.framesTo(ann.identity.id, u"join-rejected"_s).isEmpty());
-    EXPECT_TRUE(ann.screen->lan()->joinPending()) << "the answer waits for the old copy";
-
-    // The old copy never answers again: the new one holds the place.
-    ASSERT_TRUE(table.runUntil([&] { return !ann.screen->lan()->joinPending(); }, 40));
-    EXPECT_EQ(ann.screen->surface(), GuandanGameSurface::phonePlayer);
-    EXPECT_EQ(ann.playerId(), u"player-1"_s);
-    EXPECT_EQ(host.screen->lan()->seats().participantOf(ann.identity.id), u"player-1"_s);
-    EXPECT_TRUE(bus.framesTo(ann.identity.id, u"join-rejected"_s).isEmpty());
-    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
-}
-
 TEST_F(GuandanLanTableTest, ASecondCopyIsRefusedWhileTheFirstAnswersAndRebuildsItsIdentity)
 {
     Device &host = table.addDevice(u"Host"_s);
     Device &ann = table.addDevice(u"Ann"_s);
     host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
-    clock->advance(GuandanLanSession::advertPeriod);
+    clock->advance(timing.advertPeriod);
     table.settle();
     roomId = host.state().roomId.value_or(QString());
     ann.screen->joinLocalSeat(roomId);
@@ -1385,7 +916,7 @@ TEST_F(GuandanLanTableTest, ASecondCopyIsRefusedWhileTheFirstAnswersAndRebuildsI
     const QString annId = ann.identity.id;
     Device &copy = table.addCopy(ann, u"instance-Ann-copy"_s);
     bus.routeTo(annId, copy.peer);
-    clock->advance(GuandanLanSession::advertPeriod);
+    clock->advance(timing.advertPeriod);
     table.settle();
     ASSERT_TRUE(copy.screen->lan()->nearbyRooms().contains(roomId));
     copy.screen->joinLocalSeat(roomId);
@@ -1409,49 +940,6 @@ TEST_F(GuandanLanTableTest, ASecondCopyIsRefusedWhileTheFirstAnswersAndRebuildsI
     EXPECT_EQ(host.screen->lan()->seats().participantOf(copy.identity.id), u"player-2"_s);
     EXPECT_EQ(copy.screen->message(), u"设备身份已重建，正在重新加入牌桌"_s);
     EXPECT_EQ(guandanPublicTable(copy.state()).dump(), guandanPublicTable(host.state()).dump());
-}
-
-TEST_F(GuandanLanTableTest, TheDiscoveryTickRefreshesNearbyDevicesOneAtATimeThenPulls)
-{
-    auto &me = bus.addPeer(u"me"_s, u"Me"_s);
-    auto &other = bus.addPeer(u"other"_s, u"Other"_s);
-    int pulls = 0;
-    other.setSnapshotProvider([&](const QString &, const QString &) {
-        ++pulls;
-        return std::optional<Json>();
-    });
-    int refreshes = 0;
-    bool ready = false;
-    Gate gate;
-    GuandanLanSession::Environment environment;
-    environment.link = &me;
-    environment.clock = table.clock().shared_from_this();
-    environment.refreshNearbyDevices = [&]() -> QCoro::Task<void> {
-        ++refreshes;
-        co_await gate.wait();
-    };
-    environment.discoveryReady = [&] { return ready; };
-    GuandanLanSession session(std::move(environment), {});
-    session.start();
-    const auto tick = [&] {
-        clock->advance(GuandanLanSession::discoveryPeriod);
-        table.settle();
-    };
-
-    tick();
-    EXPECT_EQ(refreshes, 0) << "nothing to refresh before the network side is up";
-    ready = true;
-    tick();
-    tick();
-    EXPECT_EQ(refreshes, 1) << "a refresh still running makes the next tick skip";
-    EXPECT_EQ(pulls, 0);
-    gate.open();
-    table.settle();
-    EXPECT_EQ(pulls, 1);
-    tick();
-    EXPECT_EQ(refreshes, 2);
-    gate.open();
-    table.settle();
 }
 
 } // namespace

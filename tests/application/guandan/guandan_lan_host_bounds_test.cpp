@@ -3,8 +3,7 @@
 // cost it whatever the number of devices listed, and how its pushes to a
 // slow network coalesce instead of piling up.
 #include "application/guandan/guandan_banter_phrases.h"
-#include "application/guandan/guandan_lan_session.h"
-#include "support/guandan_lan_devices.h"
+#include "guandan_lan_sessions.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +46,7 @@ protected:
         return ids;
     }
 
-    GuandanLanSession &lan() { return *table.device(0).screen->lan(); }
+    GuandanLanSession &lan() { return *table.device(0).session; }
     const QString &hostId() { return table.device(0).identity.id; }
 
     // Frames of `type` the host delivered to each of `ids` since `from`.
@@ -64,7 +63,7 @@ protected:
         return counts;
     }
 
-    GuandanLanDevices table;
+    GuandanLanSessions table;
     LanGameBus &bus = table.bus();
     int strangers = 0;
 };
@@ -95,7 +94,7 @@ TEST_F(GuandanLanHostBoundsTest, EventsReachTheTableAloneAndAdvertsTheOthersInTu
 
     // A table event goes to the devices at the table, none else.
     qsizetype from = bus.deliveries().size();
-    table.device(0).screen->playBanterPhrase(guandanBanterPhrases().first().id);
+    table.device(0).controller->playLocalBanterPhrase(guandanBanterPhrases().first().id);
     table.settle();
     EXPECT_GE(framesFromHost({ann}, "event", from).first(), 1);
     EXPECT_EQ(framesFromHost(ids, "event", from), QList<int>(ids.size(), 0));
