@@ -78,8 +78,9 @@ TEST(ChatScenario, AFailedSendStaysInItsConversationAndHoldsUpNoOther)
     const Json closed{{"name", "messageField"}, {"enabled", false}};
     ASSERT_TRUE(person.clickHotspot(u"deviceTiles"_s, u"Mia"_s));
     ASSERT_TRUE(person.waitFor(Json{{"any", Json::array({failed, closed})}}, 60s));
-    if (!person.read(u"composerError"_s).value("found", false))
+    if (!person.read(u"composerError"_s).value("found", false)) {
         ASSERT_TRUE(person.clickHotspot(u"deviceTiles"_s, u"Mia"_s));
+    }
     EXPECT_TRUE(person.waitFor(failed));
     EXPECT_EQ(person.read(u"messageField"_s).value("text", std::string()), "are you there, Mia?");
 

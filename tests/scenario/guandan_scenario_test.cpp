@@ -148,11 +148,6 @@ void playToTheSettlement(const People &people)
     }
 }
 
-void playToTheSettlement(ProgramPeers &programs)
-{
-    playToTheSettlement(peopleOf(programs, 0, programs.size()));
-}
-
 // The guest whose turn it is, once the host has played its own turns on the
 // hint; none when no guest's turn came.
 ProgramPeer *guestOnTurn(ProgramPeer &host, const People &guests)
@@ -419,8 +414,9 @@ TEST(GuandanScenario, AKilledGuestRetakesItsSeatAndHandAndAKilledHostSendsEveryG
     ASSERT_FALSE(player.empty());
     killed.crash();
     for (ProgramPeer *person : {&host, guests[0], guests[1], guests[2]}) {
-        if (person != &killed)
+        if (person != &killed) {
             ASSERT_TRUE(person->waitFor(guandanStateHas("/away", player), 30s)) << person->index();
+        }
     }
     EXPECT_TRUE(
         host.waitFor(Json{{"state", guandanScreen}, {"path", "/turn"}, {"differs", player}}, 30s))

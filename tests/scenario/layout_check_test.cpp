@@ -95,7 +95,7 @@ TEST(LayoutCheck, ABoxThatCannotScrollCutsWhatLiesPastItsEdge)
     auto *box = w.add(u"box"_s, {10, 10, 100, 50});
     button(w.add<QPushButton>(u"half-out"_s, {60, 5, 80, 30}, box), u"Half"_s);
     button(w.add<QPushButton>(u"past-window"_s, {360, 200, 80, 30}), u"Past"_s);
-    for (const auto [policy, cut] :
+    for (const auto &[policy, cut] :
          {std::pair{Qt::ScrollBarAlwaysOff, true}, std::pair{Qt::ScrollBarAsNeeded, false}}) {
         auto *area =
             w.add<QScrollArea>(cut ? u"row-off"_s : u"row-on"_s, {10, cut ? 100 : 180, 200, 60});
@@ -123,8 +123,8 @@ TEST(LayoutCheck, TextCutWithoutAnEllipsisOrShortBesideFreeRoom)
     auto *fits = w.add<QLabel>(u"fits"_s, {10, 40, 300, 20});
     fits->setText(u"Fits"_s);
     // An elided label with room beside it, and one whose row is full.
-    for (const auto [name, y, roomy] : {std::tuple{u"short-with-room"_s, 80, true},
-                                        std::tuple{u"short-without-room"_s, 120, false}}) {
+    for (const auto &[name, y, roomy] : {std::tuple{u"short-with-room"_s, 80, true},
+                                         std::tuple{u"short-without-room"_s, 120, false}}) {
         auto *row = w.add(name + u"-row"_s, {10, y, 380, 30});
         auto *layout = new QHBoxLayout(row);
         // Cut to a width of its own, the whole text kept as its tooltip.
@@ -145,7 +145,7 @@ TEST(LayoutCheck, TextCutWithoutAnEllipsisOrShortBesideFreeRoom)
 TEST(LayoutCheck, ADialogTallerThanTheScreenReachesPastIt)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    for (const auto [height, past] :
+    for (const auto &[height, past] :
          {std::pair{screen.height() + 200, true}, std::pair{screen.height() / 2, false}}) {
         QDialog dialog;
         dialog.setObjectName(u"picker"_s);

@@ -176,8 +176,9 @@ TEST(WerewolfLanSession, AQuietSeatIsPlayedByTheFillInAndShownAwayUntilItsDevice
     EXPECT_FALSE(table.engine.state().nightActions.doctorSubmitted);
     EXPECT_EQ(awayIn(table.host->roomFrame()), away);
     for (const auto &[id, guest] : table.guests) {
-        if (id != seer)
+        if (id != seer) {
             EXPECT_EQ(guest->binding().awayPlayerIds(), away) << id.toStdString();
+        }
     }
 
     // The doctor at its device protects the seer; the moderator resolves the
@@ -222,8 +223,9 @@ TEST(WerewolfLanSession, ADeviceStartedAgainRetakesItsSeatRoleAndLifeAndAnotherK
     ASSERT_EQ(table.host->awayPlayerIds(), QStringList{dead});
     WerewolfLanTableClient &again = table.start(deadDevice, deadDevice + u"-2"_s);
     for (const auto &[id, guest] : table.guests) {
-        if (id != deadDevice)
+        if (id != deadDevice) {
             ASSERT_EQ(guest->binding().awayPlayerIds(), QStringList{dead}) << id.toStdString();
+        }
     }
     again.join(table.room());
     table.bus.settle();
@@ -392,7 +394,7 @@ TEST(WerewolfLanSession, RoomFramesReachTheSeatEachRoundAndTheOthersInTurnAndAll
 TEST(WerewolfLanSession, ARoomClosedReachesEverySeatWhenTheHostGoesMidSend)
 {
     Table table;
-    for (const QString id : {u"g1"_s, u"g2"_s})
+    for (const QString &id : {u"g1"_s, u"g2"_s})
         ASSERT_TRUE(table.join(id).binding().isAtTable());
     table.bus.holdSends();
     spawn(table.host->close());
@@ -401,7 +403,7 @@ TEST(WerewolfLanSession, ARoomClosedReachesEverySeatWhenTheHostGoesMidSend)
     table.bus.removePeer(u"host"_s);
     table.bus.releaseSends();
     table.bus.settle();
-    for (const QString id : {u"g1"_s, u"g2"_s})
+    for (const QString &id : {u"g1"_s, u"g2"_s})
         EXPECT_EQ(table.bus.framesTo(id, u"room-closed"_s).size(), 1) << id.toStdString();
 }
 

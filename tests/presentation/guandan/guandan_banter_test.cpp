@@ -138,8 +138,9 @@ TEST(GuandanBanterPanel, TheStripShowsWholeButtonsCutOnlyForWantOfRoom)
                 right = button->isVisible() ? std::max(right, button->geometry().right()) : right;
             EXPECT_GE(right, row->width() - 2) << width;
         }
-        if (width >= roomy)
+        if (width >= roomy) {
             EXPECT_EQ(shown - elided, quick.size()) << width;
+        }
     }
 }
 

@@ -113,9 +113,10 @@ TEST(GuandanTableLayout, ButtonsTheHandAndTheRoomFactsStayClearOfEachOther)
         }
         ASSERT_FALSE(controls.isEmpty());
         for (const auto *button : table.screen->findChildren<QAbstractButton *>()) {
-            if (button->isVisible() && !button->objectName().isEmpty())
+            if (button->isVisible() && !button->objectName().isEmpty()) {
                 EXPECT_FALSE(controls.intersects(boxIn(window, button)))
                     << button->objectName().toStdString() << " under the window's controls";
+            }
         }
         table.keyed<QAbstractButton>(u"guandan-window-hide-controls"_s)->click();
         settle();

@@ -603,8 +603,9 @@ TEST(TransferStrings, FailuresAreToldInThePersonsLanguage)
             // A sentence of the system is never shown as it came.
             const bool catalogueText = c.failure == c.shown(TransferStrings(L::english)) ||
                                        c.failure == c.shown(TransferStrings(L::chinese));
-            if (!catalogueText && (language == L::spanish || language == L::chinese))
+            if (!catalogueText && (language == L::spanish || language == L::chinese)) {
                 EXPECT_FALSE(shown.contains(c.failure.left(12))) << str(shown);
+            }
             EXPECT_FALSE(shown.contains(u"Bad state"_s));
         }
         EXPECT_EQ(strings.failureText(u"  "_s), QString());

@@ -400,9 +400,10 @@ TEST(WerewolfGameScreenTest, SeatCardsShowWholeNamesAtEveryWidth)
                 const QRect box(part->mapTo(card, QPoint(0, 0)), part->size());
                 EXPECT_TRUE(card->rect().contains(box));
                 EXPECT_GE(part->height(), part->minimumSizeHint().height());
-                if (part != name)
+                if (part != name) {
                     EXPECT_FALSE(
                         box.intersects(QRect(name->mapTo(card, QPoint(0, 0)), name->size())));
+                }
             }
         }
     }
