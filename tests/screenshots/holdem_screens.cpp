@@ -1,5 +1,6 @@
-// The Hold'em table: two, six and ten seats during a hand, a showdown with
-// side pots on the host's table and the same hand as a joined device sees it.
+// The Hold'em table: two, three (one seat away), six and ten seats during a
+// hand, a showdown with side pots on the host's table and the same hand as a
+// joined device sees it.
 // The betting controls follow the locale of the place they sit in, so each
 // interface language shows its own variant; one case shows Traditional Chinese.
 #include "application/holdem/texas_holdem_session_controller.h"
@@ -40,8 +41,10 @@ void actAs(TexasHoldemSessionController &table, TexasHoldemActionType type,
 }
 
 // Everyone calls round by round until "player-1" is to act on the flop;
-// with `folds`, the first seats to act after the raise fold instead.
-HoldemTableView *midHand(const ScreenshotContext &context, int seats, int folds = 0)
+// with `folds`, the first seats to act after the raise fold instead. The
+// `away` seats are shown played by the robot while their devices are away.
+HoldemTableView *midHand(const ScreenshotContext &context, int seats, int folds = 0,
+                         const QStringList &away = {})
 {
     TexasHoldemSessionController table = session(std::vector<qint64>(std::size_t(seats), 1000));
     table.startHand(2026);
@@ -69,6 +72,7 @@ HoldemTableView *midHand(const ScreenshotContext &context, int seats, int folds 
     HoldemTableViewModel model;
     model.table.state = *table.currentHand();
     model.table.localPlayerId = u"player-1"_s;
+    model.table.awayPlayerIds = away;
     model.handNumber = table.handNumber();
     model.actionFeed = table.actionFeed();
     model.offerResetHand = true;
@@ -134,6 +138,8 @@ QList<ScreenshotCase> holdemCases()
          [](const ScreenshotContext &c) { return midHand(c, 6); }, settled},
         {u"holdem_table_6_seats_folds"_s, widths, 860,
          [](const ScreenshotContext &c) { return midHand(c, 6, 2); }, settled},
+        {u"holdem_table_3_seats_away"_s, widths, 720,
+         [](const ScreenshotContext &c) { return midHand(c, 3, 0, {u"player-3"_s}); }, settled},
         {u"holdem_table_10_seats"_s,
          {1920, 430},
          1000,

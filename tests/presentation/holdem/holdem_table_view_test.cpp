@@ -59,6 +59,18 @@ TexasHoldemSessionController threeSeatTable(std::vector<qint64> stacks)
                                         10, 20, 0);
 }
 
+// The middle seat of a fresh three-seat hand, as a marker shows it.
+HoldemSeatLook middleSeatLook(qreal depth)
+{
+    const TexasHoldemHandState hand = TexasHoldemRules::startHand(
+        test::holdemPlayers(3), 0, 10, 20, test::holdemStacks({500, 500, 500}), 4);
+    HoldemSeatLook look;
+    look.seat = hand.seats[1];
+    look.depth = depth;
+    look.width = 128;
+    return look;
+}
+
 } // namespace
 
 // A whole hand, deal to showdown with a main and a side pot, fed to the view
@@ -748,13 +760,8 @@ TEST(HoldemTableView, APhoneShowsTheViewersStackAndFoldedSeatsKeepTheirs)
 // viewer and distance.
 TEST(HoldemSeatItem, AChangedLookPaintsLikeANewMarker)
 {
-    const TexasHoldemHandState hand = TexasHoldemRules::startHand(
-        test::holdemPlayers(3), 0, 10, 20, test::holdemStacks({500, 500, 500}), 4);
-    HoldemSeatLook plain;
-    plain.seat = hand.seats[1];
+    HoldemSeatLook plain = middleSeatLook(0.8);
     plain.roleLabels = {u"SB"_s};
-    plain.depth = 0.8;
-    plain.width = 128;
     HoldemSeatLook turn = plain;
     turn.isCurrentTurn = true;
     HoldemSeatLook winner = plain;
@@ -790,16 +797,51 @@ TEST(HoldemSeatItem, AChangedLookPaintsLikeANewMarker)
     }
 }
 
+// The tag under a marker's plate is painted whole whichever it is: a seat
+// shown away has as much room for its tag as one that folded.
+TEST(HoldemSeatItem, EveryStatusTagIsPaintedWhole)
+{
+    const HoldemSeatLook plain = middleSeatLook(0.8);
+    // The lowest row the marker paints.
+    const auto bottom = [](const HoldemSeatLook &look) {
+        HoldemSeatItem item;
+        item.apply(look, false);
+        QImage image(240, 360, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(40, 40);
+        item.paint(&painter, nullptr, nullptr);
+        painter.end();
+        for (int y = image.height() - 1; y >= 0; --y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 100)
+                    return y;
+            }
+        }
+        return -1;
+    };
+    HoldemSeatLook folded = plain;
+    folded.seat.hasFolded = true;
+    HoldemSeatLook winner = plain;
+    winner.isWinner = true;
+    HoldemSeatLook allIn = plain;
+    allIn.seat.isAllIn = true;
+    HoldemSeatLook away = plain;
+    away.away = true;
+    const int bare = bottom(plain);
+    const int tagged = bottom(folded);
+    EXPECT_GE(tagged, bare + 15) << "the tag hangs below the plate";
+    for (const auto &[name, look] :
+         {std::pair{"winner", winner}, std::pair{"all-in", allIn}, std::pair{"away", away}}) {
+        EXPECT_NEAR(bottom(look), tagged, 1) << name;
+    }
+}
+
 // On a screen of two pixels to the point, a leaning marker paints what it
 // paints on one, only finer: not twice as large and cut off by its picture.
 TEST(HoldemSeatItem, PaintsAtTheScreensPixelRatio)
 {
-    const TexasHoldemHandState hand = TexasHoldemRules::startHand(
-        test::holdemPlayers(3), 0, 10, 20, test::holdemStacks({500, 500, 500}), 4);
-    HoldemSeatLook look;
-    look.seat = hand.seats[1];
-    look.depth = 0.3;
-    look.width = 128;
+    const HoldemSeatLook look = middleSeatLook(0.3);
     const auto paint = [&look](qreal dpr) {
         QImage image(QSize(240, 320) * dpr, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);

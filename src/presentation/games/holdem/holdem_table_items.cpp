@@ -89,6 +89,18 @@ qreal badgeHeight(bool compact)
     return compact ? 18 : 26;
 }
 
+// "Winner", "All-in", "Fold", "Away" or empty: the tag under the plate.
+QString statusTextOf(const HoldemSeatLook &look)
+{
+    if (look.seat.hasFolded)
+        return u"Fold"_s;
+    if (look.isWinner)
+        return u"Winner"_s;
+    if (look.seat.isAllIn)
+        return u"All-in"_s;
+    return look.away ? u"Away"_s : QString();
+}
+
 // Thin rings fading outwards: wide antialiased strokes cost far more.
 void paintGlow(QPainter &painter, const QRectF &box, qreal radius, const QColor &color, qreal reach)
 {
@@ -259,7 +271,8 @@ void HoldemSeatItem::apply(const HoldemSeatLook &look, bool animate)
         height += 4 + badgeHeight(look.compact || sizeClassOf(look.depth) == SizeClass::far);
     if (look.showHoleCards && !look.seat.holeCards.empty())
         height += 6 + m.card.height() * 1.12;
-    if (look.isWinner || look.seat.isAllIn || look.seat.hasFolded)
+    // Room for the status tag, whichever tag it is.
+    if (!statusTextOf(look).isEmpty())
         height += 4 + 18;
     if (!(look == _look) || height != _height) {
         prepareGeometryChange();
@@ -345,13 +358,7 @@ QString HoldemSeatItem::stackText() const
 
 QString HoldemSeatItem::statusText() const
 {
-    if (_look.seat.hasFolded)
-        return u"Fold"_s;
-    if (_look.isWinner)
-        return u"Winner"_s;
-    if (_look.seat.isAllIn)
-        return u"All-in"_s;
-    return _look.away ? u"Away"_s : QString();
+    return statusTextOf(_look);
 }
 
 void HoldemSeatItem::setFitScale(qreal scale)
