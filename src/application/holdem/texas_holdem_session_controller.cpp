@@ -249,10 +249,17 @@ TexasHoldemSessionController::applyIntent(const TexasHoldemActionIntent &intent)
                          intent.playerId + u'.');
     const int seatIndex = *hand.currentTurnIndex;
     const qint64 committedBefore = hand.seats[std::size_t(seatIndex)].committedChips;
+    const qint64 betBefore = hand.seats[std::size_t(seatIndex)].currentBet;
     const TexasHoldemStreet streetBefore = hand.street;
     _hand = TexasHoldemRules::applyAction(hand, intent.toAction());
     const TexasHoldemSeatState &seat = _hand->seats[std::size_t(seatIndex)];
-    recordPlayerAction(seat, intent.type, seat.committedChips - committedBefore, intent.targetBet);
+    const qint64 moved = seat.committedChips - committedBefore;
+    // A call or an all-in is told, as a raise is, by the bet the seat stands
+    // at in this round: what its chips on the table read, blind included.
+    std::optional<qint64> standsAt = intent.targetBet;
+    if (intent.type == TexasHoldemActionType::call || intent.type == TexasHoldemActionType::allIn)
+        standsAt = betBefore + moved;
+    recordPlayerAction(seat, intent.type, moved, standsAt);
     recordStreetChange(streetBefore);
     if (_hand->street == TexasHoldemStreet::handComplete)
         settleCurrentHand();

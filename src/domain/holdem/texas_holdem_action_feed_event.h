@@ -19,6 +19,8 @@ struct TexasHoldemTableEventFacts
     std::optional<TexasHoldemActionType> actionType;
     // Chips the action moved from the player's stack into the pot.
     std::optional<qint64> chipDelta;
+    // The bet the player stands at in the betting round after the action:
+    // a raise's target, what a call or an all-in reached.
     std::optional<qint64> targetBet;
     // The street just reached.
     std::optional<TexasHoldemStreet> street;

@@ -1013,6 +1013,28 @@ TEST(HoldemTableModel, SeatTagsAvatarsAndFeedLines)
     EXPECT_EQ(holdemWinnerNames({u"p1"_s, u"p9"_s}, {{u"p1"_s, u"Ada"_s}}), u"Ada / p9"_s);
 }
 
+// Every amount of the feed is the bet the seat then stands at, as its chips
+// on the table read: a raise's target, and a call or an all-in with the
+// blind it had in.
+TEST(HoldemTableModel, FeedLinesTellTheBetEachSeatStandsAt)
+{
+    TexasHoldemSessionController session = threeSeatTable({1000, 1000, 1000});
+    session.startHand(7);
+    const std::vector<std::pair<Type, std::optional<qint64>>> moves{{Type::raise, 60},
+                                                                    {Type::call, std::nullopt},
+                                                                    {Type::allIn, std::nullopt},
+                                                                    {Type::call, std::nullopt}};
+    for (const auto &[type, target] : moves) {
+        const int seat = *session.currentHand()->currentTurnIndex;
+        session.applyIntent(
+            {session.currentHand()->seats[std::size_t(seat)].player.id, type, target});
+        const qint64 bet = session.currentHand()->seats[std::size_t(seat)].currentBet;
+        const QString line = holdemPlayerActionFeedLine(session.actionFeed().back());
+        EXPECT_TRUE(line.endsWith(u' ' + QString::number(bet)))
+            << line.toStdString() << " while the chips read " << bet;
+    }
+}
+
 TEST(HoldemTableModel, ResultTextsOfASplitAndOfAHandWonByFolds)
 {
     TexasHoldemHandState hand = TexasHoldemRules::startHand(test::holdemPlayers(2), 0, 10, 20,

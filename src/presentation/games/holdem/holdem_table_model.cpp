@@ -346,7 +346,10 @@ QString holdemPlayerActionFeedLine(const TexasHoldemActionFeedEvent &event)
         name = *event.playerName;
     else if (event.playerId && !event.playerId->isEmpty())
         name = *event.playerId;
-    const QString amount = QString::number(event.chipDelta.value_or(0));
+    // Every amount is the bet the seat stands at, as its chips read; a feed
+    // that carries only the chips moved tells those.
+    const QString amount =
+        QString::number(event.targetBet ? *event.targetBet : event.chipDelta.value_or(0));
     if (!event.actionType)
         return name;
     // The viewer's own seat reads "You", in the second person.
@@ -362,8 +365,7 @@ QString holdemPlayerActionFeedLine(const TexasHoldemActionFeedEvent &event)
     case TexasHoldemActionType::call:
         return name + verb(" call ", " calls ") + amount;
     case TexasHoldemActionType::raise:
-        return name + verb(" raise to ", " raises to ") +
-               QString::number(event.targetBet.value_or(0));
+        return name + verb(" raise to ", " raises to ") + amount;
     case TexasHoldemActionType::allIn:
         return name + verb(" go all-in ", " all-in ") + amount;
     }
