@@ -331,11 +331,17 @@ void ColorClashLanHostBinding::syncRemoteControlledSeats()
 {
     // An away device's seat is the robot's until the device is back.
     QSet<QString> remote;
-    for (const LanSeatMap::Entry &seat : _seats.entries()) {
-        if (!_awayDevices.contains(seat.deviceId))
-            remote.insert(seat.playerId);
-    }
+    QSet<QString> standIns;
+    for (const LanSeatMap::Entry &seat : _seats.entries())
+        (_awayDevices.contains(seat.deviceId) ? standIns : remote).insert(seat.playerId);
     _controller.setRemoteControlledPlayerIds(remote);
+    _controller.setStandInPlayerIds(standIns);
+}
+
+bool ColorClashLanHostBinding::playStoodTurn(const QString &deviceId)
+{
+    const auto seat = _seats.playerFor(deviceId);
+    return seat && !_awayDevices.contains(deviceId) && _controller.playStoodTurn(*seat);
 }
 
 } // namespace vantrel

@@ -41,6 +41,10 @@ public:
     bool isDeviceAway(const QString &deviceId) const { return _awayDevices.contains(deviceId); }
     // The seats of away devices, in seat order.
     QStringList awayPlayerIds() const;
+    // The robot plays the turn the device, still there, let stand on its
+    // seat; the next turn is the device's again. False when it is not the
+    // device's seat's turn.
+    bool playStoodTurn(const QString &deviceId);
 
     Json roomFrame(const std::optional<QString> &hostDeviceId, const QString &hostName,
                    const QString &roomTitle) const;

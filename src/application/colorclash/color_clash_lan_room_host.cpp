@@ -158,6 +158,11 @@ std::optional<LanRoomHost::AwaitedTurn> ColorClashLanRoomHost::awaitedTurn() con
                                     QString::number(state.turnSequence)};
 }
 
+bool ColorClashLanRoomHost::playStoodTurn(const QString &deviceId)
+{
+    return _binding->playStoodTurn(deviceId);
+}
+
 bool ColorClashLanRoomHost::relayOwnReaction(const QString &reactionEventId,
                                              const QString &reactionId)
 {

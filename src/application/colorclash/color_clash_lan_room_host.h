@@ -55,6 +55,7 @@ protected:
     void seatWentAway(const QString &deviceId) override;
     void seatCameBack(const QString &deviceId) override;
     std::optional<AwaitedTurn> awaitedTurn() const override;
+    bool playStoodTurn(const QString &deviceId) override;
 
 private:
     // The binding's answer, false when it refused or raised (logged).

@@ -118,13 +118,20 @@ bool ColorClashSessionController::applyIntent(const ColorClashActionIntent &inte
 {
     ColorClashSessionState next = _state;
     const bool accepted = ColorClashTurns::applyIntent(next, intent, _seeds);
-    int robotTurns = 0;
     if (accepted)
-        robotTurns = ColorClashTurns::runRobots(next, _remoteControlled, robotTurnLimit, _seeds);
-    publish(std::move(next));
-    if (robotTurns >= robotTurnLimit)
-        scheduleRobotResumeIfStuck();
+        runRobotsAndPublish(std::move(next));
+    else
+        publish(std::move(next));
     return accepted;
+}
+
+void ColorClashSessionController::runRobotsAndPublish(ColorClashSessionState next)
+{
+    const int turns =
+        ColorClashTurns::runRobots(next, _remoteControlled, robotTurnLimit, _seeds, _standIns);
+    publish(std::move(next));
+    if (turns >= robotTurnLimit)
+        scheduleRobotResumeIfStuck();
 }
 
 bool ColorClashSessionController::playCard(int cardId, std::optional<ColorClashColor> declaredColor)
@@ -154,15 +161,28 @@ void ColorClashSessionController::setRemoteControlledPlayerIds(const QSet<QStrin
     _remoteControlled = playerIds;
 }
 
+void ColorClashSessionController::setStandInPlayerIds(const QSet<QString> &playerIds)
+{
+    _standIns = playerIds;
+}
+
+bool ColorClashSessionController::playStoodTurn(const QString &playerId)
+{
+    const ColorClashPlayer *current = _state.currentPlayer();
+    if (_state.phase != ColorClashPhase::playing || !current || current->id != playerId ||
+        playerId == _state.localPlayerId)
+        return false;
+    ColorClashSessionState next = _state;
+    ColorClashTurns::playRobotTurn(next, _seeds, true);
+    runRobotsAndPublish(std::move(next));
+    return true;
+}
+
 bool ColorClashSessionController::resumeRobots()
 {
     if (!ColorClashTurns::robotMayMove(_state, _remoteControlled))
         return false;
-    ColorClashSessionState next = _state;
-    const int turns = ColorClashTurns::runRobots(next, _remoteControlled, robotTurnLimit, _seeds);
-    publish(std::move(next));
-    if (turns >= robotTurnLimit)
-        scheduleRobotResumeIfStuck();
+    runRobotsAndPublish(_state);
     return true;
 }
 

@@ -59,6 +59,14 @@ public:
     // Seats whose turns belong to other devices. Neither notifies nor moves.
     void setRemoteControlledPlayerIds(const QSet<QString> &playerIds);
     const QSet<QString> &remoteControlledPlayerIds() const { return _remoteControlled; }
+    // People's seats the robots play while their devices are away: the log
+    // says the robot moved for them. Neither notifies nor moves.
+    void setStandInPlayerIds(const QSet<QString> &playerIds);
+    // The robot plays the one turn a person let stand on their seat; the seat
+    // stays theirs, so the next turn that comes to it is theirs again. The
+    // robots after it move as after any move. Notifies; false when that seat
+    // is not on turn.
+    bool playStoodTurn(const QString &playerId);
     // Lets a robot on turn move when nothing else would start it: a seat whose
     // device left while on turn, or a robot still on turn after the limit of
     // one run. Notifies and answers true when anything moved.
@@ -71,12 +79,15 @@ private:
     void startRound(const QList<std::pair<QString, int>> &previousTotals, qint64 seed,
                     std::optional<ColorClashRoomSettings> settings);
     void publish(ColorClashSessionState next);
+    // Robots move on the working state, then it is published.
+    void runRobotsAndPublish(ColorClashSessionState next);
     void scheduleRobotResumeIfStuck();
 
     ColorClashSessionState _state;
     QString _roomId;
     int _roundCounter = 0;
     QSet<QString> _remoteControlled;
+    QSet<QString> _standIns;
     SeedSource _seeds;
     bool _resumeScheduled = false;
 };

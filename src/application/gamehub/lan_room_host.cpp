@@ -267,8 +267,16 @@ bool LanRoomHost::checkSeats()
         _awaitedTurnSince = now;
         return changed;
     }
-    if (_awaitedTurnSince.msecsTo(now) >= qint64(_options.timing.unplayedTurn.count()) &&
-        _presence.markAway(turn->deviceId)) {
+    if (_awaitedTurnSince.msecsTo(now) < qint64(_options.timing.unplayedTurn.count()))
+        return changed;
+    if (playStoodTurn(turn->deviceId)) {
+        // Only that turn: the next one the table waits for is the device's.
+        qCInfo(lcVantrel).noquote()
+            << QString::fromLatin1(_game) << u"turn stood too long: the fill-in played it"_s;
+        _awaitedTurnMarker.clear();
+        return changed;
+    }
+    if (_presence.markAway(turn->deviceId)) {
         qCInfo(lcVantrel).noquote()
             << QString::fromLatin1(_game) << u"seat away: its turn stood too long"_s;
         _idleTurns.insert(turn->deviceId, marker);

@@ -17,8 +17,10 @@
 // there every advert period). One silent past the seat bound, or whose turn
 // stands past the turn bound, is away: the game's fill-in plays its seat
 // (seatWentAway) until the device is heard again or, started again, joins
-// again under the same key (seatCameBack). A second copy's join waits until
-// the copy holding the seat has gone quiet. All of it runs on the clock.
+// again under the same key (seatCameBack). A game whose fill-in can play one
+// turn alone plays just the turn that stood (playStoodTurn), and the device,
+// still there, keeps its seat. A second copy's join waits until the copy
+// holding the seat has gone quiet. All of it runs on the clock.
 #pragma once
 
 #include "application/gamehub/lan_frame_outbox.h"
@@ -122,6 +124,14 @@ protected:
         QString marker;
     };
     virtual std::optional<AwaitedTurn> awaitedTurn() const { return std::nullopt; }
+    // The fill-in plays the awaited turn of a device that let it stand and
+    // leaves the seat to it; false when the game cannot, and the seat is
+    // then away until the device is heard past that turn.
+    virtual bool playStoodTurn(const QString &deviceId)
+    {
+        Q_UNUSED(deviceId);
+        return false;
+    }
 
     const Options &options() const { return _options; }
     // Pushes the frame to the registry's record of the device; nothing when

@@ -35,6 +35,8 @@ Json ColorClashLastActionSnapshot::toJson() const
         json["drawCount"] = *drawCount;
     if (directionAfter)
         json["directionAfter"] = *directionAfter;
+    if (byRobot)
+        json["byRobot"] = true;
     return json;
 }
 
@@ -50,6 +52,7 @@ ColorClashLastActionSnapshot ColorClashLastActionSnapshot::fromJson(const Json &
     entry.affectedPlayerId = gamejson::optionalStringField(json, "affectedPlayerId");
     entry.drawCount = optionalSmallInt(json, "drawCount");
     entry.directionAfter = optionalSmallInt(json, "directionAfter");
+    entry.byRobot = gamejson::boolField(json, "byRobot", false);
     return entry;
 }
 

@@ -17,9 +17,11 @@ struct ColorClashLastActionSnapshot
     std::optional<QString> affectedPlayerId; // skipped, or drew the penalty
     std::optional<int> drawCount;            // cards of the penalty asked
     std::optional<int> directionAfter;       // after a reverse
+    // The host's robot made the move for the person the seat belongs to.
+    bool byRobot = false;
 
     // "type", "playerId", then "card", "effect", "affectedPlayerId",
-    // "drawCount", "directionAfter" where present.
+    // "drawCount", "directionAfter" where present, and "byRobot" when set.
     Json toJson() const;
     static ColorClashLastActionSnapshot fromJson(const Json &json);
 

@@ -196,25 +196,31 @@ bool ColorClashTurns::robotMayMove(const ColorClashSessionState &state,
 }
 
 int ColorClashTurns::runRobots(ColorClashSessionState &state, const QSet<QString> &remoteControlled,
-                               int limit, const Seeds &seeds)
+                               int limit, const Seeds &seeds, const QSet<QString> &standIns)
 {
     int turns = 0;
-    for (; turns < limit && robotMayMove(state, remoteControlled); ++turns) {
-        const QString robot = state.currentPlayer()->id;
-        const QList<ColorClashCard> &hand = state.hands[robot];
-        const auto top = state.topDiscard();
-        QList<ColorClashCard> playable =
-            top ? ColorClashRules::playableCards(state.activeColor, hand, *top)
-                : QList<ColorClashCard>();
-        if (playable.isEmpty()) {
-            drawCards(state, robot, 1, seeds);
-            advanceTurn(state, 1);
-            state.notice = ColorClashNotice::botDrew;
-            state.lastActorPlayerId = robot;
-            ++state.turnSequence;
-            appendToLog(state, logEntry(ColorClashLastActionType::drew, robot));
-            continue;
-        }
+    for (; turns < limit && robotMayMove(state, remoteControlled); ++turns)
+        playRobotTurn(state, seeds, standIns.contains(state.currentPlayer()->id));
+    return turns;
+}
+
+void ColorClashTurns::playRobotTurn(ColorClashSessionState &state, const Seeds &seeds,
+                                    bool forPerson)
+{
+    const QString robot = state.currentPlayer()->id;
+    const QList<ColorClashCard> &hand = state.hands[robot];
+    const auto top = state.topDiscard();
+    QList<ColorClashCard> playable =
+        top ? ColorClashRules::playableCards(state.activeColor, hand, *top)
+            : QList<ColorClashCard>();
+    if (playable.isEmpty()) {
+        drawCards(state, robot, 1, seeds);
+        advanceTurn(state, 1);
+        state.notice = ColorClashNotice::botDrew;
+        state.lastActorPlayerId = robot;
+        ++state.turnSequence;
+        appendToLog(state, logEntry(ColorClashLastActionType::drew, robot));
+    } else {
         std::sort(playable.begin(), playable.end(),
                   [](const ColorClashCard &a, const ColorClashCard &b) {
                       if (a.isWild() != b.isWild())
@@ -226,7 +232,12 @@ int ColorClashTurns::runRobots(ColorClashSessionState &state, const QSet<QString
             card.color ? *card.color : ColorClashRules::chooseMostCommonColor(hand);
         playCard(state, card, colour, ColorClashNotice::botPlayed, robot, seeds);
     }
-    return turns;
+    if (forPerson) {
+        // The move's entry is the last one: it says whom the robot moved for.
+        ColorClashLastActionSnapshot entry = *state.actionLog.last();
+        entry.byRobot = true;
+        state.actionLog.last() = std::make_shared<const ColorClashLastActionSnapshot>(entry);
+    }
 }
 
 } // namespace vantrel

@@ -23,11 +23,17 @@ public:
     static bool applyIntent(ColorClashSessionState &state, const ColorClashActionIntent &intent,
                             const Seeds &seeds);
     // Robots move until a person's or another device's seat is on turn, the
-    // round ends or `limit` turns were taken; answers the turns taken.
+    // round ends or `limit` turns were taken; answers the turns taken. The
+    // moves on `standIns` seats (people's seats the robot plays while their
+    // devices are away) are logged as the robot's for them.
     static int runRobots(ColorClashSessionState &state, const QSet<QString> &remoteControlled,
-                         int limit, const Seeds &seeds);
+                         int limit, const Seeds &seeds, const QSet<QString> &standIns = {});
     static bool robotMayMove(const ColorClashSessionState &state,
                              const QSet<QString> &remoteControlled);
+    // The seat on turn moves as a robot would: its first playable card
+    // (coloured before wild, lowest id first), else a draw. `forPerson`
+    // logs it as the robot's move for the seat's person.
+    static void playRobotTurn(ColorClashSessionState &state, const Seeds &seeds, bool forPerson);
 
     // The card leaves the hand for the discard pile; its effect applies, or
     // the round is won when the hand is empty.

@@ -317,6 +317,11 @@ QString ColorClashStrings::notice(const ColorClashSessionState &state) const
         const ColorClashPlayer *actor = state.playerById(*state.lastActorPlayerId);
         // A snapshot naming no seat of the table still names someone.
         name = actor ? playerName(*actor) : *state.lastActorPlayerId;
+        // A robot's move for a person says so.
+        const bool forPerson = !state.actionLog.isEmpty() && state.actionLog.last()->byRobot &&
+                               state.actionLog.last()->playerId == *state.lastActorPlayerId;
+        if (actor && forPerson)
+            name = robotFor(*actor);
     }
     switch (state.notice) {
     case ColorClashNotice::none:
@@ -355,6 +360,13 @@ QString ColorClashStrings::playerName(const ColorClashPlayer &player) const
             return QString::fromUtf16(texts().robotNames[i]);
     }
     return player.name;
+}
+
+QString ColorClashStrings::robotFor(const ColorClashPlayer &player) const
+{
+    if (player.id == _localPlayerId)
+        return QString::fromUtf16(texts().robotForYou);
+    return clashFill(texts().robotForPlayer, {playerName(player)});
 }
 
 QString ColorClashStrings::movePlayed(const QString &player, const QString &card) const

@@ -127,6 +127,8 @@ public:
     // Turn, notices, names.
     QString notice(const ColorClashSessionState &state) const;
     QString playerName(const ColorClashPlayer &player) const;
+    // The host's robot, named as moving for the seat's person.
+    QString robotFor(const ColorClashPlayer &player) const;
 
     // Move history.
     QString movePlayed(const QString &player, const QString &card) const;

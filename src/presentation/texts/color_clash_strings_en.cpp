@@ -104,6 +104,8 @@ const ColorClashTextTable &colorClashTextsEnglish()
         t.noticeBotDrew = u"%1 drew and passed.";
         t.noticeRoundWon = u"%1 emptied their hand.";
         t.you = u"You";
+        t.robotForYou = u"Robot for you";
+        t.robotForPlayer = u"Robot for %1";
         t.moveHistory = u"Recent moves";
         t.movePlayed = u"%1 played %2";
         t.movePlayedSkip = u"%1 played %2; %3 skipped";

@@ -106,6 +106,8 @@ const ColorClashTextTable &colorClashTextsSpanish()
         t.noticeBotDrew = u"%1 robó y pasó.";
         t.noticeRoundWon = u"%1 se quedó sin cartas.";
         t.you = u"Tú";
+        t.robotForYou = u"El robot por ti";
+        t.robotForPlayer = u"El robot por %1";
         t.moveHistory = u"Jugadas recientes";
         t.movePlayed = u"%1 jugó %2";
         t.movePlayedSkip = u"%1 jugó %2; %3 pierde el turno";

@@ -109,6 +109,8 @@ const ColorClashTextTable &colorClashTextsFrench()
         t.noticeBotDrew = u"%1 a pioché et passé.";
         t.noticeRoundWon = u"%1 a vidé sa main.";
         t.you = u"Vous";
+        t.robotForYou = u"Le robot pour vous";
+        t.robotForPlayer = u"Le robot pour %1";
         t.moveHistory = u"Coups récents";
         t.movePlayed = u"%1 a joué %2";
         t.movePlayedSkip = u"%1 a joué %2 ; %3 passe son tour";

@@ -104,6 +104,8 @@ const ColorClashTextTable &colorClashTextsJapanese()
         t.noticeBotDrew = u"%1 が引いてパスしました。";
         t.noticeRoundWon = u"%1 が手札を出し切りました。";
         t.you = u"あなた";
+        t.robotForYou = u"ロボット（あなたの代わり）";
+        t.robotForPlayer = u"ロボット（%1 の代わり）";
         t.moveHistory = u"最近の手";
         t.movePlayed = u"%1 が %2 を出した";
         t.movePlayedSkip = u"%1 が %2 を出した。%3 はスキップ";

@@ -104,6 +104,8 @@ const ColorClashTextTable &colorClashTextsKorean()
         t.noticeBotDrew = u"%1 님이 뽑고 패스했습니다.";
         t.noticeRoundWon = u"%1 님이 손패를 모두 냈습니다.";
         t.you = u"나";
+        t.robotForYou = u"로봇(나 대신)";
+        t.robotForPlayer = u"로봇(%1 대신)";
         t.moveHistory = u"최근 수";
         t.movePlayed = u"%1: %2 냄";
         t.movePlayedSkip = u"%1: %2 냄, %3 건너뜀";

@@ -105,6 +105,8 @@ const ColorClashTextTable &colorClashTextsRussian()
         t.noticeBotDrew = u"%1 взял карту и пасует.";
         t.noticeRoundWon = u"%1 сбросил все карты.";
         t.you = u"Вы";
+        t.robotForYou = u"Робот за вас";
+        t.robotForPlayer = u"Робот за %1";
         t.moveHistory = u"Последние ходы";
         t.movePlayed = u"%1: %2";
         t.movePlayedSkip = u"%1: %2; %3 пропускает ход";

@@ -102,6 +102,8 @@ const ColorClashTextTable &colorClashTextsChinese()
         t.noticeBotDrew = u"%1 摸牌后跳过。";
         t.noticeRoundWon = u"%1 清空了手牌。";
         t.you = u"你";
+        t.robotForYou = u"机器人代你";
+        t.robotForPlayer = u"机器人代%1";
         t.moveHistory = u"最近出牌";
         t.movePlayed = u"%1 打出 %2";
         t.movePlayedSkip = u"%1 打出 %2；%3 被跳过";

@@ -98,6 +98,8 @@
     X(noticeBotDrew)                                                                               \
     X(noticeRoundWon)                                                                              \
     X(you)                                                                                         \
+    X(robotForYou)                                                                                 \
+    X(robotForPlayer)                                                                              \
     X(moveHistory)                                                                                 \
     X(movePlayed)                                                                                  \
     X(movePlayedSkip)                                                                              \

@@ -3,6 +3,7 @@
 #include "application/colorclash/color_clash_session_controller.h"
 #include "application/gamehub/lan_frame_outbox.h"
 #include "color_clash_moves.h"
+#include "domain/colorclash/color_clash_turns.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "domain/gamehub/lan_request_ids.h"
 #include "platform/async.h"
@@ -512,6 +513,78 @@ TEST(ColorClashLanTable, ATurnLeftStandingIsPlayedByTheRobotAndTheSeatIsItsOwnAg
     EXPECT_TRUE(lan.host->awayDeviceIds().isEmpty());
     EXPECT_TRUE(lan.engine.remoteControlledPlayerIds().contains(u"player-2"_s));
     EXPECT_TRUE(a.awayPlayerIds().isEmpty());
+}
+
+// A device still there that lets its turn stand loses that turn alone: the
+// robot plays it, and when the robots' run comes back round to the seat
+// with no person's move between, the turn is the person's again, with its
+// own time. The seat's history says the robot moved for it.
+TEST(ColorClashLanTable, ATurnLeftStandingCostsThatTurnAlone)
+{
+    using namespace std::chrono_literals;
+    const QString guest = u"player-2"_s;
+    TimedLan lan({u"a"_s}, {u"a"_s});
+    ColorClashLanTableClient &a = lan.client(u"a"_s);
+    ASSERT_EQ(a.binding().activePlayerId(), guest);
+    // Whether the robot, playing the seat's turn now, would have the robots'
+    // run come back round to the seat.
+    const auto comesBackRound = [&] {
+        ColorClashSessionState next = lan.engine.state();
+        const auto seeds = ColorClashSessionController::documentedSeeds();
+        ColorClashTurns::playRobotTurn(next, seeds, true);
+        ColorClashTurns::runRobots(next, lan.engine.remoteControlledPlayerIds(), 80, seeds);
+        return next.phase == ColorClashPhase::playing && next.currentPlayer()->id == guest;
+    };
+    // Played on, rounds dealt again as they end, until such a turn comes.
+    QRandomGenerator random(82);
+    LanRequestIds ids(u"room"_s, u"test"_s);
+    for (int move = 0;; ++move) {
+        ASSERT_LT(move, 600) << "the robots never came back round to the seat";
+        const ColorClashSessionState &state = lan.engine.state();
+        if (state.phase == ColorClashPhase::roundOver) {
+            if (!lan.engine.startNextRound())
+                lan.engine.startNewMatch();
+        } else if (state.currentPlayer()->id == guest) {
+            if (comesBackRound())
+                break;
+            a.act(legalMove(ColorClashSessionState::fromSnapshot(*a.table()), guest,
+                            ids.nextActionId(), &random));
+        } else {
+            lan.engine.applyIntent(
+                legalMove(state, state.currentPlayer()->id, ids.nextActionId(), &random));
+        }
+        lan.bus.settle();
+    }
+    const int turn = lan.engine.state().turnSequence;
+    const auto byRobot = [](const ColorClashActionLog &log) {
+        QStringList seats;
+        for (const ColorClashLogEntry &entry : log) {
+            if (entry->byRobot)
+                seats.append(entry->playerId);
+        }
+        return seats;
+    };
+    ASSERT_TRUE(byRobot(lan.engine.state().actionLog).isEmpty());
+
+    lan.pass(22s);
+    EXPECT_EQ(lan.engine.state().turnSequence, turn);
+    lan.pass(6s);
+    const int after = lan.engine.state().turnSequence;
+    ASSERT_GT(after, turn);
+    EXPECT_EQ(lan.engine.state().currentPlayer()->id, guest) << "its next turn is its own";
+    EXPECT_EQ(byRobot(lan.engine.state().actionLog), QStringList{guest});
+    EXPECT_TRUE(lan.host->awayDeviceIds().isEmpty());
+    ASSERT_TRUE(a.table());
+    EXPECT_EQ(a.table()->turnSequence, after);
+    EXPECT_EQ(byRobot(a.table()->actionLog), QStringList{guest}) << "the guest is told";
+
+    // The person has the whole time for this turn, and it is theirs to play.
+    lan.pass(20s);
+    EXPECT_EQ(lan.engine.state().turnSequence, after);
+    a.act(legalMove(ColorClashSessionState::fromSnapshot(*a.table()), guest, ids.nextActionId()));
+    lan.bus.settle();
+    EXPECT_GT(lan.engine.state().turnSequence, after);
+    EXPECT_EQ(byRobot(lan.engine.state().actionLog), QStringList{guest});
 }
 
 // A move the host never answers is sent again once, then the table is pulled:

@@ -1,5 +1,6 @@
 #include "presentation/texts/color_clash_strings.h"
 
+#include "presentation/games/colorclash/color_clash_table_model.h"
 #include "presentation/texts/color_clash_text_table.h"
 
 #include <QSet>
@@ -79,6 +80,45 @@ TEST(ColorClashStrings, ShownNamesFollowTheSeatAndTheLanguage)
                                    {{u"player-1"_s, u"Desk"_s}});
     EXPECT_EQ(seated.playerName(kai), u"You"_s);
     EXPECT_EQ(seated.playerName(you), u"Desk"_s);
+}
+
+// A move the host's robot made for a person says so in every language, in
+// the history and in the notice: on the person's own screen and on the
+// table's others.
+TEST(ColorClashStrings, ARobotsMoveForAPersonSaysSoInEveryLanguage)
+{
+    ColorClashSessionState state = tableOf(3);
+    ColorClashLastActionSnapshot own;
+    own.type = ColorClashLastActionType::played;
+    own.playerId = u"player-2"_s;
+    own.card = ColorClashCard::number(9, ColorClashColor::blue, ColorClashRank::four);
+    ColorClashLastActionSnapshot robots = own;
+    robots.byRobot = true;
+    state.actionLog = {std::make_shared<const ColorClashLastActionSnapshot>(robots)};
+    state.notice = ColorClashNotice::botPlayed;
+    state.lastActorPlayerId = u"player-2"_s;
+    const ColorClashPlayer &seat = state.players[1];
+    for (TransferLanguage language : kTransferLanguages) {
+        const ColorClashStrings mine(language, u"player-2"_s, {{u"player-1"_s, u"Desk"_s}});
+        const ColorClashStrings others(language, u"player-3"_s, {{u"player-2"_s, u"Ann"_s}});
+        for (const ColorClashStrings *strings : {&mine, &others}) {
+            const QString robot = strings->robotFor(seat);
+            const QString label = colorclash_table::moveHistoryLabel(robots, state, *strings);
+            EXPECT_NE(label, colorclash_table::moveHistoryLabel(own, state, *strings));
+            EXPECT_TRUE(label.contains(robot)) << label.toStdString();
+            EXPECT_TRUE(strings->notice(state).contains(robot))
+                << strings->notice(state).toStdString();
+        }
+        EXPECT_NE(mine.robotFor(seat), mine.playerName(seat)) << int(language);
+        EXPECT_TRUE(others.robotFor(seat).contains(u"Ann"_s)) << int(language);
+    }
+    const ColorClashStrings en(TransferLanguage::english, u"player-2"_s, {});
+    EXPECT_EQ(colorclash_table::moveHistoryLabel(robots, state, en),
+              u"Robot for you played "_s + en.cardName(*own.card));
+    EXPECT_EQ(en.notice(state), u"Robot for you played."_s);
+    const ColorClashStrings zh(TransferLanguage::chinese, u"player-2"_s, {});
+    EXPECT_EQ(colorclash_table::moveHistoryLabel(robots, state, zh),
+              u"机器人代你 打出 "_s + zh.cardName(*own.card));
 }
 
 TEST(ColorClashStrings, TheDefaultRoomTitleIsTranslatedOnlyForColorClashRooms)

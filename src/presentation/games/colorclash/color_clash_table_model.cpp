@@ -95,7 +95,10 @@ QString shownName(const ColorClashSessionState &state, const ColorClashStrings &
 QString moveHistoryLabel(const ColorClashLastActionSnapshot &entry,
                          const ColorClashSessionState &state, const ColorClashStrings &strings)
 {
-    const QString actor = shownName(state, strings, entry.playerId);
+    const ColorClashPlayer *seat = state.playerById(entry.playerId);
+    // The host's robot moving for a person says so.
+    const QString actor =
+        entry.byRobot && seat ? strings.robotFor(*seat) : shownName(state, strings, entry.playerId);
     switch (entry.type) {
     case ColorClashLastActionType::drew:
         return strings.moveDrew(actor);
