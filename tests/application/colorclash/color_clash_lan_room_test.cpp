@@ -475,8 +475,14 @@ TEST(ColorClashLanTable, ASeatKilledOnItsTurnIsPlayedByTheRobotAndTakenBackWhenI
     EXPECT_EQ(lan.host->binding().awayPlayerIds(), QStringList{u"player-3"_s});
     EXPECT_EQ(lan.client(u"a"_s).awayPlayerIds(), QStringList{u"player-3"_s});
     EXPECT_EQ(lan.host->roomFrame()["away"], Json::array({"player-3"}));
-    // The seat is still b's: nobody else is given it.
+    // The seat is still b's: nobody else is given it, and the other guest
+    // still names it after b, also once b has left its device list.
     EXPECT_EQ(lan.host->binding().playerIdsByDeviceId().deviceFor(u"player-3"_s), u"b"_s);
+    lan.bus.setListed(u"b"_s, false);
+    lan.client(u"a"_s).handleDevicesChanged();
+    lan.pass(2s);
+    EXPECT_EQ(lan.client(u"a"_s).seatNames().value(u"player-3"_s), u"Phone b"_s);
+    lan.bus.setListed(u"b"_s, true);
 
     // The robot plays on; b's program starts again and joins from the room
     // its host announces.
