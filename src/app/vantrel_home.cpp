@@ -344,9 +344,10 @@ void VantrelHome::minimizeGame(LanGame game)
     GameWindowState &s = state(game);
     if (!s.open)
         return;
-    // Guandan's chip stands for a running table; without one there is
-    // nothing to come back to.
-    if (game == LanGame::guandan && !isGuandanTableRunning()) {
+    // Guandan's chip and Hold'em's "Continue table" stand for a running
+    // table; without one there is nothing to come back to, so hiding is
+    // leaving, as the window's own exit does.
+    if ((game == LanGame::guandan || game == LanGame::texasHoldem) && !s.roomActive) {
         exitGame(game);
         return;
     }
@@ -604,7 +605,8 @@ GameScreenContext VantrelHome::contextFor(LanGame game)
                 action(*self);
         });
     };
-    // Texas Hold'em's start page and table leave by hiding the window.
+    // Texas Hold'em's table leaves by hiding the window; its start page,
+    // with no table to come back to, by leaving it.
     if (game == LanGame::texasHoldem)
         context.requestClose = [later] {
             later([](VantrelHome &h) { h.minimizeGame(LanGame::texasHoldem); });

@@ -17,6 +17,7 @@
 #include "presentation/games/colorclash/color_clash_game_screen.h"
 #include "presentation/games/drawingtelephone/drawing_telephone_game_screen.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
+#include "presentation/games/holdem/texas_holdem_home_gate.h"
 #include "presentation/kit/snack_bar.h"
 #include "support/await.h"
 
@@ -87,6 +88,26 @@ struct HomeFixture : ::testing::Test
         guandanScreen()->createLocalRoom(u"Table"_s);
         settle();
         ASSERT_TRUE(home->gameState(LanGame::guandan).roomActive);
+    }
+
+    // Texas Hold'em's own screen for the rest of the test, whatever earlier
+    // tests of this process registered; it sets up a table of its own.
+    GameWindow *openHoldemTable()
+    {
+        if (!savedHoldemScreen)
+            savedHoldemScreen = gameScreenFactory(u"texas_holdem"_s);
+        registerTexasHoldemGameScreen();
+        home->openGame(LanGame::texasHoldem);
+        GameWindow *window = home->gameWindow(LanGame::texasHoldem);
+        window->findChild<QAbstractButton *>(u"texas-holdem-home-create-room-button"_s)->click();
+        settle();
+        return window;
+    }
+    std::optional<GameScreenFactory> savedHoldemScreen;
+    ~HomeFixture() override
+    {
+        if (savedHoldemScreen)
+            registerGameScreen(u"texas_holdem"_s, *savedHoldemScreen);
     }
 
     // The layers a user sees, bottom to top.
@@ -210,9 +231,8 @@ TEST_F(HomeFixture, GuandanPresentationsKeepTheirSessionAndGeometry)
     home->openGame(LanGame::guandan);
     sitAtAGuandanTable();
     QPointer<QWidget> screen = home->gameWindow(LanGame::guandan)->screen();
-    home->openGame(LanGame::texasHoldem);
+    QPointer<GameWindow> holdem = openHoldemTable();
     home->minimizeGame(LanGame::texasHoldem);
-    QPointer<GameWindow> holdem = home->gameWindow(LanGame::texasHoldem);
 
     home->showFloatingGuandan();
     EXPECT_EQ(home->gameWindow(LanGame::guandan)->geometry(), QRect(496, 24, 760, 672));
@@ -427,9 +447,9 @@ TEST_F(HomeFixture, ExitsReturnToTheHubOnlyWhenJoinedFromIt)
     home->exitGame(LanGame::colorClash);
     EXPECT_FALSE(home->isGameHomeVisible());
 
-    // A Texas Hold'em table hidden by its own exit keeps running and resumes.
-    // The placeholder's back button stands for that exit, whatever screens
-    // earlier tests of this process registered.
+    // A Texas Hold'em window with no table to come back to leaves by its own
+    // back, as by its exit. The placeholder's back button stands for it,
+    // whatever screens earlier tests of this process registered.
     const GameScreenFactory registered = gameScreenFactory(u"texas_holdem"_s);
     registerGameScreen(u"texas_holdem"_s, {});
     const auto restore = qScopeGuard([&] { registerGameScreen(u"texas_holdem"_s, registered); });
@@ -437,8 +457,51 @@ TEST_F(HomeFixture, ExitsReturnToTheHubOnlyWhenJoinedFromIt)
     QPointer<GameWindow> holdem = home->gameWindow(LanGame::texasHoldem);
     holdem->screen()->findChild<QPushButton *>(u"game-unavailable-back"_s)->click();
     settle();
-    EXPECT_TRUE(holdem);
+    EXPECT_FALSE(holdem);
+    EXPECT_FALSE(home->isGameHomeVisible());
+}
+
+// Hold'em's start page has two closers that look alike, its own and the
+// window's: both leave, and the Game Center offers no table to continue. A
+// table set up there hides with the table's close, keeps running and is
+// offered to continue until it is resumed.
+TEST_F(HomeFixture, HoldemsStartPageLeavesAsItsWindowDoesAndOnlyATableIsContinued)
+{
+    make();
+    ASSERT_TRUE(home->displayedSnapshot());
+    savedHoldemScreen = gameScreenFactory(u"texas_holdem"_s);
+    registerTexasHoldemGameScreen();
+    const auto continued = [this] {
+        const auto snapshot = home->displayedSnapshot();
+        QStringList sessions;
+        for (const auto &session :
+             snapshot ? snapshot->recentSessions : QList<RecentGameSessionSummary>())
+            sessions.append(session.sessionId);
+        return sessions.contains(u"local-texas-holdem"_s);
+    };
+    for (const QString &closer :
+         {u"texas-holdem-home-close-button"_s, u"texas-holdem-exit-game-button"_s}) {
+        home->openGame(LanGame::texasHoldem);
+        QPointer<GameWindow> holdem = home->gameWindow(LanGame::texasHoldem);
+        ASSERT_TRUE(holdem);
+        auto *button = holdem->findChild<QAbstractButton *>(closer);
+        ASSERT_TRUE(button && button->isVisible()) << closer.toStdString();
+        button->click();
+        settle();
+        EXPECT_FALSE(holdem) << closer.toStdString();
+        EXPECT_FALSE(home->gameState(LanGame::texasHoldem).open) << closer.toStdString();
+        EXPECT_FALSE(continued()) << closer.toStdString();
+    }
+
+    QPointer<GameWindow> holdem = openHoldemTable();
+    ASSERT_TRUE(home->gameState(LanGame::texasHoldem).roomActive);
+    auto *hide = holdem->findChild<QAbstractButton *>(u"texas-holdem-close-button"_s);
+    ASSERT_TRUE(hide && hide->isVisible());
+    hide->click();
+    settle();
+    ASSERT_TRUE(holdem) << "the table keeps running";
     EXPECT_FALSE(holdem->isVisible());
+    EXPECT_TRUE(continued());
     home->resumeGame(LanGame::texasHoldem);
     EXPECT_TRUE(holdem->isVisible());
 }

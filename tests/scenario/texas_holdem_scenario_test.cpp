@@ -6,13 +6,12 @@
 // mid-hand and the table goes on with a robot in that seat; then the host
 // leaves: the other seat is told the table closed, and both are back on
 // their start pages, offering no table of their own: no Game Center lists a
-// table. A guest killed on its turn is played by the robot and shown away,
-// and started again takes its seat and cards back; a host killed sends
-// every guest back to its start page, told why. A group invited from a chat
-// is seated at the table its host set up from their invitations' "Join
-// game". A device seated at another's table is listed by no Game Center as a
-// host. At every wait the stacks and the pot on each device add up to the
-// chips at the table.
+// table or offers one to continue, and a start page's close leaves the
+// window as the window's exit does. A guest killed on its turn is played by the robot and shown
+// away, and started again takes its seat and cards back; a host killed sends every guest back to
+// its start page, told why. A group invited from a chat is seated at the table its host set up from
+// their invitations' "Join game". A device seated at another's table is listed by no Game Center as
+// a host. At every wait the stacks and the pot on each device add up to the chips at the table.
 #include "support/program_peers.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +29,8 @@ const QString holdemScreen = u"texas-holdem-session-game-screen"_s;
 const QString holdemGate = u"texas-holdem-home-gate"_s;
 // Every Hold'em table announces itself under this room id.
 const QString holdemRoom = u"phone-demo-holdem"_s;
+// The Game Center's card that offers this device's own table to continue.
+const QString holdemContinued = u"game-recent-session-local-texas-holdem"_s;
 constexpr qint64 holdemChipsAtTable = 3 * 1000;
 
 Json holdemStateIs(const char *path, const Json &value)
@@ -251,13 +252,17 @@ TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitCloses
         EXPECT_TRUE(holdemChipsAddUp(*person)) << player;
     }
     // The table still runs, so the one who left sees it in progress in the
-    // Game Center (its own Hold'em window, hidden, offers no table).
+    // Game Center. Its own start page's close leaves the window, as the
+    // window's exit does, and it has no table of its own to continue.
     ASSERT_TRUE(leaves.click(u"texas-holdem-home-close-button"_s));
+    EXPECT_TRUE(leaves.waitFor(Json{{"name", holdemGate}, {"gone", true}}));
     ASSERT_TRUE(leaves.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
     ASSERT_TRUE(leaves.waitShown(u"game-join-room-"_s + holdemRoom, 30s));
     EXPECT_TRUE(leaves.waitFor(Json{{"name", card}, {"text", "In progress"}}))
         << leaves.read(card).dump();
     EXPECT_EQ(leaves.read(card).value("matches", 0), 1) << leaves.read(card).dump();
+    EXPECT_FALSE(leaves.read(holdemContinued).value("found", true))
+        << leaves.read(holdemContinued).dump();
 
     // The host leaves: the seat left is told the table closed and is back on
     // its start page. Nobody offers a table now: no Game Center lists one,
@@ -266,6 +271,10 @@ TEST(TexasHoldemScenario, ThreePeoplePlayHandsAJoinerLeavesAndTheHostsExitCloses
     ASSERT_TRUE(holdemBackHomeTold(stays, "tableClosed", 30s));
     ASSERT_TRUE(stays.click(u"texas-holdem-home-close-button"_s));
     ASSERT_NO_FATAL_FAILURE(holdemListedNowhere({&host, &stays, &leaves}));
+    for (ProgramPeer *person : {&host, &stays}) {
+        EXPECT_FALSE(person->read(holdemContinued).value("found", true))
+            << "program " << person->index() << ": " << person->read(holdemContinued).dump();
+    }
 }
 
 // A guest's program is killed on its turn: within 30 s the table moves on

@@ -54,7 +54,7 @@ struct Gate
 
 } // namespace
 
-TEST(TexasHoldemHomeGateStateTest, PagesChangeOnCreateJoinAndReturnAndOnlyTheFirstTwoReportActivity)
+TEST(TexasHoldemHomeGateStateTest, PagesChangeOnCreateJoinAndReturnAndEachReportsItsTable)
 {
     test::LanGameBus bus;
     Gate gate(bus, u"phone"_s);
@@ -73,7 +73,8 @@ TEST(TexasHoldemHomeGateStateTest, PagesChangeOnCreateJoinAndReturnAndOnlyTheFir
     gate.state->joinRoom(room);
     EXPECT_EQ(gate.state->sessionRoom(), room);
     gate.state->returnHome();
-    EXPECT_EQ(gate.activity, QList<bool>({true, true})) << "returning reports nothing";
+    // Back on the start page there is no table to continue.
+    EXPECT_EQ(gate.activity, QList<bool>({true, false, true, false}));
 
     // A gate opened for a room shows the session at once and reports it once started.
     Gate joining(bus, u"tablet"_s, room);

@@ -172,6 +172,9 @@ void TexasHoldemHomeGateState::returnHome(std::optional<TexasHoldemStatus> notic
     _showingSession = false;
     _sessionRoom.reset();
     Q_EMIT changed();
+    // The table is over here: nothing is left to continue.
+    if (_inputs.onRoomActivityChanged)
+        _inputs.onRoomActivityChanged(false);
     spawn(refreshRoomFrames(), u"holdem room pull"_s);
 }
 
