@@ -7,6 +7,7 @@
 #include "infrastructure/peer/remote_room_client.h"
 #include "presentation/gamehub/game_home_strings.h"
 #include "presentation/gamehub/game_invite_dialogs.h"
+#include "presentation/texts/transfer_strings.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -88,9 +89,10 @@ QCoro::Task<void> VantrelHome::startGroupGame(GroupConversation group)
         co_await sending;
     } catch (const GroupDeliveryError &error) {
         // Members who got it can join: the host's room opens all the same.
+        // The person reads who missed it in words (the controller logged why).
         if (error.deliveredCount <= 0)
             throw;
-        missed = error.text();
+        missed = TransferStrings(language()).failureText(error);
     }
     if (!self)
         co_return;

@@ -7,6 +7,7 @@
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "infrastructure/miniapps/local_sample_mini_app_center_catalog_client.h"
 #include "platform/logging.h"
+#include "platform/text_format.h"
 #include "presentation/gamehub/game_home_strings.h"
 
 #include <QCoreApplication>
@@ -90,7 +91,19 @@ QCoro::Task<void> VantrelHome::openMiniAppPackage(GamePackageManifest package,
         build();
         co_return;
     }
-    showMessage(state.message.value_or(u"Mini app is not ready to open."_s));
+    // The reason is the installer's or the catalog's own sentence: the log
+    // keeps it, the person reads it in words.
+    if (state.message) {
+        qCWarning(lcVantrel).noquote()
+            << "mini app not opened: package=" << diagnosticFingerprint(package.id)
+            << "status=" << int(state.status) << "reason=" << state.message->simplified();
+    }
+    if (state.status == MiniAppCatalogInstallStatus::failed)
+        showMessage(GameHomeStrings(language()).miniAppInstallFailed());
+    else if (state.status == MiniAppCatalogInstallStatus::disabled)
+        showMessage(u"Mini app has been removed from Mini App Center."_s);
+    else
+        showMessage(u"Mini app is not ready to open."_s);
 }
 
 void VantrelHome::closeMiniAppPackage()

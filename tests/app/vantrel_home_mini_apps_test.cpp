@@ -14,6 +14,7 @@
 #include "domain/core/app_settings.h"
 #include "infrastructure/gamehub/bundled_game_catalog.h"
 #include "infrastructure/miniapps/local_sample_mini_app_center_catalog_client.h"
+#include "presentation/gamehub/game_home_strings.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/miniapps/mini_app_runtime_screen.h"
 #include "support/await.h"
@@ -68,6 +69,8 @@ struct Device
     std::shared_ptr<MiniAppInstallController> installer;
     std::unique_ptr<VantrelHome> home;
     int refreshes = 0;
+    // Changes the catalog's snapshot as the hub receives it.
+    std::function<void(GameHomeSnapshot &)> alter;
 
     explicit Device(const QString &roomServer = {})
     {
@@ -99,6 +102,8 @@ struct Device
                 archives.append(package);
         }
         await(installer->syncCatalog(archives, merged.revokedPackageIds));
+        if (alter)
+            alter(merged);
         VantrelHome::SnapshotFuture future;
         future.complete(merged);
         return future;
@@ -257,6 +262,34 @@ TEST(HomeMiniApps, AnUpdateInstallsWhenTheAppOpensAndARevokedAppLeavesTheHub)
     listed.artifactSizeBytes = 1;
     EXPECT_EQ(await(device.installer->stateFor(listed)).status,
               MiniAppCatalogInstallStatus::disabled);
+}
+
+// An install that fails (here the archive is not the one the catalog
+// vouches for) leaves the app closed and tells the person in their language,
+// never the installer's own sentence; the hub's label says it failed.
+TEST(HomeMiniApps, AFailedInstallIsToldInThePersonsLanguage)
+{
+    Device device;
+    await(device.controller->updateLanguageCode(u"es"_s));
+    const QString id = u"com.vantrel.samples.lucky-draw"_s;
+    device.alter = [&](GameHomeSnapshot &snapshot) {
+        for (GamePackageManifest &package : snapshot.catalog.packages) {
+            if (package.id == id)
+                package.artifactSha256 = QString(64, u'0');
+        }
+    };
+    VantrelHome &home = device.show();
+    ASSERT_TRUE(waitUntil([&] { return device.openButton(id) != nullptr; }));
+    SnackBarHost *notices = SnackBarHost::of(&home);
+    ASSERT_TRUE(notices);
+    device.openButton(id)->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return !notices->currentText().isEmpty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(notices->currentText(),
+              GameHomeStrings(TransferLanguage::spanish).miniAppInstallFailed());
+    EXPECT_FALSE(home.miniAppScreen());
+    EXPECT_TRUE(waitUntil([&] { return device.installLabel(id) == u"Install failed"_s; }))
+        << device.installLabel(id).toStdString();
 }
 
 // The host invites a group to the activity suite: the room server gives the

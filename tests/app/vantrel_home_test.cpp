@@ -19,6 +19,7 @@
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "presentation/games/holdem/texas_holdem_home_gate.h"
 #include "presentation/kit/snack_bar.h"
+#include "presentation/texts/transfer_strings.h"
 #include "support/await.h"
 
 #include <QAbstractButton>
@@ -689,6 +690,24 @@ TEST_F(GroupInvitation, ADrawingTelephoneInvitationIsHostedAndJoinedFromTheChat)
     ASSERT_TRUE(member.shownRoom());
     EXPECT_EQ(member.shownRoom()->room.id, received->roomId);
     EXPECT_TRUE(waitUntil([&] { return hosting.lanPlayers().size() == 2; }));
+}
+
+// A member that is gone when the invitation goes out: the host's table opens
+// for the others, and the person is told in their language who missed it,
+// never the failure as the system or the other device put it.
+TEST_F(GroupInvitation, AnInvitationThatMissesAMemberSaysWhoInThePersonsLanguage)
+{
+    registerDrawingTelephoneGameScreen();
+    await(host->updateLanguageCode(u"zh"_s));
+    const QString away = second->identity()->name;
+    secondSide.controller.reset();
+    SnackBarHost *notices = SnackBarHost::of(hostHome.get());
+    ASSERT_TRUE(notices);
+    ASSERT_TRUE(startGroupGame(u"drawing_telephone"_s));
+    EXPECT_TRUE(hostHome->gameState(LanGame::drawingTelephone).open);
+    ASSERT_TRUE(waitUntil([&] { return !notices->currentText().isEmpty(); }));
+    EXPECT_EQ(notices->currentText(),
+              TransferStrings(TransferLanguage::chinese).groupMembersUnreachable(away));
 }
 
 // A member's Join whose table is gone says so and opens nothing; a table its

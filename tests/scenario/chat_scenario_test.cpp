@@ -2,7 +2,9 @@
 // that can no longer be reached and, while that message is still on its way,
 // opens another conversation and writes there: that message goes at once;
 // the first send's failure is told in its own conversation, in words, beside
-// the draft it did not send, and never beside the other conversation's.
+// the draft it did not send, and never beside the other conversation's. Then
+// the other device's program ends as the person writes to it: they stay in
+// its conversation, which tells them there that the message did not go.
 #include "support/program_peers.h"
 
 #include <gtest/gtest.h>
@@ -72,19 +74,26 @@ TEST(ChatScenario, AFailedSendStaysInItsConversationAndHoldsUpNoOther)
 
     // Mia's conversation keeps its draft and says in words why it did not
     // go. Her device is let go when it does not answer (her announcements
-    // list it again), which closes her conversation if it is open by then:
-    // the person opens it again.
+    // list it again); her conversation stays open all the same.
     const Json failed{{"name", "composerError"}, {"text", "could not be reached"}};
-    const Json closed{{"name", "messageField"}, {"enabled", false}};
     ASSERT_TRUE(person.clickHotspot(u"deviceTiles"_s, u"Mia"_s));
-    ASSERT_TRUE(person.waitFor(Json{{"any", Json::array({failed, closed})}}, 60s));
-    if (!person.read(u"composerError"_s).value("found", false)) {
-        ASSERT_TRUE(person.clickHotspot(u"deviceTiles"_s, u"Mia"_s));
-    }
-    EXPECT_TRUE(person.waitFor(failed));
+    EXPECT_TRUE(person.waitFor(failed, 60s));
     EXPECT_EQ(person.read(u"messageField"_s).value("text", std::string()), "are you there, Mia?");
 
     ASSERT_TRUE(person.clickHotspot(u"deviceTiles"_s, u"Noah"_s));
     EXPECT_TRUE(person.waitFor(Json{{"name", "composerError"}, {"gone", true}}));
     EXPECT_EQ(person.read(u"messageField"_s).value("text", std::string()), "");
+
+    // Noah's program ends while the person writes to him. The person stays
+    // where they are: his device leaves the list, and his conversation, still
+    // open with its draft, tells them at once that the message did not go.
+    programs[2].crash();
+    ASSERT_TRUE(person.type(u"messageField"_s, u"still there, Noah?"_s));
+    ASSERT_TRUE(person.click(u"sendButton"_s));
+    EXPECT_TRUE(person.waitFor(failed, 60s));
+    EXPECT_TRUE(
+        person.waitFor(Json{{"name", "deviceTiles"}, {"hotspot", "Noah"}, {"gone", true}}, 60s));
+    EXPECT_TRUE(person.read(u"composerError"_s).value("found", false));
+    EXPECT_TRUE(person.read(u"messageField"_s).value("enabled", false));
+    EXPECT_EQ(person.read(u"messageField"_s).value("text", std::string()), "still there, Noah?");
 }

@@ -2,6 +2,7 @@
 // groups, transfers and received files.
 #include "presentation/dashboard/transfer_dashboard.h"
 #include "presentation/texts/transfer_strings.h"
+#include "presentation/widgets/chat_composer.h"
 #include "sample_data.h"
 #include "screenshot_registry.h"
 #include "support/recording_dashboard_source.h"
@@ -120,6 +121,10 @@ enum class Shown
     dragging,
     // The chats tab while no device is online.
     noDevices,
+    // The open conversation's device left the list as a send to it failed.
+    deviceGone,
+    // The local service could not start: no address to show.
+    startFailed,
 };
 
 QWidget *dashboard(const ScreenshotContext &context, Shown scene)
@@ -127,6 +132,13 @@ QWidget *dashboard(const ScreenshotContext &context, Shown scene)
     auto source = sampleSource(context);
     if (scene == Shown::noDevices)
         source->state.devices.clear();
+    if (scene == Shown::startFailed) {
+        source->state.isStarted = false;
+        source->state.localEndpoint.reset();
+        source->state.localWebEndpoint.reset();
+        source->state.statusText = u"Startup failed: TimeoutException after 0:00:08.000000: "
+                                   u"Starting local HTTP service"_s;
+    }
     TransferDashboard::Config config;
     config.onGameEntry = [] {};
     if (scene == Shown::conversation) {
@@ -148,6 +160,16 @@ QWidget *dashboard(const ScreenshotContext &context, Shown scene)
         view->updateState([](TransferDashboard::State &s) { s.mobileTab = MobileTab::me; });
     if (scene == Shown::dragging)
         view->updateState([](TransferDashboard::State &s) { s.isDraggingFiles = true; });
+    if (scene == Shown::deviceGone) {
+        view->selectDevice(source->state.devices.first());
+        view->composer()->setText(sampleTexts(context.language).question);
+        source->state.devices.removeFirst();
+        source->publish();
+        view->updateSendsOf(view->state().selection,
+                            [](TransferDashboard::ConversationSends &sends) {
+                                sends.messageError = u"Connection refused"_s;
+                            });
+    }
     return view;
 }
 
@@ -189,6 +211,16 @@ QList<ScreenshotCase> dashboardCases()
          {420},
          700,
          [](const ScreenshotContext &c) { return dashboard(c, Shown::me); },
+         ready},
+        {u"dashboard-device-gone"_s,
+         {1280, 420, 360},
+         760,
+         [](const ScreenshotContext &c) { return dashboard(c, Shown::deviceGone); },
+         ready},
+        {u"dashboard-start-failed"_s,
+         {1280, 360},
+         760,
+         [](const ScreenshotContext &c) { return dashboard(c, Shown::startFailed); },
          ready},
         {u"dashboard-dragging"_s,
          {1180},

@@ -23,6 +23,7 @@ class SampleManagement : public ManagementOperations
 {
 public:
     QList<RemoteDevice> devices() const override { return {}; }
+    QList<TrustedDevice> trustedDevices() const override { return {}; }
     QList<GroupConversation> groups() const override { return {}; }
     std::optional<DeviceIdentity> identity() const override { return std::nullopt; }
     QStringList blockedDeviceIds() const override { return {}; }
@@ -99,8 +100,12 @@ GroupConversation sampleGroup(const ScreenshotContext &context, const QList<Remo
 QWidget *groupMembers(const ScreenshotContext &context)
 {
     const QList<RemoteDevice> devices = sampleDevices(context.language, context.samples);
-    return new GroupMembersDialog(sampleGroup(context, devices), devices,
-                                  std::optional<QString>(u"local"_s), context.language);
+    DeviceIdentity local = DeviceIdentity::create(u"default"_s);
+    local.id = u"local"_s;
+    local.name = u"Workstation"_s;
+    local.platform = u"linux"_s;
+    return new GroupMembersDialog(sampleGroup(context, devices), {devices, {}, local},
+                                  context.language);
 }
 
 QWidget *blockedDevices(const ScreenshotContext &context)

@@ -226,6 +226,10 @@ QCoro::Task<void> TransferAppController::sendGroupMessage(QString text, GroupCon
                                                            localEndpoint(), stored);
         } catch (const std::exception &error) {
             failures.append(recipient.name + u": "_s + errorText(error));
+            qCWarning(lcVantrel).noquote() << "group message missed a member:"
+                                           << "group=" << diagnosticFingerprint(group.id)
+                                           << "device=" << diagnosticFingerprint(recipient.id)
+                                           << "error=" << displayTextOf(error).simplified();
         }
         if (!self)
             co_return;

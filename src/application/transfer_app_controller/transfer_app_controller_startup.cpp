@@ -88,6 +88,7 @@ QCoro::Task<void> TransferAppController::start()
     } catch (const std::exception &error) {
         if (!self)
             co_return;
+        qCWarning(lcVantrel).noquote() << "start-up failed:" << displayTextOf(error).simplified();
         setStatusText(u"Startup failed: "_s + errorText(error));
     }
     if (!self)

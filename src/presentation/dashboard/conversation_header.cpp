@@ -123,7 +123,7 @@ void ConversationHeader::addIdentity(Scene &scene, qreal left, qreal right, qrea
         subtitle = strings.groupMemberCount(selection.group->memberCount());
     } else if (selection.device) {
         title = selection.device->name;
-        subtitle = dashboardRouteLabel(*selection.device);
+        subtitle = _model.isOffline ? strings.offline() : dashboardRouteLabel(*selection.device);
     } else {
         title = _form == Form::wide ? strings.chooseRecipient() : u"Vantrel"_s;
         subtitle = strings.selectOnlineDevice();
@@ -137,7 +137,7 @@ void ConversationHeader::addIdentity(Scene &scene, qreal left, qreal right, qrea
     y += addLine(scene, QPointF(x, y), width, title, titleFont, Theme::text()) + 2;
     if (_form == Form::narrow) {
         scene.circle(QPointF(x + 4, y + subtitleHeight / 2), 4,
-                     selection.isEmpty() ? Theme::mutedText() : Theme::brand());
+                     selection.isEmpty() || _model.isOffline ? Theme::mutedText() : Theme::brand());
         addLine(scene, QPointF(x + 14, y), width - 14, subtitle, subtitleFont, Theme::mutedText());
     } else {
         addLine(scene, QPointF(x, y), width, subtitle, subtitleFont, Theme::mutedText());
@@ -193,7 +193,7 @@ Scene ConversationHeader::buildScene(int width) const
         if (selection.group) {
             addButton(iconButton(showGroupMembers, IconKind::group, strings.groupMembers(),
                                  bool(_callbacks.onShowGroupMembers), Theme::brand()));
-        } else if (selection.device) {
+        } else if (selection.device && !_model.isOffline) {
             // A marker, not an action.
             addButton(iconButton(0, IconKind::checkCircle, strings.deviceConnected(), false,
                                  Theme::brand()));

@@ -44,11 +44,14 @@ public:
         TransferLanguage language = TransferLanguage::english;
         qint64 transferCount = 0;
         bool isBlocked = false;
+        // The open device is no longer listed: its conversation stays open.
+        bool isOffline = false;
         bool operator==(const Model &other) const
         {
             return selection.device == other.selection.device &&
                    selection.group == other.selection.group && language == other.language &&
-                   transferCount == other.transferCount && isBlocked == other.isBlocked;
+                   transferCount == other.transferCount && isBlocked == other.isBlocked &&
+                   isOffline == other.isOffline;
         }
     };
 

@@ -37,10 +37,12 @@ std::optional<QString> ConversationSelection::title() const
 
 ConversationSelection resolveSelection(const ConversationSelection &selection,
                                        const QList<RemoteDevice> &devices,
-                                       const QList<GroupConversation> &groups)
+                                       const QList<GroupConversation> &groups,
+                                       const QStringList &blockedDeviceIds)
 {
     ConversationSelection resolved;
-    if (selection.device) {
+    if (selection.device && !blockedDeviceIds.contains(selection.device->id)) {
+        resolved.device = selection.device;
         for (const RemoteDevice &device : devices) {
             if (device.id == selection.device->id) {
                 resolved.device = device;

@@ -40,10 +40,14 @@ struct ConversationSelection
     FileSendTarget fileSendTarget(std::optional<QString> rootDirectory = std::nullopt) const;
 };
 
-// Looks the selection up again by id: a device or group that is gone becomes none.
+// Looks the selection up again by id. A device that is no longer listed stays
+// open with the record last seen of it, so its conversation can still be read
+// and tell how its last send ended; only a blocked one closes. A group that is
+// gone becomes none.
 ConversationSelection resolveSelection(const ConversationSelection &selection,
                                        const QList<RemoteDevice> &devices,
-                                       const QList<GroupConversation> &groups);
+                                       const QList<GroupConversation> &groups,
+                                       const QStringList &blockedDeviceIds = {});
 
 // The records of the open conversation, in their order; all of them when
 // nothing is open.

@@ -7,6 +7,8 @@
 
 #include <QImageReader>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
@@ -61,6 +63,17 @@ QString LocalSummary::platformLabel(const std::optional<QString> &platform)
     return platformDisplayName(platform.value_or(QString()));
 }
 
+QString LocalSummary::serviceStatusLine(const Model &model, const TransferStrings &strings)
+{
+    if (model.isStarting)
+        return strings.startingLocalService();
+    // A start that ended without the service: it failed, or the network
+    // was not ready for it.
+    if (!model.isStarted && model.statusText && !model.statusText->trimmed().isEmpty())
+        return strings.localServiceFailed();
+    return strings.preparingLocalAddress();
+}
+
 bool LocalSummary::hasLinkActions() const
 {
     return _callbacks.onCopyConnectionLink || _callbacks.onShowQr || _callbacks.onShowWebQr ||
@@ -101,14 +114,17 @@ Scene LocalSummary::buildScene(int width) const
     scene.box(tagRect, Theme::brandTint(0.1), QColor(), 9);
     scene.label(tagRect, tag, tagFont, Theme::brand(), Qt::AlignCenter);
     ty += name.size.height() + 2;
-    QString subtitle;
-    if (_model.localEndpoint)
-        subtitle = platformLabel(_model.platform) + u" \u00B7 "_s + *_model.localEndpoint;
-    else
-        subtitle = _model.statusText.value_or(strings.preparingLocalAddress());
-    addLine(scene, QPointF(textLeft, ty), textWidth, subtitle, Theme::font(TextStyle::small),
-            Theme::mutedText());
-    y += kSummaryMark + Theme::spaceM;
+    // The address on one line; without one, the service's state, whole.
+    if (_model.localEndpoint) {
+        ty += addLine(scene, QPointF(textLeft, ty), textWidth,
+                      platformLabel(_model.platform) + u" \u00B7 "_s + *_model.localEndpoint,
+                      Theme::font(TextStyle::small), Theme::mutedText());
+    } else {
+        ty +=
+            addWrapped(scene, QPointF(textLeft, ty), textWidth, serviceStatusLine(_model, strings),
+                       Theme::font(TextStyle::small), Theme::mutedText());
+    }
+    y = std::max(y + kSummaryMark, ty) + Theme::spaceM;
 
     // Status row: the inline status, then the link actions when given.
     const ServiceState state = serviceState(_model.isStarted, _model.isStarting);

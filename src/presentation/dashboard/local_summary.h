@@ -56,6 +56,10 @@ public:
 
     // "Android", "iOS", "macOS", "Windows", "Linux", else "Device".
     static QString platformLabel(const std::optional<QString> &platform);
+    // What the card says of the service while it has no address, in words
+    // of the catalogue: the controller's status is its own English sentence
+    // (a failure's detail is in the log).
+    static QString serviceStatusLine(const Model &model, const TransferStrings &strings);
 
 protected:
     Scene buildScene(int width) const override;

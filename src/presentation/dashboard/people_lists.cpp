@@ -129,27 +129,42 @@ QString memberDetailText(const QString &host, const QString &platform, int port)
 }
 
 QList<GroupMemberRow> groupMemberRows(const GroupConversation &group,
-                                      const QList<RemoteDevice> &onlineDevices,
-                                      const std::optional<QString> &localDeviceId)
+                                      const GroupMemberSources &sources)
 {
     QHash<QString, RemoteDevice> online;
-    for (const RemoteDevice &device : onlineDevices)
+    for (const RemoteDevice &device : sources.onlineDevices)
         online.insert(device.id, device);
+    QHash<QString, TrustedDevice> trusted;
+    for (const TrustedDevice &device : sources.trustedDevices)
+        trusted.insert(device.id, device);
+    const auto pick = [](const QString &live, const QString &stored) {
+        return live.trimmed().isEmpty() ? stored : live;
+    };
     QList<GroupMemberRow> rows;
     for (const GroupMember &member : group.members) {
+        GroupMemberRow row{member.name,        member.platform, member.host, member.port,
+                           member.avatarEmoji, false,           false};
         const auto device = online.constFind(member.id);
-        const bool found = device != online.constEnd();
-        const auto pick = [](const QString &live, const QString &stored) {
-            return live.isEmpty() ? stored : live;
-        };
-        GroupMemberRow row;
-        row.name = found ? pick(device->name, member.name) : member.name;
-        row.platform = found ? pick(device->platform, member.platform) : member.platform;
-        row.host = found ? pick(device->host, member.host) : member.host;
-        row.port = found && device->port > 0 ? device->port : member.port;
-        row.emoji = found ? pick(device->avatarEmoji, member.avatarEmoji) : member.avatarEmoji;
-        row.isLocal = localDeviceId == member.id;
-        row.isOnline = row.isLocal || found;
+        const auto known = trusted.constFind(member.id);
+        if (sources.localIdentity && sources.localIdentity->id == member.id) {
+            row.isLocal = true;
+            row.name = pick(sources.localIdentity->name, row.name);
+            row.platform = pick(sources.localIdentity->platform, row.platform);
+            row.emoji = pick(sources.localIdentity->avatarEmoji, row.emoji);
+        } else if (device != online.constEnd()) {
+            row.isOnline = true;
+            row.name = pick(device->name, row.name);
+            row.platform = pick(device->platform, row.platform);
+            row.host = pick(device->host, row.host);
+            row.port = device->port > 0 ? device->port : row.port;
+            row.emoji = pick(device->avatarEmoji, row.emoji);
+        } else if (known != trusted.constEnd()) {
+            // Offline: what it said of itself when last seen.
+            row.name = pick(known->name, row.name);
+            row.platform = pick(known->platform, row.platform);
+            row.emoji = pick(known->avatarEmoji, row.emoji);
+        }
+        row.isOnline = row.isOnline || row.isLocal;
         rows.append(row);
     }
     return rows;
@@ -182,9 +197,8 @@ Scene GroupMembersList::buildScene(int width) const
 }
 
 GroupMembersDialog::GroupMembersDialog(const GroupConversation &group,
-                                       const QList<RemoteDevice> &onlineDevices,
-                                       const std::optional<QString> &localDeviceId,
-                                       TransferLanguage language, QWidget *parent)
+                                       const GroupMemberSources &sources, TransferLanguage language,
+                                       QWidget *parent)
     : QDialog(parent), _list(new GroupMembersList)
 {
     const TransferStrings strings(language);
@@ -199,7 +213,7 @@ GroupMembersDialog::GroupMembersDialog(const GroupConversation &group,
     scroll->setWidget(_list);
     scroll->setFixedWidth(420);
     scroll->setMaximumHeight(420);
-    _list->apply(groupMemberRows(group, onlineDevices, localDeviceId), language);
+    _list->apply(groupMemberRows(group, sources), language);
     scroll->setMinimumHeight(std::min(420, _list->heightForWidth(420)));
     column->addWidget(scroll);
     auto *close = makePushButton(strings.close(), IconKind::none, SceneButtonStyle::filled, this);

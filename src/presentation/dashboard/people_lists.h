@@ -5,6 +5,7 @@
 // taps through callbacks.
 #pragma once
 
+#include "domain/core/device_identity.h"
 #include "domain/core/group_conversation.h"
 #include "domain/core/remote_device.h"
 #include "domain/core/trusted_device.h"
@@ -24,8 +25,19 @@ AvatarSpec avatarFor(const std::optional<QString> &imagePath, const QString &emo
 // "<platform name>", plus " · host:port" when both are known.
 QString memberDetailText(const QString &host, const QString &platform, int port);
 
-// One row of a group's members: values from the online device where it has
-// them, online when it is this device or an online device.
+// What tells how a group's members are now, besides the group's own record
+// (which keeps the name a member had when it was added): this device, the
+// devices online and the trusted devices, the latest sighting of each.
+struct GroupMemberSources
+{
+    QList<RemoteDevice> onlineDevices;
+    QList<TrustedDevice> trustedDevices;
+    std::optional<DeviceIdentity> localIdentity;
+};
+
+// One row of a group's members: values from this device, the online device or
+// the trusted one where they have them, so a member that renamed itself shows
+// its new name; online when it is this device or an online device.
 struct GroupMemberRow
 {
     QString name;
@@ -37,8 +49,7 @@ struct GroupMemberRow
     bool isOnline = false;
 };
 QList<GroupMemberRow> groupMemberRows(const GroupConversation &group,
-                                      const QList<RemoteDevice> &onlineDevices,
-                                      const std::optional<QString> &localDeviceId);
+                                      const GroupMemberSources &sources);
 
 // The members of a group, one row each, with "This device" and the badges.
 class GroupMembersList : public FittedSceneWidget
@@ -63,9 +74,8 @@ class GroupMembersDialog : public QDialog
     Q_OBJECT
 
 public:
-    GroupMembersDialog(const GroupConversation &group, const QList<RemoteDevice> &onlineDevices,
-                       const std::optional<QString> &localDeviceId, TransferLanguage language,
-                       QWidget *parent = nullptr);
+    GroupMembersDialog(const GroupConversation &group, const GroupMemberSources &sources,
+                       TransferLanguage language, QWidget *parent = nullptr);
     GroupMembersList *list() const { return _list; }
 
 private:

@@ -35,6 +35,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -605,7 +606,8 @@ void TransferDashboard::rebuild()
 {
     _snapshot = _source->snapshot();
     syncLanguageFromSettings(_snapshot.languageCode);
-    _state.selection = resolveSelection(_state.selection, _snapshot.devices, _snapshot.groups);
+    _state.selection = resolveSelection(_state.selection, _snapshot.devices, _snapshot.groups,
+                                        _snapshot.blockedDeviceIds);
     keepDraftWithConversation();
     keepSendsWithConversation();
     _wideFrame = isWideWidth(window()->width());
@@ -922,8 +924,12 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
     header.onClearHistory = _entry.confirmClearChatHistory;
     if (selection.group)
         header.onShowGroupMembers = _entry.showGroupMembersDialog;
+    const bool offline =
+        selection.device &&
+        std::none_of(s.devices.cbegin(), s.devices.cend(),
+                     [&](const RemoteDevice &device) { return device.id == selection.device->id; });
     const ConversationHeader::Model headerModel{selection, strings.language(),
-                                                _visibleTransfers.size(), blocked};
+                                                _visibleTransfers.size(), blocked, offline};
     if (_wideLayout) {
         _header->apply(headerModel, header);
     } else {
@@ -938,6 +944,9 @@ void TransferDashboard::applyConversation(const TransferStrings &strings)
         timeline.messages = _visibleMessages;
         timeline.transfers = _timelineTransfers;
         timeline.language = strings.language();
+        // Nothing open, nothing shown: no conversation's records stand under
+        // "Choose a recipient".
+        timeline.conversationOpen = !selection.isEmpty();
         timeline.offlinePeerDiagnostics = _diagnostics.current();
         _messageList->apply(timeline);
     }

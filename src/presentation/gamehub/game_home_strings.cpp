@@ -322,6 +322,18 @@ QString GameHomeStrings::builtInGame() const
                        u"기본 제공 게임", u"Встроенная игра", u"内置游戏"});
 }
 
+QString GameHomeStrings::miniAppInstallFailed() const
+{
+    return inLanguage(
+        {u"The mini app could not be installed. Try again later.",
+         u"No se pudo instalar la miniapp. Inténtalo de nuevo más tarde.",
+         u"La mini-app n’a pas pu être installée. Réessayez plus tard.",
+         u"ミニアプリをインストールできませんでした。しばらくしてから再度お試しください。",
+         u"미니 앱을 설치하지 못했습니다. 잠시 후 다시 시도하세요.",
+         u"Не удалось установить мини-приложение. Попробуйте позже.",
+         u"小程序安装失败，请稍后重试。"});
+}
+
 QString GameHomeStrings::miniGamePackage() const
 {
     return inLanguage({u"VRMA mini game package", u"Paquete de minijuego VRMA",

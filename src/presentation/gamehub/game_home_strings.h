@@ -72,6 +72,8 @@ public:
     // Shown by a game window whose game has no screen in this build.
     QString gameNotAvailableYet() const;
     QString miniAppRuntimeNotAvailableYet() const;
+    // A mini app whose install or update failed (the reason goes to the log).
+    QString miniAppInstallFailed() const;
     QString back() const;
 
     QString colorClashTitle() const;

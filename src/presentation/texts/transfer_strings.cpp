@@ -418,6 +418,11 @@ QString TransferStrings::groupMembersUnreachable(const QString &names) const
     return message(MessageKey::groupMembersUnreachable, {names});
 }
 
+QString TransferStrings::lanCallFailedWith(const QString &reason) const
+{
+    return message(MessageKey::failureWithReason, {lanCallFailed(), reason});
+}
+
 namespace {
 
 // The system's own failure sentences the catalogue has words for, compared

@@ -88,6 +88,8 @@ public:
     QString onlineCount(qint64 count) const;
     QString lanResumePoint(const QString &size) const;
     QString groupMembersUnreachable(const QString &names) const;
+    // A failed call with its reason, joined as the language joins them.
+    QString lanCallFailedWith(const QString &reason) const;
 
     // What a screen shows for a failure the system reported in its own
     // English sentence, always in words of this catalogue: a known sentence

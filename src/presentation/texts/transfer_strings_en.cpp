@@ -28,6 +28,8 @@ constexpr TextEntry kTexts[] = {
     {K::noCamera, u"No camera is available."},
     {K::receiverRequiresPin, u"The receiver requires a PIN."},
     {K::receiverLockedPin, u"The receiver locked PIN attempts for this device. Try again later."},
+    {K::localServiceFailed, u"The local service could not start. Use Retry network to try again."},
+    {K::startingLocalService, u"Starting the local service"},
     // Common words
     {K::cancel, u"Cancel"},
     {K::close, u"Close"},
@@ -385,6 +387,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"Some group members could not be reached: {0}"},
+    {M::failureWithReason, u"{0}: {1}"},
     {M::receiverPinHint, u"{0} requires a PIN before receiving files."},
     {M::selectedFilesNone, u"No files selected"},
     {M::selectedFiles, u"{0} files selected"},

@@ -29,6 +29,8 @@ constexpr TextEntry kTexts[] = {
     {K::noCamera, u"No hay ninguna cámara disponible."},
     {K::receiverRequiresPin, u"El destinatario requiere un PIN."},
     {K::receiverLockedPin, u"El destinatario bloqueó los intentos de PIN de este dispositivo. Inténtalo más tarde."},
+    {K::localServiceFailed, u"No se pudo iniciar el servicio local. Usa Reintentar red para volver a intentarlo."},
+    {K::startingLocalService, u"Iniciando el servicio local"},
     // Common words
     {K::cancel, u"Cancelar"},
     {K::close, u"Cerrar"},

@@ -29,6 +29,8 @@ constexpr TextEntry kTexts[] = {
     {K::noCamera, u"Aucune caméra disponible."},
     {K::receiverRequiresPin, u"Le destinataire exige un code PIN."},
     {K::receiverLockedPin, u"Le destinataire a bloqué les essais de PIN de cet appareil. Réessayez plus tard."},
+    {K::localServiceFailed, u"Le service local n'a pas pu démarrer. Utilisez Réessayer le réseau pour réessayer."},
+    {K::startingLocalService, u"Démarrage du service local"},
     // Transfers, batches and received files
     {K::cancelTransfer, u"Annuler le transfert"},
     {K::retryFailedTransfers, u"Réessayer les échecs/refus"},

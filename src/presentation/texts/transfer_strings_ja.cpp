@@ -29,6 +29,8 @@ constexpr TextEntry kTexts[] = {
     {K::noCamera, u"使用できるカメラがありません。"},
     {K::receiverRequiresPin, u"受信側で PIN が必要です。"},
     {K::receiverLockedPin, u"受信側がこのデバイスからの PIN 入力をロックしました。後でもう一度お試しください。"},
+    {K::localServiceFailed, u"ローカルサービスを起動できませんでした。「ネットワークを再試行」でもう一度お試しください。"},
+    {K::startingLocalService, u"ローカルサービスを起動中"},
     // Common words
     {K::cancel, u"キャンセル"},
     {K::close, u"閉じる"},

@@ -29,6 +29,8 @@ constexpr TextEntry kTexts[] = {
     {K::noCamera, u"사용할 수 있는 카메라가 없습니다."},
     {K::receiverRequiresPin, u"받는 기기에 PIN이 필요합니다."},
     {K::receiverLockedPin, u"받는 기기가 이 기기의 PIN 입력을 잠갔습니다. 나중에 다시 시도하세요."},
+    {K::localServiceFailed, u"로컬 서비스를 시작하지 못했습니다. 네트워크 다시 시도를 눌러 다시 시도하세요."},
+    {K::startingLocalService, u"로컬 서비스 시작 중"},
     // Transfers, batches and received files
     {K::cancelTransfer, u"전송 취소"},
     {K::retryFailedTransfers, u"실패/거절된 전송 다시 시도"},

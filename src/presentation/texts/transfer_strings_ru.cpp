@@ -29,6 +29,8 @@ constexpr TextEntry kTexts[] = {
     {K::noCamera, u"Нет доступной камеры."},
     {K::receiverRequiresPin, u"Получатель требует PIN-код."},
     {K::receiverLockedPin, u"Получатель заблокировал ввод PIN-кода с этого устройства. Повторите позже."},
+    {K::localServiceFailed, u"Не удалось запустить локальную службу. Нажмите «Повторить подключение к сети», чтобы попробовать снова."},
+    {K::startingLocalService, u"Запуск локальной службы"},
     // Transfers, batches and received files
     {K::cancelTransfer, u"Отменить передачу"},
     {K::retryFailedTransfers, u"Повторить неудачные/отклонённые"},

@@ -29,6 +29,8 @@ constexpr TextEntry kTexts[] = {
     {K::noCamera, u"没有可用的摄像头。"},
     {K::receiverRequiresPin, u"接收方需要 PIN。"},
     {K::receiverLockedPin, u"接收方已锁定此设备的 PIN 尝试，请稍后再试。"},
+    {K::localServiceFailed, u"本地服务未能启动，请点“重试网络”再试一次。"},
+    {K::startingLocalService, u"正在启动本地服务"},
     // Common words
     {K::cancel, u"取消"},
     {K::close, u"关闭"},
@@ -386,6 +388,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"部分群成员无法连接：{0}"},
+    {M::failureWithReason, u"{0}：{1}"},
     {M::receiverPinHint, u"{0} 要求输入 PIN 码后才能接收文件。"},
     {M::selectedFilesNone, u"未选择文件"},
     {M::selectedFiles, u"已选 {0} 个文件"},

@@ -86,6 +86,9 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     X(noCamera, all) \
     X(receiverRequiresPin, all) \
     X(receiverLockedPin, all) \
+    /* The local service while it has no address */ \
+    X(localServiceFailed, all) \
+    X(startingLocalService, all) \
     /* Conversation timeline and message bubbles */ \
     X(mediaUnavailable, enEsJaZh) \
     X(audioMessage, enEsJaZh) \
@@ -456,7 +459,8 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     X(distributionTaskCount, all) \
     X(distributionDeviceCount, all) \
     X(lanResumePoint, all) \
-    X(groupMembersUnreachable, all)
+    X(groupMembersUnreachable, all) \
+    X(failureWithReason, enZh)
 // clang-format on
 
 #define VANTREL_TRANSFER_KEY_ENUMERATOR(name, set) name,

@@ -154,7 +154,9 @@ void ChatMessageList::apply(const Model &model)
     }
 
     const QList<ChatTimelineItem> items =
-        composeTimeline(model.messages, model.transfers, _environment.strings, _model->items());
+        model.conversationOpen ? composeTimeline(model.messages, model.transfers,
+                                                 _environment.strings, _model->items())
+                               : QList<ChatTimelineItem>();
     _rowsOfPicture.clear();
     for (const ChatTimelineItem &item : items) {
         if (item.isImageMessage())
@@ -177,7 +179,8 @@ void ChatMessageList::apply(const Model &model)
     releasePlayers();
     _stack->setCurrentWidget(items.isEmpty() ? _empty : static_cast<QWidget *>(_list));
     if (auto *text = _empty->findChild<QLabel *>(u"emptyMessagesText"_s))
-        text->setText(_environment.strings.noMessagesYet());
+        text->setText(model.conversationOpen ? _environment.strings.noMessagesYet()
+                                             : _environment.strings.selectDeviceToChat());
     _applied = true;
 }
 

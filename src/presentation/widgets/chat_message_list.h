@@ -36,6 +36,8 @@ public:
         QList<IncomingMessage> messages;
         QList<FileTransferTask> transfers;
         TransferLanguage language = TransferLanguage::english;
+        // Without an open conversation the list is empty and says to choose one.
+        bool conversationOpen = true;
         // Given only while a visible transfer is a failed nearby-link send.
         std::optional<OfflinePeerDiagnosticsFuture> offlinePeerDiagnostics;
     };

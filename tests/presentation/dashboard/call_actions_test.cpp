@@ -164,8 +164,12 @@ TEST(CallActions, EachHandlerCallsItsOperationAndShowsItsFailureTranslated)
             const TransferDashboard::State before = f.host.state();
             test::await(c.handler(*f.actions));
             EXPECT_EQ(f.operations->calls, QStringList{c.expectedCall});
+            // Chinese joins the two with its own full-width colon.
+            const QString colon = strings.language() == TransferLanguage::chinese
+                                      ? QString::fromUtf16(u"\uFF1A")
+                                      : u": "_s;
             EXPECT_EQ(snackText(f.host.dashboard.get()),
-                      strings.lanCallFailed() + u": "_s + strings.callErrorMessage(c.translated));
+                      strings.lanCallFailed() + colon + strings.callErrorMessage(c.translated));
             EXPECT_EQ(f.host.state().isSendingFiles, before.isSendingFiles);
         }
     }

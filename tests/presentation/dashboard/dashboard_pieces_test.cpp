@@ -1,8 +1,10 @@
 // The small views of the dashboard: the launch files banner, the action rows,
-// the rail's badges and dot, and the narrow header's menu.
+// the rail's badges and dot, the narrow header's menu and the local card's
+// service line.
 #include "../widgets/view_fixtures.h"
 #include "presentation/dashboard/conversation_header.h"
 #include "presentation/dashboard/dashboard_action_card.h"
+#include "presentation/dashboard/local_summary.h"
 #include "presentation/dashboard/pending_launch_files_banner.h"
 #include "presentation/dashboard/workspace_rail.h"
 #include "presentation/kit/theme.h"
@@ -131,6 +133,58 @@ TEST(DashboardPiecesTest, NarrowMenuOffersWhatTheConversationAllows)
 
 // The dashboard and the file history ask for the nearby-link providers' state
 // only while a nearby send has failed, once per set of such sends.
+// Without an address the local card tells the service's state in the
+// person's words, never the controller's sentence or a failure's detail.
+TEST(DashboardPiecesTest, TheLocalCardTellsTheServiceInWords)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> status;
+        bool starting;
+        QString (TransferStrings::*shown)() const;
+    };
+    const Case cases[] = {
+        {"starting", u"Starting local service"_s, true, &TransferStrings::startingLocalService},
+        {"a step", u"Resolving local address"_s, true, &TransferStrings::startingLocalService},
+        {"failed", u"Startup failed: HttpException: Address in use, uri = http://10.0.0.2:5000"_s,
+         false, &TransferStrings::localServiceFailed},
+        {"network not ready", u"Turn on Wi-Fi first."_s, false,
+         &TransferStrings::localServiceFailed},
+        {"not started yet", std::nullopt, false, &TransferStrings::preparingLocalAddress},
+    };
+    for (const TransferLanguage language :
+         {TransferLanguage::chinese, TransferLanguage::spanish, TransferLanguage::english}) {
+        const TransferStrings strings(language);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + transferLanguageCode(language).toStdString());
+            LocalSummary card;
+            card.resize(360, 200);
+            LocalSummary::Model model;
+            model.deviceName = u"Mia"_s;
+            model.statusText = c.status;
+            model.isStarting = c.starting;
+            model.language = language;
+            card.apply(model, {});
+            const QStringList texts = card.scene().texts();
+            EXPECT_TRUE(texts.contains((strings.*c.shown)())) << texts.join(u" | "_s).toStdString();
+            if (c.status) {
+                EXPECT_FALSE(texts.join(u' ').contains(c.status->left(10)));
+            }
+        }
+    }
+    // With an address the card shows the address.
+    LocalSummary card;
+    card.resize(360, 200);
+    LocalSummary::Model model;
+    model.localEndpoint = u"10.0.0.2:5000"_s;
+    model.platform = u"linux"_s;
+    model.isStarted = true;
+    model.statusText = u"Local network ready. Listening on port 5000"_s;
+    card.apply(model, {});
+    EXPECT_TRUE(card.scene().texts().contains(u"Linux \u00B7 10.0.0.2:5000"_s));
+}
+
 TEST(OfflinePeerDiagnosticsRequest, AsksOncePerSetOfFailedNearbySendsAndFailsWithoutASource)
 {
     test::RecordingDashboardSource source;

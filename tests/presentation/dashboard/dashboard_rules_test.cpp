@@ -110,7 +110,11 @@ TEST(DashboardRulesTest, SelectionIsLookedUpAgainById)
     const ConversationSelection again = resolveSelection(open, {renamed}, {});
     ASSERT_TRUE(again.device);
     EXPECT_EQ(again.device->name, u"Renamed"_s);
-    EXPECT_TRUE(resolveSelection(open, {device(u"b"_s)}, {}).isEmpty());
+    // A device no longer listed stays open as it was last seen; a blocked one closes.
+    const ConversationSelection gone = resolveSelection(again, {device(u"b"_s)}, {});
+    ASSERT_TRUE(gone.device);
+    EXPECT_EQ(gone.device->name, u"Renamed"_s);
+    EXPECT_TRUE(resolveSelection(again, {renamed}, {}, {u"a"_s}).isEmpty());
     EXPECT_TRUE(resolveSelection({std::nullopt, group(u"g"_s)}, {}, {group(u"h"_s)}).isEmpty());
 }
 

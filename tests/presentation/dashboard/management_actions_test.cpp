@@ -33,6 +33,7 @@ class RecordingManagementOperations : public ManagementOperations
 public:
     QStringList calls;
     QList<RemoteDevice> visible;
+    QList<TrustedDevice> trusted;
     QList<GroupConversation> groupList;
     std::optional<DeviceIdentity> localIdentity;
     QList<RemoteDevice> blocked;
@@ -45,6 +46,7 @@ public:
     std::function<void(const GroupConversation &)> onGroupCreated;
 
     QList<RemoteDevice> devices() const override { return visible; }
+    QList<TrustedDevice> trustedDevices() const override { return trusted; }
     QList<GroupConversation> groups() const override { return groupList; }
     std::optional<DeviceIdentity> identity() const override { return localIdentity; }
     QStringList blockedDeviceIds() const override
@@ -327,7 +329,13 @@ TEST(ManagementActions, GroupMembersShowOnlineMarksFromTheDevicesOfThatMoment)
     }
     DeviceIdentity identity = DeviceIdentity::create(u"default"_s);
     identity.id = u"me"_s;
+    identity.name = u"Renamed PC"_s;
     f.operations->localIdentity = identity;
+    // Zoe renamed herself since she joined, and is away now.
+    TrustedDevice zoe;
+    zoe.id = u"z"_s;
+    zoe.name = u"Zoe's phone"_s;
+    f.operations->trusted = {zoe};
     f.host.source->state.groups.append(group);
     f.host.source->publish();
     settleViews();
@@ -338,8 +346,13 @@ TEST(ManagementActions, GroupMembersShowOnlineMarksFromTheDevicesOfThatMoment)
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), u"Group members"_s);
     test::expectOwnSurface(dialog);
-    // Three rows: this device, Mia online, Zoe offline.
+    // Three rows: this device, Mia online, Zoe offline, each by its name now.
     EXPECT_GT(dialog->list()->minimumHeight(), 0);
+    const QStringList texts = dialog->list()->scene().texts();
+    EXPECT_TRUE(texts.contains(u"Renamed PC"_s)) << texts.join(u" | "_s).toStdString();
+    EXPECT_TRUE(texts.contains(u"Zoe's phone"_s));
+    EXPECT_FALSE(texts.contains(u"This PC"_s));
+    EXPECT_FALSE(texts.contains(u"Zoe"_s));
     dialog->reject();
     test::await(std::move(running));
 
@@ -477,15 +490,16 @@ TEST(ManagementActions, DeletingHistoryActsOnTheSelectionTheQuestionNamed)
     }
 }
 
-TEST(ManagementActions, ADeviceGoingOfflineDuringTheQuestionDoesNotWidenTheDeletion)
+TEST(ManagementActions, AConversationClosingDuringTheQuestionDoesNotWidenTheDeletion)
 {
     ManagementFixture f;
     f.host->selectDevice(f.host.source->state.devices[0]);
     auto running = f.actions->confirmClearChatHistory();
     auto *dialog = f.host.openDialog(u"deleteChatHistoryDialog"_s);
     ASSERT_TRUE(dialog);
-    // Mia leaves the device list: the dashboard drops her from the selection.
+    // Mia is blocked meanwhile: the dashboard closes her conversation.
     f.host.source->state.devices.removeFirst();
+    f.host.source->state.blockedDeviceIds = {u"a"_s};
     f.host.source->publish();
     settleViews();
     ASSERT_FALSE(f.host.state().selection.device);

@@ -36,9 +36,13 @@ TEST(PeopleListsTest, MembersTakeLiveValuesAndBadges)
     mia.platform = u"macos"_s;
     mia.host = u"10.0.0.9"_s;
     mia.port = 5000;
-    const QList<GroupMemberRow> rows = groupMemberRows(group, {mia}, u"me"_s);
+    DeviceIdentity me = DeviceIdentity::create(u"default"_s);
+    me.id = u"me"_s;
+    me.name = u"Renamed me"_s;
+    const QList<GroupMemberRow> rows = groupMemberRows(group, {{mia}, {}, me});
     ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[0].isLocal);
+    EXPECT_EQ(rows[0].name, u"Renamed me"_s);
     EXPECT_TRUE(rows[0].isOnline);
     EXPECT_EQ(rows[1].name, u"Mia live"_s);
     EXPECT_TRUE(rows[1].isOnline);
@@ -47,6 +51,18 @@ TEST(PeopleListsTest, MembersTakeLiveValuesAndBadges)
               u"macOS \u00B7 10.0.0.9:5000"_s);
     EXPECT_EQ(memberDetailText(u"10.0.0.3"_s, u"plan9"_s, 0), u"Device"_s);
     EXPECT_EQ(memberDetailText(QString(), u"IOS"_s, 4000), u"iOS"_s);
+
+    // A member that renamed itself and went offline: the name it last gave.
+    TrustedDevice noah;
+    noah.id = u"b"_s;
+    noah.name = u"Noah's tablet"_s;
+    noah.platform = u"android"_s;
+    const QList<GroupMemberRow> later = groupMemberRows(group, {{}, {noah}, me});
+    EXPECT_EQ(later[2].name, u"Noah's tablet"_s);
+    EXPECT_EQ(later[2].platform, u"android"_s);
+    EXPECT_FALSE(later[2].isOnline);
+    EXPECT_EQ(later[1].name, u"Stored Mia"_s);
+    EXPECT_FALSE(later[1].isOnline);
 
     GroupMembersList list;
     list.resize(420, 200);

@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -132,6 +133,74 @@ TEST_F(DashboardFixture, SelectionFollowsTheSourceAndNarrowReturnsToTheTabs)
     EXPECT_FALSE(view.mobileChatHeader()->isVisible());
     EXPECT_TRUE(view.bottomNavigation()->isVisible());
     EXPECT_TRUE(view.titleBar()->isVisible());
+}
+
+// A device that leaves the list (it stopped answering, its link went down)
+// keeps its conversation open where the person is: the draft stays, the
+// failure of the send to it is told there, and the header says it is offline
+// until the device is listed again.
+TEST_F(DashboardFixture, AConversationWhoseDeviceLeavesTheListStaysOpenAndTellsItsFailure)
+{
+    for (const int width : {420, 1100}) {
+        SCOPED_TRACE(width);
+        source->state.devices = {device(u"a"_s, u"Mia"_s), device(u"b"_s, u"Noah"_s)};
+        auto &view = make(width);
+        ConversationHeader *header =
+            width < 820 ? view.mobileChatHeader() : view.conversationHeader();
+        view.selectDevice(source->state.devices.first());
+        view.composer()->setText(u"are you there?"_s);
+        const ConversationSelection mia = state().selection;
+
+        source->state.devices.removeFirst();
+        source->publish();
+        test::settleViews();
+        ASSERT_TRUE(state().selection.device);
+        EXPECT_EQ(state().selection.device->id, u"a"_s);
+        EXPECT_TRUE(header->isVisible());
+        EXPECT_EQ(view.bottomNavigation()->isVisible(), false);
+        EXPECT_TRUE(header->scene().texts().contains(u"Mia"_s));
+        EXPECT_TRUE(header->scene().texts().contains(u"Offline"_s));
+        EXPECT_EQ(view.composer()->text(), u"are you there?"_s);
+
+        view.updateSendsOf(mia, [](TransferDashboard::ConversationSends &sends) {
+            sends.messageError = u"Connection refused"_s;
+        });
+        test::settleViews();
+        EXPECT_EQ(view.composer()->model().messageError,
+                  TransferStrings(TransferLanguage::english).peerUnreachable());
+        EXPECT_EQ(view.composer()->text(), u"are you there?"_s);
+
+        // Listed again: its live record, no longer offline.
+        source->state.devices.prepend(device(u"a"_s, u"Mia"_s));
+        source->publish();
+        test::settleViews();
+        EXPECT_FALSE(header->scene().texts().contains(u"Offline"_s));
+        EXPECT_TRUE(view.composer()->model().messageError.has_value());
+    }
+}
+
+// With no conversation open, the wide timeline shows none of the
+// conversations' records (a group's invitations among them) and says to
+// choose one; opening the group shows its own.
+TEST_F(DashboardFixture, NothingOpenShowsNoConversationsRecords)
+{
+    IncomingMessage inGroup = test::textMessage(u"m1"_s, u"game tonight?"_s, false, u"a"_s);
+    inGroup.groupId = u"g1"_s;
+    source->state.messages = {inGroup, test::textMessage(u"m2"_s, u"hi"_s, false, u"b"_s)};
+    auto &view = make();
+    EXPECT_TRUE(view.conversationHeader()->scene().texts().contains(u"Choose a recipient"_s));
+    EXPECT_EQ(view.messageList()->timelineModel()->rowCount(), 0);
+    ASSERT_TRUE(view.messageList()->emptyState()->isVisible());
+    auto *emptyText = view.messageList()->findChild<QLabel *>(u"emptyMessagesText"_s);
+    ASSERT_TRUE(emptyText);
+    EXPECT_EQ(emptyText->text(), TransferStrings(TransferLanguage::english).selectDeviceToChat());
+
+    view.selectGroup(source->state.groups.first());
+    test::settleViews();
+    EXPECT_EQ(view.messageList()->timelineModel()->rowCount(), 1);
+    view.selectDevice(source->state.devices[1]);
+    test::settleViews();
+    EXPECT_EQ(view.messageList()->timelineModel()->rowCount(), 1);
 }
 
 TEST_F(DashboardFixture, WideHeaderEmptiesWhenTheGroupGoes)

@@ -84,6 +84,7 @@ TEST(GameHomeStringsTest, EveryKeyIsTranslatedForTheFiveOtherLanguages)
         {"enter", &GameHomeStrings::enter},
         {"gameNotAvailableYet", &GameHomeStrings::gameNotAvailableYet},
         {"miniAppRuntimeNotAvailableYet", &GameHomeStrings::miniAppRuntimeNotAvailableYet},
+        {"miniAppInstallFailed", &GameHomeStrings::miniAppInstallFailed},
         {"back", &GameHomeStrings::back},
         {"colorClashTitle", &GameHomeStrings::colorClashTitle},
         {"drawingTelephoneTitle", &GameHomeStrings::drawingTelephoneTitle},

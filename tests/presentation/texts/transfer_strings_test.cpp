@@ -82,15 +82,16 @@ TEST(TransferStrings, EveryKeyHasItsOwnTextExactlyInTheLanguagesOfItsSet)
     // microphone to record from.", which its plug-in can only say in English;
     // three more of those four that tell in words a request the other
     // device turned down; and one that tells a person someone is guessing
-    // their receive PIN. Fifteen in all seven tell failures in words.
+    // their receive PIN. Fifteen in all seven tell failures in words, and two
+    // more tell the local service's state while it has no address.
     std::map<LanguageSet, int> perSet;
     for (const LanguageSet set : kTextKeySets)
         ++perSet[set];
     for (const LanguageSet set : kListKeySets)
         ++perSet[set];
-    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3 + 1 + 15);
+    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3 + 1 + 15 + 2);
     EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 306 + 1 + 3 + 1);
-    EXPECT_EQ(perSet[LanguageSet::all], 22 + 15);
+    EXPECT_EQ(perSet[LanguageSet::all], 22 + 15 + 2);
     EXPECT_EQ(perSet[LanguageSet::enJaZh], 3);
     EXPECT_EQ(perSet[LanguageSet::enZh], 3);
 
@@ -315,6 +316,10 @@ TEST(TransferStrings, MessagesFillTheirLanguagesTemplates)
         {ja.toDevice(ana), "Ana へ"},
         {ja.gameInviteFrom(ana), "Ana が主催"},
         {zh.gameInviteFrom(ana), "Ana 发起"},
+        // A failed call and its reason, joined as each language joins them.
+        {en.lanCallFailedWith(u"Call declined"_s), "LAN call failed: Call declined"},
+        {zh.lanCallFailedWith(u"对方拒绝"_s), "局域网通话失败：对方拒绝"},
+        {ja.lanCallFailedWith(ana), "LAN 通話に失敗しました: Ana"},
         {en.defaultGroupName(3), "LAN group 3"},
         {en.onlineCount(0), "0 online"},
         {en.receiverPinHint(ana), "Ana requires a PIN before receiving files."},

@@ -275,8 +275,7 @@ void CallActions::showCallError(const std::exception &error)
     if (!isStillShown(dashboard))
         return;
     const TransferStrings strings(_dashboard->state().language);
-    showSnackBar(_dashboard,
-                 strings.lanCallFailed() + u": "_s + translatedCallFailure(strings, error));
+    showSnackBar(_dashboard, strings.lanCallFailedWith(translatedCallFailure(strings, error)));
 }
 
 } // namespace vantrel

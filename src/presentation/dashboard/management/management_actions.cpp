@@ -83,11 +83,10 @@ QCoro::Task<void> ManagementActions::showGroupMembersDialog()
 {
     if (!_dashboard || !_dashboard->state().selection.group)
         co_return;
-    const std::optional<DeviceIdentity> identity = _operations->identity();
-    auto *dialog =
-        new GroupMembersDialog(*_dashboard->state().selection.group, _operations->devices(),
-                               identity ? std::optional<QString>(identity->id) : std::nullopt,
-                               _dashboard->state().language, _dashboard);
+    const GroupMemberSources sources{_operations->devices(), _operations->trustedDevices(),
+                                     _operations->identity()};
+    auto *dialog = new GroupMembersDialog(*_dashboard->state().selection.group, sources,
+                                          _dashboard->state().language, _dashboard);
     dialog->setObjectName(u"groupMembersDialog"_s);
     co_await runDialogAndDispose(dialog);
 }

@@ -23,6 +23,11 @@ QList<RemoteDevice> ControllerManagementOperations::devices() const
     return _controller ? live()->devices() : QList<RemoteDevice>{};
 }
 
+QList<TrustedDevice> ControllerManagementOperations::trustedDevices() const
+{
+    return _controller ? live()->trustedDevices() : QList<TrustedDevice>{};
+}
+
 QList<GroupConversation> ControllerManagementOperations::groups() const
 {
     return _controller ? live()->groups() : QList<GroupConversation>{};

@@ -6,6 +6,7 @@
 #include "domain/core/device_identity.h"
 #include "domain/core/group_conversation.h"
 #include "domain/core/remote_device.h"
+#include "domain/core/trusted_device.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +26,7 @@ public:
     using QObject::QObject;
 
     virtual QList<RemoteDevice> devices() const = 0;
+    virtual QList<TrustedDevice> trustedDevices() const = 0;
     virtual QList<GroupConversation> groups() const = 0;
     virtual std::optional<DeviceIdentity> identity() const = 0;
     virtual QStringList blockedDeviceIds() const = 0;
@@ -54,6 +56,7 @@ public:
                                             QObject *parent = nullptr);
 
     QList<RemoteDevice> devices() const override;
+    QList<TrustedDevice> trustedDevices() const override;
     QList<GroupConversation> groups() const override;
     std::optional<DeviceIdentity> identity() const override;
     QStringList blockedDeviceIds() const override;
