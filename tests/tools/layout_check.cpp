@@ -640,7 +640,6 @@ private:
             return;
         const QFontMetrics metrics(box->font);
         if (box->wraps) {
-            const auto *label = static_cast<const QLabel *>(widget);
             // The lines the text wraps into, the last one's leading left out.
             const int lines = wrappedLineCount(box->text, box->font, box->width);
             const int needed = (lines - 1) * metrics.lineSpacing() + metrics.height();

@@ -176,7 +176,7 @@ void playUntil(Lan &lan, Device &host, const QString &player,
 TEST(TexasHoldemLanSession, LobbySettingsFollowTheirRulesAndKeepTheRoomToken)
 {
     Lan lan;
-    Device &guest = lan.add(u"guest"_s, false);
+    lan.add(u"guest"_s, false);
     Device &host = lan.add(u"host"_s);
     auto &table = *host.host;
     const QString token = table.binding().roomToken();
