@@ -650,17 +650,27 @@ TEST_F(GroupInvitation, AJoinWhoseTableIsGoneSaysSoAndARebuiltRoomKeepsTheInvita
         invite.expiresAt = invite.createdAt.addSecs(1800);
         return invite;
     };
-    const QString closed = GameHomeStrings(memberHome->language()).invitedTableClosed();
+    const GameHomeStrings strings(memberHome->language());
     SnackBarHost *notices = SnackBarHost::of(memberHome.get());
     ASSERT_TRUE(notices);
 
-    // The host is here and runs none of these tables any more.
-    for (const char *package : {"guandan", "color_clash", "drawing_telephone"}) {
+    // The host is here and runs none of these tables any more: its answer
+    // says so, and no game opens to wait on a join nobody answers. A host
+    // that opens its table after inviting may not have started it yet.
+    const std::pair<const char *, QString> gone[] = {
+        {"guandan", strings.invitedTableClosed()},
+        {"color_clash", strings.invitedTableClosed()},
+        {"drawing_telephone", strings.invitedTableClosed()},
+        {"werewolf", strings.invitedTableNotOpen()},
+        {"texas_holdem", strings.invitedTableNotOpen()},
+    };
+    for (const auto &[package, said] : gone) {
         SCOPED_TRACE(package);
         notices->dismiss();
         memberHome->joinGameInvite(invitation(QString::fromLatin1(package), host->identity()->id));
         ASSERT_TRUE(
-            waitUntil([&] { return notices->currentText() == closed; }, std::chrono::seconds(30)));
+            waitUntil([&] { return notices->currentText() == said; }, std::chrono::seconds(30)))
+            << notices->currentText().toStdString();
         EXPECT_FALSE(memberHome->gameState(*lanGameForId(QString::fromLatin1(package))).open);
     }
 

@@ -298,6 +298,18 @@ QString GameHomeStrings::invitedTableClosed() const
                        u"这张牌桌已经关闭"});
 }
 
+QString GameHomeStrings::invitedTableNotOpen() const
+{
+    return inLanguage(
+        {u"This table is not open: its host has closed it or has not started it yet.",
+         u"Esta mesa no está abierta: su anfitrión la cerró o aún no la ha empezado.",
+         u"Cette table n’est pas ouverte : son hôte l’a fermée ou ne l’a pas encore lancée.",
+         u"このテーブルは開いていません。ホストが終了したか、まだ始めていません。",
+         u"이 테이블은 열려 있지 않습니다. 호스트가 닫았거나 아직 시작하지 않았습니다.",
+         u"Этот стол не открыт: ведущий закрыл его или ещё не начал.",
+         u"这张牌桌没有开着：房主已关闭它，或还没有开始。"});
+}
+
 QString GameHomeStrings::startGroupGame() const
 {
     return inLanguage({u"Start a game", u"Iniciar un juego", u"Lancer une partie",
