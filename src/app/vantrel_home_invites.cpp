@@ -235,6 +235,10 @@ QCoro::Task<VantrelHome::InviteRoom> VantrelHome::roomForInvite(LanGame game,
         co_return InviteRoom{found};
     if (answer == GameHubRooms::HostAnswer::noTable)
         co_return InviteRoom{std::nullopt, true};
+    // A listed host that does not answer would leave a join waiting for
+    // nothing.
+    if (answer == GameHubRooms::HostAnswer::silent)
+        co_return InviteRoom{std::nullopt, false, true};
     auto refreshing = _rooms->refresh(game);
     co_await refreshing;
     if (!self)
@@ -294,8 +298,9 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         const InviteRoom found = co_await finding;
         if (!self)
             co_return;
-        if (found.gone) {
-            showMessage(GameHomeStrings(language()).invitedTableClosed());
+        if (found.gone || found.silent) {
+            const GameHomeStrings strings(language());
+            showMessage(found.gone ? strings.invitedTableClosed() : strings.invitedHostSilent());
             co_return;
         }
         options.joinRoom = found.room;
@@ -322,6 +327,10 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
                 room = hostsTable();
                 if (!room && answer == GameHubRooms::HostAnswer::noTable) {
                     showMessage(GameHomeStrings(language()).invitedTableNotOpen());
+                    co_return;
+                }
+                if (!room && answer == GameHubRooms::HostAnswer::silent) {
+                    showMessage(GameHomeStrings(language()).invitedHostSilent());
                     co_return;
                 }
             }
@@ -354,11 +363,13 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         const InviteRoom found = co_await finding;
         if (!self)
             co_return;
-        if (found.gone) {
+        if (found.gone || found.silent) {
             // A Werewolf host opens its table as it deals the first round:
             // one without a table may not have dealt yet.
             const GameHomeStrings strings(language());
-            showMessage(werewolf ? strings.invitedTableNotOpen() : strings.invitedTableClosed());
+            showMessage(found.silent ? strings.invitedHostSilent()
+                        : werewolf   ? strings.invitedTableNotOpen()
+                                     : strings.invitedTableClosed());
             co_return;
         }
         const std::optional<GameRoomLaunch> &room = found.room;

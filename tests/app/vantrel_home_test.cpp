@@ -628,8 +628,9 @@ TEST_F(GroupInvitation, ADrawingTelephoneInvitationIsHostedAndJoinedFromTheChat)
     EXPECT_TRUE(waitUntil([&] { return hosting.lanPlayers().size() == 2; }));
 }
 
-// A member's Join whose table is gone says so and opens nothing; a table its
-// host cannot be asked about yet is rebuilt from what the invitation tells.
+// A member's Join whose table is gone, or whose listed host no longer
+// answers, says so at once and opens nothing; a table whose host is not
+// listed yet is rebuilt from what the invitation tells.
 TEST_F(GroupInvitation, AJoinWhoseTableIsGoneSaysSoAndARebuiltRoomKeepsTheInvitation)
 {
     const auto memberHome = homeOf(*first);
@@ -670,6 +671,24 @@ TEST_F(GroupInvitation, AJoinWhoseTableIsGoneSaysSoAndARebuiltRoomKeepsTheInvita
         memberHome->joinGameInvite(invitation(QString::fromLatin1(package), host->identity()->id));
         ASSERT_TRUE(
             waitUntil([&] { return notices->currentText() == said; }, std::chrono::seconds(30)))
+            << notices->currentText().toStdString();
+        EXPECT_FALSE(memberHome->gameState(*lanGameForId(QString::fromLatin1(package))).open);
+    }
+
+    // A host the member lists but whose program is gone (nothing listens
+    // where it was): said at once, for every room game, with no join left
+    // waiting on it.
+    RemoteDevice silent = deviceOf(*second, machineAddress());
+    silent.id = u"gone-host"_s;
+    silent.port = closedPort();
+    TransferAppControllerProbe::rememberDevice(*first, silent);
+    for (const char *package :
+         {"guandan", "color_clash", "drawing_telephone", "werewolf", "texas_holdem"}) {
+        SCOPED_TRACE(package);
+        notices->dismiss();
+        memberHome->joinGameInvite(invitation(QString::fromLatin1(package), silent.id));
+        ASSERT_TRUE(waitUntil([&] { return notices->currentText() == strings.invitedHostSilent(); },
+                              std::chrono::seconds(30)))
             << notices->currentText().toStdString();
         EXPECT_FALSE(memberHome->gameState(*lanGameForId(QString::fromLatin1(package))).open);
     }

@@ -310,6 +310,19 @@ QString GameHomeStrings::invitedTableNotOpen() const
          u"这张牌桌没有开着：房主已关闭它，或还没有开始。"});
 }
 
+QString GameHomeStrings::invitedHostSilent() const
+{
+    return inLanguage(
+        {u"This table's host does not answer: it has left the table or its device is offline.",
+         u"El anfitrión de esta mesa no responde: dejó la mesa o su dispositivo está sin conexión.",
+         u"L’hôte de cette table ne répond pas : il a quitté la table ou son appareil est hors "
+         u"ligne.",
+         u"このテーブルのホストが応答しません。テーブルを離れたか、デバイスがオフラインです。",
+         u"이 테이블의 호스트가 응답하지 않습니다. 테이블을 떠났거나 기기가 오프라인입니다.",
+         u"Ведущий этого стола не отвечает: он покинул стол или его устройство не в сети.",
+         u"这张牌桌的房主没有回应：他已离开牌桌，或设备已离线。"});
+}
+
 QString GameHomeStrings::startGroupGame() const
 {
     return inLanguage({u"Start a game", u"Iniciar un juego", u"Lancer une partie",

@@ -83,6 +83,8 @@ public:
     // An invited table its host does not run now: closed, or not dealt yet
     // (games whose host opens the table after inviting).
     QString invitedTableNotOpen() const;
+    // An invited table whose host is listed but does not answer.
+    QString invitedHostSilent() const;
     // The Werewolf variants as an invitation names and offers them.
     QString werewolfVariantTitle(WerewolfGameVariant variant) const;
     QString werewolfVariantHint(WerewolfGameVariant variant) const;
