@@ -237,11 +237,12 @@ private:
     bool isLocalGameInviteHost(const GameLaunchInvite &invite) const;
     // The room an invitation's Join opens: a listed one, else one rebuilt
     // from the invitation; `gone` when its host answers that it runs no
-    // table of the game (where the host opens the room as it invites).
+    // table of the game, `silent` when the listed host does not answer.
     struct InviteRoom
     {
         std::optional<GameRoomLaunch> room;
         bool gone = false;
+        bool silent = false;
     };
     QCoro::Task<InviteRoom> roomForInvite(LanGame game, GameLaunchInvite invite);
 

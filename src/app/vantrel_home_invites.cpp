@@ -226,25 +226,27 @@ QCoro::Task<VantrelHome::InviteRoom> VantrelHome::roomForInvite(LanGame game,
     };
     if (auto found = look())
         co_return InviteRoom{found};
+    // The host is asked first: its answer lists its table at once, or says
+    // at once that it runs none, so nobody waits on a join to a table that
+    // is gone. Only a host that can't be asked leaves the nearby rooms to look.
+    auto asking = _rooms->askHost(game, invite.hostDeviceId);
+    const GameHubRooms::HostAnswer answer = co_await asking;
+    if (!self)
+        co_return InviteRoom{};
+    if (auto found = look())
+        co_return InviteRoom{found};
+    if (answer == GameHubRooms::HostAnswer::noTable)
+        co_return InviteRoom{std::nullopt, true};
+    // A listed host that does not answer would leave a join waiting for
+    // nothing.
+    if (answer == GameHubRooms::HostAnswer::silent)
+        co_return InviteRoom{std::nullopt, false, true};
     auto refreshing = _rooms->refresh(game);
     co_await refreshing;
     if (!self)
         co_return InviteRoom{};
     if (auto found = look())
         co_return InviteRoom{found};
-    // A Guandan, Color Clash or Drawing Telephone host opens the invited room
-    // as it sends the invitation, so a host that says it runs no table of
-    // the game has closed it. (A Werewolf host deals its first round later.)
-    if (game != LanGame::werewolf) {
-        auto asking = _rooms->askHost(game, invite.hostDeviceId);
-        const GameHubRooms::HostAnswer answer = co_await asking;
-        if (!self)
-            co_return InviteRoom{};
-        if (auto found = look())
-            co_return InviteRoom{found};
-        if (answer == GameHubRooms::HostAnswer::noTable)
-            co_return InviteRoom{std::nullopt, true};
-    }
     // The room rebuilt from the invitation: the host and every member derive
     // the same one, given the room key where the game needs one.
     // Drawing Telephone's screen asks the host itself for the room's opening.
@@ -298,8 +300,9 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         const InviteRoom found = co_await finding;
         if (!self)
             co_return;
-        if (found.gone) {
-            showMessage(GameHomeStrings(language()).invitedTableClosed());
+        if (found.gone || found.silent) {
+            const GameHomeStrings strings(language());
+            showMessage(found.gone ? strings.invitedTableClosed() : strings.invitedHostSilent());
             co_return;
         }
         options.joinRoom = found.room;
@@ -311,9 +314,29 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         auto room = _rooms->texasHoldemRoomFor(invite.roomId);
         // Every Hold'em table announces the same fixed room id, never the
         // invitation's: a member's invited table is the one its host runs.
-        if (!room && !host && !invite.hostDeviceId.isEmpty())
-            room = _rooms->texasHoldemRoomFor(QString::fromUtf16(texasHoldemRoomId),
+        const auto hostsTable = [&] {
+            return _rooms->texasHoldemRoomFor(QString::fromUtf16(texasHoldemRoomId),
                                               invite.hostDeviceId);
+        };
+        if (!room && !host && !invite.hostDeviceId.isEmpty()) {
+            room = hostsTable();
+            if (!room) {
+                // Its host is asked: one that runs no table says so at once.
+                auto asking = _rooms->askHost(LanGame::texasHoldem, invite.hostDeviceId);
+                const GameHubRooms::HostAnswer answer = co_await asking;
+                if (!self)
+                    co_return;
+                room = hostsTable();
+                if (!room && answer == GameHubRooms::HostAnswer::noTable) {
+                    showMessage(GameHomeStrings(language()).invitedTableNotOpen());
+                    co_return;
+                }
+                if (!room && answer == GameHubRooms::HostAnswer::silent) {
+                    showMessage(GameHomeStrings(language()).invitedHostSilent());
+                    co_return;
+                }
+            }
+        }
         if (room)
             options.joinRoom = GameRoomLaunch{room->room.id, room->hostDeviceId, {}};
         openGame(LanGame::texasHoldem, options);
@@ -342,8 +365,13 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         const InviteRoom found = co_await finding;
         if (!self)
             co_return;
-        if (found.gone) {
-            showMessage(GameHomeStrings(language()).invitedTableClosed());
+        if (found.gone || found.silent) {
+            // A Werewolf host opens its table as it deals the first round:
+            // one without a table may not have dealt yet.
+            const GameHomeStrings strings(language());
+            showMessage(found.silent ? strings.invitedHostSilent()
+                        : werewolf   ? strings.invitedTableNotOpen()
+                                     : strings.invitedTableClosed());
             co_return;
         }
         const std::optional<GameRoomLaunch> &room = found.room;

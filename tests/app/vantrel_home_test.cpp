@@ -710,8 +710,9 @@ TEST_F(GroupInvitation, AnInvitationThatMissesAMemberSaysWhoInThePersonsLanguage
               TransferStrings(TransferLanguage::chinese).groupMembersUnreachable(away));
 }
 
-// A member's Join whose table is gone says so and opens nothing; a table its
-// host cannot be asked about yet is rebuilt from what the invitation tells.
+// A member's Join whose table is gone, or whose listed host no longer
+// answers, says so at once and opens nothing; a table whose host is not
+// listed yet is rebuilt from what the invitation tells.
 TEST_F(GroupInvitation, AJoinWhoseTableIsGoneSaysSoAndARebuiltRoomKeepsTheInvitation)
 {
     const auto memberHome = homeOf(*first);
@@ -732,17 +733,45 @@ TEST_F(GroupInvitation, AJoinWhoseTableIsGoneSaysSoAndARebuiltRoomKeepsTheInvita
         invite.expiresAt = invite.createdAt.addSecs(1800);
         return invite;
     };
-    const QString closed = GameHomeStrings(memberHome->language()).invitedTableClosed();
+    const GameHomeStrings strings(memberHome->language());
     SnackBarHost *notices = SnackBarHost::of(memberHome.get());
     ASSERT_TRUE(notices);
 
-    // The host is here and runs none of these tables any more.
-    for (const char *package : {"guandan", "color_clash", "drawing_telephone"}) {
+    // The host is here and runs none of these tables any more: its answer
+    // says so, and no game opens to wait on a join nobody answers. A host
+    // that opens its table after inviting may not have started it yet.
+    const std::pair<const char *, QString> gone[] = {
+        {"guandan", strings.invitedTableClosed()},
+        {"color_clash", strings.invitedTableClosed()},
+        {"drawing_telephone", strings.invitedTableClosed()},
+        {"werewolf", strings.invitedTableNotOpen()},
+        {"texas_holdem", strings.invitedTableNotOpen()},
+    };
+    for (const auto &[package, said] : gone) {
         SCOPED_TRACE(package);
         notices->dismiss();
         memberHome->joinGameInvite(invitation(QString::fromLatin1(package), host->identity()->id));
         ASSERT_TRUE(
-            waitUntil([&] { return notices->currentText() == closed; }, std::chrono::seconds(30)));
+            waitUntil([&] { return notices->currentText() == said; }, std::chrono::seconds(30)))
+            << notices->currentText().toStdString();
+        EXPECT_FALSE(memberHome->gameState(*lanGameForId(QString::fromLatin1(package))).open);
+    }
+
+    // A host the member lists but whose program is gone (nothing listens
+    // where it was): said at once, for every room game, with no join left
+    // waiting on it.
+    RemoteDevice silent = deviceOf(*second, machineAddress());
+    silent.id = u"gone-host"_s;
+    silent.port = closedPort();
+    TransferAppControllerProbe::rememberDevice(*first, silent);
+    for (const char *package :
+         {"guandan", "color_clash", "drawing_telephone", "werewolf", "texas_holdem"}) {
+        SCOPED_TRACE(package);
+        notices->dismiss();
+        memberHome->joinGameInvite(invitation(QString::fromLatin1(package), silent.id));
+        ASSERT_TRUE(waitUntil([&] { return notices->currentText() == strings.invitedHostSilent(); },
+                              std::chrono::seconds(30)))
+            << notices->currentText().toStdString();
         EXPECT_FALSE(memberHome->gameState(*lanGameForId(QString::fromLatin1(package))).open);
     }
 

@@ -183,6 +183,8 @@ TEST(DrawingTelephoneScenario, ThreePeoplePlayAndNoOneWaitsOnADeviceKilledOrLeav
     EXPECT_TRUE(killed.waitFor(sketchStateIs("/joined", false), 30s));
     EXPECT_TRUE(
         killed.waitFor(sketchStateIs("/notice", "The host has gone quiet. This room is over.")));
+    EXPECT_TRUE(killed.waitFor(Json{{"name", "drawing-telephone-room-heading"},
+                                    {"text", "The host has gone quiet. This room is over."}}));
     EXPECT_FALSE(killed.state(sketchScreen).contains("phase")) << killed.state(sketchScreen).dump();
     ASSERT_TRUE(killed.click(u"drawing-telephone-close-button"_s));
     for (ProgramPeer *person : {people[1], people[2]}) {
@@ -228,8 +230,14 @@ TEST(DrawingTelephoneScenario, AGroupInvitationOpensTheRoomItsMembersJoinAndItsH
     ASSERT_TRUE(host.click(u"drawing-telephone-close-button"_s));
     ASSERT_TRUE(host.click(u"game-exit-confirm"_s));
     ASSERT_TRUE(host.waitFor(Json{{"name", sketchScreen}, {"gone", true}}));
+    // Each member reads that the host closed it (not that it went quiet)
+    // before any Game Center is looked at.
     for (ProgramPeer *member : {people[1], people[2]}) {
-        EXPECT_TRUE(member->waitFor(sketchStateIs("/joined", false), 30s)) << member->index();
+        EXPECT_TRUE(member->waitFor(Json{{"name", "drawing-telephone-room-heading"},
+                                         {"text", "The host closed this room."}},
+                                    30s))
+            << member->index();
+        EXPECT_TRUE(member->waitFor(sketchStateIs("/joined", false))) << member->index();
         ASSERT_TRUE(member->click(u"drawing-telephone-close-button"_s)) << member->index();
     }
     for (ProgramPeer *person : people) {

@@ -329,6 +329,20 @@ TEST(TexasHoldemScenario, AKilledGuestComesBackToItsSeatAndAKilledHostSendsEvery
     }
     EXPECT_TRUE(host.waitFor(holdemStateDiffers("/turn", player), 30s));
 
+    // The others play on, never folding, up to the host's turn, where the
+    // hand waits: the seat comes back to the hand it was dealt.
+    const std::string hostPlayer = host.state(holdemScreen).value("localPlayer", "");
+    HoldemSeating present{host, table.byPlayer};
+    present.byPlayer.erase(player);
+    for (int turn = 0; turn < 12; ++turn) {
+        const Json hosted = host.state(holdemScreen);
+        ASSERT_EQ(hosted.value("hand", qint64(0)), hand) << "the hand ended without the host";
+        if (hosted.value("turn", "") == hostPlayer)
+            break;
+        ASSERT_TRUE(holdemPlayOneTurn(present)) << "turn " << turn;
+    }
+    ASSERT_EQ(host.state(holdemScreen).value("turn", ""), hostPlayer);
+
     // Started again, it joins from its Game Center card: its seat, its cards
     // and its chips are back, and nobody shows it away.
     ASSERT_TRUE(killed->startAgain()) << killed->error().toStdString();
@@ -338,10 +352,10 @@ TEST(TexasHoldemScenario, AKilledGuestComesBackToItsSeatAndAKilledHostSendsEvery
     ASSERT_TRUE(killed->click(u"game-join-room-"_s + holdemRoom));
     ASSERT_TRUE(killed->waitFor(holdemStateIs("/localPlayer", player), 30s))
         << killed->state(holdemScreen).dump();
+    ASSERT_TRUE(killed->waitFor(holdemStateIs("/hand", hand)));
     const Json back = killed->state(holdemScreen);
-    if (back.value("hand", qint64(0)) == hand) {
-        EXPECT_EQ(back["holeCards"], before["holeCards"]);
-    }
+    EXPECT_EQ(back["holeCards"].size(), 2u) << back.dump();
+    EXPECT_EQ(back["holeCards"], before["holeCards"]);
     const Json hosted = host.state(holdemScreen);
     for (const Json &seat : hosted["seats"]) {
         if (seat.value("id", "") == player) {

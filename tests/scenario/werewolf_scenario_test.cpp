@@ -225,6 +225,10 @@ TEST(WerewolfScenario, AnOpenGameCenterFollowsATableFromItsStartToItsClose)
     ASSERT_TRUE(host.click(u"werewolf-exit-button"_s));
     ASSERT_TRUE(host.click(u"game-exit-confirm"_s));
     ASSERT_TRUE(host.waitFor(Json{{"name", werewolfScreen}, {"gone", true}}));
+    // The seat is told the host closed the table (not that it went quiet),
+    // and the card leaves the Game Center with it, not with the rooms a
+    // Game Center drops once they fall silent.
+    EXPECT_TRUE(seat.waitFor(werewolfStateHas("/status", "Host closed this table"), 30s));
     EXPECT_TRUE(watcher.waitFor(Json{{"name", card}, {"gone", true}}, 30s));
 }
 

@@ -209,6 +209,32 @@ QWidget *lanScreen(int guests, int view,
 
 void noAction(QList<DrawingTelephoneGameScreen *> &, Relay &) {}
 
+// Three play a round to its reveal, the last leaves, and the first guest
+// asks for another round, which two can't play.
+void againWithTwoLeft(QList<DrawingTelephoneGameScreen *> &screens, Relay &relay)
+{
+    DrawingTelephoneSession &host = screens[0]->session();
+    host.startGame();
+    relay.settle();
+    for (int step = 0; step < 8 && host.game()->phase() != DrawingTelephonePhase::reveal; ++step) {
+        if (const auto turn = host.shownAssignment())
+            host.submit(*turn, u"Moon made of cheese"_s);
+        for (int i = 1; i < screens.size(); ++i) {
+            DrawingTelephoneSession &guest = screens[i]->session();
+            if (const auto &snapshot = guest.viewerSnapshot(); snapshot && snapshot->assignment) {
+                const bool drawing =
+                    snapshot->assignment->kind == DrawingTelephoneStepKind::drawing;
+                guest.sendViewerSubmission(*snapshot->assignment,
+                                           drawing ? sampleDrawing(i * 10) : u"A kite"_s);
+            }
+        }
+        relay.settle();
+    }
+    screens[2]->session().leaveLanRoom();
+    relay.settle();
+    screens[1]->session().newRound();
+}
+
 QList<ScreenshotCase> drawingTelephoneCases()
 {
     const QList<int> widths{420, 900};
@@ -222,6 +248,9 @@ QList<ScreenshotCase> drawingTelephoneCases()
                  screens[0]->session().leaveLanRoom();
              });
          }});
+    // A desktop window: the choices show under the cover without scrolling.
+    cases.append({u"drawing-telephone-mode-picker-desktop"_s, QList<int>{1280, 1920}, 860,
+                  [](const ScreenshotContext &) { return new DrawingTelephoneGameScreen({}); }});
     cases.append({u"drawing-telephone-setup"_s, widths, 1000, [](const ScreenshotContext &) {
                       auto *screen = new DrawingTelephoneGameScreen({});
                       screen->session().startLocalPassAndPlay();
@@ -270,6 +299,18 @@ QList<ScreenshotCase> drawingTelephoneCases()
          }});
     cases.append({u"drawing-telephone-joined-room"_s, widths, 1000,
                   [](const ScreenshotContext &) { return lanScreen(2, 1, noAction); }});
+    // A joined device whose host closed the room: one heading says why.
+    cases.append({u"drawing-telephone-room-closed"_s, widths, 1000, [](const ScreenshotContext &) {
+                      return lanScreen(2, 1, [](auto &screens, Relay &) {
+                          screens[0]->session().closeLanRoom();
+                      });
+                  }});
+    // Two left after a round: the guest's "Again" is answered in words, and
+    // the host is told who asked and why no round comes.
+    cases.append({u"drawing-telephone-again-refused-host"_s, widths, 1000,
+                  [](const ScreenshotContext &) { return lanScreen(2, 0, againWithTwoLeft); }});
+    cases.append({u"drawing-telephone-again-refused-guest"_s, widths, 1000,
+                  [](const ScreenshotContext &) { return lanScreen(2, 1, againWithTwoLeft); }});
     cases.append({u"drawing-telephone-client-turn"_s, widths, 1000, [](const ScreenshotContext &) {
                       return lanScreen(2, 1, [](auto &screens, Relay &relay) {
                           screens[0]->session().startGame();

@@ -239,6 +239,18 @@ QList<ScreenshotCase> werewolfCases()
                  c, [](WerewolfScreenState &) {}, true);
          },
          hasSnapshot},
+        // The host closed the table: the seat is back at the form, told why
+        // at its top, on a phone and on a desktop window.
+        {u"werewolf-seat-table-closed"_s, QList<int>{420, 1280}, 800,
+         [](const ScreenshotContext &c) {
+             return joinedScreen(
+                 c, [](WerewolfScreenState &s) { s.resetToSetup(); }, true);
+         },
+         [](QWidget *view) {
+             const auto &state = static_cast<WerewolfGameScreen *>(view)->state();
+             return state.face() == WerewolfScreenState::Face::setup &&
+                    state.lanStatus() == state.strings().lanRoomClosed();
+         }},
         {u"werewolf-seat-resolved"_s, widths, 1000,
          [](const ScreenshotContext &c) {
              return joinedScreen(

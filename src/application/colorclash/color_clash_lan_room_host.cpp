@@ -82,6 +82,18 @@ Json ColorClashLanRoomHost::joinResponseFrameFor(const LanGameFrame &envelope)
     return answer;
 }
 
+Json ColorClashLanRoomHost::seatHeldElsewhereFrameFor(const LanGameFrame &envelope)
+{
+    // The room's own refusals come first; the device already holds its seat,
+    // so asking the binding binds nothing new.
+    Json answer = _binding->joinResponseFrameFor(envelope);
+    if (!LanGameProtocol::hasType(answer, LanFrameType::joinAccepted))
+        return answer;
+    return _binding->joinRejectedFrame(
+        QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity),
+        gamejson::frameText(envelope.frame, "requestId"), envelope.senderDeviceId);
+}
+
 bool ColorClashLanRoomHost::taken(const LanGameFrame &envelope)
 {
     try {

@@ -173,6 +173,15 @@ Json DrawingTelephoneLanRoomHost::joinResponseFrameFor(const LanGameFrame &envel
     return _binding.joinAcceptedFrame(sender, frameText(frame, "requestId"));
 }
 
+Json DrawingTelephoneLanRoomHost::seatHeldElsewhereFrameFor(const LanGameFrame &envelope)
+{
+    if (!isOwnRoomFrame(envelope.frame))
+        return Json();
+    return _binding.actionRejectedFrame(
+        u"join-request"_s, envelope.senderDeviceId,
+        QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity));
+}
+
 void DrawingTelephoneLanRoomHost::handleSeatFrame(const LanGameFrame &envelope)
 {
     const Json &frame = envelope.frame;
@@ -196,10 +205,20 @@ void DrawingTelephoneLanRoomHost::handleSeatFrame(const LanGameFrame &envelope)
     } else if (LanGameProtocol::hasType(frame, u"new-round")) {
         if (!_game || _game->phase() != DrawingTelephonePhase::reveal)
             return;
+        if (!canStartRound()) {
+            // Both sides hear why nothing happens: the one who asked, and
+            // the host, who alone can open a room others may join.
+            reply(sender,
+                  _binding.actionRejectedFrame(u"new-round"_s, sender,
+                                               DrawingTelephoneLanHostBinding::tooFewPlayers));
+            Q_EMIT refused(DrawingTelephoneError{DrawingTelephoneError::Code::tooFewForNewRound,
+                                                 nameOf(envelope)});
+            return;
+        }
         try {
             newRound();
         } catch (const std::exception &error) {
-            Q_EMIT refused(displayTextOf(error));
+            logFailure("a new round asked for was not dealt", error);
         }
     }
 }

@@ -62,14 +62,16 @@ Q_SIGNALS:
     void changed();
     // A round was dealt: the host's own inputs start empty.
     void roundDealt();
-    // A seated device asked for a round the rules refused; the refusal's text.
-    void refused(const QString &text);
+    // A seated device asked for a round that can't be dealt; it has been
+    // told why.
+    void refused(const DrawingTelephoneError &error);
 
 protected:
     Json roomClosedFrame() const override;
     Json snapshotFrameFor(const QString &deviceId) const override;
     QStringList seatedDeviceIds() const override;
     Json joinResponseFrameFor(const LanGameFrame &envelope) override;
+    Json seatHeldElsewhereFrameFor(const LanGameFrame &envelope) override;
     void handleSeatFrame(const LanGameFrame &envelope) override;
     void seatWentAway(const QString &deviceId) override;
     void seatCameBack(const QString &deviceId) override;

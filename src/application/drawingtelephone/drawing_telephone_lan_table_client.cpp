@@ -256,8 +256,13 @@ bool DrawingTelephoneLanTableClient::takeGameFrame(const LanGameFrame &envelope)
     const QString type = frameText(frame, "type").value_or(QString());
     if (type == u"action-rejected") {
         _awaitingHost = false;
-        setError(DrawingTelephoneError::Code::hostRejected,
-                 frameText(frame, "reasonCode").value_or(QString()));
+        const QString reason = frameText(frame, "reasonCode").value_or(QString());
+        if (reason == DrawingTelephoneLanHostBinding::tooFewPlayers)
+            setError(DrawingTelephoneError::Code::hostTooFewForNewRound);
+        else if (reason == LanRejectionReason::duplicateDeviceIdentity)
+            setError(DrawingTelephoneError::Code::seatHeldElsewhere);
+        else
+            setError(DrawingTelephoneError::Code::hostRejected, reason);
         // A join refused while a round runs is over: it is not sent again.
         if (frameText(frame, "actionType") == u"join-request" && !_seated)
             _binding.endPendingJoin();

@@ -276,6 +276,11 @@ void DrawingTelephoneSession::newRound()
     }
     if (!game())
         return;
+    if (_mode == LaunchMode::lanHost && isHosting() && !_host->canStartRound()) {
+        _error = DrawingTelephoneError{DrawingTelephoneError::Code::tooFewForNewRound, {}};
+        notify();
+        return;
+    }
     play([this] { _host->newRound(); },
          [this] {
              _localGame = _localGame->newRound(now());
@@ -336,7 +341,10 @@ void DrawingTelephoneSession::startLanRoom(const QString &roomId, const QString 
     connect(_host.get(), &DrawingTelephoneLanRoomHost::roundDealt, this,
             &DrawingTelephoneSession::clearTurnInputs);
     connect(_host.get(), &DrawingTelephoneLanRoomHost::refused, this,
-            &DrawingTelephoneSession::setError);
+            [this](const DrawingTelephoneError &error) {
+                _error = error;
+                notify();
+            });
     _mode = LaunchMode::lanHost;
     _shownRoom.reset();
     _error.reset();

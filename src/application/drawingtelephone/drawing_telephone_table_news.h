@@ -51,6 +51,13 @@ struct DrawingTelephoneError
         // `detail` is the failure's text.
         submitFailed,
         newRoundFailed,
+        // Fewer than three players are here for a new round: on the host,
+        // `detail` names the player who asked (empty for the host's own
+        // press); on a joined device, the host refused its request.
+        tooFewForNewRound,
+        hostTooFewForNewRound,
+        // This device's seat is held by another running copy of it.
+        seatHeldElsewhere,
     };
 
     Code code = Code::refused;

@@ -427,7 +427,7 @@ QCoro::Task<GameHubRooms::HostAnswer> GameHubRooms::askHost(LanGame game, QStrin
         auto fetching = controller->fetchGameFrame(game, *device);
         frame = co_await fetching;
     } catch (const std::exception &) {
-        co_return HostAnswer::unreachable;
+        co_return HostAnswer::silent;
     }
     if (!*alive || !self)
         co_return HostAnswer::unreachable;

@@ -85,8 +85,10 @@ public:
     // What one device answered a pull of the game's frame.
     enum class HostAnswer
     {
-        // Not listed, not reachable, or its answer did not read.
+        // Not listed (nothing was asked).
         unreachable,
+        // Listed, but its pull failed or its answer did not read.
+        silent,
         // It answered with no frame: it hosts no table of the game.
         noTable,
         // Its frame is taken into the list.

@@ -151,6 +151,7 @@ void LanRoomHost::handleTrusted(const LanGameFrame &envelope)
                                  envelope.senderInstanceId, clock().now(), presence);
     if (heard == LanSeatPresence::Heard::ignored)
         return;
+    refuseContestedJoin(device);
     // A device still there whose turn the fill-in has played has its seat
     // back: the next turn is its own again.
     if (heard == LanSeatPresence::Heard::idleHere && !isAwaitedTurn(_idleTurns.value(device)) &&
@@ -213,6 +214,19 @@ void LanRoomHost::answerJoin(const LanGameFrame &envelope, LanSeatPresence::Clai
         announce();
         scheduleSnapshotPush();
     }
+}
+
+void LanRoomHost::refuseContestedJoin(const QString &deviceId)
+{
+    const auto waiting = _contestedJoins.constFind(deviceId);
+    if (waiting == _contestedJoins.cend())
+        return;
+    const LanGameFrame envelope = *waiting;
+    _contestedJoins.erase(waiting);
+    qCInfo(lcVantrel).noquote() << QString::fromLatin1(_game)
+                                << u"join refused: another copy of the device holds its seat"_s;
+    if (const Json answer = seatHeldElsewhereFrameFor(envelope); !answer.is_null())
+        reply(deviceId, answer);
 }
 
 void LanRoomHost::seatLeft(const QString &deviceId)

@@ -20,7 +20,8 @@
 // again under the same key (seatCameBack). A game whose fill-in can play one
 // turn alone plays just the turn that stood (playStoodTurn), and the device,
 // still there, keeps its seat. A second copy's join waits until the copy
-// holding the seat has gone quiet. All of it runs on the clock.
+// holding the seat has gone quiet, and is refused as soon as that copy is
+// heard instead (it still plays there). All of it runs on the clock.
 #pragma once
 
 #include "application/gamehub/lan_frame_outbox.h"
@@ -108,6 +109,14 @@ protected:
     // join-accepted (with the seat bound) or join-rejected; null drops the
     // join without an answer.
     virtual Json joinResponseFrameFor(const LanGameFrame &envelope) = 0;
+    // The game's join-rejected for a second running copy of a seated device
+    // whose first copy still answers, with the reason
+    // LanRejectionReason::duplicateDeviceIdentity; null leaves it unanswered.
+    virtual Json seatHeldElsewhereFrameFor(const LanGameFrame &envelope)
+    {
+        Q_UNUSED(envelope);
+        return Json();
+    }
     // A current frame of a seated device whose key is its joined key.
     virtual void handleSeatFrame(const LanGameFrame &envelope) = 0;
     // The game's fill-in takes the seat of a device that went away, and
@@ -157,6 +166,9 @@ private:
     void handleTrusted(const LanGameFrame &envelope);
     void handleJoin(const LanGameFrame &envelope);
     void answerJoin(const LanGameFrame &envelope, LanSeatPresence::Claim claim);
+    // The copy holding the device's seat was heard: a join of another copy
+    // waiting for it to go quiet is refused.
+    void refuseContestedJoin(const QString &deviceId);
     // Marks away the devices gone quiet or sitting on their turn; true when
     // one went away.
     bool checkSeats();

@@ -437,6 +437,14 @@ Json TexasHoldemLanRoomHost::joinResponseFrameFor(const LanGameFrame &received)
     return _binding->joinAcceptedFrame(device, *seat);
 }
 
+Json TexasHoldemLanRoomHost::seatHeldElsewhereFrameFor(const LanGameFrame &envelope)
+{
+    if (!_binding->isFrameForRoom(envelope.frame))
+        return Json();
+    return _binding->joinRejectedFrame(
+        QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity));
+}
+
 // --- Seat frames ---------------------------------------------------------
 
 void TexasHoldemLanRoomHost::handleSeatFrame(const LanGameFrame &received)

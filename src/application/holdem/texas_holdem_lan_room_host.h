@@ -103,6 +103,7 @@ protected:
     Json snapshotFrameFor(const QString &deviceId) const override;
     QStringList seatedDeviceIds() const override;
     Json joinResponseFrameFor(const LanGameFrame &envelope) override;
+    Json seatHeldElsewhereFrameFor(const LanGameFrame &envelope) override;
     void handleSeatFrame(const LanGameFrame &envelope) override;
     void seatWentAway(const QString &deviceId) override;
     void seatCameBack(const QString &deviceId) override;

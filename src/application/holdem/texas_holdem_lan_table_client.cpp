@@ -286,6 +286,8 @@ bool TexasHoldemLanTableClient::takeTrusted(const LanGameFrame &received)
             notice(TexasHoldemNotice::passwordIncorrect);
         else if (reason == LanRejectionReason::tableFull)
             notice(TexasHoldemNotice::tableFull);
+        else if (reason == LanRejectionReason::duplicateDeviceIdentity)
+            notice(TexasHoldemNotice::seatHeldElsewhere);
         else
             notice(TexasHoldemNotice::joinRefused);
         return true;

@@ -35,6 +35,8 @@ enum class TexasHoldemNotice
     twoPlayersNeeded,
     // Someone keeps guessing this table's password.
     passwordGuessing,
+    // Another running copy of this device holds its seat at the table.
+    seatHeldElsewhere,
 };
 
 // The notice's name in this enumeration ("hostGone"), for logs and tests.

@@ -52,6 +52,8 @@ inline constexpr char16_t tableFull[] = u"table_full";
 inline constexpr char16_t joinRejected[] = u"join_rejected";
 inline constexpr char16_t invalidAction[] = u"invalid_action";
 inline constexpr char16_t rematchUnavailable[] = u"rematch_unavailable";
+// Another running copy of the same device holds its seat and still answers.
+inline constexpr char16_t duplicateDeviceIdentity[] = u"duplicate_device_identity";
 } // namespace LanRejectionReason
 
 class LanGameProtocol

@@ -298,6 +298,31 @@ QString GameHomeStrings::invitedTableClosed() const
                        u"这张牌桌已经关闭"});
 }
 
+QString GameHomeStrings::invitedTableNotOpen() const
+{
+    return inLanguage(
+        {u"This table is not open: its host has closed it or has not started it yet.",
+         u"Esta mesa no está abierta: su anfitrión la cerró o aún no la ha empezado.",
+         u"Cette table n’est pas ouverte : son hôte l’a fermée ou ne l’a pas encore lancée.",
+         u"このテーブルは開いていません。ホストが終了したか、まだ始めていません。",
+         u"이 테이블은 열려 있지 않습니다. 호스트가 닫았거나 아직 시작하지 않았습니다.",
+         u"Этот стол не открыт: ведущий закрыл его или ещё не начал.",
+         u"这张牌桌没有开着：房主已关闭它，或还没有开始。"});
+}
+
+QString GameHomeStrings::invitedHostSilent() const
+{
+    return inLanguage(
+        {u"This table's host does not answer: it has left the table or its device is offline.",
+         u"El anfitrión de esta mesa no responde: dejó la mesa o su dispositivo está sin conexión.",
+         u"L’hôte de cette table ne répond pas : il a quitté la table ou son appareil est hors "
+         u"ligne.",
+         u"このテーブルのホストが応答しません。テーブルを離れたか、デバイスがオフラインです。",
+         u"이 테이블의 호스트가 응답하지 않습니다. 테이블을 떠났거나 기기가 오프라인입니다.",
+         u"Ведущий этого стола не отвечает: он покинул стол или его устройство не в сети.",
+         u"这张牌桌的房主没有回应：他已离开牌桌，或设备已离线。"});
+}
+
 QString GameHomeStrings::startGroupGame() const
 {
     return inLanguage({u"Start a game", u"Iniciar un juego", u"Lancer une partie",

@@ -82,6 +82,11 @@ public:
     QString colorClashRoomUnavailable() const;
     // A group invitation's Join when its host no longer runs that table.
     QString invitedTableClosed() const;
+    // An invited table its host does not run now: closed, or not dealt yet
+    // (games whose host opens the table after inviting).
+    QString invitedTableNotOpen() const;
+    // An invited table whose host is listed but does not answer.
+    QString invitedHostSilent() const;
     // The Werewolf variants as an invitation names and offers them.
     QString werewolfVariantTitle(WerewolfGameVariant variant) const;
     QString werewolfVariantHint(WerewolfGameVariant variant) const;

@@ -2,6 +2,7 @@
 
 #include "domain/colorclash/color_clash_enums.h"
 #include "domain/colorclash/color_clash_lan_protocol.h"
+#include "domain/gamehub/lan_game_protocol.h"
 #include "presentation/texts/color_clash_text_table.h"
 
 #include <initializer_list>
@@ -239,6 +240,8 @@ QString ColorClashStrings::joinRejectedStatus(const std::optional<QString> &reas
         return QString::fromUtf16(t.lanInvalidRoom);
     if (reason == u"invite_required"_s)
         return QString::fromUtf16(t.lanInviteRequired);
+    if (reason && *reason == QStringView(LanRejectionReason::duplicateDeviceIdentity))
+        return QString::fromUtf16(t.lanSeatHeldElsewhere);
     return QString::fromUtf16(t.lanCouldNotJoin);
 }
 

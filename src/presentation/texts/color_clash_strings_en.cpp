@@ -55,6 +55,9 @@ const ColorClashTextTable &colorClashTextsEnglish()
         t.lanInvalidRoom = u"Room has changed.";
         t.lanInviteRequired = u"Invite link is no longer valid.";
         t.lanCouldNotJoin = u"Could not join the room.";
+        t.lanSeatHeldElsewhere =
+            u"This device already has a seat at this table, in another running copy of Vantrel. "
+            u"Play from that copy, or close it and join again.";
         t.lanRoomClosed = u"Room closed.";
         t.lanHostUnavailable = u"Room is offline.";
         t.lanHostGone = u"The host has gone; this table is closed.";

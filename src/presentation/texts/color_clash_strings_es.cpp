@@ -57,6 +57,9 @@ const ColorClashTextTable &colorClashTextsSpanish()
         t.lanInvalidRoom = u"La sala ha cambiado.";
         t.lanInviteRequired = u"El enlace de invitación ya no es válido.";
         t.lanCouldNotJoin = u"No se pudo entrar en la sala.";
+        t.lanSeatHeldElsewhere =
+            u"Este dispositivo ya tiene un asiento en esta mesa, en otra copia de Vantrel abierta. "
+            u"Juega desde esa copia, o ciérrala y vuelve a entrar.";
         t.lanRoomClosed = u"Sala cerrada.";
         t.lanHostUnavailable = u"La sala está desconectada.";
         t.lanHostGone = u"El anfitrión se ha ido; esta mesa está cerrada.";

@@ -60,6 +60,9 @@ const ColorClashTextTable &colorClashTextsFrench()
         t.lanInvalidRoom = u"La salle a changé.";
         t.lanInviteRequired = u"Le lien d’invitation n’est plus valide.";
         t.lanCouldNotJoin = u"Impossible de rejoindre la salle.";
+        t.lanSeatHeldElsewhere =
+            u"Cet appareil a déjà une place à cette table, dans une autre copie de Vantrel "
+            u"ouverte. Jouez depuis cette copie, ou fermez-la et rejoignez à nouveau.";
         t.lanRoomClosed = u"Salle fermée.";
         t.lanHostUnavailable = u"La salle est hors ligne.";
         t.lanHostGone = u"L’hôte est parti ; cette table est fermée.";

@@ -55,6 +55,9 @@ const ColorClashTextTable &colorClashTextsJapanese()
         t.lanInvalidRoom = u"ルームが変わりました。";
         t.lanInviteRequired = u"招待リンクはもう使えません。";
         t.lanCouldNotJoin = u"ルームに参加できませんでした。";
+        t.lanSeatHeldElsewhere = u"このデバイスは、起動中の別の Vantrel "
+                                 u"ですでにこのテーブルに着席しています。そちらで遊ぶか、そちらを閉"
+                                 u"じてからもう一度参加してください。";
         t.lanRoomClosed = u"ルームが閉じられました。";
         t.lanHostUnavailable = u"ルームはオフラインです。";
         t.lanHostGone = u"ホストがいなくなったため、このテーブルは閉じられました。";

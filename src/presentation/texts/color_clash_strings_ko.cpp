@@ -55,6 +55,8 @@ const ColorClashTextTable &colorClashTextsKorean()
         t.lanInvalidRoom = u"방이 바뀌었습니다.";
         t.lanInviteRequired = u"초대 링크가 더 이상 유효하지 않습니다.";
         t.lanCouldNotJoin = u"방에 참가하지 못했습니다.";
+        t.lanSeatHeldElsewhere = u"이 기기는 실행 중인 다른 Vantrel에서 이미 이 테이블에 앉아 "
+                                 u"있습니다. 그쪽에서 플레이하거나, 그것을 닫고 다시 참가하세요.";
         t.lanRoomClosed = u"방이 닫혔습니다.";
         t.lanHostUnavailable = u"방이 오프라인입니다.";
         t.lanHostGone = u"호스트가 떠나 이 테이블이 닫혔습니다.";

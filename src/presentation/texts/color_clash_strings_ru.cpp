@@ -56,6 +56,8 @@ const ColorClashTextTable &colorClashTextsRussian()
         t.lanInvalidRoom = u"Комната изменилась.";
         t.lanInviteRequired = u"Ссылка-приглашение больше не действует.";
         t.lanCouldNotJoin = u"Не удалось войти в комнату.";
+        t.lanSeatHeldElsewhere = u"Это устройство уже сидит за этим столом в другой запущенной "
+                                 u"копии Vantrel. Играйте из неё или закройте её и войдите снова.";
         t.lanRoomClosed = u"Комната закрыта.";
         t.lanHostUnavailable = u"Комната не в сети.";
         t.lanHostGone = u"Хозяин стола пропал; стол закрыт.";

@@ -53,6 +53,8 @@ const ColorClashTextTable &colorClashTextsChinese()
         t.lanInvalidRoom = u"房间已变更。";
         t.lanInviteRequired = u"邀请链接已失效。";
         t.lanCouldNotJoin = u"无法加入房间。";
+        t.lanSeatHeldElsewhere = u"这台设备已在另一个运行中的 Vantrel "
+                                 u"里坐在这张牌桌上。请在那边继续，或关掉它后重新加入。";
         t.lanRoomClosed = u"房间已关闭。";
         t.lanHostUnavailable = u"房间已离线。";
         t.lanHostGone = u"房主已离开，此牌桌已关闭。";

@@ -49,6 +49,7 @@
     X(lanInvalidRoom)                                                                              \
     X(lanInviteRequired)                                                                           \
     X(lanCouldNotJoin)                                                                             \
+    X(lanSeatHeldElsewhere)                                                                        \
     X(lanRoomClosed)                                                                               \
     X(lanHostUnavailable)                                                                          \
     X(lanHostGone)                                                                                 \

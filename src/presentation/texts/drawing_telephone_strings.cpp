@@ -56,10 +56,28 @@ QString DrawingTelephoneStrings::error(const DrawingTelephoneError &error)
         return u"Host is no longer reachable."_s;
     case Code::submitFailed:
         return u"LAN submit failed: "_s + error.detail;
+    case Code::tooFewForNewRound:
+        return (error.detail.isEmpty()
+                    ? u"A new round needs at least 3 players here."_s
+                    : error.detail + u" asked for a new round, but a round needs at least 3 "
+                                     u"players here."_s) +
+               u" Wait for an away player to come back, or close this room and open a new "
+               u"one that others can join."_s;
+    case Code::hostTooFewForNewRound:
+        return u"The host can't deal a new round: a round needs at least 3 players here. Wait "
+               u"for an away player to come back, or leave and join another room."_s;
+    case Code::seatHeldElsewhere:
+        return u"This device already has a seat in this room, in another running copy of "
+               u"Vantrel. Play from that copy, or close it and join again."_s;
     case Code::newRoundFailed:
         break;
     }
     return u"New round request failed: "_s + error.detail;
+}
+
+QString DrawingTelephoneStrings::notInRoom()
+{
+    return u"Not in this room."_s;
 }
 
 QString DrawingTelephoneStrings::away(const QStringList &names)

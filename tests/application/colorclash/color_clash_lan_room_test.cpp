@@ -502,6 +502,31 @@ TEST(ColorClashLanTable, ASeatKilledOnItsTurnIsPlayedByTheRobotAndTakenBackWhenI
     EXPECT_TRUE(lan.client(u"a"_s).awayPlayerIds().isEmpty());
 }
 
+// A second copy of a seated device, started while the first still plays,
+// opens the room: the host answers it at once that the seat is held
+// elsewhere, and the first keeps its seat.
+TEST(ColorClashLanTable, ASecondLiveCopyOfASeatedDeviceIsToldItsSeatIsHeldElsewhere)
+{
+    using namespace std::chrono_literals;
+    TimedLan lan({u"a"_s, u"b"_s}, {u"a"_s, u"b"_s});
+    const ColorClashLanRoomAnnouncement room = lan.client(u"a"_s).binding().rooms().first();
+    LanGameBus::Peer &copyPeer = lan.bus.addCopy(u"a"_s);
+    copyPeer.setInstanceId(u"a-2"_s);
+    lan.bus.routeTo(u"a"_s, &copyPeer);
+    ColorClashLanTableClient::Options options;
+    options.clock = lan.clock;
+    ColorClashLanTableClient copy(copyPeer, u"a"_s, nullptr, options);
+    copyPeer.onFrame = [&copy](const LanGameFrame &frame) { copy.handleFrame(frame); };
+    copy.open(room);
+    lan.pass(3s);
+    EXPECT_EQ(copy.status(), ColorClashLanClientStatus::joinRejected);
+    EXPECT_EQ(copy.rejectionReason(),
+              QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity));
+    EXPECT_EQ(lan.client(u"a"_s).status(), ColorClashLanClientStatus::joined);
+    EXPECT_TRUE(lan.host->awayDeviceIds().isEmpty());
+    copyPeer.onFrame = nullptr;
+}
+
 // A device that stays but lets its turn stand is away too: the robot plays
 // that turn, and the seat is its own again once it has.
 TEST(ColorClashLanTable, ATurnLeftStandingIsPlayedByTheRobotAndTheSeatIsItsOwnAgainAfterIt)

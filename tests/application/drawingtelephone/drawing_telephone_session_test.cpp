@@ -487,14 +487,13 @@ TEST_F(DrawingTelephoneRoom, ARoundGoesOnWithoutADeviceThatLeftOrWentQuiet)
     ASSERT_TRUE(devices[2]->session->viewerSnapshot());
     EXPECT_TRUE(devices[2]->session->viewerSnapshot()->assignment);
 
-    // Too few left to play.
+    // Too few left to play: said as such, not as the rules' state error.
     bus.setDown(idOf(3), true);
     bus.setDown(idOf(4), true);
     pass(12s);
     host().session->newRound();
-    EXPECT_EQ(
-        host().session->error(),
-        (Error{ErrorCode::refused, u"Bad state: At least three LAN players are required."_s}));
+    EXPECT_EQ(host().session->error(), (Error{ErrorCode::tooFewForNewRound, {}}));
+    EXPECT_EQ(host().session->game()->roundIndex(), 1);
 }
 
 // A device's program is killed before its prompt and started again on the

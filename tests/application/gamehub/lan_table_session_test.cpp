@@ -92,6 +92,13 @@ protected:
             header(LanFrameType::joinAccepted), envelope.senderDeviceId, requestId,
             envelope.senderDeviceId, &snapshot, Json::object());
     }
+    Json seatHeldElsewhereFrameFor(const LanGameFrame &envelope) override
+    {
+        return LanGameProtocol::joinRejectedFrame(
+            header(LanFrameType::joinRejected),
+            QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity),
+            gamejson::frameText(envelope.frame, "requestId"), envelope.senderDeviceId);
+    }
     void handleSeatFrame(const LanGameFrame &envelope) override
     {
         const QString type = typeOf(envelope.frame);
@@ -159,6 +166,7 @@ public:
     const LanClientSeat &seat() const { return _seat; }
     std::optional<int> counted;
     bool closed = false;
+    std::optional<QString> refusal;
 
 protected:
     bool takeTrusted(const LanGameFrame &envelope) override
@@ -167,6 +175,11 @@ protected:
         if (type == LanFrameType::joinAccepted && _seat.answersPendingJoin(envelope)) {
             _seat.sit(gamejson::frameText(envelope.frame, "playerId").value_or(QString()));
             counted = countedIn(gamejson::objectField(envelope.frame, "snapshot"));
+            return true;
+        }
+        if (type == LanFrameType::joinRejected && _seat.answersPendingJoin(envelope)) {
+            refusal = gamejson::frameText(envelope.frame, "reason");
+            _seat.endPendingJoin();
             return true;
         }
         if (!_seat.isFromActiveHost(envelope))
@@ -380,6 +393,37 @@ TEST(LanTableSession, ADeviceStartedAgainTakesItsSeatBackOnceItsOldCopyIsQuietAn
               before);
     EXPECT_EQ(typeOf(*table.host->answerPull(u"b"_s, u"thief-key"_s)), u"room"_s);
     EXPECT_EQ(table.host->awayDeviceIds(), QStringList{u"b"_s});
+}
+
+TEST(LanTableSession, ASecondLiveCopyOfASeatedDeviceIsToldAtOnceThatItsSeatIsTaken)
+{
+    Table table;
+    table.joinAll();
+    table.host->counted = 4;
+
+    // A second copy of a, started while the first still plays; the device
+    // list points at the second.
+    LanGameBus::Peer &copyPeer = table.bus.addCopy(u"a"_s);
+    copyPeer.setInstanceId(u"a-2"_s);
+    table.bus.routeTo(u"a"_s, &copyPeer);
+    LanTableClient::Options options;
+    options.clock = table.clock;
+    CountingClient copy(copyPeer, u"a"_s, options);
+    copyPeer.onFrame = [&copy](const LanGameFrame &frame) { copy.handleFrame(frame); };
+    copy.join(u"host"_s);
+    table.bus.settle();
+    EXPECT_EQ(copy.tableStatus(), LanTableClient::Status::joining);
+
+    // The first speaks up at its next presence: the second is answered at
+    // once, not left to its join's wait, and the seat stays the first's.
+    table.pass(3s);
+    EXPECT_EQ(copy.refusal, QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity));
+    EXPECT_EQ(copy.tableStatus(), LanTableClient::Status::idle);
+    EXPECT_FALSE(copy.seat().isSeated());
+    EXPECT_EQ(table.guest(u"a"_s).tableStatus(), LanTableClient::Status::seated);
+    EXPECT_TRUE(table.host->awayDeviceIds().isEmpty());
+    EXPECT_EQ(table.host->seats, (QStringList{u"a"_s, u"b"_s}));
+    copyPeer.onFrame = nullptr;
 }
 
 TEST(LanTableSession, AJoinIsSentAgainUntilItsAnswerAndGivenUpAfterItsWait)

@@ -587,6 +587,37 @@ TEST(TexasHoldemLanSession, AKilledSeatIsPlayedByTheRobotAndTheSameDeviceStarted
     EXPECT_TRUE(host.host->awayPlayerIds().isEmpty());
 }
 
+// A second copy of a seated device, started while the first still plays,
+// joins: the host answers it at once that the seat is held elsewhere, and
+// the first keeps playing its seat.
+TEST(TexasHoldemLanSession, ASecondLiveCopyOfASeatedDeviceIsToldItsSeatIsHeldElsewhere)
+{
+    Lan lan;
+    Device &host = lan.add(u"host"_s);
+    Device &a = lan.add(u"a"_s, false);
+    a.peer.setInstanceId(u"a-1"_s);
+    a.join(lan.bus, host);
+    ASSERT_TRUE(a.client->isSeated());
+    const TexasHoldemLanRoomAnnouncement room = a.roomOf(host);
+
+    test::LanGameBus::Peer &copyPeer = lan.bus.addCopy(u"a"_s);
+    copyPeer.setInstanceId(u"a-2"_s);
+    lan.bus.routeTo(u"a"_s, &copyPeer);
+    LanTableClient::Options options;
+    options.clock = lan.clock;
+    options.timing = lan.timing;
+    TexasHoldemLanTableClient copy(copyPeer, u"a"_s, nullptr, options);
+    copyPeer.onFrame = [&copy](const LanGameFrame &frame) { copy.handleFrame(frame); };
+    copy.join(room, std::nullopt);
+    lan.pass(3s);
+    ASSERT_TRUE(copy.status());
+    EXPECT_EQ(copy.status()->notice, Notice::seatHeldElsewhere);
+    EXPECT_FALSE(copy.isSeated());
+    EXPECT_TRUE(a.client->isSeated());
+    EXPECT_TRUE(host.host->awayPlayerIds().isEmpty());
+    copyPeer.onFrame = nullptr;
+}
+
 // A stranger takes the place of a killed seat's device in the host's device
 // list (its own key under that id) and joins as it: the seat is held for
 // the key it was taken with, so the stranger gets neither the seat nor a

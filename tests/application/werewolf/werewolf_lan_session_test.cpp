@@ -257,6 +257,31 @@ TEST(WerewolfLanSession, ADeviceStartedAgainRetakesItsSeatRoleAndLifeAndAnotherK
     EXPECT_EQ(table.host->awayPlayerIds(), QStringList{Table::playerOf(victim)});
 }
 
+// A second copy of a seated device, started while the first still plays,
+// joins: the host answers it at once that the seat is held elsewhere, and
+// the first keeps its seat.
+TEST(WerewolfLanSession, ASecondLiveCopyOfASeatedDeviceIsToldItsSeatIsHeldElsewhere)
+{
+    Table table;
+    ASSERT_TRUE(table.join(u"g1"_s).binding().isAtTable());
+    LanGameBus::Peer &copyPeer = table.bus.addCopy(u"g1"_s);
+    copyPeer.setInstanceId(u"g1-2"_s);
+    table.bus.routeTo(u"g1"_s, &copyPeer);
+    WerewolfLanTableClient::Options options;
+    options.clock = table.clock;
+    options.sender = {u"g1"_s, u"G1"_s, u"linux"_s, copyPeer.publicKey()};
+    WerewolfLanTableClient copy(copyPeer, options);
+    copyPeer.onFrame = [&copy](const LanGameFrame &frame) { copy.handleFrame(frame); };
+    copy.join(table.room());
+    table.pass(3s);
+    EXPECT_EQ(copy.outcome(), WerewolfLanTableClient::Outcome::joinRejected);
+    EXPECT_EQ(copy.binding().lastJoinRejectionReason(),
+              QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity));
+    EXPECT_TRUE(table.guest(u"g1"_s).binding().isAtTable());
+    EXPECT_TRUE(table.host->awayDeviceIds().isEmpty());
+    copyPeer.onFrame = nullptr;
+}
+
 TEST(WerewolfLanSession, NothingWaitsOnATableWhoseHostClosedItOrWent)
 {
     // Closed: the seats hear it at once and their table is over.

@@ -3,8 +3,10 @@
 #include "presentation/games/guandan/guandan_game_screen.h"
 #include "presentation/games/guandan/guandan_table_chrome.h"
 #include "presentation/games/guandan/guandan_tablet_table.h"
+#include "presentation/kit/elided_label.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -34,27 +36,42 @@ TEST(GuandanEffectsPreviewTest, OpensOnTheFourCardBombWithoutPlaying)
 }
 
 // On a phone the staged table's bar shows the badges it has room for, each
-// whole; the title gives way first.
+// whole; the title gives way first. A wide window shows every badge the table
+// has, and a narrower one leaves out only those that would not fit in the room
+// the title can still give, the least telling first.
 TEST(GuandanEffectsPreviewTest, TheStagedTablesBadgesStayWholeOnAPhone)
 {
     GuandanEffectsPreview page;
     page.show();
-    for (const int width : {420, 360, 1280}) {
+    QStringList wide;
+    for (const int width : {1280, 420, 360}) {
         SCOPED_TRACE(width);
         page.resize(width, 860);
         for (int i = 0; i < 4; ++i)
             QCoreApplication::processEvents();
-        const auto *bar =
-            page.table()->tabletTable()->findChild<QWidget *>(u"guandan-table-hud-bar"_s);
+        GuandanTabletTable *table = page.table()->tabletTable();
+        const auto *bar = table->findChild<QWidget *>(u"guandan-table-hud-bar"_s);
         ASSERT_TRUE(bar);
-        int shown = 0;
-        for (const auto *chip : bar->findChildren<guandan_chrome::Chip *>()) {
-            if (!chip->isVisible())
-                continue;
-            ++shown;
-            EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
+        const QStringList shown = table->barChips();
+        if (wide.isEmpty()) {
+            // The level and the phase; no host or room code on the staged table.
+            EXPECT_EQ(shown, (QStringList{u"打 2"_s, u"对局中"_s}));
+            wide = shown;
         }
-        EXPECT_GE(shown, 1);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown, wide.mid(0, shown.size())) << "a less telling badge shows first";
+        const auto *title = bar->findChild<ElidedLabel *>();
+        ASSERT_TRUE(title);
+        const int room = title->width() - title->minimumWidth();
+        for (const auto *chip : bar->findChildren<guandan_chrome::Chip *>()) {
+            SCOPED_TRACE(chip->text().toStdString());
+            if (chip->isVisible()) {
+                EXPECT_GE(chip->width(), chip->sizeHint().width());
+            } else if (wide.contains(chip->text())) {
+                EXPECT_LT(room, chip->sizeHint().width() + bar->layout()->spacing())
+                    << "left out with room for it";
+            }
+        }
     }
 }
 

@@ -97,7 +97,7 @@ TEST(HoldemTexts, StatusLinesInTheTablesWords)
         SCOPED_TRACE(c.locale);
         EXPECT_EQ(TexasHoldemStrings(QString::fromLatin1(c.locale)).status(c.status), c.shown);
     }
-    for (int notice = 0; notice <= int(N::passwordGuessing); ++notice) {
+    for (int notice = 0; notice <= int(N::seatHeldElsewhere); ++notice) {
         for (const char *locale : {"en", "es", "fr", "ja", "ko", "ru", "zh-CN", "zh-TW"}) {
             const QString text =
                 TexasHoldemStrings(QString::fromLatin1(locale)).status({N(notice), u"T"_s});

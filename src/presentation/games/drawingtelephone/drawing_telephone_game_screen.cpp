@@ -397,9 +397,9 @@ void DrawingTelephoneGameScreen::closeNow()
 QString DrawingTelephoneGameScreen::signature() const
 {
     const DrawingTelephoneSession &s = *_session;
-    QStringList parts{QString::number(int(s.launchMode())), QString::number(s.joined()),
-                      QString::number(s.playerCount()), QString::number(s.canStartRound()),
-                      QString::number(_wide)};
+    QStringList parts{QString::number(int(s.launchMode())),  QString::number(s.joined()),
+                      QString::number(int(s.tableStatus())), QString::number(s.playerCount()),
+                      QString::number(s.canStartRound()),    QString::number(_wide)};
     if (s.game())
         parts << QString::fromUtf8(compactJson(s.game()->toJson()));
     if (s.viewerSnapshot()) {
@@ -547,6 +547,27 @@ QWidget *column(QVBoxLayout **layout)
     return body;
 }
 
+// The mode picker and the setup: a column no wider than a form reads well,
+// centred in a wide window, so the cover (16:9 of the column) leaves the
+// choices and the start button below it in view.
+constexpr int kFormColumnMaxWidth = 640;
+
+QWidget *formColumn(QVBoxLayout **layout)
+{
+    auto *body = new QWidget;
+    // A row, not an aligned item: a row asks the column's height for the
+    // width it really gives it, so a wide window scrolls no empty space.
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *page = column(layout);
+    page->setMaximumWidth(kFormColumnMaxWidth + 2 * Theme::spaceL);
+    row->addStretch(0);
+    row->addWidget(page, 1);
+    row->addStretch(0);
+    return body;
+}
+
 } // namespace
 
 void DrawingTelephoneGameScreen::fillStrips()
@@ -658,7 +679,7 @@ void DrawingTelephoneGameScreen::resizeEvent(QResizeEvent *event)
 QWidget *DrawingTelephoneGameScreen::buildModePicker()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *body = column(&layout);
+    QWidget *body = formColumn(&layout);
     body->setObjectName(u"drawing-telephone-mode-picker"_s);
     layout->addWidget(buildCover(true));
     const bool lan = _session->canHost();
@@ -723,7 +744,7 @@ QWidget *DrawingTelephoneGameScreen::buildSetup()
 {
     const bool hosting = _session->launchMode() == DrawingTelephoneSession::LaunchMode::lanHost;
     QVBoxLayout *layout = nullptr;
-    QWidget *body = column(&layout);
+    QWidget *body = formColumn(&layout);
     layout->addWidget(buildCover(false));
     if (hosting)
         layout->addWidget(buildLanHostPanel());
@@ -1017,24 +1038,46 @@ QWidget *DrawingTelephoneGameScreen::buildJoinedRoom()
     QWidget *body = column(&layout);
     QVBoxLayout *content = nullptr;
     QFrame *card = panel(body, &content);
-    const bool joined = _session->joined();
+    // One state, one message: a room this device is no longer in (closed,
+    // its host gone, the join unanswered or refused) is headed by why.
+    std::optional<QString> notice = noticeText();
+    std::optional<QString> error = errorText();
+    IconKind icon = IconKind::checkCircle;
+    QString heading = u"Joined LAN room"_s;
+    if (!_session->joined()) {
+        if (_session->tableStatus() == LanTableClient::Status::joining) {
+            icon = IconKind::schedule;
+            heading = u"Waiting for host"_s;
+        } else {
+            icon = IconKind::info;
+            const auto said = _session->notice();
+            if (said && said->code != DrawingTelephoneNotice::Code::joining) {
+                heading = *notice;
+            } else if (error) {
+                heading = *error;
+                error.reset();
+            } else {
+                heading = DrawingTelephoneStrings::notInRoom();
+            }
+            notice.reset();
+        }
+    }
     auto *row = new QHBoxLayout;
-    auto *icon = new QLabel(card);
-    icon->setPixmap(
-        makeIcon(joined ? IconKind::checkCircle : IconKind::schedule, kAccent, 28).pixmap(28, 28));
-    row->addWidget(icon);
-    row->addWidget(label(joined ? u"Joined LAN room"_s : u"Waiting for host"_s, TextStyle::title,
-                         card, QFont::Bold),
-                   1);
+    auto *shownIcon = new QLabel(card);
+    shownIcon->setPixmap(makeIcon(icon, kAccent, 28).pixmap(28, 28));
+    row->addWidget(shownIcon);
+    auto *headingLabel = label(heading, TextStyle::title, card, QFont::Bold);
+    headingLabel->setObjectName(u"drawing-telephone-room-heading"_s);
+    row->addWidget(headingLabel, 1);
     content->addLayout(row);
     const auto &room = _session->shownRoom();
     content->addWidget(playerText(room ? room->room.title : kGameName, TextStyle::body, card));
     const QString host =
         room && !room->room.hostName.trimmed().isEmpty() ? room->room.hostName : u"Nearby host"_s;
     content->addWidget(playerText(u"Host: "_s + host, TextStyle::body, card));
-    if (const auto notice = noticeText())
+    if (notice)
         content->addWidget(statusStrip(*notice, card));
-    if (const auto error = errorText())
+    if (error)
         content->addWidget(statusStrip(*error, card));
     auto *leave =
         new QPushButton(makeIcon(IconKind::arrowBack, Theme::brand(), 20), u"Leave Room"_s, card);

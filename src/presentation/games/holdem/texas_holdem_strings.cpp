@@ -142,8 +142,22 @@ constexpr Texts statusTexts[] = {
      "Кто-то подбирает пароль; каждая попытка будет ждать дольше",
      "有人在反复猜这张牌桌的密码，之后的每次尝试都要等待更久",
      "有人在反覆猜這張牌桌的密碼，之後的每次嘗試都要等待更久"},
+    {"This device already has a seat at this table, in another running copy of Vantrel. Play "
+     "from that copy, or close it and join again",
+     "Este dispositivo ya tiene un asiento en esta mesa, en otra copia de Vantrel abierta. Juega "
+     "desde esa copia, o ciérrala y vuelve a entrar",
+     "Cet appareil a déjà une place à cette table, dans une autre copie de Vantrel ouverte. "
+     "Jouez depuis cette copie, ou fermez-la et rejoignez à nouveau",
+     "このデバイスは、起動中の別の Vantrel ですでにこのテーブルに着席しています。そちらで遊ぶか、"
+     "そちらを閉じてからもう一度参加してください",
+     "이 기기는 실행 중인 다른 Vantrel에서 이미 이 테이블에 앉아 있습니다. 그쪽에서 플레이하거나, "
+     "그것을 닫고 다시 참가하세요",
+     "Это устройство уже сидит за этим столом в другой запущенной копии Vantrel. Играйте из неё "
+     "или закройте её и войдите снова",
+     "这台设备已在另一个运行中的 Vantrel 里坐在这张牌桌上。请在那边继续，或关掉它后重新加入",
+     "這台裝置已在另一個執行中的 Vantrel 裡坐在這張牌桌上。請在那邊繼續，或關掉它後重新加入"},
 };
-static_assert(std::size(statusTexts) == std::size_t(TexasHoldemNotice::passwordGuessing) + 1);
+static_assert(std::size(statusTexts) == std::size_t(TexasHoldemNotice::seatHeldElsewhere) + 1);
 
 // Lower-case language, script and region of a tag; retired codes that could
 // name one of the variants are read under their current names.

@@ -407,10 +407,12 @@ void WerewolfGameScreen::rebuildNow()
     _rebuildQueued = false;
     _faceSnapshot = _state->shownSnapshot();
     int scroll = 0;
-    if (auto *area = findChild<QScrollArea *>(u"werewolf-scroll"_s))
+    const WerewolfScreenState::Face kind = _state->face();
+    if (auto *area = findChild<QScrollArea *>(u"werewolf-scroll"_s); area && _faceKind == kind)
         scroll = area->verticalScrollBar() ? area->verticalScrollBar()->value() : 0;
+    _faceKind = kind;
     QWidget *face = nullptr;
-    switch (_state->face()) {
+    switch (kind) {
     case WerewolfScreenState::Face::setup:
         face = buildSetup();
         break;
@@ -514,6 +516,13 @@ QWidget *WerewolfGameScreen::buildSetup()
     QVBoxLayout *column = nullptr;
     auto *face = page(buildTopBar(s.title()), column);
 
+    // Why the last table ended, when one did: first, where the person looks.
+    if (const auto &status = _state->lanStatus()) {
+        auto *line = notice(*status);
+        line->setObjectName(u"werewolf-lan-status"_s);
+        column->addWidget(line);
+    }
+
     QPixmap cover(u":/assets/images/werewolf/table/werewolf_table_cover_v1.webp"_s);
     if (!cover.isNull()) {
         auto *picture = new QLabel;
@@ -594,12 +603,6 @@ QWidget *WerewolfGameScreen::buildSetup()
         s.startRound(), u"werewolf-start-round"_s, true, [this] { _state->startGame(); },
         IconKind::play, true));
 
-    // Why the last table ended, when one did.
-    if (const auto &status = _state->lanStatus()) {
-        auto *line = notice(*status);
-        line->setObjectName(u"werewolf-lan-status"_s);
-        column->addWidget(line);
-    }
     column->addWidget(buildNearbyRoomsPanel());
     column->addStretch(1);
     return face;

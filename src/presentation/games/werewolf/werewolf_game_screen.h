@@ -70,6 +70,8 @@ private:
     Callbacks _callbacks;
     QVBoxLayout *_root;
     QWidget *_face = nullptr;
+    // Which face is shown: another face starts at its top.
+    std::optional<WerewolfScreenState::Face> _faceKind;
     // The seat's table the face was built for.
     std::optional<WerewolfTableSnapshot> _faceSnapshot;
     bool _rebuildQueued = false;

@@ -1,5 +1,6 @@
 #include "presentation/games/werewolf/werewolf_strings.h"
 
+#include "domain/gamehub/lan_game_protocol.h"
 #include "domain/werewolf/werewolf_game_state.h"
 #include "domain/werewolf/werewolf_table_snapshot.h"
 
@@ -395,6 +396,11 @@ QString WerewolfStrings::lanJoinRejected(const QString &reason) const
         text = t("Device identity is required to join.", "需要设备身份才能加入。");
     else if (reason == QLatin1String("invite_required"))
         text = t("Invite link is no longer valid.", "邀请链接已失效。");
+    else if (reason == QStringView(LanRejectionReason::duplicateDeviceIdentity))
+        return t("This device already has a seat at this table, in another running copy of "
+                 "Vantrel. Play from that copy, or close it and join again.",
+                 "这台设备已在另一个运行中的 Vantrel "
+                 "里坐在这张牌桌上。请在那边继续，或关掉它后重新加入。");
     return t("Join rejected: ", "加入被拒绝：") + text;
 }
 

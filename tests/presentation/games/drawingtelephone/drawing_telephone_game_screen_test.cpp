@@ -125,6 +125,53 @@ void openScreen(Player &player, std::optional<DrawingTelephoneLanRoomAnnouncemen
     };
 }
 
+// Screens for the names on the bus, the first hosting a room the others
+// joined, on one fake clock.
+std::vector<Player> openRoom(LanGameBus &bus, const std::shared_ptr<FakeClock> &clock,
+                             const QStringList &names)
+{
+    std::vector<Player> players;
+    for (const QString &name : names) {
+        Player player;
+        player.peer = &bus.addPeer(name.toLower(), name);
+        player.peer->setInstanceId(name.toLower() + u"-1"_s);
+        DrawingTelephoneSession::Options options;
+        options.clock = clock;
+        openScreen(player, std::nullopt, options);
+        players.push_back(std::move(player));
+    }
+    players[0].screen->session().startLanRoom();
+    bus.settle();
+    const auto room = await(players[1].peer->fetchFrame(players[0].peer->asDevice()));
+    DrawingTelephoneLanClientBinding reader;
+    reader.handleFrame(frameFrom(players[0].peer->deviceId(), *room));
+    for (std::size_t i = 1; i < players.size(); ++i)
+        players[i].screen->session().joinLanRoom(reader.rooms().first());
+    bus.settle();
+    return players;
+}
+
+void closeAll(LanGameBus &bus, std::vector<Player> &players)
+{
+    for (Player &player : players) {
+        player.peer->onFrame = nullptr;
+        player.screen.reset();
+    }
+    bus.settle();
+}
+
+// A joined device's card for a room it is no longer in says why in one
+// heading, without a clock or "Waiting for host" above it.
+void expectRoomOverSaid(DrawingTelephoneGameScreen &screen, const QString &why)
+{
+    const QStringList texts = shownTexts(screen);
+    EXPECT_EQ(texts.count(why), 1) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(u"Waiting for host"_s)) << texts.join(u'|').toStdString();
+    auto *heading = screen.findChild<QLabel *>(u"drawing-telephone-room-heading"_s);
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(), why);
+}
+
 } // namespace
 
 TEST(DrawingTelephoneGameScreen, PassAndPlaySetupAndTurns)
@@ -368,7 +415,7 @@ TEST(DrawingTelephoneGameScreen, FourDevicesPlayToTheRevealOnTheirScreens)
     EXPECT_TRUE(shownTexts(host).contains(u"Cy left."_s));
     host.session().closeLanRoom();
     bus.settle();
-    EXPECT_TRUE(shownTexts(*players[2].screen).contains(u"The host closed this room."_s));
+    expectRoomOverSaid(*players[2].screen, u"The host closed this room."_s);
     for (Player &player : players) {
         player.peer->onFrame = nullptr;
         player.screen.reset();
@@ -430,8 +477,7 @@ TEST(DrawingTelephoneGameScreen, AwayPlayersAndAVanishedHostAreShownInWords)
 
     bus.setDown(u"hana"_s, true);
     pass(std::chrono::seconds(21));
-    EXPECT_TRUE(shownTexts(ari).contains(u"The host has gone quiet. This room is over."_s))
-        << shownTexts(ari).join(u'|').toStdString();
+    expectRoomOverSaid(ari, u"The host has gone quiet. This room is over."_s);
     EXPECT_FALSE(ari.session().joined());
     EXPECT_TRUE(shown<QPushButton>(ari, u"Leave Room"_s));
     for (Player &player : players) {
@@ -439,4 +485,112 @@ TEST(DrawingTelephoneGameScreen, AwayPlayersAndAVanishedHostAreShownInWords)
         player.screen.reset();
     }
     bus.settle();
+}
+
+// Three play to the reveal and one closes the screen. The guest still there
+// presses "Again": it is told why no round comes and what it can do, and the
+// host, who pressed nothing, is told who asked and why; the host's own
+// "Again" is answered in words too. No raw error text anywhere.
+TEST(DrawingTelephoneGameScreen, ANewRoundWithTwoLeftIsRefusedInWordsOnBothSides)
+{
+    LanGameBus bus;
+    auto clock = std::make_shared<FakeClock>();
+    std::vector<Player> players = openRoom(bus, clock, {u"Hana"_s, u"Ari"_s, u"Bo"_s});
+    DrawingTelephoneGameScreen &host = *players[0].screen;
+    DrawingTelephoneGameScreen &ari = *players[1].screen;
+    QTest::mouseClick(shown<QPushButton>(host, u"Start Round"_s), Qt::LeftButton);
+    bus.settle();
+    while (playTurn(host, u"a kite"_s) | playTurn(ari, u"a kite"_s) |
+           playTurn(*players[2].screen, u"a kite"_s))
+        bus.settle();
+    ASSERT_EQ(title(host), u"Gallery Reveal"_s);
+    ASSERT_EQ(title(ari), u"Gallery Reveal"_s);
+    QTest::mouseClick(
+        players[2].screen->findChild<QToolButton *>(u"drawing-telephone-close-button"_s),
+        Qt::LeftButton);
+    bus.settle();
+    ASSERT_EQ(host.session().lanPlayers().size(), 2);
+
+    const auto says = [](DrawingTelephoneGameScreen &screen,
+                         const QString &text) -> ::testing::AssertionResult {
+        const QStringList texts = shownTexts(screen);
+        if (texts.contains(text))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << texts.join(u'|').toStdString();
+    };
+    QTest::mouseClick(shown<QPushButton>(ari, u"Again"_s), Qt::LeftButton);
+    bus.settle();
+    EXPECT_TRUE(says(ari, u"The host can't deal a new round: a round needs at least 3 players "
+                          u"here. Wait for an away player to come back, or leave and join "
+                          u"another room."_s));
+    EXPECT_TRUE(says(host, u"Ari asked for a new round, but a round needs at least 3 players "
+                           u"here. Wait for an away player to come back, or close this room and "
+                           u"open a new one that others can join."_s));
+    QTest::mouseClick(shown<QPushButton>(host, u"Again"_s), Qt::LeftButton);
+    bus.settle();
+    EXPECT_TRUE(says(host, u"A new round needs at least 3 players here. Wait for an away player "
+                           u"to come back, or close this room and open a new one that others "
+                           u"can join."_s));
+    for (DrawingTelephoneGameScreen *screen : {&host, &ari}) {
+        EXPECT_EQ(title(*screen), u"Gallery Reveal"_s);
+        for (const QString &text : shownTexts(*screen))
+            EXPECT_FALSE(text.contains(u"Bad state"_s)) << text.toStdString();
+    }
+    EXPECT_EQ(host.session().game()->roundIndex(), 0);
+    closeAll(bus, players);
+}
+
+// A second running copy of a joined device opens the room: the host answers
+// it at once, and it says in words that the seat is held elsewhere; the
+// first copy keeps its seat.
+TEST(DrawingTelephoneGameScreen, ASecondCopyOfAJoinedDeviceIsToldItsSeatIsHeld)
+{
+    LanGameBus bus;
+    auto clock = std::make_shared<FakeClock>();
+    std::vector<Player> players = openRoom(bus, clock, {u"Hana"_s, u"Ari"_s});
+    ASSERT_TRUE(players[1].screen->session().joined());
+    const auto room = players[1].screen->session().shownRoom();
+    ASSERT_TRUE(room);
+
+    Player copy;
+    copy.peer = &bus.addCopy(u"ari"_s);
+    copy.peer->setInstanceId(u"ari-2"_s);
+    bus.routeTo(u"ari"_s, copy.peer);
+    DrawingTelephoneSession::Options options;
+    options.clock = clock;
+    openScreen(copy, *room, options);
+    passAtTable(*clock, bus, std::chrono::seconds(3));
+    expectRoomOverSaid(*copy.screen,
+                       u"This device already has a seat in this room, in another running copy of "
+                       u"Vantrel. Play from that copy, or close it and join again."_s);
+    EXPECT_TRUE(players[1].screen->session().joined());
+    EXPECT_EQ(players[0].screen->session().lanPlayers().size(), 2);
+    copy.peer->onFrame = nullptr;
+    copy.screen.reset();
+    closeAll(bus, players);
+}
+
+// The mode picker at common window sizes: its two choices show below the
+// cover without scrolling, however wide the window.
+TEST(DrawingTelephoneGameScreen, TheModeChoicesShowWithoutScrollingAtCommonSizes)
+{
+    for (const QSize size : {QSize(1920, 1040), QSize(1280, 860), QSize(1280, 720),
+                             QSize(1366, 768), QSize(420, 800)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        DrawingTelephoneGameScreen screen({});
+        screen.resize(size);
+        screen.show();
+        QCoreApplication::processEvents();
+        auto *area = screen.findChild<QScrollArea *>();
+        ASSERT_TRUE(area);
+        const QRect view(area->viewport()->mapTo(&screen, QPoint(0, 0)), area->viewport()->size());
+        for (const QString &mode :
+             {u"drawing-telephone-create-lan-room"_s, u"drawing-telephone-start-local-play"_s}) {
+            auto *button = screen.findChild<QPushButton *>(mode);
+            ASSERT_TRUE(button);
+            const QRect box(button->mapTo(&screen, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(view.contains(box)) << mode.toStdString() << " at y " << box.top() << ".."
+                                            << box.bottom() << " in a view to " << view.bottom();
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "presentation/games/werewolf/werewolf_game_screen.h"
 
 #include "domain/werewolf/werewolf_rules.h"
+#include "infrastructure/assets/packaged_asset_bundle.h"
 #include "platform/json.h"
 #include "presentation/kit/elided_label.h"
 #include "presentation/kit/snack_bar.h"
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -406,5 +408,45 @@ TEST(WerewolfGameScreenTest, SeatCardsShowWholeNamesAtEveryWidth)
                 }
             }
         }
+    }
+}
+
+// A seat whose host closes the table is back at the form: why the table ended
+// shows at the top, where the person looks, on a phone and on a wide window,
+// not under the form.
+TEST(WerewolfGameScreenTest, ATableThatEndedIsSaidAtTheTopOfTheForm)
+{
+    // With the packaged cover, as the program draws the form.
+    ASSERT_TRUE(registerPackagedAssetBundle(QStringLiteral(VANTREL_ASSET_BUNDLE)));
+    test::LanGameBus bus;
+    ScreenDevice host{bus, u"host"_s, TransferLanguage::english};
+    ScreenDevice seat{bus, u"seat"_s, TransferLanguage::english};
+    host.screen->state().removeSeat();
+    click(bus, host.screen.get(), u"werewolf-start-round"_s);
+    click(bus, seat.screen.get(), u"werewolf-scan-rooms-button"_s);
+    click(bus, seat.screen.get(), u"werewolf-join-room-local-werewolf"_s);
+    ASSERT_EQ(seat.screen->state().face(), WerewolfScreenState::Face::lanSeat);
+    host.screen->state().resetToSetup();
+    settle(bus);
+    ASSERT_EQ(seat.screen->state().face(), WerewolfScreenState::Face::setup);
+    for (const QSize size : {QSize(1920, 1040), QSize(1280, 800), QSize(420, 800)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        seat.screen->resize(size);
+        auto *status = control<QLabel>(seat.screen.get(), u"werewolf-lan-status"_s);
+        ASSERT_TRUE(status);
+        // Layouts settle through posted requests, one level at a time.
+        for (QRect before, now = status->geometry(); before != now || !now.isValid();) {
+            before = now;
+            QCoreApplication::processEvents();
+            now = status->geometry();
+        }
+        EXPECT_EQ(status->text(), u"Host closed this table. Join another room to continue."_s);
+        auto *area = control<QScrollArea>(seat.screen.get(), u"werewolf-scroll"_s);
+        ASSERT_TRUE(area);
+        const QRect view(area->viewport()->mapTo(seat.screen.get(), QPoint(0, 0)),
+                         area->viewport()->size());
+        const QRect box(status->mapTo(seat.screen.get(), QPoint(0, 0)), status->size());
+        EXPECT_TRUE(view.contains(box))
+            << "at y " << box.top() << ".." << box.bottom() << " in a view to " << view.bottom();
     }
 }
