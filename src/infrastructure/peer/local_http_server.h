@@ -224,9 +224,10 @@ private:
     QCoro::Task<void> handleGameFrameSnapshot(LanGame game, RequestPtr request, ReplyPtr reply);
     LanFrameSnapshotProvider snapshotProvider(LanGame game) const;
     // A frame is taken once: its sealed instance and counter must be new
-    // for the key that sealed it. A refused frame throws.
+    // for the key that sealed it (`began`: when its request began, on a
+    // steady clock). A refused frame throws.
     void takeFreshFrame(LanGame game, const Json &sender, const Json &opened,
-                        const QString &openedWith);
+                        const QString &openedWith, std::chrono::milliseconds began);
 
     DeviceIdentity _identity;
     LanFrameSnapshotProviders _snapshotProviders;

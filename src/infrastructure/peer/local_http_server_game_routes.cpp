@@ -22,7 +22,7 @@ LanFrameSnapshotProvider LocalHttpServer::snapshotProvider(LanGame game) const
 }
 
 void LocalHttpServer::takeFreshFrame(LanGame game, const Json &sender, const Json &opened,
-                                     const QString &openedWith)
+                                     const QString &openedWith, std::chrono::milliseconds began)
 {
     const char *refusal = nullptr;
     const std::optional<frame_freshness::Stamp> stamp = frame_freshness::stampOf(opened);
@@ -33,9 +33,7 @@ void LocalHttpServer::takeFreshFrame(LanGame game, const Json &sender, const Jso
     } else {
         const auto known = knownKeyFor(sender);
         const bool held = known && *known == openedWith;
-        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
-        switch (_frameWindow.take(openedWith, *stamp, held, now)) {
+        switch (_frameWindow.take(openedWith, *stamp, held, began)) {
         case FrameReplayWindow::Verdict::fresh:
             return;
         case FrameReplayWindow::Verdict::replayed:
@@ -62,6 +60,10 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
 {
     const LanGameRoute &route = lanGameRoute(game);
     QPointer<LocalHttpServer> self(this);
+    // When the frame began to come: a large one still arriving is not late
+    // behind a small one sent after it.
+    const auto began = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
     // Frames (reveals, whole rooms) may outgrow the JSON limit of the other routes.
     const Json body = co_await readJsonObjectBody(request, maxFrameBodyBytes, maxFrameBodyBytes);
     if (!self)
@@ -86,7 +88,7 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
         emitSenderDevice(sender, findKey(body, "senderEndpoint"), observedRemoteHost(*request));
     if (!readOptionalObject(opened, "frame"))
         throw HttpRouteError(400, route.refusalCode);
-    takeFreshFrame(game, sender, opened, openedWith);
+    takeFreshFrame(game, sender, opened, openedWith, began);
     LanGameFrame published;
     published.senderDeviceId = readOptionalString(sender, "id").value_or(QStringLiteral("unknown"));
     published.senderName =

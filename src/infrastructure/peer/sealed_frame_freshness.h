@@ -70,13 +70,16 @@ public:
     static constexpr qsizetype otherKeyLimit = 256;
     // A key nobody holds keeps its place this long after it was last heard.
     static constexpr std::chrono::milliseconds minimumStay{30000};
-    // A frame that a newer one of its run overtook is taken only this long
-    // after the newer one came: frames kept back and posted later (a seat
-    // kept "heard" by its own old frames) are refused.
-    static constexpr std::chrono::milliseconds lateFrameLimit{10000};
+    // A frame that a newer one of its run overtook is taken only when it
+    // began to come at most this long after the newer one: frames kept back
+    // and posted later (a seat kept "heard" by its own old frames) are
+    // refused, while a large frame still arriving when a small one sent after
+    // it has come is not late.
+    static constexpr std::chrono::milliseconds lateFrameLimit{5000};
 
     // `held`: the registry holds the key for the device that claims it (a
-    // key once held keeps a held place). `now` on a steady clock.
+    // key once held keeps a held place). `now`: when the frame began to
+    // come, on a steady clock.
     Verdict take(const QString &senderKey, const frame_freshness::Stamp &stamp, bool held,
                  std::chrono::milliseconds now);
 
@@ -90,7 +93,7 @@ private:
         qint64 floor = 0;
         // Counters above the floor taken, ascending.
         std::vector<qint64> taken;
-        // When the newest counter taken came.
+        // When the newest counter taken began to come.
         std::chrono::milliseconds newestAt{0};
         std::uint64_t lastUse = 0;
     };

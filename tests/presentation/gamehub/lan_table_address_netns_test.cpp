@@ -13,7 +13,8 @@
 //   3. The host's address leads to the stranger for a while (as when a
 //      neighbour table is lied to), so the stranger keeps the guest's sealed
 //      frames; the guest's program is killed and the stranger posts them to
-//      the host every 2 s: the host still shows the seat away.
+//      the host every 2 s: each counts once at most, and the host shows the
+//      seat away within its bound and for good.
 //   4. The guest, started again, retakes its seat; the stranger pulls the
 //      host's sealed answer for it (a plain pull in its name); the host's
 //      program is killed and its address leads to the stranger, who answers
@@ -21,7 +22,6 @@
 //
 // The times each took are printed.
 #include "application/gamehub/lan_table_timing.h"
-#include "infrastructure/peer/sealed_frame_freshness.h"
 #include "support/controller_process.h"
 
 #include <gtest/gtest.h>
@@ -335,7 +335,7 @@ TEST_P(LanTableAddressNetns, NoStrangerMovesTheTableAndADeviceThatMovedKeepsItsS
         const qsizetype hostFrom = linesOf(host), strangerFrom = linesOf(stranger);
         QElapsedTimer since;
         since.start();
-        const auto replay = 30s;
+        const auto replay = 25s;
         stranger.process->writeLine(compactJson(Json{{"cmd", "replayFrames"},
                                                      {"path", path},
                                                      {"to", endpoint(0, host.port)},
@@ -346,15 +346,20 @@ TEST_P(LanTableAddressNetns, NoStrangerMovesTheTableAndADeviceThatMovedKeepsItsS
         const auto done = waitSince(stranger, strangerFrom, resultOf("replayFrames"), 60s);
         ASSERT_TRUE(done) << stranger.log().toStdString();
         const Json &result = done->event;
+        const bool back = away && saidSince(host, away->line, showsNoneAway);
         std::printf("%s, the guest killed, %d kept frames posted every 2 s for %lld s: %s; the "
-                    "host showed the seat away after %.1f s\n",
+                    "host showed the seat away after %.1f s, back: %s\n",
                     game.name, result.value("frames", 0), qint64(replay.count()),
-                    result["statuses"].dump().c_str(), away ? awayAfter : -1.0);
+                    result["statuses"].dump().c_str(), away ? awayAfter : -1.0,
+                    back ? "yes" : "no");
         ASSERT_TRUE(away) << host.log().toStdString();
-        // The seat bound, and a frame merely late is still taken once.
-        const auto bound = timing.seatSilence + FrameReplayWindow::lateFrameLimit + 10s;
-        EXPECT_LT(awayAfter, std::chrono::duration<double>(bound).count());
-        EXPECT_FALSE(saidSince(host, away->line, showsNoneAway)) << host.log().toStdString();
+        // Within the seat bound (a turn left standing would take longer).
+        EXPECT_LT(
+            awayAfter,
+            std::chrono::duration<double>(timing.seatSilence + timing.advertPeriod + 8s).count());
+        EXPECT_FALSE(back) << host.log().toStdString();
+        // Frames that never reached the host count once; posted again, never.
+        EXPECT_LE(result["statuses"].value("200", 0), result.value("frames", 0)) << result.dump();
     }
 
     // 4. A recorded answer of the host's, served at its address once it died.
