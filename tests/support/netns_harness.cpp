@@ -135,6 +135,52 @@ QStringList NetnsHarness::addLinkLocalAddresses(int peer, int count)
     return added;
 }
 
+bool NetnsHarness::addAddress(int peer, const QString &address)
+{
+    return ip({QStringLiteral("-n"), _namespaces.at(peer), QStringLiteral("addr"),
+               QStringLiteral("add"), address + QStringLiteral("/24"), QStringLiteral("dev"),
+               QStringLiteral("eth0")});
+}
+
+bool NetnsHarness::removeAddress(int peer, const QString &address)
+{
+    return ip({QStringLiteral("-n"), _namespaces.at(peer), QStringLiteral("addr"),
+               QStringLiteral("del"), address + QStringLiteral("/24"), QStringLiteral("dev"),
+               QStringLiteral("eth0")});
+}
+
+bool NetnsHarness::renumber(int peer, const QString &from, const QString &to)
+{
+    // The last address going takes the device's routes with it.
+    return removeAddress(peer, from) && addAddress(peer, to) &&
+           ip({QStringLiteral("-n"), _namespaces.at(peer), QStringLiteral("route"),
+               QStringLiteral("replace"), QStringLiteral("default"), QStringLiteral("dev"),
+               QStringLiteral("eth0")});
+}
+
+bool NetnsHarness::divert(int peer, const QString &address, int toPeer)
+{
+    const ProcessResult link = runProgram(
+        ipProgram(), {QStringLiteral("-n"), _namespaces.at(toPeer), QStringLiteral("-br"),
+                      QStringLiteral("link"), QStringLiteral("show"), QStringLiteral("eth0")});
+    static const QRegularExpression mac(QStringLiteral("([0-9a-f]{2}(:[0-9a-f]{2}){5})"));
+    const QRegularExpressionMatch found = mac.match(QString::fromUtf8(link.out));
+    if (!found.hasMatch()) {
+        _error = QStringLiteral("no link address of eth0: ") + QString::fromUtf8(link.err);
+        return false;
+    }
+    return ip({QStringLiteral("-n"), _namespaces.at(peer), QStringLiteral("neigh"),
+               QStringLiteral("replace"), address, QStringLiteral("lladdr"), found.captured(1),
+               QStringLiteral("dev"), QStringLiteral("eth0"), QStringLiteral("nud"),
+               QStringLiteral("permanent")});
+}
+
+bool NetnsHarness::stopDiverting(int peer, const QString &address)
+{
+    return ip({QStringLiteral("-n"), _namespaces.at(peer), QStringLiteral("neigh"),
+               QStringLiteral("del"), address, QStringLiteral("dev"), QStringLiteral("eth0")});
+}
+
 QString NetnsHarness::peerFolder(int peer) const
 {
     return _folders.at(peer)->path();

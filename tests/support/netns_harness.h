@@ -45,6 +45,18 @@ public:
     // as a device on a link may take), answered with their interface
     // ("fe80::1:a%eth0"); empty when the system refuses them.
     QStringList addLinkLocalAddresses(int peer, int count);
+    // The peer's eth0 takes (or gives up) another IPv4 address of the network
+    // ("10.231.0.N"); false with the reason in error() when the system refuses.
+    bool addAddress(int peer, const QString &address);
+    bool removeAddress(int peer, const QString &address);
+    // The peer's address `from` gives way to `to`, as when a device gets a
+    // new lease: its routes stay.
+    bool renumber(int peer, const QString &from, const QString &to);
+    // From now on the peer sends what it sends to `address` to the link of
+    // `toPeer` instead, as a device does whose neighbour table another device
+    // has lied to; until `stopDiverting`.
+    bool divert(int peer, const QString &address, int toPeer);
+    bool stopDiverting(int peer, const QString &address);
 
     // The program and arguments that run `program` inside the peer's namespace.
     QString execProgram() const;

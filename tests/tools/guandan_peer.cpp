@@ -19,9 +19,9 @@
 //           hands the local turns to the robot; {"cmd":"leave"};
 //           {"cmd":"stats"} answers the process's "rssKiB", "threads" and
 //           "files", and the devices listed ("devices"); {"cmd":"device",
-//           "id":ID} answers the "publicKey" this device lists for ID (none
-//           when it lists no such device); {"cmd":"hub"} answers the Guandan rooms
-//           the hub lists
+//           "id":ID} answers the "publicKey", "host" and "port" this device
+//           lists for ID (none when it lists no such device); {"cmd":"hub"} answers the Guandan
+//           rooms the hub lists
 //           ("rooms", each with "id" and "title") and the session's lobby
 //           ("lobby"), and the session's "outbox" and "pulls" under way.
 // Events:   "ready" or "startFailed" as controller_peer;
@@ -141,8 +141,11 @@ public:
             } else if (name == u"leave") {
                 _screen.leaveLocalRoom();
             } else if (name == u"device") {
-                if (const auto device = _controller.listedDevice(readString(command, "id")))
+                if (const auto device = _controller.listedDevice(readString(command, "id"))) {
                     result["publicKey"] = device->publicKey;
+                    result["host"] = device->host;
+                    result["port"] = device->port;
+                }
             } else if (name == u"stats") {
                 result.update(processStats());
                 result["devices"] = _controller.devices().size();

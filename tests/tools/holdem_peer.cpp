@@ -8,8 +8,8 @@
 //           ask for one); {"cmd":"start"} deals its first hand;
 //           {"cmd":"join","host":ID} joins that device's table ("password" is
 //           typed when asked); {"cmd":"leave"} leaves it; {"cmd":"device",
-//           "id":ID} answers the "publicKey" this device lists for ID (none
-//           when it lists no such device); {"cmd":"stats"} answers the
+//           "id":ID} answers the "publicKey", "host" and "port" this device
+//           lists for ID (none when it lists no such device); {"cmd":"stats"} answers the
 //           process's "rssKiB", "threads" and "files".
 // Events:   "ready" or "startFailed" as controller_peer;
 //           {"event":"table","view","status","joined","pending","away",
@@ -108,8 +108,11 @@ public:
             } else if (name == u"leave") {
                 _state->leaveClientTable();
             } else if (name == u"device") {
-                if (const auto device = _controller.listedDevice(readString(command, "id")))
+                if (const auto device = _controller.listedDevice(readString(command, "id"))) {
                     result["publicKey"] = device->publicKey;
+                    result["host"] = device->host;
+                    result["port"] = device->port;
+                }
             } else if (name == u"stats") {
                 result.update(processStats());
             } else {

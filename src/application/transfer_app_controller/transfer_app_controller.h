@@ -167,10 +167,12 @@ public:
     static constexpr std::chrono::milliseconds pruneInterval{5000};
     static constexpr std::chrono::milliseconds staleDeviceAge{45000};
     static constexpr std::chrono::milliseconds probeLimit{4000};
-    // Sightings that would move one trusted device ask this many endpoints
-    // at once: sightings cost a LAN device nothing, and each question holds
-    // a connection until it is answered or times out.
+    // Sightings that would move one known device ask this many endpoints
+    // at once, and all devices together a bounded number: sightings cost a
+    // LAN device nothing, and each question holds a connection until it is
+    // answered or times out.
     static constexpr int maxEndpointProofsPerDevice = 4;
+    static constexpr int maxEndpointProofs = 32;
     static constexpr qsizetype maxAnnotationEvents = 200;
     // A face-to-face invitation rebuilt for a hotspot without its own expiry.
     static constexpr std::chrono::seconds hotspotInviteLifetime{300};
@@ -530,11 +532,23 @@ private:
     // The trusted device a sighting would move: its key under another id, or
     // its id at another endpoint. None when it moves nothing.
     std::optional<TrustedDevice> trustedDeviceMovedBy(const RemoteDevice &device) const;
-    // Whether a challenge answer speaks for the trusted device `trustedId`.
-    bool vouchesForTrusted(const QString &trustedId, const RemoteDevice &answer) const;
-    // Challenges the sighting's endpoint; an answer with the trusted key and
-    // the signing key known for the device is remembered.
-    void proveTrustedEndpoint(const RemoteDevice &device, const TrustedDevice &trusted);
+    // The device's current record when the sighting names another endpoint
+    // for it (shown, or the last one known); none when it moves nothing.
+    std::optional<RemoteDevice> recordMovedBy(const RemoteDevice &device) const;
+    // Whether a challenge answer speaks for the device `deviceId`: signed
+    // with the signing key known for it.
+    bool vouchesFor(const QString &deviceId, const RemoteDevice &answer) const;
+    // A device whose record a sighting would move: its id, the key held for
+    // it and where it is known to be now.
+    struct HeldDevice
+    {
+        QString id;
+        QString publicKey;
+        RemoteDevice current;
+    };
+    // Challenges the sighting's endpoint; an answer with the held key and the
+    // signing key known for the device is remembered there.
+    void proveMovedEndpoint(const RemoteDevice &device, const HeldDevice &held);
     bool isForeignUseOfOwnIdentity(const RemoteDevice &device) const;
     void raiseDuplicateIdentityWarning(const RemoteDevice &device);
     bool isLocalDeviceCandidate(const RemoteDevice &device) const;
@@ -969,8 +983,9 @@ private:
     // Identity challenges under way: a device id for a new key, the id and
     // endpoint for a trusted device's new endpoint.
     QSet<QString> _keyProofsInFlight;
-    // Endpoint proofs under way per trusted device id.
+    // Endpoint proofs under way per device id, and in all.
     QHash<QString, int> _endpointProofs;
+    int _endpointProofsInFlight = 0;
     std::optional<QString> _duplicateIdentityWarningKey;
 
     // Conversations.

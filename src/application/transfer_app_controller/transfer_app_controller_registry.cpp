@@ -10,7 +10,9 @@
 // the device anew. A sighting proves nothing of the address it names, so one
 // that would move a trusted device (its key under another id, or its id at
 // another endpoint) waits for the device there to answer the identity
-// challenge with the trusted key.
+// challenge with the trusted key. The same holds for every device already
+// known here (a seat, a conversation, a host): its record stays where it is
+// until the device answers at the new address with the keys held for it.
 #include "application/transfer_app_controller/transfer_app_controller.h"
 
 #include "application/transfer_app_controller/controller_support.h"
@@ -114,13 +116,31 @@ void TransferAppController::rememberSighting(const RemoteDevice &device, bool an
         return;
     }
     if (const std::optional<TrustedDevice> trusted = trustedDeviceMovedBy(device);
-        trusted && !(answered && vouchesForTrusted(trusted->id, device))) {
+        trusted && !(answered && vouchesFor(trusted->id, device))) {
         qCInfo(lcVantrel).noquote()
             << "sighting held: it would move a trusted device"
             << "device=" << diagnosticFingerprint(id)
             << "host=" << diagnosticFingerprint(device.host) << "source=" << device.discoverySource;
+        if (!answered) {
+            RemoteDevice stored;
+            stored.scheme = trusted->scheme;
+            stored.host = trusted->host;
+            stored.port = trusted->port;
+            proveMovedEndpoint(device, {trusted->id, trusted->publicKey.trimmed(), stored});
+        }
+        return;
+    }
+    // Any device already known here moves only on the same proof: a seat, a
+    // conversation or a host is reached where the device answers for its key.
+    if (const std::optional<RemoteDevice> current = recordMovedBy(device);
+        current && !(answered && vouchesFor(id, device))) {
+        qCInfo(lcVantrel).noquote()
+            << "sighting held: the device has not answered at the new address"
+            << "device=" << diagnosticFingerprint(id)
+            << "host=" << diagnosticFingerprint(device.host) << "source=" << device.discoverySource;
         if (!answered)
-            proveTrustedEndpoint(device, *trusted);
+            proveMovedEndpoint(
+                device, {id, pinnedKeyFor(id).value_or(device.publicKey.trimmed()), *current});
         return;
     }
 
@@ -314,45 +334,59 @@ TransferAppController::trustedDeviceMovedBy(const RemoteDevice &device) const
     return trusted;
 }
 
-bool TransferAppController::vouchesForTrusted(const QString &trustedId,
-                                              const RemoteDevice &answer) const
+std::optional<RemoteDevice> TransferAppController::recordMovedBy(const RemoteDevice &device) const
 {
-    const QString known = _pinnedKeys.value(trustedId).signingPublicKey;
-    // Without a known signing key, only an answer under the trusted id counts.
+    if (!isEndpointBackedDevice(device))
+        return std::nullopt;
+    std::optional<RemoteDevice> current = _visibleDevices.value(device.id);
+    if (!current || !isEndpointBackedDevice(*current)) {
+        const auto known = _knownDevices.constFind(device.id);
+        if (known == _knownDevices.constEnd())
+            return std::nullopt;
+        current = *known;
+    }
+    if (!isEndpointBackedDevice(*current) ||
+        (current->scheme == device.scheme && current->port == device.port &&
+         isSameHost(current->host, device.host)))
+        return std::nullopt;
+    return current;
+}
+
+bool TransferAppController::vouchesFor(const QString &deviceId, const RemoteDevice &answer) const
+{
+    const QString known = _pinnedKeys.value(deviceId).signingPublicKey;
+    // Without a known signing key, only an answer under the device's id counts.
     if (known.isEmpty())
-        return answer.id == trustedId;
+        return answer.id == deviceId;
     return answer.signingPublicKey.trimmed() == known;
 }
 
-void TransferAppController::proveTrustedEndpoint(const RemoteDevice &device,
-                                                 const TrustedDevice &trusted)
+void TransferAppController::proveMovedEndpoint(const RemoteDevice &device, const HeldDevice &held)
 {
     // One proof per endpoint: a sighting naming another one is not kept
-    // waiting behind it; a few per device at once.
+    // waiting behind it; a few per device at once, and a bounded number in
+    // all, as each holds a connection until answered or timed out.
     const QString proof = device.id + u' ' + endpointFor(device);
     if (!isEndpointBackedDevice(device) || device.port <= 0 || device.host.trimmed().isEmpty() ||
         _keyProofsInFlight.contains(proof) ||
-        _endpointProofs.value(trusted.id) >= maxEndpointProofsPerDevice)
+        _endpointProofs.value(held.id) >= maxEndpointProofsPerDevice ||
+        _endpointProofsInFlight >= maxEndpointProofs)
         return;
     _keyProofsInFlight.insert(proof);
-    ++_endpointProofs[trusted.id];
+    ++_endpointProofs[held.id];
+    ++_endpointProofsInFlight;
     spawn(
-        [](QPointer<TransferAppController> self, RemoteDevice device, TrustedDevice trusted,
+        [](QPointer<TransferAppController> self, RemoteDevice device, HeldDevice held,
            QString proof) -> QCoro::Task<void> {
-            // The signing key is learnt where the user trusted the device,
-            // when it still answers there.
-            if (self->_pinnedKeys.value(trusted.id).signingPublicKey.isEmpty()) {
-                RemoteDevice stored;
-                stored.scheme = trusted.scheme;
-                stored.host = trusted.host;
-                stored.port = trusted.port;
-                std::optional<RemoteDevice> there;
-                if (isEndpointBackedDevice(stored) && stored.port > 0)
-                    there = co_await self->probeIdentity(endpointFor(stored));
+            // The signing key is learnt where the device is known to be, when
+            // it still answers there.
+            if (self->_pinnedKeys.value(held.id).signingPublicKey.isEmpty() &&
+                isEndpointBackedDevice(held.current) && held.current.port > 0) {
+                const std::optional<RemoteDevice> there =
+                    co_await self->probeIdentity(endpointFor(held.current));
                 if (!self)
                     co_return;
-                if (there && there->id == trusted.id &&
-                    there->publicKey.trimmed() == trusted.publicKey.trimmed())
+                if (there && there->id == held.id && there->publicKey.trimmed() == held.publicKey)
                     self->pinKeys(*there, true);
             }
             const std::optional<RemoteDevice> answer =
@@ -360,18 +394,24 @@ void TransferAppController::proveTrustedEndpoint(const RemoteDevice &device,
             if (!self)
                 co_return;
             self->_keyProofsInFlight.remove(proof);
-            if (--self->_endpointProofs[trusted.id] <= 0)
-                self->_endpointProofs.remove(trusted.id);
+            --self->_endpointProofsInFlight;
+            if (--self->_endpointProofs[held.id] <= 0)
+                self->_endpointProofs.remove(held.id);
             if (!answer || answer->id != device.id ||
-                answer->publicKey.trimmed() != trusted.publicKey.trimmed() ||
-                !self->vouchesForTrusted(trusted.id, *answer))
+                answer->publicKey.trimmed() != held.publicKey ||
+                !self->vouchesFor(held.id, *answer)) {
+                qCInfo(lcVantrel).noquote()
+                    << "address refused: the device did not answer for its key there"
+                    << "device=" << diagnosticFingerprint(device.id)
+                    << "host=" << diagnosticFingerprint(device.host);
                 co_return;
+            }
             RemoteDevice proven = *answer;
             proven.expiresWhenStale = device.expiresWhenStale;
             proven.discoverySource = device.discoverySource;
             self->rememberAnsweredDevice(proven);
-        }(this, device, trusted, proof),
-        u"trusted endpoint proof"_s);
+        }(this, device, held, proof),
+        u"endpoint proof"_s);
 }
 
 RemoteDevice

@@ -19,6 +19,7 @@
 #include "domain/gamehub/lan_game_frame.h"
 #include "infrastructure/http/http_router.h"
 #include "infrastructure/peer/lan_game_route.h"
+#include "infrastructure/peer/sealed_frame_freshness.h"
 #include "infrastructure/peer/workspace/web_upload_links.h"
 #include "infrastructure/storage/received_media_saver.h"
 #include "platform/json.h"
@@ -222,6 +223,11 @@ private:
     QCoro::Task<void> handleGameFrame(LanGame game, RequestPtr request, ReplyPtr reply);
     QCoro::Task<void> handleGameFrameSnapshot(LanGame game, RequestPtr request, ReplyPtr reply);
     LanFrameSnapshotProvider snapshotProvider(LanGame game) const;
+    // A frame is taken once: its sealed instance and counter must be new
+    // for the key that sealed it (`began`: when its request began, on a
+    // steady clock). A refused frame throws.
+    void takeFreshFrame(LanGame game, const Json &sender, const Json &opened,
+                        const QString &openedWith, std::chrono::milliseconds began);
 
     DeviceIdentity _identity;
     LanFrameSnapshotProviders _snapshotProviders;
@@ -247,6 +253,9 @@ private:
     std::unique_ptr<TransferReceiver> _transfers;
     HttpServer *_server = nullptr;
     WebDownloadLinks *_webDownloads = nullptr;
+    // What every frame route took, per sender key and run.
+    FrameReplayWindow _frameWindow;
+    std::chrono::steady_clock::time_point _lastFrameRefusalLog;
 };
 
 } // namespace vantrel

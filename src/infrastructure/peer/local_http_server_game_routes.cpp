@@ -3,10 +3,13 @@
 #include "infrastructure/http/http_reply.h"
 #include "infrastructure/http/http_route_error.h"
 #include "infrastructure/peer/local_http_server.h"
+#include "infrastructure/peer/peer_request.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/lan_address.h"
+#include "platform/logging.h"
+#include "platform/text_format.h"
 
 #include <QCoreApplication>
 
@@ -18,10 +21,49 @@ LanFrameSnapshotProvider LocalHttpServer::snapshotProvider(LanGame game) const
     return it == _snapshotProviders.end() ? LanFrameSnapshotProvider() : it->second;
 }
 
+void LocalHttpServer::takeFreshFrame(LanGame game, const Json &sender, const Json &opened,
+                                     const QString &openedWith, std::chrono::milliseconds began)
+{
+    const char *refusal = nullptr;
+    const std::optional<frame_freshness::Stamp> stamp = frame_freshness::stampOf(opened);
+    const auto claimedInstance = peer_request::trimmedText(sender, "instanceId");
+    if (!stamp ||
+        (claimedInstance && !claimedInstance->isEmpty() && *claimedInstance != stamp->instanceId)) {
+        refusal = "freshness_required";
+    } else {
+        const auto known = knownKeyFor(sender);
+        const bool held = known && *known == openedWith;
+        switch (_frameWindow.take(openedWith, *stamp, held, began)) {
+        case FrameReplayWindow::Verdict::fresh:
+            return;
+        case FrameReplayWindow::Verdict::replayed:
+            refusal = "replayed_frame";
+            break;
+        case FrameReplayWindow::Verdict::busy:
+            refusal = "server_busy";
+            break;
+        }
+    }
+    // One line a second at most: replays cost a sender nothing.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - _lastFrameRefusalLog >= std::chrono::seconds(1)) {
+        _lastFrameRefusalLog = now;
+        qCInfo(lcVantrel).noquote()
+            << "frame refused:" << refusal << "game=" << lanGameRoute(game).path << "sender="
+            << diagnosticFingerprint(readOptionalString(sender, "id").value_or(QString()));
+    }
+    throw HttpRouteError(QLatin1String(refusal) == u"server_busy" ? 503 : 400,
+                         QString::fromLatin1(refusal));
+}
+
 QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr request, ReplyPtr reply)
 {
     const LanGameRoute &route = lanGameRoute(game);
     QPointer<LocalHttpServer> self(this);
+    // When the frame began to come: a large one still arriving is not late
+    // behind a small one sent after it.
+    const auto began = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
     // Frames (reveals, whole rooms) may outgrow the JSON limit of the other routes.
     const Json body = co_await readJsonObjectBody(request, maxFrameBodyBytes, maxFrameBodyBytes);
     if (!self)
@@ -46,6 +88,7 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
         emitSenderDevice(sender, findKey(body, "senderEndpoint"), observedRemoteHost(*request));
     if (!readOptionalObject(opened, "frame"))
         throw HttpRouteError(400, route.refusalCode);
+    takeFreshFrame(game, sender, opened, openedWith, began);
     LanGameFrame published;
     published.senderDeviceId = readOptionalString(sender, "id").value_or(QStringLiteral("unknown"));
     published.senderName =
@@ -93,6 +136,11 @@ QCoro::Task<void> LocalHttpServer::handleGameFrameSnapshot(LanGame game, Request
     }
     // Every game's provider learns the viewer's key, so that a seat's hidden
     // view can be kept for the key that joined it.
+    // The puller's nonce goes into the sealed answer, so that an answer
+    // recorded for another pull is refused.
+    const auto pullNonce = request->queryValue(QLatin1String(frame_freshness::pullNonceKey));
+    if (pullNonce && pullNonce->trimmed().size() > frame_freshness::maxPullNonceLength)
+        throw HttpRouteError(400, QStringLiteral("invalid_pull_nonce"));
     const LanFrameSnapshotProvider provider = snapshotProvider(game);
     const std::optional<Json> answer = provider ? provider(viewerId, viewerKey) : std::nullopt;
     if (!answer) {
@@ -101,8 +149,11 @@ QCoro::Task<void> LocalHttpServer::handleGameFrameSnapshot(LanGame game, Request
     }
     if (!viewerKey || !SecureTransferCodec::canEncrypt(_identity, *viewerKey))
         throw HttpRouteError(400, QStringLiteral("encryption_required"));
-    Json sealed = SecureTransferCodec::encryptJson(_identity, route.snapshotPurpose, *viewerKey,
-                                                   Json{{"frame", *answer}});
+    Json content{{"frame", *answer}};
+    if (pullNonce && !pullNonce->trimmed().isEmpty())
+        content[frame_freshness::pullNonceKey] = pullNonce->trimmed();
+    Json sealed =
+        SecureTransferCodec::encryptJson(_identity, route.snapshotPurpose, *viewerKey, content);
     Json result = Json::object();
     result["status"] = "ok";
     result["encryptedPayload"] = std::move(sealed);

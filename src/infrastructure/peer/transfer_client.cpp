@@ -4,11 +4,14 @@
 #include "infrastructure/peer/message_refused_error.h"
 #include "infrastructure/peer/peer_http_client.h"
 #include "infrastructure/peer/peer_request.h"
+#include "infrastructure/peer/sealed_frame_freshness.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/json.h"
+#include "platform/logging.h"
 #include "platform/secure_random.h"
+#include "platform/text_format.h"
 
 #include <QDir>
 
@@ -334,7 +337,8 @@ QCoro::Task<void> TransferClient::sendGameFrame(LanGame game, RemoteDevice devic
     ensureCanEncrypt(identity, device);
     Json body = bodyHead(senderJson(identity, instanceId), senderEndpoint);
     body["encryptedPayload"] = SecureTransferCodec::encryptJson(
-        identity, route.framePurpose, device.publicKey, Json{{"frame", frame}});
+        identity, route.framePurpose, device.publicKey,
+        frame_freshness::sealedFrame(std::move(frame), instanceId));
     const QUrl url = device.uri(route.path);
     PeerHttpClient client(_requests.get());
     const PeerHttpResponse response = co_await client.postJson(url, compactJson(body));
@@ -363,6 +367,8 @@ TransferClient::fetchGameFrame(LanGame game, RemoteDevice device, DeviceIdentity
     query.add("senderVersion", QStringLiteral("2"));
     if (ownEndpoint)
         query.add("senderEndpoint", *ownEndpoint);
+    const QString pullNonce = newChallengeNonce();
+    query.add(frame_freshness::pullNonceKey, pullNonce);
     const QUrl url = query.applyTo(device.uri(route.path));
 
     PeerHttpClient client(_requests.get());
@@ -374,6 +380,13 @@ TransferClient::fetchGameFrame(LanGame game, RemoteDevice device, DeviceIdentity
         sealed != reply.end() && sealed->is_object()) {
         const Json opened = SecureTransferCodec::decryptJson(identity, route.snapshotPurpose,
                                                              device.publicKey, *sealed);
+        // An answer sealed for another pull was recorded and is played back.
+        if (readOptionalString(opened, frame_freshness::pullNonceKey) != pullNonce) {
+            qCInfo(lcVantrel).noquote()
+                << "frame answer refused: it was not made for this pull"
+                << "game=" << route.path << "device=" << diagnosticFingerprint(device.id);
+            throw FormatError(QStringLiteral("The frame answer was not made for this pull."));
+        }
         const auto frame = opened.find("frame");
         if (frame != opened.end() && frame->is_object())
             co_return *frame;

@@ -279,90 +279,107 @@ TEST_F(DeviceRegistryTest, ANewKeyIsTakenOnlyWithTheKnownSigningKeysProof)
     EXPECT_EQ(shown(original.id)->port, int(device.port()));
 }
 
-// An unsigned identity lookup only claims who is asking: naming a trusted
-// device's key under a new id, or the trusted id at another endpoint, moves
-// neither the trusted record in settings.json nor the shown one. The address
-// changes once the device at the new endpoint answers the identity challenge
-// with the trusted key and the signing key known for it.
-TEST_F(DeviceRegistryTest, AnUnsignedLookupNeverMovesATrustedDevice)
+// An unsigned identity lookup only claims who is asking: naming a known
+// device's id at another endpoint (or a trusted device's key under a new id)
+// moves neither its shown record nor, when trusted, the record in
+// settings.json, whether the device is trusted or only known here (a seat, a
+// host, a conversation). The address changes once the device at the new
+// endpoint answers the identity challenge with the key held for it and the
+// signing key known for it.
+TEST_F(DeviceRegistryTest, AnUnsignedLookupNeverMovesAKnownDevice)
 {
     const QString address = machineAddress();
     if (address.isEmpty())
         GTEST_SKIP() << "this machine has no address besides loopback";
-    const DeviceIdentity trusted = DeviceIdentity::create(u"trusted"_s);
-    RemoteDevice known = sighting(trusted.id, u"10.1.1.20"_s, 4100, trusted.publicKey);
-    known.signingPublicKey = *trusted.signingPublicKey;
-    remember(known);
-    await(controller->trustDevice(known));
-
-    DeviceIdentity other = DeviceIdentity::create(u"other"_s);
-    other.id = trusted.id;
-    PeerService liar(other);
-    // The trusted key copied into an answer signed with another signing key.
-    DeviceIdentity copied = DeviceIdentity::create(u"copied"_s);
-    copied.id = trusted.id;
-    copied.publicKey = trusted.publicKey;
-    PeerService copycat(copied);
-    PeerService device(trusted);
-
-    const auto lookupFrom = [&](const QString &id, int port) {
-        QUrlQuery query;
-        query.addQueryItem(u"senderId"_s, id);
-        query.addQueryItem(u"senderName"_s, u"Trusted"_s);
-        query.addQueryItem(u"senderPlatform"_s, u"linux"_s);
-        query.addQueryItem(u"senderPublicKey"_s, trusted.publicKey);
-        query.addQueryItem(u"senderVersion"_s, u"2"_s);
-        query.addQueryItem(u"senderEndpoint"_s, address + u':' + QString::number(port));
-        QUrl url(u"http://127.0.0.1:%1/identity"_s.arg(*controller->localPort()));
-        url.setQuery(query);
-        EXPECT_EQ(getJsonFrom(url).status, 200);
-        settle();
-        EXPECT_TRUE(waitUntil([&] { return !Probe::isProvingKeys(*controller); }));
-    };
     const auto storedTrusted = [&] {
         return await(side.settingsStore->FileAppSettingsStore::load()).trustedDevices;
     };
+    for (const bool trust : {true, false}) {
+        const char *kind = trust ? "trusted" : "known";
+        const DeviceIdentity real = DeviceIdentity::create(u"real"_s);
+        RemoteDevice known = sighting(real.id, u"10.1.1.20"_s, 4100, real.publicKey);
+        known.signingPublicKey = *real.signingPublicKey;
+        known.expiresWhenStale = false;
+        remember(known);
+        if (trust)
+            await(controller->trustDevice(known));
 
-    struct Case
-    {
-        const char *what;
-        QString id;
-        int port;
-    };
-    const QList<Case> cases{
-        {"a new id with the trusted key", u"forged-id"_s, closedPort()},
-        {"the trusted id where nobody answers", trusted.id, closedPort()},
-        {"the trusted id where another key answers", trusted.id, liar.port()},
-        {"the trusted id where the key is copied", trusted.id, copycat.port()},
-    };
-    for (const Case &c : cases) {
-        lookupFrom(c.id, c.port);
-        ASSERT_EQ(controller->trustedDevices().size(), 1) << c.what;
-        const TrustedDevice record = controller->trustedDevices().first();
-        EXPECT_EQ(record.id, trusted.id) << c.what;
-        EXPECT_EQ(record.host, u"10.1.1.20") << c.what;
-        EXPECT_EQ(record.port, 4100) << c.what;
-        EXPECT_EQ(record.publicKey, trusted.publicKey) << c.what;
-        const QList<TrustedDevice> stored = storedTrusted();
-        ASSERT_EQ(stored.size(), 1) << c.what;
-        EXPECT_EQ(stored.first().id, trusted.id) << c.what;
-        EXPECT_EQ(stored.first().host, u"10.1.1.20") << c.what;
-        EXPECT_EQ(stored.first().port, 4100) << c.what;
-        ASSERT_TRUE(shown(trusted.id)) << c.what;
-        EXPECT_EQ(shown(trusted.id)->host, u"10.1.1.20") << c.what;
-        EXPECT_FALSE(shown(u"forged-id"_s)) << c.what;
+        DeviceIdentity other = DeviceIdentity::create(u"other"_s);
+        other.id = real.id;
+        PeerService liar(other);
+        // The known key copied into an answer signed with another signing key.
+        DeviceIdentity copied = DeviceIdentity::create(u"copied"_s);
+        copied.id = real.id;
+        copied.publicKey = real.publicKey;
+        PeerService copycat(copied);
+        PeerService device(real);
+
+        const auto lookupFrom = [&](const QString &id, int port) {
+            QUrlQuery query;
+            query.addQueryItem(u"senderId"_s, id);
+            query.addQueryItem(u"senderName"_s, u"Real"_s);
+            query.addQueryItem(u"senderPlatform"_s, u"linux"_s);
+            query.addQueryItem(u"senderPublicKey"_s, real.publicKey);
+            query.addQueryItem(u"senderSigningPublicKey"_s, *real.signingPublicKey);
+            query.addQueryItem(u"senderVersion"_s, u"2"_s);
+            query.addQueryItem(u"senderEndpoint"_s, address + u':' + QString::number(port));
+            QUrl url(u"http://127.0.0.1:%1/identity"_s.arg(*controller->localPort()));
+            url.setQuery(query);
+            EXPECT_EQ(getJsonFrom(url).status, 200);
+            settle();
+            EXPECT_TRUE(waitUntil([&] { return !Probe::isProvingKeys(*controller); }));
+        };
+
+        struct Case
+        {
+            const char *what;
+            QString id;
+            int port;
+            bool trustedOnly;
+        };
+        const QList<Case> cases{
+            {"a new id with the trusted key", u"forged-id"_s, closedPort(), true},
+            {"the id where nobody answers", real.id, closedPort(), false},
+            {"the id where another key answers", real.id, liar.port(), false},
+            {"the id where the key is copied", real.id, copycat.port(), false},
+        };
+        for (const Case &c : cases) {
+            if (c.trustedOnly && !trust)
+                continue;
+            lookupFrom(c.id, c.port);
+            ASSERT_TRUE(shown(real.id)) << kind << ": " << c.what;
+            EXPECT_EQ(shown(real.id)->host, u"10.1.1.20") << kind << ": " << c.what;
+            EXPECT_EQ(shown(real.id)->port, 4100) << kind << ": " << c.what;
+            EXPECT_EQ(shown(real.id)->publicKey, real.publicKey) << kind << ": " << c.what;
+            EXPECT_FALSE(shown(u"forged-id"_s)) << kind << ": " << c.what;
+            if (!trust)
+                continue;
+            ASSERT_EQ(controller->trustedDevices().size(), 1) << c.what;
+            const TrustedDevice record = controller->trustedDevices().first();
+            EXPECT_EQ(record.id, real.id) << c.what;
+            EXPECT_EQ(record.host, u"10.1.1.20") << c.what;
+            EXPECT_EQ(record.port, 4100) << c.what;
+            EXPECT_EQ(record.publicKey, real.publicKey) << c.what;
+            const QList<TrustedDevice> stored = storedTrusted();
+            ASSERT_EQ(stored.size(), 1) << c.what;
+            EXPECT_EQ(stored.first().id, real.id) << c.what;
+            EXPECT_EQ(stored.first().host, u"10.1.1.20") << c.what;
+            EXPECT_EQ(stored.first().port, 4100) << c.what;
+        }
+
+        lookupFrom(real.id, device.port());
+        EXPECT_EQ(shown(real.id)->host, address) << kind;
+        EXPECT_EQ(shown(real.id)->port, int(device.port())) << kind;
+        if (!trust)
+            continue;
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<TrustedDevice> stored = storedTrusted();
+            return stored.size() == 1 && stored.first().host == address &&
+                   stored.first().port == int(device.port());
+        }));
+        EXPECT_EQ(storedTrusted().first().id, real.id);
+        EXPECT_EQ(storedTrusted().first().publicKey, real.publicKey);
     }
-
-    lookupFrom(trusted.id, device.port());
-    EXPECT_EQ(shown(trusted.id)->host, address);
-    EXPECT_EQ(shown(trusted.id)->port, int(device.port()));
-    ASSERT_TRUE(waitUntil([&] {
-        const QList<TrustedDevice> stored = storedTrusted();
-        return stored.size() == 1 && stored.first().host == address &&
-               stored.first().port == int(device.port());
-    }));
-    EXPECT_EQ(storedTrusted().first().id, trusted.id);
-    EXPECT_EQ(storedTrusted().first().publicKey, trusted.publicKey);
 }
 
 // A device's avatar image is fetched once per version into "remote_avatars";
@@ -597,10 +614,11 @@ TEST_F(DeviceRegistryTest, StrangersLeaveTheListOnceNoLongerHeard)
     EXPECT_TRUE(shown(u"stranger"_s));
 }
 
-// Sightings that would move a trusted device to one endpoint after another
+// Sightings that would move a known device to one endpoint after another
 // each wait for the device there to answer; however many endpoints they
-// name, only a few questions are out at once.
-TEST_F(DeviceRegistryTest, SightingsMovingATrustedDeviceAskAFewEndpointsAtOnce)
+// name, only a few questions per device are out at once, and a bounded
+// number for all devices together.
+TEST_F(DeviceRegistryTest, SightingsMovingKnownDevicesAskAFewEndpointsAtOnce)
 {
     const DeviceIdentity friendly = DeviceIdentity::create(u"friend"_s);
     remember(sighting(friendly.id, u"10.1.1.20"_s, 4100, friendly.publicKey));
@@ -610,6 +628,15 @@ TEST_F(DeviceRegistryTest, SightingsMovingATrustedDeviceAskAFewEndpointsAtOnce)
     EXPECT_EQ(Probe::proofsInFlight(*controller),
               TransferAppController::maxEndpointProofsPerDevice);
     EXPECT_EQ(shown(friendly.id)->host, u"10.1.1.20");
+
+    for (int device = 0; device < 20; ++device) {
+        const QString id = u"seated-"_s + QString::number(device);
+        remember(sighting(id, u"10.1.2.%1"_s.arg(device), 4100));
+        for (int port = 5000; port < 5010; ++port)
+            remember(sighting(id, u"10.1.1.21"_s, port));
+        EXPECT_EQ(shown(id)->host, u"10.1.2.%1"_s.arg(device));
+    }
+    EXPECT_EQ(Probe::proofsInFlight(*controller), TransferAppController::maxEndpointProofs);
 }
 
 // Game frames to an endpoint that takes connections and never answers: the

@@ -721,7 +721,8 @@ TEST_F(TransfersTest, AnImageFallsBackToTheNearbyLinkOnce)
 }
 
 // Frames both ways through the controllers; the registry's newer address
-// wins; providers see the viewer's key; frames never make a device trusted.
+// wins once the device answers there; providers see the viewer's key; frames
+// never make a device trusted.
 TEST_F(TransfersTest, GameFramesTravelThroughTheRelay)
 {
     ControllerSide hostSide, guestSide;
@@ -754,6 +755,10 @@ TEST_F(TransfersTest, GameFramesTravelThroughTheRelay)
     stale.port = closedPort();
     Probe::rememberDevice(guest, stale);
     Probe::rememberDevice(guest, hostDevice);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto listed = guest.listedDevice(hostDevice.id);
+        return listed && listed->port == hostDevice.port;
+    }));
     await(guest.sendColorClashFrame(stale, Json{{"type", "hello"}}));
     ASSERT_TRUE(waitUntil([&] { return !arrived.isEmpty(); }));
     EXPECT_EQ(arrived.first().frame["type"], "hello");

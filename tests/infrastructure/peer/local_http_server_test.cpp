@@ -1,6 +1,7 @@
 // LocalHttpServer over loopback: two services talking through TransferClient,
 // hand-made requests for the refusals, curl for the route table and limits.
 #include "infrastructure/http/http_server.h"
+#include "infrastructure/peer/sealed_frame_freshness.h"
 #include "infrastructure/peer/secure_transfer_codec.h"
 #include "infrastructure/peer/transfer_client.h"
 #include "platform/base64url.h"
@@ -166,11 +167,86 @@ TEST_F(LocalHttpServerTest, SnapshotLookupsAreSealedForTheViewerAndEveryProvider
         SecureTransferCodec::decryptJson(alice.identity, QStringLiteral("werewolf_frame_snapshot"),
                                          bob.identity.publicKey, raw.body["encryptedPayload"]),
         (Json{{"frame", *bob.recorder->snapshot}}));
+    // The puller's nonce is sealed into the answer; one too long is refused.
+    const auto nonced = getJsonFrom(
+        bob.url(QStringLiteral("/werewolf/frame?senderId=%1&senderPublicKey=%2&pullNonce=%3")
+                    .arg(alice.identity.id, alice.identity.publicKey, QStringLiteral(" n-1 "))));
+    EXPECT_EQ(
+        SecureTransferCodec::decryptJson(alice.identity, QStringLiteral("werewolf_frame_snapshot"),
+                                         bob.identity.publicKey, nonced.body["encryptedPayload"]),
+        (Json{{"frame", *bob.recorder->snapshot}, {"pullNonce", "n-1"}}));
+    const auto overlong = getJsonFrom(
+        bob.url(QStringLiteral("/werewolf/frame?senderId=%1&senderPublicKey=%2&pullNonce=%3")
+                    .arg(alice.identity.id, alice.identity.publicKey, QString(65, u'n'))));
+    EXPECT_EQ(overlong.status, 400);
+    EXPECT_EQ(overlong.body, (Json{{"error", "invalid_pull_nonce"}}));
 
     // Without a usable viewer key the host refuses after asking its provider.
     const auto keyless = getJsonFrom(bob.url(QStringLiteral("/guandan/frame?senderId=x")));
     EXPECT_EQ(keyless.status, 400);
     EXPECT_EQ(keyless.body, (Json{{"error", "encryption_required"}}));
+}
+
+// A frame posted again, as recorded, is refused whatever route it comes by
+// and however much later; so is one that carries no run and counter of its
+// sender, or names another run outside its seal than inside. A new run of the
+// sender starts afresh, and its old frames stay refused.
+TEST_F(LocalHttpServerTest, ASealedFrameIsTakenOnce)
+{
+    const auto frameBody = [&](const QString &claimedInstance, const Json &sealed) {
+        Json body = sealedBody(aliceIdentity, bobIdentity, purpose::colorClashFrame, sealed);
+        body["sender"]["instanceId"] = claimedInstance;
+        return body;
+    };
+    const QString run = aliceIdentity.instanceId;
+    const auto stamped = [](const QString &instance) {
+        return frame_freshness::sealedFrame(Json{{"type", "presence"}}, instance);
+    };
+    const QString path = QStringLiteral("/color-clash/frame");
+    const Json recorded = frameBody(run, stamped(run));
+    const Json later = frameBody(run, stamped(run));
+    const Json secondRun =
+        frameBody(QStringLiteral("second-run"), stamped(QStringLiteral("second-run")));
+
+    struct Step
+    {
+        const char *what;
+        Json body;
+        int status;
+        const char *error;
+    };
+    const std::vector<Step> steps{
+        {"a frame", recorded, 200, nullptr},
+        {"the same frame again", recorded, 400, "replayed_frame"},
+        {"a later frame", later, 200, nullptr},
+        {"the first frame after a later one", recorded, 400, "replayed_frame"},
+        {"no run and counter", frameBody(run, Json{{"frame", Json::object()}}), 400,
+         "freshness_required"},
+        {"another run outside the seal", frameBody(QStringLiteral("other-run"), stamped(run)), 400,
+         "freshness_required"},
+        {"a counter that is no number",
+         frameBody(run,
+                   [&] {
+                       Json sealed = stamped(run);
+                       sealed["sequence"] = "7";
+                       return sealed;
+                   }()),
+         400, "freshness_required"},
+        {"a new run of the sender", secondRun, 200, nullptr},
+        {"the old run's frame once more", recorded, 400, "replayed_frame"},
+        {"the new run's frame again", secondRun, 400, "replayed_frame"},
+    };
+    qsizetype published = 0;
+    for (const Step &step : steps) {
+        const auto reply = postJsonTo(bob.url(path), step.body);
+        settle();
+        EXPECT_EQ(reply.status, step.status) << step.what << ": " << reply.body.dump();
+        if (step.error) {
+            EXPECT_EQ(reply.body, (Json{{"error", step.error}})) << step.what;
+        }
+        published += step.status == 200 ? 1 : 0;
+        EXPECT_EQ(bob.recorder->frames.size(), published) << step.what;
+    }
 }
 
 struct RefusalCase

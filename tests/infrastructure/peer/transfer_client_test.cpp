@@ -39,6 +39,8 @@ public:
     QByteArray body = R"({"status":"ok"})";
     QByteArray contentType = "application/json";
     bool silent = false;
+    // When set, the body answered to each request (from what it asked).
+    std::function<QByteArray(const Seen &)> bodyFor;
     QList<Seen> seen;
 
     ScriptedPeer()
@@ -77,7 +79,7 @@ private:
         reply->setStatus(status);
         if (!contentType.isEmpty())
             reply->setHeader("content-type", contentType);
-        reply->send(body);
+        reply->send(bodyFor ? bodyFor(entry) : body);
     }
 
     // Goes after the server: a held request outlives its connection.
@@ -313,16 +315,42 @@ TEST(TransferClientSnapshots, ReadsSealedFramesAndRefusesPlainOnes)
         keys << key;
     EXPECT_EQ(keys.join(u','),
               u"senderId,senderName,senderPlatform,senderPublicKey,senderSigningPublicKey,"
-              "senderAvatarEmoji,senderInstanceId,senderVersion,senderEndpoint");
+              "senderAvatarEmoji,senderInstanceId,senderVersion,senderEndpoint,pullNonce");
 
-    peer.body = compactJson(
-        Json{{"status", "ok"},
-             {"encryptedPayload",
-              SecureTransferCodec::encryptJson(host, QStringLiteral("color_clash_frame_snapshot"),
-                                               self.publicKey, Json{{"frame", {{"n", 1}}}})}});
+    // The host seals the pull's own nonce into its answer.
+    const auto answerTo = [&](const ScriptedPeer::Seen &pull) {
+        Json content{{"frame", {{"n", 1}}}};
+        for (const auto &[key, value] : pull.query) {
+            if (key == u"pullNonce")
+                content["pullNonce"] = value;
+        }
+        return compactJson(Json{
+            {"status", "ok"},
+            {"encryptedPayload",
+             SecureTransferCodec::encryptJson(host, QStringLiteral("color_clash_frame_snapshot"),
+                                              self.publicKey, content)}});
+    };
+    peer.bodyFor = answerTo;
     EXPECT_EQ(
         await(client.fetchColorClashFrame(peer.device(host), self, std::nullopt, std::nullopt)),
         (Json{{"n", 1}}));
+    // That answer played back to the next pull, or one that names no nonce,
+    // is refused.
+    const QByteArray recorded = answerTo(peer.seen.last());
+    peer.bodyFor = nullptr;
+    for (const QByteArray &played :
+         {recorded, compactJson(Json{
+                        {"status", "ok"},
+                        {"encryptedPayload", SecureTransferCodec::encryptJson(
+                                                 host, QStringLiteral("color_clash_frame_snapshot"),
+                                                 self.publicKey, Json{{"frame", {{"n", 1}}}})}})}) {
+        peer.body = played;
+        EXPECT_EQ(failureOf([&] {
+                      await(client.fetchColorClashFrame(peer.device(host), self, std::nullopt,
+                                                        std::nullopt));
+                  }),
+                  u"The frame answer was not made for this pull.");
+    }
 
     peer.body = R"({"frame":{"n":2}})";
     EXPECT_EQ(
