@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionGraphicsItem>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -433,6 +434,31 @@ std::optional<TextBox> textBoxOf(const QWidget *widget)
     return std::nullopt;
 }
 
+// The size a push button takes around the text it shows (its lines, its
+// icon, its style's padding), as the button measures its size hint.
+QSize pushButtonSizeAround(const QPushButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    if (button->isFlat())
+        option.features |= QStyleOptionButton::Flat;
+    int width = 0;
+    int height = 0;
+    if (!button->icon().isNull()) {
+        width += button->iconSize().width() + 4;
+        height = button->iconSize().height();
+    }
+    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    width += text.width();
+    height = std::max(height, text.height());
+    option.rect.setSize(QSize(width, height));
+    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(width, height),
+                                             button);
+}
+
 // The widest line of the text wrapped at word boundaries to `width`: more
 // than `width` where one word cannot be broken.
 int widestWrappedLine(const QString &text, const QFont &font, int width)
@@ -662,17 +688,22 @@ private:
                 Json{{"text", box->text}, {"needed", widest}, {"width", box->width}});
             return;
         }
-        // A styled button narrower than its text and its padding need: the
-        // style sheet's box cuts the text.
+        // A styled button smaller than the text it shows and its padding
+        // need: the style sheet's box cuts the text.
         if (const auto *button = qobject_cast<const QPushButton *>(widget);
             button && !box->wraps &&
-            QByteArray(widget->style()->metaObject()->className()) == "QStyleSheetStyle" &&
-            button->sizeHint().width() > button->width() + tolerance) {
-            add(element, "clipped",
-                Json{{"text", box->text},
-                     {"needed", button->sizeHint().width()},
-                     {"width", button->width()}});
-            return;
+            QByteArray(widget->style()->metaObject()->className()) == "QStyleSheetStyle") {
+            const QSize needed = pushButtonSizeAround(button);
+            if (needed.width() > button->width() + tolerance ||
+                needed.height() > button->height() + tolerance) {
+                add(element, "clipped",
+                    Json{{"text", box->text},
+                         {"needed", needed.width()},
+                         {"width", button->width()},
+                         {"neededHeight", needed.height()},
+                         {"height", button->height()}});
+                return;
+            }
         }
         if (box->wraps || !box->text.endsWith(ellipsis))
             return;
