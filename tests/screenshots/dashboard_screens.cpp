@@ -2,6 +2,7 @@
 // groups, transfers and received files.
 #include "presentation/dashboard/transfer_dashboard.h"
 #include "presentation/texts/transfer_strings.h"
+#include "presentation/widgets/chat_composer.h"
 #include "sample_data.h"
 #include "screenshot_registry.h"
 #include "support/recording_dashboard_source.h"
@@ -120,6 +121,8 @@ enum class Shown
     dragging,
     // The chats tab while no device is online.
     noDevices,
+    // A conversation whose last send failed, with a draft of two lines.
+    failedSend,
 };
 
 QWidget *dashboard(const ScreenshotContext &context, Shown scene)
@@ -137,8 +140,15 @@ QWidget *dashboard(const ScreenshotContext &context, Shown scene)
     auto *view = new TransferDashboard(source, config);
     view->setEntryPoints(sampleEntryPoints());
     view->resize(context.width, 760);
-    if (scene == Shown::conversation || scene == Shown::dragging)
+    if (scene == Shown::conversation || scene == Shown::dragging || scene == Shown::failedSend)
         view->selectDevice(source->state.devices.first());
+    if (scene == Shown::failedSend) {
+        view->updateState([](TransferDashboard::State &s) {
+            s.messageError = u"Bad state: Message was not delivered."_s;
+        });
+        const SampleTexts t = sampleTexts(context.language);
+        view->composer()->setText(t.question + u'\n' + t.reply);
+    }
     if (scene == Shown::receivedFiles)
         view->updateState(
             [](TransferDashboard::State &s) { s.desktopSection = DesktopSection::receivedFiles; });
@@ -164,6 +174,11 @@ QList<ScreenshotCase> dashboardCases()
          {1180, 420},
          760,
          [](const ScreenshotContext &c) { return dashboard(c, Shown::conversation); },
+         ready},
+        {u"dashboard-failed-send"_s,
+         {360, 420},
+         780,
+         [](const ScreenshotContext &c) { return dashboard(c, Shown::failedSend); },
          ready},
         {u"dashboard-received-files"_s,
          {1280},

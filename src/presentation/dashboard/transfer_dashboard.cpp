@@ -352,7 +352,9 @@ void TransferDashboard::buildViews()
     _composer = new ChatComposer(_composerColumn);
     composerLayout->addWidget(_banner);
     composerLayout->addWidget(_composer);
-    _composerColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // As tall as it needs at its width (a failure told above the composer
+    // wraps on a narrow window); the timeline takes the rest.
+    _composerColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     _receivedPanel = new ReceivedFilesPanel(nullptr, _fileActions);
     _transfersPanel = new TransfersPanel(nullptr, _fileActions);
     _transfersPanel->setFitToContents(true);

@@ -21,8 +21,10 @@
 #include "presentation/widgets/chat_message_list.h"
 #include "presentation/widgets/chat_timeline_model.h"
 #include "presentation/widgets/empty_device_state.h"
+#include "presentation/widgets/message_field.h"
 #include "presentation/widgets/online_device_list.h"
 #include "support/recording_dashboard_source.h"
+#include "tools/layout_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,6 +227,34 @@ TEST_F(DashboardFixture, BackClearsBothErrorsAndSwitchingLeavesTheFileErrorWithI
     EXPECT_FALSE(state().fileError);
     view.selectDevice(source->state.devices[0]);
     EXPECT_FALSE(state().fileError);
+}
+
+// On a phone held upright, a failure told above the composer (two lines in
+// Chinese) leaves the draft its room: both lines of a two-line draft show
+// whole inside the field, in every language the failure may be told in.
+TEST_F(DashboardFixture, AtPhoneWidthAFailureLeavesTheDraftItsRoom)
+{
+    for (const char *code : {"zh", "es", "en"}) {
+        SCOPED_TRACE(code);
+        source->state.languageCode = QString::fromLatin1(code);
+        auto &view = make(360);
+        view.resize(360, 780);
+        view.selectDevice(source->state.devices[0]);
+        view.updateState([](TransferDashboard::State &s) {
+            s.messageError = u"The other device could not be reached. Check that it is on the "
+                             "same network with Vantrel open."_s;
+        });
+        view.composer()->setText(u"好的\n五点前"_s);
+        test::settleViews();
+        const MessageField *field = view.composer()->messageField();
+        ASSERT_FALSE(view.composer()->errorTexts().isEmpty());
+        EXPECT_EQ(field->visibleLines(), 2);
+        const QRect frame = view.composer()->findChild<QWidget *>(u"composerInput"_s)->rect();
+        EXPECT_TRUE(frame.contains(field->geometry()))
+            << field->geometry().bottom() << " past " << frame.bottom();
+        const Json found = test::layoutFaults();
+        EXPECT_TRUE(found["faults"].empty()) << found["faults"].dump();
+    }
 }
 
 // A send from the launch files leaves the files tab chosen under an open
