@@ -424,7 +424,10 @@ std::optional<TextBox> textBoxOf(const QWidget *widget)
         const auto *tool = qobject_cast<const QToolButton *>(widget);
         if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
             return std::nullopt;
-        QString text = button->text();
+        // A button that draws its label its own way (over two lines under
+        // an icon) says what it shows.
+        const QVariant shown = button->property("shownText");
+        QString text = shown.isValid() ? shown.toString() : button->text();
         text.remove(u'&');
         const bool iconBeside = !button->icon().isNull() &&
                                 (!tool || tool->toolButtonStyle() != Qt::ToolButtonTextUnderIcon);
