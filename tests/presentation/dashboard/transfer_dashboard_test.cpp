@@ -20,9 +20,11 @@
 #include "presentation/widgets/chat_composer.h"
 #include "presentation/widgets/chat_message_list.h"
 #include "presentation/widgets/chat_timeline_model.h"
+#include "presentation/widgets/device_registry_panel.h"
 #include "presentation/widgets/empty_device_state.h"
 #include "presentation/widgets/message_field.h"
 #include "presentation/widgets/online_device_list.h"
+#include "presentation/widgets/registry_segmented_control.h"
 #include "support/recording_dashboard_source.h"
 #include "tools/layout_check.h"
 
@@ -31,6 +33,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -520,6 +524,50 @@ TEST_F(DashboardFixture, WithNoDeviceOnlineTheGroupsStayInView)
     EXPECT_TRUE(empty->retryNetworkButton()->isVisible());
     // Opened, the card is as tall as the guide: the page scrolls, not the card.
     EXPECT_GE(empty->height(), empty->widget()->heightForWidth(empty->width()));
+}
+
+// After a restart the device list is empty until the others are found
+// again, so the registry first shows its "no devices" page; once the devices
+// are listed the sidebar of a 1280 x 720 window is as tall as what it shows:
+// no scroll bar, the Spanish tabs on one line each, the groups card whole in
+// view. Before, the page no longer shown kept the panel as tall as itself.
+TEST_F(DashboardFixture, AfterARestartTheSidebarFitsAsBeforeOnceTheDevicesAreBack)
+{
+    source->state.languageCode = u"es"_s;
+    GroupConversation second = source->state.groups.first();
+    second.id = u"g2"_s;
+    second.name = u"Viaje a Granada"_s;
+    source->state.groups.append(second);
+    const auto open = [this] {
+        auto &view = make(1280);
+        view.resize(1280, 720);
+        test::settleViews();
+        return &view;
+    };
+    // The devices listed from the first moment.
+    const int registryHeight = open()->registryPanel()->height();
+
+    // Restarted: nobody listed at first, then the same devices again.
+    const QList<RemoteDevice> devices = source->state.devices;
+    source->state.devices.clear();
+    TransferDashboard &view = *open();
+    ASSERT_EQ(view.registryPanel()->currentBody(), view.registryPanel()->emptyDeviceState());
+    source->state.devices = devices;
+    source->publish();
+    test::settleViews();
+
+    EXPECT_EQ(view.registryPanel()->height(), registryHeight);
+    auto *scroll = view.sidebar()->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())
+        << "the sidebar scrolls by " << scroll->verticalScrollBar()->maximum();
+    const auto *tabs = view.registryPanel()->segments();
+    for (int tab = 0; tab < 3; ++tab)
+        EXPECT_FALSE(tabs->shownLabel(tab).contains(u'\n')) << tabs->shownLabel(tab).toStdString();
+    const QRect groups(view.groupList()->mapTo(scroll->viewport(), QPoint(0, 0)),
+                       view.groupList()->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(groups))
+        << "the groups end at " << groups.bottom() << " of " << scroll->viewport()->height();
 }
 
 // An upload from a browser page belongs to no conversation. In the wide
