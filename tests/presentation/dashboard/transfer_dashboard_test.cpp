@@ -25,6 +25,7 @@
 #include "presentation/widgets/message_field.h"
 #include "presentation/widgets/online_device_list.h"
 #include "presentation/widgets/registry_segmented_control.h"
+#include "presentation/widgets/transfer_labels.h"
 #include "support/recording_dashboard_source.h"
 #include "tools/layout_check.h"
 
@@ -40,6 +41,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -568,6 +571,69 @@ TEST_F(DashboardFixture, AfterARestartTheSidebarFitsAsBeforeOnceTheDevicesAreBac
                        view.groupList()->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(groups))
         << "the groups end at " << groups.bottom() << " of " << scroll->viewport()->height();
+}
+
+// The files tab of a phone in Chinese: every row, received or in the
+// transfers, keeps its status word whole and says who it is from, a few
+// letters of the name at the least (never only the direction word beside
+// the channel words), and the wider window shows no less of the name.
+TEST_F(DashboardFixture, ThePhonesFilesTabSaysWhoEveryFileIsFromAndItsStatus)
+{
+    source->state.languageCode = u"zh"_s;
+    const auto received = [](const QString &id, const QString &from, const QString &file,
+                             FileTransferStatus status) {
+        FileTransferTask task =
+            test::transferTask(id, FileTransferDirection::receive, status, id.size());
+        task.deviceName = from;
+        task.fileName = file;
+        if (status == FileTransferStatus::completed)
+            task.localPath = u"/tmp/"_s + file;
+        return task;
+    };
+    FileTransferTask folder =
+        received(u"f"_s, u"丽丽的 iPhone"_s, u"photo.jpg"_s, FileTransferStatus::completed);
+    folder.itemKind = FileTransferItemKind::folder;
+    folder.relativePath = u"documents"_s;
+    source->state.transfers = {
+        received(u"image"_s, u"小明的电脑"_s, u"photo.jpg"_s, FileTransferStatus::completed),
+        received(u"waiting"_s, u"丽丽的 iPhone"_s, u"holiday-video.mp4"_s,
+                 FileTransferStatus::awaitingDecision),
+        folder};
+    const QList<FileTransferTask> &tasks = source->state.transfers;
+    // Received files newest first; the transfers as listed.
+    const QList<const FileTransferTask *> receivedOrder{&tasks[1], &tasks[0], &tasks[2]};
+    const QList<const FileTransferTask *> panelOrder{&tasks[0], &tasks[1], &tasks[2]};
+    std::map<QString, qsizetype> shownAt360;
+    for (const int width : {360, 420}) {
+        SCOPED_TRACE(width);
+        auto &view = make(width);
+        view.resize(width, 780);
+        view.updateState([](TransferDashboard::State &s) { s.mobileTab = MobileTab::files; });
+        test::settleViews();
+        for (int row = 0; row < 3; ++row) {
+            for (const auto &[scene, task, place] :
+                 {std::tuple{view.receivedFilesPanel()->sceneOf(row), receivedOrder[row], "r"},
+                  std::tuple{view.transfersPanel()->sceneOf(row), panelOrder[row], "t"}}) {
+                const QString status = transferStatusLabel(task->status);
+                QString line;
+                for (const QString &text : scene->texts()) {
+                    if (text.contains(status) && text != status)
+                        line = text;
+                }
+                SCOPED_TRACE(std::string(place) + " " + line.toStdString());
+                ASSERT_FALSE(line.isEmpty()) << "only the status word, or not even that";
+                QString who = line.section(u" \u00B7 "_s, 0, 0);
+                who.remove(u"来自 "_s).remove(u'…');
+                EXPECT_TRUE(task->deviceName.startsWith(who) && who.size() >= 3)
+                    << "who it is from: " << who.toStdString();
+                const QString key = QString::fromLatin1(place) + task->id;
+                if (width == 360)
+                    shownAt360[key] = who.size();
+                else
+                    EXPECT_GE(who.size(), shownAt360[key]) << "less of the name than at 360";
+            }
+        }
+    }
 }
 
 // An upload from a browser page belongs to no conversation. In the wide
