@@ -150,10 +150,10 @@ QList<ScreenshotCase> callCases()
         return [scene](const ScreenshotContext &c) { return callOverDashboard(c, scene); };
     };
     return {
-        {u"call-incoming"_s, {1180, 420}, 760, over(Scene::incoming), ready},
-        {u"call-connected-video"_s, {1180, 420}, 760, over(Scene::connected), ready},
+        {u"call-incoming"_s, {1180, 420, 360}, 760, over(Scene::incoming), ready},
+        {u"call-connected-video"_s, {1180, 420, 360}, 760, over(Scene::connected), ready},
         {u"call-mini-window"_s, {1180}, 760, over(Scene::minimized), ready},
-        {u"call-compact-bar"_s, {420}, 760, over(Scene::compactBar), ready},
+        {u"call-compact-bar"_s, {420, 360}, 760, over(Scene::compactBar), ready},
         {u"call-failed-voice"_s, {1180}, 760, over(Scene::failed), ready},
         {u"call-fullscreen"_s, {1180}, 720, fullscreen, ready},
     };

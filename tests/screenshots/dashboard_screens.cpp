@@ -125,6 +125,8 @@ enum class Shown
     deviceGone,
     // The local service could not start: no address to show.
     startFailed,
+    // A conversation whose last send failed, with a draft of two lines.
+    failedSend,
 };
 
 QWidget *dashboard(const ScreenshotContext &context, Shown scene)
@@ -149,8 +151,15 @@ QWidget *dashboard(const ScreenshotContext &context, Shown scene)
     auto *view = new TransferDashboard(source, config);
     view->setEntryPoints(sampleEntryPoints());
     view->resize(context.width, 760);
-    if (scene == Shown::conversation || scene == Shown::dragging)
+    if (scene == Shown::conversation || scene == Shown::dragging || scene == Shown::failedSend)
         view->selectDevice(source->state.devices.first());
+    if (scene == Shown::failedSend) {
+        view->updateState([](TransferDashboard::State &s) {
+            s.messageError = u"Bad state: Message was not delivered."_s;
+        });
+        const SampleTexts t = sampleTexts(context.language);
+        view->composer()->setText(t.question + u'\n' + t.reply);
+    }
     if (scene == Shown::receivedFiles)
         view->updateState(
             [](TransferDashboard::State &s) { s.desktopSection = DesktopSection::receivedFiles; });
@@ -186,6 +195,11 @@ QList<ScreenshotCase> dashboardCases()
          {1180, 420},
          760,
          [](const ScreenshotContext &c) { return dashboard(c, Shown::conversation); },
+         ready},
+        {u"dashboard-failed-send"_s,
+         {360, 420},
+         780,
+         [](const ScreenshotContext &c) { return dashboard(c, Shown::failedSend); },
          ready},
         {u"dashboard-received-files"_s,
          {1280},

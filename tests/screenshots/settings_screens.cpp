@@ -94,7 +94,8 @@ QList<ScreenshotCase> settingsCases()
                                u"privacy"_s, u"devices"_s,    u"about"_s};
     QList<ScreenshotCase> list;
     for (int i = 0; i < names.size(); ++i)
-        list.append({u"settings-"_s + names[i], {760, 352}, 820, settingsDialog, scrolledTo(i)});
+        list.append(
+            {u"settings-"_s + names[i], {760, 352, 312}, 820, settingsDialog, scrolledTo(i)});
     return list;
 }
 

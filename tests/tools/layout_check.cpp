@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionGraphicsItem>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -423,7 +424,10 @@ std::optional<TextBox> textBoxOf(const QWidget *widget)
         const auto *tool = qobject_cast<const QToolButton *>(widget);
         if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
             return std::nullopt;
-        QString text = button->text();
+        // A button that draws its label its own way (over two lines under
+        // an icon) says what it shows.
+        const QVariant shown = button->property("shownText");
+        QString text = shown.isValid() ? shown.toString() : button->text();
         text.remove(u'&');
         const bool iconBeside = !button->icon().isNull() &&
                                 (!tool || tool->toolButtonStyle() != Qt::ToolButtonTextUnderIcon);
@@ -431,6 +435,31 @@ std::optional<TextBox> textBoxOf(const QWidget *widget)
         return TextBox{text, button->font(), button->width() - icon, button->height(), false};
     }
     return std::nullopt;
+}
+
+// The size a push button takes around the text it shows (its lines, its
+// icon, its style's padding), as the button measures its size hint.
+QSize pushButtonSizeAround(const QPushButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    if (button->isFlat())
+        option.features |= QStyleOptionButton::Flat;
+    int width = 0;
+    int height = 0;
+    if (!button->icon().isNull()) {
+        width += button->iconSize().width() + 4;
+        height = button->iconSize().height();
+    }
+    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    width += text.width();
+    height = std::max(height, text.height());
+    option.rect.setSize(QSize(width, height));
+    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(width, height),
+                                             button);
 }
 
 // The widest line of the text wrapped at word boundaries to `width`: more
@@ -661,17 +690,22 @@ private:
                 Json{{"text", box->text}, {"needed", widest}, {"width", box->width}});
             return;
         }
-        // A styled button narrower than its text and its padding need: the
-        // style sheet's box cuts the text.
+        // A styled button smaller than the text it shows and its padding
+        // need: the style sheet's box cuts the text.
         if (const auto *button = qobject_cast<const QPushButton *>(widget);
             button && !box->wraps &&
-            QByteArray(widget->style()->metaObject()->className()) == "QStyleSheetStyle" &&
-            button->sizeHint().width() > button->width() + tolerance) {
-            add(element, "clipped",
-                Json{{"text", box->text},
-                     {"needed", button->sizeHint().width()},
-                     {"width", button->width()}});
-            return;
+            QByteArray(widget->style()->metaObject()->className()) == "QStyleSheetStyle") {
+            const QSize needed = pushButtonSizeAround(button);
+            if (needed.width() > button->width() + tolerance ||
+                needed.height() > button->height() + tolerance) {
+                add(element, "clipped",
+                    Json{{"text", box->text},
+                         {"needed", needed.width()},
+                         {"width", button->width()},
+                         {"neededHeight", needed.height()},
+                         {"height", button->height()}});
+                return;
+            }
         }
         if (box->wraps || !box->text.endsWith(ellipsis))
             return;

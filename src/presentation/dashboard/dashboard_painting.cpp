@@ -54,44 +54,48 @@ qreal addLine(Scene &scene, const QPointF &topLeft, qreal width, const QString &
 }
 
 QString fittedParts(const QStringList &parts, qsizetype kept, const QString &separator,
-                    const QFont &font, qreal width)
+                    const QFont &font, qreal width, qsizetype lead)
 {
+    // Letters of the first part (past its lead) kept before it gives way.
+    constexpr qsizetype least = 3;
     const QFontMetricsF metrics(font);
     const QString whole = parts.join(separator);
     if (metrics.horizontalAdvance(whole) <= width || kept <= 0 || kept >= parts.size())
         return metrics.elidedText(whole, Qt::ElideRight, width);
     const QStringList after = parts.mid(kept + 1);
     const QString more = after.isEmpty() ? QString() : separator + u"…"_s;
-    QStringList head = parts.mid(0, kept + 1);
-    // Cuts the first part to the room the others leave, to no fewer than
-    // `least` letters; whether the kept part then fits.
-    const auto cutFirst = [&](int least) {
-        QStringList others = head;
-        others[0].clear();
-        const qreal room = width - metrics.horizontalAdvance(others.join(separator) + more);
-        const qreal floor =
-            least > 0 ? metrics.horizontalAdvance(parts[0].left(least) + u"…"_s) : 0;
-        head[0] = metrics.elidedText(parts[0], Qt::ElideRight, std::max(room, floor));
-        return metrics.horizontalAdvance(head.join(separator) + more) <= width;
+    const auto fits = [&](const QString &line) { return metrics.horizontalAdvance(line) <= width; };
+    const auto finish = [&](const QStringList &head) {
+        QString line = head.join(separator);
+        if (!after.isEmpty())
+            line += separator + after.join(separator);
+        return metrics.elidedText(line, Qt::ElideRight, width);
     };
-    // The first part keeps a few letters while the parts between it and the
-    // kept one go, the nearest first.
-    bool fits = cutFirst(3);
-    while (!fits && head.size() > 2) {
+    // The first part stays whole while the parts between it and the kept one
+    // go, the nearest the kept one first: a wider row never shows less of it.
+    QStringList head = parts.mid(0, kept + 1);
+    while (!fits(head.join(separator) + more)) {
+        if (head.size() <= 2) {
+            // Then the parts after the kept one, then letters of the first
+            // part, down to a few past its lead.
+            if (fits(head.join(separator)))
+                return head.join(separator);
+            const QString &first = parts[0];
+            const qsizetype floor = std::min(first.size(), std::max<qsizetype>(lead, 0) + least);
+            const qreal room = width - metrics.horizontalAdvance(separator + parts[kept]);
+            if (room >= metrics.horizontalAdvance(first.left(floor) + u"…"_s)) {
+                head[0] = metrics.elidedText(first, Qt::ElideRight, room);
+                return head.join(separator);
+            }
+            // Not even that fits beside it: the kept part stands alone rather
+            // than after a bare separator.
+            if (!fits(parts[kept] + more))
+                return metrics.elidedText(parts[kept], Qt::ElideRight, width);
+            return finish({parts[kept]});
+        }
         head.removeAt(head.size() - 2);
-        fits = cutFirst(3);
     }
-    // Not even a few letters of the first part fit beside it: the kept part
-    // stands alone rather than after a bare separator.
-    if (!fits) {
-        head = QStringList{parts[kept]};
-        if (metrics.horizontalAdvance(head.constFirst() + more) > width)
-            return metrics.elidedText(head.constFirst(), Qt::ElideRight, width);
-    }
-    QString line = head.join(separator);
-    if (!after.isEmpty())
-        line += separator + after.join(separator);
-    return metrics.elidedText(line, Qt::ElideRight, width);
+    return finish(head);
 }
 
 qreal addWrapped(Scene &scene, const QPointF &topLeft, qreal width, const QString &text,

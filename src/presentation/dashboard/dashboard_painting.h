@@ -18,12 +18,14 @@ void addAppLogo(Scene &scene, const QRectF &rect, qreal radius);
 qreal addLine(Scene &scene, const QPointF &topLeft, qreal width, const QString &text,
               const QFont &font, const QColor &color);
 // Parts joined by `separator` on one line of `width`: when they do not fit,
-// the parts before `kept` give way first (the first is cut with an ellipsis
-// to a few letters, then those between it and `kept` are left out, then the
-// part at `kept` stands alone), so that part shows whole while the line can
-// hold it.
+// the part at `kept` shows whole while the line can hold it, and the first
+// part (who a row is with) comes next: the parts between the two give way
+// first, the nearest `kept` first; then the parts after `kept`; then the
+// first part is cut with an ellipsis, down to a few letters past its first
+// `lead` characters (a direction word such as "From "); then `kept` stands
+// alone. A wider line never shows less of the first part.
 QString fittedParts(const QStringList &parts, qsizetype kept, const QString &separator,
-                    const QFont &font, qreal width);
+                    const QFont &font, qreal width, qsizetype lead = 0);
 // Wrapped text at `topLeft`; gives its height.
 qreal addWrapped(Scene &scene, const QPointF &topLeft, qreal width, const QString &text,
                  const QFont &font, const QColor &color);

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -25,6 +26,10 @@ namespace {
 
 constexpr qreal kReceivedRowHeight = 64;
 constexpr qreal kReceivedTimeColumn = 124;
+// Below this room beside the time column, the time and size go under the
+// name and its line (a phone held upright), and the row is this tall.
+constexpr qreal kReceivedTextRoom = 200;
+constexpr qreal kStackedRowHeight = 82;
 
 bool canOpenReceived(const FileTransferTask &task)
 {
@@ -32,14 +37,56 @@ bool canOpenReceived(const FileTransferTask &task)
            !task.localPath->isEmpty();
 }
 
+// The buttons at the row's end, from the right: reject and accept while a
+// decision is offered, then show in folder and open once it can be opened.
+std::vector<SceneButton> receivedRowButtons(const ReceivedFileRow &row,
+                                            const TransferStrings &strings)
+{
+    const FileTransferTask &task = row.task;
+    std::vector<SceneButton> buttons;
+    if (row.offersDecision && task.status == FileTransferStatus::awaitingDecision) {
+        buttons.push_back(compactButton(ReceivedFilesPanel::reject, strings.reject(),
+                                        IconKind::close, SceneButtonStyle::outlined));
+        buttons.push_back(compactButton(ReceivedFilesPanel::accept, strings.accept(),
+                                        IconKind::check, SceneButtonStyle::filled));
+    }
+    if (canOpenReceived(task)) {
+        buttons.push_back(iconButton(ReceivedFilesPanel::showInFolder, IconKind::folderOpen,
+                                     strings.showInFolder()));
+        buttons.push_back(
+            iconButton(ReceivedFilesPanel::openFile, IconKind::openInNew, strings.openFile()));
+    }
+    return buttons;
+}
+
 Scene buildReceivedRow(const ReceivedFileRow &row, qreal width, const TransferStrings &strings)
 {
     const FileTransferTask &task = row.task;
+    const QFont small = Theme::font(TextStyle::small);
+    const QFontMetricsF smallMetrics(small);
+    const QString time = formatReceivedFileTime(task.createdAt, strings);
+    const QString size = formatByteSize(task.totalBytes);
+    const qreal column = std::min<qreal>(
+        kReceivedTimeColumn,
+        std::max(smallMetrics.horizontalAdvance(time), smallMetrics.horizontalAdvance(size)) + 4);
+    const std::vector<SceneButton> buttons = receivedRowButtons(row, strings);
+    qreal buttonsWidth = 0;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttonsWidth += buttons[i].size().width();
+        // The decision buttons stand a little apart.
+        if (buttons[i].action == ReceivedFilesPanel::accept)
+            buttonsWidth += Theme::spaceS;
+    }
+    const qreal textLeft = Theme::spaceM + 40 + Theme::spaceM;
+    const qreal textEnd = width - Theme::spaceS - buttonsWidth - Theme::spaceS;
+    const bool stacked = textEnd - column - Theme::spaceM - textLeft < kReceivedTextRoom;
+
     Scene scene;
     const qreal top = row.first ? 0 : 1;
     if (!row.first)
         scene.box(QRectF(0, 0, width, 1), Theme::border());
-    const qreal centerY = top + kReceivedRowHeight / 2;
+    const qreal height = stacked ? kStackedRowHeight : kReceivedRowHeight;
+    const qreal centerY = top + height / 2;
     const QRectF badge(Theme::spaceM, centerY - 20, 40, 40);
     scene.box(badge, Theme::brandTint(0.08), QColor(), 10);
     const QString name = receivedFileShownName(task);
@@ -47,47 +94,29 @@ Scene buildReceivedRow(const ReceivedFileRow &row, qreal width, const TransferSt
         task.itemKind == FileTransferItemKind::folder ? IconKind::archive : receivedFileIcon(name);
     scene.icon(badge.adjusted(9, 9, -9, -9), icon, Theme::brand());
     qreal right = width - Theme::spaceS;
-    if (row.offersDecision && task.status == FileTransferStatus::awaitingDecision) {
-        const SceneButton reject = compactButton(ReceivedFilesPanel::reject, strings.reject(),
-                                                 IconKind::close, SceneButtonStyle::outlined);
-        right -= reject.size().width();
-        scene.button(QPointF(right, centerY - reject.size().height() / 2), reject);
-        const SceneButton accept = compactButton(ReceivedFilesPanel::accept, strings.accept(),
-                                                 IconKind::check, SceneButtonStyle::filled);
-        right -= accept.size().width() + Theme::spaceS;
-        scene.button(QPointF(right, centerY - accept.size().height() / 2), accept);
+    for (const SceneButton &button : buttons) {
+        if (button.action == ReceivedFilesPanel::accept)
+            right -= Theme::spaceS;
+        right -= button.size().width();
+        scene.button(QPointF(right, centerY - button.size().height() / 2), button);
     }
-    if (canOpenReceived(task)) {
-        const SceneButton reveal = iconButton(ReceivedFilesPanel::showInFolder,
-                                              IconKind::folderOpen, strings.showInFolder());
-        right -= reveal.size().width();
-        scene.button(QPointF(right, centerY - reveal.size().height() / 2), reveal);
-        const SceneButton open =
-            iconButton(ReceivedFilesPanel::openFile, IconKind::openInNew, strings.openFile());
-        right -= open.size().width();
-        scene.button(QPointF(right, centerY - open.size().height() / 2), open);
-    }
-    const QFont small = Theme::font(TextStyle::small);
-    const QString time = formatReceivedFileTime(task.createdAt, strings);
-    const QString size = formatByteSize(task.totalBytes);
-    const qreal column = std::min<qreal>(kReceivedTimeColumn,
-                                         std::max(QFontMetricsF(small).horizontalAdvance(time),
-                                                  QFontMetricsF(small).horizontalAdvance(size)) +
-                                             4);
-    right -= Theme::spaceS;
-    scene.label(QRectF(right - column, centerY - 18, column, 18), time, small,
-                Theme::secondaryText(), Qt::AlignRight | Qt::AlignVCenter);
-    scene.label(QRectF(right - column, centerY, column, 18), size, small, Theme::secondaryText(),
-                Qt::AlignRight | Qt::AlignVCenter);
-    right -= column + Theme::spaceM;
 
-    const qreal textLeft = badge.right() + Theme::spaceM;
-    const qreal textWidth = std::max<qreal>(right - textLeft, 20);
+    qreal y = centerY - 19;
+    qreal textWidth = std::max<qreal>(textEnd - textLeft, 20);
+    if (!stacked) {
+        scene.label(QRectF(textEnd - column, centerY - 18, column, 18), time, small,
+                    Theme::secondaryText(), Qt::AlignRight | Qt::AlignVCenter);
+        scene.label(QRectF(textEnd - column, centerY, column, 18), size, small,
+                    Theme::secondaryText(), Qt::AlignRight | Qt::AlignVCenter);
+        textWidth = std::max<qreal>(textEnd - column - Theme::spaceM - textLeft, 20);
+    } else {
+        y = centerY - 29;
+    }
     QFont titleFont = Theme::font(TextStyle::label);
     titleFont.setUnderline(canOpenReceived(task));
     // Every file of a folder under its own name; the folder it came from
     // stands in the line below.
-    addLine(scene, QPointF(textLeft, centerY - 19), textWidth, name, titleFont, Theme::text());
+    y += addLine(scene, QPointF(textLeft, y), textWidth, name, titleFont, Theme::text()) + 2;
     QStringList parts;
     parts.append(task.groupId && task.groupName ? *task.groupName : task.deviceName);
     parts.append(receivedFileChannelLabel(task, strings));
@@ -97,10 +126,16 @@ Scene buildReceivedRow(const ReceivedFileRow &row, qreal width, const TransferSt
     parts.append(transferStatusLabel(task.status));
     if (task.relativePath && !task.relativePath->isEmpty())
         parts.append(*task.relativePath);
-    // The status word stays whole: the sender's name gives way first.
-    addLine(scene, QPointF(textLeft, centerY + 2), textWidth,
-            fittedParts(parts, status, u" \u00B7 "_s, small, textWidth), small, Theme::mutedText());
-    scene.size = QSizeF(width, top + kReceivedRowHeight);
+    // The status word stays whole and the sender comes next: the channel
+    // words give way first.
+    y += addLine(scene, QPointF(textLeft, y), textWidth,
+                 fittedParts(parts, status, u" \u00B7 "_s, small, textWidth), small,
+                 Theme::mutedText());
+    if (stacked) {
+        addLine(scene, QPointF(textLeft, y + 2), textWidth, time + u" \u00B7 "_s + size, small,
+                Theme::secondaryText());
+    }
+    scene.size = QSizeF(width, top + height);
     return scene;
 }
 
@@ -321,10 +356,20 @@ void ReceivedFilesPanel::updateFitHeight()
         return;
     }
     const int rows = _model->rowCount();
-    const int height = rows == 0 ? _emptyBox->sizeHint().height()
-                                 : rows * int(kReceivedRowHeight) + std::max(rows - 1, 0);
+    int height = 0;
+    for (int row = 0; row < rows; ++row)
+        height += _delegate->height(_model->index(row), _list->rowWidth());
+    if (rows == 0)
+        height = _emptyBox->sizeHint().height();
     host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     host->setFixedHeight(height);
+}
+
+void ReceivedFilesPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        updateFitHeight();
 }
 
 bool ReceivedFilesPanel::showsEmptyState() const

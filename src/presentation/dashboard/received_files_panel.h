@@ -106,6 +106,10 @@ public:
         reject,
     };
 
+protected:
+    // Rows are taller on a narrow panel: the fitted height follows the width.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refilter();
     void updateFitHeight();

@@ -8,11 +8,11 @@
 #include "presentation/dashboard/drop_hint_overlay.h"
 #include "presentation/dashboard/group_list.h"
 #include "presentation/dashboard/local_summary.h"
-#include "presentation/dashboard/page_stack.h"
 #include "presentation/dashboard/pending_launch_files_banner.h"
 #include "presentation/dashboard/received_files_panel.h"
 #include "presentation/dashboard/sidebar_header.h"
 #include "presentation/dashboard/transfers_panel.h"
+#include "presentation/kit/page_stack.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/kit/theme.h"
 #include "presentation/widgets/chat_composer.h"
@@ -353,7 +353,9 @@ void TransferDashboard::buildViews()
     _composer = new ChatComposer(_composerColumn);
     composerLayout->addWidget(_banner);
     composerLayout->addWidget(_composer);
-    _composerColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // As tall as it needs at its width (a failure told above the composer
+    // wraps on a narrow window); the timeline takes the rest.
+    _composerColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     _receivedPanel = new ReceivedFilesPanel(nullptr, _fileActions);
     _transfersPanel = new TransfersPanel(nullptr, _fileActions);
     _transfersPanel->setFitToContents(true);

@@ -112,7 +112,9 @@ Scene buildTransferRow(const TransferPanelRow &row, qreal width, const TransferS
         std::min<qreal>(QFontMetricsF(small).horizontalAdvance(bytes) + 2, 140);
     scene.label(QRectF(right - bytesWidth, y + 2, bytesWidth, 18), bytes, small, Theme::text(),
                 Qt::AlignRight | Qt::AlignVCenter);
-    if (task.status == FileTransferStatus::transferring && task.speedBytesPerSecond > 0) {
+    const bool showsSpeed =
+        task.status == FileTransferStatus::transferring && task.speedBytesPerSecond > 0;
+    if (showsSpeed) {
         scene.label(QRectF(right - bytesWidth - 20, y + 20, bytesWidth + 20, 16),
                     formatByteSize(task.speedBytesPerSecond) + u"/s"_s,
                     Theme::font(TextStyle::caption), Theme::brand(),
@@ -137,11 +139,15 @@ Scene buildTransferRow(const TransferPanelRow &row, qreal width, const TransferS
         scene.hotspot(spot);
     }
     qreal ty = y + titleBlock.size.height() + 2;
-    // The status word stays whole: the device name gives way first.
+    // The status word stays whole, and who it is with comes next: the
+    // channel words give way first; the name is cut past its direction word.
+    // Without a speed under the bytes, the line runs on under them.
     const QStringList meta = transferPanelMetaParts(task, strings);
-    ty += addLine(scene, QPointF(textLeft, ty), textWidth,
+    const qsizetype directionWord = meta.constFirst().size() - task.deviceName.size();
+    const qreal metaWidth = showsSpeed ? textWidth : std::max<qreal>(right - textLeft, 20);
+    ty += addLine(scene, QPointF(textLeft, ty), metaWidth,
                   fittedParts(meta, meta.indexOf(transferStatusLabel(task.status)), kPanelDot,
-                              small, textWidth),
+                              small, metaWidth, directionWord),
                   small, Theme::mutedText());
     y = std::max(ty, y + 36) + Theme::spaceS;
 

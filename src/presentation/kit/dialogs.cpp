@@ -164,10 +164,10 @@ QFrame *makeThinDivider(QWidget *parent)
     return line;
 }
 
-QPushButton *makePushButton(const QString &label, IconKind icon, SceneButtonStyle style,
-                            QWidget *parent)
+namespace {
+
+void stylePushButton(QPushButton *button, IconKind icon, SceneButtonStyle style)
 {
-    auto *button = new QPushButton(label, parent);
     button->setFont(Theme::font(TextStyle::body, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(36);
@@ -213,6 +213,24 @@ QPushButton *makePushButton(const QString &label, IconKind icon, SceneButtonStyl
                 : u"transparent"_s,
             border == u"none"_s ? u"none"_s : u"1px solid #E5E7EB"_s,
             QString::number(16 - (2 - borderWidth))));
+}
+
+} // namespace
+
+QPushButton *makePushButton(const QString &label, IconKind icon, SceneButtonStyle style,
+                            QWidget *parent)
+{
+    auto *button = new QPushButton(label, parent);
+    stylePushButton(button, icon, style);
+    return button;
+}
+
+WrappingButton *makeWrappingButton(const QString &label, IconKind icon, SceneButtonStyle style,
+                                   QWidget *parent)
+{
+    auto *button = new WrappingButton(parent);
+    stylePushButton(button, icon, style);
+    button->setLabel(label);
     return button;
 }
 

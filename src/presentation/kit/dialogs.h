@@ -4,6 +4,7 @@
 
 #include "presentation/kit/icons.h"
 #include "presentation/kit/painted_scene.h"
+#include "presentation/kit/wrapping_button.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -67,6 +68,10 @@ QFrame *makeThinDivider(QWidget *parent);
 // A push button in one of the scene button styles (filled, outlined, tonal, text).
 QPushButton *makePushButton(const QString &label, IconKind icon, SceneButtonStyle style,
                             QWidget *parent = nullptr);
+// The same look, its label breaking onto more lines where the button is
+// narrower than it (set the label with WrappingButton::setLabel).
+WrappingButton *makeWrappingButton(const QString &label, IconKind icon, SceneButtonStyle style,
+                                   QWidget *parent = nullptr);
 
 // Swaps a push button's icon for a turning 18-pixel progress ring while busy,
 // and back to `icon` in `ink` afterwards.

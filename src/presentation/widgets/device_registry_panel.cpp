@@ -1,5 +1,6 @@
 #include "presentation/widgets/device_registry_panel.h"
 
+#include "presentation/kit/page_stack.h"
 #include "presentation/kit/theme.h"
 #include "presentation/widgets/device_tile_list.h"
 #include "presentation/widgets/empty_device_state.h"
@@ -7,7 +8,6 @@
 
 #include <QHBoxLayout>
 #include <QHash>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,7 +52,7 @@ QList<DeviceRow> blockedDeviceRows(const QList<RemoteDevice> &blocked)
 
 DeviceRegistryPanel::DeviceRegistryPanel(QWidget *parent)
     : QWidget(parent), _segments(new RegistrySegmentedControl), _sendToMultiple(nullptr),
-      _body(new QStackedLayout), _tiles(new DeviceTileList), _emptyDevices(new EmptyDeviceState),
+      _body(new PageStack), _tiles(new DeviceTileList), _emptyDevices(new EmptyDeviceState),
       _emptyRegistry(new EmptyRegistryState)
 {
     setObjectName(u"deviceRegistryPanel"_s);
@@ -64,10 +64,10 @@ DeviceRegistryPanel::DeviceRegistryPanel(QWidget *parent)
     frame.header->addWidget(_sendToMultiple);
     for (QWidget *page : {static_cast<QWidget *>(_tiles), static_cast<QWidget *>(_emptyDevices),
                           static_cast<QWidget *>(_emptyRegistry)}) {
-        page->setParent(card);
         _body->addWidget(page);
     }
-    frame.column->addLayout(_body, 1);
+    _body->setParent(card);
+    frame.column->addWidget(_body, 1);
 
     connect(_segments, &RegistrySegmentedControl::tabTapped, this, [this](DeviceRegistryTab tab) {
         if (_onTabChanged)

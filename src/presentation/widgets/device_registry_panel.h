@@ -58,7 +58,7 @@ private:
     Model _model;
     RegistrySegmentedControl *_segments;
     QToolButton *_sendToMultiple;
-    QStackedLayout *_body;
+    PageStack *_body;
     DeviceTileList *_tiles;
     EmptyDeviceState *_emptyDevices;
     EmptyRegistryState *_emptyRegistry;

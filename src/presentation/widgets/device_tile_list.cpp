@@ -38,6 +38,17 @@ void DeviceTileList::setRows(QList<DeviceRow> rows, const TransferStrings &strin
         _model->touchAll();
     }
     _model->setRows(std::move(rows));
+    updateGeometry();
+}
+
+QSize DeviceTileList::sizeHint() const
+{
+    const QSize usual = SceneListView::sizeHint();
+    const int width = rowWidth();
+    int rows = 2 * frameWidth();
+    for (int row = 0; row < _model->rowCount() && rows < usual.height(); ++row)
+        rows += _delegate->height(_model->index(row), width);
+    return {usual.width(), std::min(usual.height(), rows)};
 }
 
 std::shared_ptr<const Scene> DeviceTileList::sceneOf(int row) const

@@ -31,6 +31,10 @@ public:
     const DeviceTileModel *tileModel() const { return _model; }
     std::shared_ptr<const Scene> sceneOf(int row) const;
 
+    // As tall as its rows, up to a list's usual height: a list of two
+    // devices does not hold a card taller than they are.
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     void selectRequested(const RemoteDevice &device);
     void removeTrustRequested(const QString &deviceId);

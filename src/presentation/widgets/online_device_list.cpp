@@ -2,13 +2,13 @@
 
 #include "presentation/kit/dialogs.h"
 #include "presentation/kit/elided_label.h"
+#include "presentation/kit/page_stack.h"
 #include "presentation/kit/theme.h"
 #include "presentation/widgets/device_tile_list.h"
 #include "presentation/widgets/empty_device_state.h"
 #include "presentation/widgets/online_count_badge.h"
 
 #include <QHBoxLayout>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,7 +67,7 @@ QToolButton *makeSendToMultipleButton(QWidget *parent)
 
 OnlineDeviceList::OnlineDeviceList(QWidget *parent)
     : QWidget(parent), _title(new ElidedLabel), _sendToMultiple(nullptr),
-      _badge(new OnlineCountBadge), _showQr(nullptr), _body(new QStackedLayout),
+      _badge(new OnlineCountBadge), _showQr(nullptr), _body(new PageStack),
       _tiles(new DeviceTileList), _empty(new EmptyDeviceState)
 {
     setObjectName(u"onlineDeviceList"_s);
@@ -85,11 +85,10 @@ OnlineDeviceList::OnlineDeviceList(QWidget *parent)
     header->addWidget(_badge);
     header->addWidget(_showQr);
 
-    _tiles->setParent(card);
-    _empty->setParent(card);
     _body->addWidget(_tiles);
     _body->addWidget(_empty);
-    frame.column->addLayout(_body, 1);
+    _body->setParent(card);
+    frame.column->addWidget(_body, 1);
 
     connect(_sendToMultiple, &QToolButton::clicked, this, [this] {
         if (_callbacks.onSendToMultipleDevices)

@@ -14,7 +14,6 @@
 class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
-class QStackedLayout;
 class QToolButton;
 
 namespace vantrel {
@@ -23,6 +22,7 @@ class DeviceTileList;
 class ElidedLabel;
 class EmptyDeviceState;
 class OnlineCountBadge;
+class PageStack;
 struct DeviceRow;
 
 // The actions both device panels share.
@@ -87,7 +87,7 @@ private:
     QToolButton *_sendToMultiple;
     OnlineCountBadge *_badge;
     QPushButton *_showQr;
-    QStackedLayout *_body;
+    PageStack *_body;
     DeviceTileList *_tiles;
     EmptyDeviceState *_empty;
 };

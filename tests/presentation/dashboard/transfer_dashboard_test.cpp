@@ -20,9 +20,14 @@
 #include "presentation/widgets/chat_composer.h"
 #include "presentation/widgets/chat_message_list.h"
 #include "presentation/widgets/chat_timeline_model.h"
+#include "presentation/widgets/device_registry_panel.h"
 #include "presentation/widgets/empty_device_state.h"
+#include "presentation/widgets/message_field.h"
 #include "presentation/widgets/online_device_list.h"
+#include "presentation/widgets/registry_segmented_control.h"
+#include "presentation/widgets/transfer_labels.h"
 #include "support/recording_dashboard_source.h"
+#include "tools/layout_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,11 +35,15 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -294,6 +303,34 @@ TEST_F(DashboardFixture, BackClearsBothErrorsAndSwitchingLeavesTheFileErrorWithI
     EXPECT_FALSE(state().fileError);
     view.selectDevice(source->state.devices[0]);
     EXPECT_FALSE(state().fileError);
+}
+
+// On a phone held upright, a failure told above the composer (two lines in
+// Chinese) leaves the draft its room: both lines of a two-line draft show
+// whole inside the field, in every language the failure may be told in.
+TEST_F(DashboardFixture, AtPhoneWidthAFailureLeavesTheDraftItsRoom)
+{
+    for (const char *code : {"zh", "es", "en"}) {
+        SCOPED_TRACE(code);
+        source->state.languageCode = QString::fromLatin1(code);
+        auto &view = make(360);
+        view.resize(360, 780);
+        view.selectDevice(source->state.devices[0]);
+        view.updateState([](TransferDashboard::State &s) {
+            s.messageError = u"The other device could not be reached. Check that it is on the "
+                             "same network with Vantrel open."_s;
+        });
+        view.composer()->setText(u"好的\n五点前"_s);
+        test::settleViews();
+        const MessageField *field = view.composer()->messageField();
+        ASSERT_FALSE(view.composer()->errorTexts().isEmpty());
+        EXPECT_EQ(field->visibleLines(), 2);
+        const QRect frame = view.composer()->findChild<QWidget *>(u"composerInput"_s)->rect();
+        EXPECT_TRUE(frame.contains(field->geometry()))
+            << field->geometry().bottom() << " past " << frame.bottom();
+        const Json found = test::layoutFaults();
+        EXPECT_TRUE(found["faults"].empty()) << found["faults"].dump();
+    }
 }
 
 // A send from the launch files leaves the files tab chosen under an open
@@ -559,6 +596,113 @@ TEST_F(DashboardFixture, WithNoDeviceOnlineTheGroupsStayInView)
     EXPECT_TRUE(empty->retryNetworkButton()->isVisible());
     // Opened, the card is as tall as the guide: the page scrolls, not the card.
     EXPECT_GE(empty->height(), empty->widget()->heightForWidth(empty->width()));
+}
+
+// After a restart the device list is empty until the others are found
+// again, so the registry first shows its "no devices" page; once the devices
+// are listed the sidebar of a 1280 x 720 window is as tall as what it shows:
+// no scroll bar, the Spanish tabs on one line each, the groups card whole in
+// view. Before, the page no longer shown kept the panel as tall as itself.
+TEST_F(DashboardFixture, AfterARestartTheSidebarFitsAsBeforeOnceTheDevicesAreBack)
+{
+    source->state.languageCode = u"es"_s;
+    GroupConversation second = source->state.groups.first();
+    second.id = u"g2"_s;
+    second.name = u"Viaje a Granada"_s;
+    source->state.groups.append(second);
+    const auto open = [this] {
+        auto &view = make(1280);
+        view.resize(1280, 720);
+        test::settleViews();
+        return &view;
+    };
+    // The devices listed from the first moment.
+    const int registryHeight = open()->registryPanel()->height();
+
+    // Restarted: nobody listed at first, then the same devices again.
+    const QList<RemoteDevice> devices = source->state.devices;
+    source->state.devices.clear();
+    TransferDashboard &view = *open();
+    ASSERT_EQ(view.registryPanel()->currentBody(), view.registryPanel()->emptyDeviceState());
+    source->state.devices = devices;
+    source->publish();
+    test::settleViews();
+
+    EXPECT_EQ(view.registryPanel()->height(), registryHeight);
+    auto *scroll = view.sidebar()->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())
+        << "the sidebar scrolls by " << scroll->verticalScrollBar()->maximum();
+    const auto *tabs = view.registryPanel()->segments();
+    for (int tab = 0; tab < 3; ++tab)
+        EXPECT_FALSE(tabs->shownLabel(tab).contains(u'\n')) << tabs->shownLabel(tab).toStdString();
+    const QRect groups(view.groupList()->mapTo(scroll->viewport(), QPoint(0, 0)),
+                       view.groupList()->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(groups))
+        << "the groups end at " << groups.bottom() << " of " << scroll->viewport()->height();
+}
+
+// The files tab of a phone in Chinese: every row, received or in the
+// transfers, keeps its status word whole and says who it is from, a few
+// letters of the name at the least (never only the direction word beside
+// the channel words), and the wider window shows no less of the name.
+TEST_F(DashboardFixture, ThePhonesFilesTabSaysWhoEveryFileIsFromAndItsStatus)
+{
+    source->state.languageCode = u"zh"_s;
+    const auto received = [](const QString &id, const QString &from, const QString &file,
+                             FileTransferStatus status) {
+        FileTransferTask task =
+            test::transferTask(id, FileTransferDirection::receive, status, id.size());
+        task.deviceName = from;
+        task.fileName = file;
+        if (status == FileTransferStatus::completed)
+            task.localPath = u"/tmp/"_s + file;
+        return task;
+    };
+    FileTransferTask folder =
+        received(u"f"_s, u"丽丽的 iPhone"_s, u"photo.jpg"_s, FileTransferStatus::completed);
+    folder.itemKind = FileTransferItemKind::folder;
+    folder.relativePath = u"documents"_s;
+    source->state.transfers = {
+        received(u"image"_s, u"小明的电脑"_s, u"photo.jpg"_s, FileTransferStatus::completed),
+        received(u"waiting"_s, u"丽丽的 iPhone"_s, u"holiday-video.mp4"_s,
+                 FileTransferStatus::awaitingDecision),
+        folder};
+    const QList<FileTransferTask> &tasks = source->state.transfers;
+    // Received files newest first; the transfers as listed.
+    const QList<const FileTransferTask *> receivedOrder{&tasks[1], &tasks[0], &tasks[2]};
+    const QList<const FileTransferTask *> panelOrder{&tasks[0], &tasks[1], &tasks[2]};
+    std::map<QString, qsizetype> shownAt360;
+    for (const int width : {360, 420}) {
+        SCOPED_TRACE(width);
+        auto &view = make(width);
+        view.resize(width, 780);
+        view.updateState([](TransferDashboard::State &s) { s.mobileTab = MobileTab::files; });
+        test::settleViews();
+        for (int row = 0; row < 3; ++row) {
+            for (const auto &[scene, task, place] :
+                 {std::tuple{view.receivedFilesPanel()->sceneOf(row), receivedOrder[row], "r"},
+                  std::tuple{view.transfersPanel()->sceneOf(row), panelOrder[row], "t"}}) {
+                const QString status = transferStatusLabel(task->status);
+                QString line;
+                for (const QString &text : scene->texts()) {
+                    if (text.contains(status) && text != status)
+                        line = text;
+                }
+                SCOPED_TRACE(std::string(place) + " " + line.toStdString());
+                ASSERT_FALSE(line.isEmpty()) << "only the status word, or not even that";
+                QString who = line.section(u" \u00B7 "_s, 0, 0);
+                who.remove(u"来自 "_s).remove(u'…');
+                EXPECT_TRUE(task->deviceName.startsWith(who) && who.size() >= 3)
+                    << "who it is from: " << who.toStdString();
+                const QString key = QString::fromLatin1(place) + task->id;
+                if (width == 360)
+                    shownAt360[key] = who.size();
+                else
+                    EXPECT_GE(who.size(), shownAt360[key]) << "less of the name than at 360";
+            }
+        }
+    }
 }
 
 // An upload from a browser page belongs to no conversation. In the wide

@@ -84,10 +84,11 @@ TEST(TransfersPanelTest, MetaLineAndBytes)
                     .startsWith(u"From Mia"_s));
 }
 
-// Parts on one line: the part to keep shows whole while the parts before it
-// can give way (the first cut short, then those between left out, then all of
-// them, with no separator left before it), and only then is it cut itself.
-TEST(TransfersPanelTest, AFittedLineKeepsItsStatusWholeWhileItCan)
+// Parts on one line: the part to keep shows whole while the others give way
+// in turn (those between it and the first part, then those after it, then
+// letters of the first part, then the first part itself, with no separator
+// left before it), and only then is it cut itself.
+TEST(TransfersPanelTest, AFittedLineKeepsItsStatusWholeAndWhoItIsWithNext)
 {
     const QFont font = Theme::font(TextStyle::small);
     const QFontMetricsF metrics(font);
@@ -102,12 +103,18 @@ TEST(TransfersPanelTest, AFittedLineKeepsItsStatusWholeWhileItCan)
     } cases[] = {
         {width(parts.join(dot)), parts, {}},
         {width(u"Noah's iPhone · LAN · Needs approval · pho…"_s),
-         {u"Noah's iPhone"_s, u"Needs approval"_s},
+         {u"Noah's iPhone"_s, u"LAN"_s, u"Needs approval"_s},
          {u"photos/2024"_s}},
-        {width(u"Noa… · LAN · Needs approval · …"_s),
-         {u"Noa"_s, u"LAN"_s, u"Needs approval"_s},
-         {u"Noah's iPhone"_s}},
-        {width(u"Noa… · Needs approval · …"_s), {u"Noa"_s, u"Needs approval"_s}, {u"LAN"_s}},
+        {width(u"Noah's iPhone · Needs approval · pho…"_s),
+         {u"Noah's iPhone"_s, u"Needs approval"_s, u"pho"_s},
+         {u"LAN"_s, u"photos/2024"_s}},
+        {width(u"Noah's iPhone · Needs approval"_s),
+         {u"Noah's iPhone"_s, u"Needs approval"_s},
+         {u"LAN"_s, u"pho"_s, u"…"_s}},
+        {width(u"Noah's i… · Needs approval"_s),
+         {u"Noah's i"_s, u"Needs approval"_s},
+         {u"Noah's iPhone"_s, u"LAN"_s}},
+        {width(u"Noa… · Needs approval"_s), {u"Noa"_s, u"Needs approval"_s}, {u"LAN"_s}},
         {width(u"Needs approval · …"_s), {u"Needs approval · …"_s}, {u"Noa"_s, u"LAN"_s}},
         {width(u"Needs approval"_s), {u"Needs approval"_s}, {u"Noa"_s, u"…"_s}},
         {width(u"Needs"_s), {u"Nee"_s}, {u"Needs approval"_s, u"Noa"_s}},
@@ -123,6 +130,38 @@ TEST(TransfersPanelTest, AFittedLineKeepsItsStatusWholeWhileItCan)
         for (const QString &part : c.gone)
             EXPECT_FALSE(shown.contains(part)) << part.toStdString();
     }
+}
+
+// A Chinese row begins with its direction word, which is no part of the
+// name: the name keeps letters of its own, the channel words show only
+// beside the whole name, and a wider row never shows less of it.
+TEST(TransfersPanelTest, AWiderLineNeverShowsLessOfTheName)
+{
+    const QFont font = Theme::font(TextStyle::small);
+    const QFontMetricsF metrics(font);
+    const QString dot = u" \u00B7 "_s;
+    const QString lead = u"来自 "_s;
+    const QString name = u"丽丽的 iPhone 15 Pro"_s;
+    const QStringList parts{lead + name, u"局域网"_s, u"安全加密"_s, u"Needs approval"_s};
+    const qreal narrowest = metrics.horizontalAdvance(u"Needs approval"_s);
+    qsizetype before = 0;
+    for (qreal width = narrowest; width <= metrics.horizontalAdvance(parts.join(dot)) + 1;
+         width += 1) {
+        const QString shown = fittedParts(parts, 3, dot, font, width, lead.size());
+        SCOPED_TRACE(shown.toStdString() + " at " + std::to_string(int(width)));
+        ASSERT_TRUE(shown.endsWith(u"Needs approval"_s));
+        const QString first = shown.section(dot, 0, 0);
+        qsizetype letters = 0;
+        if (first.startsWith(lead)) {
+            letters = first.mid(lead.size()).remove(u'…').size();
+            EXPECT_GE(letters, 3) << "the direction word with next to no name";
+        }
+        EXPECT_GE(letters, before) << "less of the name than on a narrower line";
+        if (shown.contains(u"局域网"_s))
+            EXPECT_TRUE(shown.startsWith(lead + name)) << "channel words beside a cut name";
+        before = letters;
+    }
+    EXPECT_EQ(before, name.size());
 }
 
 // Rows as a phone shows them: the sender's name gives way, the status does

@@ -18,6 +18,8 @@ namespace vantrel {
 namespace {
 
 const QColor dangerRed = QColor::fromRgba(0xFFE53935);
+// The circle and a little room beside it.
+constexpr int kLabelledMinimumWidth = 58;
 
 QSize sizeOf(CallControlButton::Form form)
 {
@@ -43,7 +45,15 @@ QSize sizeOf(CallControlButton::Form form)
 CallControlButton::CallControlButton(Form form, QWidget *parent)
     : QAbstractButton(parent), _form(form)
 {
-    setFixedSize(sizeOf(form));
+    if (form == Form::labelled) {
+        // A phone-wide panel narrows the columns rather than cut the last.
+        setFixedHeight(sizeOf(form).height());
+        setMinimumWidth(kLabelledMinimumWidth);
+        setMaximumWidth(sizeOf(form).width());
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    } else {
+        setFixedSize(sizeOf(form));
+    }
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -66,6 +76,12 @@ void CallControlButton::apply(const CallControlEntry &entry, std::function<void(
 QSize CallControlButton::sizeHint() const
 {
     return sizeOf(_form);
+}
+
+QSize CallControlButton::minimumSizeHint() const
+{
+    const QSize size = sizeOf(_form);
+    return _form == Form::labelled ? QSize(kLabelledMinimumWidth, size.height()) : size;
 }
 
 void CallControlButton::paintEvent(QPaintEvent *)
@@ -178,6 +194,11 @@ void CallControlButton::paintEvent(QPaintEvent *)
 QString CallControlButton::shownLabel() const
 {
     return limitToLines(text(), Theme::font(TextStyle::small), width(), 2);
+}
+
+QString CallControlButton::shownText() const
+{
+    return _form == Form::labelled ? shownLabel() : QString();
 }
 
 std::function<void()> callbackForMoreAction(const CallWindowActions &actions, CallMoreAction action)

@@ -19,11 +19,14 @@ namespace vantrel {
 class CallControlButton : public QAbstractButton
 {
     Q_OBJECT
+    // What the button draws of its label (the labelled form's lines).
+    Q_PROPERTY(QString shownText READ shownText)
 
 public:
     enum class Form
     {
-        // 52 x 52 circle with its label of up to two lines under it, 74 wide.
+        // 52 x 52 circle with its label of up to two lines under it, 74 wide
+        // where the row has room, narrower (down to the circle) where not.
         labelled,
         // The full-screen row's filled circle.
         fullscreen,
@@ -47,8 +50,11 @@ public:
     // at most two lines, the second cut with an ellipsis only when even two
     // do not hold it.
     QString shownLabel() const;
+    // The labelled form's shown label; nothing for the forms that draw none.
+    QString shownText() const;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

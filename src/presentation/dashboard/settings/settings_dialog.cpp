@@ -60,6 +60,8 @@ QLabel *fieldLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    // A long caption goes onto a second line rather than widening the card.
+    label->setWordWrap(true);
     label->setFont(Theme::font(TextStyle::small, QFont::Medium));
     return label;
 }
@@ -261,10 +263,11 @@ void SettingsDialog::buildProfile(SettingsSection *section)
     section->addChild(_avatarCaption);
     auto *preview = new AvatarPreview(section);
     _avatarPreview = preview;
-    _chooseAvatar = makePushButton(QString(), IconKind::image, SceneButtonStyle::outlined, section);
+    _chooseAvatar =
+        makeWrappingButton(QString(), IconKind::image, SceneButtonStyle::outlined, section);
     _chooseAvatar->setObjectName(u"settingsChooseAvatar"_s);
     _chooseAvatar->setAutoDefault(false);
-    _removeAvatar = makePushButton(QString(), IconKind::trash, SceneButtonStyle::text, section);
+    _removeAvatar = makeWrappingButton(QString(), IconKind::trash, SceneButtonStyle::text, section);
     _removeAvatar->setObjectName(u"settingsRemoveAvatar"_s);
     _removeAvatar->setAutoDefault(false);
     // On a narrow window the buttons go under the picture, whole.
@@ -323,10 +326,10 @@ void SettingsDialog::buildConnection(SettingsSection *section)
             [this](const QString &text) { _draft.roomServer = text; });
     section->addChild(labelled(_roomServerLabel, _roomServer, section));
 
-    _probe = makePushButton(QString(), IconKind::radar, SceneButtonStyle::outlined, section);
+    _probe = makeWrappingButton(QString(), IconKind::radar, SceneButtonStyle::outlined, section);
     _probe->setObjectName(u"settingsOfflineProbe"_s);
     _callDiagnostics =
-        makePushButton(QString(), IconKind::call, SceneButtonStyle::outlined, section);
+        makeWrappingButton(QString(), IconKind::call, SceneButtonStyle::outlined, section);
     _callDiagnostics->setObjectName(u"settingsCallDiagnostics"_s);
     _probe->setAutoDefault(false);
     _callDiagnostics->setAutoDefault(false);
@@ -452,8 +455,8 @@ void SettingsDialog::rebuild()
     _nameLabel->setText(strings.displayName());
     _avatarCaption->setText(strings.avatar());
     static_cast<AvatarPreview *>(_avatarPreview)->apply(_draft.avatarImagePath, _draft.avatarEmoji);
-    _chooseAvatar->setText(strings.chooseAvatarImage());
-    _removeAvatar->setText(strings.removeAvatarImage());
+    _chooseAvatar->setLabel(strings.chooseAvatarImage());
+    _removeAvatar->setLabel(strings.removeAvatarImage());
     _removeAvatar->setVisible(!_draft.avatarImagePath.value_or(QString()).trimmed().isEmpty());
     _avatarHint->setText(strings.avatarImageHint());
     _avatarError->setText(_avatarErrorText ? strings.imageUnavailable() : QString());
@@ -485,8 +488,8 @@ void SettingsDialog::rebuild()
     _modeHint->setText(fastLan ? strings.fastLanTransferModeHint()
                                : strings.secureTransferModeHint());
     _roomServerLabel->setText(strings.roomServer());
-    _probe->setText(strings.offlinePeerProbe());
-    _callDiagnostics->setText(strings.callDiagnostics());
+    _probe->setLabel(strings.offlinePeerProbe());
+    _callDiagnostics->setLabel(strings.callDiagnostics());
     _nearbyHint->setText(strings.nearbyProviderLimitHint());
     _provider->setText(_providers ? offlinePeerProviderStatusLabel(strings, *_providers)
                                   : strings.offlinePeerProviderChecking());

@@ -7,6 +7,7 @@
 
 #include "presentation/dashboard/settings/profile_avatar_files.h"
 #include "presentation/dashboard/settings/settings_draft.h"
+#include "presentation/kit/wrapping_button.h"
 #include "presentation/texts/transfer_strings.h"
 #include "presentation/widgets/local_file_actions.h"
 
@@ -136,8 +137,8 @@ private:
     QLineEdit *_name = nullptr;
     QLabel *_avatarCaption = nullptr;
     QWidget *_avatarPreview = nullptr;
-    QPushButton *_chooseAvatar = nullptr;
-    QPushButton *_removeAvatar = nullptr;
+    WrappingButton *_chooseAvatar = nullptr;
+    WrappingButton *_removeAvatar = nullptr;
     QLabel *_avatarHint = nullptr;
     QLabel *_avatarError = nullptr;
     AvatarChoiceGrid *_avatarGrid = nullptr;
@@ -152,8 +153,8 @@ private:
     QLabel *_modeHint = nullptr;
     QLabel *_roomServerLabel = nullptr;
     QLineEdit *_roomServer = nullptr;
-    QPushButton *_probe = nullptr;
-    QPushButton *_callDiagnostics = nullptr;
+    WrappingButton *_probe = nullptr;
+    WrappingButton *_callDiagnostics = nullptr;
     QLabel *_nearbyHint = nullptr;
     QLabel *_provider = nullptr;
     // Save location.

@@ -141,6 +141,7 @@ SettingsInlineHeader::SettingsInlineHeader(IconKind icon, QWidget *parent)
     row->setSpacing(Theme::spaceS);
     row->addWidget(iconLabel(icon, 20, this));
     _title->setTextFormat(Qt::PlainText);
+    _title->setWordWrap(true);
     _title->setFont(Theme::font(TextStyle::label, QFont::Bold));
     row->addWidget(_title, 1);
 }
@@ -316,7 +317,10 @@ int WrappingRow::arrange(int width, bool place) const
     for (QWidget *child : _children) {
         if (child->isHidden())
             continue;
-        const QSize size = wantedSize(child).boundedTo(QSize(std::max(width, 1), QWIDGETSIZE_MAX));
+        QSize size = wantedSize(child).boundedTo(QSize(std::max(width, 1), QWIDGETSIZE_MAX));
+        // Narrowed to the row, a child that wraps its text grows taller.
+        if (child->hasHeightForWidth())
+            size.setHeight(std::max(child->heightForWidth(size.width()), child->minimumHeight()));
         if (x > 0 && x + size.width() > width) {
             placeLine();
             x = 0;

@@ -17,6 +17,7 @@
 #include "support/await.h"
 #include "support/recording_call_window_source.h"
 #include "support/recording_dashboard_source.h"
+#include "tools/layout_check.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -146,6 +147,38 @@ TEST_F(CallWindowsFixture, PanelWidthAndContentsFollowTheCall)
     }
     // Pointer input outside the panel goes to the layout below.
     EXPECT_EQ(overlay()->mask(), QRegion(panel()->geometry()));
+}
+
+// On a phone held upright the connected call's panel keeps its whole row of
+// controls inside it, the red end button too, in the languages with the
+// longest labels.
+TEST_F(CallWindowsFixture, AtPhoneWidthEveryControlStandsInsideThePanel)
+{
+    // Narrower than the wide layout allows: it goes narrow first.
+    for (int step = 0; step < 2; ++step) {
+        dashboard->resize(360, 780);
+        test::settleViews();
+    }
+    ASSERT_EQ(dashboard->width(), 360);
+    auto *media = new FakeCallMedia(LanCallKind::video);
+    media->setParent(dashboard.get());
+    calls->state.flags = {.hasMedia = true, .isSpeakerOn = true, .canSwitchCamera = true};
+    for (const char *code : {"es", "zh", "ru", "en"}) {
+        SCOPED_TRACE(code);
+        board->state.languageCode = QString::fromLatin1(code);
+        show(callOf(LanCallKind::video, LanCallDirection::outgoing, LanCallStatus::active), media);
+        ASSERT_EQ(overlay()->form(), CallWindowForm::panel);
+        const QRect inside = panel()->rect();
+        for (CallControlButton *button : panel()->controls()->buttons()) {
+            const QRect box(button->mapTo(panel(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(inside.contains(box)) << button->text().toStdString();
+            const auto bare = [](QString text) { return text.remove(u' ').remove(u'\n'); };
+            EXPECT_EQ(bare(button->shownLabel()), bare(button->text()))
+                << "the label is cut: " << button->shownLabel().toStdString();
+        }
+        const Json found = test::layoutFaults();
+        EXPECT_TRUE(found["faults"].empty()) << found["faults"].dump();
+    }
 }
 
 TEST_F(CallWindowsFixture, ButtonsReachTheirOperations)

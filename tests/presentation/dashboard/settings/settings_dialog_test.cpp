@@ -7,6 +7,7 @@
 #include "presentation/dashboard/settings/settings_dialog_pieces.h"
 #include "support/await.h"
 #include "support/wheel_events.h"
+#include "tools/layout_check.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -419,6 +420,48 @@ TEST(SettingsDialogSize, FollowsTheWindowItStandsOver)
     EXPECT_EQ(dialog.size(), QSize(760, 820));
     window.resize(500, 600);
     EXPECT_EQ(dialog.size(), QSize(452, 544));
+}
+
+// Over a phone-wide window every button reads whole and every card stands
+// clear of the scroll bar, in the languages with the longest and the widest
+// texts, scrolled from the first section to the last.
+TEST(SettingsDialogSize, OverAPhoneWideWindowNothingIsCut)
+{
+    for (const TransferLanguage language :
+         {TransferLanguage::spanish, TransferLanguage::chinese, TransferLanguage::english}) {
+        SCOPED_TRACE(transferLanguageCode(language).toStdString());
+        RecordingSettingsOperations operations;
+        operations.reading.identity = DeviceIdentity{};
+        operations.reading.identity->name = u"Portátil de Lucía"_s;
+        operations.reading.settings.receivePinHash = u"digest"_s;
+        TrustedDevice trusted;
+        trusted.id = u"peer-1"_s;
+        trusted.name = u"Estudio"_s;
+        operations.reading.trustedDevices = {trusted};
+        QWidget window;
+        window.resize(360, 780);
+        window.show();
+        SettingsDialog::Hooks hooks;
+        hooks.language = [language] { return language; };
+        const auto nothing = [](QWidget *, TransferStrings) -> QCoro::Task<void> { co_return; };
+        hooks.showOfflinePeerProbeDialog = nothing;
+        hooks.showCallDiagnosticsDialog = nothing;
+        SettingsDialog dialog(&operations, u"3.1.0"_s, std::move(hooks), &window);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QScrollBar *bar = dialog.body()->verticalScrollBar();
+        for (SettingsSection *section : dialog.sections()) {
+            bar->setValue(section->y());
+            QCoreApplication::processEvents();
+            const Json found = layoutFaults();
+            EXPECT_TRUE(found["faults"].empty())
+                << section->title().toStdString() << ": " << found["faults"].dump();
+            // The cards end before the scroll bar begins.
+            const QRect card(section->mapTo(dialog.body(), QPoint(0, 0)), section->size());
+            EXPECT_LE(card.right(), bar->mapTo(dialog.body(), QPoint(0, 0)).x() - 4)
+                << section->title().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "presentation/dashboard/page_stack.h"
+#include "presentation/kit/page_stack.h"
 
 #include <QLayout>
 
@@ -18,6 +18,16 @@ QSize PageStack::sizeHint() const
 QSize PageStack::minimumSizeHint() const
 {
     return currentWidget() ? currentWidget()->minimumSizeHint() : QSize();
+}
+
+bool PageStack::hasHeightForWidth() const
+{
+    return currentWidget() && currentWidget()->hasHeightForWidth();
+}
+
+int PageStack::heightForWidth(int width) const
+{
+    return hasHeightForWidth() ? currentWidget()->heightForWidth(width) : -1;
 }
 
 } // namespace vantrel
