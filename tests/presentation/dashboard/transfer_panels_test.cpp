@@ -157,8 +157,9 @@ TEST(TransfersPanelTest, AWiderLineNeverShowsLessOfTheName)
             EXPECT_GE(letters, 3) << "the direction word with next to no name";
         }
         EXPECT_GE(letters, before) << "less of the name than on a narrower line";
-        if (shown.contains(u"局域网"_s))
+        if (shown.contains(u"局域网"_s)) {
             EXPECT_TRUE(shown.startsWith(lead + name)) << "channel words beside a cut name";
+        }
         before = letters;
     }
     EXPECT_EQ(before, name.size());
