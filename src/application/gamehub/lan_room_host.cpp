@@ -141,7 +141,7 @@ void LanRoomHost::handleTrusted(const LanGameFrame &envelope)
         handleJoin(envelope);
         return;
     }
-    if (!LanGameProtocol::isCurrentProtocolFrame(frame))
+    if (!isCurrentFrame(frame))
         return;
     // Seat frames count only with the key the seat is held for, from the
     // copy of the device that holds it.
@@ -151,6 +151,7 @@ void LanRoomHost::handleTrusted(const LanGameFrame &envelope)
                                  envelope.senderInstanceId, clock().now(), presence);
     if (heard == LanSeatPresence::Heard::ignored)
         return;
+    answerSecondCopy(device);
     // A device still there whose turn the fill-in has played has its seat
     // back: the next turn is its own again.
     if (heard == LanSeatPresence::Heard::idleHere && !isAwaitedTurn(_idleTurns.value(device)) &&
@@ -178,6 +179,11 @@ void LanRoomHost::handleJoin(const LanGameFrame &envelope)
         // The seat is held for its own key, whatever the device list forgot.
         return;
     case LanSeatPresence::Claim::contested:
+        if (takesSeatFromLiveCopy(envelope)) {
+            _contestedJoins.remove(device);
+            answerJoin(envelope, LanSeatPresence::Claim::comeBack);
+            return;
+        }
         _contestedJoins.insert(device, envelope);
         return;
     case LanSeatPresence::Claim::free:
@@ -221,6 +227,27 @@ void LanRoomHost::seatLeft(const QString &deviceId)
     _contestedJoins.remove(deviceId);
     _idleTurns.remove(deviceId);
     presenceChanged();
+}
+
+void LanRoomHost::seatAbandoned(const QString &deviceId)
+{
+    _contestedJoins.remove(deviceId);
+    if (!_presence.markAway(deviceId))
+        return;
+    seatWentAway(deviceId);
+    presenceChanged();
+}
+
+void LanRoomHost::answerSecondCopy(const QString &deviceId)
+{
+    const auto waiting = _contestedJoins.constFind(deviceId);
+    if (waiting == _contestedJoins.cend())
+        return;
+    const Json answer = answerToSecondCopy(*waiting);
+    if (answer.is_null())
+        return;
+    _contestedJoins.erase(waiting);
+    reply(deviceId, answer);
 }
 
 void LanRoomHost::presenceChanged()
@@ -351,7 +378,7 @@ void LanRoomHost::announce()
         [&](const RemoteDevice &device) -> std::optional<Json> {
             if (device.publicKey.trimmed().isEmpty() || device.id == _options.hostDeviceId)
                 return std::nullopt;
-            return frame;
+            return advertFor(device, frame);
         },
         offered);
     if (offered == _offeredToOthers)
