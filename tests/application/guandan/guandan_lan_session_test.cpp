@@ -4,7 +4,6 @@
 // refused one frame at a time, only the host dealing, a client's events
 // resent until echoed and folded in the host's order, and the discovery round.
 #include "application/guandan/guandan_lan_frames.h"
-#include "application/guandan/guandan_lan_session_parts.h"
 #include "guandan_lan_sessions.h"
 #include "support/guandan_cards.h"
 #include "support/guandan_table_harness.h"
@@ -114,7 +113,7 @@ TEST_F(GuandanLanSessionTest, AnAwaySeatGoesBackOnlyToTheKeyItIsHeldForWhateverT
     const QString annId = ann.identity.id;
     const QString seat = ann.playerId();
     table.crash(ann);
-    ASSERT_TRUE(table.runUntil([&] { return host.awaySeats.contains(seat); },
+    ASSERT_TRUE(table.runUntil([&] { return host.session->awayPlayerIds().contains(seat); },
                                steps(timing.seatSilence + 2 * timing.advertPeriod)));
     for (size_t i : {0u, 2u, 3u}) {
         EXPECT_TRUE(table.runUntil(
@@ -141,7 +140,7 @@ TEST_F(GuandanLanSessionTest, AnAwaySeatGoesBackOnlyToTheKeyItIsHeldForWhateverT
     join.senderName = u"Mallory"_s;
     join.senderPublicKey = impostor.publicKey;
     join.senderInstanceId = u"instance-Mallory"_s;
-    join.frame = signedJoin(impostor, roomId, asking, host.session->sessionNonce());
+    join.frame = signedJoin(impostor, roomId, asking, host.session->host()->sessionNonce());
     bus.deliver(host.identity.id, join);
     table.settle();
     table.clock().advance(2 * timing.advertPeriod);
@@ -154,7 +153,8 @@ TEST_F(GuandanLanSessionTest, AnAwaySeatGoesBackOnlyToTheKeyItIsHeldForWhateverT
         EXPECT_TRUE(type != "join-accepted" && type != "join-rejected") << type;
         EXPECT_FALSE(showsHand(delivery.frame, seat)) << delivery.frame.dump();
     }
-    EXPECT_FALSE(host.session->seats().participantOf(annId));
+    // The seat stays held for Ann's key, away.
+    EXPECT_EQ(host.session->seats().participantOf(annId), seat);
     EXPECT_EQ(host.session->awayPlayerIds(), QStringList{seat});
     const auto pulled = bus.peer(host.identity.id)->answerPull(annId, impostor.publicKey);
     ASSERT_TRUE(pulled);
@@ -170,7 +170,6 @@ TEST_F(GuandanLanSessionTest, AnAwaySeatGoesBackOnlyToTheKeyItIsHeldForWhateverT
     EXPECT_EQ(ann.playerId(), seat);
     EXPECT_FALSE(ann.state().localHand().isEmpty());
     EXPECT_EQ(ann.state().localHand().size(), host.state().handCountFor(seat));
-    EXPECT_EQ(host.reclaimedSeats, QStringList{seat});
     EXPECT_TRUE(host.session->awayPlayerIds().isEmpty());
 }
 
@@ -230,7 +229,7 @@ TEST_F(GuandanLanSessionTest, AHostileDeviceIsRefusedOneLineAtATimeAndSeesNoHand
     LanGameBus::Peer &peer = bus.addPeer(mallory.id, u"Mallory"_s);
     peer.setPublicKey(mallory.publicKey);
     const QString hostId = host.identity.id;
-    const QString nonce = host.session->sessionNonce();
+    const QString nonce = host.session->host()->sessionNonce();
 
     // Asking to watch under a player's id gives the host's own watcher id.
     GuandanParticipant asPlayer;
@@ -262,32 +261,38 @@ TEST_F(GuandanLanSessionTest, AHostileDeviceIsRefusedOneLineAtATimeAndSeesNoHand
     const QString turn = host.state().currentTurnPlayerId.value_or(QString());
     Json replayed = signedJoin(ann.identity, roomId,
                                ann.state().participantById(ann.playerId()).value(), nonce);
+    // A frame under a key the device list does not hold for its sender, or
+    // one that is not for the device, is passed by without a word; the
+    // others are dropped with one line.
     struct Forged
     {
         const char *what;
         QString to;
         LanGameFrame envelope;
+        int lines;
     };
     const QList<Forged> forged = {
         {"a seated device's id under another key", hostId,
-         envelopeFrom(ann.identity.id, mallory.publicKey, pass(ann.playerId()))},
+         envelopeFrom(ann.identity.id, mallory.publicKey, pass(ann.playerId())), 0},
         {"an event acting for another seat", hostId,
-         envelopeFrom(mallory.id, mallory.publicKey, pass(turn))},
+         envelopeFrom(mallory.id, mallory.publicKey, pass(turn)), 1},
         {"an event for a room from a device that is not its host", ann.identity.id,
-         envelopeFrom(mallory.id, mallory.publicKey, pass(turn))},
+         envelopeFrom(mallory.id, mallory.publicKey, pass(turn)), 0},
         {"a join replayed from another device", hostId,
-         envelopeFrom(ann.identity.id, mallory.publicKey, replayed)},
+         envelopeFrom(ann.identity.id, mallory.publicKey, replayed), 0},
         {"a room advert for a room another device hosts", ann.identity.id,
          envelopeFrom(mallory.id, mallory.publicKey,
                       Json{{"type", "room"},
                            {"room", Json{{"id", roomId.toStdString()},
                                          {"hostDeviceId", mallory.id.toStdString()},
-                                         {"playerCount", 0}}}})},
+                                         {"playerCount", 0}}}}),
+         1},
         {"a room-closed from a device that is not the host", ann.identity.id,
          envelopeFrom(mallory.id, mallory.publicKey,
-                      Json{{"type", "room-closed"}, {"roomId", roomId.toStdString()}})},
+                      Json{{"type", "room-closed"}, {"roomId", roomId.toStdString()}}),
+         1},
         {"a malformed frame", hostId,
-         envelopeFrom(mallory.id, mallory.publicKey, Json{{"type", "event"}, {"event", 5}})},
+         envelopeFrom(mallory.id, mallory.publicKey, Json{{"type", "event"}, {"event", 5}}), 1},
     };
     for (const auto &attempt : forged) {
         const qint64 sequence = host.state().lastSequence;
@@ -295,9 +300,10 @@ TEST_F(GuandanLanSessionTest, AHostileDeviceIsRefusedOneLineAtATimeAndSeesNoHand
         bus.deliver(attempt.to, attempt.envelope);
         table.settle();
         const QStringList lines = capturedLines.filter(u"Guandan frame dropped"_s);
-        ASSERT_EQ(lines.size(), 1) << attempt.what << "\n"
-                                   << capturedLines.join(u'\n').toStdString();
-        EXPECT_FALSE(lines.first().contains(attempt.envelope.senderDeviceId)) << attempt.what;
+        ASSERT_EQ(lines.size(), attempt.lines) << attempt.what << "\n"
+                                               << capturedLines.join(u'\n').toStdString();
+        for (const QString &line : lines)
+            EXPECT_FALSE(line.contains(attempt.envelope.senderDeviceId)) << attempt.what;
         EXPECT_EQ(host.state().lastSequence, sequence) << attempt.what;
         EXPECT_TRUE(ann.session->nearbyRooms().contains(roomId)) << attempt.what;
     }
@@ -407,8 +413,8 @@ TEST_F(GuandanLanSessionTest, OnlyTheHostDealsAndNothingIsPlayedBeforeTheDeal)
         for (const Device *device : {&host, &ann, &bo}) {
             EXPECT_EQ(device->state().phase, GuandanGamePhase::waiting)
                 << device->identity.name.toStdString();
-            EXPECT_FALSE(
-                lanLogContains(device->state(), c.frame["event"]["eventId"].get<QString>()))
+            EXPECT_FALSE(guandan_lan::logContains(device->state(),
+                                                  c.frame["event"]["eventId"].get<QString>()))
                 << device->identity.name.toStdString();
         }
     }
@@ -457,42 +463,35 @@ TEST_F(GuandanLanSessionTest, AClientEventIsResentUntilEchoedAndOneNeverTakenIsU
         return GuandanSeat::west;
     };
 
-    // The host answers only after three resends: the fourth is echoed.
+    // The host misses the first send and takes the one sent again.
     bus.setReachable(hostId, false);
     const GuandanSeat first = freeSeat();
     ann.controller->changeLocalSeat(first);
     table.settle();
     EXPECT_EQ(ann.session->pendingEventCount(), 1);
-    for (int tick = 0; tick < 3; ++tick) {
-        clock.advance(GuandanLanSession::eventRetryPeriod);
-        table.settle();
-    }
     bus.setReachable(hostId, true);
-    clock.advance(GuandanLanSession::eventRetryPeriod);
+    clock.advance(timing.replyWait);
     table.settle();
     EXPECT_EQ(ann.session->pendingEventCount(), 0);
     EXPECT_EQ(seatOf(host, ann.playerId()), first);
 
-    // Never taken: five resends, dropped at the sixth tick, and the table
-    // here is the host's again.
+    // Never taken: sent again once, the host's table pulled (the pull fails
+    // too), and the table here stays until the host's next table replaces
+    // it, which then says so.
     bus.setReachable(hostId, false);
     ann.controller->changeLocalSeat(freeSeat());
     table.settle();
     EXPECT_NE(seatOf(ann, ann.playerId()), first);
-    for (int tick = 0; tick < GuandanLanSession::eventResends; ++tick) {
-        clock.advance(GuandanLanSession::eventRetryPeriod);
-        table.settle();
-        EXPECT_EQ(ann.session->pendingEventCount(), 1) << tick;
-    }
-    clock.advance(GuandanLanSession::eventRetryPeriod);
+    clock.advance(timing.replyWait);
     table.settle();
+    EXPECT_EQ(ann.session->pendingEventCount(), 1) << "sent again once";
+    EXPECT_FALSE(ann.told(GuandanTableNotice::Code::actionLost));
+    ASSERT_TRUE(table.runUntil([&] { return ann.told(GuandanTableNotice::Code::actionLost); },
+                               steps(2 * timing.replyWait)));
     EXPECT_EQ(ann.session->pendingEventCount(), 0);
-    EXPECT_EQ(ann.notices.value(0), u"这步操作没有送到房主，已重新同步牌桌"_s);
-    bus.setReachable(hostId, true);
-    ASSERT_TRUE(
-        table.runUntil([&] { return ann.state().participantById(ann.playerId()).has_value(); }));
     EXPECT_EQ(seatOf(ann, ann.playerId()), first);
     EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
+    bus.setReachable(hostId, true);
 }
 
 TEST_F(GuandanLanSessionTest, AClientFoldsTheHostsEventsInTheHostsOrderHoweverTheNetworkMixesThem)
@@ -579,11 +578,11 @@ TEST_F(GuandanLanSessionTest, EventsHeardBeforeJoiningAndALostAnswerStillGiveThe
     EXPECT_FALSE(ann.state().roomId) << "a table this device is not at stays the host's";
 
     table.join(ann, roomId);
-    // Bo's answer is lost: the next advert shows it seated and brings the log.
+    // Bo's answer is lost: its join goes again and is answered again.
     bool dropped = false;
     const auto deliver = bo.peer->onFrame;
     bo.peer->onFrame = [&, deliver](const LanGameFrame &frame) {
-        if (!dropped && frame.frame.value("type", std::string()) == guandan_lan::joinAcceptedFrame)
+        if (!dropped && frame.frame.value("type", std::string()) == "join-accepted")
             dropped = true;
         else
             deliver(frame);
@@ -674,7 +673,7 @@ TEST_F(GuandanLanSessionTest, TheDiscoveryTickRefreshesNearbyDevicesOneAtATimeTh
     GuandanLanSession session(std::move(environment), {});
     session.start();
     const auto tick = [&] {
-        clock.advance(GuandanLanSession::discoveryPeriod);
+        clock.advance(timing.discoveryPeriod);
         table.settle();
     };
 

@@ -65,24 +65,18 @@ void GuandanLanSessions::openSession(Device &device, const QString &instanceId)
     environment.instanceId = instanceId;
     environment.clock = _clock;
     environment.timing = _timing;
+    environment.robotDelay = [] { return 1000ms; };
     GuandanLanSession::Hooks hooks;
     hooks.joinAccepted = [this, &device](const GuandanParticipant &participant,
                                          const QString &roomId) {
         takeJoined(device, participant, roomId);
     };
-    hooks.notice = [&device](const QString &text, const std::optional<QString> &) {
-        device.notices.append(text);
-    };
-    hooks.seatAbandoned = [&device](const QString &player) { device.awaySeats.append(player); };
-    hooks.seatReclaimed = [&device](const QString &player) {
-        device.reclaimedSeats.append(player);
-    };
+    hooks.notice = [&device](const GuandanTableNotice &notice) { device.notices.append(notice); };
     hooks.leaveVoiceRoom = [&device](const QString &roomId) { device.leftCalls.append(roomId); };
     hooks.tableClosed = [this, &device](const QString &roomId) {
         device.closedTables.append(roomId);
         backToLobby(device);
     };
-    hooks.seatRefused = [this, &device](const QString &) { backToLobby(device); };
     device.session = std::make_unique<GuandanLanSession>(std::move(environment), std::move(hooks));
     attach(device);
     device.session->start();

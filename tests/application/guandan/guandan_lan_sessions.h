@@ -29,11 +29,14 @@ public:
         std::unique_ptr<GuandanSessionController> controller;
         std::unique_ptr<GuandanLanSession> session;
         // What the session asked of its screen, in order.
-        QStringList notices;
+        QList<GuandanTableNotice> notices;
         QStringList closedTables;
-        QStringList awaySeats;
-        QStringList reclaimedSeats;
         QStringList leftCalls;
+        bool told(GuandanTableNotice::Code code) const
+        {
+            return std::any_of(notices.begin(), notices.end(),
+                               [&](const auto &notice) { return notice.code == code; });
+        }
 
         const GuandanSessionState &state() const { return controller->state(); }
         QString playerId() const { return state().localPlayerId.value_or(QString()); }

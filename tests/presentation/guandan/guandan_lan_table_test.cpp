@@ -120,9 +120,10 @@ TEST_F(GuandanLanTableTest, ADeviceLeavingMidRoundLeavesItsSeatToTheHostsRobot)
     const qsizetype before = bus.deliveries().size();
     leaver.screen->leaveLocalRoom();
     table.settle();
-    EXPECT_TRUE(host.screen->robotPlayerIds().contains(seat));
+    EXPECT_TRUE(host.screen->lan()->awayPlayerIds().contains(seat));
     EXPECT_TRUE(host.state().participantById(seat).has_value());
-    EXPECT_FALSE(host.screen->lan()->seats().participantOf(leaver.identity.id));
+    // The seat stays held for the leaver's key, for it to come back to.
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(leaver.identity.id), seat);
 
     // The others play on and the robot plays the left seat's turns.
     ASSERT_TRUE(table.playUntilScored({devices[0].get(), devices[1].get(), devices[3].get()}));
@@ -340,7 +341,7 @@ TEST_F(GuandanLanTableTest, ARoundGoesOnWithTheHostsRobotWhoeverChoseTheTeams)
     const QString seat = leaver.playerId();
     leaver.screen->leaveLocalRoom();
     table.settle();
-    EXPECT_TRUE(host.screen->robotPlayerIds().contains(seat));
+    EXPECT_TRUE(host.screen->lan()->awayPlayerIds().contains(seat));
     ASSERT_TRUE(table.playUntilScored({devices[0].get(), devices[1].get(), devices[3].get()}))
         << capturedLines.join(u'\n').toStdString();
 }
@@ -353,14 +354,15 @@ TEST_F(GuandanLanTableTest, ADeviceThatLeftMidRoundTakesItsSeatBackFromTheRobot)
     const QString seat = leaver.playerId();
     leaver.screen->leaveLocalRoom();
     table.settle();
-    ASSERT_TRUE(host.screen->robotPlayerIds().contains(seat));
+    ASSERT_TRUE(host.screen->lan()->awayPlayerIds().contains(seat));
 
     leaver.screen->joinLocalSeat(roomId);
     table.settle();
     EXPECT_EQ(leaver.state().role, GuandanParticipantRole::player);
     EXPECT_EQ(leaver.playerId(), seat);
     EXPECT_EQ(host.screen->lan()->seats().participantOf(leaver.identity.id), seat);
-    EXPECT_FALSE(host.screen->robotPlayerIds().contains(seat)) << "the robot gives the seat back";
+    EXPECT_FALSE(host.screen->lan()->awayPlayerIds().contains(seat))
+        << "the robot gives the seat back";
     EXPECT_EQ(leaver.state().localHand().size(), host.state().handCountFor(seat));
     EXPECT_FALSE(leaver.state().localHand().isEmpty());
     ASSERT_TRUE(table.playUntilScored(everyone()));
@@ -542,7 +544,8 @@ TEST_F(GuandanLanTableTest, AKilledDeviceIsPlayedByTheRobotAndStartedAgainRetake
     // Within the silence limit and an advert or two, the robot has the seat
     // and every table shows the player away.
     const int ticks = int((timing.seatSilence + 3 * timing.advertPeriod) / 500ms);
-    ASSERT_TRUE(table.runUntil([&] { return host.screen->robotPlayerIds().contains(seat); }, ticks))
+    ASSERT_TRUE(
+        table.runUntil([&] { return host.screen->lan()->awayPlayerIds().contains(seat); }, ticks))
         << capturedLines.join(u'\n').toStdString();
     for (const Device *device : {devices[0].get(), devices[2].get(), devices[3].get()})
         EXPECT_TRUE(showsAway(*device, seat)) << device->identity.name.toStdString();
@@ -558,7 +561,8 @@ TEST_F(GuandanLanTableTest, AKilledDeviceIsPlayedByTheRobotAndStartedAgainRetake
     EXPECT_EQ(ann.playerId(), seat);
     EXPECT_FALSE(ann.state().localHand().isEmpty());
     EXPECT_EQ(ann.state().localHand().size(), host.state().handCountFor(seat));
-    EXPECT_FALSE(host.screen->robotPlayerIds().contains(seat)) << "the robot gives the seat back";
+    EXPECT_FALSE(host.screen->lan()->awayPlayerIds().contains(seat))
+        << "the robot gives the seat back";
     clock->advance(timing.advertPeriod);
     table.settle();
     for (const auto &device : devices)
@@ -606,7 +610,7 @@ TEST_F(GuandanLanTableTest, ATurnLeftStandingIsPlayedByTheRobotAndTheDeviceTakes
     dropEvents = false;
     ASSERT_TRUE(table.runUntil([&] {
         return host.screen->lan()->seats().participantOf(slowId) == seat &&
-               !host.screen->robotPlayerIds().contains(seat);
+               !host.screen->lan()->awayPlayerIds().contains(seat);
     })) << "the device asks for its seat again";
     EXPECT_EQ(slow->playerId(), seat);
     ASSERT_TRUE(table.playUntilScored(everyone()));
@@ -634,10 +638,10 @@ TEST_F(GuandanLanTableTest, AHostsTurnThatComesDuringItsRobotsWaitIsPlayed)
     ASSERT_NE(back, &host);
     back->screen->leaveLocalRoom();
     table.settle();
-    ASSERT_TRUE(host.screen->robotPlayerIds().contains(back->playerId()));
+    ASSERT_TRUE(host.screen->lan()->awayPlayerIds().contains(back->playerId()));
     back->screen->joinLocalSeat(roomId);
     table.settle();
-    ASSERT_FALSE(host.screen->robotPlayerIds().contains(back->playerId()));
+    ASSERT_FALSE(host.screen->lan()->awayPlayerIds().contains(back->playerId()));
 
     // Everyone on auto-play, the device back first: its turn and the others'
     // up to the host's go by before the robot's wait is over.
@@ -695,7 +699,7 @@ TEST_F(GuandanLanTableTest, ARobotTableEndsWithItsHostAndIsNoLongerListed)
     table.settle();
     EXPECT_FALSE(ann.screen->lan()->nearbyRooms().contains(roomId));
     const qsizetype adverts = bus.framesTo(ann.identity.id, u"room"_s).size();
-    clock->advance(GuandanLanSession::discoveryPeriod);
+    clock->advance(timing.discoveryPeriod);
     table.settle();
     EXPECT_EQ(bus.framesTo(ann.identity.id, u"room"_s).size(), adverts) << "still advertised";
     EXPECT_FALSE(host.screen->lan()->snapshotFrame(ann.identity.id, ann.identity.publicKey));
@@ -715,8 +719,9 @@ TEST_F(GuandanLanTableTest, ClosingTheScreenLeavesAJoinedTableAndClosesAHostedOn
     table.closeScreen(ann);
     bus.releaseSends();
     table.settle();
-    EXPECT_TRUE(host.screen->robotPlayerIds().contains(annSeat)) << "Ann's seat goes to a robot";
-    EXPECT_FALSE(host.screen->lan()->seats().participantOf(ann.identity.id));
+    EXPECT_TRUE(host.screen->lan()->awayPlayerIds().contains(annSeat))
+        << "Ann's seat goes to a robot";
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(ann.identity.id), annSeat);
 
     bus.holdSends();
     clock->advance(timing.advertPeriod);
@@ -785,7 +790,7 @@ TEST_F(GuandanLanTableTest, AHostLeavingMidRoundOrAtTheSettlementClosesTheTableF
             return true;
         };
         if (c.ending == Ending::leaves || c.ending == Ending::endsTheGame) {
-            four.clock().advance(GuandanLanSession::discoveryPeriod);
+            four.clock().advance(timing.discoveryPeriod);
             four.settle();
         } else {
             // A guest asks a host gone quiet for its table, and leaves a host
@@ -833,7 +838,7 @@ TEST_F(GuandanLanTableTest, ClosingAJoinedScreenBeforeTheDealFreesItsSeat)
     table.closeScreen(ann);
     table.settle();
     EXPECT_FALSE(host.state().participantById(annSeat)) << "the seat is free again";
-    EXPECT_FALSE(host.screen->robotPlayerIds().contains(annSeat));
+    EXPECT_FALSE(host.screen->lan()->awayPlayerIds().contains(annSeat));
     EXPECT_FALSE(host.screen->lan()->seats().participantOf(ann.identity.id));
 }
 
