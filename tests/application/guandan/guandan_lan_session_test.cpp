@@ -120,6 +120,16 @@ TEST_F(GuandanLanSessionTest, AnAwaySeatGoesBackOnlyToTheKeyItIsHeldForWhateverT
             [&] { return table.device(i).session->awayPlayerIds() == QStringList{seat}; }, 8))
             << i;
     }
+    // The host's robot plays the seat, no screen anywhere: the others play
+    // their own turns until it has.
+    const int cards = host.state().handCountFor(seat);
+    for (int turn = 0; turn < 12 && host.state().handCountFor(seat) == cards; ++turn) {
+        if (Device *onTurn = table.deviceOnTurn())
+            table.playTurn(*onTurn);
+        table.clock().advance(1000ms);
+        table.settle();
+    }
+    EXPECT_LT(host.state().handCountFor(seat), cards) << "the robot plays the away seat";
 
     // The list forgets Ann's device, then lists another key under its id.
     bus.setListed(annId, false);
@@ -193,12 +203,20 @@ TEST_F(GuandanLanSessionTest, EveryGuestOfAHostThatWentSilentLeavesTheTableWithi
     ASSERT_EQ(mover->session->pendingEventCount(), 1) << "the play waits for its echo";
 
     std::vector<Device *> guests = {&table.device(1), &table.device(2), &table.device(3)};
+    // Until it is sent home, the mover's table stays as it was: never an
+    // empty one taken again from a host that is gone.
+    bool emptiedFirst = false;
     const auto allLeft = [&] {
+        if (mover->closedTables.isEmpty() && mover->state().players().size() != 4)
+            emptiedFirst = true;
         return std::all_of(guests.begin(), guests.end(), [&](Device *guest) {
             return guest->closedTables == QStringList{roomId};
         });
     };
     ASSERT_TRUE(table.runUntil(allLeft, steps(2 * timing.hostSilence)));
+    EXPECT_FALSE(emptiedFirst);
+    EXPECT_FALSE(mover->told(GuandanTableNotice::Code::actionLost));
+    EXPECT_TRUE(mover->told(GuandanTableNotice::Code::tableClosed));
     EXPECT_LE(killed.msecsTo(table.clock().now()),
               qint64((timing.hostSilence + timing.advertPeriod).count()));
     const qsizetype from = table.bus().deliveries().size();
@@ -218,6 +236,82 @@ TEST_F(GuandanLanSessionTest, EveryGuestOfAHostThatWentSilentLeavesTheTableWithi
         const auto &delivery = table.bus().deliveries().at(i);
         EXPECT_NE(delivery.to, host.identity.id) << delivery.frame.dump();
     }
+}
+
+// Silence counts in every phase a seat is held: a guest that goes quiet
+// before the deal is shown away, and is back as soon as it is heard again.
+TEST_F(GuandanLanSessionTest, AGuestSilentBeforeTheDealIsAwayAndBackOnceHeardAgain)
+{
+    QString problem;
+    ASSERT_TRUE(table.openTable(2, &problem)) << problem.toStdString();
+    Device &host = table.device(0);
+    Device &ann = table.device(1);
+    ASSERT_EQ(host.state().phase, GuandanGamePhase::waiting);
+    const QString seat = ann.playerId();
+    bus.setDown(ann.identity.id, true);
+    ASSERT_TRUE(table.runUntil([&] { return host.session->awayPlayerIds() == QStringList{seat}; },
+                               steps(timing.seatSilence + 2 * timing.advertPeriod)));
+    EXPECT_TRUE(table.runUntil(
+        [&] { return table.device(2).session->awayPlayerIds() == QStringList{seat}; }, 8));
+    // Back within the host bound: its presence brings it back to its seat.
+    bus.setDown(ann.identity.id, false);
+    EXPECT_TRUE(table.runUntil([&] { return host.session->awayPlayerIds().isEmpty(); }, 8));
+    EXPECT_TRUE(ann.closedTables.isEmpty());
+    EXPECT_EQ(host.session->seats().participantOf(ann.identity.id), seat);
+}
+
+// A join is sent again until its answer comes, and given up with a word for
+// the person when none comes within its wait.
+TEST_F(GuandanLanSessionTest, AJoinIsSentAgainUntilAnsweredAndGivenUpWithAWordWhenNoneComes)
+{
+    Device &host = table.addDevice(u"Host"_s);
+    Device &ann = table.addDevice(u"Ann"_s);
+    Device &bo = table.addDevice(u"Bo"_s);
+    table.host(host);
+    roomId = table.roomId();
+    ASSERT_TRUE(ann.session->nearbyRooms().contains(roomId));
+
+    // The host misses Ann's first join and takes the one sent again.
+    bus.setReachable(host.identity.id, false);
+    table.join(ann, roomId);
+    EXPECT_TRUE(ann.session->joinPending());
+    bus.setReachable(host.identity.id, true);
+    ASSERT_TRUE(table.runUntil([&] { return ann.session->hasLocalSeatInRoom(roomId); },
+                               steps(2 * timing.joinResend)));
+    EXPECT_FALSE(ann.session->joinPending());
+
+    // The host's program is gone: Bo's join is given up at its wait, told.
+    ASSERT_TRUE(bo.session->nearbyRooms().contains(roomId));
+    table.crash(host);
+    table.join(bo, roomId);
+    EXPECT_TRUE(bo.session->joinPending());
+    EXPECT_FALSE(
+        table.runUntil([&] { return !bo.session->joinPending(); }, steps(timing.joinWait) - 2));
+    ASSERT_TRUE(table.runUntil([&] { return !bo.session->joinPending(); }, 8));
+    EXPECT_TRUE(bo.told(GuandanTableNotice::Code::joinUnanswered));
+    EXPECT_FALSE(bo.atTable());
+}
+
+// A frame counts only from a device the list holds, under the key it holds
+// for it: a room advertised by a device it does not list is not taken.
+TEST_F(GuandanLanSessionTest, ARoomFromADeviceTheListDoesNotHoldIsNotListed)
+{
+    Device &ann = table.addDevice(u"Ann"_s);
+    const DeviceIdentity stranger = DeviceIdentity::create(u"Stranger"_s);
+    GuandanOfflineRoom room;
+    room.id = u"guandan-elsewhere"_s;
+    room.playerCount = 1;
+    room.hostDeviceId = stranger.id;
+    const Json frame{
+        {"type", "room"}, {"room", room.toJson()}, {"playerDeviceIds", Json::object()}};
+    bus.deliver(ann.identity.id, envelopeFrom(stranger.id, stranger.publicKey, frame));
+    table.settle();
+    EXPECT_FALSE(ann.session->nearbyRooms().contains(room.id));
+    // Listed, under its own key, it is.
+    bus.addPeer(stranger.id, u"Stranger"_s).setPublicKey(stranger.publicKey);
+    bus.deliver(ann.identity.id, envelopeFrom(stranger.id, stranger.publicKey, frame));
+    table.settle();
+    EXPECT_TRUE(ann.session->nearbyRooms().contains(room.id));
 }
 
 TEST_F(GuandanLanSessionTest, AHostileDeviceIsRefusedOneLineAtATimeAndSeesNoHand)
