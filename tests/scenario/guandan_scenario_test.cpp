@@ -35,16 +35,36 @@ namespace {
 
 const QString guandanScreen = u"guandan-session-screen"_s;
 
-// The rail's Game Center button as the programs' language names it.
+// The rail's Game Center button and a card's state as the programs'
+// language names them.
 QString gameCenter = u"Game Center"_s;
+QString waitingToStart = u"Waiting to start"_s;
+QString inProgress = u"In progress"_s;
 
 // The programs of a test speak Chinese while it lasts.
 struct InChinese
 {
-    InChinese() { gameCenter = u"游戏中心"_s; }
-    ~InChinese() { gameCenter = u"Game Center"_s; }
+    InChinese()
+    {
+        gameCenter = u"游戏中心"_s;
+        waitingToStart = u"等待开局"_s;
+        inProgress = u"进行中"_s;
+    }
+    ~InChinese()
+    {
+        gameCenter = u"Game Center"_s;
+        waitingToStart = u"Waiting to start"_s;
+        inProgress = u"In progress"_s;
+    }
     QStringList options() const { return {u"--language"_s, u"zh"_s}; }
 };
+
+// The Game Center card of the room says whether its table was dealt.
+Json roomCardSays(const QString &roomId, const QString &text)
+{
+    return Json{{"name", QString(u"game-active-room-"_s + roomId).toStdString()},
+                {"text", text.toStdString()}};
+}
 
 Json guandanStateIs(const std::string &path, const Json &value)
 {
@@ -212,6 +232,9 @@ void sitFourPeopleAtOneTable(ProgramPeers &programs, LastJoins last = LastJoins:
             ASSERT_TRUE(guest.click(u"guandan-room-"_s + roomId));
         } else {
             ASSERT_TRUE(guest.clickHotspot(u"workspaceRail"_s, gameCenter));
+            ASSERT_TRUE(guest.waitShown(u"game-join-room-"_s + roomId, 30s));
+            EXPECT_TRUE(guest.waitFor(roomCardSays(roomId, waitingToStart)))
+                << guest.read(u"game-active-room-"_s + roomId).dump();
             ASSERT_TRUE(guest.click(u"game-join-room-"_s + roomId));
         }
         ASSERT_TRUE(guest.waitFor(guandanStateIs("/room", room), 30s));
@@ -441,6 +464,8 @@ TEST(GuandanScenario, AKilledGuestRetakesItsSeatAndHandAndAKilledHostSendsEveryG
     ASSERT_TRUE(killed.clickHotspot(u"workspaceRail"_s, gameCenter));
     const QString card = u"game-join-room-"_s + QString::fromStdString(room);
     ASSERT_TRUE(killed.waitShown(card, 60s));
+    EXPECT_TRUE(killed.waitFor(roomCardSays(QString::fromStdString(room), inProgress)))
+        << killed.read(u"game-active-room-"_s + QString::fromStdString(room)).dump();
     ASSERT_TRUE(killed.click(card));
     ASSERT_TRUE(killed.waitFor(guandanStateIs("/localPlayer", player), 30s));
     ASSERT_TRUE(killed.waitFor(Json{{"state", guandanScreen}, {"path", "/hand"}, {"differs", 0}}));

@@ -79,6 +79,8 @@ std::optional<GuandanOfflineRoom> advert(const GuandanSessionState &state, const
     room.hostDeviceId = hostDeviceId;
     room.joinChallengeNonce = nonce;
     room.assistSettings = state.assistSettings;
+    room.started =
+        state.phase != GuandanGamePhase::waiting && state.phase != GuandanGamePhase::ready;
     return room;
 }
 
