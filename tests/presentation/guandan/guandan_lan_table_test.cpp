@@ -288,6 +288,66 @@ TEST_F(GuandanLanTableTest, AWatcherAskingAgainForASeatGetsOneThatIsFree)
     EXPECT_EQ(eve.screen->message(), QString());
 }
 
+// A watcher at a table where a player left before the deal taps the free
+// seat, or presses Ready: it takes a player's place there (and is ready),
+// its watcher's place going; nothing tells it the seat could not be had.
+TEST_F(GuandanLanTableTest, AWatcherTakesAFreeSeatByTappingItOrPressingReady)
+{
+    Device &host = table.addDevice(u"Host"_s);
+    std::vector<Device *> joiners;
+    for (const QString &name : {u"Ann"_s, u"Bo"_s, u"Cy"_s})
+        joiners.push_back(&table.addDevice(name));
+    Device &eve = table.addDevice(u"Eve"_s);
+    Device &fay = table.addDevice(u"Fay"_s);
+    host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
+    clock->advance(timing.advertPeriod);
+    table.settle();
+    roomId = host.state().roomId.value_or(QString());
+    for (Device *joiner : joiners) {
+        joiner->screen->joinLocalSeat(roomId);
+        table.settle();
+    }
+    for (Device *watcher : {&eve, &fay}) {
+        watcher->screen->joinLocalSeat(roomId);
+        table.settle();
+        ASSERT_EQ(watcher->state().role, GuandanParticipantRole::spectator);
+    }
+    const QString eveWatcher = eve.state().localViewerId.value_or(QString());
+
+    // Cy leaves before the deal; Eve taps the seat nobody holds.
+    joiners[2]->screen->leaveLocalRoom();
+    table.settle();
+    ASSERT_EQ(host.state().players().size(), 3);
+    std::optional<GuandanSeat> free;
+    for (const auto seat : guandanSeats) {
+        bool taken = false;
+        for (const auto &player : host.state().players())
+            taken = taken || player.seat == seat;
+        if (!taken && !free)
+            free = seat;
+    }
+    ASSERT_TRUE(free);
+    eve.screen->changeLocalSeat(*free);
+    ASSERT_TRUE(table.runUntil([&] {
+        const auto player = host.state().participantById(eve.playerId());
+        return eve.state().role == GuandanParticipantRole::player && player && player->seat == free;
+    })) << "Eve is told: "
+        << eve.screen->message().toStdString();
+    EXPECT_FALSE(host.state().participantById(eveWatcher));
+    EXPECT_EQ(eve.screen->message(), QString());
+
+    // Bo leaves; Fay, watching, presses Ready: seated and ready.
+    joiners[1]->screen->leaveLocalRoom();
+    table.settle();
+    fay.screen->markLocalReadyIfJoined();
+    ASSERT_TRUE(table.runUntil([&] {
+        return fay.state().role == GuandanParticipantRole::player &&
+               host.state().readyPlayerIds.contains(fay.playerId());
+    })) << "Fay is told: "
+        << fay.screen->message().toStdString();
+    EXPECT_TRUE(host.state().participantById(fay.playerId())->seat.has_value());
+}
+
 // The next table after a first where everyone handed their turns to the
 // robot: its host, who held north's player id before, sits at south, and
 // nobody is robot-played there until they ask for it.

@@ -460,6 +460,7 @@ void GuandanSessionGameScreen::handleControllerChanged()
     if (_disposed)
         return;
     maybeJoinHubRoom();
+    takeSeatAsked();
     syncVoiceRoomSeat();
     notifyRoomActivity();
     if (_robotsEnabled)
@@ -669,6 +670,7 @@ void GuandanSessionGameScreen::leaveLocalRoom()
     if (_controller->state().role == GuandanParticipantRole::tableDisplay)
         return;
     leaveTableVoiceCall(_controller->state().roomId);
+    forgetSeatAsked();
     _surface = GuandanGameSurface::lobby;
     _robotsEnabled = false;
     _robotPlayerIds.clear();
@@ -712,6 +714,7 @@ void GuandanSessionGameScreen::leaveWatchedTable()
 
 void GuandanSessionGameScreen::returnToLobby()
 {
+    forgetSeatAsked();
     _surface = GuandanGameSurface::lobby;
     _robotsEnabled = false;
     _robotPlayerIds.clear();
@@ -783,6 +786,9 @@ void GuandanSessionGameScreen::passLocalTurn()
 void GuandanSessionGameScreen::markLocalReadyIfJoined()
 {
     const auto state = _controller->state();
+    // A watcher ready to play asks the host for a free seat first.
+    if (state.role == GuandanParticipantRole::spectator && askForPlayersPlace(std::nullopt, true))
+        return;
     const auto local =
         state.localPlayerId ? state.participantById(*state.localPlayerId) : std::nullopt;
     if (state.localPlayerId && !(local && local->seat)) {
@@ -810,8 +816,55 @@ void GuandanSessionGameScreen::markLocalReadyIfJoined()
             u"请先选择一个空座位"_s);
 }
 
+bool GuandanSessionGameScreen::askForPlayersPlace(std::optional<GuandanSeat> seat, bool ready)
+{
+    const auto &state = _controller->state();
+    const auto id = guandan_lan::availablePlayerId(state);
+    if (!_lan || !state.roomId || !id || _lan->isHostForRoom(*state.roomId))
+        return false;
+    if (seat) {
+        for (const auto &player : state.players()) {
+            if (player.seat == seat)
+                return false;
+        }
+    }
+    // The watcher's place is given up for the player's the host hands out;
+    // the seat and readiness follow once this device holds it.
+    _selectedPlayerId = *id;
+    _seatWhenSeated = seat;
+    _readyWhenSeated = ready;
+    const QString roomId = *state.roomId;
+    _lan->requestJoin(roomId, localParticipant(), _lan->recentJoinPassword(roomId));
+    rebuild();
+    return true;
+}
+
+void GuandanSessionGameScreen::forgetSeatAsked()
+{
+    _seatWhenSeated.reset();
+    _readyWhenSeated = false;
+}
+
+void GuandanSessionGameScreen::takeSeatAsked()
+{
+    const auto &state = _controller->state();
+    if ((!_seatWhenSeated && !_readyWhenSeated) || state.role != GuandanParticipantRole::player ||
+        !state.localPlayerId || !state.participantById(*state.localPlayerId))
+        return;
+    const auto seat = std::exchange(_seatWhenSeated, std::nullopt);
+    const bool ready = std::exchange(_readyWhenSeated, false);
+    if (seat)
+        changeLocalSeat(*seat);
+    if (ready)
+        markLocalReadyIfJoined();
+}
+
 void GuandanSessionGameScreen::changeLocalSeat(GuandanSeat seat)
 {
+    // A watcher taking a free seat asks the host for a player's place.
+    if (_controller->state().role == GuandanParticipantRole::spectator &&
+        askForPlayersPlace(seat, false))
+        return;
     if (attempt([&] { _controller->changeLocalSeat(seat); }, sound("invalid_play"),
                 u"暂时不能选择这个座位"_s))
         playUiSound(sound("seat_change"));

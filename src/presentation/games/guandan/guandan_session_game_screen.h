@@ -210,6 +210,13 @@ private:
     void setUpLan();
     void showJoinPasswordSheet(const QString &roomId, const QString &title);
     void requestLocalSeat(const QString &roomId, const std::optional<QString> &password);
+    // A watcher asks the host of its table for a player's place, to sit at
+    // `seat` (which must be free) and be ready once it holds it; false when
+    // there is no such place to ask for.
+    bool askForPlayersPlace(std::optional<GuandanSeat> seat, bool ready);
+    // The seat and readiness a watcher asked for, once it is a player.
+    void takeSeatAsked();
+    void forgetSeatAsked();
     // The host refused this device's identity: a new one, then the same join.
     QCoro::Task<void> regenerateIdentityAndRetryJoin(QString roomId);
     void takeJoinedParticipant(const GuandanParticipant &participant, const QString &roomId);
@@ -300,6 +307,8 @@ private:
     QString _roomPassword;
     QSet<QString> _robotPlayerIds;
     bool _singlePlayerLineupSettled = false;
+    std::optional<GuandanSeat> _seatWhenSeated;
+    bool _readyWhenSeated = false;
     QString _selectedPlayerId = QStringLiteral("player-3");
     GuandanGameSurface _surface = GuandanGameSurface::lobby;
     bool _disposed = false;

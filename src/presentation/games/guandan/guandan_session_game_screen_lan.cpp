@@ -157,6 +157,11 @@ void GuandanSessionGameScreen::showNotice(const GuandanTableNotice &notice)
 {
     if (_disposed)
         return;
+    // A seat asked for that will not come is not taken later.
+    if (notice.code == GuandanTableNotice::Code::joinRefused ||
+        notice.code == GuandanTableNotice::Code::joinUnanswered ||
+        notice.code == GuandanTableNotice::Code::hostUnreachable)
+        forgetSeatAsked();
     const GuandanStrings strings(language());
     if (!notice.rebuildRoomId || notice.rebuildRoomId->isEmpty()) {
         showMessage(strings.notice(notice));
@@ -244,6 +249,7 @@ void GuandanSessionGameScreen::requestLocalSeat(const QString &roomId,
 {
     if (const auto &state = _controller->state(); state.roomId != roomId)
         leaveTableVoiceCall(state.roomId);
+    forgetSeatAsked();
     _robotsEnabled = false;
     _robotPlayerIds.clear();
     _selectedCardIds.clear();
