@@ -418,6 +418,7 @@ GuandanGameSnapshot guandanSnapshotFromState(const GuandanSessionState &state,
     snapshot.levelLabel = guandanRankText(state.levelRank);
     for (const auto &player : state.playersBySeat())
         snapshot.players.append(playerHud(player, state, inputs, team));
+    snapshot.watching = state.role == GuandanParticipantRole::spectator;
     if (state.localPlayerId)
         snapshot.localPlayerId = *state.localPlayerId;
     else if (state.localViewerId)
