@@ -100,6 +100,44 @@ int steps(std::chrono::milliseconds span)
     return int(span / 500ms);
 }
 
+TEST_F(GuandanLanSessionTest, FourDevicesJoinThroughTheHostAndPlayARoundToTheSameTable)
+{
+    openTableOfFour();
+    const Device &host = *devices[0];
+    QStringList joined;
+    for (size_t i = 1; i < devices.size(); ++i)
+        joined.append(devices[i]->playerId());
+    EXPECT_EQ(joined, (QStringList{u"player-1"_s, u"player-2"_s, u"player-4"_s}));
+    EXPECT_EQ(host.session->seats().playerDeviceIds().size(), 4u);
+
+    std::vector<Device *> players;
+    for (const auto &device : devices)
+        players.push_back(device.get());
+    ASSERT_TRUE(table.playUntilScored(players));
+    const Json expected = guandanPublicTable(host.state());
+    EXPECT_EQ(expected["phase"], "scoring");
+    for (size_t i = 1; i < devices.size(); ++i)
+        EXPECT_EQ(guandanPublicTable(devices[i]->state()).dump(), expected.dump()) << i;
+
+    // Every client's log holds its own hand and no other, and so did every
+    // frame it received.
+    for (size_t i = 1; i < devices.size(); ++i) {
+        for (const auto &event : devices[i]->state().events) {
+            if (const auto *deal = event->as<GuandanDealEvent>()) {
+                EXPECT_EQ(deal->handsByPlayerId.keys(), QStringList{devices[i]->playerId()});
+            }
+        }
+        for (const auto &frame : bus.framesTo(devices[i]->identity.id)) {
+            for (size_t j = 0; j < devices.size(); ++j) {
+                if (j != i)
+                    EXPECT_FALSE(showsHand(frame, devices[j]->playerId())) << i << " saw " << j;
+            }
+        }
+    }
+    EXPECT_TRUE(capturedLines.filter(u"Guandan frame dropped"_s).isEmpty())
+        << capturedLines.join(u'\n').toStdString();
+}
+
 // A seated device's program is killed mid-round: the host's robot has its
 // seat. Sightings push the device out of the host's list, and a device of
 // another key takes its id there and asks for the table under it: it gets
@@ -181,6 +219,17 @@ TEST_F(GuandanLanSessionTest, AnAwaySeatGoesBackOnlyToTheKeyItIsHeldForWhateverT
     EXPECT_FALSE(ann.state().localHand().isEmpty());
     EXPECT_EQ(ann.state().localHand().size(), host.state().handCountFor(seat));
     EXPECT_TRUE(host.session->awayPlayerIds().isEmpty());
+    // Every table shows the seat its own again, and the round goes on alike.
+    table.clock().advance(timing.advertPeriod);
+    table.settle();
+    std::vector<Device *> players;
+    for (const auto &device : devices) {
+        EXPECT_TRUE(device->session->awayPlayerIds().isEmpty())
+            << device->identity.name.toStdString();
+        players.push_back(device.get());
+    }
+    ASSERT_TRUE(table.playUntilScored(players));
+    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 
 // The host's program is killed mid-round, just before a guest plays its
