@@ -426,9 +426,9 @@ void GuandanLanSession::closeHost()
         return;
     _host->disconnect(this);
     _host->setController(nullptr);
+    // Its farewells go on without it.
     spawn(_host->close(), u"guandan room closed"_s);
-    // It may be the sender of the signal that closes it.
-    _host.release()->deleteLater();
+    _host.reset();
     notifyChanged();
 }
 
@@ -503,7 +503,7 @@ void GuandanLanSession::dropClient()
     if (!_client)
         return;
     _client->disconnect(this);
-    _client.release()->deleteLater();
+    _client.reset();
 }
 
 void GuandanLanSession::tableLeft(const QString &roomId)
