@@ -35,6 +35,37 @@ namespace {
 
 const QString guandanScreen = u"guandan-session-screen"_s;
 
+// The rail's Game Center button and a card's state as the programs'
+// language names them.
+QString gameCenter = u"Game Center"_s;
+QString waitingToStart = u"Waiting to start"_s;
+QString inProgress = u"In progress"_s;
+
+// The programs of a test speak Chinese while it lasts.
+struct InChinese
+{
+    InChinese()
+    {
+        gameCenter = u"游戏中心"_s;
+        waitingToStart = u"等待开局"_s;
+        inProgress = u"进行中"_s;
+    }
+    ~InChinese()
+    {
+        gameCenter = u"Game Center"_s;
+        waitingToStart = u"Waiting to start"_s;
+        inProgress = u"In progress"_s;
+    }
+    QStringList options() const { return {u"--language"_s, u"zh"_s}; }
+};
+
+// The Game Center card of the room says whether its table was dealt.
+Json roomCardSays(const QString &roomId, const QString &text)
+{
+    return Json{{"name", QString(u"game-active-room-"_s + roomId).toStdString()},
+                {"text", text.toStdString()}};
+}
+
 Json guandanStateIs(const std::string &path, const Json &value)
 {
     return Json{{"state", guandanScreen}, {"path", path}, {"equals", value}};
@@ -66,7 +97,7 @@ inTurn(std::initializer_list<std::function<::testing::AssertionResult()>> steps)
 ::testing::AssertionResult openTable(ProgramPeer &person, int robots)
 {
     return inTurn({
-        [&] { return person.clickHotspot(u"workspaceRail"_s, u"Game Center"_s); },
+        [&] { return person.clickHotspot(u"workspaceRail"_s, gameCenter); },
         [&] { return person.click(u"game-home-open-guandan"_s); },
         [&] { return person.click(u"guandan-create-room-button"_s); },
         [&] { return person.click(u"guandan-robot-count-%1"_s.arg(robots)); },
@@ -200,7 +231,10 @@ void sitFourPeopleAtOneTable(ProgramPeers &programs, LastJoins last = LastJoins:
             ASSERT_TRUE(guest.waitShown(u"guandan-room-"_s + roomId, 30s));
             ASSERT_TRUE(guest.click(u"guandan-room-"_s + roomId));
         } else {
-            ASSERT_TRUE(guest.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+            ASSERT_TRUE(guest.clickHotspot(u"workspaceRail"_s, gameCenter));
+            ASSERT_TRUE(guest.waitShown(u"game-join-room-"_s + roomId, 30s));
+            EXPECT_TRUE(guest.waitFor(roomCardSays(roomId, waitingToStart)))
+                << guest.read(u"game-active-room-"_s + roomId).dump();
             ASSERT_TRUE(guest.click(u"game-join-room-"_s + roomId));
         }
         ASSERT_TRUE(guest.waitFor(guandanStateIs("/room", room), 30s));
@@ -308,7 +342,7 @@ TEST(GuandanScenario, APersonLeavesASeatedTableAndComesBackToTheirPlace)
     ASSERT_TRUE(openTable(host, 0));
     const std::string room = host.state(guandanScreen).value("room", "");
     const QString roomId = QString::fromStdString(room);
-    ASSERT_TRUE(guest.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(guest.clickHotspot(u"workspaceRail"_s, gameCenter));
     ASSERT_TRUE(guest.click(u"game-join-room-"_s + roomId));
     ASSERT_TRUE(guest.waitFor(guandanStateIs("/room", room), 30s));
     ASSERT_TRUE(guest.click(u"guandan-landscape-seat-north"_s));
@@ -345,7 +379,7 @@ TEST(GuandanScenario, ReadyWithoutAPlaceSeatsThePersonAndMarksThemReady)
     ProgramPeer &guest = programs[1];
     ASSERT_TRUE(openTable(host, 0));
     const std::string room = host.state(guandanScreen).value("room", "");
-    ASSERT_TRUE(guest.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(guest.clickHotspot(u"workspaceRail"_s, gameCenter));
     ASSERT_TRUE(guest.click(u"game-join-room-"_s + QString::fromStdString(room)));
     ASSERT_TRUE(guest.waitFor(guandanStateIs("/room", room), 30s));
 
@@ -395,7 +429,10 @@ TEST(GuandanScenario, AGroupInvitationOpensTheTableItsMembersJoinFromTheirChats)
 // no Game Center lists the table.
 TEST(GuandanScenario, AKilledGuestRetakesItsSeatAndHandAndAKilledHostSendsEveryGuestHome)
 {
-    ProgramPeers programs(4, scenarioPrograms({u"--reduced-motion"_s}));
+    // People who read Chinese: the notices come in their language.
+    const InChinese chinese;
+    ProgramPeers programs(4,
+                          scenarioPrograms(QStringList{u"--reduced-motion"_s} + chinese.options()));
     if (!programs.isReady())
         GTEST_SKIP() << programs.error().toStdString();
     ASSERT_TRUE(programs.start());
@@ -424,9 +461,11 @@ TEST(GuandanScenario, AKilledGuestRetakesItsSeatAndHandAndAKilledHostSendsEveryG
 
     ASSERT_TRUE(killed.startAgain()) << killed.error().toStdString();
     ASSERT_TRUE(killed.seesDevice(host.id(), 60s));
-    ASSERT_TRUE(killed.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(killed.clickHotspot(u"workspaceRail"_s, gameCenter));
     const QString card = u"game-join-room-"_s + QString::fromStdString(room);
     ASSERT_TRUE(killed.waitShown(card, 60s));
+    EXPECT_TRUE(killed.waitFor(roomCardSays(QString::fromStdString(room), inProgress)))
+        << killed.read(u"game-active-room-"_s + QString::fromStdString(room)).dump();
     ASSERT_TRUE(killed.click(card));
     ASSERT_TRUE(killed.waitFor(guandanStateIs("/localPlayer", player), 30s));
     ASSERT_TRUE(killed.waitFor(Json{{"state", guandanScreen}, {"path", "/hand"}, {"differs", 0}}));
@@ -448,7 +487,7 @@ TEST(GuandanScenario, AKilledGuestRetakesItsSeatAndHandAndAKilledHostSendsEveryG
         const int i = guest->index();
         ASSERT_TRUE(guest->click(u"guandan-overlay-controls-reveal"_s)) << i;
         ASSERT_TRUE(guest->click(u"guandan-window-exit"_s)) << i;
-        ASSERT_TRUE(guest->clickHotspot(u"workspaceRail"_s, u"Game Center"_s)) << i;
+        ASSERT_TRUE(guest->clickHotspot(u"workspaceRail"_s, gameCenter)) << i;
         ASSERT_TRUE(guest->click(u"game-home-refresh"_s)) << i;
         EXPECT_TRUE(guest->waitFor(Json{{"name", "game-join-room-" + room}, {"gone", true}}, 30s))
             << i;
@@ -478,7 +517,7 @@ TEST(GuandanScenario, AWatcherLeavesAGuestLeavesMidRoundAndTheHostsCloseTwoTable
         ASSERT_TRUE(programs[i].waitFor(guandanStateIs("/phase", "playing"), 30s)) << i;
 
     // The fifth watches the full table from Guandan's list and leaves it.
-    ASSERT_TRUE(watcher.clickHotspot(u"workspaceRail"_s, u"Game Center"_s));
+    ASSERT_TRUE(watcher.clickHotspot(u"workspaceRail"_s, gameCenter));
     ASSERT_TRUE(watcher.click(u"game-home-open-guandan"_s));
     const QString firstRow = u"guandan-room-"_s + QString::fromStdString(first);
     ASSERT_TRUE(watcher.waitShown(firstRow, 30s));
@@ -561,7 +600,7 @@ TEST(GuandanScenario, AWatcherLeavesAGuestLeavesMidRoundAndTheHostsCloseTwoTable
         ProgramPeer &person = programs[i];
         ASSERT_TRUE(person.click(u"guandan-overlay-controls-reveal"_s)) << i;
         ASSERT_TRUE(person.click(u"guandan-window-exit"_s)) << i;
-        ASSERT_TRUE(person.clickHotspot(u"workspaceRail"_s, u"Game Center"_s)) << i;
+        ASSERT_TRUE(person.clickHotspot(u"workspaceRail"_s, gameCenter)) << i;
         ASSERT_TRUE(person.click(u"game-home-refresh"_s)) << i;
         for (const std::string &room : {first, second})
             EXPECT_TRUE(

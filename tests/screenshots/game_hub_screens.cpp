@@ -32,7 +32,8 @@ GameHomeSnapshot busySnapshot()
     snapshot.recentSessions = {
         {u"local-werewolf"_s, u"werewolf"_s, u"Friday night village"_s, now.addSecs(-420)}};
     snapshot.nearbyRooms = {
-        {u"g-1"_s, u"guandan"_s, u"周五掼蛋局"_s, u"Lin's MacBook"_s, 3, 4},
+        // Three at the table, not dealt yet.
+        {u"g-1"_s, u"guandan"_s, u"周五掼蛋局"_s, u"Lin's MacBook"_s, 3, 4, std::nullopt, true},
         {u"cc-1"_s, u"color_clash"_s, u"Color Clash"_s, u"Office PC"_s, 6, 8},
         {u"th-1"_s, u"texas_holdem"_s, u"High stakes (friendly)"_s, u"iPad of Mei"_s, 0, 10},
         {u"dt-1"_s, u"drawing_telephone"_s, u"Doodle relay"_s, u"studio-desktop"_s, 2, 8},

@@ -123,6 +123,26 @@ GuandanGameSnapshot watchedTable()
     return s;
 }
 
+// A table waiting for its deal seen by a watcher: a seat free, the
+// players ready, the watcher's own line under the table.
+GuandanGameSnapshot watchedWaitingTable()
+{
+    GuandanGameSnapshot s = waitingTable();
+    s.localPlayerId = u"spectator-tv"_s;
+    s.watching = true;
+    s.notice = u"游客观战中，打牌人允许后才显示对应手牌"_s;
+    for (GuandanPlayerHud &p : s.players) {
+        if (p.isLocal)
+            p.name = u"阿南"_s;
+        // A watcher sees the teams by their seats.
+        p.seatLabel =
+            p.seat == GuandanSeat::east || p.seat == GuandanSeat::west ? u"东西"_s : u"南北"_s;
+        p.isLocal = false;
+        p.isReady = true;
+    }
+    return s;
+}
+
 GuandanGameSnapshot settledTable(GuandanRoundResultTone tone)
 {
     GuandanGameSnapshot s = playingTable();
@@ -218,6 +238,10 @@ QList<ScreenshotCase> guandanCases()
         guandanCase(u"guandan-landscape-waiting"_s, {1280}, 720, waitingTable,
                     Surface::phonePlayer),
         guandanCase(u"guandan-landscape-watching"_s, {1280}, 720, watchedTable,
+                    Surface::phonePlayer),
+        guandanCase(u"guandan-phone-upright-watching-waiting"_s, {420}, 800, watchedWaitingTable,
+                    Surface::phonePlayer),
+        guandanCase(u"guandan-landscape-watching-waiting"_s, {1280}, 720, watchedWaitingTable,
                     Surface::phonePlayer),
         guandanCase(u"guandan-tablet"_s, {1280}, 800, playingTable, Surface::tabletTable),
         guandanCase(u"guandan-tablet-large"_s, {2560}, 1600, playingTable, Surface::tabletTable),

@@ -283,6 +283,7 @@ QList<ScreenshotCase> sessionCases()
         sessionCase(u"guandan-session-banter-strip"_s, {390}, 844, Stage::banterStrip),
         sessionCase(u"guandan-session-banter-picker"_s, {390, 1280}, 800, Stage::banterPicker),
         {u"guandan-session-window"_s, {1280}, 720, sessionInWindow, {}, true},
+        {u"guandan-session-window-small"_s, {800}, 600, sessionInWindow, {}, true},
         {u"guandan-session-window-upright"_s, {420}, 800, sessionInWindow, {}, true},
     };
 }

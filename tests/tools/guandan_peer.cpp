@@ -155,8 +155,8 @@ public:
                     rooms.push_back(Json{{"id", room.roomId}, {"title", room.title}});
                 result["rooms"] = rooms;
                 result["lobby"] = _screen.lan()->nearbyRooms().size();
-                result["outbox"] = _screen.lan()->outbox().waiting();
-                result["sending"] = _screen.lan()->outbox().inFlight();
+                result["outbox"] = _screen.lan()->framesWaiting();
+                result["sending"] = _screen.lan()->framesInFlight();
                 result["pulls"] = _screen.lan()->pullsUnderWay();
             } else {
                 throw VantrelError(u"Unknown command."_s);

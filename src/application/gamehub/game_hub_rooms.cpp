@@ -458,8 +458,11 @@ QList<NearbyGameRoomSummary> GameHubRooms::nearbyRoomSummaries(LanGame game,
         for (const auto &[roomId, room] : _guandan.rooms()) {
             if (isLocal(_guandan.hostOf(roomId).value_or(QString())))
                 continue;
-            summaries.append({room.id, gameIdOf(game), room.title, room.hostName, room.playerCount,
-                              room.capacity, _guandan.hostOf(roomId)});
+            NearbyGameRoomSummary summary{
+                room.id,       gameIdOf(game),         room.title, room.hostName, room.playerCount,
+                room.capacity, _guandan.hostOf(roomId)};
+            summary.waiting = !room.started;
+            summaries.append(summary);
         }
         break;
     case LanGame::texasHoldem:

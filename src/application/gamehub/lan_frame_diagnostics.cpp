@@ -44,11 +44,4 @@ void logDroppedLanFrame(const char *game, const LanGameFrame &envelope, const st
                                    << "error=" << errorShown(error);
 }
 
-void logRefusedLanFrame(const char *game, const LanGameFrame &envelope, const char *reason)
-{
-    qCWarning(lcVantrel).noquote()
-        << game << "frame dropped: type=" << typeShown(envelope.frame)
-        << "sender=" << diagnosticFingerprint(envelope.senderDeviceId) << "error=" << reason;
-}
-
 } // namespace vantrel

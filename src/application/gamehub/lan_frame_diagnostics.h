@@ -12,8 +12,5 @@ namespace vantrel {
 
 void logDroppedLanFrame(const char *game, const LanGameFrame &envelope,
                         const std::exception &error);
-// The same line for a frame a trust rule refused; `reason` is the code's own
-// word for the rule, never text from the frame.
-void logRefusedLanFrame(const char *game, const LanGameFrame &envelope, const char *reason);
 
 } // namespace vantrel

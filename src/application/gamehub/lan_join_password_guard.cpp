@@ -4,11 +4,6 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-QString LanJoinPasswordGuard::guessedNotice()
-{
-    return u"有人在反复猜这张牌桌的密码，之后的每次尝试都要等待更久"_s;
-}
-
 QStringList LanJoinPasswordGuard::sourcesOf(const Join &join)
 {
     QStringList sources{u"device:"_s + join.deviceId};

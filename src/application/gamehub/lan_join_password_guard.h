@@ -50,10 +50,6 @@ public:
     static constexpr qsizetype maxAdmitted = 64;
     static constexpr qsizetype maxSpentEnvelopes = 4096;
 
-    // What the host is told, once per password, when guesses at it come so
-    // often that every further one waits.
-    static QString guessedNotice();
-
     // Whether the device was admitted to this table before under that key,
     // or the user knows it.
     bool belongs(const Join &join) const;

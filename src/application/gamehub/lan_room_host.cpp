@@ -141,7 +141,7 @@ void LanRoomHost::handleTrusted(const LanGameFrame &envelope)
         handleJoin(envelope);
         return;
     }
-    if (!LanGameProtocol::isCurrentProtocolFrame(frame))
+    if (!isCurrentFrame(frame))
         return;
     // Seat frames count only with the key the seat is held for, from the
     // copy of the device that holds it.
@@ -179,6 +179,11 @@ void LanRoomHost::handleJoin(const LanGameFrame &envelope)
         // The seat is held for its own key, whatever the device list forgot.
         return;
     case LanSeatPresence::Claim::contested:
+        if (takesSeatFromLiveCopy(envelope)) {
+            _contestedJoins.remove(device);
+            answerJoin(envelope, LanSeatPresence::Claim::comeBack);
+            return;
+        }
         _contestedJoins.insert(device, envelope);
         return;
     case LanSeatPresence::Claim::free:
@@ -234,6 +239,15 @@ void LanRoomHost::seatLeft(const QString &deviceId)
     _presence.release(deviceId);
     _contestedJoins.remove(deviceId);
     _idleTurns.remove(deviceId);
+    presenceChanged();
+}
+
+void LanRoomHost::seatAbandoned(const QString &deviceId)
+{
+    _contestedJoins.remove(deviceId);
+    if (!_presence.markAway(deviceId))
+        return;
+    seatWentAway(deviceId);
     presenceChanged();
 }
 
@@ -373,7 +387,7 @@ void LanRoomHost::announce()
         [&](const RemoteDevice &device) -> std::optional<Json> {
             if (device.publicKey.trimmed().isEmpty() || device.id == _options.hostDeviceId)
                 return std::nullopt;
-            return frame;
+            return advertFor(device, frame);
         },
         offered);
     if (offered == _offeredToOthers)

@@ -29,6 +29,7 @@
 #include "application/gamehub/lan_table_timing.h"
 #include "domain/core/remote_device.h"
 #include "domain/gamehub/lan_game_frame.h"
+#include "domain/gamehub/lan_game_protocol.h"
 #include "platform/clock.h"
 
 #include <QHash>
@@ -92,6 +93,8 @@ public:
     virtual bool offeredToOthers() const { return true; }
 
     virtual Json roomFrame() const = 0;
+    // The room's frames and pushes under way, for the room's owner to show.
+    const LanFrameOutbox &outbox() const { return _outbox; }
 
 Q_SIGNALS:
     // Seats changed (a join, a leave, a device away or back).
@@ -119,6 +122,27 @@ protected:
     }
     // A current frame of a seated device whose key is its joined key.
     virtual void handleSeatFrame(const LanGameFrame &envelope) = 0;
+    // Whether a seat frame is one of the game's current wire (a game whose
+    // frames carry no protocol version says so for every frame).
+    virtual bool isCurrentFrame(const Json &frame) const
+    {
+        return LanGameProtocol::isCurrentProtocolFrame(frame);
+    }
+    // What a round of adverts sends the device: the room frame, or in its
+    // place what the game tells a seat of its own every round.
+    virtual Json advertFor(const RemoteDevice &device, const Json &roomFrame) const
+    {
+        Q_UNUSED(device);
+        return roomFrame;
+    }
+    // A second copy's join while the copy holding the seat still answers:
+    // whether it takes the seat over at once all the same (else it waits
+    // until that copy goes quiet, or is refused once that copy is heard).
+    virtual bool takesSeatFromLiveCopy(const LanGameFrame &join) const
+    {
+        Q_UNUSED(join);
+        return false;
+    }
     // The game's fill-in takes the seat of a device that went away, and
     // gives it back when the device returns. The game's frames then show
     // who is away (awayDeviceIds()).
@@ -143,6 +167,7 @@ protected:
     }
 
     const Options &options() const { return _options; }
+    LanGameLink &link() const { return _link; }
     // Pushes the frame to the registry's record of the device; nothing when
     // the device is unknown. Failures are logged.
     void reply(const QString &deviceId, Json frame);
@@ -152,6 +177,9 @@ protected:
     void replyToSeat(const QString &deviceId, Json frame);
     // The device gave its seat up: its key goes, the room and the seats hear it.
     void seatLeft(const QString &deviceId);
+    // The device left its seat while the game still needs it: the seat stays
+    // held for its key and the fill-in plays it until the device joins again.
+    void seatAbandoned(const QString &deviceId);
     Clock &clock() const { return *_options.clock; }
     const LanTableTiming &timing() const { return _options.timing; }
     // Every change of one event-loop turn goes out as one round of pushes.

@@ -30,6 +30,8 @@ struct LanTableTiming
     std::chrono::milliseconds hostSilence{20000};
     // A seated device that answers but lets its turn stand this long is away.
     std::chrono::milliseconds unplayedTurn{25000};
+    // A lobby looks for nearby devices and pulls their tables this often.
+    std::chrono::milliseconds discoveryPeriod{8000};
 };
 
 } // namespace vantrel

@@ -6,6 +6,40 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel::guandan_lan {
 
+QString frameText(const Json &frame, std::string_view key)
+{
+    const Json *value = frame.is_object() ? findKey(frame, key) : nullptr;
+    return value && value->is_string() ? fromUtf8String(value->get<std::string>()).trimmed()
+                                       : QString();
+}
+
+QString frameRoomId(const Json &frame)
+{
+    if (QString id = frameText(frame, "roomId"); !id.isEmpty())
+        return id;
+    if (const Json *room = frame.is_object() ? findKey(frame, "room") : nullptr) {
+        if (QString id = frameText(*room, "id"); !id.isEmpty())
+            return id;
+    }
+    const Json *event = frame.is_object() ? findKey(frame, "event") : nullptr;
+    return event ? frameText(*event, "roomId") : QString();
+}
+
+bool isRoundPhase(GuandanGamePhase phase)
+{
+    return phase == GuandanGamePhase::dealing || phase == GuandanGamePhase::tribute ||
+           phase == GuandanGamePhase::playing;
+}
+
+bool logContains(const GuandanSessionState &state, const QString &eventId)
+{
+    for (const auto &event : state.events) {
+        if (event->eventId == eventId)
+            return true;
+    }
+    return false;
+}
+
 QString newNonce()
 {
     return randomHex(16);
@@ -45,6 +79,8 @@ std::optional<GuandanOfflineRoom> advert(const GuandanSessionState &state, const
     room.hostDeviceId = hostDeviceId;
     room.joinChallengeNonce = nonce;
     room.assistSettings = state.assistSettings;
+    room.started =
+        state.phase != GuandanGamePhase::waiting && state.phase != GuandanGamePhase::ready;
     return room;
 }
 

@@ -1,4 +1,4 @@
-// The Guandan LAN protocol in one place: the frame types, the room advert a
+// The Guandan LAN protocol in one place: its own frame types, the room advert a
 // hosting table sends, the signed payload of a join, and the source keys that
 // tell one running copy of a device from another.
 #pragma once
@@ -14,15 +14,11 @@ namespace vantrel {
 
 namespace guandan_lan {
 
-inline constexpr char roomFrame[] = "room";
-inline constexpr char roomClosedFrame[] = "room-closed";
+// Guandan's own frame types; the others are the shared LanFrameType words
+// ("room", "room-closed", "join-request", "join-accepted", "join-rejected",
+// "presence").
 inline constexpr char eventFrame[] = "event";
-inline constexpr char joinRequestFrame[] = "join-request";
-inline constexpr char joinAcceptedFrame[] = "join-accepted";
-inline constexpr char joinRejectedFrame[] = "join-rejected";
 inline constexpr char voiceRoomFrame[] = "voice-room";
-// A device at a table tells its host, at every advert, that it is still there.
-inline constexpr char presenceFrame[] = "presence";
 
 inline constexpr char authAlgorithm[] = "ed25519-canonical-json-v1";
 inline constexpr int capacity = 4;
@@ -37,6 +33,15 @@ inline constexpr char strangersNotAllowed[] = "strangers_not_allowed";
 inline constexpr char passwordIncorrect[] = "password_incorrect";
 inline constexpr char duplicateDeviceIdentity[] = "duplicate_device_identity";
 inline constexpr char joinUnavailable[] = "join_unavailable";
+
+// A text field as it stands, trimmed; empty when absent or not a text.
+QString frameText(const Json &frame, std::string_view key);
+// The room a frame speaks of: its "roomId", else its room's or its event's
+// id; empty when it names none.
+QString frameRoomId(const Json &frame);
+// The phases of a dealt round.
+bool isRoundPhase(GuandanGamePhase phase);
+bool logContains(const GuandanSessionState &state, const QString &eventId);
 
 // 16 secure random bytes as 32 lowercase hex digits.
 QString newNonce();

@@ -5,6 +5,7 @@
 #include "domain/guandan/guandan_participant.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -86,8 +87,6 @@ bool GuandanLanSeats::tableIsFull(const JoinRequest &request, const GuandanParti
     if (const auto held = participantOf(request.senderDeviceId);
         held && state.participantById(*held))
         return false;
-    if (awaySeat(request.senderDeviceId, state))
-        return false;
     if (requested.isPlayer() && guandan_lan::availablePlayerId(state))
         return false;
     if (!state.assistSettings.allowSpectators)
@@ -122,6 +121,20 @@ LanJoinPasswordGuard::Join GuandanLanSeats::guardedJoin(const JoinRequest &reque
             request.knownDevice};
 }
 
+std::optional<GuandanParticipant> GuandanLanSeats::heldPlace(const QString &deviceId,
+                                                             const GuandanParticipant &requested,
+                                                             const GuandanSessionState &state) const
+{
+    const auto held = participantOf(deviceId);
+    const auto present = held ? state.participantById(*held) : std::nullopt;
+    if (!present)
+        return std::nullopt;
+    // A watcher asking for a seat takes one that is free, as a newcomer would.
+    if (!present->isPlayer() && requested.isPlayer() && guandan_lan::availablePlayerId(state))
+        return std::nullopt;
+    return present;
+}
+
 GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, const HostTable &table)
 {
     const GuandanSessionState &state = *table.state;
@@ -132,12 +145,15 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
     if (requested.id.isEmpty())
         return {.ignored = "join request without a participant"};
     const QString &device = request.senderDeviceId;
-    // A place is held for its key, whatever the device list came to hold
-    // under the id: another key gets no answer at all.
-    const auto held =
-        claim(device, request.senderPublicKey, request.copy, table.now, table.seatSilence);
-    if (held == LanSeatPresence::Claim::otherKey)
-        return {.ignored = "join under another key than its device's place is held for"};
+    // The device's own place again (its join sent again, or its program
+    // started again): signed over a challenge still live, spent or not, it
+    // spends no guess.
+    if (const auto held = heldPlace(device, requested, state)) {
+        if (!signedOverLiveChallenge(request, table.sessionNonce, requested))
+            return {.reason = QString::fromLatin1(guandan_lan::invalidDeviceIdentity)};
+        _passwordRefusedSources.remove(device);
+        return {.participant = held};
+    }
     const auto unavailable = QString::fromLatin1(guandan_lan::joinUnavailable);
     // Refused before any work: a join with no place to take, and a guesser
     // still held back.
@@ -158,9 +174,7 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
         spent = challenge->nonce == table.sessionNonce;
     }
 
-    const auto participant = participantOf(device);
-    const auto away = participant ? std::nullopt : awaySeat(device, state);
-    const bool known = participant.has_value() || away.has_value();
+    const bool known = participantOf(device).has_value();
     if (!known && (settings.isLocked || !settings.allowStrangers)) {
         return {.reason = QString::fromLatin1(settings.isLocked ? guandan_lan::roomLocked
                                                                 : guandan_lan::strangersNotAllowed),
@@ -182,35 +196,34 @@ GuandanLanSeats::Decision GuandanLanSeats::admit(const JoinRequest &request, con
         }
         _passwordGuard.recordSuccess(join);
     }
-    // A second copy of a device whose place another copy holds waits while
-    // that copy answers, unless this very source was refused its password
-    // before (the person typed it here again).
-    const bool rebind = settings.requiresPassword && request.sourceKey &&
-                        _passwordRefusedSources.value(device) == *request.sourceKey;
-    if (held == LanSeatPresence::Claim::contested && !rebind) {
-        // The password was right: the same signed join may be taken once the
-        // holder's fate is known.
-        if (settings.requiresPassword)
-            challenge->spentBy.remove(device);
-        return {.reason = QString::fromLatin1(guandan_lan::duplicateDeviceIdentity),
-                .contested = true};
-    }
     std::optional<QString> vacated;
     auto placed = place(device, requested, table, &vacated);
     if (!placed)
         return {.reason = unavailable, .challengeSpent = spent};
-    if (held == LanSeatPresence::Claim::free)
-        _presence.seat(device, request.senderPublicKey, request.copy, table.now);
-    else
-        _presence.takeBack(device, request.copy, table.now);
     _passwordGuard.rememberAdmitted(join);
     _passwordRefusedSources.remove(device);
-    _awaySeats.remove(device);
     return {.participant = placed,
             .isNew = !state.participantById(placed->id),
             .challengeSpent = spent,
-            .reclaimed = away && placed->id == away->id,
             .vacated = vacated};
+}
+
+bool GuandanLanSeats::signedOverLiveChallenge(const JoinRequest &request,
+                                              const QString &sessionNonce,
+                                              const GuandanParticipant &requested) const
+{
+    const QString nonce = signedNonce(request);
+    const bool live = nonce == sessionNonce || std::any_of(_challenges.begin(), _challenges.end(),
+                                                           [&](const Challenge &challenge) {
+                                                               return challenge.nonce == nonce;
+                                                           });
+    return live && authIsValid(request, nonce, requested);
+}
+
+bool GuandanLanSeats::wasRefusedPassword(const QString &deviceId,
+                                         const std::optional<QString> &source) const
+{
+    return source && _passwordRefusedSources.value(deviceId) == *source;
 }
 
 std::optional<GuandanParticipant> GuandanLanSeats::place(const QString &deviceId,
@@ -219,20 +232,9 @@ std::optional<GuandanParticipant> GuandanLanSeats::place(const QString &deviceId
                                                          std::optional<QString> *vacated)
 {
     const GuandanSessionState &state = *table.state;
-    if (const auto held = participantOf(deviceId)) {
-        if (const auto present = state.participantById(*held)) {
-            // A watcher asking for a seat takes one that is free.
-            const bool seatFree = !present->isPlayer() && requested.isPlayer() &&
-                                  guandan_lan::availablePlayerId(state);
-            if (!seatFree)
-                return present;
-            *vacated = *held;
-        }
-    }
-    if (const auto seat = awaySeat(deviceId, state)) {
-        remember(deviceId, seat->id);
-        return seat;
-    }
+    // A watcher taking a free seat leaves its watcher's place.
+    if (const auto held = participantOf(deviceId); held && state.participantById(*held))
+        *vacated = *held;
     const bool spectatorsAllowed = state.assistSettings.allowSpectators;
     if (requested.isPlayer()) {
         if (const auto id = guandan_lan::availablePlayerId(state)) {
@@ -262,16 +264,11 @@ std::optional<GuandanParticipant> GuandanLanSeats::place(const QString &deviceId
     return spectator;
 }
 
-void GuandanLanSeats::remember(const QString &deviceId, const QString &participantId,
-                               const std::optional<QString> &ownKey)
+void GuandanLanSeats::remember(const QString &deviceId, const QString &participantId)
 {
     if (deviceId.isEmpty() || participantId.isEmpty())
         return;
     _participants.insert(deviceId, participantId);
-    if (ownKey && !ownKey->trimmed().isEmpty()) {
-        _ownDeviceId = deviceId;
-        _ownKey = ownKey->trimmed();
-    }
 }
 
 void GuandanLanSeats::release(const QString &participantId)
@@ -280,91 +277,18 @@ void GuandanLanSeats::release(const QString &participantId)
         if (*_participants.find(device) == participantId)
             forgetDevice(device);
     }
-    for (const auto &device : _awaySeats.keys()) {
-        if (_awaySeats.value(device) == participantId)
-            forgetDevice(device);
-    }
 }
 
 void GuandanLanSeats::forgetDevice(const QString &deviceId)
 {
     _participants.remove(deviceId);
-    _presence.release(deviceId);
-    _awaySeats.remove(deviceId);
     _passwordRefusedSources.remove(deviceId);
-}
-
-bool GuandanLanSeats::setAway(const QString &deviceId)
-{
-    const auto participant = participantOf(deviceId);
-    if (!participant)
-        return false;
-    // The key stays held: only it takes the seat back.
-    _awaySeats.insert(deviceId, *participant);
-    _participants.remove(deviceId);
-    _presence.markAway(deviceId);
-    return true;
-}
-
-std::optional<GuandanParticipant> GuandanLanSeats::awaySeat(const QString &deviceId,
-                                                            const GuandanSessionState &state) const
-{
-    const auto at = _awaySeats.constFind(deviceId);
-    if (at == _awaySeats.constEnd())
-        return std::nullopt;
-    const auto player = state.participantById(*at);
-    // Nobody else holds it: the robot plays it.
-    if (!player || !player->isPlayer() || deviceOf(*at))
-        return std::nullopt;
-    return player;
-}
-
-bool GuandanLanSeats::heard(const QString &deviceId, const QString &key,
-                            const std::optional<QString> &copy, const QDateTime &now)
-{
-    if (_awaySeats.contains(deviceId))
-        return false;
-    return _presence.heard(deviceId, key, copy, now, false) != LanSeatPresence::Heard::ignored;
-}
-
-bool GuandanLanSeats::isHoldingCopy(const QString &deviceId, const QString &key,
-                                    const std::optional<QString> &copy) const
-{
-    return !_presence.holds(deviceId) || _presence.isHolder(deviceId, key, copy);
-}
-
-LanSeatPresence::Claim GuandanLanSeats::claim(const QString &deviceId, const QString &key,
-                                              const std::optional<QString> &copy,
-                                              const QDateTime &now,
-                                              std::chrono::milliseconds silence) const
-{
-    return _presence.claim(deviceId, key, copy, now, silence);
-}
-
-QStringList GuandanLanSeats::sweepSilent(const QDateTime &now, std::chrono::milliseconds silence)
-{
-    return _presence.sweep(now, silence);
-}
-
-QStringList GuandanLanSeats::awayPlayerIds(const GuandanSessionState &state) const
-{
-    QStringList away;
-    for (auto at = _awaySeats.cbegin(); at != _awaySeats.cend(); ++at) {
-        if (awaySeat(at.key(), state) && !away.contains(*at))
-            away.append(*at);
-    }
-    away.sort();
-    return away;
 }
 
 void GuandanLanSeats::clear()
 {
     _passwordGuard.startNewTable();
-    _awaySeats.clear();
-    _presence.clear();
     _participants = {};
-    _ownDeviceId.clear();
-    _ownKey.clear();
     _passwordRefusedSources.clear();
 }
 
@@ -374,13 +298,6 @@ std::optional<QString> GuandanLanSeats::participantOf(const QString &deviceId) c
     if (!participant || participant->isEmpty())
         return std::nullopt;
     return *participant;
-}
-
-std::optional<QString> GuandanLanSeats::keyOf(const QString &deviceId) const
-{
-    if (!_ownDeviceId.isEmpty() && deviceId == _ownDeviceId)
-        return _ownKey;
-    return _presence.keyOf(deviceId);
 }
 
 std::optional<QString> GuandanLanSeats::deviceOf(const QString &participantId) const

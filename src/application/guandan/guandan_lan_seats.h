@@ -1,18 +1,11 @@
-// The places a hosting device gives other devices at its Guandan table: which
-// participant each device holds, where its join came from, the key it proved
-// at admission, and the sources it was refused a wrong password from. The
-// host's admission of a join request runs here, as one decision over the
-// table; the caller sends the answer and folds the join.
-//
-// A place is held for the key its device joined with (LanSeatPresence), not
-// for the device id: whatever the device list comes to hold under that id,
-// only that key takes the place back, and a join under another key is not
-// answered. A place belongs to its device, not to one running copy of it:
-// when the copy that holds it stops answering, another copy of the same
-// identity (the program started again) may take it; while it still answers,
-// a second copy waits. A player's device that goes away mid-round (silent,
-// its turn left standing, or it left) gives its seat to the host's robot
-// and takes it back by joining again under its key.
+// The places at a Guandan table: which participant each device holds. On
+// the hosting device, its admission of a join request runs here, as one
+// decision over the table; the room host sends the answer and folds the
+// join. Who holds a seat under which key, and whether its device is still
+// there, is the shared room host's (LanRoomHost): a join reaches admission
+// only from a device without a seat or under the key its seat is held for.
+// A device that holds its place is given it again, whatever it asks; a
+// watcher asking for a player's seat takes one that is free.
 //
 // Guessing a room's password is bounded: a signed join buys one guess (its
 // challenge is spent by the attempt, so the same signature is refused when it
@@ -26,8 +19,6 @@
 #pragma once
 
 #include "application/gamehub/lan_join_password_guard.h"
-#include "application/gamehub/lan_seat_presence.h"
-#include "application/gamehub/lan_table_timing.h"
 #include "application/guandan/guandan_session_state.h"
 #include "platform/insertion_ordered_map.h"
 #include "platform/json.h"
@@ -52,8 +43,6 @@ public:
         // The key the frame came under (proven by the envelope).
         QString senderPublicKey;
         std::optional<QString> sourceKey;
-        // The running copy of the device that sent it (guandan_lan::runningCopy).
-        std::optional<QString> copy;
         // The frame as it arrived.
         Json frame;
         // The device registry's keys for the sender, when it knows the device.
@@ -71,14 +60,10 @@ public:
         QString sessionNonce;
         QString roomPassword;
         QDateTime now = QDateTime::currentDateTimeUtc();
-        // How long the copy holding a place may go unheard before another
-        // copy of its device takes the place over.
-        std::chrono::milliseconds seatSilence = LanTableTiming{}.seatSilence;
     };
     struct Decision
     {
-        // No answer at all: not a join this host can read, or one under
-        // another key than the device's place is held for. Why, for the log.
+        // No answer at all: not a join this host can read. Why, for the log.
         const char *ignored = nullptr;
         // Set when refused.
         std::optional<QString> reason;
@@ -88,18 +73,12 @@ public:
         bool isNew = false;
         // The attempt spent the challenge the host advertises: it draws another.
         bool challengeSpent = false;
-        // The device took back the seat a robot played since it left.
-        bool reclaimed = false;
         // The watcher's place the device gave up for a player's: it leaves
         // the table.
         std::optional<QString> vacated;
         // This wrong password made every further guess wait: the host
         // should be told that someone guesses (once per table).
         bool guessingNoticed = false;
-        // Refused as a second copy of a device whose place another running
-        // copy holds; that copy may have gone without a word, so the answer
-        // waits until it is heard again or stays silent.
-        bool contested = false;
     };
 
     // Challenges a signed join may still name: the one advertised and the
@@ -111,40 +90,19 @@ public:
     // admission is recorded here before it returns.
     Decision admit(const JoinRequest &request, const HostTable &table);
 
-    // Records the device's place; the local device's own with its key.
-    void remember(const QString &deviceId, const QString &participantId,
-                  const std::optional<QString> &ownKey = std::nullopt);
+    // Records the device's place.
+    void remember(const QString &deviceId, const QString &participantId);
     // Frees every device that holds the participant.
     void release(const QString &participantId);
     // Forgets the device (its identity was rebuilt, or it gave its place up).
     void forgetDevice(const QString &deviceId);
-    // The device went away from its seat mid-round (silent, its turn left
-    // standing, or it left): the robot plays the seat until the device joins
-    // again under the key the seat is held for. False when it holds no place.
-    bool setAway(const QString &deviceId);
     void clear();
-
-    // A frame of the device: true when it comes from the copy holding its
-    // place, under the key the place is held for, and the device is not away
-    // from its seat (it comes back by joining again); it counts as heard.
-    bool heard(const QString &deviceId, const QString &key, const std::optional<QString> &copy,
-               const QDateTime &now);
-    // Whether the frame's sender is the copy holding the device's place
-    // under its key (true for a device holding no place here).
-    bool isHoldingCopy(const QString &deviceId, const QString &key,
-                       const std::optional<QString> &copy) const;
-    // What a join from the device would be to the place held for it.
-    LanSeatPresence::Claim claim(const QString &deviceId, const QString &key,
-                                 const std::optional<QString> &copy, const QDateTime &now,
-                                 std::chrono::milliseconds silence) const;
-    // The devices holding a place that went silent past `silence`, newly.
-    QStringList sweepSilent(const QDateTime &now, std::chrono::milliseconds silence);
-    // The players a robot plays for devices that left or stopped answering
-    // in the middle of a round, until they come back.
-    QStringList awayPlayerIds(const GuandanSessionState &state) const;
+    // Whether a join from this source was refused its password last: the
+    // person typed it there again, and may take the place over from another
+    // running copy of the device.
+    bool wasRefusedPassword(const QString &deviceId, const std::optional<QString> &source) const;
 
     std::optional<QString> participantOf(const QString &deviceId) const;
-    std::optional<QString> keyOf(const QString &deviceId) const;
     std::optional<QString> deviceOf(const QString &participantId) const;
     const InsertionOrderedMap<QString> &assignments() const { return _participants; }
     // Participant id to device id; when two devices hold one participant the
@@ -180,26 +138,23 @@ private:
     // The live challenge the request signed that its device has not spent.
     Challenge *liveChallengeFor(const JoinRequest &request, const QString &sessionNonce);
     static LanJoinPasswordGuard::Join guardedJoin(const JoinRequest &request);
-    // The seat the device went away from mid-round, while its player is
-    // still seated and no other device holds it.
-    std::optional<GuandanParticipant> awaySeat(const QString &deviceId,
-                                               const GuandanSessionState &state) const;
+    // Whether the request is signed by its device over a challenge the host
+    // advertised lately, whoever spent it.
+    bool signedOverLiveChallenge(const JoinRequest &request, const QString &sessionNonce,
+                                 const GuandanParticipant &requested) const;
+    // The place the device holds at the table, when it asks for nothing it
+    // does not hold (a watcher may ask for a free player's seat).
+    std::optional<GuandanParticipant> heldPlace(const QString &deviceId,
+                                                const GuandanParticipant &requested,
+                                                const GuandanSessionState &state) const;
     std::optional<GuandanParticipant> place(const QString &deviceId,
                                             const GuandanParticipant &requested,
                                             const HostTable &table,
                                             std::optional<QString> *vacated);
 
-    // Device to the participant it holds while it is there.
+    // Device to the participant it holds.
     InsertionOrderedMap<QString> _participants;
-    // Every device admitted here but this one: the key its place is held for,
-    // its copy, when it was last heard and whether it is away.
-    LanSeatPresence _presence;
-    // This device's own place is held for its key.
-    QString _ownDeviceId;
-    QString _ownKey;
     QHash<QString, QString> _passwordRefusedSources;
-    // Device to the player whose seat it went away from mid-round.
-    QHash<QString, QString> _awaySeats;
     std::deque<Challenge> _challenges;
     LanJoinPasswordGuard _passwordGuard;
 };

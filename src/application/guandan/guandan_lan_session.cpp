@@ -3,9 +3,10 @@
 #include "application/gamehub/lan_frame_diagnostics.h"
 #include "application/gamehub/lan_game_link.h"
 #include "application/guandan/guandan_lan_frames.h"
-#include "application/guandan/guandan_lan_session_parts.h"
 #include "application/guandan/guandan_session_controller.h"
+#include "domain/gamehub/lan_game_protocol.h"
 #include "platform/async.h"
+#include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/text_format.h"
 
@@ -17,13 +18,15 @@ namespace {
 
 constexpr char lanGameName[] = "Guandan";
 
+QString voiceCallIdFor(const QString &roomId)
+{
+    return u"guandan-voice-"_s + roomId;
+}
+
 } // namespace
 
 GuandanLanSession::GuandanLanSession(Environment environment, Hooks hooks, QObject *parent)
-    : QObject(parent), _env(std::move(environment)), _hooks(std::move(hooks)),
-      _sessionNonce(guandan_lan::newNonce()),
-      _outbox(std::make_unique<LanFrameOutbox>(
-          _env.link, [this](const QString &deviceId) { return isAtTable(deviceId); }))
+    : QObject(parent), _env(std::move(environment)), _hooks(std::move(hooks))
 {
     if (!_env.clock)
         _env.clock = Clock::system();
@@ -32,8 +35,13 @@ GuandanLanSession::GuandanLanSession(Environment environment, Hooks hooks, QObje
 GuandanLanSession::~GuandanLanSession()
 {
     *_alive = false;
-    if (_env.link)
-        _env.link->setSnapshotProvider({});
+    // The screen that listens is going: nothing is told any more.
+    if (_host)
+        _host->disconnect(this);
+    if (_client)
+        _client->disconnect(this);
+    if (_host && _host->isOpen())
+        spawn(_host->close(), u"guandan room closed"_s);
 }
 
 void GuandanLanSession::setController(GuandanSessionController *controller)
@@ -41,10 +49,14 @@ void GuandanLanSession::setController(GuandanSessionController *controller)
     disconnect(_outbound);
     disconnect(_controllerChanged);
     _controller = controller;
+    if (_host)
+        _host->setController(controller);
+    if (_client)
+        _client->setController(controller);
     if (!controller)
         return;
     _outbound = connect(controller, &GuandanSessionController::outboundEvent, this,
-                        [this](const GuandanEventPtr &event) { broadcastEvent(event); });
+                        [this](const GuandanEventPtr &event) { outboundEvent(event); });
     // After the screen's own reaction to the change.
     _controllerChanged = connect(
         controller, &GuandanSessionController::changed, this, [this] { maybeStartVoiceRoom(); },
@@ -55,15 +67,10 @@ void GuandanLanSession::start()
 {
     if (!_env.link)
         return;
-    const std::weak_ptr<bool> alive = _alive;
-    _env.link->setSnapshotProvider(
-        [this, alive](const QString &viewerDeviceId, const QString &viewerPublicKey) {
-            if (alive.expired())
-                return std::optional<Json>();
-            return snapshotFrame(viewerDeviceId, viewerPublicKey);
-        });
-    _advertTimer = _env.clock->startTimer(_env.timing.advertPeriod, true, [this] { tick(); });
-    _discoveryTimer = _env.clock->startTimer(discoveryPeriod, true, [this] { refreshDiscovery(); });
+    _discoveryTimer =
+        _env.clock->startTimer(_env.timing.discoveryPeriod, true, [this] { refreshDiscovery(); });
+    _voiceTimer =
+        _env.clock->startTimer(_env.timing.advertPeriod, true, [this] { maintainVoiceRoom(); });
     for (const auto &device : _env.link->devices())
         _knownDeviceIds.insert(device.id);
     if (_env.refreshNearbyDevices)
@@ -73,7 +80,6 @@ void GuandanLanSession::start()
 void GuandanLanSession::refreshDiscovery()
 {
     if (!_env.refreshNearbyDevices) {
-        broadcastRoomAdvertisement();
         pullAll();
         return;
     }
@@ -91,7 +97,6 @@ void GuandanLanSession::refreshDiscovery()
             if (alive.expired())
                 co_return;
             self->_discoveryRefreshing = false;
-            self->broadcastRoomAdvertisement();
             self->pullAll();
         }(this, _alive),
         u"guandan nearby refresh"_s);
@@ -109,24 +114,28 @@ std::optional<QString> GuandanLanSession::hostOf(const QString &roomId) const
 {
     if (roomId.isEmpty())
         return std::nullopt;
+    if (_host && _host->roomId() == roomId)
+        return localDeviceId();
+    if (_client && _client->seated() && _client->roomId() == roomId)
+        return _client->hostDeviceId();
     const auto at = _hostDeviceIds.constFind(roomId);
     return at == _hostDeviceIds.constEnd() ? std::nullopt : std::optional<QString>(*at);
 }
 
+QHash<QString, QString> GuandanLanSession::hostDeviceIdsByRoomId() const
+{
+    QHash<QString, QString> hosts = _hostDeviceIds;
+    if (const auto local = localDeviceId(); _host && local)
+        hosts.insert(_host->roomId(), *local);
+    if (_client && _client->seated())
+        hosts.insert(_client->roomId(), _client->hostDeviceId());
+    return hosts;
+}
+
 bool GuandanLanSession::isHostForRoom(const QString &roomId) const
 {
-    const auto local = localDeviceId();
-    if (!local || roomId.isEmpty() || !_controller)
-        return false;
-    const auto &state = _controller->state();
-    // Only the table on this device can be hosted here.
-    if (state.roomId != roomId)
-        return false;
-    if (const auto host = hostOf(roomId))
-        return *host == *local;
-    // A table this device sits at without a recorded host (its host closed
-    // it) is still not this device's to host.
-    return _hostedRoomId == roomId;
+    return _host && _controller && !roomId.isEmpty() && _host->roomId() == roomId &&
+           _controller->state().roomId == roomId;
 }
 
 bool GuandanLanSession::isHostForCurrentRoom() const
@@ -137,14 +146,7 @@ bool GuandanLanSession::isHostForCurrentRoom() const
 
 bool GuandanLanSession::hostsOtherDevices() const
 {
-    if (!isHostForCurrentRoom())
-        return false;
-    const auto local = localDeviceId();
-    for (const auto &[device, participant] : _seats.assignments()) {
-        if (device != local)
-            return true;
-    }
-    return false;
+    return isHostForCurrentRoom() && _host->hostsOtherDevices();
 }
 
 bool GuandanLanSession::hasLocalSeatInRoom(const QString &roomId) const
@@ -157,138 +159,119 @@ bool GuandanLanSession::hasLocalSeatInRoom(const QString &roomId) const
     const auto participant = state.participantById(*state.localPlayerId);
     if (!participant || !participant->isPlayer())
         return false;
+    if (isHostForRoom(roomId))
+        return true;
     const auto local = localDeviceId();
-    return !local || _seats.participantOf(*local) == *state.localPlayerId;
+    return _client && _client->seated() && _client->roomId() == roomId &&
+           (!local || _client->seats().participantOf(*local) == *state.localPlayerId);
 }
+
+QStringList GuandanLanSession::awayPlayerIds() const
+{
+    if (isHostForCurrentRoom())
+        return _host->awayPlayerIds();
+    if (_client && _client->seated())
+        return _client->awayPlayerIds();
+    return {};
+}
+
+const GuandanLanSeats &GuandanLanSession::seats() const
+{
+    static const GuandanLanSeats none;
+    if (_host)
+        return _host->seats();
+    return _client ? _client->seats() : none;
+}
+
+int GuandanLanSession::framesWaiting() const
+{
+    return _host ? _host->outbox().waiting() : 0;
+}
+
+int GuandanLanSession::framesInFlight() const
+{
+    return _host ? _host->outbox().inFlight() : 0;
+}
+
+std::optional<Json> GuandanLanSession::snapshotFrame(const QString &viewerDeviceId,
+                                                     const QString &viewerPublicKey) const
+{
+    if (!isHostForCurrentRoom())
+        return std::nullopt;
+    return _host->answerPull(viewerDeviceId, viewerPublicKey);
+}
+
+// ---- frames ---------------------------------------------------------------
 
 void GuandanLanSession::handleFrame(const LanGameFrame &envelope)
 {
+    if (!_env.link || !_controller)
+        return;
+    // The table's side judges its own frames.
+    if (_host)
+        _host->handleFrame(envelope);
+    if (_client)
+        _client->handleFrame(envelope);
     try {
-        dispatch(envelope);
-    } catch (const LanFrameRefused &refused) {
-        logRefusedLanFrame(lanGameName, envelope, refused.reason);
+        if (!LanGameProtocol::isTrustedSender(envelope, _env.link->device(envelope.senderDeviceId),
+                                              localDeviceId().value_or(QString())))
+            return;
+        const QString type = guandan_lan::frameText(envelope.frame, "type");
+        if (type == QStringView(LanFrameType::room))
+            handleLobbyRoom(envelope);
+        else if (type == QStringView(LanFrameType::roomClosed))
+            handleLobbyRoomClosed(envelope);
+        else if (type == QLatin1String(guandan_lan::voiceRoomFrame))
+            handleVoiceRoom(envelope);
     } catch (const std::exception &error) {
         logDroppedLanFrame(lanGameName, envelope, error);
-    } catch (...) {
-        logRefusedLanFrame(lanGameName, envelope, "unknown failure");
     }
 }
 
-bool GuandanLanSession::isLocalFrame(const LanGameFrame &envelope) const
+void GuandanLanSession::handleLobbyRoom(const LanGameFrame &envelope)
 {
-    const QString instance = trimmedOr(envelope.senderInstanceId);
-    if (!instance.isEmpty() && !_env.instanceId.trimmed().isEmpty())
-        return instance == _env.instanceId.trimmed();
-    const QString endpoint = trimmedOr(envelope.senderEndpoint);
-    if (endpoint.isEmpty())
-        return true;
-    const QString local = trimmedOr(_env.localEndpoint ? _env.localEndpoint() : std::nullopt);
-    return !local.isEmpty() && endpoint == local;
-}
-
-void GuandanLanSession::dispatch(const LanGameFrame &envelope)
-{
-    if (!_controller)
-        return;
-    const Json &frame = envelope.frame;
-    if (!frame.is_object())
-        throw FormatError(u"Expected an object at frame"_s);
-    if (const auto local = localDeviceId();
-        local && envelope.senderDeviceId == *local && isLocalFrame(envelope))
-        return;
-    // A device admitted here speaks only under the key it joined with.
-    if (const auto key = _seats.keyOf(envelope.senderDeviceId);
-        key && trimmedOr(envelope.senderPublicKey) != *key)
-        throw LanFrameRefused{"sender key differs from the key it joined with"};
-    noteHeardFrom(envelope);
-    noteTableHostHeard(envelope);
-    const QString type = lanText(frame, "type");
-    if (type == QLatin1String(guandan_lan::roomFrame))
-        handleRoom(envelope);
-    else if (type == QLatin1String(guandan_lan::roomClosedFrame))
-        handleRoomClosed(envelope);
-    else if (type == QLatin1String(guandan_lan::eventFrame))
-        handleEvent(envelope);
-    else if (type == QLatin1String(guandan_lan::joinRequestFrame))
-        handleJoinRequest(envelope);
-    else if (type == QLatin1String(guandan_lan::joinAcceptedFrame))
-        handleJoinAccepted(envelope);
-    else if (type == QLatin1String(guandan_lan::joinRejectedFrame))
-        handleJoinRejected(envelope);
-    else if (type == QLatin1String(guandan_lan::voiceRoomFrame))
-        handleVoiceRoom(envelope);
-}
-
-bool GuandanLanSession::isFromHost(const QString &roomId, const LanGameFrame &envelope) const
-{
-    const auto host = hostOf(roomId);
-    if (!host || *host != envelope.senderDeviceId)
-        return false;
-    const QString key = _hostKeys.value(*host);
-    return key.isEmpty() || key == trimmedOr(envelope.senderPublicKey);
-}
-
-void GuandanLanSession::handleRoom(const LanGameFrame &envelope)
-{
-    const Json &frame = envelope.frame;
-    const Json *roomJson = findKey(frame, "room");
+    const Json *roomJson = findKey(envelope.frame, "room");
     if (!roomJson || !roomJson->is_object())
         throw FormatError(u"Expected an object at room"_s);
     const GuandanOfflineRoom room = GuandanOfflineRoom::fromJson(*roomJson);
     if (room.id.isEmpty())
         return;
     if (room.id.size() > GuandanLobbyRooms::maxIdLength)
-        throw LanFrameRefused{"room id too long"};
+        throw StateError(u"room id too long"_s);
     const QString &sender = envelope.senderDeviceId;
-    const QString claimed = trimmedOr(room.hostDeviceId);
-    if ((hostOf(room.id) && *hostOf(room.id) != sender) ||
-        (!claimed.isEmpty() && claimed != sender))
-        throw LanFrameRefused{"room frame from a device that is not its host"};
-    if (hostOf(room.id) && !isFromHost(room.id, envelope))
-        throw LanFrameRefused{"room frame under another key than its host's"};
-    if (isHostForRoom(room.id))
-        throw LanFrameRefused{"room frame for the room this device hosts"};
+    const QString claimed = room.hostDeviceId.value_or(QString()).trimmed();
+    const auto recorded = hostOf(room.id);
+    // Only the host itself speaks for its room.
+    if ((recorded && *recorded != sender) || (!claimed.isEmpty() && claimed != sender))
+        throw StateError(u"room frame from a device that is not its host"_s);
     _hostDeviceIds.insert(room.id, sender);
-    if (!_hostKeys.contains(sender)) {
-        const auto listed = listedDevice(sender);
-        const QString key =
-            listed ? listed->publicKey.trimmed() : trimmedOr(envelope.senderPublicKey);
-        if (!key.isEmpty())
-            _hostKeys.insert(sender, key);
-    }
     if (room.playerCount <= 0) {
         removeNearbyRoom(room.id);
         return;
-    }
-    if (!isHostForCurrentRoom()) {
-        const auto &state = _controller->state();
-        const bool atThisTable = state.roomId == room.id && !state.participants.isEmpty();
-        if (atThisTable || _pendingJoinRoomId == room.id) {
-            _seats.learn(frame.value("playerDeviceIds", Json::object()));
-            _awayPlayerIds.clear();
-            if (const Json *away = findKey(frame, "awayPlayerIds"); away && away->is_array()) {
-                for (const Json &id : *away) {
-                    if (id.is_string() && _awayPlayerIds.size() < guandan_lan::capacity)
-                        _awayPlayerIds.append(fromUtf8String(id.get<std::string>())
-                                                  .left(GuandanLanSeats::maxIdLength));
-                }
-            }
-            if (const auto local = localDeviceId();
-                atThisTable || (local && _seats.participantOf(*local))) {
-                const Json *events = findKey(frame, "events");
-                applyLog(events);
-                confirmJoinFromRoom(room.id, events);
-                // A table taken again from the host after an event it never took.
-                if (!_pendingJoinRequestId)
-                    _pendingJoinRoomId.reset();
-                rejoinIfAway(room.id);
-            }
-        }
     }
     const QDateTime now = _env.clock->now();
     QStringList gone = _nearbyRooms.removeStale(now);
     _nearbyRooms.put(room, sender, now, &gone);
     forgetListedRooms(gone);
+    notifyChanged();
+}
+
+void GuandanLanSession::handleLobbyRoomClosed(const LanGameFrame &envelope)
+{
+    const QString roomId = guandan_lan::frameText(envelope.frame, "roomId");
+    if (roomId.isEmpty())
+        return;
+    if (const auto host = hostOf(roomId); host && *host != envelope.senderDeviceId)
+        throw StateError(u"room-closed from a device that is not the room's host"_s);
+    if (_hooks.leaveVoiceRoom)
+        _hooks.leaveVoiceRoom(roomId);
+    removeNearbyRoom(roomId);
+}
+
+void GuandanLanSession::removeNearbyRoom(const QString &roomId)
+{
+    _nearbyRooms.remove(roomId);
+    _hostDeviceIds.remove(roomId);
     notifyChanged();
 }
 
@@ -299,160 +282,9 @@ void GuandanLanSession::forgetListedRooms(const QStringList &roomIds)
         if (roomId != tableRoom)
             _hostDeviceIds.remove(roomId);
     }
-    // The key a host spoke under goes with its last room.
-    const QList<QString> hosts = _hostDeviceIds.values();
-    for (const QString &host : _hostKeys.keys()) {
-        if (!hosts.contains(host))
-            _hostKeys.remove(host);
-    }
 }
 
-void GuandanLanSession::handleRoomClosed(const LanGameFrame &envelope)
-{
-    const QString roomId = lanText(envelope.frame, "roomId");
-    if (roomId.isEmpty())
-        return;
-    if (!isFromHost(roomId, envelope))
-        throw LanFrameRefused{"room-closed from a device that is not the room's host"};
-    // Whether this device sits at that table, known before the room's places go.
-    const bool atTable = (_controller->state().roomId == roomId &&
-                          (holdsPlaceAt(roomId) || _pendingJoinRoomId == roomId)) ||
-                         (_hostWatch.isWatching() && _watchedRoomId == roomId);
-    if (_pendingJoinRoomId == roomId) {
-        _pendingJoinRequestId.reset();
-        _pendingJoinRoomId.reset();
-    }
-    if (_hooks.leaveVoiceRoom)
-        _hooks.leaveVoiceRoom(roomId);
-    removeNearbyRoom(roomId);
-    if (atTable)
-        leaveClosedTable(roomId);
-}
-
-void GuandanLanSession::leaveClosedTable(const QString &roomId)
-{
-    // Nobody hosts the table any more: this device keeps nothing of it, and
-    // waits on nothing there (a join or a table taken again).
-    stopWatchingHost();
-    if (_pendingJoinRoomId == roomId) {
-        _pendingJoinRequestId.reset();
-        _pendingJoinRoomId.reset();
-    }
-    _seats.clear();
-    _awayPlayerIds.clear();
-    _voiceInviteAttempts.clear();
-    _voiceReturned.clear();
-    dropPendingEvents();
-    if (_hooks.tableClosed)
-        _hooks.tableClosed(roomId);
-}
-
-void GuandanLanSession::removeNearbyRoom(const QString &roomId)
-{
-    _nearbyRooms.remove(roomId);
-    _hostDeviceIds.remove(roomId);
-    forgetListedRooms({});
-    if (_controller && !isHostForCurrentRoom())
-        _seats.pruneTo(_controller->state());
-    notifyChanged();
-}
-
-std::optional<Json> GuandanLanSession::snapshotFrame(const QString &viewerDeviceId,
-                                                     const QString &viewerPublicKey) const
-{
-    if (!_controller || !isHostForCurrentRoom())
-        return std::nullopt;
-    auto found = hostedRoomFrame();
-    if (!found)
-        return std::nullopt;
-    Json &frame = *found;
-    if (viewerDeviceId.isEmpty())
-        frame["events"] = logFor(std::nullopt);
-    else if (deviceMayReceiveLog(viewerDeviceId, viewerPublicKey))
-        frame["events"] = logFor(_seats.participantOf(viewerDeviceId));
-    return frame;
-}
-
-std::optional<Json> GuandanLanSession::roomAdvertFrame()
-{
-    const auto identity = _env.identity ? _env.identity() : std::nullopt;
-    if (!identity || !_controller || !_controller->state().roomId)
-        return std::nullopt;
-    const QString roomId = *_controller->state().roomId;
-    if (!hostOf(roomId) && isHostForRoom(roomId))
-        _hostDeviceIds.insert(roomId, identity->id);
-    if (hostOf(roomId) != identity->id)
-        return std::nullopt;
-    return hostedRoomFrame();
-}
-
-std::optional<Json> GuandanLanSession::hostedRoomFrame() const
-{
-    const auto identity = _env.identity ? _env.identity() : std::nullopt;
-    if (!identity || !_controller)
-        return std::nullopt;
-    const auto &state = _controller->state();
-    const auto room = guandan_lan::advert(state, identity->name, identity->id, _sessionNonce);
-    if (!room)
-        return std::nullopt;
-    Json frame = Json::object();
-    frame["type"] = guandan_lan::roomFrame;
-    frame["room"] = room->toJson();
-    frame["playerDeviceIds"] = _seats.playerDeviceIds();
-    if (const QStringList away = _seats.awayPlayerIds(state); !away.isEmpty()) {
-        Json ids = Json::array();
-        for (const QString &id : away)
-            ids.push_back(id);
-        frame["awayPlayerIds"] = ids;
-    }
-    return frame;
-}
-
-QStringList GuandanLanSession::awayPlayerIds() const
-{
-    if (!_controller || !_controller->state().roomId)
-        return {};
-    if (isHostForCurrentRoom())
-        return _seats.awayPlayerIds(_controller->state());
-    return _awayPlayerIds;
-}
-
-void GuandanLanSession::broadcastRoomAdvertisement()
-{
-    advertiseRoom(true);
-}
-
-void GuandanLanSession::advertiseRoom(bool toLobby)
-{
-    const auto frame = roomAdvertFrame();
-    if (!frame || !_env.link)
-        return;
-    _outbox->advertise(
-        _env.link->devices(),
-        [&](const RemoteDevice &device) -> std::optional<Json> {
-            try {
-                return frameForDevice(*frame, device);
-            } catch (const std::exception &error) {
-                qCWarning(lcVantrel) << "Guandan frame not sent:" << errorText(error);
-                return std::nullopt;
-            }
-        },
-        toLobby);
-}
-
-void GuandanLanSession::scheduleRoomAdvertisement()
-{
-    if (_advertQueued)
-        return;
-    _advertQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            _advertQueued = false;
-            advertiseRoom(false);
-        },
-        Qt::QueuedConnection);
-}
+// ---- pulls ------------------------------------------------------------------
 
 void GuandanLanSession::pullAll()
 {
@@ -470,16 +302,16 @@ void GuandanLanSession::pullAll()
 
 void GuandanLanSession::pullDevice(const QString &deviceId)
 {
-    if (const auto device = listedDevice(deviceId))
+    if (!_env.link || deviceId.isEmpty())
+        return;
+    if (const auto device = _env.link->device(deviceId))
         pull(*device, true);
 }
 
 void GuandanLanSession::pullFromHost(const QString &roomId)
 {
-    if (const auto host = hostOf(roomId)) {
-        if (const auto device = listedDevice(*host))
-            pull(*device, true);
-    }
+    if (const auto host = hostOf(roomId))
+        pullDevice(*host);
 }
 
 void GuandanLanSession::pull(const RemoteDevice &device, bool urgent)
@@ -496,48 +328,34 @@ void GuandanLanSession::pull(const RemoteDevice &device, bool urgent)
     if (_pullsWaiting.remove(device.id))
         std::erase(_pullQueue, device.id);
     _pullsInFlight.insert(device.id);
-    const std::weak_ptr<bool> alive = _alive;
     spawn(
         [](GuandanLanSession *self, std::weak_ptr<bool> alive,
            RemoteDevice device) -> QCoro::Task<void> {
             std::optional<Json> frame;
-            bool answered = false;
-            const QDateTime askedAt = self->_env.clock->now();
             try {
                 frame = co_await self->_env.link->fetchFrame(device);
-                answered = true;
             } catch (const std::exception &) {
-                // The next tick pulls again.
+                // The next round pulls again.
             }
             if (alive.expired())
                 co_return;
             self->_pullsInFlight.remove(device.id);
-            if (frame) {
-                // The answer came from the registry's record of the device.
-                LanGameFrame envelope;
-                envelope.senderDeviceId = device.id;
-                envelope.senderName = device.name;
-                envelope.senderInstanceId = device.instanceId;
-                envelope.senderPublicKey = device.publicKey;
-                envelope.frame = *frame;
-                self->handleFrame(envelope);
-            }
-            if (answered)
-                self->tableHostAnswered(device.id, askedAt,
-                                        frame && lanFrameRoomId(*frame) == self->_watchedRoomId);
+            // The answer came from the registry's record of the device.
+            if (frame)
+                self->handleFrame(LanGameProtocol::pulledFrame(device, std::move(*frame)));
             self->pullNextWaiting();
-        }(this, alive, device),
+        }(this, _alive, device),
         u"guandan pull"_s);
 }
 
 void GuandanLanSession::pullNextWaiting()
 {
-    while (_pullsInFlight.size() < pullsInFlight && !_pullQueue.empty()) {
+    while (_env.link && _pullsInFlight.size() < pullsInFlight && !_pullQueue.empty()) {
         const QString id = _pullQueue.front();
         _pullQueue.pop_front();
         if (!_pullsWaiting.remove(id))
             continue;
-        if (const auto device = listedDevice(id))
+        if (const auto device = _env.link->device(id))
             pull(*device);
     }
 }
@@ -552,160 +370,382 @@ void GuandanLanSession::devicesChanged()
         ids.insert(device.id);
     if (ids == _knownDeviceIds)
         return;
-    // A device gone from the list keeps its place for its key: only its
-    // silence hands its seat to the robot.
+    // A device new to the list is asked for its room, once: a sighting
+    // costs the same whatever the list holds. A table hosted here reaches
+    // it with its adverts in turn.
     const QSet<QString> added = ids - _knownDeviceIds;
     _knownDeviceIds = ids;
-    // A device new to the list learns this room and is asked for its own,
-    // once each: a sighting costs the same whatever the list holds.
-    const auto advert = roomAdvertFrame();
     for (const auto &device : devices) {
-        if (!added.contains(device.id))
-            continue;
-        if (advert)
-            sendFrame(device, *advert);
-        pull(device);
+        if (added.contains(device.id))
+            pull(device);
     }
 }
 
-std::optional<QString> GuandanLanSession::viewerOf(const RemoteDevice &device) const
+// ---- the table ------------------------------------------------------------
+
+void GuandanLanSession::roomCreated(const QString &password)
 {
-    if (device.id.isEmpty())
-        return std::nullopt;
-    // A place's copy of the table goes only to the key it is held for: the
-    // device list may have come to hold another key under the id.
-    const auto key = _seats.keyOf(device.id);
-    if (key && *key != device.publicKey.trimmed())
-        return std::nullopt;
-    return _seats.participantOf(device.id);
+    _voiceInviteAttempts.clear();
+    _voiceReturned.clear();
+    openHost(password);
 }
 
-bool GuandanLanSession::deviceMayReceiveLog(const QString &deviceId, const QString &publicKey) const
+void GuandanLanSession::openHost(const QString &password)
 {
-    if (!_seats.participantOf(deviceId))
+    closeHost();
+    dropClient();
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
+    if (!identity || !_env.link || !_controller || !_controller->state().roomId)
+        return;
+    GuandanLanRoomHost::Options options;
+    options.hostDeviceId = identity->id;
+    options.hostName = identity->name;
+    options.hostPublicKey = identity->publicKey;
+    options.clock = _env.clock;
+    options.timing = _env.timing;
+    options.password = password;
+    options.robotDelay = _env.robotDelay;
+    _host = std::make_unique<GuandanLanRoomHost>(*_env.link, std::move(options), _controller);
+    connect(_host.get(), &GuandanLanRoomHost::changed, this, &GuandanLanSession::notifyChanged);
+    connect(_host.get(), &LanRoomHost::seatsChanged, this, &GuandanLanSession::notifyChanged);
+    connect(_host.get(), &GuandanLanRoomHost::joined, this, &GuandanLanSession::playerJoined);
+    connect(_host.get(), &GuandanLanRoomHost::passwordGuessed, this,
+            [this] { tell({.code = GuandanTableNotice::Code::passwordGuessed}); });
+    // Robots sit in seats no device holds: a table whose last player left
+    // ends (after the frame that emptied it).
+    connect(
+        _host.get(), &GuandanLanRoomHost::emptied, this, [this] { closeHost(); },
+        Qt::QueuedConnection);
+    _host->open();
+    notifyChanged();
+}
+
+void GuandanLanSession::closeHost()
+{
+    if (!_host)
+        return;
+    _host->disconnect(this);
+    _host->setController(nullptr);
+    // Its farewells go on without it.
+    spawn(_host->close(), u"guandan room closed"_s);
+    _host.reset();
+    notifyChanged();
+}
+
+void GuandanLanSession::setRoomPassword(const QString &password)
+{
+    if (_host)
+        _host->setPassword(password);
+}
+
+void GuandanLanSession::closeHostedRoom(const QString &roomId)
+{
+    if (_host && _host->roomId() == roomId)
+        closeHost();
+}
+
+void GuandanLanSession::localPlayerLeaving()
+{
+    // Nobody else hosts the table: it goes with its host, and its guests go
+    // back to their lobbies.
+    if (isHostForCurrentRoom()) {
+        closeHost();
+        return;
+    }
+    if (_client)
+        _client->leave();
+}
+
+GuandanLanTableClient &GuandanLanSession::clientFor(const QString &hostDeviceId,
+                                                    const QString &roomId)
+{
+    const bool sameTable =
+        _client &&
+        (_client->seated() ? _client->roomId() == roomId && _client->hostDeviceId() == hostDeviceId
+                           : true);
+    if (sameTable)
+        return *_client;
+    dropClient();
+    const auto local = localDeviceId().value_or(QString());
+    _client = std::make_unique<GuandanLanTableClient>(
+        *_env.link, local, _env.instanceId, _controller, nullptr,
+        LanTableClientOptions{.clock = _env.clock, .timing = _env.timing});
+    GuandanLanTableClient *client = _client.get();
+    connect(client, &LanTableClient::changed, this, &GuandanLanSession::notifyChanged);
+    connect(client, &GuandanLanTableClient::joined, this,
+            [this](const GuandanParticipant &participant, const QString &room) {
+                if (_hooks.joinAccepted)
+                    _hooks.joinAccepted(participant, room);
+            });
+    connect(client, &GuandanLanTableClient::refused, this,
+            [this](const QString &reason, const QString &room) {
+                GuandanTableNotice notice{.code = GuandanTableNotice::Code::joinRefused,
+                                          .reason = reason};
+                if (reason == QLatin1String(guandan_lan::duplicateDeviceIdentity))
+                    notice.rebuildRoomId = room;
+                tell(notice);
+                notifyChanged();
+            });
+    connect(client, &GuandanLanTableClient::closed, this,
+            [this](const QString &room) { tableLeft(room); });
+    connect(client, &LanTableClient::hostWentAway, this, [this] {
+        tableLeft(_controller ? _controller->state().roomId.value_or(QString()) : QString());
+    });
+    connect(client, &LanTableClient::joinTimedOut, this,
+            [this] { tell({.code = GuandanTableNotice::Code::joinUnanswered}); });
+    connect(client, &GuandanLanTableClient::resynced, this,
+            [this] { tell({.code = GuandanTableNotice::Code::actionLost}); });
+    return *client;
+}
+
+void GuandanLanSession::dropClient()
+{
+    if (!_client)
+        return;
+    _client->disconnect(this);
+    _client.reset();
+}
+
+void GuandanLanSession::tableLeft(const QString &roomId)
+{
+    if (_hooks.leaveVoiceRoom)
+        _hooks.leaveVoiceRoom(roomId);
+    removeNearbyRoom(roomId);
+    _voiceInviteAttempts.clear();
+    _voiceReturned.clear();
+    tell({.code = GuandanTableNotice::Code::tableClosed});
+    if (_hooks.tableClosed)
+        _hooks.tableClosed(roomId);
+}
+
+bool GuandanLanSession::requestJoin(const QString &roomId, const GuandanParticipant &participant,
+                                    const std::optional<QString> &password)
+{
+    if (roomId.isEmpty() || isHostForRoom(roomId) || !_controller || !_env.link)
         return false;
-    const auto key = _seats.keyOf(deviceId);
-    return !key || *key == publicKey.trimmed();
-}
-
-Json GuandanLanSession::logFor(const std::optional<QString> &viewerParticipantId) const
-{
-    Json events = Json::array();
-    if (!_controller)
-        return events;
-    for (const auto &event : _controller->state().events) {
-        const GuandanEventPtr whole = _relayed.value(event->eventId, event);
-        events.push_back(_controller->publicEventForViewer(whole, viewerParticipantId)->toJson());
-    }
-    return events;
-}
-
-Json GuandanLanSession::frameForDevice(const Json &frame, const RemoteDevice &device) const
-{
-    const QString type = lanText(frame, "type");
-    const auto viewer = viewerOf(device);
-    if (type == QLatin1String(guandan_lan::eventFrame)) {
-        const Json *event = findKey(frame, "event");
-        if (!event || !event->is_object() || !_controller)
-            return frame;
-        Json copy = frame;
-        copy["event"] =
-            _controller->publicEventForViewer(GuandanGameEvent::fromJson(*event), viewer)->toJson();
-        return copy;
-    }
-    if (type == QLatin1String(guandan_lan::roomFrame)) {
-        Json copy = frame;
-        if (!deviceMayReceiveLog(device.id, device.publicKey)) {
-            copy.erase("events");
-            return copy;
-        }
-        if (!copy.contains("events"))
-            copy["events"] = logFor(viewer);
-        return copy;
-    }
-    return frame;
-}
-
-std::optional<RemoteDevice> GuandanLanSession::listedDevice(const QString &deviceId) const
-{
-    if (!_env.link || deviceId.isEmpty())
-        return std::nullopt;
-    return _env.link->device(deviceId);
-}
-
-void GuandanLanSession::sendFrame(const RemoteDevice &device, const Json &frame)
-{
-    if (!_env.link)
-        return;
-    Json copy;
-    try {
-        copy = frameForDevice(frame, device);
-    } catch (const std::exception &error) {
-        qCWarning(lcVantrel) << "Guandan frame not sent:" << errorText(error);
-        return;
-    }
-    if (_closing && isAtTable(device.id)) {
-        // The outbox goes with this session: a frame waiting there behind
-        // one under way would be lost.
-        spawn(
-            [](LanGameLink *link, RemoteDevice to, Json frame) -> QCoro::Task<void> {
-                try {
-                    co_await link->sendFrame(std::move(to), std::move(frame));
-                } catch (const std::exception &) {
-                    // The table learns it from the adverts that stop.
-                }
-            }(_env.link, device, std::move(copy)),
-            u"guandan last frames"_s);
-        return;
-    }
-    _outbox->push(device, std::move(copy));
-}
-
-void GuandanLanSession::broadcastFrame(const Json &frame)
-{
-    if (!_env.link)
-        return;
-    for (const auto &device : _env.link->devices())
-        sendFrame(device, frame);
-}
-
-void GuandanLanSession::sendToTable(const Json &frame)
-{
-    if (!_env.link)
-        return;
-    for (const auto &device : _env.link->devices()) {
-        if (viewerOf(device))
-            sendFrame(device, frame);
-    }
-}
-
-bool GuandanLanSession::isAtTable(const QString &deviceId) const
-{
-    if (_seats.participantOf(deviceId))
-        return true;
-    const auto roomId = _controller ? _controller->state().roomId : std::nullopt;
-    return roomId && hostOf(*roomId) == deviceId;
-}
-
-bool GuandanLanSession::sendToHost(const QString &roomId, const Json &frame)
-{
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
     const auto host = hostOf(roomId);
-    return host && sendToDeviceId(*host, frame);
+    // The request, and any password in it, goes to the room's host alone.
+    if (!identity || !host || !_env.link->device(*host)) {
+        tell({.code = GuandanTableNotice::Code::hostUnreachable});
+        return false;
+    }
+    const QString typed = password.value_or(QString()).trimmed().left(32);
+    if (typed.isEmpty())
+        _recentJoinPasswords.remove(roomId);
+    else
+        _recentJoinPasswords.insert(roomId, typed);
+    // Sitting down elsewhere leaves the table hosted here: it closes.
+    closeHost();
+    QString nonce;
+    if (const GuandanOfflineRoom *room = _nearbyRooms.find(roomId))
+        nonce = room->joinChallengeNonce.value_or(QString()).trimmed();
+    GuandanLanTableClient &client = clientFor(*host, roomId);
+    client.join({.roomId = roomId,
+                 .hostDeviceId = *host,
+                 .participant = participant,
+                 .password = typed.isEmpty() ? std::nullopt : std::optional(typed),
+                 .nonce = nonce},
+                *identity);
+    notifyChanged();
+    return true;
 }
 
-bool GuandanLanSession::sendToDeviceId(const QString &deviceId, const Json &frame)
+void GuandanLanSession::localIdentityReplaced(const QString &oldDeviceId)
 {
-    const auto device = listedDevice(deviceId);
-    if (!device)
-        return false;
-    sendFrame(*device, frame);
-    return true;
+    Q_UNUSED(oldDeviceId);
+    // The client speaks for the old identity: the next join makes another.
+    dropClient();
+}
+
+std::optional<QString> GuandanLanSession::recentJoinPassword(const QString &roomId) const
+{
+    const auto found = _recentJoinPasswords.constFind(roomId);
+    if (found == _recentJoinPasswords.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void GuandanLanSession::dropPendingEvents()
+{
+    if (_client)
+        _client->dropPendingEvents();
+}
+
+void GuandanLanSession::outboundEvent(const GuandanEventPtr &event)
+{
+    // A hosted table sends its own events itself.
+    if (_client && !_host)
+        _client->sendEvent(event);
+}
+
+void GuandanLanSession::tell(const GuandanTableNotice &notice)
+{
+    if (_hooks.notice)
+        _hooks.notice(notice);
 }
 
 void GuandanLanSession::notifyChanged()
 {
     if (_hooks.changed)
         _hooks.changed();
+}
+
+// ---- the table's voice room ------------------------------------------------
+
+void GuandanLanSession::playerJoined(const QString &deviceId, const GuandanParticipant &participant)
+{
+    if (!participant.isPlayer() || !_host ||
+        !_announcedVoiceRooms.contains(voiceCallIdFor(_host->roomId())))
+        return;
+    // A player back at the table is asked into its call again: by the host,
+    // and by itself of the others once it hears the call again.
+    _voiceReturned.insert(deviceId);
+    _voiceInviteAttempts.remove(deviceId);
+    announceVoiceRoom(_voiceHostParticipantId, deviceId);
+}
+
+void GuandanLanSession::maybeStartVoiceRoom()
+{
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
+    if (!identity || !_controller || !_env.link || !isHostForCurrentRoom())
+        return;
+    const auto &state = _controller->state();
+    if (!guandan_lan::isRoundPhase(state.phase))
+        return;
+    if (_hooks.hasRobots && _hooks.hasRobots())
+        return;
+    const QString roomId = *state.roomId;
+    const QString callId = voiceCallIdFor(roomId);
+    if (_announcedVoiceRooms.contains(callId))
+        return;
+    const auto result =
+        buildGuandanVoiceRoomPlan(_host->seats().assignments(), callId, _env.link->devices(),
+                                  identity->id, state.players(), roomId);
+    if (!result.plan) {
+        qCDebug(lcVantrel).noquote() << "Guandan voice room not ready:" << textForm(*result.failure)
+                                     << "missingPlayers=" << result.missingPlayerIds.size()
+                                     << "missingDevices=" << result.missingDeviceIds.size();
+        return;
+    }
+    _announcedVoiceRooms.insert(callId);
+    _startedVoiceRooms.insert(callId);
+    if (_hooks.startVoiceRoom)
+        _hooks.startVoiceRoom(*result.plan);
+    announceVoiceRoom(result.plan->localParticipant.id);
+}
+
+void GuandanLanSession::announceVoiceRoom(const QString &localParticipantId,
+                                          const std::optional<QString> &returnedDeviceId)
+{
+    const auto identity = _env.identity ? _env.identity() : std::nullopt;
+    if (!identity || !_controller || !_host)
+        return;
+    _voiceHostParticipantId = localParticipantId;
+    Json participants = Json::array();
+    for (const auto &player : _controller->state().players())
+        participants.push_back(player.toJson());
+    const QString roomId = _host->roomId();
+    Json frame = Json::object();
+    frame["type"] = guandan_lan::voiceRoomFrame;
+    frame["roomId"] = roomId;
+    frame["callId"] = voiceCallIdFor(roomId);
+    frame["hostDeviceId"] = identity->id;
+    frame["localParticipantId"] = localParticipantId;
+    frame["playerDeviceIds"] = _host->seats().playerDeviceIds();
+    frame["participants"] = participants;
+    if (returnedDeviceId)
+        frame["returnedDeviceId"] = *returnedDeviceId;
+    _host->tellTable(frame);
+}
+
+void GuandanLanSession::maintainVoiceRoom()
+{
+    if (!_controller || !_env.link || !_hooks.activeVoiceCall || !_hooks.inviteToVoiceRoom)
+        return;
+    const auto &state = _controller->state();
+    const auto local = localDeviceId();
+    if (!local || !state.roomId || !guandan_lan::isRoundPhase(state.phase))
+        return;
+    const QString roomId = *state.roomId;
+    const QString callId = voiceCallIdFor(roomId);
+    const auto host = hostOf(roomId);
+    const auto call = _hooks.activeVoiceCall();
+    if (!host || !_startedVoiceRooms.contains(callId) || !call || call->callId != callId)
+        return;
+    const auto result = buildGuandanVoiceRoomPlan(
+        seats().assignments(), callId, _env.link->devices(), *local, state.players(), roomId);
+    if (!result.plan)
+        return;
+    QList<GuandanVoiceRoomPeerPlan> candidates =
+        guandanVoiceRoomPeersToInvite(*result.plan, *local, *host);
+    for (const auto &peer : result.plan->peers) {
+        const bool listed = std::any_of(candidates.begin(), candidates.end(), [&](const auto &c) {
+            return c.device.id == peer.device.id;
+        });
+        if (_voiceReturned.contains(peer.device.id) && !listed)
+            candidates.append(peer);
+    }
+    QList<GuandanVoiceRoomPeerPlan> due;
+    for (const auto &peer : candidates) {
+        const QString &id = peer.device.id;
+        const LanGroupCallPeer *known = call->peer(id);
+        if (!_voiceReturned.contains(id) && known) {
+            if (known->status == LanGroupCallPeerStatus::connecting ||
+                known->status == LanGroupCallPeerStatus::active) {
+                _voiceInviteAttempts.remove(id);
+                continue;
+            }
+            // One who left the call while seated stays out until it comes
+            // back to the table; a pair whose connection failed (a busy
+            // LAN) is asked again, as an unanswered invitation is.
+            if (known->status != LanGroupCallPeerStatus::invited &&
+                known->status != LanGroupCallPeerStatus::failed)
+                continue;
+            // An invitation under way gets a tick to be answered.
+            if (known->status == LanGroupCallPeerStatus::invited &&
+                !_voiceInviteAttempts.contains(id)) {
+                _voiceInviteAttempts.insert(id, 0);
+                continue;
+            }
+        }
+        int &attempts = _voiceInviteAttempts[id];
+        if (attempts >= voiceInvites)
+            continue;
+        ++attempts;
+        _voiceReturned.remove(id);
+        due.append(peer);
+    }
+    if (!due.isEmpty())
+        _hooks.inviteToVoiceRoom(due);
+}
+
+void GuandanLanSession::handleVoiceRoom(const LanGameFrame &envelope)
+{
+    const Json &frame = envelope.frame;
+    const QString roomId = guandan_lan::frameText(frame, "roomId");
+    const QString callId = guandan_lan::frameText(frame, "callId");
+    if (roomId.isEmpty() || callId.isEmpty() || !_controller ||
+        _controller->state().roomId != roomId)
+        return;
+    const QString named = guandan_lan::frameText(frame, "hostDeviceId");
+    if (!_client || !_client->seated() || _client->roomId() != roomId ||
+        _client->hostDeviceId() != envelope.senderDeviceId ||
+        (!named.isEmpty() && named != envelope.senderDeviceId))
+        throw StateError(u"voice-room frame not from the room's host"_s);
+    _startedVoiceRooms.insert(callId);
+    // The host announces the call again when a player comes back to the
+    // table: that device asks every other player afresh (the others, who
+    // may still think they hear it, wait for it).
+    _voiceInviteAttempts.clear();
+    if (const auto local = localDeviceId();
+        local && guandan_lan::frameText(frame, "returnedDeviceId") == *local) {
+        for (const auto &[device, participant] : _client->seats().assignments()) {
+            if (device != *local && device != envelope.senderDeviceId)
+                _voiceReturned.insert(device);
+        }
+    }
+    notifyChanged();
 }
 
 } // namespace vantrel

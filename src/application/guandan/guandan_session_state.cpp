@@ -1,5 +1,7 @@
 #include "application/guandan/guandan_session_state.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 QList<GuandanParticipant> GuandanSessionState::players() const
@@ -10,6 +12,15 @@ QList<GuandanParticipant> GuandanSessionState::players() const
             players.append(participant);
     }
     return players;
+}
+
+QList<GuandanParticipant> GuandanSessionState::playersBySeat() const
+{
+    QList<GuandanParticipant> ordered = players();
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
+        return seatOrder(a.seat) < seatOrder(b.seat);
+    });
+    return ordered;
 }
 
 std::optional<GuandanParticipant> GuandanSessionState::participantById(QStringView id) const

@@ -58,6 +58,9 @@ struct GuandanSessionState : GuandanTableFields
     std::optional<QString> localPendingReturnTargetId;
 
     QList<GuandanParticipant> players() const;
+    // The players by seat: north, east, south, west, then the seatless, each
+    // group in joining order.
+    QList<GuandanParticipant> playersBySeat() const;
     std::optional<GuandanParticipant> participantById(QStringView id) const;
     // The local player's known hand; empty without one.
     QList<GuandanCard> localHand() const;

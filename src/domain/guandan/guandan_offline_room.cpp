@@ -37,6 +37,7 @@ GuandanOfflineRoom GuandanOfflineRoom::fromJson(const Json &json)
     room.joinChallengeNonce = readOptionalString(json, "joinChallengeNonce");
     room.assistSettings =
         GuandanRoomAssistSettings::fromValueOrDefaults(presentValue(json, "assistSettings"));
+    room.started = readFlag(json, "started");
     return room;
 }
 
@@ -55,6 +56,8 @@ Json GuandanOfflineRoom::toJson() const
     if (joinChallengeNonce)
         json["joinChallengeNonce"] = *joinChallengeNonce;
     json["assistSettings"] = assistSettings.toJson();
+    if (started)
+        json["started"] = true;
     return json;
 }
 

@@ -22,6 +22,8 @@ struct GuandanOfflineRoom
     std::optional<QString> hostDeviceId;
     std::optional<QString> joinChallengeNonce;
     GuandanRoomAssistSettings assistSettings;
+    // A round has been dealt at the table ("started", written only then).
+    bool started = false;
 
     // Texts and integers must have their JSON types (integers strictly, and
     // counts within 0..64); assistSettings that are not an object read as

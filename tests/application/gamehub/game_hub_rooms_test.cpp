@@ -294,6 +294,26 @@ TEST_F(GameHubRoomsTest, FramesCountOnlyFromAListedDeviceWithItsKey)
     EXPECT_TRUE(rooms.merge({}, {}, {}).nearbyRooms.isEmpty());
 }
 
+// A Guandan table is waiting to start until its first deal, as a Hold'em
+// table is until its first hand.
+TEST_F(GameHubRoomsTest, AGuandanTableWaitsToStartUntilItsFirstDeal)
+{
+    TransferAppController &guest = guestSide.started();
+    RemoteDevice peer =
+        test::announcedDevice(u"peer"_s, address, 4000, u"KEY"_s, QDateTime::currentDateTime());
+    Probe::rememberDevice(guest, peer);
+    GameHubRooms rooms(&guest);
+    Json dealt = guandanRoomFrame(u"dealt"_s, 4, peer.id);
+    dealt["room"]["started"] = true;
+    rooms.handleFrame(LanGame::guandan,
+                      from(peer, guandanRoomFrame(u"new"_s, 2, peer.id), u"KEY"_s));
+    rooms.handleFrame(LanGame::guandan, from(peer, dealt, u"KEY"_s));
+    QHash<QString, bool> waiting;
+    for (const NearbyGameRoomSummary &room : rooms.nearbyRoomSummaries(LanGame::guandan, {}))
+        waiting.insert(room.roomId, room.waiting);
+    EXPECT_EQ(waiting, (QHash<QString, bool>{{u"new"_s, true}, {u"dealt"_s, false}}));
+}
+
 // A Hold'em host answers every pull while its table is open: once it answers
 // without a frame (its room-closed lost on the way), its table leaves the list
 // at the next pass.

@@ -68,13 +68,15 @@ protected:
     int strangers = 0;
 };
 
-TEST_F(GuandanLanHostBoundsTest, ASightingCostsTheHostOneAdvertAndOnePullWhateverIsListed)
+TEST_F(GuandanLanHostBoundsTest, ASightingCostsTheHostAtMostOneAdvertAndOnePullWhateverIsListed)
 {
     const qsizetype deliveriesBefore = bus.deliveries().size();
     const qsizetype pullsBefore = bus.pulls().size();
     const QStringList ids = addStrangers(200, true);
 
-    EXPECT_EQ(framesFromHost(ids, "room", deliveriesBefore), QList<int>(ids.size(), 1));
+    // The table's adverts reach newcomers in turn, a round at a time.
+    for (const int adverts : framesFromHost(ids, "room", deliveriesBefore))
+        EXPECT_LE(adverts, 1);
     QList<int> pulls(ids.size(), 0);
     for (qsizetype i = pullsBefore; i < bus.pulls().size(); ++i) {
         const auto &pull = bus.pulls()[i];
@@ -102,9 +104,10 @@ TEST_F(GuandanLanHostBoundsTest, EventsReachTheTableAloneAndAdvertsTheOthersInTu
     // Each advert round reaches the table and the next sixteen others, so
     // three rounds cover forty devices, each at least once.
     from = bus.deliveries().size();
-    for (int round = 0; round < 3; ++round)
-        lan().broadcastRoomAdvertisement();
-    table.settle();
+    for (int round = 0; round < 3; ++round) {
+        table.clock().advance(table.timing().advertPeriod);
+        table.settle();
+    }
     const QList<int> adverts = framesFromHost(ids, "room", from);
     int sent = 0;
     for (const int count : adverts) {
@@ -120,23 +123,28 @@ TEST_F(GuandanLanHostBoundsTest, PushesToASlowNetworkCoalesceAndFewAreUnderWayAt
     const QStringList ids = addStrangers(12, false);
     const qsizetype from = bus.deliveries().size();
     bus.holdSends();
-    for (int round = 0; round < 10; ++round) {
-        lan().broadcastRoomAdvertisement();
+    // Rounds within the seat bound: the seated device, whose presence is
+    // held too, is not yet away.
+    for (int round = 0; round < 4; ++round) {
+        table.clock().advance(table.timing().advertPeriod);
         table.settle();
     }
     // The seated device's send and the lobby's share are under way; the
     // newest advert waits behind each, replacing the older ones.
-    EXPECT_EQ(bus.heldSends(), 1 + LanFrameOutbox::lobbyInFlight);
-    EXPECT_EQ(lan().outbox().inFlight(), 1 + LanFrameOutbox::lobbyInFlight);
-    EXPECT_EQ(lan().outbox().waiting(), 1 + int(ids.size()));
+    int fromHost = 0;
+    for (const auto &held : bus.heldDeliveries())
+        fromHost += held.from == hostId() ? 1 : 0;
+    EXPECT_EQ(fromHost, 1 + LanFrameOutbox::lobbyInFlight);
+    EXPECT_EQ(lan().framesInFlight(), 1 + LanFrameOutbox::lobbyInFlight);
+    EXPECT_EQ(lan().framesWaiting(), 1 + int(ids.size()));
     bus.releaseSends();
     table.settle();
     for (const int count : framesFromHost(ids, "room", from)) {
         EXPECT_GE(count, 1);
         EXPECT_LE(count, 2);
     }
-    EXPECT_EQ(lan().outbox().waiting(), 0);
-    EXPECT_EQ(lan().outbox().inFlight(), 0);
+    EXPECT_EQ(lan().framesWaiting(), 0);
+    EXPECT_EQ(lan().framesInFlight(), 0);
 }
 
 } // namespace

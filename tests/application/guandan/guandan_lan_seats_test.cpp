@@ -38,11 +38,6 @@ GuandanLanSeats::JoinRequest signedRequest(const DeviceIdentity &identity,
     request.senderDeviceId = identity.id;
     request.senderPublicKey = identity.publicKey;
     request.sourceKey = source;
-    // The copy as the host tells it from the frame's endpoint and instance.
-    const qsizetype instance = source.indexOf(u"|instance:"_s);
-    request.copy = guandan_lan::runningCopy(
-        source.startsWith(u"lan:"_s) ? std::optional(source.mid(4, instance - 4)) : std::nullopt,
-        instance >= 0 ? std::optional(source.mid(instance + 10)) : std::nullopt);
     Json frame = Json::object();
     frame["type"] = "join-request";
     frame["roomId"] = room;
@@ -149,7 +144,7 @@ TEST_F(GuandanLanSeatsTest, IdentityChecksRefuseEveryJoinThatIsNotSignedByItsSen
     }
     settings.isLocked = false;
     EXPECT_EQ(reasonOf(admit(signedRequest)), u"admitted"_s);
-    EXPECT_EQ(seats.keyOf(ann.id), ann.publicKey);
+    EXPECT_EQ(seats.participantOf(ann.id), u"player-1"_s);
 }
 
 TEST_F(GuandanLanSeatsTest, RoomSettingsRefuseNewcomersButLetSeatedDevicesBack)
@@ -165,20 +160,21 @@ TEST_F(GuandanLanSeatsTest, RoomSettingsRefuseNewcomersButLetSeatedDevicesBack)
               u"strangers_not_allowed"_s);
 }
 
-TEST_F(GuandanLanSeatsTest, APasswordRefusalLetsTheSameSourceRebindOnceTheRightPasswordComes)
+// A source refused its password is remembered until the right password
+// comes from it: the room host lets that copy take a place over from
+// another copy of the device.
+TEST_F(GuandanLanSeatsTest, APasswordRefusalIsRememberedForItsSourceUntilTheRightPasswordComes)
 {
     settings.requiresPassword = true;
-    const QString source = u"lan:10.0.0.2:1|instance:first"_s;
-    ASSERT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), source, u"secret"_s), u"secret"_s)),
-              u"admitted"_s);
-    const QString second = u"lan:10.0.0.2:1|instance:second"_s;
+    const QString source = u"lan:10.0.0.2:1|instance:second"_s;
     for (const auto &wrong : {std::optional<QString>(), std::optional<QString>(u"nope"_s)})
-        EXPECT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), second, wrong), u"secret"_s)),
+        EXPECT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), source, wrong), u"secret"_s)),
                   u"password_incorrect"_s);
-    // Another instance of the same identity may take the place over only
-    // after being refused for its password from that very source.
-    EXPECT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), second, u" secret "_s), u"secret"_s)),
+    EXPECT_TRUE(seats.wasRefusedPassword(ann.id, source));
+    EXPECT_FALSE(seats.wasRefusedPassword(ann.id, u"lan:10.0.0.2:1|instance:first"_s));
+    EXPECT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), source, u" secret "_s), u"secret"_s)),
               u"admitted"_s);
+    EXPECT_FALSE(seats.wasRefusedPassword(ann.id, source));
     // A room that needs a password but has none admits nobody.
     EXPECT_EQ(reasonOf(admit(request(bo, asking(u"x"_s), u"s"_s, u""_s), u""_s)),
               u"password_incorrect"_s);
@@ -209,56 +205,28 @@ TEST_F(GuandanLanSeatsTest, PlacesAreTheFirstFreePlayerIdsThenWatcherIdsTheHostM
     EXPECT_EQ(GuandanLanSeats::spectatorIdFor({}), u"spectator-local"_s);
 }
 
-TEST_F(GuandanLanSeatsTest, TheSameInstanceMayComeBackFromANewAddressButASecondInstanceMayNot)
+// Whether a copy of a device may ask at all is the room host's (the key a
+// seat is held for, a second copy while the first answers); here a device
+// that holds its place gets that place again, from any address and
+// whatever it asks for, signed over a challenge the host advertised lately
+// even when spent, and without spending a guess.
+TEST_F(GuandanLanSeatsTest, ADeviceThatHoldsItsPlaceGetsItAgainSignedOverALiveChallenge)
 {
-    ASSERT_TRUE(admit(request(ann, asking(u"x"_s), u"lan:10.0.0.2:1|instance:a"_s)).participant);
-    const auto back = admit(request(ann, asking(u"x"_s), u"lan:10.0.0.9:1|instance:a"_s));
+    settings.requiresPassword = true;
+    ASSERT_TRUE(
+        admit(request(ann, asking(u"x"_s), u"lan:10.0.0.2:1|instance:a"_s, u"pw"_s), u"pw"_s)
+            .participant);
+    ASSERT_NE(hostNonce, nonce) << "the join spent the challenge";
+    const auto again =
+        request(ann, asking(u"player-4"_s), u"lan:10.0.0.9:1|instance:b"_s, {}, nonce);
+    const auto back = admit(again, u"pw"_s);
     ASSERT_TRUE(back.participant);
     EXPECT_EQ(back.participant->id, u"player-1"_s);
-    EXPECT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), u"lan:10.0.0.9:1|instance:b"_s))),
-              u"duplicate_device_identity"_s);
-}
-
-// A place is held for the key its device joined with: another key under the
-// device's id gets no answer, seated or away, and the place stays; the same
-// key takes it back from any copy once the holding copy is quiet or away.
-TEST_F(GuandanLanSeatsTest, APlaceIsHeldForItsKeyAndASecondCopyWaitsWhileTheFirstAnswers)
-{
-    const QString first = u"lan:10.0.0.2:1|instance:a"_s;
-    ASSERT_EQ(reasonOf(admit(request(ann, asking(u"x"_s), first))), u"admitted"_s);
-    DeviceIdentity impostor = DeviceIdentity::create(u"Mallory"_s);
-    impostor.id = ann.id;
-    const auto impostorJoin = request(impostor, asking(u"x"_s), u"lan:10.0.0.66:1"_s);
-    EXPECT_TRUE(admit(impostorJoin).ignored) << "seated";
-    ASSERT_TRUE(seats.setAway(ann.id));
-    const auto away = admit(impostorJoin);
-    EXPECT_TRUE(away.ignored) << "away";
-    EXPECT_FALSE(away.participant);
-    EXPECT_EQ(seats.awayPlayerIds(hostTable.state()), QStringList{u"player-1"_s});
-    EXPECT_EQ(seats.keyOf(ann.id), ann.publicKey);
-
-    // Started again: the new copy takes its seat back from the robot.
-    const QString second = u"lan:10.0.0.2:1|instance:b"_s;
-    const auto back = admit(request(ann, asking(u"x"_s), second));
-    ASSERT_TRUE(back.participant);
-    EXPECT_EQ(back.participant->id, u"player-1"_s);
-    EXPECT_TRUE(back.reclaimed);
-    EXPECT_TRUE(seats.awayPlayerIds(hostTable.state()).isEmpty());
-
-    // A third copy waits while the second answers, and takes over once it
-    // has been quiet for the seat bound.
-    const auto third = request(ann, asking(u"x"_s), u"lan:10.0.0.2:1|instance:c"_s);
-    const auto waiting = admit(third);
-    EXPECT_EQ(reasonOf(waiting), u"duplicate_device_identity"_s);
-    EXPECT_TRUE(waiting.contested);
-    now = now.addMSecs(5000);
-    EXPECT_TRUE(seats.heard(ann.id, ann.publicKey, u"b"_s, now));
-    EXPECT_FALSE(seats.heard(ann.id, ann.publicKey, u"c"_s, now)) << "not the holding copy";
-    EXPECT_FALSE(seats.heard(ann.id, impostor.publicKey, u"b"_s, now)) << "another key";
-    now = now.addMSecs(LanTableTiming{}.seatSilence.count());
-    EXPECT_EQ(reasonOf(admit(third)), u"admitted"_s);
-    EXPECT_TRUE(seats.isHoldingCopy(ann.id, ann.publicKey, u"c"_s));
-    EXPECT_FALSE(seats.isHoldingCopy(ann.id, ann.publicKey, u"b"_s));
+    EXPECT_FALSE(back.isNew);
+    EXPECT_FALSE(back.challengeSpent);
+    EXPECT_EQ(
+        reasonOf(admit(request(ann, asking(u"x"_s), u"s"_s, {}, u"never-advertised"_s), u"pw"_s)),
+        u"invalid_device_identity"_s);
 }
 
 TEST_F(GuandanLanSeatsTest, OneSignedJoinBuysOneGuessAndItsSignatureIsRefusedWhenItComesAgain)
@@ -393,13 +361,13 @@ TEST_F(GuandanLanSeatsTest, GuessesFromEverywhereWaitLongerEachTimeButDevicesTha
     seated.remoteAddress = u"10.0.0.7"_s;
     EXPECT_EQ(reasonOf(admit(seated, u"4711"_s)), u"admitted"_s);
     EXPECT_EQ(reasonOf(guess(u"4711"_s, true)), u"admitted"_s);
-    // Its id under another key is somebody else: the place is held for its
-    // key, and that one gets no answer at all.
+    // Its id with another device's signature is somebody else (the room
+    // host does not even pass on a join under another key than the seat's).
     auto impostor = request(bo, asking(u"x"_s), u"lan:10.0.0.8:1"_s, u"4711"_s);
     impostor.senderDeviceId = ann.id;
     impostor.remoteAddress = u"10.0.0.8"_s;
     const auto refused = admit(impostor, u"4711"_s);
-    EXPECT_TRUE(refused.ignored);
+    EXPECT_EQ(reasonOf(refused), u"invalid_device_identity"_s);
     EXPECT_FALSE(refused.participant);
 
     // The waits grow to a minute and stay there, and a new table starts afresh.

@@ -4,7 +4,6 @@
 // refused one frame at a time, only the host dealing, a client's events
 // resent until echoed and folded in the host's order, and the discovery round.
 #include "application/guandan/guandan_lan_frames.h"
-#include "application/guandan/guandan_lan_session_parts.h"
 #include "guandan_lan_sessions.h"
 #include "support/guandan_cards.h"
 #include "support/guandan_table_harness.h"
@@ -101,6 +100,44 @@ int steps(std::chrono::milliseconds span)
     return int(span / 500ms);
 }
 
+TEST_F(GuandanLanSessionTest, FourDevicesJoinThroughTheHostAndPlayARoundToTheSameTable)
+{
+    openTableOfFour();
+    const Device &host = *devices[0];
+    QStringList joined;
+    for (size_t i = 1; i < devices.size(); ++i)
+        joined.append(devices[i]->playerId());
+    EXPECT_EQ(joined, (QStringList{u"player-1"_s, u"player-2"_s, u"player-4"_s}));
+    EXPECT_EQ(host.session->seats().playerDeviceIds().size(), 4u);
+
+    std::vector<Device *> players;
+    for (const auto &device : devices)
+        players.push_back(device.get());
+    ASSERT_TRUE(table.playUntilScored(players));
+    const Json expected = guandanPublicTable(host.state());
+    EXPECT_EQ(expected["phase"], "scoring");
+    for (size_t i = 1; i < devices.size(); ++i)
+        EXPECT_EQ(guandanPublicTable(devices[i]->state()).dump(), expected.dump()) << i;
+
+    // Every client's log holds its own hand and no other, and so did every
+    // frame it received.
+    for (size_t i = 1; i < devices.size(); ++i) {
+        for (const auto &event : devices[i]->state().events) {
+            if (const auto *deal = event->as<GuandanDealEvent>()) {
+                EXPECT_EQ(deal->handsByPlayerId.keys(), QStringList{devices[i]->playerId()});
+            }
+        }
+        for (const auto &frame : bus.framesTo(devices[i]->identity.id)) {
+            for (size_t j = 0; j < devices.size(); ++j) {
+                if (j != i)
+                    EXPECT_FALSE(showsHand(frame, devices[j]->playerId())) << i << " saw " << j;
+            }
+        }
+    }
+    EXPECT_TRUE(capturedLines.filter(u"Guandan frame dropped"_s).isEmpty())
+        << capturedLines.join(u'\n').toStdString();
+}
+
 // A seated device's program is killed mid-round: the host's robot has its
 // seat. Sightings push the device out of the host's list, and a device of
 // another key takes its id there and asks for the table under it: it gets
@@ -114,13 +151,23 @@ TEST_F(GuandanLanSessionTest, AnAwaySeatGoesBackOnlyToTheKeyItIsHeldForWhateverT
     const QString annId = ann.identity.id;
     const QString seat = ann.playerId();
     table.crash(ann);
-    ASSERT_TRUE(table.runUntil([&] { return host.awaySeats.contains(seat); },
+    ASSERT_TRUE(table.runUntil([&] { return host.session->awayPlayerIds().contains(seat); },
                                steps(timing.seatSilence + 2 * timing.advertPeriod)));
     for (size_t i : {0u, 2u, 3u}) {
         EXPECT_TRUE(table.runUntil(
             [&] { return table.device(i).session->awayPlayerIds() == QStringList{seat}; }, 8))
             << i;
     }
+    // The host's robot plays the seat, no screen anywhere: the others play
+    // their own turns until it has.
+    const int cards = host.state().handCountFor(seat);
+    for (int turn = 0; turn < 12 && host.state().handCountFor(seat) == cards; ++turn) {
+        if (Device *onTurn = table.deviceOnTurn())
+            table.playTurn(*onTurn);
+        table.clock().advance(1000ms);
+        table.settle();
+    }
+    EXPECT_LT(host.state().handCountFor(seat), cards) << "the robot plays the away seat";
 
     // The list forgets Ann's device, then lists another key under its id.
     bus.setListed(annId, false);
@@ -141,7 +188,7 @@ TEST_F(GuandanLanSessionTest, AnAwaySeatGoesBackOnlyToTheKeyItIsHeldForWhateverT
     join.senderName = u"Mallory"_s;
     join.senderPublicKey = impostor.publicKey;
     join.senderInstanceId = u"instance-Mallory"_s;
-    join.frame = signedJoin(impostor, roomId, asking, host.session->sessionNonce());
+    join.frame = signedJoin(impostor, roomId, asking, host.session->host()->sessionNonce());
     bus.deliver(host.identity.id, join);
     table.settle();
     table.clock().advance(2 * timing.advertPeriod);
@@ -154,7 +201,8 @@ TEST_F(GuandanLanSessionTest, AnAwaySeatGoesBackOnlyToTheKeyItIsHeldForWhateverT
         EXPECT_TRUE(type != "join-accepted" && type != "join-rejected") << type;
         EXPECT_FALSE(showsHand(delivery.frame, seat)) << delivery.frame.dump();
     }
-    EXPECT_FALSE(host.session->seats().participantOf(annId));
+    // The seat stays held for Ann's key, away.
+    EXPECT_EQ(host.session->seats().participantOf(annId), seat);
     EXPECT_EQ(host.session->awayPlayerIds(), QStringList{seat});
     const auto pulled = bus.peer(host.identity.id)->answerPull(annId, impostor.publicKey);
     ASSERT_TRUE(pulled);
@@ -170,8 +218,18 @@ TEST_F(GuandanLanSessionTest, AnAwaySeatGoesBackOnlyToTheKeyItIsHeldForWhateverT
     EXPECT_EQ(ann.playerId(), seat);
     EXPECT_FALSE(ann.state().localHand().isEmpty());
     EXPECT_EQ(ann.state().localHand().size(), host.state().handCountFor(seat));
-    EXPECT_EQ(host.reclaimedSeats, QStringList{seat});
     EXPECT_TRUE(host.session->awayPlayerIds().isEmpty());
+    // Every table shows the seat its own again, and the round goes on alike.
+    table.clock().advance(timing.advertPeriod);
+    table.settle();
+    std::vector<Device *> players;
+    for (const auto &device : devices) {
+        EXPECT_TRUE(device->session->awayPlayerIds().isEmpty())
+            << device->identity.name.toStdString();
+        players.push_back(device.get());
+    }
+    ASSERT_TRUE(table.playUntilScored(players));
+    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 
 // The host's program is killed mid-round, just before a guest plays its
@@ -194,12 +252,20 @@ TEST_F(GuandanLanSessionTest, EveryGuestOfAHostThatWentSilentLeavesTheTableWithi
     ASSERT_EQ(mover->session->pendingEventCount(), 1) << "the play waits for its echo";
 
     std::vector<Device *> guests = {&table.device(1), &table.device(2), &table.device(3)};
+    // Until it is sent home, the mover's table stays as it was: never an
+    // empty one taken again from a host that is gone.
+    bool emptiedFirst = false;
     const auto allLeft = [&] {
+        if (mover->closedTables.isEmpty() && mover->state().players().size() != 4)
+            emptiedFirst = true;
         return std::all_of(guests.begin(), guests.end(), [&](Device *guest) {
             return guest->closedTables == QStringList{roomId};
         });
     };
     ASSERT_TRUE(table.runUntil(allLeft, steps(2 * timing.hostSilence)));
+    EXPECT_FALSE(emptiedFirst);
+    EXPECT_FALSE(mover->told(GuandanTableNotice::Code::actionLost));
+    EXPECT_TRUE(mover->told(GuandanTableNotice::Code::tableClosed));
     EXPECT_LE(killed.msecsTo(table.clock().now()),
               qint64((timing.hostSilence + timing.advertPeriod).count()));
     const qsizetype from = table.bus().deliveries().size();
@@ -221,6 +287,82 @@ TEST_F(GuandanLanSessionTest, EveryGuestOfAHostThatWentSilentLeavesTheTableWithi
     }
 }
 
+// Silence counts in every phase a seat is held: a guest that goes quiet
+// before the deal is shown away, and is back as soon as it is heard again.
+TEST_F(GuandanLanSessionTest, AGuestSilentBeforeTheDealIsAwayAndBackOnceHeardAgain)
+{
+    QString problem;
+    ASSERT_TRUE(table.openTable(2, &problem)) << problem.toStdString();
+    Device &host = table.device(0);
+    Device &ann = table.device(1);
+    ASSERT_EQ(host.state().phase, GuandanGamePhase::waiting);
+    const QString seat = ann.playerId();
+    bus.setDown(ann.identity.id, true);
+    ASSERT_TRUE(table.runUntil([&] { return host.session->awayPlayerIds() == QStringList{seat}; },
+                               steps(timing.seatSilence + 2 * timing.advertPeriod)));
+    EXPECT_TRUE(table.runUntil(
+        [&] { return table.device(2).session->awayPlayerIds() == QStringList{seat}; }, 8));
+    // Back within the host bound: its presence brings it back to its seat.
+    bus.setDown(ann.identity.id, false);
+    EXPECT_TRUE(table.runUntil([&] { return host.session->awayPlayerIds().isEmpty(); }, 8));
+    EXPECT_TRUE(ann.closedTables.isEmpty());
+    EXPECT_EQ(host.session->seats().participantOf(ann.identity.id), seat);
+}
+
+// A join is sent again until its answer comes, and given up with a word for
+// the person when none comes within its wait.
+TEST_F(GuandanLanSessionTest, AJoinIsSentAgainUntilAnsweredAndGivenUpWithAWordWhenNoneComes)
+{
+    Device &host = table.addDevice(u"Host"_s);
+    Device &ann = table.addDevice(u"Ann"_s);
+    Device &bo = table.addDevice(u"Bo"_s);
+    table.host(host);
+    roomId = table.roomId();
+    ASSERT_TRUE(ann.session->nearbyRooms().contains(roomId));
+
+    // The host misses Ann's first join and takes the one sent again.
+    bus.setReachable(host.identity.id, false);
+    table.join(ann, roomId);
+    EXPECT_TRUE(ann.session->joinPending());
+    bus.setReachable(host.identity.id, true);
+    ASSERT_TRUE(table.runUntil([&] { return ann.session->hasLocalSeatInRoom(roomId); },
+                               steps(2 * timing.joinResend)));
+    EXPECT_FALSE(ann.session->joinPending());
+
+    // The host's program is gone: Bo's join is given up at its wait, told.
+    ASSERT_TRUE(bo.session->nearbyRooms().contains(roomId));
+    table.crash(host);
+    table.join(bo, roomId);
+    EXPECT_TRUE(bo.session->joinPending());
+    EXPECT_FALSE(
+        table.runUntil([&] { return !bo.session->joinPending(); }, steps(timing.joinWait) - 2));
+    ASSERT_TRUE(table.runUntil([&] { return !bo.session->joinPending(); }, 8));
+    EXPECT_TRUE(bo.told(GuandanTableNotice::Code::joinUnanswered));
+    EXPECT_FALSE(bo.atTable());
+}
+
+// A frame counts only from a device the list holds, under the key it holds
+// for it: a room advertised by a device it does not list is not taken.
+TEST_F(GuandanLanSessionTest, ARoomFromADeviceTheListDoesNotHoldIsNotListed)
+{
+    Device &ann = table.addDevice(u"Ann"_s);
+    const DeviceIdentity stranger = DeviceIdentity::create(u"Stranger"_s);
+    GuandanOfflineRoom room;
+    room.id = u"guandan-elsewhere"_s;
+    room.playerCount = 1;
+    room.hostDeviceId = stranger.id;
+    const Json frame{
+        {"type", "room"}, {"room", room.toJson()}, {"playerDeviceIds", Json::object()}};
+    bus.deliver(ann.identity.id, envelopeFrom(stranger.id, stranger.publicKey, frame));
+    table.settle();
+    EXPECT_FALSE(ann.session->nearbyRooms().contains(room.id));
+    // Listed, under its own key, it is.
+    bus.addPeer(stranger.id, u"Stranger"_s).setPublicKey(stranger.publicKey);
+    bus.deliver(ann.identity.id, envelopeFrom(stranger.id, stranger.publicKey, frame));
+    table.settle();
+    EXPECT_TRUE(ann.session->nearbyRooms().contains(room.id));
+}
+
 TEST_F(GuandanLanSessionTest, AHostileDeviceIsRefusedOneLineAtATimeAndSeesNoHand)
 {
     openTableOfFour();
@@ -230,7 +372,7 @@ TEST_F(GuandanLanSessionTest, AHostileDeviceIsRefusedOneLineAtATimeAndSeesNoHand
     LanGameBus::Peer &peer = bus.addPeer(mallory.id, u"Mallory"_s);
     peer.setPublicKey(mallory.publicKey);
     const QString hostId = host.identity.id;
-    const QString nonce = host.session->sessionNonce();
+    const QString nonce = host.session->host()->sessionNonce();
 
     // Asking to watch under a player's id gives the host's own watcher id.
     GuandanParticipant asPlayer;
@@ -262,32 +404,38 @@ TEST_F(GuandanLanSessionTest, AHostileDeviceIsRefusedOneLineAtATimeAndSeesNoHand
     const QString turn = host.state().currentTurnPlayerId.value_or(QString());
     Json replayed = signedJoin(ann.identity, roomId,
                                ann.state().participantById(ann.playerId()).value(), nonce);
+    // A frame under a key the device list does not hold for its sender, or
+    // one that is not for the device, is passed by without a word; the
+    // others are dropped with one line.
     struct Forged
     {
         const char *what;
         QString to;
         LanGameFrame envelope;
+        int lines;
     };
     const QList<Forged> forged = {
         {"a seated device's id under another key", hostId,
-         envelopeFrom(ann.identity.id, mallory.publicKey, pass(ann.playerId()))},
+         envelopeFrom(ann.identity.id, mallory.publicKey, pass(ann.playerId())), 0},
         {"an event acting for another seat", hostId,
-         envelopeFrom(mallory.id, mallory.publicKey, pass(turn))},
+         envelopeFrom(mallory.id, mallory.publicKey, pass(turn)), 1},
         {"an event for a room from a device that is not its host", ann.identity.id,
-         envelopeFrom(mallory.id, mallory.publicKey, pass(turn))},
+         envelopeFrom(mallory.id, mallory.publicKey, pass(turn)), 0},
         {"a join replayed from another device", hostId,
-         envelopeFrom(ann.identity.id, mallory.publicKey, replayed)},
+         envelopeFrom(ann.identity.id, mallory.publicKey, replayed), 0},
         {"a room advert for a room another device hosts", ann.identity.id,
          envelopeFrom(mallory.id, mallory.publicKey,
                       Json{{"type", "room"},
                            {"room", Json{{"id", roomId.toStdString()},
                                          {"hostDeviceId", mallory.id.toStdString()},
-                                         {"playerCount", 0}}}})},
+                                         {"playerCount", 0}}}}),
+         1},
         {"a room-closed from a device that is not the host", ann.identity.id,
          envelopeFrom(mallory.id, mallory.publicKey,
-                      Json{{"type", "room-closed"}, {"roomId", roomId.toStdString()}})},
+                      Json{{"type", "room-closed"}, {"roomId", roomId.toStdString()}}),
+         1},
         {"a malformed frame", hostId,
-         envelopeFrom(mallory.id, mallory.publicKey, Json{{"type", "event"}, {"event", 5}})},
+         envelopeFrom(mallory.id, mallory.publicKey, Json{{"type", "event"}, {"event", 5}}), 1},
     };
     for (const auto &attempt : forged) {
         const qint64 sequence = host.state().lastSequence;
@@ -295,9 +443,10 @@ TEST_F(GuandanLanSessionTest, AHostileDeviceIsRefusedOneLineAtATimeAndSeesNoHand
         bus.deliver(attempt.to, attempt.envelope);
         table.settle();
         const QStringList lines = capturedLines.filter(u"Guandan frame dropped"_s);
-        ASSERT_EQ(lines.size(), 1) << attempt.what << "\n"
-                                   << capturedLines.join(u'\n').toStdString();
-        EXPECT_FALSE(lines.first().contains(attempt.envelope.senderDeviceId)) << attempt.what;
+        ASSERT_EQ(lines.size(), attempt.lines) << attempt.what << "\n"
+                                               << capturedLines.join(u'\n').toStdString();
+        for (const QString &line : lines)
+            EXPECT_FALSE(line.contains(attempt.envelope.senderDeviceId)) << attempt.what;
         EXPECT_EQ(host.state().lastSequence, sequence) << attempt.what;
         EXPECT_TRUE(ann.session->nearbyRooms().contains(roomId)) << attempt.what;
     }
@@ -407,8 +556,8 @@ TEST_F(GuandanLanSessionTest, OnlyTheHostDealsAndNothingIsPlayedBeforeTheDeal)
         for (const Device *device : {&host, &ann, &bo}) {
             EXPECT_EQ(device->state().phase, GuandanGamePhase::waiting)
                 << device->identity.name.toStdString();
-            EXPECT_FALSE(
-                lanLogContains(device->state(), c.frame["event"]["eventId"].get<QString>()))
+            EXPECT_FALSE(guandan_lan::logContains(device->state(),
+                                                  c.frame["event"]["eventId"].get<QString>()))
                 << device->identity.name.toStdString();
         }
     }
@@ -457,42 +606,35 @@ TEST_F(GuandanLanSessionTest, AClientEventIsResentUntilEchoedAndOneNeverTakenIsU
         return GuandanSeat::west;
     };
 
-    // The host answers only after three resends: the fourth is echoed.
+    // The host misses the first send and takes the one sent again.
     bus.setReachable(hostId, false);
     const GuandanSeat first = freeSeat();
     ann.controller->changeLocalSeat(first);
     table.settle();
     EXPECT_EQ(ann.session->pendingEventCount(), 1);
-    for (int tick = 0; tick < 3; ++tick) {
-        clock.advance(GuandanLanSession::eventRetryPeriod);
-        table.settle();
-    }
     bus.setReachable(hostId, true);
-    clock.advance(GuandanLanSession::eventRetryPeriod);
+    clock.advance(timing.replyWait);
     table.settle();
     EXPECT_EQ(ann.session->pendingEventCount(), 0);
     EXPECT_EQ(seatOf(host, ann.playerId()), first);
 
-    // Never taken: five resends, dropped at the sixth tick, and the table
-    // here is the host's again.
+    // Never taken: sent again once, the host's table pulled (the pull fails
+    // too), and the table here stays until the host's next table replaces
+    // it, which then says so.
     bus.setReachable(hostId, false);
     ann.controller->changeLocalSeat(freeSeat());
     table.settle();
     EXPECT_NE(seatOf(ann, ann.playerId()), first);
-    for (int tick = 0; tick < GuandanLanSession::eventResends; ++tick) {
-        clock.advance(GuandanLanSession::eventRetryPeriod);
-        table.settle();
-        EXPECT_EQ(ann.session->pendingEventCount(), 1) << tick;
-    }
-    clock.advance(GuandanLanSession::eventRetryPeriod);
+    clock.advance(timing.replyWait);
     table.settle();
+    EXPECT_EQ(ann.session->pendingEventCount(), 1) << "sent again once";
+    EXPECT_FALSE(ann.told(GuandanTableNotice::Code::actionLost));
+    ASSERT_TRUE(table.runUntil([&] { return ann.told(GuandanTableNotice::Code::actionLost); },
+                               steps(2 * timing.replyWait)));
     EXPECT_EQ(ann.session->pendingEventCount(), 0);
-    EXPECT_EQ(ann.notices.value(0), u"这步操作没有送到房主，已重新同步牌桌"_s);
-    bus.setReachable(hostId, true);
-    ASSERT_TRUE(
-        table.runUntil([&] { return ann.state().participantById(ann.playerId()).has_value(); }));
     EXPECT_EQ(seatOf(ann, ann.playerId()), first);
     EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
+    bus.setReachable(hostId, true);
 }
 
 TEST_F(GuandanLanSessionTest, AClientFoldsTheHostsEventsInTheHostsOrderHoweverTheNetworkMixesThem)
@@ -579,11 +721,11 @@ TEST_F(GuandanLanSessionTest, EventsHeardBeforeJoiningAndALostAnswerStillGiveThe
     EXPECT_FALSE(ann.state().roomId) << "a table this device is not at stays the host's";
 
     table.join(ann, roomId);
-    // Bo's answer is lost: the next advert shows it seated and brings the log.
+    // Bo's answer is lost: its join goes again and is answered again.
     bool dropped = false;
     const auto deliver = bo.peer->onFrame;
     bo.peer->onFrame = [&, deliver](const LanGameFrame &frame) {
-        if (!dropped && frame.frame.value("type", std::string()) == guandan_lan::joinAcceptedFrame)
+        if (!dropped && frame.frame.value("type", std::string()) == "join-accepted")
             dropped = true;
         else
             deliver(frame);
@@ -674,7 +816,7 @@ TEST_F(GuandanLanSessionTest, TheDiscoveryTickRefreshesNearbyDevicesOneAtATimeTh
     GuandanLanSession session(std::move(environment), {});
     session.start();
     const auto tick = [&] {
-        clock.advance(GuandanLanSession::discoveryPeriod);
+        clock.advance(timing.discoveryPeriod);
         table.settle();
     };
 

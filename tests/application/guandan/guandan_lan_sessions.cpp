@@ -20,6 +20,7 @@ GuandanLanSessions::GuandanLanSessions() = default;
 GuandanLanSessions::~GuandanLanSessions()
 {
     for (const auto &device : _devices) {
+        device->robot.reset();
         device->session.reset();
         device->controller.reset();
     }
@@ -42,12 +43,14 @@ void GuandanLanSessions::crash(Device &device)
 {
     _bus.setDown(device.identity.id, true);
     device.peer->onFrame = nullptr;
+    device.robot.reset();
     device.session.reset();
     device.controller.reset();
 }
 
 void GuandanLanSessions::restart(Device &device, const QString &instanceId)
 {
+    device.robot.reset();
     device.session.reset();
     device.controller.reset();
     _bus.setDown(device.identity.id, false);
@@ -59,30 +62,25 @@ void GuandanLanSessions::openSession(Device &device, const QString &instanceId)
 {
     device.controller =
         std::make_unique<GuandanSessionController>(hostPlayerId, GuandanParticipantRole::player);
+    device.robot = std::make_unique<GuandanTableRobot>(_clock, [] { return 1000ms; });
     GuandanLanSession::Environment environment;
     environment.link = device.peer;
     environment.identity = [&device] { return std::optional(device.identity); };
     environment.instanceId = instanceId;
     environment.clock = _clock;
     environment.timing = _timing;
+    environment.robotDelay = [] { return 1000ms; };
     GuandanLanSession::Hooks hooks;
     hooks.joinAccepted = [this, &device](const GuandanParticipant &participant,
                                          const QString &roomId) {
         takeJoined(device, participant, roomId);
     };
-    hooks.notice = [&device](const QString &text, const std::optional<QString> &) {
-        device.notices.append(text);
-    };
-    hooks.seatAbandoned = [&device](const QString &player) { device.awaySeats.append(player); };
-    hooks.seatReclaimed = [&device](const QString &player) {
-        device.reclaimedSeats.append(player);
-    };
+    hooks.notice = [&device](const GuandanTableNotice &notice) { device.notices.append(notice); };
     hooks.leaveVoiceRoom = [&device](const QString &roomId) { device.leftCalls.append(roomId); };
     hooks.tableClosed = [this, &device](const QString &roomId) {
         device.closedTables.append(roomId);
         backToLobby(device);
     };
-    hooks.seatRefused = [this, &device](const QString &) { backToLobby(device); };
     device.session = std::make_unique<GuandanLanSession>(std::move(environment), std::move(hooks));
     attach(device);
     device.session->start();
@@ -95,6 +93,32 @@ void GuandanLanSessions::attach(Device &device)
     device.controller->setDealSeedSource(GuandanSessionController::derivedDealSeeds());
     device.controller->setClock([clock = _clock] { return clock->now(); });
     device.session->setController(device.controller.get());
+    // As the screen does: the robot looks at the table after each change.
+    device.robot->setController(device.controller.get());
+    GuandanTableRobot *robot = device.robot.get();
+    QObject::connect(
+        device.controller.get(), &GuandanSessionController::changed, device.controller.get(),
+        [robot] { robot->play(); }, Qt::QueuedConnection);
+}
+
+void GuandanLanSessions::delegate(Device &device, bool delegated)
+{
+    QSet<QString> standIns;
+    if (delegated && !device.playerId().isEmpty())
+        standIns.insert(device.playerId());
+    device.robot->setStandIns(standIns);
+    device.robot->play();
+}
+
+bool GuandanLanSessions::playUntilScored(const std::vector<Device *> &players)
+{
+    for (Device *device : players)
+        delegate(*device);
+    return runUntil([&] {
+        return std::all_of(players.begin(), players.end(), [](const Device *device) {
+            return !device->state().roundSummaries.isEmpty();
+        });
+    });
 }
 
 void GuandanLanSessions::replaceController(Device &device, const std::optional<QString> &playerId,
@@ -123,6 +147,7 @@ void GuandanLanSessions::takeJoined(Device &device, const GuandanParticipant &pa
     if (!keep) {
         device.controller->reset();
         device.session->dropPendingEvents();
+        device.robot->forgetActions();
     }
 }
 
@@ -187,7 +212,7 @@ void GuandanLanSessions::leave(Device &device)
     settle();
 }
 
-bool GuandanLanSessions::openTable(int joiners, QString *problem)
+bool GuandanLanSessions::openTable(int joiners, QString *problem, size_t teamChooser)
 {
     const auto fail = [&](const QString &why) {
         if (problem)
@@ -222,10 +247,12 @@ bool GuandanLanSessions::openTable(int joiners, QString *problem)
     }
     if (all.size() < 4)
         return true;
-    // The host takes the player across the table, at north.
-    for (const auto &player : first.state().players()) {
-        if (player.seat == GuandanSeat::north)
-            first.controller->assignLocalTeammate(player.id);
+    // The chooser takes the player across the table.
+    Device &chooser = *all.at(teamChooser);
+    const auto own = chooser.state().participantById(chooser.playerId());
+    for (const auto &player : chooser.state().players()) {
+        if (own && own->seat && player.seat && int(*player.seat) == (int(*own->seat) + 2) % 4)
+            chooser.controller->assignLocalTeammate(player.id);
     }
     settle();
     for (Device *device : all) {

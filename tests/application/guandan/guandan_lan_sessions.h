@@ -8,6 +8,7 @@
 #include "application/gamehub/lan_table_timing.h"
 #include "application/guandan/guandan_lan_session.h"
 #include "application/guandan/guandan_session_controller.h"
+#include "application/guandan/guandan_table_robot.h"
 #include "domain/core/device_identity.h"
 #include "support/fake_clock.h"
 #include "support/lan_game_bus.h"
@@ -28,12 +29,17 @@ public:
         LanGameBus::Peer *peer = nullptr;
         std::unique_ptr<GuandanSessionController> controller;
         std::unique_ptr<GuandanLanSession> session;
+        // Plays the local player's turns while it is handed to the robot.
+        std::unique_ptr<GuandanTableRobot> robot;
         // What the session asked of its screen, in order.
-        QStringList notices;
+        QList<GuandanTableNotice> notices;
         QStringList closedTables;
-        QStringList awaySeats;
-        QStringList reclaimedSeats;
         QStringList leftCalls;
+        bool told(GuandanTableNotice::Code code) const
+        {
+            return std::any_of(notices.begin(), notices.end(),
+                               [&](const auto &notice) { return notice.code == code; });
+        }
 
         const GuandanSessionState &state() const { return controller->state(); }
         QString playerId() const { return state().localPlayerId.value_or(QString()); }
@@ -74,10 +80,16 @@ public:
               const std::optional<QString> &password = std::nullopt);
     // The person leaves the table, as the leave button does.
     void leave(Device &device);
-    // A host and `joiners` devices joined, seated, teamed up and ready (a
-    // round dealt with four); false (with the reason) when a step did not
-    // come about.
-    bool openTable(int joiners, QString *problem = nullptr);
+    // A host and `joiners` devices joined, seated, teamed up (by the device
+    // at `teamChooser`, with the player across the table) and ready (a round
+    // dealt with four); false (with the reason) when a step did not come
+    // about.
+    bool openTable(int joiners, QString *problem = nullptr, size_t teamChooser = 0);
+    // The device's own turns handed to the robot, or taken back.
+    void delegate(Device &device, bool delegated = true);
+    // The players hand their turns to the robot and the round is played
+    // until each has its score.
+    bool playUntilScored(const std::vector<Device *> &players);
     // The device whose turn it is plays the lowest single it may, or passes.
     void playTurn(Device &device);
     // The device of the player whose turn it is, and the host's state says so.

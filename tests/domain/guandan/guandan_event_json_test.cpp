@@ -383,6 +383,7 @@ TEST(GuandanOfflineRoom, ReadsDefaultsAndStrictTypes)
     full.id = u"guandan-1"_s;
     full.hostDeviceId = u"device"_s;
     full.joinChallengeNonce = u"nonce"_s;
+    full.started = true;
     EXPECT_EQ(GuandanOfflineRoom::fromJson(parseJson(compactJson(full.toJson()))), full);
     for (const char *text : {R"({"playerCount":"3"})", R"({"capacity":4.0})", R"({"title":1})",
                              R"({"playerCount":65})"})

@@ -6,6 +6,7 @@
 // it. The host's memory, threads and open files are
 // read before, during and after each flood and printed.
 #include "application/gamehub/lan_join_password_guard.h"
+#include "presentation/texts/guandan_strings.h"
 #include "support/controller_process.h"
 #include "support/guessing.h"
 
@@ -268,9 +269,11 @@ TEST_F(GuandanLanHostileNetns,
     EXPECT_EQ(guessed["admitted"], false);
     expectGuessesWaitLongerEachTime(guessed, LanJoinPasswordGuard::freeTableFailures,
                                     "join_unavailable");
-    EXPECT_TRUE(host.waitFor([](const Json &event) {
-        return isEvent(event, "table") &&
-               text(event, "message") == LanJoinPasswordGuard::guessedNotice();
+    // The host's person is told, in the words of its settings (Chinese here).
+    const QString told =
+        GuandanStrings().notice({.code = GuandanTableNotice::Code::passwordGuessed});
+    EXPECT_TRUE(host.waitFor([&](const Json &event) {
+        return isEvent(event, "table") && text(event, "message") == told;
     })) << host.log().toStdString();
 
     // While every guess waits, the seated device leaves and comes back at

@@ -1,11 +1,10 @@
 // Guandan over the LAN as the session screens play it: real screens on
 // several devices joined through an in-memory frame relay (every frame
-// written as JSON and read back), a round played to its score with the same
-// table everywhere, the host's robot in the seat of a device that left,
-// stopped answering or let its turn stand, watchers, the table's call, a
-// host that goes, and the screen's own password sheet and identity rebuild.
-// The session's own rules without screens are in
-// tests/application/guandan/guandan_lan_session_test.cpp.
+// written as JSON and read back): watchers and their seats, the table's
+// call, a device that played robots first, a screen that closes, a host that
+// goes, and the screen's own password sheet and identity rebuild. The
+// table's rules without screens (joins, the host's fill-in for away seats,
+// the host watch) are in tests/application/guandan/.
 #include "application/guandan/guandan_lan_frames.h"
 #include "application/guandan/guandan_lan_session.h"
 #include "presentation/kit/snack_bar.h"
@@ -71,80 +70,6 @@ protected:
     FakeClock *clock = &table.clock();
     QString roomId;
 };
-
-TEST_F(GuandanLanTableTest, FourDevicesJoinThroughTheHostAndPlayARoundToTheSameTable)
-{
-    openTableOfFour();
-    const auto &host = *devices[0];
-    QStringList joined;
-    for (size_t i = 1; i < devices.size(); ++i)
-        joined.append(devices[i]->playerId());
-    EXPECT_EQ(joined, (QStringList{u"player-1"_s, u"player-2"_s, u"player-4"_s}));
-    EXPECT_EQ(host.screen->lan()->seats().playerDeviceIds().size(), 4u);
-
-    ASSERT_TRUE(table.playUntilScored(everyone()));
-    const Json expected = guandanPublicTable(host.state());
-    EXPECT_EQ(expected["phase"], "scoring");
-    for (size_t i = 1; i < devices.size(); ++i)
-        EXPECT_EQ(guandanPublicTable(devices[i]->state()).dump(), expected.dump()) << i;
-
-    // Every client's log holds its own hand and no other.
-    for (size_t i = 1; i < devices.size(); ++i) {
-        for (const auto &event : devices[i]->state().events) {
-            if (const auto *deal = event->as<GuandanDealEvent>()) {
-                EXPECT_EQ(deal->handsByPlayerId.keys(), QStringList{devices[i]->playerId()});
-            }
-        }
-    }
-    // And every frame a client received said so too.
-    for (size_t i = 1; i < devices.size(); ++i) {
-        for (const auto &frame : bus.framesTo(devices[i]->identity.id)) {
-            const std::string text = frame.dump();
-            for (size_t j = 0; j < devices.size(); ++j) {
-                if (j != i && devices[j]->playerId() != devices[i]->playerId()) {
-                    const std::string own = "\"" + devices[j]->playerId().toStdString() + "\":[{";
-                    EXPECT_EQ(text.find(own), std::string::npos) << i << " saw " << j;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(dropLines(), 0) << capturedLines.join(u'\n').toStdString();
-}
-
-TEST_F(GuandanLanTableTest, ADeviceLeavingMidRoundLeavesItsSeatToTheHostsRobot)
-{
-    openTableOfFour();
-    Device &host = *devices[0];
-    Device &leaver = *devices[2];
-    const QString seat = leaver.playerId();
-    const qsizetype before = bus.deliveries().size();
-    leaver.screen->leaveLocalRoom();
-    table.settle();
-    EXPECT_TRUE(host.screen->robotPlayerIds().contains(seat));
-    EXPECT_TRUE(host.state().participantById(seat).has_value());
-    EXPECT_FALSE(host.screen->lan()->seats().participantOf(leaver.identity.id));
-
-    // The others play on and the robot plays the left seat's turns.
-    ASSERT_TRUE(table.playUntilScored({devices[0].get(), devices[1].get(), devices[3].get()}));
-    bool robotPlayed = false;
-    for (const auto &event : host.state().events) {
-        if (const auto *play = event->as<GuandanPlayEvent>())
-            robotPlayed = robotPlayed || play->playerId == seat;
-    }
-    EXPECT_TRUE(robotPlayed);
-    EXPECT_EQ(guandanPublicTable(devices[1]->state()).dump(),
-              guandanPublicTable(host.state()).dump());
-    // Leaving sticks: all the while the leaver stayed in its lobby, asked for
-    // no seat again, and the host's robot kept the seat.
-    EXPECT_EQ(leaver.screen->surface(), GuandanGameSurface::lobby);
-    for (qsizetype i = before; i < bus.deliveries().size(); ++i) {
-        const auto &delivery = bus.deliveries().at(i);
-        EXPECT_FALSE(delivery.from == leaver.identity.id &&
-                     delivery.frame.value("type", std::string()) == "join-request")
-            << "the leaver asked for its seat again";
-    }
-    EXPECT_EQ(host.screen->lan()->awayPlayerIds(), QStringList{seat});
-}
 
 // A person watches a full table and leaves it (mid-round, at the settlement
 // or by closing the window): the host's table lets the watcher go, and the
@@ -287,6 +212,66 @@ TEST_F(GuandanLanTableTest, AWatcherAskingAgainForASeatGetsOneThatIsFree)
     EXPECT_EQ(eve.screen->message(), QString());
 }
 
+// A watcher at a table where a player left before the deal taps the free
+// seat, or presses Ready: it takes a player's place there (and is ready),
+// its watcher's place going; nothing tells it the seat could not be had.
+TEST_F(GuandanLanTableTest, AWatcherTakesAFreeSeatByTappingItOrPressingReady)
+{
+    Device &host = table.addDevice(u"Host"_s);
+    std::vector<Device *> joiners;
+    for (const QString &name : {u"Ann"_s, u"Bo"_s, u"Cy"_s})
+        joiners.push_back(&table.addDevice(name));
+    Device &eve = table.addDevice(u"Eve"_s);
+    Device &fay = table.addDevice(u"Fay"_s);
+    host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
+    clock->advance(timing.advertPeriod);
+    table.settle();
+    roomId = host.state().roomId.value_or(QString());
+    for (Device *joiner : joiners) {
+        joiner->screen->joinLocalSeat(roomId);
+        table.settle();
+    }
+    for (Device *watcher : {&eve, &fay}) {
+        watcher->screen->joinLocalSeat(roomId);
+        table.settle();
+        ASSERT_EQ(watcher->state().role, GuandanParticipantRole::spectator);
+    }
+    const QString eveWatcher = eve.state().localViewerId.value_or(QString());
+
+    // Cy leaves before the deal; Eve taps the seat nobody holds.
+    joiners[2]->screen->leaveLocalRoom();
+    table.settle();
+    ASSERT_EQ(host.state().players().size(), 3);
+    std::optional<GuandanSeat> free;
+    for (const auto seat : guandanSeats) {
+        bool taken = false;
+        for (const auto &player : host.state().players())
+            taken = taken || player.seat == seat;
+        if (!taken && !free)
+            free = seat;
+    }
+    ASSERT_TRUE(free);
+    eve.screen->changeLocalSeat(*free);
+    ASSERT_TRUE(table.runUntil([&] {
+        const auto player = host.state().participantById(eve.playerId());
+        return eve.state().role == GuandanParticipantRole::player && player && player->seat == free;
+    })) << "Eve is told: "
+        << eve.screen->message().toStdString();
+    EXPECT_FALSE(host.state().participantById(eveWatcher));
+    EXPECT_EQ(eve.screen->message(), QString());
+
+    // Bo leaves; Fay, watching, presses Ready: seated and ready.
+    joiners[1]->screen->leaveLocalRoom();
+    table.settle();
+    fay.screen->markLocalReadyIfJoined();
+    ASSERT_TRUE(table.runUntil([&] {
+        return fay.state().role == GuandanParticipantRole::player &&
+               host.state().readyPlayerIds.contains(fay.playerId());
+    })) << "Fay is told: "
+        << fay.screen->message().toStdString();
+    EXPECT_TRUE(host.state().participantById(fay.playerId())->seat.has_value());
+}
+
 // The next table after a first where everyone handed their turns to the
 // robot: its host, who held north's player id before, sits at south, and
 // nobody is robot-played there until they ask for it.
@@ -327,44 +312,6 @@ TEST_F(GuandanLanTableTest, ASecondTableStartsWithNobodyDelegatedAndItsHostAtSou
     }
     EXPECT_EQ(ann.state().currentTurnPlayerId, turn) << "a robot played the first turn";
     EXPECT_EQ(ann.state().events.size(), events);
-}
-
-TEST_F(GuandanLanTableTest, ARoundGoesOnWithTheHostsRobotWhoeverChoseTheTeams)
-{
-    // The host keeps the seat its room gave it and a joiner chooses the teams.
-    QString problem;
-    ASSERT_TRUE(table.openTable(3, &problem, {.hostTakesNorth = false, .teamChooser = 1}))
-        << problem.toStdString();
-    Device &host = *devices[0];
-    Device &leaver = *devices[2];
-    const QString seat = leaver.playerId();
-    leaver.screen->leaveLocalRoom();
-    table.settle();
-    EXPECT_TRUE(host.screen->robotPlayerIds().contains(seat));
-    ASSERT_TRUE(table.playUntilScored({devices[0].get(), devices[1].get(), devices[3].get()}))
-        << capturedLines.join(u'\n').toStdString();
-}
-
-TEST_F(GuandanLanTableTest, ADeviceThatLeftMidRoundTakesItsSeatBackFromTheRobot)
-{
-    openTableOfFour();
-    Device &host = *devices[0];
-    Device &leaver = *devices[2];
-    const QString seat = leaver.playerId();
-    leaver.screen->leaveLocalRoom();
-    table.settle();
-    ASSERT_TRUE(host.screen->robotPlayerIds().contains(seat));
-
-    leaver.screen->joinLocalSeat(roomId);
-    table.settle();
-    EXPECT_EQ(leaver.state().role, GuandanParticipantRole::player);
-    EXPECT_EQ(leaver.playerId(), seat);
-    EXPECT_EQ(host.screen->lan()->seats().participantOf(leaver.identity.id), seat);
-    EXPECT_FALSE(host.screen->robotPlayerIds().contains(seat)) << "the robot gives the seat back";
-    EXPECT_EQ(leaver.state().localHand().size(), host.state().handCountFor(seat));
-    EXPECT_FALSE(leaver.state().localHand().isEmpty());
-    ASSERT_TRUE(table.playUntilScored(everyone()));
-    EXPECT_EQ(guandanPublicTable(leaver.state()).dump(), guandanPublicTable(host.state()).dump());
 }
 
 // Voice calls between the devices of a table as the controllers keep them,
@@ -531,129 +478,6 @@ bool showsAway(const Device &device, const QString &playerId)
     return false;
 }
 
-TEST_F(GuandanLanTableTest, AKilledDeviceIsPlayedByTheRobotAndStartedAgainRetakesItsSeatAndHand)
-{
-    openTableOfFour();
-    Device &host = *devices[0];
-    Device &ann = *devices[1];
-    const QString seat = ann.playerId();
-    const int cards = host.state().handCountFor(seat);
-    table.crashScreen(ann);
-    // Within the silence limit and an advert or two, the robot has the seat
-    // and every table shows the player away.
-    const int ticks = int((timing.seatSilence + 3 * timing.advertPeriod) / 500ms);
-    ASSERT_TRUE(table.runUntil([&] { return host.screen->robotPlayerIds().contains(seat); }, ticks))
-        << capturedLines.join(u'\n').toStdString();
-    for (const Device *device : {devices[0].get(), devices[2].get(), devices[3].get()})
-        EXPECT_TRUE(showsAway(*device, seat)) << device->identity.name.toStdString();
-    ASSERT_TRUE(table.runUntil([&] { return host.state().handCountFor(seat) < cards; }))
-        << "the robot plays the seat";
-
-    // The program starts again on the same identity and joins from its list.
-    table.restartScreen(ann, u"instance-Ann-2"_s);
-    clock->advance(timing.advertPeriod);
-    table.settle();
-    ann.screen->joinLocalSeat(roomId);
-    table.settle();
-    EXPECT_EQ(ann.playerId(), seat);
-    EXPECT_FALSE(ann.state().localHand().isEmpty());
-    EXPECT_EQ(ann.state().localHand().size(), host.state().handCountFor(seat));
-    EXPECT_FALSE(host.screen->robotPlayerIds().contains(seat)) << "the robot gives the seat back";
-    clock->advance(timing.advertPeriod);
-    table.settle();
-    for (const auto &device : devices)
-        EXPECT_FALSE(showsAway(*device, seat)) << device->identity.name.toStdString();
-    ASSERT_TRUE(table.playUntilScored(everyone()));
-    EXPECT_EQ(guandanPublicTable(ann.state()).dump(), guandanPublicTable(host.state()).dump());
-}
-
-// Ann's program answers, but her plays never reach the host: once her turn
-// has stood past the limit the host's robot plays it; she sees herself away,
-// asks for her seat again and gets it.
-TEST_F(GuandanLanTableTest, ATurnLeftStandingIsPlayedByTheRobotAndTheDeviceTakesItsSeatBack)
-{
-    openTableOfFour();
-    Device &host = *devices[0];
-    Device *slow = nullptr;
-    for (const auto &device : devices) {
-        if (device.get() != &host && device->playerId() == host.state().currentTurnPlayerId)
-            slow = device.get();
-    }
-    if (!slow) {
-        // The host opens: its turn is played and the next is a guest's.
-        host.screen->toggleLocalDelegation();
-        ASSERT_TRUE(
-            table.runUntil([&] { return host.state().currentTurnPlayerId != host.playerId(); }));
-        host.screen->toggleLocalDelegation();
-        for (const auto &device : devices) {
-            if (device->playerId() == host.state().currentTurnPlayerId)
-                slow = device.get();
-        }
-    }
-    ASSERT_NE(slow, nullptr);
-    const QString seat = slow->playerId();
-    const QString slowId = slow->identity.id;
-    const auto deliver = host.peer->onFrame;
-    bool dropEvents = true;
-    host.peer->onFrame = [&, deliver](const LanGameFrame &frame) {
-        if (!(dropEvents && frame.senderDeviceId == slowId &&
-              frame.frame.value("type", std::string()) == "event"))
-            deliver(frame);
-    };
-    const int ticks = int((timing.unplayedTurn + 3 * timing.advertPeriod) / 500ms);
-    ASSERT_TRUE(table.runUntil([&] { return host.state().currentTurnPlayerId != seat; }, ticks))
-        << "the robot plays the turn";
-    dropEvents = false;
-    ASSERT_TRUE(table.runUntil([&] {
-        return host.screen->lan()->seats().participantOf(slowId) == seat &&
-               !host.screen->robotPlayerIds().contains(seat);
-    })) << "the device asks for its seat again";
-    EXPECT_EQ(slow->playerId(), seat);
-    ASSERT_TRUE(table.playUntilScored(everyone()));
-    EXPECT_EQ(guandanPublicTable(slow->state()).dump(), guandanPublicTable(host.state()).dump());
-}
-
-// A device back at its seat plays its turn while the host's robot still waits
-// to play it; the host's own turn comes during that wait and is played once
-// the wait is over.
-TEST_F(GuandanLanTableTest, AHostsTurnThatComesDuringItsRobotsWaitIsPlayed)
-{
-    openTableOfFour();
-    Device &host = *devices[0];
-    if (host.state().currentTurnPlayerId == host.playerId()) {
-        host.screen->toggleLocalDelegation();
-        table.settle();
-        host.screen->toggleLocalDelegation();
-    }
-    Device *back = nullptr;
-    for (const auto &device : devices) {
-        if (device->playerId() == host.state().currentTurnPlayerId)
-            back = device.get();
-    }
-    ASSERT_NE(back, nullptr);
-    ASSERT_NE(back, &host);
-    back->screen->leaveLocalRoom();
-    table.settle();
-    ASSERT_TRUE(host.screen->robotPlayerIds().contains(back->playerId()));
-    back->screen->joinLocalSeat(roomId);
-    table.settle();
-    ASSERT_FALSE(host.screen->robotPlayerIds().contains(back->playerId()));
-
-    // Everyone on auto-play, the device back first: its turn and the others'
-    // up to the host's go by before the robot's wait is over.
-    back->screen->toggleLocalDelegation();
-    for (const auto &device : devices) {
-        if (device.get() != back)
-            device->screen->toggleLocalDelegation();
-    }
-    EXPECT_TRUE(table.runUntil([&] {
-        return std::all_of(devices.begin(), devices.end(), [](const auto &device) {
-            return !device->state().roundSummaries.isEmpty();
-        });
-    })) << "the table waits on "
-        << host.state().currentTurnPlayerId.value_or(QString()).toStdString();
-}
-
 // A device that played a round against robots of its own comes to a LAN
 // table: it holds its own hand there and its turns are played like anyone's.
 TEST_F(GuandanLanTableTest, ADeviceThatPlayedRobotsFirstHoldsItsHandAndPlaysItsTurnsAtALanTable)
@@ -695,7 +519,7 @@ TEST_F(GuandanLanTableTest, ARobotTableEndsWithItsHostAndIsNoLongerListed)
     table.settle();
     EXPECT_FALSE(ann.screen->lan()->nearbyRooms().contains(roomId));
     const qsizetype adverts = bus.framesTo(ann.identity.id, u"room"_s).size();
-    clock->advance(GuandanLanSession::discoveryPeriod);
+    clock->advance(timing.discoveryPeriod);
     table.settle();
     EXPECT_EQ(bus.framesTo(ann.identity.id, u"room"_s).size(), adverts) << "still advertised";
     EXPECT_FALSE(host.screen->lan()->snapshotFrame(ann.identity.id, ann.identity.publicKey));
@@ -715,8 +539,14 @@ TEST_F(GuandanLanTableTest, ClosingTheScreenLeavesAJoinedTableAndClosesAHostedOn
     table.closeScreen(ann);
     bus.releaseSends();
     table.settle();
-    EXPECT_TRUE(host.screen->robotPlayerIds().contains(annSeat)) << "Ann's seat goes to a robot";
-    EXPECT_FALSE(host.screen->lan()->seats().participantOf(ann.identity.id));
+    EXPECT_TRUE(host.screen->lan()->awayPlayerIds().contains(annSeat))
+        << "Ann's seat goes to a robot";
+    EXPECT_EQ(host.screen->lan()->seats().participantOf(ann.identity.id), annSeat);
+    // Every table shows the seat handed to the host's robot.
+    clock->advance(timing.advertPeriod);
+    table.settle();
+    for (const Device *device : {&host, &bo})
+        EXPECT_TRUE(showsAway(*device, annSeat)) << device->identity.name.toStdString();
 
     bus.holdSends();
     clock->advance(timing.advertPeriod);
@@ -785,7 +615,7 @@ TEST_F(GuandanLanTableTest, AHostLeavingMidRoundOrAtTheSettlementClosesTheTableF
             return true;
         };
         if (c.ending == Ending::leaves || c.ending == Ending::endsTheGame) {
-            four.clock().advance(GuandanLanSession::discoveryPeriod);
+            four.clock().advance(timing.discoveryPeriod);
             four.settle();
         } else {
             // A guest asks a host gone quiet for its table, and leaves a host
@@ -833,7 +663,7 @@ TEST_F(GuandanLanTableTest, ClosingAJoinedScreenBeforeTheDealFreesItsSeat)
     table.closeScreen(ann);
     table.settle();
     EXPECT_FALSE(host.state().participantById(annSeat)) << "the seat is free again";
-    EXPECT_FALSE(host.screen->robotPlayerIds().contains(annSeat));
+    EXPECT_FALSE(host.screen->lan()->awayPlayerIds().contains(annSeat));
     EXPECT_FALSE(host.screen->lan()->seats().participantOf(ann.identity.id));
 }
 

@@ -118,7 +118,7 @@ TEST_F(GuandanSessionScreenTest, RobotsWaitOneToThreeSecondsAndPlayEachTurnOnce)
         turnBegan = clock->now();
     }
     for (int i = 0; i < 200; ++i) {
-        const auto delay = GuandanSessionGameScreen::randomRobotTurnDelay();
+        const auto delay = GuandanTableRobot::randomDelay();
         EXPECT_GE(delay, 1000ms);
         EXPECT_LE(delay, 3000ms);
     }

@@ -5,10 +5,12 @@
 // hand free, and the upright seats say only what holds mid-round.
 #include "presentation/gamehub/game_window.h"
 #include "presentation/games/guandan/guandan_game_screen.h"
+#include "presentation/games/guandan/guandan_landscape_table.h"
 #include "presentation/games/guandan/guandan_phone_player.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "presentation/games/guandan/guandan_table_buttons.h"
 #include "presentation/games/guandan/guandan_table_chrome.h"
+#include "presentation/games/guandan/guandan_table_rules.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -74,7 +76,7 @@ struct TableInItsWindow
 
 TEST(GuandanTableLayout, ButtonsTheHandAndTheRoomFactsStayClearOfEachOther)
 {
-    for (const QSize size : {QSize(1280, 720), QSize(420, 800)}) {
+    for (const QSize size : {QSize(1280, 720), QSize(800, 600), QSize(420, 800)}) {
         SCOPED_TRACE(size.width());
         TableInItsWindow table(size);
         ASSERT_TRUE(table.screen);
@@ -101,6 +103,16 @@ TEST(GuandanTableLayout, ButtonsTheHandAndTheRoomFactsStayClearOfEachOther)
         ASSERT_TRUE(hand && hand->isVisible());
         EXPECT_FALSE(boxIn(window, notice).intersects(boxIn(window, hand)))
             << "the delegation notice lies over the hand";
+        if (const auto *landscape = table.screen->table()->phonePlayer()->landscapeTable();
+            landscape && landscape->isVisible()) {
+            // Nor over the cards the robot plays for this seat, in the middle.
+            const QWidget *stage = landscape->viewport();
+            const QRect played = guandan_table::landscapeLocalPlayedBox(QSizeF(stage->size()))
+                                     .toRect()
+                                     .translated(stage->mapTo(window, QPoint(0, 0)));
+            EXPECT_FALSE(boxIn(window, notice).intersects(played))
+                << "the delegation notice lies over the cards played in the middle";
+        }
 
         // The row of window controls the "…" reveals lies over none of the
         // table's buttons.
@@ -135,6 +147,66 @@ TEST(GuandanTableLayout, ButtonsTheHandAndTheRoomFactsStayClearOfEachOther)
                     << chip->text().toStdString() << " under the table's buttons";
             }
         }
+    }
+}
+
+// A watcher at a table waiting for its deal, upright at 420 px: the Ready
+// that asks for the free seat covers no line of the table, and no chip
+// gives the watcher a seat or a readiness of its own; with every seat
+// taken there is no Ready to press at all.
+TEST(GuandanTableLayout, AWatchersReadyCoversNothingAndNoChipGivesItASeat)
+{
+    GuandanGameSnapshot watched;
+    watched.title = u"周五晚上的掼蛋局"_s;
+    watched.roomId = u"GD-4821"_s;
+    watched.phaseLabel = guandan_labels::waiting;
+    watched.levelLabel = u"打 7"_s;
+    watched.localPlayerId = u"spectator-tv"_s;
+    watched.watching = true;
+    watched.notice = u"游客观战中，打牌人允许后才显示对应手牌"_s;
+    const GuandanSeat seats[] = {GuandanSeat::north, GuandanSeat::south, GuandanSeat::west};
+    for (int i = 0; i < 3; ++i) {
+        GuandanPlayerHud player;
+        player.id = u"player-"_s + QString::number(i + 1);
+        player.name = u"玩家"_s + QString::number(i + 1);
+        player.seat = seats[i];
+        player.isReady = true;
+        watched.players.append(player);
+    }
+    GuandanGameScreenCallbacks callbacks;
+    callbacks.onMarkReady = [] {};
+    callbacks.onChangeSeat = [](GuandanSeat) {};
+    for (const QSize size : {QSize(420, 700), QSize(420, 800)}) {
+        SCOPED_TRACE(size.height());
+        GuandanGameScreen screen(watched, GuandanGameSurface::phonePlayer, callbacks);
+        screen.resize(size);
+        screen.show();
+        settle();
+        const QWidget *notice = screen.findChild<QWidget *>(u"guandan-notice-strip"_s);
+        ASSERT_TRUE(notice && notice->isVisible());
+        int readies = 0;
+        for (const auto *ready : screen.findChildren<QWidget *>(u"guandan-ready-button"_s)) {
+            if (!ready->isVisible())
+                continue;
+            ++readies;
+            EXPECT_FALSE(boxIn(&screen, ready).intersects(boxIn(&screen, notice)))
+                << "Ready lies over the watcher's line";
+        }
+        EXPECT_EQ(readies, 1);
+        for (const QString &chip : screen.phonePlayer()->previewChips())
+            EXPECT_FALSE(chip.contains(u"座"_s) || chip.contains(u"未准备"_s))
+                << chip.toStdString();
+
+        // Every seat taken: nothing to be ready for.
+        GuandanGameSnapshot full = watched;
+        GuandanPlayerHud fourth = full.players.first();
+        fourth.id = u"player-4"_s;
+        fourth.seat = GuandanSeat::east;
+        full.players.append(fourth);
+        screen.apply(full, GuandanGameSurface::phonePlayer);
+        settle();
+        for (const auto *ready : screen.findChildren<QWidget *>(u"guandan-ready-button"_s))
+            EXPECT_FALSE(ready->isVisible()) << "a Ready for a watcher of a full table";
     }
 }
 

@@ -180,6 +180,8 @@ struct GuandanGameSnapshot
     QList<GuandanPlayedRankCount> playedRankCounts;
     std::optional<GuandanTableRoundSettlement> settlement;
     std::optional<GuandanRoundReplayCue> replayCue;
+    // The viewer watches the table: it holds no seat of its own.
+    bool watching = false;
 
     // The only way the table derives a snapshot: every field kept but the count.
     GuandanGameSnapshot copyWith(int remainingSeconds) const;

@@ -537,12 +537,10 @@ void GuandanLandscapeTable::layoutChrome()
         game->raise();
     }
     if (QWidget *bottom = _accessories.bottom) {
-        // Above the hand, never over its cards.
+        // Above the hand, never over its cards nor over the local played ones.
         const QSize hint = bottom->sizeHint();
-        const int above =
-            showHand ? int(table::landscapeGeometry(QSizeF(W, H)).hand.top()) - 8 : H - 41;
-        bottom->setGeometry((W - hint.width()) / 2, above - hint.height(), hint.width(),
-                            hint.height());
+        bottom->setGeometry(
+            table::landscapeBottomAccessoryBox(QSizeF(W, H), QSizeF(hint), showHand).toRect());
         bottom->raise();
     }
 }

@@ -338,6 +338,10 @@ GuandanPhonePlayer::GuandanPhonePlayer(QWidget *parent) : QWidget(parent)
 
     _notice = new chrome::NoticeStrip(body);
     bodyColumn->addWidget(_notice);
+    _centerReady = new chrome::AssetActionButton(u"guandan-ready-button"_s, body);
+    _centerReady->setLook(u"准备"_s, false, true, QSize(184, 64), 26);
+    _centerReady->hide();
+    bodyColumn->addWidget(_centerReady, 0, Qt::AlignHCenter);
     _counter = new chrome::PlayedCardCounter(false, body);
     bodyColumn->addWidget(_counter, 0, Qt::AlignRight);
     _accessorySlot = new QWidget(body);
@@ -404,10 +408,6 @@ GuandanPhonePlayer::GuandanPhonePlayer(QWidget *parent) : QWidget(parent)
     _dockReady = new chrome::AssetActionButton(u"guandan-ready-button"_s, dock);
     dockColumn->addWidget(_dockReady, 0, Qt::AlignHCenter);
     column->addWidget(dock);
-
-    _centerReady = new chrome::AssetActionButton(u"guandan-ready-button"_s, _upright);
-    _centerReady->setLook(u"准备"_s, false, true, QSize(184, 64), 26);
-    _centerReady->hide();
 }
 
 GuandanPhonePlayer::~GuandanPhonePlayer() = default;
@@ -526,8 +526,11 @@ void GuandanPhonePlayer::applyUpright()
     _chips[1]->setVisible(!host.isEmpty());
     // Readiness is news only until the deal.
     const bool gathering = s.isBeforeDeal();
-    _chips[2]->setText(me.seatLabel + u"座"_s +
-                       (gathering ? (me.isReady ? u" · 已准备"_s : u" · 未准备"_s) : QString()));
+    // A watcher holds no seat and gets no readiness of its own.
+    _chips[2]->setText(
+        s.watching ? u"观战中"_s
+                   : me.seatLabel + u"座"_s +
+                         (gathering ? (me.isReady ? u" · 已准备"_s : u" · 未准备"_s) : QString()));
     _chips[3]->setText(s.seatedPlayerCount() < 4
                            ? u"等待 "_s + QString::number(s.missingPlayerCount()) + u" 人"_s
                            : u"四人已齐"_s);
@@ -566,7 +569,7 @@ void GuandanPhonePlayer::applyUpright()
     _primary->setAction(showActions && count > 0 ? _actions.playSelected : nullptr);
 
     const bool centered = table::shouldShowCenteredReadyButton(s);
-    _dockReady->setVisible(gathering && !centered);
+    _dockReady->setVisible(gathering && !centered && !s.watching);
     if (me.isReady) {
         _dockReady->setLook(u"已准备"_s, true, false);
         _dockReady->setAction(nullptr);
@@ -574,13 +577,10 @@ void GuandanPhonePlayer::applyUpright()
         _dockReady->setLook(u"准备"_s, false, true);
         _dockReady->setAction(_actions.markReady);
     }
+    // In the body's column under the notice: it covers no line of the table.
     _centerReady->setVisible(centered);
-    if (centered) {
+    if (centered)
         _centerReady->setAction(_actions.markReady);
-        _centerReady->move((width() - _centerReady->width()) / 2,
-                           (height() - _centerReady->height()) / 2);
-        _centerReady->raise();
-    }
     if (QWidget *bottom = _accessories.bottom) {
         const int gap = bottom->sizeHint().isEmpty() ? 0 : 6;
         _bottomRow->setContentsMargins(16, gap, 16, gap);

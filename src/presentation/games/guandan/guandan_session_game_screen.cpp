@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
@@ -65,7 +64,8 @@ GuandanSessionGameScreen::GuandanSessionGameScreen(GuandanSessionScreenInputs in
     if (!_services.clock)
         _services.clock = Clock::system();
     if (!_services.robotTurnDelay)
-        _services.robotTurnDelay = randomRobotTurnDelay;
+        _services.robotTurnDelay = GuandanTableRobot::randomDelay;
+    _robot = std::make_unique<GuandanTableRobot>(_services.clock, _services.robotTurnDelay);
 
     _controller = std::make_unique<GuandanSessionController>(_selectedPlayerId,
                                                              GuandanParticipantRole::player);
@@ -202,7 +202,6 @@ GuandanSessionGameScreen::~GuandanSessionGameScreen()
         // host's robot takes the seat mid-round), and a table hosted here
         // closes for everyone: nothing hosts it any more.
         _controller->disconnect(this);
-        _lan->beginClosing();
         const auto local = state.role == GuandanParticipantRole::spectator ? state.localViewerId
                                                                            : state.localPlayerId;
         if (local && state.participantById(*local)) {
@@ -218,7 +217,7 @@ GuandanSessionGameScreen::~GuandanSessionGameScreen()
     _controller->disconnect(this);
     _effects->dispose();
     _turnTimeoutTimer.reset();
-    completeAutoTurnDelay();
+    _robot->stop();
     if (_sounds)
         spawn(_sounds->dispose(), u"guandan sounds"_s);
     _controller->dispose();
@@ -246,8 +245,11 @@ GuandanSnapshotInputs GuandanSessionGameScreen::snapshotInputs() const
     if (_lan) {
         for (const QString &id : _lan->awayPlayerIds())
             inputs.awayPlayerIds.insert(id);
-        for (auto at = _lan->hostDeviceIdsByRoomId().cbegin();
-             at != _lan->hostDeviceIdsByRoomId().cend(); ++at)
+        // The host's robot plays the seats of devices that went away.
+        if (const auto *host = _lan->host())
+            inputs.robotPlayerIds.unite(host->fillIn().robots());
+        const auto hosts = _lan->hostDeviceIdsByRoomId();
+        for (auto at = hosts.cbegin(); at != hosts.cend(); ++at)
             inputs.hostDeviceIdsByRoomId.insert(at.key(), at.value());
         for (const auto &[id, room] : _lan->nearbyRooms()) {
             GuandanLobbyRoom lobby;
@@ -457,9 +459,8 @@ void GuandanSessionGameScreen::handleControllerChanged()
     _refreshQueued = false;
     if (_disposed)
         return;
-    if (_lan)
-        _lan->scheduleRoomAdvertisement();
     maybeJoinHubRoom();
+    takeSeatAsked();
     syncVoiceRoomSeat();
     notifyRoomActivity();
     if (_robotsEnabled)
@@ -555,13 +556,6 @@ void GuandanSessionGameScreen::selectLocalPlayerId(const QString &id)
     _controller->setLocalPlayerId(id);
 }
 
-std::chrono::milliseconds GuandanSessionGameScreen::randomRobotTurnDelay()
-{
-    // One generator for the whole program, seeded by the system.
-    static QRandomGenerator generator = QRandomGenerator::securelySeeded();
-    return std::chrono::milliseconds(1000 + generator.bounded(2001));
-}
-
 QString GuandanSessionGameScreen::normalizeRoomTitle(const QString &text)
 {
     const QString title = text.trimmed();
@@ -614,7 +608,7 @@ void GuandanSessionGameScreen::createLocalRoom(
     _draft.password = settings.requiresPassword ? roomPassword : QString();
     _roomPassword = _draft.password;
     _robotPlayerIds.clear();
-    _autoActionKeys.clear();
+    _robot->forgetActions();
     _selectedCardIds.clear();
     _delegatedPlayerIds.clear();
     _autofillDone = false;
@@ -676,12 +670,13 @@ void GuandanSessionGameScreen::leaveLocalRoom()
     if (_controller->state().role == GuandanParticipantRole::tableDisplay)
         return;
     leaveTableVoiceCall(_controller->state().roomId);
+    forgetSeatAsked();
     _surface = GuandanGameSurface::lobby;
     _robotsEnabled = false;
     _robotPlayerIds.clear();
     _selectedCardIds.clear();
     _delegatedPlayerIds.clear();
-    completeAutoTurnDelay();
+    _robot->stop();
     const auto state = _controller->state();
     if (state.role == GuandanParticipantRole::spectator) {
         leaveWatchedTable();
@@ -717,14 +712,15 @@ void GuandanSessionGameScreen::leaveWatchedTable()
         _inputs.onRoomActivityChanged(false);
 }
 
-void GuandanSessionGameScreen::returnToLobby(const std::optional<QString> &message)
+void GuandanSessionGameScreen::returnToLobby()
 {
+    forgetSeatAsked();
     _surface = GuandanGameSurface::lobby;
     _robotsEnabled = false;
     _robotPlayerIds.clear();
     _selectedCardIds.clear();
     _delegatedPlayerIds.clear();
-    completeAutoTurnDelay();
+    _robot->stop();
     // A watcher goes back to the lobby as a player who may sit anywhere.
     if (_controller->state().role == GuandanParticipantRole::player)
         _controller->reset();
@@ -732,8 +728,6 @@ void GuandanSessionGameScreen::returnToLobby(const std::optional<QString> &messa
         replaceController(_selectedPlayerId, GuandanParticipantRole::player);
     if (_inputs.onRoomActivityChanged)
         _inputs.onRoomActivityChanged(false);
-    if (message)
-        showMessage(*message);
     rebuild();
 }
 
@@ -792,6 +786,9 @@ void GuandanSessionGameScreen::passLocalTurn()
 void GuandanSessionGameScreen::markLocalReadyIfJoined()
 {
     const auto state = _controller->state();
+    // A watcher ready to play asks the host for a free seat first.
+    if (state.role == GuandanParticipantRole::spectator && askForPlayersPlace(std::nullopt, true))
+        return;
     const auto local =
         state.localPlayerId ? state.participantById(*state.localPlayerId) : std::nullopt;
     if (state.localPlayerId && !(local && local->seat)) {
@@ -819,8 +816,55 @@ void GuandanSessionGameScreen::markLocalReadyIfJoined()
             u"请先选择一个空座位"_s);
 }
 
+bool GuandanSessionGameScreen::askForPlayersPlace(std::optional<GuandanSeat> seat, bool ready)
+{
+    const auto &state = _controller->state();
+    const auto id = guandan_lan::availablePlayerId(state);
+    if (!_lan || !state.roomId || !id || _lan->isHostForRoom(*state.roomId))
+        return false;
+    if (seat) {
+        for (const auto &player : state.players()) {
+            if (player.seat == seat)
+                return false;
+        }
+    }
+    // The watcher's place is given up for the player's the host hands out;
+    // the seat and readiness follow once this device holds it.
+    _selectedPlayerId = *id;
+    _seatWhenSeated = seat;
+    _readyWhenSeated = ready;
+    const QString roomId = *state.roomId;
+    _lan->requestJoin(roomId, localParticipant(), _lan->recentJoinPassword(roomId));
+    rebuild();
+    return true;
+}
+
+void GuandanSessionGameScreen::forgetSeatAsked()
+{
+    _seatWhenSeated.reset();
+    _readyWhenSeated = false;
+}
+
+void GuandanSessionGameScreen::takeSeatAsked()
+{
+    const auto &state = _controller->state();
+    if ((!_seatWhenSeated && !_readyWhenSeated) || state.role != GuandanParticipantRole::player ||
+        !state.localPlayerId || !state.participantById(*state.localPlayerId))
+        return;
+    const auto seat = std::exchange(_seatWhenSeated, std::nullopt);
+    const bool ready = std::exchange(_readyWhenSeated, false);
+    if (seat)
+        changeLocalSeat(*seat);
+    if (ready)
+        markLocalReadyIfJoined();
+}
+
 void GuandanSessionGameScreen::changeLocalSeat(GuandanSeat seat)
 {
+    // A watcher taking a free seat asks the host for a player's place.
+    if (_controller->state().role == GuandanParticipantRole::spectator &&
+        askForPlayersPlace(seat, false))
+        return;
     if (attempt([&] { _controller->changeLocalSeat(seat); }, sound("invalid_play"),
                 u"暂时不能选择这个座位"_s))
         playUiSound(sound("seat_change"));
@@ -925,7 +969,7 @@ void GuandanSessionGameScreen::ensureSinglePlayerLineup()
     const auto state = _controller->state();
     if (_singlePlayerLineupSettled || !state.roomId)
         return;
-    const auto players = guandanOrderedPlayers(state);
+    const auto players = state.playersBySeat();
     if (players.size() != 4 || !state.localPlayerId || !state.participantById(*state.localPlayerId))
         return;
     QHash<QString, int> teams;
@@ -1029,221 +1073,18 @@ void GuandanSessionGameScreen::cancelLocalDelegation()
     rebuild();
 }
 
-bool GuandanSessionGameScreen::shouldAutoPlayForPlayer(const GuandanSessionState &state,
-                                                       const QString &playerId) const
-{
-    if (!state.localPlayerId)
-        return false;
-    if (playerId == *state.localPlayerId)
-        return _delegatedPlayerIds.contains(playerId);
-    return _robotsEnabled && _robotPlayerIds.contains(playerId);
-}
-
-bool GuandanSessionGameScreen::shouldDelayForRobot(const GuandanSessionState &state) const
-{
-    if (!_robotsEnabled)
-        return false;
-    if (state.phase == GuandanGamePhase::playing)
-        return state.currentTurnPlayerId && _robotPlayerIds.contains(*state.currentTurnPlayerId);
-    for (const auto &player : guandanOrderedPlayers(state)) {
-        if (_robotPlayerIds.contains(player.id) &&
-            (state.pendingTributeTargetsByPlayerId.contains(player.id) ||
-             state.pendingReturnTargetsByPlayerId.contains(player.id)))
-            return true;
-    }
-    return false;
-}
-
-std::optional<QString>
-GuandanSessionGameScreen::autoTurnDelayKey(const GuandanSessionState &state) const
-{
-    const QString room = state.roomId.value_or(QString());
-    if (state.phase == GuandanGamePhase::playing && state.currentTurnPlayerId) {
-        return QStringList{room,
-                           u"playing"_s,
-                           *state.currentTurnPlayerId,
-                           state.activeTrickLead ? state.activeTrickLead->playerId : QString(),
-                           QString::number(state.consecutivePassCount),
-                           QString::number(state.handCountFor(*state.currentTurnPlayerId))}
-            .join(u'|');
-    }
-    if (state.phase == GuandanGamePhase::tribute) {
-        const auto pairs = [](const GuandanTextMap &map) {
-            QStringList list;
-            for (const auto &[from, to] : map)
-                list.append(from + u'>' + to);
-            list.sort();
-            return list.join(u',');
-        };
-        return QStringList{room, u"tribute"_s, pairs(state.pendingTributeTargetsByPlayerId),
-                           pairs(state.pendingReturnTargetsByPlayerId)}
-            .join(u'|');
-    }
-    return std::nullopt;
-}
-
 void GuandanSessionGameScreen::maybeAutoPlayTurn()
 {
-    const auto state = _controller->state();
-    if (_disposed || (!_robotsEnabled && _delegatedPlayerIds.isEmpty()) ||
-        state.role == GuandanParticipantRole::tableDisplay || _autoPlayRunning)
+    if (_disposed)
         return;
-    if (state.phase != GuandanGamePhase::playing && state.phase != GuandanGamePhase::tribute)
-        return;
-    const auto key = autoTurnDelayKey(state);
-    const GuandanGamePhase phase = state.phase;
-    _autoPlayRunning = true;
-    if (!shouldDelayForRobot(state)) {
-        runAutoStep(phase);
-        return;
-    }
-    // The wait runs with the flag up: a change during it starts no other.
-    _autoTurnDelayTimer.reset();
-    _autoTurnDelayTimer =
-        _services.clock->startTimer(_services.robotTurnDelay(), false, [this, key, phase] {
-            _autoTurnDelayTimer.reset();
-            if (_disposed) {
-                _autoPlayRunning = false;
-                return;
-            }
-            if (autoTurnDelayKey(_controller->state()) != key) {
-                // The table moved on during the wait: the robot's turn is
-                // gone, and the turn it moved to (changes during the wait
-                // found the flag up) is looked at now.
-                _autoPlayRunning = false;
-                maybeAutoPlayTurn();
-                return;
-            }
-            runAutoStep(phase);
-        });
-}
-
-void GuandanSessionGameScreen::runAutoStep(GuandanGamePhase phase)
-{
-    bool acted = false;
-    try {
-        const auto state = _controller->state();
-        acted = phase == GuandanGamePhase::tribute ? autoPlayTributeTurn(state)
-                                                   : autoPlayPlayingTurn(state);
-    } catch (...) {
-        _autoPlayRunning = false;
-        throw;
-    }
-    _autoPlayRunning = false;
-    if (acted)
-        maybeAutoPlayTurn();
-}
-
-void GuandanSessionGameScreen::completeAutoTurnDelay()
-{
-    _autoTurnDelayTimer.reset();
-    _autoPlayRunning = false;
-}
-
-QString GuandanSessionGameScreen::autoActionKey(const GuandanSessionState &state,
-                                                const QString &playerId,
-                                                const QString &action) const
-{
-    return QStringList{playerId, toWire(state.phase), QString::number(state.lastSequence), action}
-        .join(u':');
-}
-
-bool GuandanSessionGameScreen::autoPlayPlayingTurn(const GuandanSessionState &state)
-{
-    if (!state.currentTurnPlayerId)
-        return false;
-    const QString player = *state.currentTurnPlayerId;
-    const QString playKey = autoActionKey(state, player, u"play"_s);
-    const QString passKey = autoActionKey(state, player, u"pass"_s);
-    if (!shouldAutoPlayForPlayer(state, player) ||
-        (_autoActionKeys.contains(playKey) && _autoActionKeys.contains(passKey)) ||
-        state.handsByPlayerId.valueOr(player, {}).isEmpty())
-        return false;
-    const bool isLocal = player == state.localPlayerId;
-    if (!_autoActionKeys.contains(playKey)) {
-        try {
-            const auto cards = _controller->recommendedPlayCardsForPlayer(player);
-            if (cards && !cards->isEmpty()) {
-                if (isLocal)
-                    _controller->playLocalCards(*cards);
-                else
-                    _controller->playCardsForPlayer(*cards, player);
-                _autoActionKeys.insert(playKey);
-                qCInfo(lcVantrel) << "Guandan auto-played" << cards->size() << "cards for"
-                                  << player;
-                return true;
-            }
-        } catch (const std::exception &) {
-            // Falls through to passing.
-        }
-    }
-    if (!state.activeTrickLead || state.activeTrickLead->playerId == player ||
-        _autoActionKeys.contains(passKey))
-        return false;
-    try {
-        if (isLocal)
-            _controller->passLocalTurn();
-        else
-            _controller->passTurnForPlayer(player);
-    } catch (const std::exception &) {
-        return false;
-    }
-    _autoActionKeys.insert(passKey);
-    qCInfo(lcVantrel) << "Guandan auto-passed for" << player;
-    return true;
-}
-
-bool GuandanSessionGameScreen::autoPlayTributeTurn(const GuandanSessionState &state)
-{
-    if (!state.localPlayerId)
-        return false;
-    for (const auto &player : guandanOrderedPlayers(state)) {
-        const QString id = player.id;
-        if (!shouldAutoPlayForPlayer(state, id))
-            continue;
-        const bool isLocal = id == *state.localPlayerId;
-        const auto hand = state.handsByPlayerId.valueOr(id, {});
-        if (const auto receiver = state.pendingReturnTargetsByPlayerId.value(id)) {
-            const QString key = autoActionKey(state, id, u"return"_s);
-            if (!_autoActionKeys.contains(key) && !hand.isEmpty()) {
-                if (const auto card = _controller->preferredReturnCard(hand)) {
-                    try {
-                        if (isLocal)
-                            _controller->returnLocalCard(*card);
-                        else
-                            _controller->returnCardForPlayer(*card, id, *receiver);
-                        _autoActionKeys.insert(key);
-                        qCInfo(lcVantrel) << "Guandan auto-returned for" << id;
-                        return true;
-                    } catch (const std::exception &) {
-                        // Tries the open tribute next.
-                    }
-                } else {
-                    continue;
-                }
-            }
-        }
-        if (const auto receiver = state.pendingTributeTargetsByPlayerId.value(id)) {
-            const QString key = autoActionKey(state, id, u"tribute"_s);
-            if (_autoActionKeys.contains(key) || hand.isEmpty())
-                continue;
-            const auto card = _controller->highestTributeCard(hand);
-            if (!card)
-                continue;
-            try {
-                if (isLocal)
-                    _controller->tributeLocalCard(*card);
-                else
-                    _controller->tributeCardForPlayer(*card, id, *receiver);
-                _autoActionKeys.insert(key);
-                qCInfo(lcVantrel) << "Guandan auto-tribute for" << id;
-                return true;
-            } catch (const std::exception &) {
-                continue;
-            }
-        }
-    }
-    return false;
+    // Robots are played while they are on; the local player while delegated.
+    _robot->setRobots(_robotsEnabled ? _robotPlayerIds : QSet<QString>());
+    QSet<QString> delegated;
+    if (const auto &local = _controller->state().localPlayerId;
+        local && _delegatedPlayerIds.contains(*local))
+        delegated.insert(*local);
+    _robot->setStandIns(delegated);
+    _robot->play();
 }
 
 } // namespace vantrel

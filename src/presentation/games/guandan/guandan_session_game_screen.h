@@ -8,6 +8,8 @@
 
 #include "application/guandan/guandan_session_controller.h"
 #include "application/guandan/guandan_sound_effects.h"
+#include "application/guandan/guandan_table_notice.h"
+#include "application/guandan/guandan_table_robot.h"
 #include "domain/core/device_identity.h"
 #include "platform/clock.h"
 #include "presentation/games/guandan/guandan_create_room_sheet.h"
@@ -18,6 +20,7 @@
 #include "presentation/games/guandan/guandan_session_accessory.h"
 #include "presentation/games/guandan/guandan_session_snapshot.h"
 #include "presentation/games/guandan/guandan_session_sounds.h"
+#include "presentation/texts/transfer_language.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -54,10 +57,12 @@ struct GuandanSessionScreenInputs
     // The LAN relay; by default the application controller's. Without one the
     // table stays on this device.
     LanGameLink *link = nullptr;
-    // This device's endpoint and runtime instance as peers see them; by
-    // default the application controller's.
-    std::function<std::optional<QString>()> localEndpoint;
+    // This device's runtime instance as peers see it; by default the
+    // application controller's.
     QString instanceId;
+    // The language of what the table tells the person; by default the
+    // settings', else Chinese as the table's own words.
+    std::optional<TransferLanguage> language;
     // A room picked from the hub's list: joined once its host's frame is here.
     std::optional<QString> joinRoomId;
     std::optional<QString> joinRoomHostDeviceId;
@@ -187,8 +192,6 @@ public:
     static QString spectatorParticipantId(const QString &deviceId);
     // The participant record of a player id: default name, its seat, no team.
     static GuandanParticipant participantForPlayerId(const QString &id, bool isRobot);
-    // 1000 ms plus a whole number of milliseconds up to 2000, at random.
-    static std::chrono::milliseconds randomRobotTurnDelay();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -207,6 +210,13 @@ private:
     void setUpLan();
     void showJoinPasswordSheet(const QString &roomId, const QString &title);
     void requestLocalSeat(const QString &roomId, const std::optional<QString> &password);
+    // A watcher asks the host of its table for a player's place, to sit at
+    // `seat` (which must be free) and be ready once it holds it; false when
+    // there is no such place to ask for.
+    bool askForPlayersPlace(std::optional<GuandanSeat> seat, bool ready);
+    // The seat and readiness a watcher asked for, once it is a player.
+    void takeSeatAsked();
+    void forgetSeatAsked();
     // The host refused this device's identity: a new one, then the same join.
     QCoro::Task<void> regenerateIdentityAndRetryJoin(QString roomId);
     void takeJoinedParticipant(const GuandanParticipant &participant, const QString &roomId);
@@ -214,7 +224,10 @@ private:
     void startTableAfresh();
     // The table this device sat at is gone (its host closed it) or was
     // never its (another copy of the device holds the place).
-    void returnToLobby(const std::optional<QString> &message);
+    void returnToLobby();
+    // What the table tells the person, in their words.
+    void showNotice(const GuandanTableNotice &notice);
+    TransferLanguage language() const;
     void syncVoiceRoomSeat();
     void maybeJoinHubRoom();
     void handleControllerChanged();
@@ -253,20 +266,13 @@ private:
     std::optional<QString> turnTimeoutKey(const GuandanSessionState &state) const;
     void syncTurnTimeoutTimer();
     void handleLocalTurnTimeout(const QString &key);
+    // The robot plays the robots' turns and the delegated local player's.
     void maybeAutoPlayTurn();
-    void runAutoStep(GuandanGamePhase phase);
-    bool shouldAutoPlayForPlayer(const GuandanSessionState &state, const QString &playerId) const;
-    bool shouldDelayForRobot(const GuandanSessionState &state) const;
-    std::optional<QString> autoTurnDelayKey(const GuandanSessionState &state) const;
-    bool autoPlayPlayingTurn(const GuandanSessionState &state);
-    bool autoPlayTributeTurn(const GuandanSessionState &state);
-    QString autoActionKey(const GuandanSessionState &state, const QString &playerId,
-                          const QString &action) const;
-    void completeAutoTurnDelay();
 
     GuandanSessionScreenInputs _inputs;
     GuandanSessionScreenServices _services;
     std::unique_ptr<GuandanSessionController> _controller;
+    std::unique_ptr<GuandanTableRobot> _robot;
     // Goes before the controller it listens to.
     std::unique_ptr<GuandanLanSession> _lan;
     GuandanGameScreen *_table = nullptr;
@@ -291,11 +297,9 @@ private:
     bool _lanRefreshQueued = false;
 
     QHash<QString, QString> _hostDeviceIdsByRoomId;
-    QSet<QString> _autoActionKeys;
     QStringList _selectedCardIds;
     QSet<QString> _delegatedPlayerIds;
     std::unique_ptr<ClockTimer> _turnTimeoutTimer;
-    std::unique_ptr<ClockTimer> _autoTurnDelayTimer;
     std::optional<QString> _turnTimeoutKey;
     bool _autofillDone = false;
     bool _robotsEnabled = false;
@@ -303,7 +307,8 @@ private:
     QString _roomPassword;
     QSet<QString> _robotPlayerIds;
     bool _singlePlayerLineupSettled = false;
-    bool _autoPlayRunning = false;
+    std::optional<GuandanSeat> _seatWhenSeated;
+    bool _readyWhenSeated = false;
     QString _selectedPlayerId = QStringLiteral("player-3");
     GuandanGameSurface _surface = GuandanGameSurface::lobby;
     bool _disposed = false;

@@ -9,6 +9,7 @@
 #include "platform/logging.h"
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "presentation/kit/snack_bar.h"
+#include "presentation/texts/guandan_strings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +40,7 @@ void GuandanSessionGameScreen::attachController()
         QMetaObject::invokeMethod(
             this, [this] { handleControllerChanged(); }, Qt::QueuedConnection);
     });
+    _robot->setController(_controller.get());
     if (_lan)
         _lan->setController(_controller.get());
     // What happened before this controller came is never animated.
@@ -77,14 +79,10 @@ void GuandanSessionGameScreen::setUpLan()
     GuandanLanSession::Environment environment;
     environment.link = link;
     environment.identity = [this] { return identity(); };
-    environment.localEndpoint = _inputs.localEndpoint;
-    if (!environment.localEndpoint && app)
-        environment.localEndpoint = [guardedApp] {
-            return guardedApp ? guardedApp->localEndpoint() : std::nullopt;
-        };
     environment.instanceId =
         _inputs.instanceId.isEmpty() && app ? app->instanceId() : _inputs.instanceId;
     environment.clock = _services.clock;
+    environment.robotDelay = _services.robotTurnDelay;
     if (app) {
         environment.refreshNearbyDevices = [guardedApp] {
             return [](QPointer<TransferAppController> app) -> QCoro::Task<void> {
@@ -111,32 +109,7 @@ void GuandanSessionGameScreen::setUpLan()
     hooks.joinAccepted = [this](const GuandanParticipant &participant, const QString &roomId) {
         takeJoinedParticipant(participant, roomId);
     };
-    hooks.notice = [this](const QString &text, const std::optional<QString> &rebuildRoomId) {
-        if (_disposed)
-            return;
-        if (!rebuildRoomId || rebuildRoomId->isEmpty()) {
-            showMessage(text);
-            return;
-        }
-        // The notice belongs to the window and may outlive this screen.
-        SnackBarHost::of(this)->show(text, u"重建身份"_s,
-                                     [self = QPointer(this), roomId = *rebuildRoomId] {
-                                         if (self)
-                                             spawn(self->regenerateIdentityAndRetryJoin(roomId),
-                                                   u"Guandan identity rebuild"_s);
-                                     });
-    };
-    hooks.seatAbandoned = [this](const QString &playerId) {
-        // The round goes on with a robot in the seat its device left.
-        _robotsEnabled = true;
-        _robotPlayerIds.insert(playerId);
-        maybeAutoPlayTurn();
-        rebuild();
-    };
-    hooks.seatReclaimed = [this](const QString &playerId) {
-        _robotPlayerIds.remove(playerId);
-        rebuild();
-    };
+    hooks.notice = [this](const GuandanTableNotice &notice) { showNotice(notice); };
     hooks.hasRobots = [this] { return _robotsEnabled || !_robotPlayerIds.isEmpty(); };
     hooks.startVoiceRoom = [this](const GuandanVoiceRoomPlan &plan) {
         const GuandanGroupCallAccess access = groupCallAccess();
@@ -160,11 +133,7 @@ void GuandanSessionGameScreen::setUpLan()
     };
     hooks.tableClosed = [this](const QString &) {
         if (!_disposed)
-            returnToLobby(u"房主已离开，牌桌已关闭"_s);
-    };
-    hooks.seatRefused = [this](const QString &) {
-        if (!_disposed)
-            returnToLobby(std::nullopt);
+            returnToLobby();
     };
     _lan = std::make_unique<GuandanLanSession>(std::move(environment), std::move(hooks));
     _lan->setController(_controller.get());
@@ -182,6 +151,38 @@ void GuandanSessionGameScreen::setUpLan()
     _lan->pullAll();
     if (_inputs.joinRoomHostDeviceId)
         _lan->pullDevice(*_inputs.joinRoomHostDeviceId);
+}
+
+void GuandanSessionGameScreen::showNotice(const GuandanTableNotice &notice)
+{
+    if (_disposed)
+        return;
+    // A seat asked for that will not come is not taken later.
+    if (notice.code == GuandanTableNotice::Code::joinRefused ||
+        notice.code == GuandanTableNotice::Code::joinUnanswered ||
+        notice.code == GuandanTableNotice::Code::hostUnreachable)
+        forgetSeatAsked();
+    const GuandanStrings strings(language());
+    if (!notice.rebuildRoomId || notice.rebuildRoomId->isEmpty()) {
+        showMessage(strings.notice(notice));
+        return;
+    }
+    // The notice belongs to the window and may outlive this screen.
+    SnackBarHost::of(this)->show(strings.notice(notice), strings.rebuildIdentity(),
+                                 [self = QPointer(this), roomId = *notice.rebuildRoomId] {
+                                     if (self)
+                                         spawn(self->regenerateIdentityAndRetryJoin(roomId),
+                                               u"Guandan identity rebuild"_s);
+                                 });
+}
+
+TransferLanguage GuandanSessionGameScreen::language() const
+{
+    if (_inputs.language)
+        return *_inputs.language;
+    if (_inputs.controller && !_inputs.controller->settings().languageCode.trimmed().isEmpty())
+        return TransferLanguageCode::fromCode(_inputs.controller->settings().languageCode);
+    return TransferLanguage::chinese;
 }
 
 void GuandanSessionGameScreen::handleLanChanged()
@@ -248,6 +249,7 @@ void GuandanSessionGameScreen::requestLocalSeat(const QString &roomId,
 {
     if (const auto &state = _controller->state(); state.roomId != roomId)
         leaveTableVoiceCall(state.roomId);
+    forgetSeatAsked();
     _robotsEnabled = false;
     _robotPlayerIds.clear();
     _selectedCardIds.clear();
@@ -262,8 +264,8 @@ void GuandanSessionGameScreen::requestLocalSeat(const QString &roomId,
         participant.role = GuandanParticipantRole::spectator;
         becomeLocalSpectator(participant.id);
     }
-    if (!_lan->requestJoin(roomId, participant, password))
-        showMessage(u"暂时不能加入这张牌桌"_s);
+    // A host that can't be reached is told as a notice.
+    _lan->requestJoin(roomId, participant, password);
     rebuild();
 }
 
@@ -282,18 +284,18 @@ QCoro::Task<void> GuandanSessionGameScreen::regenerateIdentityAndRetryJoin(QStri
     const QString oldDeviceId = identity() ? identity()->id : QString();
     QPointer self(this);
     std::optional<DeviceIdentity> fresh;
-    QString failure;
     try {
         if (!regenerate)
             throw StateError(u"Local identity is not ready yet."_s);
         fresh = co_await regenerate();
     } catch (const std::exception &error) {
-        failure = failureDisplayText(error);
+        // The person is told in their words; the detail is for the log.
+        qCWarning(lcVantrel).noquote() << "Guandan identity rebuild failed:" << errorText(error);
     }
     if (!self || _disposed)
         co_return;
     if (!fresh) {
-        showMessage(u"重建设备身份失败："_s + failure);
+        showNotice({.code = GuandanTableNotice::Code::identityRebuildFailed});
         co_return;
     }
     // Used while the application controller has none.
@@ -303,7 +305,7 @@ QCoro::Task<void> GuandanSessionGameScreen::regenerateIdentityAndRetryJoin(QStri
         if (_lan->nearbyRooms().contains(roomId))
             requestLocalSeat(roomId, _lan->recentJoinPassword(roomId));
     }
-    showMessage(u"设备身份已重建，正在重新加入牌桌"_s);
+    showNotice({.code = GuandanTableNotice::Code::identityRebuilt});
     rebuild();
 }
 
@@ -339,7 +341,7 @@ void GuandanSessionGameScreen::startTableAfresh()
     _controller->reset();
     // Automatic actions and delegation are keyed by player id (and sequence):
     // those of the old table would stand for turns and people at this one.
-    _autoActionKeys.clear();
+    _robot->forgetActions();
     _delegatedPlayerIds.clear();
     if (_lan)
         _lan->dropPendingEvents();

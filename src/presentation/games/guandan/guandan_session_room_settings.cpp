@@ -1,6 +1,7 @@
 // The session screen's table controls: the top-right buttons, the room
 // settings sheet with the changes it asks for, the group-call sheet, and the
 // lobby's notices, which follow the application controller.
+#include "application/guandan/guandan_lan_session.h"
 #include "application/transfer_app_controller/transfer_app_controller.h"
 #include "platform/async.h"
 #include "platform/errors.h"
@@ -204,6 +205,9 @@ void GuandanSessionGameScreen::saveRoomOptions(const QString &title,
     }
     _controller->changeLocalRoomSettings(settings, normalizeRoomTitle(title));
     _roomPassword = settings.requiresPassword ? roomPassword : QString();
+    // The host checks joins against the password the room has now.
+    if (_lan)
+        _lan->setRoomPassword(_roomPassword);
     _draft.password = _roomPassword;
     _draft.requiresPassword = settings.requiresPassword;
     _draft.robotCount = std::clamp(settings.robotCount, 0, 3);

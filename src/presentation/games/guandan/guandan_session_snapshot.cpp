@@ -380,15 +380,6 @@ QString guandanHistoryEntrySubtitle(const GuandanRoundHistoryEntry &entry)
     return cards.isEmpty() ? u"序号 "_s + QString::number(entry.sequence) : cards;
 }
 
-QList<GuandanParticipant> guandanOrderedPlayers(const GuandanSessionState &state)
-{
-    QList<GuandanParticipant> players = state.players();
-    std::stable_sort(players.begin(), players.end(), [](const auto &a, const auto &b) {
-        return seatOrder(a.seat) < seatOrder(b.seat);
-    });
-    return players;
-}
-
 bool guandanNeedsSeatChoice(const GuandanSessionState &state)
 {
     const auto local = localParticipant(state);
@@ -425,8 +416,9 @@ GuandanGameSnapshot guandanSnapshotFromState(const GuandanSessionState &state,
     snapshot.roomId = state.roomId.value_or(u"GD-DEMO"_s);
     snapshot.phaseLabel = guandanPhaseLabel(state.phase);
     snapshot.levelLabel = guandanRankText(state.levelRank);
-    for (const auto &player : guandanOrderedPlayers(state))
+    for (const auto &player : state.playersBySeat())
         snapshot.players.append(playerHud(player, state, inputs, team));
+    snapshot.watching = state.role == GuandanParticipantRole::spectator;
     if (state.localPlayerId)
         snapshot.localPlayerId = *state.localPlayerId;
     else if (state.localViewerId)

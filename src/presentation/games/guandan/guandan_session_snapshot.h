@@ -57,8 +57,6 @@ QList<GuandanTeamLevelHud> guandanTeamLevelHuds(const GuandanCounts &scores,
 QString guandanHistoryEntryTitle(const GuandanRoundHistoryEntry &entry,
                                  const GuandanSessionState &state);
 QString guandanHistoryEntrySubtitle(const GuandanRoundHistoryEntry &entry);
-// The players ordered north, east, south, west, then the seatless in join order.
-QList<GuandanParticipant> guandanOrderedPlayers(const GuandanSessionState &state);
 // A seat choice is open to the local player / the table still needs teams.
 bool guandanNeedsSeatChoice(const GuandanSessionState &state);
 bool guandanNeedsTeamChoice(const GuandanSessionState &state);

@@ -143,6 +143,9 @@ QString phoneSeatLine(const GuandanPlayerHud &player, bool tappable)
 
 bool shouldShowCenteredReadyButton(const GuandanGameSnapshot &snapshot)
 {
+    // A watcher's Ready asks for a free seat: only while one is free.
+    if (snapshot.watching && snapshot.seatedPlayerCount() >= 4)
+        return false;
     return snapshot.isBeforeDeal() && !snapshot.me().isReady;
 }
 
@@ -349,6 +352,28 @@ LandscapeGeometry landscapeGeometry(QSizeF size)
     g.hand = QRectF(56, size.height() - 37 - handHeight, std::max(W - 112, 0.0), handHeight);
     g.counterMaxWidth = landscapeCounterMaxWidth(W);
     return g;
+}
+
+QRectF landscapeLocalPlayedBox(QSizeF size)
+{
+    const LandscapeGeometry g = landscapeGeometry(size);
+    const QRectF band = g.localPlayedBand;
+    return QRectF(band.left(), band.top(), band.width(), 1.58 * 1.12 * g.cardWidth);
+}
+
+QRectF landscapeBottomAccessoryBox(QSizeF size, QSizeF accessory, bool handShown)
+{
+    const qreal W = size.width();
+    const qreal bottom = handShown ? landscapeGeometry(size).hand.top() - 8 : size.height() - 41;
+    const QRectF played = landscapeLocalPlayedBox(size);
+    QRectF box((W - accessory.width()) / 2, bottom - accessory.height(), accessory.width(),
+               accessory.height());
+    // Too low for the centre: at the right end, then above the played band.
+    if (box.intersects(played))
+        box.moveRight(W - 18);
+    if (box.intersects(played))
+        box.moveBottom(played.top() - 8);
+    return box;
 }
 
 PlayedStrip playedCardsNearSeat(int count, qreal cardWidth, qreal maxWidth)

@@ -142,6 +142,14 @@ struct PlayedStrip
     qreal cardWidth = 0;
 };
 PlayedStrip playedCardsNearSeat(int count, qreal cardWidth, qreal maxWidth);
+// Where the local player's played cards land: the centre band, as high as
+// its cards stand, as wide as it may grow.
+QRectF landscapeLocalPlayedBox(QSizeF size);
+// The box of the accessory under the table's centre (the delegation notice)
+// of this size: above the hand, clear of it; centred unless that would lie
+// over the local player's played cards, then at the table's right end, and
+// above those cards where the table is too low for that.
+QRectF landscapeBottomAccessoryBox(QSizeF size, QSizeF accessory, bool handShown);
 
 // --- scoreboard --------------------------------------------------------------
 
