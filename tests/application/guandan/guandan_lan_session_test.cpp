@@ -129,8 +129,9 @@ TEST_F(GuandanLanSessionTest, FourDevicesJoinThroughTheHostAndPlayARoundToTheSam
         }
         for (const auto &frame : bus.framesTo(devices[i]->identity.id)) {
             for (size_t j = 0; j < devices.size(); ++j) {
-                if (j != i)
+                if (j != i) {
                     EXPECT_FALSE(showsHand(frame, devices[j]->playerId())) << i << " saw " << j;
+                }
             }
         }
     }
