@@ -10,6 +10,7 @@
 #include "presentation/games/guandan/guandan_session_game_screen.h"
 #include "presentation/kit/snack_bar.h"
 #include "presentation/texts/guandan_strings.h"
+#include <QLocale>
 
 using namespace Qt::StringLiterals;
 
@@ -180,9 +181,10 @@ TransferLanguage GuandanSessionGameScreen::language() const
 {
     if (_inputs.language)
         return *_inputs.language;
+    // The settings' language, else the system's, as every other screen.
     if (_inputs.controller && !_inputs.controller->settings().languageCode.trimmed().isEmpty())
         return TransferLanguageCode::fromCode(_inputs.controller->settings().languageCode);
-    return TransferLanguage::chinese;
+    return TransferLanguageCode::fromCode(QLocale::system().name());
 }
 
 void GuandanSessionGameScreen::handleLanChanged()
