@@ -418,9 +418,9 @@ QString TransferStrings::groupMembersUnreachable(const QString &names) const
     return message(MessageKey::groupMembersUnreachable, {names});
 }
 
-QString TransferStrings::lanCallFailedWith(const QString &reason) const
+QString TransferStrings::labelled(const QString &label, const QString &value) const
 {
-    return message(MessageKey::failureWithReason, {lanCallFailed(), reason});
+    return message(MessageKey::labelled, {label, value});
 }
 
 namespace {

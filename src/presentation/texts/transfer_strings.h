@@ -88,8 +88,9 @@ public:
     QString onlineCount(qint64 count) const;
     QString lanResumePoint(const QString &size) const;
     QString groupMembersUnreachable(const QString &names) const;
-    // A failed call with its reason, joined as the language joins them.
-    QString lanCallFailedWith(const QString &reason) const;
+    // A label and its value, or a failure and its reason, joined as the
+    // language joins them ("Password: 1234", "密码：1234").
+    QString labelled(const QString &label, const QString &value) const;
 
     // What a screen shows for a failure the system reported in its own
     // English sentence, always in words of this catalogue: a known sentence

@@ -387,7 +387,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"Some group members could not be reached: {0}"},
-    {M::failureWithReason, u"{0}: {1}"},
+    {M::labelled, u"{0}: {1}"},
     {M::receiverPinHint, u"{0} requires a PIN before receiving files."},
     {M::selectedFilesNone, u"No files selected"},
     {M::selectedFiles, u"{0} files selected"},

@@ -382,6 +382,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"No se pudo contactar con algunos miembros del grupo: {0}"},
+    {M::labelled, u"{0}: {1}"},
     {M::receiverPinHint, u"{0} requiere un PIN antes de recibir archivos."},
     {M::selectedFilesNone, u"Ningún archivo seleccionado"},
     {M::selectedFiles, u"{0} archivos seleccionados"},

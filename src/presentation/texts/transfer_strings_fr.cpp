@@ -64,6 +64,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"Certains membres du groupe sont injoignables : {0}"},
+    {M::labelled, u"{0} : {1}"},
     {M::receivedFilesOne, u"{0} fichiers"},
     {M::receivedFiles, u"{0} fichiers"},
     {M::moreFileCount, u"{0} de plus"},

@@ -384,7 +384,8 @@ constexpr TextEntry kTexts[] = {
 };
 
 constexpr MessageEntry kMessages[] = {
-    {M::groupMembersUnreachable, u"一部のグループメンバーに届きませんでした: {0}"},
+    {M::groupMembersUnreachable, u"一部のグループメンバーに届きませんでした：{0}"},
+    {M::labelled, u"{0}：{1}"},
     {M::receiverPinHint, u"{0} でファイルを受信するには PIN が必要です。"},
     {M::selectedFilesNone, u"ファイルが選択されていません"},
     {M::selectedFiles, u"{0} 件のファイルを選択済み"},

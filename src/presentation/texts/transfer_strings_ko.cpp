@@ -64,6 +64,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"일부 그룹 구성원에게 연결하지 못했습니다: {0}"},
+    {M::labelled, u"{0}: {1}"},
     {M::receivedFilesOne, u"{0}개 파일"},
     {M::receivedFiles, u"{0}개 파일"},
     {M::moreFileCount, u"{0}개 더"},

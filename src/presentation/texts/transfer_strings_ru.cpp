@@ -64,6 +64,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"Не удалось связаться с некоторыми участниками группы: {0}"},
+    {M::labelled, u"{0}: {1}"},
     {M::receivedFilesOne, u"{0} файлов"},
     {M::receivedFiles, u"{0} файлов"},
     {M::moreFileCount, u"ещё {0}"},

@@ -388,7 +388,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"部分群成员无法连接：{0}"},
-    {M::failureWithReason, u"{0}：{1}"},
+    {M::labelled, u"{0}：{1}"},
     {M::receiverPinHint, u"{0} 要求输入 PIN 码后才能接收文件。"},
     {M::selectedFilesNone, u"未选择文件"},
     {M::selectedFiles, u"已选 {0} 个文件"},

@@ -460,7 +460,7 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     X(distributionDeviceCount, all) \
     X(lanResumePoint, all) \
     X(groupMembersUnreachable, all) \
-    X(failureWithReason, enZh)
+    X(labelled, all)
 // clang-format on
 
 #define VANTREL_TRANSFER_KEY_ENUMERATOR(name, set) name,
