@@ -423,6 +423,19 @@ QString TransferStrings::labelled(const QString &label, const QString &value) co
     return message(MessageKey::labelled, {label, value});
 }
 
+QString TransferStrings::localNetworkWarning(LocalNetworkWarningKind kind) const
+{
+    switch (kind) {
+    case LocalNetworkWarningKind::localNetworkAccess:
+        return localNetworkAccessWarning();
+    case LocalNetworkWarningKind::offlinePeerDiscovery:
+        return offlinePeerDiscoveryWarning();
+    case LocalNetworkWarningKind::identityInUse:
+        return identityInUseWarning();
+    }
+    return localNetworkAccessWarning();
+}
+
 namespace {
 
 // The system's own failure sentences the catalogue has words for, compared

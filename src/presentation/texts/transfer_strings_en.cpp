@@ -30,6 +30,11 @@ constexpr TextEntry kTexts[] = {
     {K::receiverLockedPin, u"The receiver locked PIN attempts for this device. Try again later."},
     {K::localServiceFailed, u"The local service could not start. Use Retry network to try again."},
     {K::startingLocalService, u"Starting the local service"},
+    // The local network's warnings and the hotspot's failure
+    {K::localNetworkAccessWarning, u"Local network discovery is unavailable. Check Local Network access in Settings."},
+    {K::offlinePeerDiscoveryWarning, u"Offline peer discovery is unavailable."},
+    {K::identityInUseWarning, u"Another device is using this device's identity. Rebuild the device identity on one of them before joining a LAN room."},
+    {K::localOnlyHotspotStopFailed, u"The local-only hotspot could not be stopped."},
     // Common words
     {K::cancel, u"Cancel"},
     {K::close, u"Close"},

@@ -31,6 +31,11 @@ constexpr TextEntry kTexts[] = {
     {K::receiverLockedPin, u"Получатель заблокировал ввод PIN-кода с этого устройства. Повторите позже."},
     {K::localServiceFailed, u"Не удалось запустить локальную службу. Нажмите «Повторить подключение к сети», чтобы попробовать снова."},
     {K::startingLocalService, u"Запуск локальной службы"},
+    // The local network's warnings and the hotspot's failure
+    {K::localNetworkAccessWarning, u"Поиск устройств в локальной сети недоступен. Проверьте доступ к локальной сети в настройках."},
+    {K::offlinePeerDiscoveryWarning, u"Поиск устройств без сети недоступен."},
+    {K::identityInUseWarning, u"Другое устройство использует удостоверение этого устройства. Создайте новое удостоверение на одном из них, прежде чем входить в комнату LAN."},
+    {K::localOnlyHotspotStopFailed, u"Не удалось остановить локальную точку доступа."},
     // Transfers, batches and received files
     {K::cancelTransfer, u"Отменить передачу"},
     {K::retryFailedTransfers, u"Повторить неудачные/отклонённые"},

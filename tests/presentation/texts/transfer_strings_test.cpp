@@ -83,16 +83,17 @@ TEST(TransferStrings, EveryKeyHasItsOwnTextExactlyInTheLanguagesOfItsSet)
     // microphone to record from.", which its plug-in can only say in English;
     // three more of those four that tell in words a request the other
     // device turned down; and one that tells a person someone is guessing
-    // their receive PIN. Fifteen in all seven tell failures in words, and two
-    // more tell the local service's state while it has no address.
+    // their receive PIN. Fifteen in all seven tell failures in words, two
+    // more tell the local service's state while it has no address, and four
+    // the network layer's warnings and the hotspot's failure.
     std::map<LanguageSet, int> perSet;
     for (const LanguageSet set : kTextKeySets)
         ++perSet[set];
     for (const LanguageSet set : kListKeySets)
         ++perSet[set];
-    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3 + 1 + 15 + 2);
+    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3 + 1 + 15 + 2 + 4);
     EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 306 + 1 + 3 + 1);
-    EXPECT_EQ(perSet[LanguageSet::all], 22 + 15 + 2);
+    EXPECT_EQ(perSet[LanguageSet::all], 22 + 15 + 2 + 4);
     EXPECT_EQ(perSet[LanguageSet::enJaZh], 3);
     EXPECT_EQ(perSet[LanguageSet::enZh], 3);
 
