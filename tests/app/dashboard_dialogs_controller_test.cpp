@@ -3,12 +3,15 @@
 #include "application/transfer_app_controller/controller_fixture.h"
 #include "platform/json.h"
 #include "presentation/dashboard/call_and_management_bindings.h"
+#include "presentation/dashboard/local_summary.h"
 #include "presentation/dashboard/management/create_group_dialog.h"
 #include "presentation/dashboard/management/management_dialogs.h"
 #include "presentation/dashboard/people_lists.h"
 #include "presentation/dashboard/transfer_dashboard.h"
 #include "presentation/kit/snack_bar.h"
+#include "presentation/texts/transfer_strings.h"
 #include "support/await.h"
+#include "support/offline_transport_pair.h"
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -182,6 +185,42 @@ TEST_F(DashboardOverController, ACreatedGroupWithABlankNameIsTheOpenConversation
         QCoreApplication::processEvents();
     ASSERT_TRUE(dashboard->state().selection.group) << "the next change keeps it open";
     EXPECT_EQ(dashboard->state().selection.group->id, group.id);
+}
+
+// The network layer's warnings reach the local card in the person's
+// language, never as the system's sentence with its detail: a nearby link
+// that cannot start, then another copy of the program using this identity.
+TEST(LocalNetworkWarningOverController, TheLocalCardTellsItInThePersonsLanguage)
+{
+    for (const QString &code : {u"zh"_s, u"es"_s, u"en"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        OfflineTransportPair pair;
+        pair.first()->failAdvertisingWith = u"Bluetooth is off."_s;
+        ControllerSide side;
+        AppSettings settings = side.quietSettings();
+        settings.languageCode = code;
+        side.writeSettings(settings);
+        TransferAppController &controller = side.started({pair.first()});
+        TransferDashboard::Config config;
+        config.onGameEntry = [] {};
+        TransferDashboard dashboard(&controller, config);
+        dashboard.resize(1100, 760);
+        dashboard.show();
+        const TransferStrings strings(TransferLanguageCode::fromCode(code));
+        const auto shown = [&] { return dashboard.localSummary()->scene().texts(); };
+        EXPECT_TRUE(waitUntil([&] {
+            return shown().contains(strings.offlinePeerDiscoveryWarning());
+        })) << shown().join(u" | "_s).toStdString();
+        EXPECT_FALSE(shown().join(u' ').contains(u"Bluetooth"_s));
+
+        const DeviceIdentity own = *controller.identity();
+        RemoteDevice copy = announcedDevice(own.id, u"192.0.2.30"_s, 5000, own.publicKey,
+                                            QDateTime::currentDateTimeUtc());
+        copy.instanceId = u"another-run"_s;
+        Probe::rememberDevice(controller, copy);
+        EXPECT_TRUE(waitUntil([&] { return shown().contains(strings.identityInUseWarning()); }))
+            << shown().join(u" | "_s).toStdString();
+    }
 }
 
 } // namespace

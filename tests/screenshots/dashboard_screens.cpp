@@ -127,6 +127,8 @@ enum class Shown
     startFailed,
     // A conversation whose last send failed, with a draft of two lines.
     failedSend,
+    // Another copy of the program uses this device's identity.
+    networkWarning,
 };
 
 QWidget *dashboard(const ScreenshotContext &context, Shown scene)
@@ -141,6 +143,8 @@ QWidget *dashboard(const ScreenshotContext &context, Shown scene)
         source->state.statusText = u"Startup failed: TimeoutException after 0:00:08.000000: "
                                    u"Starting local HTTP service"_s;
     }
+    if (scene == Shown::networkWarning)
+        source->state.localNetworkWarning = LocalNetworkWarningKind::identityInUse;
     TransferDashboard::Config config;
     config.onGameEntry = [] {};
     if (scene == Shown::conversation) {
@@ -235,6 +239,11 @@ QList<ScreenshotCase> dashboardCases()
          {1280, 360},
          760,
          [](const ScreenshotContext &c) { return dashboard(c, Shown::startFailed); },
+         ready},
+        {u"dashboard-network-warning"_s,
+         {1280, 420, 360},
+         760,
+         [](const ScreenshotContext &c) { return dashboard(c, Shown::networkWarning); },
          ready},
         {u"dashboard-dragging"_s,
          {1180},

@@ -103,7 +103,7 @@ ConnectionQrDialog::Options shareOptions(const TransferStrings &t)
     options.closeLabel = t.close();
     options.copyLinkLabel = t.copyLinkAndPassword();
     options.copyAddressLabel = t.copyShareLink();
-    options.hint = t.passwordLabel() + u": "_s + password + u'\n' + t.webDownloadLimitHint();
+    options.hint = t.labelled(t.passwordLabel(), password) + u'\n' + t.webDownloadLimitHint();
     options.onCopyLink = [](QWidget *, const QString &) {};
     options.onCopyAddress = [](QWidget *) {};
     return options;

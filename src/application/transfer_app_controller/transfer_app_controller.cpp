@@ -103,12 +103,14 @@ void TransferAppController::setStatusText(const std::optional<QString> &text)
     _statusText = text;
 }
 
-void TransferAppController::rememberLocalNetworkWarning(const QString &text)
+void TransferAppController::rememberLocalNetworkWarning(LocalNetworkWarningKind kind,
+                                                        const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;
-    _localNetworkWarning = trimmed;
+    qCWarning(lcVantrel).noquote() << "network warning:" << trimmed.simplified();
+    _localNetworkWarning = LocalNetworkWarning{kind, trimmed};
     _statusText = trimmed;
     notifyListeners();
 }

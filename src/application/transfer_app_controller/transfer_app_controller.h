@@ -44,6 +44,7 @@
 #include "domain/core/file_transfer_task.h"
 #include "domain/core/group_conversation.h"
 #include "domain/core/incoming_message.h"
+#include "domain/core/local_network_warning.h"
 #include "domain/core/local_only_hotspot_session.h"
 #include "domain/core/remote_device.h"
 #include "domain/core/trusted_device.h"
@@ -198,7 +199,12 @@ public:
     const std::optional<QString> &statusText() const { return _statusText; }
     bool isStarting() const { return _isStarting; }
     bool isStarted() const { return _isStarted; }
-    const std::optional<QString> &localNetworkWarning() const { return _localNetworkWarning; }
+    // The last warning of the network layer until the next refresh; screens
+    // word it by its kind.
+    const std::optional<LocalNetworkWarning> &localNetworkWarning() const
+    {
+        return _localNetworkWarning;
+    }
     // Wrong receive PINs came from so many senders that every guess waits:
     // someone is guessing the PIN. Stays set for the run.
     bool receivePinGuessed() const { return _receivePinGuessed; }
@@ -460,7 +466,9 @@ private:
     // --- Observable state --------------------------------------------------
     void notifyListeners();
     void setStatusText(const std::optional<QString> &text);
-    void rememberLocalNetworkWarning(const QString &text);
+    // The warning stands until the next refresh and becomes the status; its
+    // sentence goes to the log.
+    void rememberLocalNetworkWarning(LocalNetworkWarningKind kind, const QString &text);
 
     // --- Start-up (transfer_app_controller_startup.cpp) --------------------
     QCoro::Task<void> runStartup();
@@ -952,7 +960,7 @@ private:
     std::optional<QString> _statusText;
     bool _isStarting = false;
     bool _isStarted = false;
-    std::optional<QString> _localNetworkWarning;
+    std::optional<LocalNetworkWarning> _localNetworkWarning;
     bool _receivePinGuessed = false;
     std::optional<DeviceIdentity> _identity;
     AppSettings _settings;

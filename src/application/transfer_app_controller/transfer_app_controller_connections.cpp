@@ -432,6 +432,8 @@ QCoro::Task<void> TransferAppController::stopLocalOnlyHotspot()
     if (!self)
         co_return;
     if (failure) {
+        qCWarning(lcVantrel).noquote()
+            << "local-only hotspot not stopped:" << failure->simplified();
         _localOnlyHotspotError = *failure;
         setStatusText(u"Could not stop local-only hotspot: "_s + *failure);
     }

@@ -8,6 +8,7 @@
 #include "infrastructure/discovery/apple_bonjour_discovery_service.h"
 #include "infrastructure/discovery/ble_nearby_discovery_service.h"
 #include "infrastructure/discovery/platform_ble_connection_exchange.h"
+#include "platform/logging.h"
 
 namespace vantrel {
 
@@ -72,7 +73,10 @@ TransferAppController::startLanDiscoveryServices(std::optional<QHostAddress> add
         listen(this, service, &AppleBonjourDiscoveryService::devices, "Bonjour device",
                &TransferAppController::rememberDevice);
         listen(this, service, &AppleBonjourDiscoveryService::warnings, "Bonjour warning",
-               &TransferAppController::rememberLocalNetworkWarning);
+               [](TransferAppController *controller, const QString &warning) {
+                   controller->rememberLocalNetworkWarning(
+                       LocalNetworkWarningKind::localNetworkAccess, warning);
+               });
         co_await startBonjourDiscovery();
     }
 }
@@ -90,6 +94,7 @@ QCoro::Task<void> TransferAppController::startMdnsDiscovery(std::optional<QHostA
     }
     if (!self || !failure)
         co_return;
+    qCWarning(lcVantrel).noquote() << "nearby discovery did not start:" << failure->simplified();
     setStatusText(u"Local service is online. Nearby discovery is unavailable: "_s + *failure);
     notifyListeners();
 }
@@ -108,8 +113,9 @@ QCoro::Task<void> TransferAppController::startBonjourDiscovery()
     if (!self || !failure)
         co_return;
     rememberLocalNetworkWarning(
+        LocalNetworkWarningKind::localNetworkAccess,
         u"Local network discovery is unavailable. Check Local Network access in Settings. "_s +
-        *failure);
+            *failure);
 }
 
 void TransferAppController::startBluetoothDiscoveryService(const DeviceIdentity &identity)
@@ -179,7 +185,8 @@ QCoro::Task<void> TransferAppController::refreshNearbyDevices()
         spawn(_offlinePeerLink->start(*_identity, localEndpoint().value_or(QString())),
               u"offline peer link"_s);
     }
-    setStatusText(_localNetworkWarning.value_or(u"Nearby discovery refreshed"_s));
+    setStatusText(_localNetworkWarning ? _localNetworkWarning->text
+                                       : u"Nearby discovery refreshed"_s);
     notifyListeners();
 }
 

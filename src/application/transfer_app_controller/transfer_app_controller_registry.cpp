@@ -479,7 +479,10 @@ void TransferAppController::raiseDuplicateIdentityWarning(const RemoteDevice &de
     if (_duplicateIdentityWarningKey == key)
         return;
     _duplicateIdentityWarningKey = key;
-    rememberLocalNetworkWarning(duplicateIdentityWarning);
+    qCWarning(lcVantrel).noquote()
+        << "this identity is in use elsewhere: device=" << diagnosticFingerprint(device.id)
+        << "host=" << diagnosticFingerprint(device.host);
+    rememberLocalNetworkWarning(LocalNetworkWarningKind::identityInUse, duplicateIdentityWarning);
 }
 
 bool TransferAppController::isLocalDeviceCandidate(const RemoteDevice &device) const

@@ -416,7 +416,10 @@ void TransferAppController::connectOfflineLink()
     listen(this, link, &OfflinePeerLinkController::transfers, "offline transfer",
            &C::rememberTransfer);
     listen(this, link, &OfflinePeerLinkController::warnings, "offline warning",
-           &C::rememberLocalNetworkWarning);
+           [](C *controller, const QString &warning) {
+               controller->rememberLocalNetworkWarning(
+                   LocalNetworkWarningKind::offlinePeerDiscovery, warning);
+           });
 }
 
 } // namespace vantrel

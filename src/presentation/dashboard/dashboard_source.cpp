@@ -70,7 +70,8 @@ DashboardSnapshot ControllerDashboardSource::snapshot() const
     s.isStarted = c.isStarted();
     s.isStarting = c.isStarting();
     s.statusText = c.statusText();
-    s.localNetworkWarning = c.localNetworkWarning();
+    if (const auto &warning = c.localNetworkWarning())
+        s.localNetworkWarning = warning->kind;
     s.receivePinGuessed = c.receivePinGuessed();
     s.localEndpoint = c.localEndpoint();
     s.localWebEndpoint = c.localWebEndpoint();

@@ -9,6 +9,7 @@
 #include "domain/core/file_transfer_task.h"
 #include "domain/core/group_conversation.h"
 #include "domain/core/incoming_message.h"
+#include "domain/core/local_network_warning.h"
 #include "domain/core/remote_device.h"
 #include "domain/core/trusted_device.h"
 #include "presentation/widgets/transfer_recovery_panel.h"
@@ -31,7 +32,8 @@ struct DashboardSnapshot
     bool isStarted = false;
     bool isStarting = false;
     std::optional<QString> statusText;
-    std::optional<QString> localNetworkWarning;
+    // The network layer's last warning, worded by the card.
+    std::optional<LocalNetworkWarningKind> localNetworkWarning;
     // Someone is guessing the receive PIN (see the controller's flag).
     bool receivePinGuessed = false;
     std::optional<QString> localEndpoint;

@@ -801,7 +801,8 @@ void TransferDashboard::applyLists(const TransferStrings &strings)
     summary.platform = s.identity ? std::optional<QString>(s.identity->platform) : std::nullopt;
     summary.localEndpoint = s.localEndpoint;
     summary.statusText = s.statusText;
-    summary.networkWarning = s.localNetworkWarning;
+    if (s.localNetworkWarning)
+        summary.networkWarning = strings.localNetworkWarning(*s.localNetworkWarning);
     summary.isStarted = s.isStarted;
     summary.isStarting = s.isStarting;
     if (s.identity)

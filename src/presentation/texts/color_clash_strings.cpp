@@ -4,6 +4,7 @@
 #include "domain/colorclash/color_clash_lan_protocol.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "presentation/texts/color_clash_text_table.h"
+#include "presentation/texts/transfer_strings.h"
 
 #include <initializer_list>
 
@@ -310,6 +311,11 @@ QString ColorClashStrings::drawPileAccessibilityLabel(int count) const
 QString ColorClashStrings::discardTopAccessibilityLabel(const ColorClashCard &card) const
 {
     return clashFill(texts().discardTopAccessibilityLabel, {cardName(card)});
+}
+
+QString ColorClashStrings::labelled(const QString &label, const QString &value) const
+{
+    return TransferStrings(_language).labelled(label, value);
 }
 
 QString ColorClashStrings::notice(const ColorClashSessionState &state) const
@@ -625,7 +631,7 @@ QString ColorClashStrings::roundResultAccessibilityLabel(const ColorClashSession
     if (roundWinner)
         parts.append(totalScore(state.scoreFor(roundWinner->id)));
     if (state.lastCard)
-        parts.append(finalCard() + u": "_s + cardName(*state.lastCard));
+        parts.append(labelled(finalCard(), cardName(*state.lastCard)));
     if (state.matchWinnerPlayerId)
         parts.append(targetScore(state.settings.matchTargetScore));
     QStringList sentences;

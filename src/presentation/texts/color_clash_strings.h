@@ -125,6 +125,8 @@ public:
     QString discardTopAccessibilityLabel(const ColorClashCard &card) const;
 
     // Turn, notices, names.
+    // A label and its value joined as the language joins them ("Turn: Mia").
+    QString labelled(const QString &label, const QString &value) const;
     QString notice(const ColorClashSessionState &state) const;
     QString playerName(const ColorClashPlayer &player) const;
     // The host's robot, named as moving for the seat's person.

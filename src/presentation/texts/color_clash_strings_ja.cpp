@@ -83,7 +83,7 @@ const ColorClashTextTable &colorClashTextsJapanese()
         t.prism = u"プリズム";
         t.prismDrawFour = u"プリズム +4";
         t.activeColor = u"場の色";
-        t.activeColorAccessibilityLabel = u"場の色: %1";
+        t.activeColorAccessibilityLabel = u"場の色：%1";
         t.choosePrism = u"プリズムの色";
         t.prismColorSelected = u"プリズムの色 %1 を選択中";
         t.prismColorChoose = u"プリズムの色を %1 にする";
@@ -91,7 +91,7 @@ const ColorClashTextTable &colorClashTextsJapanese()
         t.drawPileOne = u"山札、残り 1 枚";
         t.drawPileMany = u"山札、残り %1 枚";
         t.discard = u"捨て札";
-        t.discardTopAccessibilityLabel = u"捨て札の一番上: %1";
+        t.discardTopAccessibilityLabel = u"捨て札の一番上：%1";
         t.turn = u"手番";
         t.clockwise = u"時計回り";
         t.counterClockwise = u"反時計回り";
@@ -126,8 +126,8 @@ const ColorClashTextTable &colorClashTextsJapanese()
         t.cardsLeftMany = u"残り %1 枚";
         t.totalScore = u"合計 %1";
         t.matchLeader = u"マッチ首位";
-        t.lastCardWarningFor = u"残り1枚: %1";
-        t.scoreProgress = u"%1: %2 / %3 点";
+        t.lastCardWarningFor = u"残り1枚：%1";
+        t.scoreProgress = u"%1：%2 / %3 点";
         t.quickReactions = u"リアクション";
         t.reactionNice = u"ナイス！";
         t.reactionOops = u"おっと！";
@@ -151,10 +151,10 @@ const ColorClashTextTable &colorClashTextsJapanese()
         t.handMany = u"手札 %1 枚";
         t.handOneWaiting = u"手札 %1 枚。ホストの確認を待っています。";
         t.handManyWaiting = u"手札 %1 枚。ホストの確認を待っています。";
-        t.cardWaitingHost = u"カード: %1。%2ホストの確認を待っています。";
-        t.cardPlayable = u"出せるカード: %1。%2ダブルタップで出します。";
-        t.cardNoMatch = u"カード: %1。%2場の色や記号と合いません。";
-        t.cardWaitTurn = u"カード: %1。%2自分の番を待ってください。";
+        t.cardWaitingHost = u"カード：%1。%2ホストの確認を待っています。";
+        t.cardPlayable = u"出せるカード：%1。%2ダブルタップで出します。";
+        t.cardNoMatch = u"カード：%1。%2場の色や記号と合いません。";
+        t.cardWaitTurn = u"カード：%1。%2自分の番を待ってください。";
         t.previewSetActiveColor = u"場の色が %1 になる";
         t.previewSetColorPenaltyOff = u"場の色が %1 になる。ドローペナルティはオフ";
         t.previewChooseColor = u"次の色は %1";

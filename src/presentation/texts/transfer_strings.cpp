@@ -418,9 +418,22 @@ QString TransferStrings::groupMembersUnreachable(const QString &names) const
     return message(MessageKey::groupMembersUnreachable, {names});
 }
 
-QString TransferStrings::lanCallFailedWith(const QString &reason) const
+QString TransferStrings::labelled(const QString &label, const QString &value) const
 {
-    return message(MessageKey::failureWithReason, {lanCallFailed(), reason});
+    return message(MessageKey::labelled, {label, value});
+}
+
+QString TransferStrings::localNetworkWarning(LocalNetworkWarningKind kind) const
+{
+    switch (kind) {
+    case LocalNetworkWarningKind::localNetworkAccess:
+        return localNetworkAccessWarning();
+    case LocalNetworkWarningKind::offlinePeerDiscovery:
+        return offlinePeerDiscoveryWarning();
+    case LocalNetworkWarningKind::identityInUse:
+        return identityInUseWarning();
+    }
+    return localNetworkAccessWarning();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "domain/calls/lan_call_signal.h"
+#include "domain/core/local_network_warning.h"
 #include "presentation/texts/transfer_language.h"
 #include "presentation/texts/transfer_text_keys.h"
 
@@ -88,8 +89,11 @@ public:
     QString onlineCount(qint64 count) const;
     QString lanResumePoint(const QString &size) const;
     QString groupMembersUnreachable(const QString &names) const;
-    // A failed call with its reason, joined as the language joins them.
-    QString lanCallFailedWith(const QString &reason) const;
+    // A label and its value, or a failure and its reason, joined as the
+    // language joins them ("Password: 1234", "密码：1234").
+    QString labelled(const QString &label, const QString &value) const;
+    // What the person reads of a warning of the network layer.
+    QString localNetworkWarning(LocalNetworkWarningKind kind) const;
 
     // What a screen shows for a failure the system reported in its own
     // English sentence, always in words of this catalogue: a known sentence

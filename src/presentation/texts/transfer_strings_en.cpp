@@ -30,6 +30,11 @@ constexpr TextEntry kTexts[] = {
     {K::receiverLockedPin, u"The receiver locked PIN attempts for this device. Try again later."},
     {K::localServiceFailed, u"The local service could not start. Use Retry network to try again."},
     {K::startingLocalService, u"Starting the local service"},
+    // The local network's warnings and the hotspot's failure
+    {K::localNetworkAccessWarning, u"Local network discovery is unavailable. Check Local Network access in Settings."},
+    {K::offlinePeerDiscoveryWarning, u"Offline peer discovery is unavailable."},
+    {K::identityInUseWarning, u"Another device is using this device's identity. Rebuild the device identity on one of them before joining a LAN room."},
+    {K::localOnlyHotspotStopFailed, u"The local-only hotspot could not be stopped."},
     // Common words
     {K::cancel, u"Cancel"},
     {K::close, u"Close"},
@@ -387,7 +392,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"Some group members could not be reached: {0}"},
-    {M::failureWithReason, u"{0}: {1}"},
+    {M::labelled, u"{0}: {1}"},
     {M::receiverPinHint, u"{0} requires a PIN before receiving files."},
     {M::selectedFilesNone, u"No files selected"},
     {M::selectedFiles, u"{0} files selected"},

@@ -31,6 +31,11 @@ constexpr TextEntry kTexts[] = {
     {K::receiverLockedPin, u"El destinatario bloqueó los intentos de PIN de este dispositivo. Inténtalo más tarde."},
     {K::localServiceFailed, u"No se pudo iniciar el servicio local. Usa Reintentar red para volver a intentarlo."},
     {K::startingLocalService, u"Iniciando el servicio local"},
+    // The local network's warnings and the hotspot's failure
+    {K::localNetworkAccessWarning, u"La detección en la red local no está disponible. Revisa el acceso a la red local en Configuración."},
+    {K::offlinePeerDiscoveryWarning, u"La detección de dispositivos sin red no está disponible."},
+    {K::identityInUseWarning, u"Otro dispositivo está usando la identidad de este. Crea una identidad nueva en uno de ellos antes de unirte a una sala LAN."},
+    {K::localOnlyHotspotStopFailed, u"No se pudo detener el punto de acceso local."},
     // Common words
     {K::cancel, u"Cancelar"},
     {K::close, u"Cerrar"},
@@ -382,6 +387,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"No se pudo contactar con algunos miembros del grupo: {0}"},
+    {M::labelled, u"{0}: {1}"},
     {M::receiverPinHint, u"{0} requiere un PIN antes de recibir archivos."},
     {M::selectedFilesNone, u"Ningún archivo seleccionado"},
     {M::selectedFiles, u"{0} archivos seleccionados"},

@@ -31,6 +31,11 @@ constexpr TextEntry kTexts[] = {
     {K::receiverLockedPin, u"Le destinataire a bloqué les essais de PIN de cet appareil. Réessayez plus tard."},
     {K::localServiceFailed, u"Le service local n'a pas pu démarrer. Utilisez Réessayer le réseau pour réessayer."},
     {K::startingLocalService, u"Démarrage du service local"},
+    // The local network's warnings and the hotspot's failure
+    {K::localNetworkAccessWarning, u"La découverte sur le réseau local n'est pas disponible. Vérifiez l'accès au réseau local dans les Paramètres."},
+    {K::offlinePeerDiscoveryWarning, u"La découverte d'appareils hors réseau n'est pas disponible."},
+    {K::identityInUseWarning, u"Un autre appareil utilise l'identité de celui-ci. Créez une nouvelle identité sur l'un des deux avant de rejoindre une salle LAN."},
+    {K::localOnlyHotspotStopFailed, u"Le point d'accès local n'a pas pu être arrêté."},
     // Transfers, batches and received files
     {K::cancelTransfer, u"Annuler le transfert"},
     {K::retryFailedTransfers, u"Réessayer les échecs/refus"},
@@ -64,6 +69,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"Certains membres du groupe sont injoignables : {0}"},
+    {M::labelled, u"{0} : {1}"},
     {M::receivedFilesOne, u"{0} fichiers"},
     {M::receivedFiles, u"{0} fichiers"},
     {M::moreFileCount, u"{0} de plus"},

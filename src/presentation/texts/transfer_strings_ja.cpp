@@ -31,6 +31,11 @@ constexpr TextEntry kTexts[] = {
     {K::receiverLockedPin, u"受信側がこのデバイスからの PIN 入力をロックしました。後でもう一度お試しください。"},
     {K::localServiceFailed, u"ローカルサービスを起動できませんでした。「ネットワークを再試行」でもう一度お試しください。"},
     {K::startingLocalService, u"ローカルサービスを起動中"},
+    // The local network's warnings and the hotspot's failure
+    {K::localNetworkAccessWarning, u"ローカルネットワークでの検出を利用できません。設定でローカルネットワークへのアクセスを確認してください。"},
+    {K::offlinePeerDiscoveryWarning, u"オフライン接続での検出を利用できません。"},
+    {K::identityInUseWarning, u"別のデバイスがこのデバイスの ID を使っています。LAN ルームに参加する前に、どちらかのデバイスで ID を作り直してください。"},
+    {K::localOnlyHotspotStopFailed, u"ローカル専用のテザリングを停止できませんでした。"},
     // Common words
     {K::cancel, u"キャンセル"},
     {K::close, u"閉じる"},
@@ -384,7 +389,8 @@ constexpr TextEntry kTexts[] = {
 };
 
 constexpr MessageEntry kMessages[] = {
-    {M::groupMembersUnreachable, u"一部のグループメンバーに届きませんでした: {0}"},
+    {M::groupMembersUnreachable, u"一部のグループメンバーに届きませんでした：{0}"},
+    {M::labelled, u"{0}：{1}"},
     {M::receiverPinHint, u"{0} でファイルを受信するには PIN が必要です。"},
     {M::selectedFilesNone, u"ファイルが選択されていません"},
     {M::selectedFiles, u"{0} 件のファイルを選択済み"},

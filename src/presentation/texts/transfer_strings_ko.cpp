@@ -31,6 +31,11 @@ constexpr TextEntry kTexts[] = {
     {K::receiverLockedPin, u"받는 기기가 이 기기의 PIN 입력을 잠갔습니다. 나중에 다시 시도하세요."},
     {K::localServiceFailed, u"로컬 서비스를 시작하지 못했습니다. 네트워크 다시 시도를 눌러 다시 시도하세요."},
     {K::startingLocalService, u"로컬 서비스 시작 중"},
+    // The local network's warnings and the hotspot's failure
+    {K::localNetworkAccessWarning, u"로컬 네트워크 검색을 사용할 수 없습니다. 설정에서 로컬 네트워크 접근 권한을 확인하세요."},
+    {K::offlinePeerDiscoveryWarning, u"오프라인 연결 검색을 사용할 수 없습니다."},
+    {K::identityInUseWarning, u"다른 기기가 이 기기의 ID를 사용하고 있습니다. LAN 방에 참가하기 전에 둘 중 한 기기에서 ID를 새로 만드세요."},
+    {K::localOnlyHotspotStopFailed, u"로컬 전용 핫스팟을 끄지 못했습니다."},
     // Transfers, batches and received files
     {K::cancelTransfer, u"전송 취소"},
     {K::retryFailedTransfers, u"실패/거절된 전송 다시 시도"},
@@ -64,6 +69,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"일부 그룹 구성원에게 연결하지 못했습니다: {0}"},
+    {M::labelled, u"{0}: {1}"},
     {M::receivedFilesOne, u"{0}개 파일"},
     {M::receivedFiles, u"{0}개 파일"},
     {M::moreFileCount, u"{0}개 더"},

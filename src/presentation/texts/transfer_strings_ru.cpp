@@ -31,6 +31,11 @@ constexpr TextEntry kTexts[] = {
     {K::receiverLockedPin, u"Получатель заблокировал ввод PIN-кода с этого устройства. Повторите позже."},
     {K::localServiceFailed, u"Не удалось запустить локальную службу. Нажмите «Повторить подключение к сети», чтобы попробовать снова."},
     {K::startingLocalService, u"Запуск локальной службы"},
+    // The local network's warnings and the hotspot's failure
+    {K::localNetworkAccessWarning, u"Поиск устройств в локальной сети недоступен. Проверьте доступ к локальной сети в настройках."},
+    {K::offlinePeerDiscoveryWarning, u"Поиск устройств без сети недоступен."},
+    {K::identityInUseWarning, u"Другое устройство использует удостоверение этого устройства. Создайте новое удостоверение на одном из них, прежде чем входить в комнату LAN."},
+    {K::localOnlyHotspotStopFailed, u"Не удалось остановить локальную точку доступа."},
     // Transfers, batches and received files
     {K::cancelTransfer, u"Отменить передачу"},
     {K::retryFailedTransfers, u"Повторить неудачные/отклонённые"},
@@ -64,6 +69,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"Не удалось связаться с некоторыми участниками группы: {0}"},
+    {M::labelled, u"{0}: {1}"},
     {M::receivedFilesOne, u"{0} файлов"},
     {M::receivedFiles, u"{0} файлов"},
     {M::moreFileCount, u"ещё {0}"},

@@ -31,6 +31,11 @@ constexpr TextEntry kTexts[] = {
     {K::receiverLockedPin, u"接收方已锁定此设备的 PIN 尝试，请稍后再试。"},
     {K::localServiceFailed, u"本地服务未能启动，请点“重试网络”再试一次。"},
     {K::startingLocalService, u"正在启动本地服务"},
+    // The local network's warnings and the hotspot's failure
+    {K::localNetworkAccessWarning, u"局域网发现不可用，请在设置中检查本地网络访问权限。"},
+    {K::offlinePeerDiscoveryWarning, u"离线点对点发现不可用。"},
+    {K::identityInUseWarning, u"检测到另一台设备正在使用本机身份。请在其中一台设备上重建设备身份后再加入局域网房间。"},
+    {K::localOnlyHotspotStopFailed, u"无法关闭本地热点。"},
     // Common words
     {K::cancel, u"取消"},
     {K::close, u"关闭"},
@@ -388,7 +393,7 @@ constexpr TextEntry kTexts[] = {
 
 constexpr MessageEntry kMessages[] = {
     {M::groupMembersUnreachable, u"部分群成员无法连接：{0}"},
-    {M::failureWithReason, u"{0}：{1}"},
+    {M::labelled, u"{0}：{1}"},
     {M::receiverPinHint, u"{0} 要求输入 PIN 码后才能接收文件。"},
     {M::selectedFilesNone, u"未选择文件"},
     {M::selectedFiles, u"已选 {0} 个文件"},

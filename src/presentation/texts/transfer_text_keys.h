@@ -89,6 +89,11 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     /* The local service while it has no address */ \
     X(localServiceFailed, all) \
     X(startingLocalService, all) \
+    /* The local network's warnings and the hotspot's failure */ \
+    X(localNetworkAccessWarning, all) \
+    X(offlinePeerDiscoveryWarning, all) \
+    X(identityInUseWarning, all) \
+    X(localOnlyHotspotStopFailed, all) \
     /* Conversation timeline and message bubbles */ \
     X(mediaUnavailable, enEsJaZh) \
     X(audioMessage, enEsJaZh) \
@@ -460,7 +465,7 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     X(distributionDeviceCount, all) \
     X(lanResumePoint, all) \
     X(groupMembersUnreachable, all) \
-    X(failureWithReason, enZh)
+    X(labelled, all)
 // clang-format on
 
 #define VANTREL_TRANSFER_KEY_ENUMERATOR(name, set) name,

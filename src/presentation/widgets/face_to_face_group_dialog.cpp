@@ -348,8 +348,9 @@ void FaceToFaceGroupDialog::refresh()
         _options.hotspotError ? _options.hotspotError() : std::nullopt;
     const bool showHotspotError = hotspotError && !hotspotError->trimmed().isEmpty();
     _hotspotError->setVisible(showHotspotError);
+    // The error is the platform's own sentence (the controller logged it).
     if (showHotspotError)
-        _hotspotError->setText(*hotspotError);
+        _hotspotError->setText(_strings.localOnlyHotspotStopFailed());
     refreshParticipants();
     const bool waiting = _controller->participants().isEmpty();
     if (_error) {

@@ -33,7 +33,8 @@ class FaceToFaceGroupDialog : public QDialog
 public:
     struct Options
     {
-        // The application controller's local-only hotspot error, read on every change.
+        // The application controller's local-only hotspot error, read on every
+        // change; the dialog tells that there is one in words.
         std::function<std::optional<QString>()> hotspotError;
         std::shared_ptr<FileClipboard> clipboard;
         FaceToFaceGroupController::Clock clock;

@@ -42,9 +42,11 @@ struct TransferAppControllerProbe
     {
         c.rememberAnnotationEvent(e);
     }
-    static void rememberLocalNetworkWarning(TransferAppController &c, const QString &text)
+    static void rememberLocalNetworkWarning(
+        TransferAppController &c, const QString &text,
+        LocalNetworkWarningKind kind = LocalNetworkWarningKind::offlinePeerDiscovery)
     {
-        c.rememberLocalNetworkWarning(text);
+        c.rememberLocalNetworkWarning(kind, text);
     }
     static void forgetDevice(TransferAppController &c, const RemoteDevice &d) { c.forgetDevice(d); }
     static std::optional<RemoteDevice> deviceForSignalSender(const TransferAppController &c,

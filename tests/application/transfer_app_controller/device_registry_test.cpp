@@ -74,22 +74,24 @@ TEST_F(DeviceRegistryTest, SightingsOfThisDeviceAreNeverShown)
     const int port = controller->localPort().value_or(0);
 
     // Another copy using this identity elsewhere: one warning per copy.
+    const LocalNetworkWarning inUse{LocalNetworkWarningKind::identityInUse, chineseWarning};
+    const LocalNetworkWarning cleared{LocalNetworkWarningKind::offlinePeerDiscovery, u"cleared"_s};
     RemoteDevice copy = sighting(own.id, u"10.1.1.30"_s, 5000, own.publicKey);
     copy.instanceId = u"another-run"_s;
     remember(copy);
-    EXPECT_EQ(controller->localNetworkWarning(), chineseWarning);
+    EXPECT_EQ(controller->localNetworkWarning(), inUse);
     Probe::rememberLocalNetworkWarning(*controller, u"cleared"_s);
     remember(copy);
-    EXPECT_EQ(controller->localNetworkWarning(), u"cleared");
+    EXPECT_EQ(controller->localNetworkWarning(), cleared);
     copy.port = 5001;
     remember(copy);
-    EXPECT_EQ(controller->localNetworkWarning(), chineseWarning);
+    EXPECT_EQ(controller->localNetworkWarning(), inUse);
 
     // This very copy, heard back from the local endpoint: dropped silently.
     Probe::rememberLocalNetworkWarning(*controller, u"cleared"_s);
     remember(sighting(own.id, u"127.0.0.1"_s, port, own.publicKey));
     remember(sighting(own.id, fixtureHostAddress, port, own.publicKey));
-    EXPECT_EQ(controller->localNetworkWarning(), u"cleared");
+    EXPECT_EQ(controller->localNetworkWarning(), cleared);
 
     // Other ids on this machine's addresses count as this device too.
     remember(sighting(u"neighbour"_s, fixtureHostAddress));

@@ -341,6 +341,39 @@ TEST(ColorClashTableView, ALongEffectLineWrapsOnAPhoneWithoutWideningTheTable)
     }
 }
 
+// The status rail names whose turn it is joined as the language joins a
+// label and its value, on screen and for the screen reader.
+TEST(ColorClashTableView, TheTurnLineJoinsAsItsLanguageDoes)
+{
+    ColorClashGameScreen screen(TransferLanguage::english, {},
+                                practiceDeps(std::make_shared<RecordingSounds>()), [] {});
+    screen.startLocalPractice();
+    const ColorClashSessionState state = screen.engine().state();
+    ASSERT_TRUE(state.currentPlayer());
+    const struct
+    {
+        TransferLanguage language;
+        QString turn;
+    } cases[] = {{TransferLanguage::english, u"Turn: "_s},
+                 {TransferLanguage::chinese, u"回合："_s},
+                 {TransferLanguage::japanese, u"手番："_s}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.language));
+        ColorClashTableView table;
+        table.resize(430, 760);
+        table.show();
+        const ColorClashStrings strings(c.language);
+        table.apply({.state = state, .strings = strings});
+        auto *line = find<QLabel>(&table, u"color-clash-status-line"_s);
+        auto *rail = find<QWidget>(&table, u"color-clash-status-rail"_s);
+        ASSERT_TRUE(line && rail);
+        const QString turn = c.turn + strings.playerName(*state.currentPlayer());
+        EXPECT_TRUE(line->text().startsWith(turn + u" · "_s)) << line->text().toStdString();
+        EXPECT_TRUE(rail->accessibleName().startsWith(turn + u". "_s))
+            << rail->accessibleName().toStdString();
+    }
+}
+
 TEST(ColorClashGameScreen, TheMoveHistoryShowsOnlyChipsThatFitWhole)
 {
     ColorClashGameScreen screen(TransferLanguage::english, {},

@@ -412,13 +412,20 @@ TEST(GuandanTableButtons, TheMuteButtonStandsOutInEveryModeButAllOn)
     EXPECT_EQ(guandanGroupCallLabel(call), u"语音通话 · 1/2"_s);
 }
 
-TEST(GuandanLobbyNotices, TheNetworkWarningShowsOnlyWhenItSaysSomething)
+// The lobby words the network layer's warning as the table speaks, never
+// the system's sentence with its detail.
+TEST(GuandanLobbyNotices, TheNetworkWarningIsToldInTheTablesWords)
 {
     GuandanLobbyNotices notices;
-    const QList<std::pair<std::optional<QString>, QString>> cases = {
+    const QString raw = u"Offline peer discovery is unavailable: Bluetooth is off."_s;
+    const QList<std::pair<std::optional<LocalNetworkWarning>, QString>> cases = {
         {std::nullopt, QString()},
-        {u"   "_s, QString()},
-        {u"  本机未连接局域网 "_s, u"本机未连接局域网"_s},
+        {LocalNetworkWarning{LocalNetworkWarningKind::offlinePeerDiscovery, raw},
+         u"离线点对点发现不可用。"_s},
+        {LocalNetworkWarning{LocalNetworkWarningKind::identityInUse, raw},
+         u"检测到另一台设备正在使用本机身份。请在其中一台设备上重建设备身份后再加入局域网房间。"_s},
+        {LocalNetworkWarning{LocalNetworkWarningKind::localNetworkAccess, raw},
+         u"局域网发现不可用，请在设置中检查本地网络访问权限。"_s},
     };
     for (const auto &[warning, shown] : cases) {
         notices.apply(warning);

@@ -46,6 +46,40 @@ TEST(ColorClashStrings, EveryLanguageHasItsOwnTextForEveryKey)
     }
 }
 
+// Chinese and Japanese join a label and its value with their own full-width
+// colon, in the catalogue's texts and where a text is joined from two.
+TEST(ColorClashStrings, ChineseAndJapaneseJoinWithTheirOwnColon)
+{
+    for (const TransferLanguage language :
+         {TransferLanguage::chinese, TransferLanguage::japanese}) {
+        const ColorClashTextTable &table = colorClashTexts(language);
+#define VANTREL_CHECK_COLON(name)                                                                  \
+    EXPECT_FALSE(QStringView(table.name).contains(u": ")) << #name << " in " << int(language);
+        VANTREL_COLOR_CLASH_TEXTS(VANTREL_CHECK_COLON)
+#undef VANTREL_CHECK_COLON
+    }
+    ColorClashSessionState state = tableOf(2);
+    state.phase = ColorClashPhase::roundOver;
+    state.winnerPlayerId = u"player-1"_s;
+    state.lastCard = ColorClashCard::number(9, ColorClashColor::blue, ColorClashRank::seven);
+    const struct
+    {
+        TransferLanguage language;
+        QString turnOfNova;
+    } cases[] = {
+        {TransferLanguage::english, u"Turn: Nova"_s},
+        {TransferLanguage::french, u"Tour : Nova"_s},
+        {TransferLanguage::japanese, u"手番：Nova"_s},
+        {TransferLanguage::chinese, u"回合：Nova"_s},
+    };
+    for (const auto &c : cases) {
+        const ColorClashStrings strings(c.language);
+        EXPECT_EQ(strings.labelled(strings.turn(), u"Nova"_s), c.turnOfNova);
+        EXPECT_TRUE(strings.roundResultAccessibilityLabel(state).contains(
+            strings.labelled(strings.finalCard(), strings.cardName(*state.lastCard))));
+    }
+}
+
 TEST(ColorClashStrings, CountsOfOneTakeTheSingularWhereALanguageHasOne)
 {
     const ColorClashStrings en(TransferLanguage::english);

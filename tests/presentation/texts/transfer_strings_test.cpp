@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 
 using namespace vantrel;
 using namespace vantrel::transfer_texts;
@@ -82,16 +83,17 @@ TEST(TransferStrings, EveryKeyHasItsOwnTextExactlyInTheLanguagesOfItsSet)
     // microphone to record from.", which its plug-in can only say in English;
     // three more of those four that tell in words a request the other
     // device turned down; and one that tells a person someone is guessing
-    // their receive PIN. Fifteen in all seven tell failures in words, and two
-    // more tell the local service's state while it has no address.
+    // their receive PIN. Fifteen in all seven tell failures in words, two
+    // more tell the local service's state while it has no address, and four
+    // the network layer's warnings and the hotspot's failure.
     std::map<LanguageSet, int> perSet;
     for (const LanguageSet set : kTextKeySets)
         ++perSet[set];
     for (const LanguageSet set : kListKeySets)
         ++perSet[set];
-    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3 + 1 + 15 + 2);
+    EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3 + 1 + 15 + 2 + 4);
     EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 306 + 1 + 3 + 1);
-    EXPECT_EQ(perSet[LanguageSet::all], 22 + 15 + 2);
+    EXPECT_EQ(perSet[LanguageSet::all], 22 + 15 + 2 + 4);
     EXPECT_EQ(perSet[LanguageSet::enJaZh], 3);
     EXPECT_EQ(perSet[LanguageSet::enZh], 3);
 
@@ -316,10 +318,16 @@ TEST(TransferStrings, MessagesFillTheirLanguagesTemplates)
         {ja.toDevice(ana), "Ana へ"},
         {ja.gameInviteFrom(ana), "Ana が主催"},
         {zh.gameInviteFrom(ana), "Ana 发起"},
-        // A failed call and its reason, joined as each language joins them.
-        {en.lanCallFailedWith(u"Call declined"_s), "LAN call failed: Call declined"},
-        {zh.lanCallFailedWith(u"对方拒绝"_s), "局域网通话失败：对方拒绝"},
-        {ja.lanCallFailedWith(ana), "LAN 通話に失敗しました: Ana"},
+        // A label and its value, or a failure and its reason, joined as each
+        // language joins them.
+        {en.labelled(en.lanCallFailed(), u"Call declined"_s), "LAN call failed: Call declined"},
+        {zh.labelled(zh.lanCallFailed(), u"对方拒绝"_s), "局域网通话失败：对方拒绝"},
+        {ja.labelled(ja.passwordLabel(), ana), "パスワード：Ana"},
+        {zh.labelled(zh.passwordLabel(), u"K7QX3MPA"_s), "密码：K7QX3MPA"},
+        {es.labelled(es.passwordLabel(), ana), "Contraseña: Ana"},
+        {fr.labelled(u"Mot de passe"_s, ana), "Mot de passe : Ana"},
+        {ko.labelled(ana, ana), "Ana: Ana"},
+        {ru.labelled(ana, ana), "Ana: Ana"},
         {en.defaultGroupName(3), "LAN group 3"},
         {en.onlineCount(0), "0 online"},
         {en.receiverPinHint(ana), "Ana requires a PIN before receiving files."},
@@ -332,6 +340,32 @@ TEST(TransferStrings, MessagesFillTheirLanguagesTemplates)
     };
     for (const auto &[actual, expected] : cases)
         EXPECT_EQ(str(actual), expected);
+}
+
+// Chinese and Japanese join a label and its value with their own full-width
+// colon: no text of theirs, plain, template or list item, has an ASCII ": ".
+TEST(TransferStrings, ChineseAndJapaneseJoinWithTheirOwnColon)
+{
+    const auto check = [](TransferLanguage language, Text text, std::string_view key) {
+        EXPECT_EQ(text.find(u": "), Text::npos)
+            << nameOf(language) << " " << key << ": " << str(text);
+    };
+    for (const TransferLanguage language : {L::chinese, L::japanese}) {
+        const LanguageTable &table = tableOf(language);
+        for (std::size_t i = 0; i < kTextKeyCount; ++i)
+            check(language, table.texts[i], kTextKeyNames[i]);
+        for (std::size_t i = 0; i < kMessageKeyCount; ++i)
+            check(language, table.messages[i], kMessageKeyNames[i]);
+        for (const auto &list : {std::span<const Text>(table.lists.keyFeatureItems),
+                                 std::span<const Text>(table.lists.usageNoteItems),
+                                 std::span<const Text>(table.lists.platformRouteLimitItems),
+                                 std::span<const Text>(table.lists.hotspotLanGuideSteps)}) {
+            for (const Text item : list)
+                check(language, item, "list item");
+        }
+        for (const Text error : table.callErrors)
+            check(language, error, "call error");
+    }
 }
 
 TEST(TransferStrings, OutcomeSummaryListsTheNonZeroCounts)

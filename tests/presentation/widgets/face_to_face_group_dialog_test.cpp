@@ -129,7 +129,9 @@ TEST(FaceToFaceGroupDialog, CreatesTheGroupOnceWithTheDevicesThatJoined)
               u"Scan this QR or enter the 4-digit code from another device before creating the "
               "group."_s);
     EXPECT_EQ(dialog->participantList()->height(), 72);
-    EXPECT_EQ(dialog->findChild<QLabel *>(u"hotspotError"_s)->text(), u"Hotspot busy"_s);
+    // The hotspot's failure in words, never the platform's sentence.
+    EXPECT_EQ(dialog->findChild<QLabel *>(u"hotspotError"_s)->text(),
+              u"The local-only hotspot could not be stopped."_s);
 
     setup.app.show({phone(u"p1"_s, u"Mia's phone"_s)});
     EXPECT_TRUE(dialog->createButton()->isEnabled());

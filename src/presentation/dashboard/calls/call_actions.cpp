@@ -275,7 +275,8 @@ void CallActions::showCallError(const std::exception &error)
     if (!isStillShown(dashboard))
         return;
     const TransferStrings strings(_dashboard->state().language);
-    showSnackBar(_dashboard, strings.lanCallFailedWith(translatedCallFailure(strings, error)));
+    showSnackBar(_dashboard,
+                 strings.labelled(strings.lanCallFailed(), translatedCallFailure(strings, error)));
 }
 
 } // namespace vantrel

@@ -553,7 +553,7 @@ QCoro::Task<void> LinkActions::createPendingLaunchShareLink()
         options.closeLabel = texts.close();
         options.copyLinkLabel = withPassword ? texts.copyLinkAndPassword() : texts.copyShareLink();
         options.copyAddressLabel = texts.copyShareLink();
-        options.hint = withPassword ? texts.passwordLabel() + u": "_s + *password + u'\n' +
+        options.hint = withPassword ? texts.labelled(texts.passwordLabel(), *password) + u'\n' +
                                           texts.webDownloadLimitHint()
                                     : texts.webDownloadLimitHint();
         const QString chosen = *password;
@@ -592,8 +592,9 @@ void LinkActions::copyShareLinkFromDialog(QWidget *dialog, const QString &link)
 void LinkActions::copyShareLinkAndPasswordFromDialog(QWidget *dialog, const QString &link,
                                                      const QString &password)
 {
-    copyWithNotice(dialog, link + u'\n' + strings().passwordLabel() + u": "_s + password,
-                   strings().shareLinkAndPasswordCopied());
+    const TransferStrings texts = strings();
+    copyWithNotice(dialog, link + u'\n' + texts.labelled(texts.passwordLabel(), password),
+                   texts.shareLinkAndPasswordCopied());
 }
 
 LinkActions *bindLinkActions(TransferDashboard::EntryPoints &points, TransferDashboard *dashboard,

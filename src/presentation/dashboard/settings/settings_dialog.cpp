@@ -546,8 +546,8 @@ void SettingsDialog::rebuild()
     });
     _about->apply(strings, _draft.appVersion);
 
-    _saveError->setText(_saveFailure ? stepLabel(strings, _saveFailure->step) + u": "_s +
-                                           strings.failureText(_saveFailure->text)
+    _saveError->setText(_saveFailure ? strings.labelled(stepLabel(strings, _saveFailure->step),
+                                                        strings.failureText(_saveFailure->text))
                                      : QString());
     _saveError->setVisible(_saveFailure.has_value());
     _footer->apply(

@@ -407,7 +407,7 @@ ColorClashStatusRail::ColorClashStatusRail(QWidget *parent) : QWidget(parent)
     setObjectName(u"color-clash-status-rail"_s);
     _direction = plainLabel(this);
     _direction->setFixedSize(22, 22);
-    _line = plainLabel(this);
+    _line = plainLabel(this, u"color-clash-status-line"_s);
     _line->setWordWrap(true);
     _directionText = plainLabel(this);
     _callout = plainLabel(this, u"color-clash-status-effect-callout"_s);
@@ -443,15 +443,15 @@ void ColorClashStatusRail::apply(const ColorClashTableModel &model)
     const QString name =
         state.currentPlayer() ? strings.playerName(*state.currentPlayer()) : QString();
     const QString notice = strings.notice(state);
-    _line->setText(strings.turn() + u": "_s + name + u" · "_s + notice);
+    const QString turn = strings.labelled(strings.turn(), name);
+    _line->setText(turn + u" · "_s + notice);
     _line->setMaximumHeight(_line->fontMetrics().lineSpacing() * 2 + 2);
     const QString direction = reversed ? strings.counterClockwise() : strings.clockwise();
     _directionText->setText(direction);
     const auto effect = table::latestActionEffectLabel(state, strings);
     _callout->setVisible(effect.has_value());
     _callout->setText(effect ? u"⚡ "_s + *effect : QString());
-    QString spoken =
-        strings.turn() + u": "_s + name + u". "_s + notice + u". "_s + direction + u'.';
+    QString spoken = turn + u". "_s + notice + u". "_s + direction + u'.';
     if (effect)
         spoken += u' ' + *effect + u'.';
     setAccessibleName(spoken);

@@ -1,6 +1,7 @@
 #include "presentation/games/guandan/guandan_lobby_notices.h"
 
 #include "presentation/kit/theme.h"
+#include "presentation/texts/transfer_strings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,9 +45,11 @@ GuandanLobbyNotices::GuandanLobbyNotices(QWidget *parent)
     apply(std::nullopt);
 }
 
-void GuandanLobbyNotices::apply(const std::optional<QString> &warning)
+void GuandanLobbyNotices::apply(const std::optional<LocalNetworkWarning> &warning)
 {
-    const QString text = warning.value_or(QString()).trimmed();
+    const QString text =
+        warning ? TransferStrings(TransferLanguage::chinese).localNetworkWarning(warning->kind)
+                : QString();
     _warning->setText(text);
     _warningPanel->setVisible(!text.isEmpty());
 }

@@ -3,6 +3,8 @@
 // others pick a free one.
 #pragma once
 
+#include "domain/core/local_network_warning.h"
+
 #include <QWidget>
 #include <optional>
 
@@ -17,8 +19,9 @@ class GuandanLobbyNotices : public QWidget
 public:
     explicit GuandanLobbyNotices(QWidget *parent = nullptr);
 
-    // The application's local-network warning; a blank one shows nothing.
-    void apply(const std::optional<QString> &warning);
+    // The application's local-network warning, in the table's words
+    // (Chinese, as the rest of the table); none shows nothing.
+    void apply(const std::optional<LocalNetworkWarning> &warning);
     QString warning() const;
 
 private:

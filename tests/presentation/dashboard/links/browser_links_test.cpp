@@ -275,6 +275,29 @@ TEST_F(BrowserLinks, ShareLinkWithPasswordCopiesTwoLinesAndReadsBackFromItsCode)
     EXPECT_EQ(*read, operations->downloadLink);
 }
 
+// Chinese joins the password to its label with the full-width colon, in the
+// dialog and in what is copied.
+TEST_F(BrowserLinks, ThePasswordLineJoinsAsTheLanguageDoes)
+{
+    source->state.languageCode = u"zh"_s;
+    launchWith({file(u"a.txt"_s)});
+    make();
+    entry.createPendingLaunchShareLink();
+    auto *options = openDialog<ShareLinkOptionsDialog>();
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(options->requiresPassword());
+    options->accept();
+    auto *dialog = openDialog<ConnectionQrDialog>();
+    ASSERT_TRUE(dialog);
+    const TransferStrings zh(TransferLanguage::chinese);
+    EXPECT_EQ(dialog->findChild<QLabel *>(u"hint"_s)->text(),
+              u"密码：ABCDEFGH\n"_s + zh.webDownloadLimitHint());
+    button(dialog, u"copyLink"_s)->click();
+    EXPECT_EQ(clipboard, operations->downloadLink + u"\n密码：ABCDEFGH"_s);
+    dialog->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return !state().isSendingFiles; }));
+}
+
 TEST_F(BrowserLinks, ShareLinkWithoutPasswordOffersThePlainCopyTwice)
 {
     const QString a = file(u"a.txt"_s);

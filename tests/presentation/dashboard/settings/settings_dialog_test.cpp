@@ -219,6 +219,25 @@ TEST_F(SettingsDialogTest, SwitchesChipsAndMenusOnlyChangeTheDraft)
     EXPECT_FALSE(d.isVisible());
 }
 
+// The step and its failure are joined as the language joins them (Chinese
+// and Japanese with their full-width colon).
+TEST_F(SettingsDialogTest, AFailedSaveNamesItsStepInThePersonsLanguage)
+{
+    const std::pair<TransferLanguage, QString> cases[] = {
+        {TransferLanguage::english, u"Room server: "_s},
+        {TransferLanguage::chinese, u"房间服务器："_s},
+        {TransferLanguage::japanese, u"ルームサーバー："_s},
+    };
+    for (const auto &[shown, step] : cases) {
+        SCOPED_TRACE(int(shown));
+        language = shown;
+        operations.failAt = u"room"_s;
+        SettingsDialog &d = open();
+        await(d.save());
+        EXPECT_EQ(d.saveErrorLabel()->text(), step + TransferStrings(shown).actionFailed());
+    }
+}
+
 TEST_F(SettingsDialogTest, AFailedSaveNamesItsStepAndKeepsTheDialogOpen)
 {
     SettingsDialog &d = open();
