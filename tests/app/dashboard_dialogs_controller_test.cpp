@@ -218,7 +218,10 @@ TEST(LocalNetworkWarningOverController, TheLocalCardTellsItInThePersonsLanguage)
                                             QDateTime::currentDateTimeUtc());
         copy.instanceId = u"another-run"_s;
         Probe::rememberDevice(controller, copy);
-        EXPECT_TRUE(waitUntil([&] { return shown().contains(strings.identityInUseWarning()); }))
+        // The same Chinese sentence in every interface language.
+        const QString inUse = TransferStrings(TransferLanguage::chinese).identityInUseWarning();
+        EXPECT_EQ(strings.localNetworkWarning(LocalNetworkWarningKind::identityInUse), inUse);
+        EXPECT_TRUE(waitUntil([&] { return shown().contains(inUse); }))
             << shown().join(u" | "_s).toStdString();
     }
 }

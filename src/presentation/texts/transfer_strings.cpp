@@ -431,7 +431,8 @@ QString TransferStrings::localNetworkWarning(LocalNetworkWarningKind kind) const
     case LocalNetworkWarningKind::offlinePeerDiscovery:
         return offlinePeerDiscoveryWarning();
     case LocalNetworkWarningKind::identityInUse:
-        return identityInUseWarning();
+        // Said in the tables' own words whatever the interface language.
+        return TransferStrings(TransferLanguage::chinese).identityInUseWarning();
     }
     return localNetworkAccessWarning();
 }

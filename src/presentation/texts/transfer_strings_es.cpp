@@ -34,7 +34,6 @@ constexpr TextEntry kTexts[] = {
     // The local network's warnings and the hotspot's failure
     {K::localNetworkAccessWarning, u"La detección en la red local no está disponible. Revisa el acceso a la red local en Configuración."},
     {K::offlinePeerDiscoveryWarning, u"La detección de dispositivos sin red no está disponible."},
-    {K::identityInUseWarning, u"Otro dispositivo está usando la identidad de este. Crea una identidad nueva en uno de ellos antes de unirte a una sala LAN."},
     {K::localOnlyHotspotStopFailed, u"No se pudo detener el punto de acceso local."},
     // Common words
     {K::cancel, u"Cancelar"},

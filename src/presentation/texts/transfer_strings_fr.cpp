@@ -34,7 +34,6 @@ constexpr TextEntry kTexts[] = {
     // The local network's warnings and the hotspot's failure
     {K::localNetworkAccessWarning, u"La découverte sur le réseau local n'est pas disponible. Vérifiez l'accès au réseau local dans les Paramètres."},
     {K::offlinePeerDiscoveryWarning, u"La découverte d'appareils hors réseau n'est pas disponible."},
-    {K::identityInUseWarning, u"Un autre appareil utilise l'identité de celui-ci. Créez une nouvelle identité sur l'un des deux avant de rejoindre une salle LAN."},
     {K::localOnlyHotspotStopFailed, u"Le point d'accès local n'a pas pu être arrêté."},
     // Transfers, batches and received files
     {K::cancelTransfer, u"Annuler le transfert"},

@@ -34,7 +34,6 @@ constexpr TextEntry kTexts[] = {
     // The local network's warnings and the hotspot's failure
     {K::localNetworkAccessWarning, u"ローカルネットワークでの検出を利用できません。設定でローカルネットワークへのアクセスを確認してください。"},
     {K::offlinePeerDiscoveryWarning, u"オフライン接続での検出を利用できません。"},
-    {K::identityInUseWarning, u"別のデバイスがこのデバイスの ID を使っています。LAN ルームに参加する前に、どちらかのデバイスで ID を作り直してください。"},
     {K::localOnlyHotspotStopFailed, u"ローカル専用のテザリングを停止できませんでした。"},
     // Common words
     {K::cancel, u"キャンセル"},

@@ -34,7 +34,6 @@ constexpr TextEntry kTexts[] = {
     // The local network's warnings and the hotspot's failure
     {K::localNetworkAccessWarning, u"로컬 네트워크 검색을 사용할 수 없습니다. 설정에서 로컬 네트워크 접근 권한을 확인하세요."},
     {K::offlinePeerDiscoveryWarning, u"오프라인 연결 검색을 사용할 수 없습니다."},
-    {K::identityInUseWarning, u"다른 기기가 이 기기의 ID를 사용하고 있습니다. LAN 방에 참가하기 전에 둘 중 한 기기에서 ID를 새로 만드세요."},
     {K::localOnlyHotspotStopFailed, u"로컬 전용 핫스팟을 끄지 못했습니다."},
     // Transfers, batches and received files
     {K::cancelTransfer, u"전송 취소"},

@@ -34,7 +34,6 @@ constexpr TextEntry kTexts[] = {
     // The local network's warnings and the hotspot's failure
     {K::localNetworkAccessWarning, u"Поиск устройств в локальной сети недоступен. Проверьте доступ к локальной сети в настройках."},
     {K::offlinePeerDiscoveryWarning, u"Поиск устройств без сети недоступен."},
-    {K::identityInUseWarning, u"Другое устройство использует удостоверение этого устройства. Создайте новое удостоверение на одном из них, прежде чем входить в комнату LAN."},
     {K::localOnlyHotspotStopFailed, u"Не удалось остановить локальную точку доступа."},
     // Transfers, batches and received files
     {K::cancelTransfer, u"Отменить передачу"},

@@ -92,7 +92,7 @@ constexpr bool includes(LanguageSet set, TransferLanguage language)
     /* The local network's warnings and the hotspot's failure */ \
     X(localNetworkAccessWarning, all) \
     X(offlinePeerDiscoveryWarning, all) \
-    X(identityInUseWarning, all) \
+    X(identityInUseWarning, enZh) \
     X(localOnlyHotspotStopFailed, all) \
     /* Conversation timeline and message bubbles */ \
     X(mediaUnavailable, enEsJaZh) \
