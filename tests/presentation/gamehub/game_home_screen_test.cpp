@@ -9,6 +9,7 @@
 #include "tools/layout_check.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -224,6 +225,13 @@ TEST(GameHomeScreenTest, EveryTextShowsWholeInEveryLanguageAtEveryWidth)
 
     // Each fault once, with the widths it shows at.
     std::map<QString, QStringList> found;
+    // The language's font for the hub, as the dashboard sets it; the other
+    // cases keep the one they began with.
+    struct KeptFont
+    {
+        QFont font = QApplication::font();
+        ~KeptFont() { QApplication::setFont(font); }
+    } kept;
     for (const TransferLanguage language : kTransferLanguages) {
         Theme::setLanguage(language);
         for (const auto &page : pages) {
@@ -251,7 +259,6 @@ TEST(GameHomeScreenTest, EveryTextShowsWholeInEveryLanguageAtEveryWidth)
             }
         }
     }
-    Theme::setLanguage(TransferLanguage::english);
     QStringList lines;
     for (auto &[line, at] : found) {
         at.removeDuplicates();
