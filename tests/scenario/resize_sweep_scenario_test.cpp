@@ -8,6 +8,7 @@
 // short where their box has room (see tests/tools/layout_check.h).
 #include "support/await.h"
 #include "support/program_peers.h"
+#include "tools/layout_check.h"
 
 #include "presentation/texts/transfer_strings.h"
 
@@ -91,16 +92,8 @@ using StepCheck = std::function<QString(ProgramPeer &, const QSize &)>;
         if (qEnvironmentVariableIsSet("VANTREL_SWEEP_SHOTS") && !checked["faults"].empty())
             std::cerr << screen.toStdString() << " " << sizeText(size).toStdString() << " "
                       << checked["faults"].dump() << "\n";
-        for (const Json &fault : checked["faults"]) {
-            QString line = fault.value("fault", QString()) + u' ' + fault.value("name", QString());
-            if (fault.contains("by"))
-                line += u" by "_s + QString::fromUtf8(fault["by"].is_string()
-                                                          ? fault["by"].get<std::string>()
-                                                          : fault["by"].dump());
-            if (fault.contains("text"))
-                line += u" (\""_s + fault.value("text", QString()) + u"\")"_s;
-            found[line].append(sizeText(size));
-        }
+        for (const Json &fault : checked["faults"])
+            found[faultLine(fault)].append(sizeText(size));
         if (const QByteArray shots = qgetenv("VANTREL_SWEEP_SHOTS"); !shots.isEmpty()) {
             // For a person who wants to look: every step as a picture.
             QString file = screen + u'-' + sizeText(size);

@@ -187,12 +187,12 @@ QList<ScreenshotCase> gameHubCases()
 {
     return {
         {u"game_hub"_s,
-         {420, 699, 700, 759, 760, 1280},
+         {360, 420, 699, 700, 759, 760, 840, 1280},
          900,
          [](const ScreenshotContext &c) { return hub(c, busySnapshot(), false, 900); },
          {}},
         {u"game_hub_empty"_s,
-         {420, 1280},
+         {360, 420, 840, 1280},
          800,
          [](const ScreenshotContext &c) { return hub(c, catalogSnapshot(), false, 800); },
          {}},
@@ -220,7 +220,7 @@ QList<ScreenshotCase> gameHubCases()
          },
          {}},
         {u"game_hub_rooms"_s,
-         {420, 760, 1280},
+         {360, 420, 760, 840, 1280},
          1000,
          [](const ScreenshotContext &c) { return hub(c, roomsSnapshot(), false, 1000); },
          {}},

@@ -838,4 +838,16 @@ Json layoutFaults()
     return Checker().run();
 }
 
+QString faultLine(const Json &fault)
+{
+    QString line = fault.value("fault", QString()) + u' ' + fault.value("name", QString());
+    if (fault.contains("by"))
+        line +=
+            u" by "_s + QString::fromUtf8(fault["by"].is_string() ? fault["by"].get<std::string>()
+                                                                  : fault["by"].dump());
+    if (fault.contains("text"))
+        line += u" (\""_s + fault.value("text", QString()) + u"\")"_s;
+    return line;
+}
+
 } // namespace vantrel::test

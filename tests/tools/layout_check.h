@@ -37,4 +37,8 @@ QCoro::Task<Json> resizeWindow(QWidget *window, QSize size, std::chrono::millise
 // window, and "by" (what covers or cuts it) or "text" where they apply}]}.
 Json layoutFaults();
 
+// One fault of those as a line: the fault and the name, " by " what covers
+// or cuts it, and the text cut, where they apply.
+QString faultLine(const Json &fault);
+
 } // namespace vantrel::test

@@ -1,8 +1,10 @@
 #include "presentation/gamehub/game_home_screen.h"
 
+#include "presentation/dashboard/calls/line_limited_label.h"
 #include "presentation/kit/focus_outline.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"
+#include "presentation/kit/wrapping_button.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -136,14 +138,23 @@ QString buttonStyle(bool filled, int radius)
                                                                          accentColor.name());
 }
 
-QPushButton *hubButton(const QString &text, IconKind icon, bool filled, QWidget *parent,
-                       int radius = 12)
+// A wrapping button breaks a long translation onto a second line where the
+// button is given less width than the label wants.
+template<typename Button = QPushButton>
+Button *hubButton(const QString &text, IconKind icon, bool filled, QWidget *parent, int radius = 12)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new Button(parent);
     if (icon != IconKind::none)
         button->setIcon(makeIcon(icon, filled ? onAccent : Qt::white, 18));
     button->setStyleSheet(buttonStyle(filled, radius));
     button->setCursor(Qt::PointingHandCursor);
+    if constexpr (std::is_same_v<Button, WrappingButton>)
+        button->setLabel(text);
+    else
+        button->setText(text);
+    // Measured in its style sheet's bold face from the first placing on: the
+    // page is placed by hand and does not learn of a later change.
+    button->ensurePolished();
     return button;
 }
 
@@ -173,97 +184,146 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, 
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // Inside a card, which is a button, it would take the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 
-// Icon, title, LAN pill, refresh and close.
-class HubHeader : public QWidget
+// A label of a painted card: it wraps where its line is too narrow, and a
+// press on it is the card's.
+QLabel *cardLabel(const QString &text, const QFont &font, const QColor &color, QWidget *card)
+{
+    QLabel *label = plainLabel(text, font, color, card);
+    label->setWordWrap(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// The height a widget takes at `width`: more lines where its text wraps.
+int heightAt(const QWidget *widget, int width)
+{
+    const int wrapped = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
+    return wrapped > 0 ? wrapped : widget->sizeHint().height();
+}
+
+// A widget that places its children by hand and tells the height they take
+// at a width, so that the page gives it that height.
+template<typename Base> class Arranged : public Base
+{
+public:
+    using Base::Base;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(width, false); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        Base::resizeEvent(event);
+        arrange(this->width(), true);
+    }
+
+    // Places the children at `width` (when `place`); gives the height they take.
+    virtual int arrange(int width, bool place) const = 0;
+};
+
+// Icon, title, LAN pill, refresh and close. The title and the pill stand
+// between the icon and the buttons; a pill wider than that runs on below the
+// buttons and a title wider than that takes a second line, so the header
+// grows rather than cut either.
+class HubHeader : public Arranged<QWidget>
 {
 public:
     HubHeader(const GameHomeStrings &strings, bool compact, int nearbyRooms,
               const std::function<void()> &onRefresh, const std::function<void()> &onClose,
               QWidget *parent)
-        : QWidget(parent),
-          _pill(nearbyRooms > 0 ? strings.lanConnectedRooms(nearbyRooms) : strings.lanConnected())
+        : Arranged(parent),
+          _pill(nearbyRooms > 0 ? strings.lanConnectedRooms(nearbyRooms) : strings.lanConnected()),
+          _gap(compact ? 8 : 12)
     {
-        setFixedHeight(64);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
-        auto *tile = new QLabel(this);
-        tile->setFixedSize(48, 48);
-        tile->setPixmap(makeIcon(IconKind::gamepad, onAccent, 28).pixmap(28, 28));
-        tile->setAlignment(Qt::AlignCenter);
-        tile->setStyleSheet(u"background:%1;border-radius:14px;"_s.arg(accentColor.name()));
-        row->addWidget(tile);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        auto *title =
-            plainLabel(QString(), hubFont(compact ? 20 : 24, QFont::Bold), Qt::white, this);
-        title->setObjectName(u"game-home-title"_s);
-        _title = strings.gameLobbyTitle(compact);
-        title->setText(_title);
-        title->setMinimumWidth(40);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        _titleLabel = title;
-        texts->addWidget(title);
-        auto *pill = plainLabel(u"●  "_s + _pill, hubFont(12), QColor::fromRgba(0xFFBFE8CF), this);
-        pill->setObjectName(u"game-home-lan-pill"_s);
-        pill->setStyleSheet(u"background:#12301F;border-radius:11px;padding:3px 10px;"_s);
-        pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        pill->setMinimumWidth(40);
-        _pillLabel = pill;
-        texts->addWidget(pill, 0, Qt::AlignLeft);
-        row->addLayout(texts, 1);
-        auto *refresh = iconButton(IconKind::refresh, strings.refreshGameCenter(), this);
-        refresh->setObjectName(u"game-home-refresh"_s);
-        refresh->setEnabled(bool(onRefresh));
+        _tile = new QLabel(this);
+        _tile->setFixedSize(48, 48);
+        _tile->setPixmap(makeIcon(IconKind::gamepad, onAccent, 28).pixmap(28, 28));
+        _tile->setAlignment(Qt::AlignCenter);
+        _tile->setStyleSheet(u"background:%1;border-radius:14px;"_s.arg(accentColor.name()));
+        _title = plainLabel(strings.gameLobbyTitle(compact),
+                            hubFont(compact ? 20 : 24, QFont::Bold), Qt::white, this);
+        _title->setObjectName(u"game-home-title"_s);
+        _title->setWordWrap(true);
+        _pillLabel = plainLabel(u"●  "_s + _pill, hubFont(12), QColor::fromRgba(0xFFBFE8CF), this);
+        _pillLabel->setObjectName(u"game-home-lan-pill"_s);
+        _pillLabel->setStyleSheet(u"background:#12301F;border-radius:11px;padding:3px 10px;"_s);
+        _refresh = iconButton(IconKind::refresh, strings.refreshGameCenter(), this);
+        _refresh->setObjectName(u"game-home-refresh"_s);
+        _refresh->setEnabled(bool(onRefresh));
         if (onRefresh)
-            connect(refresh, &QToolButton::clicked, this, [onRefresh] { onRefresh(); });
-        row->addWidget(refresh);
-        auto *close = iconButton(IconKind::close, strings.closeGameCenter(), this);
-        close->setObjectName(u"game-home-close"_s);
+            connect(_refresh, &QToolButton::clicked, this, [onRefresh] { onRefresh(); });
+        _close = iconButton(IconKind::close, strings.closeGameCenter(), this);
+        _close->setObjectName(u"game-home-close"_s);
         if (onClose)
-            connect(close, &QToolButton::clicked, this, [onClose] { onClose(); });
-        row->addWidget(close);
-    }
-
-    QString pillText() const { return _pill; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        // One line, cut with an ellipsis.
-        _titleLabel->setText(QFontMetrics(_titleLabel->font())
-                                 .elidedText(_title, Qt::ElideRight, _titleLabel->width()));
-        // The pill may not push the buttons out: it is cut at the title's width.
-        const int room = std::max(40, _titleLabel->width());
-        const QString pill = u"●  "_s + _pill;
-        const QFontMetrics metrics(_pillLabel->font());
-        _pillLabel->setText(metrics.horizontalAdvance(pill) + 20 <= room
-                                ? pill
-                                : metrics.elidedText(pill, Qt::ElideRight, room - 20));
-        _pillLabel->setMaximumWidth(room);
+            connect(_close, &QToolButton::clicked, this, [onClose] { onClose(); });
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        resize(width(), heightForWidth(width()));
     }
 
 private:
+    int arrange(int width, bool place) const override
+    {
+        constexpr int row = 64;
+        const int gap = _gap;
+        constexpr int pillHeight = 22;
+        const int left = _tile->width() + gap;
+        const int right = std::max(left, width - 2 * _close->width() - gap);
+        const int column = std::max(40, right - gap - left);
+        const int titleHeight = heightAt(_title, column);
+        // The pill on one line: its text and its padding.
+        const QString pill = u"●  "_s + _pill;
+        const QFontMetrics metrics(_pillLabel->font());
+        const int pillWidth = metrics.horizontalAdvance(pill) + 22;
+        const bool below = pillWidth > column;
+        int top = std::max(0, (row - titleHeight - 4 - pillHeight) / 2);
+        int pillTop = top + titleHeight + 4;
+        if (below) {
+            top = std::max(0, (_tile->height() + 16 - titleHeight) / 2);
+            pillTop = std::max(top + titleHeight, _close->height() + 12) + 4;
+        }
+        const int pillRoom = std::max(40, (below ? width : column + left) - left);
+        if (place) {
+            _tile->move(0, (row - _tile->height()) / 2);
+            _title->setGeometry(left, top, column, titleHeight);
+            _pillLabel->setText(pillWidth <= pillRoom
+                                    ? pill
+                                    : metrics.elidedText(pill, Qt::ElideRight, pillRoom - 22));
+            _pillLabel->setGeometry(left, pillTop, std::min(pillWidth, pillRoom), pillHeight);
+            _refresh->move(right, (row - _refresh->height()) / 2);
+            _close->move(right + _refresh->width() + gap, (row - _close->height()) / 2);
+        }
+        return std::max(row, pillTop + pillHeight + 2);
+    }
+
     QString _pill;
-    QString _title;
-    QLabel *_titleLabel = nullptr;
+    int _gap;
+    QLabel *_tile = nullptr;
+    QLabel *_title = nullptr;
     QLabel *_pillLabel = nullptr;
+    QToolButton *_refresh = nullptr;
+    QToolButton *_close = nullptr;
 };
 
-// Title and subtitle of a section.
+// Title and subtitle of a section, each wrapped where its line is too narrow.
 QWidget *sectionHeader(const QString &title, const QString &subtitle, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(plainLabel(title, hubFont(18, QFont::Bold), Qt::white, box));
-    column->addWidget(plainLabel(subtitle, hubFont(13), mutedInk, box));
-    box->setFixedHeight(46);
+    for (QLabel *label : {plainLabel(title, hubFont(18, QFont::Bold), Qt::white, box),
+                          plainLabel(subtitle, hubFont(13), mutedInk, box)}) {
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
     return box;
 }
 
@@ -322,7 +382,9 @@ public:
         _session = session;
         _cover = GameHomeScreen::coverAssetFor(session.gameId, package);
         _title = _strings.displayTitleForPackage(session.gameId, session.title);
-        _hostLine = _strings.updatedLabel(session.updatedAt);
+        // Beside the Resume button, on a second line where the card is narrow.
+        _age = cardLabel(_strings.updatedLabel(session.updatedAt), hubFont(13),
+                         QColor(255, 255, 255, 200), this);
         setObjectName(u"game-recent-session-"_s + session.sessionId);
         _resume = hubButton(_strings.reconnect(), IconKind::play, true, this, 14);
         _resume->setObjectName(u"game-resume-session-"_s + session.sessionId);
@@ -342,6 +404,9 @@ protected:
         if (_resume) {
             _resume->setFixedSize(_resume->sizeHint().width() + 8, 44);
             _resume->move(width() - pad - _resume->width(), height() - pad - _resume->height());
+            const int textWidth = std::max(40, _resume->x() - 12 - pad);
+            const int h = heightAt(_age, textWidth);
+            _age->setGeometry(pad, height() - pad - h, textWidth, h);
         }
         if (_joinWide) {
             const bool wide = isWide();
@@ -398,11 +463,14 @@ protected:
                 paintStateDot(painter, QPointF(pad, bottom - 16), width() >= 340);
                 bottom -= 22;
             }
+            // The join control stands below the host line: it has the
+            // card's width.
+            const qreal hostWidth = width() - 2 * pad;
             painter.setPen(QColor(255, 255, 255, 200));
             painter.setFont(hubFont(13));
             painter.drawText(
-                QRectF(pad, bottom - 18, textWidth, 18), Qt::AlignVCenter,
-                QFontMetricsF(painter.font()).elidedText(_hostLine, Qt::ElideRight, textWidth));
+                QRectF(pad, bottom - 18, hostWidth, 18), Qt::AlignVCenter,
+                QFontMetricsF(painter.font()).elidedText(_hostLine, Qt::ElideRight, hostWidth));
             bottom -= 24;
             painter.setPen(Qt::white);
             if (wide) {
@@ -418,10 +486,7 @@ protected:
                 paintTitle(painter, pad, bottom, textWidth);
             }
         } else if (_session) {
-            painter.setPen(QColor(255, 255, 255, 200));
-            painter.setFont(hubFont(13));
-            painter.drawText(QRectF(pad, bottom - 18, textWidth, 18), Qt::AlignVCenter, _hostLine);
-            bottom -= 24;
+            bottom = _age->y() - 6;
             painter.setPen(Qt::white);
             painter.setFont(hubFont(20, QFont::Bold));
             paintTitle(painter, pad, bottom, textWidth);
@@ -500,23 +565,27 @@ private:
     QPushButton *_joinWide = nullptr;
     QToolButton *_joinNarrow = nullptr;
     QPushButton *_resume = nullptr;
+    QLabel *_age = nullptr;
 };
 
-// One package of the library, 178 high.
+// One package of the library, 178 high. Its title, state line and install
+// line stand beside the Enter button, each on a second line where the card
+// is too narrow for one; the title is the package's, so a third-party one
+// longer than two lines is cut with an ellipsis.
 class CatalogCard : public QAbstractButton
 {
 public:
     CatalogCard(const GameHomeStrings &strings, const GamePackageAccess &access, int tables,
                 const std::optional<QString> &installLabel,
                 std::function<void(const GamePackageManifest &)> onOpen, QWidget *parent)
-        : QAbstractButton(parent), _strings(strings), _access(access),
-          _title(strings.packageTitle(access.package)), _status(strings.accessStatusLabel(access)),
-          _subtitle(strings.accessSubtitle(access, tables)), _install(installLabel)
+        : QAbstractButton(parent), _access(access),
+          _titleText(strings.packageTitle(access.package)),
+          _status(strings.accessStatusLabel(access))
     {
         setObjectName(u"game-catalog-card-"_s + access.package.id);
         setFixedHeight(178);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(_title);
+        setAccessibleName(_titleText);
         const bool canOpen = access.status == GamePackageAccessStatus::ready && onOpen;
         setEnabled(canOpen);
         _enter = hubButton(strings.enter(), IconKind::chevronRight, true, this, 12);
@@ -529,16 +598,16 @@ public:
             connect(this, &QAbstractButton::clicked, this, open);
             connect(_enter, &QPushButton::clicked, this, open);
         }
+        _title = cardLabel(_titleText, hubFont(19, QFont::Bold), Qt::white, this);
+        _title->setWordWrap(false);
+        _title->setToolTip(_titleText);
         // The state and install lines are found by their keys.
-        auto *state = new QLabel(this);
-        state->setObjectName(u"game-package-access-status-"_s + package.id);
-        state->setText(_subtitle);
-        state->hide();
-        if (_install) {
-            auto *install = new QLabel(this);
-            install->setObjectName(u"game-package-install-status-"_s + package.id);
-            install->setText(*_install);
-            install->hide();
+        _subtitle = cardLabel(strings.accessSubtitle(access, tables), hubFont(12),
+                              QColor(255, 255, 255, 190), this);
+        _subtitle->setObjectName(u"game-package-access-status-"_s + package.id);
+        if (installLabel) {
+            _install = cardLabel(*installLabel, hubFont(12), accentColor, this);
+            _install->setObjectName(u"game-package-install-status-"_s + package.id);
         }
     }
 
@@ -546,8 +615,24 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QAbstractButton::resizeEvent(event);
+        const int pad = 16;
         _enter->setFixedSize(std::max(88, _enter->sizeHint().width() + 6), 38);
-        _enter->move(width() - 16 - _enter->width(), height() - 16 - _enter->height());
+        _enter->move(width() - pad - _enter->width(), height() - pad - _enter->height());
+        const int textWidth = std::max(40, _enter->x() - 12 - pad);
+        // From the bottom up: the install line, the state line, the title.
+        int bottom = height() - pad;
+        for (QLabel *line : {_install, _subtitle}) {
+            if (!line)
+                continue;
+            const int h = heightAt(line, textWidth);
+            line->setGeometry(pad, bottom - h, textWidth, h);
+            bottom -= h + 2;
+        }
+        const QStringList lines = gameHomeTitleLines(_titleText, _title->font(), textWidth, 2);
+        _title->setText(lines.join(u'\n'));
+        const int h = int(lines.size()) * QFontMetrics(_title->font()).lineSpacing();
+        _title->setGeometry(pad, bottom - h, textWidth, h);
+        _pillTop = _title->y() - 4 - 22;
     }
 
     void paintEvent(QPaintEvent *) override
@@ -561,26 +646,11 @@ protected:
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
         }
-        const qreal pad = 16;
-        const qreal textWidth = width() - pad * 2 - 110;
-        qreal y = height() - pad;
-        const auto line = [&](const QString &text, const QFont &font, const QColor &color,
-                              qreal lineHeight) {
-            painter.setFont(font);
-            painter.setPen(color);
-            painter.drawText(QRectF(pad, y - lineHeight, textWidth, lineHeight), Qt::AlignVCenter,
-                             QFontMetricsF(font).elidedText(text, Qt::ElideRight, textWidth));
-            y -= lineHeight + 2;
-        };
-        if (_install)
-            line(*_install, hubFont(12), accentColor, 16);
-        line(_subtitle, hubFont(12), QColor(255, 255, 255, 190), 16);
-        line(_title, hubFont(19, QFont::Bold), Qt::white, 24);
-        // The state pill.
+        // The state pill above the title.
         const bool ready = _access.status == GamePackageAccessStatus::ready;
         const QFont pillFont = hubFont(11, QFont::DemiBold);
         const qreal pillWidth = QFontMetricsF(pillFont).horizontalAdvance(_status) + 16;
-        const QRectF pill(pad, y - 22, pillWidth, 22);
+        const QRectF pill(16, _pillTop, pillWidth, 22);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ready ? accentColor : greyPill);
         painter.drawRoundedRect(pill, 11, 11);
@@ -590,13 +660,14 @@ protected:
     }
 
 private:
-    GameHomeStrings _strings;
     GamePackageAccess _access;
-    QString _title;
+    QString _titleText;
     QString _status;
-    QString _subtitle;
-    std::optional<QString> _install;
+    QLabel *_title = nullptr;
+    QLabel *_subtitle = nullptr;
+    QLabel *_install = nullptr;
     QPushButton *_enter = nullptr;
+    int _pillTop = 0;
 };
 
 // The rounded dark panel of the empty state, the coming-soon tile and the bar.
@@ -616,35 +687,63 @@ protected:
     }
 };
 
-QWidget *emptyPanel(const GameHomeStrings &strings, bool compact,
-                    const std::function<void()> &onOpenGuandan, QWidget *parent)
+// The panel shown when nothing is in play. Its lines wrap in a narrow
+// column, the button's label too, and the panel takes the height they need:
+// placed by hand, as a push button in a layout keeps one line's height.
+class EmptyPanel : public Arranged<Panel>
 {
-    auto *panel = new Panel(parent);
-    panel->setObjectName(u"game-home-empty-panel"_s);
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(22, 20, 22, 20);
-    row->setSpacing(16);
-    if (!compact) {
-        auto *icon = new QLabel(panel);
-        icon->setPixmap(makeIcon(IconKind::wifiFind, accentColor, 36).pixmap(36, 36));
-        row->addWidget(icon, 0, Qt::AlignTop);
+public:
+    EmptyPanel(const GameHomeStrings &strings, bool compact,
+               const std::function<void()> &onOpenGuandan, QWidget *parent)
+        : Arranged(parent)
+    {
+        setObjectName(u"game-home-empty-panel"_s);
+        if (!compact) {
+            _icon = new QLabel(this);
+            _icon->setPixmap(makeIcon(IconKind::wifiFind, accentColor, 36).pixmap(36, 36));
+            _icon->setFixedSize(36, 36);
+        }
+        _title = plainLabel(strings.noNearbyTables(), hubFont(17, QFont::Bold), Qt::white, this);
+        _hint = plainLabel(strings.noNearbyTablesHint(), hubFont(13), mutedInk, this);
+        for (QLabel *label : {_title, _hint})
+            label->setWordWrap(true);
+        _button =
+            hubButton<WrappingButton>(strings.openGuandanTable(), IconKind::add, true, this, 12);
+        _button->setObjectName(u"game-home-empty-open-guandan"_s);
+        _button->setMinimumHeight(38);
+        connect(_button, &QPushButton::clicked, this, [onOpenGuandan] { onOpenGuandan(); });
     }
-    auto *column = new QVBoxLayout;
-    column->setSpacing(6);
-    column->addWidget(
-        plainLabel(strings.noNearbyTables(), hubFont(17, QFont::Bold), Qt::white, panel));
-    auto *hint = plainLabel(strings.noNearbyTablesHint(), hubFont(13), mutedInk, panel);
-    hint->setWordWrap(true);
-    column->addWidget(hint);
-    auto *button = hubButton(strings.openGuandanTable(), IconKind::add, true, panel, 12);
-    button->setObjectName(u"game-home-empty-open-guandan"_s);
-    button->setMinimumHeight(38);
-    QObject::connect(button, &QPushButton::clicked, panel, [onOpenGuandan] { onOpenGuandan(); });
-    column->addSpacing(6);
-    column->addWidget(button, 0, Qt::AlignLeft);
-    row->addLayout(column, 1);
-    return panel;
-}
+
+private:
+    int arrange(int width, bool place) const override
+    {
+        constexpr int padX = 22;
+        constexpr int padY = 20;
+        const int left = padX + (_icon ? _icon->width() + 16 : 0);
+        const int column = std::max(40, width - left - padX);
+        int y = padY;
+        for (QLabel *label : {_title, _hint}) {
+            const int h = heightAt(label, column);
+            if (place)
+                label->setGeometry(left, y, column, h);
+            y += h + 6;
+        }
+        y += 6;
+        const int buttonWidth = std::min(column, _button->sizeHint().width());
+        const int buttonHeight = heightAt(_button, buttonWidth);
+        if (place) {
+            if (_icon)
+                _icon->move(padX, padY);
+            _button->setGeometry(left, y, buttonWidth, buttonHeight);
+        }
+        return y + buttonHeight + padY;
+    }
+
+    QLabel *_icon = nullptr;
+    QLabel *_title = nullptr;
+    QLabel *_hint = nullptr;
+    WrappingButton *_button = nullptr;
+};
 
 QWidget *comingSoonTile(const GameHomeStrings &strings, QWidget *parent)
 {
@@ -743,7 +842,7 @@ public:
                                 callbacks.onRefresh, callbacks.onClose, this);
         _activeHeader = sectionHeader(_strings.activeTitle(), _strings.activeSubtitle(), this);
         if (snapshot.nearbyRooms.isEmpty() && snapshot.recentSessions.isEmpty()) {
-            _empty = emptyPanel(_strings, compact, openGuandan, this);
+            _empty = new EmptyPanel(_strings, compact, openGuandan, this);
         } else if (compact) {
             auto *carousel = new QScrollArea(this);
             carousel->setObjectName(u"game-active-room-carousel"_s);
@@ -802,12 +901,14 @@ public:
             auto *row = new QHBoxLayout(_quickActions);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(12);
-            auto *scan = hubButton(_strings.scanToJoin(), IconKind::qr, false, _quickActions, 14);
+            // Two lines fit the buttons' height where a label is long.
+            auto *scan = hubButton<WrappingButton>(_strings.scanToJoin(), IconKind::qr, false,
+                                                   _quickActions, 14);
             scan->setObjectName(u"game-home-action-"_s + _strings.scanToJoin());
             scan->setEnabled(false);
             scan->setFixedHeight(72);
-            auto *create =
-                hubButton(_strings.createTable(), IconKind::add, false, _quickActions, 14);
+            auto *create = hubButton<WrappingButton>(_strings.createTable(), IconKind::add, false,
+                                                     _quickActions, 14);
             create->setObjectName(u"game-home-action-"_s + _strings.createTable());
             create->setFixedHeight(72);
             connect(create, &QPushButton::clicked, this, openGuandan);
@@ -823,19 +924,18 @@ public:
         const int margin = _layout == GameHomeLayout::compact ? 16 : 28;
         const int inner = std::max(1, width - margin * 2);
         int y = margin;
-        _header->setGeometry(margin, y, inner, _header->height());
+        _header->setGeometry(margin, y, inner, heightAt(_header, inner));
         y += _header->height() + 22;
         const bool twoColumns = _layout == GameHomeLayout::twoColumns;
         const int mainWidth =
             twoColumns ? std::max(1, inner - int(gameHomeLibraryColumnWidth + gameHomeColumnGap))
                        : inner;
         int column = y;
-        _activeHeader->setGeometry(margin, column, mainWidth, _activeHeader->height());
+        _activeHeader->setGeometry(margin, column, mainWidth, heightAt(_activeHeader, mainWidth));
         column += _activeHeader->height() + 12;
         if (_empty) {
-            const int h = _empty->heightForWidth(mainWidth) > 0 ? _empty->heightForWidth(mainWidth)
-                                                                : _empty->sizeHint().height();
-            _empty->setGeometry(margin, column, mainWidth, std::max(h, 150));
+            _empty->setGeometry(margin, column, mainWidth,
+                                std::max(heightAt(_empty, mainWidth), 150));
             column += _empty->height();
         } else if (_carousel) {
             const int cardWidth = int(windowWidth * 0.76);
@@ -862,7 +962,8 @@ public:
         const int libraryLeft = twoColumns ? margin + mainWidth + int(gameHomeColumnGap) : margin;
         const int libraryWidth = twoColumns ? int(gameHomeLibraryColumnWidth) : inner;
         int library = twoColumns ? y : column + 28;
-        _libraryHeader->setGeometry(libraryLeft, library, libraryWidth, _libraryHeader->height());
+        _libraryHeader->setGeometry(libraryLeft, library, libraryWidth,
+                                    heightAt(_libraryHeader, libraryWidth));
         library += _libraryHeader->height() + 12;
         const int gap = _layout == GameHomeLayout::compact ? 12 : 14;
         for (QWidget *card : std::as_const(_catalogCards)) {
@@ -911,6 +1012,7 @@ public:
             auto *label = plainLabel(_text, hubFont(15), mutedInk, this);
             label->setObjectName(u"game-home-catalog-unavailable"_s);
             label->setAlignment(Qt::AlignCenter);
+            label->setWordWrap(true);
             _message = label;
         } else {
             _spin.setInterval(50);
@@ -925,9 +1027,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent *) override
     {
-        _header->setGeometry(16, 16, width() - 32, _header->height());
-        if (_message)
-            _message->setGeometry(16, 96, width() - 32, height() - 112);
+        _header->setGeometry(16, 16, width() - 32, heightAt(_header, width() - 32));
+        if (_message) {
+            const int top = _header->geometry().bottom() + 16;
+            _message->setGeometry(16, top, width() - 32, height() - top - 16);
+        }
     }
 
     void paintEvent(QPaintEvent *) override

@@ -4,13 +4,21 @@
 #include "infrastructure/gamehub/bundled_game_catalog.h"
 #include "infrastructure/miniapps/local_sample_mini_app_center_catalog_client.h"
 #include "presentation/gamehub/game_home_screen.h"
+#include "presentation/kit/theme.h"
+#include "support/await.h"
+#include "tools/layout_check.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -186,6 +194,77 @@ TEST(GameHomeScreenTest, CardTitlesTakeAtMostTwoLines)
         for (const QString &line : lines)
             EXPECT_LE(metrics.horizontalAdvance(line), c.width);
     }
+}
+
+// In every language, at the widths from a phone's to a wide screen's (each
+// layout's edges among them), every text of the hub shows whole and clear of
+// the others, scrolled from the top of the page to its end: with nothing in
+// play, and with a running game, tables of every kind and mini apps being
+// installed.
+TEST(GameHomeScreenTest, EveryTextShowsWholeInEveryLanguageAtEveryWidth)
+{
+    GameHomeSnapshot busy = catalog();
+    busy.recentSessions = {{u"local-werewolf"_s, u"werewolf"_s, u"Friday night village"_s,
+                            QDateTime::currentDateTime().addSecs(-420)}};
+    busy.nearbyRooms = {
+        {u"g-1"_s, u"guandan"_s, u"周五掼蛋局"_s, u"Lin's MacBook"_s, 3, 4},
+        {u"cc-1"_s, u"color_clash"_s, u"Color Clash"_s, u"Office PC"_s, 6, 8},
+        {u"th-1"_s, u"texas_holdem"_s, u"High stakes"_s, u"iPad of Mei"_s, 0, 10, {}, true},
+        {u"dt-1"_s, u"drawing_telephone"_s, u"Doodle relay"_s, u"studio"_s, 2, 8},
+    };
+    QHash<QString, QString> installing;
+    for (const GamePackageManifest &package : busy.catalog.packages)
+        installing.insert(package.id, u"Update available: 1.0.1"_s);
+    const struct
+    {
+        const char *name;
+        GameHomeSnapshot snapshot;
+        QHash<QString, QString> labels;
+    } pages[] = {{"nothing in play", catalog(), {}}, {"tables in play", busy, installing}};
+    const QList<int> widths = {360, 420, 520, 699, 700, 759, 760, 840, 1024, 1280, 1920};
+
+    // Each fault once, with the widths it shows at.
+    std::map<QString, QStringList> found;
+    // The language's font for the hub, as the dashboard sets it; the other
+    // cases keep the one they began with.
+    struct KeptFont
+    {
+        QFont font = QApplication::font();
+        ~KeptFont() { QApplication::setFont(font); }
+    } kept;
+    for (const TransferLanguage language : kTransferLanguages) {
+        Theme::setLanguage(language);
+        for (const auto &page : pages) {
+            GameHomeScreen screen({});
+            screen.resize(widths.first(), 860);
+            screen.apply({language, page.snapshot, false, page.labels});
+            screen.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+            auto *scroll = screen.findChild<QScrollArea *>();
+            for (const int width : widths) {
+                test::await(
+                    test::resizeWindow(&screen, QSize(width, 860), std::chrono::seconds(3)));
+                QScrollBar *bar = scroll->verticalScrollBar();
+                for (int top = 0;; top += bar->pageStep()) {
+                    bar->setValue(top);
+                    QCoreApplication::processEvents();
+                    const Json checked = test::layoutFaults();
+                    for (const Json &fault : checked["faults"])
+                        found[transferLanguageCode(language) + u' ' +
+                              QString::fromLatin1(page.name) + u": "_s + test::faultLine(fault)]
+                            .append(QString::number(width));
+                    if (top >= bar->maximum())
+                        break;
+                }
+            }
+        }
+    }
+    QStringList lines;
+    for (auto &[line, at] : found) {
+        at.removeDuplicates();
+        lines.append(line + u" at "_s + at.join(u", "_s));
+    }
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
 }
 
 TEST(GameHomeScreenTest, TheNewestSnapshotReplacesTheLoadingView)
