@@ -66,6 +66,8 @@ void GuandanLanDevices::openScreen(Device &device, const QString &instanceId)
     inputs.identity = device.identity;
     inputs.link = device.peer;
     inputs.instanceId = instanceId;
+    // The tables' own language, whatever the test machine's locale.
+    inputs.language = TransferLanguage::chinese;
     GuandanSessionScreenServices services;
     services.clock = _clock;
     services.dealSeeds = GuandanSessionController::derivedDealSeeds();

@@ -240,6 +240,8 @@ int main(int argc, char **argv)
                        }});
     GuandanSessionScreenInputs inputs;
     inputs.controller = controller.get();
+    // The tables' own language, whatever the test machine's locale.
+    inputs.language = TransferLanguage::chinese;
     GuandanSessionGameScreen screen(std::move(inputs));
     screen.resize(1280, 800);
     screen.show();

@@ -269,7 +269,7 @@ TEST_F(GuandanLanHostileNetns,
     EXPECT_EQ(guessed["admitted"], false);
     expectGuessesWaitLongerEachTime(guessed, LanJoinPasswordGuard::freeTableFailures,
                                     "join_unavailable");
-    // The host's person is told, in the words of its settings (Chinese here).
+    // The host's person is told in its table's words (Chinese here).
     const QString told =
         GuandanStrings().notice({.code = GuandanTableNotice::Code::passwordGuessed});
     EXPECT_TRUE(host.waitFor([&](const Json &event) {

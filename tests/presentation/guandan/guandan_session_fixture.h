@@ -65,6 +65,8 @@ protected:
                                                     [this](bool muted) { mutes.append(muted); },
                                                     [this] { ++leaves; }};
         GuandanSessionScreenInputs inputs;
+        // The tables' own language, whatever the test machine's locale.
+        inputs.language = TransferLanguage::chinese;
         inputs.onRoomActivityChanged = [this](bool active) { roomActive = active; };
         screen = std::make_unique<GuandanSessionGameScreen>(std::move(inputs), services);
         screen->resize(1280, 800);

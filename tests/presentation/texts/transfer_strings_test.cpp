@@ -84,8 +84,10 @@ TEST(TransferStrings, EveryKeyHasItsOwnTextExactlyInTheLanguagesOfItsSet)
     // three more of those four that tell in words a request the other
     // device turned down; and one that tells a person someone is guessing
     // their receive PIN. Fifteen in all seven tell failures in words, two
-    // more tell the local service's state while it has no address, and four
-    // the network layer's warnings and the hotspot's failure.
+    // more tell the local service's state while it has no address, and three
+    // the network layer's warnings and the hotspot's failure; the warning that
+    // this identity is in use elsewhere is English and Chinese, the Chinese
+    // sentence being shown in every language.
     std::map<LanguageSet, int> perSet;
     for (const LanguageSet set : kTextKeySets)
         ++perSet[set];
@@ -93,9 +95,9 @@ TEST(TransferStrings, EveryKeyHasItsOwnTextExactlyInTheLanguagesOfItsSet)
         ++perSet[set];
     EXPECT_EQ(kTextKeyCount + kListKeyCount, 334u + 1 + 3 + 1 + 15 + 2 + 4);
     EXPECT_EQ(perSet[LanguageSet::enEsJaZh], 306 + 1 + 3 + 1);
-    EXPECT_EQ(perSet[LanguageSet::all], 22 + 15 + 2 + 4);
+    EXPECT_EQ(perSet[LanguageSet::all], 22 + 15 + 2 + 3);
     EXPECT_EQ(perSet[LanguageSet::enJaZh], 3);
-    EXPECT_EQ(perSet[LanguageSet::enZh], 3);
+    EXPECT_EQ(perSet[LanguageSet::enZh], 3 + 1);
 
     const TransferStrings english(L::english);
     for (const TransferLanguage language : kTransferLanguages) {
