@@ -53,6 +53,30 @@ protected:
         roomId = table.roomId();
     }
 
+    // The host's room with Ann, Bo and Cy seated and the given watchers
+    // watching: the three seated guests, in that order.
+    std::vector<Device *> fullTableWatchedBy(Device &host, const std::vector<Device *> &watchers)
+    {
+        std::vector<Device *> joiners;
+        for (const QString &name : {u"Ann"_s, u"Bo"_s, u"Cy"_s})
+            joiners.push_back(&table.addDevice(name));
+        host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
+        clock->advance(timing.advertPeriod);
+        table.settle();
+        roomId = host.state().roomId.value_or(QString());
+        for (Device *joiner : joiners) {
+            joiner->screen->joinLocalSeat(roomId);
+            table.settle();
+        }
+        EXPECT_EQ(host.state().players().size(), 4);
+        for (Device *watcher : watchers) {
+            watcher->screen->joinLocalSeat(roomId);
+            table.settle();
+            EXPECT_EQ(watcher->state().role, GuandanParticipantRole::spectator);
+        }
+        return joiners;
+    }
+
     std::vector<Device *> everyone() const
     {
         std::vector<Device *> all;
@@ -171,22 +195,9 @@ TEST_F(GuandanLanTableTest, AWatcherWhoLeavesIsGoneFromTheTableAndSitsAtTheNextO
 TEST_F(GuandanLanTableTest, AWatcherAskingAgainForASeatGetsOneThatIsFree)
 {
     Device &host = table.addDevice(u"Host"_s);
-    std::vector<Device *> joiners;
-    for (const QString &name : {u"Ann"_s, u"Bo"_s, u"Cy"_s})
-        joiners.push_back(&table.addDevice(name));
     Device &eve = table.addDevice(u"Eve"_s);
-    host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
-    clock->advance(timing.advertPeriod);
-    table.settle();
-    roomId = host.state().roomId.value_or(QString());
-    for (Device *joiner : joiners) {
-        joiner->screen->joinLocalSeat(roomId);
-        table.settle();
-    }
-    ASSERT_EQ(host.state().players().size(), 4);
-    eve.screen->joinLocalSeat(roomId);
-    table.settle();
-    ASSERT_EQ(eve.state().role, GuandanParticipantRole::spectator);
+    const std::vector<Device *> joiners = fullTableWatchedBy(host, {&eve});
+    ASSERT_FALSE(HasFailure());
     const QString watcher = eve.state().localViewerId.value_or(QString());
 
     // A player leaves before the deal: a place is free.
@@ -218,24 +229,10 @@ TEST_F(GuandanLanTableTest, AWatcherAskingAgainForASeatGetsOneThatIsFree)
 TEST_F(GuandanLanTableTest, AWatcherTakesAFreeSeatByTappingItOrPressingReady)
 {
     Device &host = table.addDevice(u"Host"_s);
-    std::vector<Device *> joiners;
-    for (const QString &name : {u"Ann"_s, u"Bo"_s, u"Cy"_s})
-        joiners.push_back(&table.addDevice(name));
     Device &eve = table.addDevice(u"Eve"_s);
     Device &fay = table.addDevice(u"Fay"_s);
-    host.screen->createLocalRoom(u"LAN table"_s, GuandanRoomAssistSettings{});
-    clock->advance(timing.advertPeriod);
-    table.settle();
-    roomId = host.state().roomId.value_or(QString());
-    for (Device *joiner : joiners) {
-        joiner->screen->joinLocalSeat(roomId);
-        table.settle();
-    }
-    for (Device *watcher : {&eve, &fay}) {
-        watcher->screen->joinLocalSeat(roomId);
-        table.settle();
-        ASSERT_EQ(watcher->state().role, GuandanParticipantRole::spectator);
-    }
+    const std::vector<Device *> joiners = fullTableWatchedBy(host, {&eve, &fay});
+    ASSERT_FALSE(HasFailure());
     const QString eveWatcher = eve.state().localViewerId.value_or(QString());
 
     // Cy leaves before the deal; Eve taps the seat nobody holds.
