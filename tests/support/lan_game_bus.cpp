@@ -56,6 +56,8 @@ QCoro::Task<void> LanGameBus::Peer::sendFrame(RemoteDevice device, Json frame)
     envelope.frame = std::move(frame);
     envelope.senderPlatform = QStringLiteral("linux");
     envelope.senderPublicKey = _publicKey;
+    envelope.seal = LanFrameSeal{
+        _instanceId.isEmpty() ? QStringLiteral("run-") + _deviceId : _instanceId, ++_sequence};
     LanGameBus &bus = _bus;
     if (bus._holding) {
         const Completer<void> gate;
@@ -83,6 +85,12 @@ QCoro::Task<std::optional<Json>> LanGameBus::Peer::fetchFrame(RemoteDevice devic
         throw StateError(QStringLiteral("Peer is unreachable."));
     const std::optional<Json> answer = target->answerPull(asker, key);
     bus._pulls.append({asker, device.id, answer.value_or(Json())});
+    if (bus._answerGate) {
+        ++bus._heldAnswers;
+        const Completer<void> gate = *bus._answerGate;
+        co_await gate;
+        --bus._heldAnswers;
+    }
     co_return answer ? std::optional<Json>(overTheWire(*answer)) : std::nullopt;
 }
 
@@ -180,6 +188,17 @@ void LanGameBus::holdPulls()
 void LanGameBus::releasePulls()
 {
     if (auto gate = std::exchange(_pullGate, std::nullopt))
+        gate->complete();
+}
+
+void LanGameBus::holdPullAnswers()
+{
+    _answerGate.emplace();
+}
+
+void LanGameBus::releasePullAnswers()
+{
+    if (auto gate = std::exchange(_answerGate, std::nullopt))
         gate->complete();
 }
 

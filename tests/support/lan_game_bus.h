@@ -1,6 +1,7 @@
 // An in-memory frame relay for room-game tests: every peer is a LanGameLink
 // whose pushes reach the target peer's frame handler on a later turn of the
-// event loop, wrapped in the envelope the local HTTP service would make, and
+// event loop, wrapped in the envelope the local HTTP service would make (with
+// the seal of the sending run, its counter taken as the push is made), and
 // whose pulls call the target's snapshot provider with the asker's id and key.
 // Every frame, pushed or pulled, is written as JSON text and read back on the
 // way, as the network does.
@@ -62,6 +63,7 @@ public:
         QString _name;
         QString _publicKey;
         SnapshotProvider _provider;
+        qint64 _sequence = 0;
     };
 
     struct Delivery
@@ -104,6 +106,11 @@ public:
     void holdPulls();
     void releasePulls();
     int heldPulls() const { return _heldPulls; }
+    // Pulls are answered at once and their answers wait until released: a
+    // busy network bringing back what the target was.
+    void holdPullAnswers();
+    void releasePullAnswers();
+    int heldPullAnswers() const { return _heldAnswers; }
     // The peer goes, as its controller does; its pushes already under way go on.
     void removePeer(const QString &deviceId);
 
@@ -134,6 +141,8 @@ private:
     QList<Delivery> _pulls;
     std::optional<Completer<void>> _pullGate;
     int _heldPulls = 0;
+    std::optional<Completer<void>> _answerGate;
+    int _heldAnswers = 0;
     struct HeldSend
     {
         Delivery delivery;

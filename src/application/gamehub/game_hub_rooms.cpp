@@ -253,7 +253,8 @@ void GameHubRooms::handleFrame(LanGame game, const LanGameFrame &envelope)
         Q_EMIT changed();
 }
 
-bool GameHubRooms::takeFrame(LanGame game, const LanGameFrame &envelope)
+bool GameHubRooms::takeFrame(LanGame game, const LanGameFrame &envelope,
+                             std::optional<quint64> pulledAfter)
 {
     if (!_controller)
         return false;
@@ -269,7 +270,8 @@ bool GameHubRooms::takeFrame(LanGame game, const LanGameFrame &envelope)
         const auto sweepAfter = qScopeGuard([this] { updateSweep(); });
         switch (game) {
         case LanGame::guandan:
-            return takeGuandanFrame(envelope);
+            return takeGuandanFrame(envelope, pulledAfter ? GuandanLobbyRooms::pulled(*pulledAfter)
+                                                          : GuandanLobbyRooms::pushed(envelope));
         case LanGame::texasHoldem:
             return _texasHoldem.handleFrame(lanFrameAs<TexasHoldemLanFrame>(envelope));
         case LanGame::colorClash:
@@ -331,7 +333,8 @@ bool GameHubRooms::takeWerewolfFrame(const LanGameFrame &envelope)
     return _werewolf.handleFrame(lanFrameAs<WerewolfLanFrame>(envelope));
 }
 
-bool GameHubRooms::takeGuandanFrame(const LanGameFrame &envelope)
+bool GameHubRooms::takeGuandanFrame(const LanGameFrame &envelope,
+                                    const GuandanLobbyRooms::Heard &heard)
 {
     const Json &frame = envelope.frame;
     if (!frame.is_object())
@@ -349,7 +352,7 @@ bool GameHubRooms::takeGuandanFrame(const LanGameFrame &envelope)
             room.hostDeviceId.value_or(sender) != sender)
             return false;
         _guandan.removeStale(_clock->now());
-        return _guandan.put(room, sender, _clock->now());
+        return _guandan.put(room, sender, _clock->now(), nullptr, heard);
     }
     if (*type == "room-closed") {
         const auto id = frame.find("roomId");
@@ -359,7 +362,7 @@ bool GameHubRooms::takeGuandanFrame(const LanGameFrame &envelope)
             return false;
         if (const auto host = _guandan.hostOf(roomId); host && *host != sender)
             return false;
-        return _guandan.remove(roomId);
+        return _guandan.close(roomId, sender, heard);
     }
     return false;
 }
@@ -379,6 +382,8 @@ QCoro::Task<void> GameHubRooms::refresh(LanGame game)
             continue;
         std::optional<Json> frame;
         bool answered = false;
+        // The answer may have been made before a close taken while it comes.
+        const quint64 closesBefore = _guandan.closes();
         try {
             QPointer<TransferAppController> controller = _controller;
             if (!controller)
@@ -395,7 +400,8 @@ QCoro::Task<void> GameHubRooms::refresh(LanGame game)
         // A device that answers without a frame, or not at all, hosts nothing
         // now: the tables it announced before are over or gone.
         const bool listChanged =
-            frame ? takeFrame(game, LanGameProtocol::pulledFrame(device, std::move(*frame)))
+            frame ? takeFrame(game, LanGameProtocol::pulledFrame(device, std::move(*frame)),
+                              closesBefore)
                   : forgetRoomsOf(game, device.id);
         if (listChanged)
             Q_EMIT changed();
@@ -422,6 +428,7 @@ QCoro::Task<GameHubRooms::HostAnswer> GameHubRooms::askHost(LanGame game, QStrin
     const QPointer<GameHubRooms> self(this);
     const std::shared_ptr<bool> alive = _alive;
     std::optional<Json> frame;
+    const quint64 closesBefore = _guandan.closes();
     try {
         QPointer<TransferAppController> controller = _controller;
         auto fetching = controller->fetchGameFrame(game, *device);
@@ -436,7 +443,7 @@ QCoro::Task<GameHubRooms::HostAnswer> GameHubRooms::askHost(LanGame game, QStrin
             Q_EMIT changed();
         co_return HostAnswer::noTable;
     }
-    if (takeFrame(game, LanGameProtocol::pulledFrame(*device, std::move(*frame))))
+    if (takeFrame(game, LanGameProtocol::pulledFrame(*device, std::move(*frame)), closesBefore))
         Q_EMIT changed();
     co_return HostAnswer::frame;
 }

@@ -142,9 +142,11 @@ private:
     void handleControllerChanged();
     // Drops the rooms of the game whose host is not among `live`.
     void prune(LanGame game, const QSet<QString> &live);
-    // The key test and the hand-over; true when a list changed.
-    bool takeFrame(LanGame game, const LanGameFrame &envelope);
-    bool takeGuandanFrame(const LanGameFrame &envelope);
+    // The key test and the hand-over; true when a list changed. A pulled
+    // frame names the Guandan closes taken when its pull began.
+    bool takeFrame(LanGame game, const LanGameFrame &envelope,
+                   std::optional<quint64> pulledAfter = std::nullopt);
+    bool takeGuandanFrame(const LanGameFrame &envelope, const GuandanLobbyRooms::Heard &heard);
     bool takeWerewolfFrame(const LanGameFrame &envelope);
     // Drops every room of the game that the device announced; true when a
     // list changed.

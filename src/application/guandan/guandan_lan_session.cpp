@@ -71,6 +71,8 @@ void GuandanLanSession::start()
         _env.clock->startTimer(_env.timing.discoveryPeriod, true, [this] { refreshDiscovery(); });
     _voiceTimer =
         _env.clock->startTimer(_env.timing.advertPeriod, true, [this] { maintainVoiceRoom(); });
+    _staleTimer =
+        _env.clock->startTimer(_env.timing.advertPeriod, true, [this] { dropStaleRooms(); });
     for (const auto &device : _env.link->devices())
         _knownDeviceIds.insert(device.id);
     if (_env.refreshNearbyDevices)
@@ -205,6 +207,12 @@ std::optional<Json> GuandanLanSession::snapshotFrame(const QString &viewerDevice
 
 void GuandanLanSession::handleFrame(const LanGameFrame &envelope)
 {
+    handleFrame(envelope, GuandanLobbyRooms::pushed(envelope));
+}
+
+void GuandanLanSession::handleFrame(const LanGameFrame &envelope,
+                                    const GuandanLobbyRooms::Heard &heard)
+{
     if (!_env.link || !_controller)
         return;
     // The table's side judges its own frames.
@@ -218,9 +226,9 @@ void GuandanLanSession::handleFrame(const LanGameFrame &envelope)
             return;
         const QString type = guandan_lan::frameText(envelope.frame, "type");
         if (type == QStringView(LanFrameType::room))
-            handleLobbyRoom(envelope);
+            handleLobbyRoom(envelope, heard);
         else if (type == QStringView(LanFrameType::roomClosed))
-            handleLobbyRoomClosed(envelope);
+            handleLobbyRoomClosed(envelope, heard);
         else if (type == QLatin1String(guandan_lan::voiceRoomFrame))
             handleVoiceRoom(envelope);
     } catch (const std::exception &error) {
@@ -228,7 +236,8 @@ void GuandanLanSession::handleFrame(const LanGameFrame &envelope)
     }
 }
 
-void GuandanLanSession::handleLobbyRoom(const LanGameFrame &envelope)
+void GuandanLanSession::handleLobbyRoom(const LanGameFrame &envelope,
+                                        const GuandanLobbyRooms::Heard &heard)
 {
     const Json *roomJson = findKey(envelope.frame, "room");
     if (!roomJson || !roomJson->is_object())
@@ -244,19 +253,21 @@ void GuandanLanSession::handleLobbyRoom(const LanGameFrame &envelope)
     // Only the host itself speaks for its room.
     if ((recorded && *recorded != sender) || (!claimed.isEmpty() && claimed != sender))
         throw StateError(u"room frame from a device that is not its host"_s);
-    _hostDeviceIds.insert(room.id, sender);
     if (room.playerCount <= 0) {
+        _nearbyRooms.close(room.id, sender, heard);
         removeNearbyRoom(room.id);
         return;
     }
     const QDateTime now = _env.clock->now();
     QStringList gone = _nearbyRooms.removeStale(now);
-    _nearbyRooms.put(room, sender, now, &gone);
+    if (_nearbyRooms.put(room, sender, now, &gone, heard))
+        _hostDeviceIds.insert(room.id, sender);
     forgetListedRooms(gone);
     notifyChanged();
 }
 
-void GuandanLanSession::handleLobbyRoomClosed(const LanGameFrame &envelope)
+void GuandanLanSession::handleLobbyRoomClosed(const LanGameFrame &envelope,
+                                              const GuandanLobbyRooms::Heard &heard)
 {
     const QString roomId = guandan_lan::frameText(envelope.frame, "roomId");
     if (roomId.isEmpty())
@@ -265,7 +276,17 @@ void GuandanLanSession::handleLobbyRoomClosed(const LanGameFrame &envelope)
         throw StateError(u"room-closed from a device that is not the room's host"_s);
     if (_hooks.leaveVoiceRoom)
         _hooks.leaveVoiceRoom(roomId);
+    _nearbyRooms.close(roomId, envelope.senderDeviceId, heard);
     removeNearbyRoom(roomId);
+}
+
+void GuandanLanSession::dropStaleRooms()
+{
+    const QStringList gone = _nearbyRooms.removeStale(_env.clock->now());
+    if (gone.isEmpty())
+        return;
+    forgetListedRooms(gone);
+    notifyChanged();
 }
 
 void GuandanLanSession::removeNearbyRoom(const QString &roomId)
@@ -328,9 +349,11 @@ void GuandanLanSession::pull(const RemoteDevice &device, bool urgent)
     if (_pullsWaiting.remove(device.id))
         std::erase(_pullQueue, device.id);
     _pullsInFlight.insert(device.id);
+    // The answer may have been made before a close taken while it comes.
+    const quint64 closesBefore = _nearbyRooms.closes();
     spawn(
-        [](GuandanLanSession *self, std::weak_ptr<bool> alive,
-           RemoteDevice device) -> QCoro::Task<void> {
+        [](GuandanLanSession *self, std::weak_ptr<bool> alive, RemoteDevice device,
+           quint64 closesBefore) -> QCoro::Task<void> {
             std::optional<Json> frame;
             try {
                 frame = co_await self->_env.link->fetchFrame(device);
@@ -342,9 +365,10 @@ void GuandanLanSession::pull(const RemoteDevice &device, bool urgent)
             self->_pullsInFlight.remove(device.id);
             // The answer came from the registry's record of the device.
             if (frame)
-                self->handleFrame(LanGameProtocol::pulledFrame(device, std::move(*frame)));
+                self->handleFrame(LanGameProtocol::pulledFrame(device, std::move(*frame)),
+                                  GuandanLobbyRooms::pulled(closesBefore));
             self->pullNextWaiting();
-        }(this, _alive, device),
+        }(this, _alive, device, closesBefore),
         u"guandan pull"_s);
 }
 

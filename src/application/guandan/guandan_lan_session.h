@@ -166,8 +166,12 @@ public:
     int pullsUnderWay() const { return int(_pullsInFlight.size()); }
 
 private:
-    void handleLobbyRoom(const LanGameFrame &envelope);
-    void handleLobbyRoomClosed(const LanGameFrame &envelope);
+    // `heard`: where the frame stands among its sender's (pushed or pulled).
+    void handleFrame(const LanGameFrame &envelope, const GuandanLobbyRooms::Heard &heard);
+    void handleLobbyRoom(const LanGameFrame &envelope, const GuandanLobbyRooms::Heard &heard);
+    void handleLobbyRoomClosed(const LanGameFrame &envelope, const GuandanLobbyRooms::Heard &heard);
+    // The rooms not advertised for the lobby's bound go.
+    void dropStaleRooms();
     void handleVoiceRoom(const LanGameFrame &envelope);
     void refreshDiscovery();
     void pull(const RemoteDevice &device, bool urgent = false);
@@ -227,6 +231,7 @@ private:
     QHash<QString, int> _voiceInviteAttempts;
     QSet<QString> _voiceReturned;
     std::unique_ptr<ClockTimer> _voiceTimer;
+    std::unique_ptr<ClockTimer> _staleTimer;
     std::unique_ptr<ClockTimer> _discoveryTimer;
     bool _discoveryRefreshing = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -20,12 +20,19 @@ std::optional<GuandanOfflineRoom> GuandanLobbyRooms::listable(GuandanOfflineRoom
 }
 
 bool GuandanLobbyRooms::put(const GuandanOfflineRoom &advertised, const QString &hostDeviceId,
-                            const QDateTime &now, QStringList *gone)
+                            const QDateTime &now, QStringList *gone, const Heard &heard)
 {
     auto room = listable(advertised);
     if (!room || hostDeviceId.isEmpty() || hostDeviceId.size() > maxIdLength)
         return false;
     const QString id = room->id;
+    // An advert that was under way when its host closed the room.
+    if (const auto closed = _closed.constFind(id);
+        closed != _closed.cend() && closed->hostDeviceId == hostDeviceId) {
+        if (madeBefore(heard, *closed))
+            return false;
+        _closed.erase(closed);
+    }
     // A room that moved to another host leaves the old host's share.
     _rooms.insert(id, std::move(*room));
     _hosts.insert(id, {hostDeviceId, now});
@@ -54,6 +61,42 @@ bool GuandanLobbyRooms::put(const GuandanOfflineRoom &advertised, const QString 
     return true;
 }
 
+bool GuandanLobbyRooms::madeBefore(const Heard &heard, const Closed &closed)
+{
+    if (heard.pulledAfter)
+        return *heard.pulledAfter < closed.number;
+    return heard.seal && closed.seal && heard.seal->run == closed.seal->run &&
+           heard.seal->sequence < closed.seal->sequence;
+}
+
+bool GuandanLobbyRooms::close(const QString &roomId, const QString &hostDeviceId,
+                              const Heard &heard)
+{
+    if (roomId.size() <= maxIdLength && !hostDeviceId.isEmpty() &&
+        hostDeviceId.size() <= maxIdLength) {
+        _closed.insert(roomId, {hostDeviceId, heard.seal, ++_closes});
+        qsizetype hostClosed = 0;
+        for (const Closed &closed : std::as_const(_closed))
+            hostClosed += closed.hostDeviceId == hostDeviceId ? 1 : 0;
+        for (; hostClosed > roomsPerHost; --hostClosed)
+            dropOldestClosed([&](const Closed &c) { return c.hostDeviceId == hostDeviceId; });
+        while (_closed.size() > maxRooms)
+            dropOldestClosed([](const Closed &) { return true; });
+    }
+    return remove(roomId);
+}
+
+void GuandanLobbyRooms::dropOldestClosed(const std::function<bool(const Closed &)> &among)
+{
+    auto oldest = _closed.end();
+    for (auto it = _closed.begin(); it != _closed.end(); ++it) {
+        if (among(*it) && (oldest == _closed.end() || it->number < oldest->number))
+            oldest = it;
+    }
+    if (oldest != _closed.end())
+        _closed.erase(oldest);
+}
+
 bool GuandanLobbyRooms::remove(const QString &roomId)
 {
     _hosts.remove(roomId);
@@ -77,6 +120,7 @@ void GuandanLobbyRooms::clear()
 {
     _rooms.clear();
     _hosts.clear();
+    _closed.clear();
 }
 
 std::optional<QString> GuandanLobbyRooms::hostOf(const QString &roomId) const

@@ -5,9 +5,12 @@
 // newest win), a total across hosts (the room heard from least recently
 // goes first), and a room no longer advertised goes once it is stale. Rooms
 // keep the order they were first listed in; a newer advert of a listed room
-// replaces it in place.
+// replaces it in place. A room its host closed goes at once, and an advert
+// its host made before the close, however late the network brings it, never
+// lists it again.
 #pragma once
 
+#include "domain/gamehub/lan_game_frame.h"
 #include "domain/guandan/guandan_offline_room.h"
 #include "platform/insertion_ordered_map.h"
 
@@ -16,6 +19,7 @@
 #include <QSet>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace vantrel {
@@ -25,8 +29,8 @@ class GuandanLobbyRooms
 public:
     static constexpr int roomsPerHost = 2;
     static constexpr int maxRooms = 64;
-    // Hosts advertise every 2 s; a room missing a quarter of a minute of
-    // adverts is gone.
+    // Hosts advertise every 2 s (a crowded LAN's lobby devices every few
+    // rounds); a room missing half a minute of adverts is gone.
     static constexpr std::chrono::seconds staleAfter{30};
     static constexpr qsizetype maxIdLength = 128;
     static constexpr qsizetype maxTitleLength = 48;
@@ -36,10 +40,28 @@ public:
     // The room as a lobby keeps it; none when an id is too long to list.
     static std::optional<GuandanOfflineRoom> listable(GuandanOfflineRoom room);
 
+    // Where a frame stands among its host's: a pushed one by the seal it came
+    // under, a pulled one by the closes this lobby had taken when its pull
+    // began (closes()). A frame with neither is taken as the newest.
+    struct Heard
+    {
+        std::optional<LanFrameSeal> seal;
+        std::optional<quint64> pulledAfter;
+    };
+    static Heard pushed(const LanGameFrame &envelope) { return {envelope.seal, std::nullopt}; }
+    static Heard pulled(quint64 closesBefore) { return {std::nullopt, closesBefore}; }
+
     // Lists the room its host advertised at `now`; false when it cannot be
-    // listed. The ids of the rooms that went to make room are added to `gone`.
+    // listed, or when its host closed it after making this advert. The ids
+    // of the rooms that went to make room are added to `gone`.
     bool put(const GuandanOfflineRoom &room, const QString &hostDeviceId, const QDateTime &now,
-             QStringList *gone = nullptr);
+             QStringList *gone = nullptr, const Heard &heard = {});
+    // Its host closed the room with the frame `heard` tells of: it goes, and
+    // only a frame the host made after that one lists it again. False when it
+    // was not listed.
+    bool close(const QString &roomId, const QString &hostDeviceId, const Heard &heard);
+    // The closes taken so far.
+    quint64 closes() const { return _closes; }
     bool remove(const QString &roomId);
     // Drops the rooms not heard from for `staleAfter` at `now`; answers their ids.
     QStringList removeStale(const QDateTime &now);
@@ -69,6 +91,17 @@ private:
         QString hostDeviceId;
         QDateTime heardAt;
     };
+    // A close kept, so that the host's older frames still under way are told
+    // from its newer ones: a few per host and a total (the oldest go first).
+    struct Closed
+    {
+        QString hostDeviceId;
+        std::optional<LanFrameSeal> seal;
+        // The close's number among those taken here.
+        quint64 number = 0;
+    };
+    static bool madeBefore(const Heard &heard, const Closed &closed);
+    void dropOldestClosed(const std::function<bool(const Closed &)> &among);
 
     // The room, other than `keep`, heard from least recently among those
     // `among` accepts.
@@ -89,6 +122,8 @@ private:
 
     InsertionOrderedMap<GuandanOfflineRoom> _rooms;
     QHash<QString, Listing> _hosts;
+    QHash<QString, Closed> _closed;
+    quint64 _closes = 0;
 };
 
 } // namespace vantrel

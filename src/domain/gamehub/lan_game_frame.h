@@ -10,6 +10,18 @@
 
 namespace vantrel {
 
+// Where a pushed frame stands among its sender's: the run that sealed it and
+// that run's counter, which grows with every frame the run seals. Of two
+// frames of one run, the one with the lower counter was sent first, however
+// the network delivered them.
+struct LanFrameSeal
+{
+    QString run;
+    qint64 sequence = 0;
+
+    bool operator==(const LanFrameSeal &) const = default;
+};
+
 struct LanGameFrame
 {
     QString senderDeviceId = QStringLiteral("unknown");
@@ -25,6 +37,8 @@ struct LanGameFrame
     // The nonce of the sealed envelope the frame came in: no two envelopes
     // share one, so a request sent again as it was shows by it.
     std::optional<QString> envelopeNonce;
+    // The seal the frame was pushed under; absent for pulled frames.
+    std::optional<LanFrameSeal> seal;
 
     // "senderDeviceId", "senderName", "payload" (the frame), then the sender's
     // endpoint, instance id, platform and public key, each only when set. The

@@ -225,9 +225,10 @@ private:
     LanFrameSnapshotProvider snapshotProvider(LanGame game) const;
     // A frame is taken once: its sealed instance and counter must be new
     // for the key that sealed it (`began`: when its request began, on a
-    // steady clock). A refused frame throws.
-    void takeFreshFrame(LanGame game, const Json &sender, const Json &opened,
-                        const QString &openedWith, std::chrono::milliseconds began);
+    // steady clock). Answers the stamp; a refused frame throws.
+    frame_freshness::Stamp takeFreshFrame(LanGame game, const Json &sender, const Json &opened,
+                                          const QString &openedWith,
+                                          std::chrono::milliseconds began);
 
     DeviceIdentity _identity;
     LanFrameSnapshotProviders _snapshotProviders;

@@ -21,8 +21,10 @@ LanFrameSnapshotProvider LocalHttpServer::snapshotProvider(LanGame game) const
     return it == _snapshotProviders.end() ? LanFrameSnapshotProvider() : it->second;
 }
 
-void LocalHttpServer::takeFreshFrame(LanGame game, const Json &sender, const Json &opened,
-                                     const QString &openedWith, std::chrono::milliseconds began)
+frame_freshness::Stamp LocalHttpServer::takeFreshFrame(LanGame game, const Json &sender,
+                                                       const Json &opened,
+                                                       const QString &openedWith,
+                                                       std::chrono::milliseconds began)
 {
     const char *refusal = nullptr;
     const std::optional<frame_freshness::Stamp> stamp = frame_freshness::stampOf(opened);
@@ -35,7 +37,7 @@ void LocalHttpServer::takeFreshFrame(LanGame game, const Json &sender, const Jso
         const bool held = known && *known == openedWith;
         switch (_frameWindow.take(openedWith, *stamp, held, began)) {
         case FrameReplayWindow::Verdict::fresh:
-            return;
+            return *stamp;
         case FrameReplayWindow::Verdict::replayed:
             refusal = "replayed_frame";
             break;
@@ -88,7 +90,7 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
         emitSenderDevice(sender, findKey(body, "senderEndpoint"), observedRemoteHost(*request));
     if (!readOptionalObject(opened, "frame"))
         throw HttpRouteError(400, route.refusalCode);
-    takeFreshFrame(game, sender, opened, openedWith, began);
+    const frame_freshness::Stamp stamp = takeFreshFrame(game, sender, opened, openedWith, began);
     LanGameFrame published;
     published.senderDeviceId = readOptionalString(sender, "id").value_or(QStringLiteral("unknown"));
     published.senderName =
@@ -106,6 +108,8 @@ QCoro::Task<void> LocalHttpServer::handleGameFrame(LanGame game, RequestPtr requ
     published.senderPublicKey = senderKey;
     published.remoteAddress = unmappedAddress(request->remoteAddress()).toString();
     published.envelopeNonce = readOptionalString(*envelope, "nonce");
+    // Whoever reads the frame can tell it from the sender's older ones.
+    published.seal = LanFrameSeal{stamp.instanceId, stamp.sequence};
     // The frame's handlers run on a turn of their own, as queued slots
     // would, but before the reply: until then the request holds the memory
     // its frame takes against the body budget, so frames waiting for their

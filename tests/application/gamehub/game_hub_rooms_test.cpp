@@ -284,9 +284,22 @@ TEST_F(GameHubRoomsTest, FramesCountOnlyFromAListedDeviceWithItsKey)
     rooms.handleFrame(LanGame::guandan,
                       from(second, Json{{"type", "room-closed"}, {"roomId", "r6"}}));
     EXPECT_TRUE(rooms.guandanRoom(u"r6"_s));
+    const auto sealedBy = [&](const RemoteDevice &device, const Json &frame, qint64 sequence) {
+        LanGameFrame envelope = from(device, frame);
+        envelope.seal = LanFrameSeal{u"run"_s, sequence};
+        return envelope;
+    };
     rooms.handleFrame(LanGame::guandan,
-                      from(peer, Json{{"type", "room-closed"}, {"roomId", "r6"}}));
+                      sealedBy(peer, Json{{"type", "room-closed"}, {"roomId", "r6"}}, 10));
     EXPECT_FALSE(rooms.guandanRoom(u"r6"_s));
+    // An advert the host sent before the close, come late, lists it no more;
+    // one it sent after does.
+    rooms.handleFrame(LanGame::guandan, sealedBy(peer, guandanRoomFrame(u"r6"_s, 2), 9));
+    EXPECT_FALSE(rooms.guandanRoom(u"r6"_s));
+    rooms.handleFrame(LanGame::guandan, sealedBy(peer, guandanRoomFrame(u"r6"_s, 2), 11));
+    EXPECT_TRUE(rooms.guandanRoom(u"r6"_s));
+    rooms.handleFrame(LanGame::guandan,
+                      sealedBy(peer, Json{{"type", "room-closed"}, {"roomId", "r6"}}, 12));
     // Frames that do not read are dropped.
     rooms.handleFrame(LanGame::guandan, from(peer, Json{{"type", "room"}, {"room", {{"id", 5}}}}));
     rooms.handleFrame(LanGame::colorClash, from(peer, Json{{"type", "room"}, {"room", "x"}}));

@@ -7,6 +7,7 @@
 #include "guandan_lan_sessions.h"
 #include "support/guandan_cards.h"
 #include "support/guandan_table_harness.h"
+#include "support/lan_table_time.h"
 
 #include <QCoreApplication>
 #include <coroutine>
@@ -47,6 +48,17 @@ protected:
         ASSERT_TRUE(table.openTable(3, &problem)) << problem.toStdString() << "\n"
                                                   << capturedLines.join(u'\n').toStdString();
         roomId = table.roomId();
+    }
+
+    // A host, then the devices named, and the host's table advertised to them.
+    std::vector<Device *> hostBefore(const QStringList &names)
+    {
+        std::vector<Device *> all = {&table.addDevice(u"Host"_s)};
+        for (const QString &name : names)
+            all.push_back(&table.addDevice(name));
+        table.host(*all.front());
+        roomId = table.roomId();
+        return all;
     }
 
     QtMessageHandler previousHandler = nullptr;
@@ -314,11 +326,10 @@ TEST_F(GuandanLanSessionTest, AGuestSilentBeforeTheDealIsAwayAndBackOnceHeardAga
 // the person when none comes within its wait.
 TEST_F(GuandanLanSessionTest, AJoinIsSentAgainUntilAnsweredAndGivenUpWithAWordWhenNoneComes)
 {
-    Device &host = table.addDevice(u"Host"_s);
-    Device &ann = table.addDevice(u"Ann"_s);
-    Device &bo = table.addDevice(u"Bo"_s);
-    table.host(host);
-    roomId = table.roomId();
+    const auto all = hostBefore({u"Ann"_s, u"Bo"_s});
+    Device &host = *all[0];
+    Device &ann = *all[1];
+    Device &bo = *all[2];
     ASSERT_TRUE(ann.session->nearbyRooms().contains(roomId));
 
     // The host misses Ann's first join and takes the one sent again.
@@ -340,6 +351,67 @@ TEST_F(GuandanLanSessionTest, AJoinIsSentAgainUntilAnsweredAndGivenUpWithAWordWh
     ASSERT_TRUE(table.runUntil([&] { return !bo.session->joinPending(); }, 8));
     EXPECT_TRUE(bo.told(GuandanTableNotice::Code::joinUnanswered));
     EXPECT_FALSE(bo.atTable());
+}
+
+// The host closes its table while its adverts and the answers to the
+// lobbies' pulls are still under way, and a busy network brings them after
+// the close: the guest's lobby and an onlooker's drop the table at once and
+// never list it again.
+TEST_F(GuandanLanSessionTest, AClosedTableLeavesEveryLobbyAtOnceWhateverOfItComesLate)
+{
+    const auto all = hostBefore({u"Ann"_s, u"Bo"_s});
+    Device &host = *all[0];
+    Device &ann = *all[1];
+    Device &bo = *all[2];
+    table.join(ann, roomId);
+    ASSERT_TRUE(ann.session->hasLocalSeatInRoom(roomId));
+    ASSERT_TRUE(bo.session->nearbyRooms().contains(roomId));
+
+    bus.holdSends();
+    bus.holdPullAnswers();
+    passAtTable(clock, bus, timing.discoveryPeriod);
+    ASSERT_GT(bus.heldSends(), 0);
+    ASSERT_GT(bus.heldPullAnswers(), 0);
+    table.leave(host);
+    QList<int> closesFirst;
+    const auto held = bus.heldDeliveries();
+    for (int i = 0; i < held.size(); ++i) {
+        if (held[i].frame.value("type", std::string()) == "room-closed")
+            closesFirst.append(i);
+    }
+    ASSERT_EQ(closesFirst.size(), 2);
+    bus.releaseSends(closesFirst);
+    table.settle();
+    EXPECT_EQ(ann.closedTables, QStringList{roomId});
+    for (const Device *lobby : {&ann, &bo}) {
+        EXPECT_FALSE(lobby->session->nearbyRooms().contains(roomId))
+            << lobby->identity.name.toStdString() << ": an advert sent before the close";
+    }
+    bus.releasePullAnswers();
+    table.settle();
+    for (const Device *lobby : {&ann, &bo}) {
+        EXPECT_FALSE(lobby->session->nearbyRooms().contains(roomId))
+            << lobby->identity.name.toStdString() << ": a pull answered before the close";
+    }
+    EXPECT_FALSE(ann.atTable());
+}
+
+// A host whose program was killed says nothing more: its table leaves a
+// lobby once it has not been advertised for the lobby's bound, though no
+// other table is heard meanwhile.
+TEST_F(GuandanLanSessionTest, ATableNoLongerAdvertisedLeavesTheLobbyWithinItsBound)
+{
+    const auto all = hostBefore({u"Bo"_s});
+    Device &bo = *all[1];
+    ASSERT_TRUE(bo.session->nearbyRooms().contains(roomId));
+    const QDateTime killed = clock.now();
+    table.crash(*all[0]);
+    const auto listed = [&] { return bo.session->nearbyRooms().contains(roomId); };
+    ASSERT_TRUE(table.runUntil([&] { return !listed(); },
+                               steps(GuandanLobbyRooms::staleAfter + timing.advertPeriod)));
+    EXPECT_GE(killed.msecsTo(clock.now()),
+              qint64(std::chrono::milliseconds(GuandanLobbyRooms::staleAfter).count()) -
+                  timing.advertPeriod.count());
 }
 
 // A frame counts only from a device the list holds, under the key it holds

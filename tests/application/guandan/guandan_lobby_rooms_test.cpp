@@ -1,10 +1,13 @@
 // The Guandan lobby's bounds: texts a screen can show, a few rooms per host
 // (its newest win), a total across hosts (the least recently heard goes),
-// rooms that stop being advertised go, and ids too long to be real are not
-// listed.
+// rooms that stop being advertised go, ids too long to be real are not
+// listed, and a closed room comes back only from a frame made after the close.
 #include "application/guandan/guandan_lobby_rooms.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace vantrel;
 using namespace Qt::StringLiterals;
@@ -87,6 +90,58 @@ TEST(GuandanLobbyRooms, AHostKeepsItsNewestRoomsAndTheTotalDropsTheLeastRecently
     EXPECT_EQ(gone.size(), GuandanLobbyRooms::maxRooms - 1);
     EXPECT_EQ(idsOf(lobby), QStringList{u"r5"_s});
     EXPECT_FALSE(lobby.hostOf(u"a1"_s));
+}
+
+GuandanLobbyRooms::Heard sealed(const QString &run, qint64 sequence)
+{
+    return {LanFrameSeal{run, sequence}, std::nullopt};
+}
+
+// The host "h" closed room "r" under its run "a" at counter 10; what comes
+// of "r" next lists it again only when made after the close.
+TEST(GuandanLobbyRooms, AClosedRoomComesBackOnlyFromAFrameMadeAfterTheClose)
+{
+    struct Case
+    {
+        const char *what;
+        QString host;
+        // Closes taken before the frame's pull began: 0 when it began before the close.
+        std::function<GuandanLobbyRooms::Heard(quint64 closes)> heard;
+        bool listed;
+    };
+    const std::vector<Case> cases = {
+        {"pushed before the close", u"h"_s, [](quint64) { return sealed(u"a"_s, 7); }, false},
+        {"pulled while the close came", u"h"_s,
+         [](quint64) { return GuandanLobbyRooms::pulled(0); }, false},
+        {"pushed after the close", u"h"_s, [](quint64) { return sealed(u"a"_s, 11); }, true},
+        {"pushed by the host started again", u"h"_s, [](quint64) { return sealed(u"b"_s, 1); },
+         true},
+        {"pulled after the close", u"h"_s,
+         [](quint64 closes) { return GuandanLobbyRooms::pulled(closes); }, true},
+        {"with no seal", u"h"_s, [](quint64) { return GuandanLobbyRooms::Heard{}; }, true},
+        {"advertised by another host", u"g"_s, [](quint64) { return sealed(u"a"_s, 7); }, true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        GuandanLobbyRooms lobby;
+        ASSERT_TRUE(lobby.put(advert(u"r"_s), u"h"_s, start, nullptr, sealed(u"a"_s, 5)));
+        EXPECT_TRUE(lobby.close(u"r"_s, u"h"_s, sealed(u"a"_s, 10)));
+        EXPECT_FALSE(lobby.contains(u"r"_s));
+        EXPECT_EQ(lobby.put(advert(u"r"_s), test.host, start, nullptr, test.heard(lobby.closes())),
+                  test.listed);
+        EXPECT_EQ(lobby.contains(u"r"_s), test.listed);
+    }
+
+    // A host's closes are kept a few at a time, its newest: an older frame
+    // of a room whose close went lists it again, as it did before closes were
+    // kept; another host's closes stay.
+    GuandanLobbyRooms lobby;
+    lobby.close(u"g1"_s, u"g"_s, sealed(u"c"_s, 10));
+    for (int i = 0; i <= GuandanLobbyRooms::roomsPerHost; ++i)
+        lobby.close(u"h"_s + QString::number(i), u"h"_s, sealed(u"a"_s, 10 + i));
+    EXPECT_TRUE(lobby.put(advert(u"h0"_s), u"h"_s, start, nullptr, sealed(u"a"_s, 1)));
+    EXPECT_FALSE(lobby.put(advert(u"h1"_s), u"h"_s, start, nullptr, sealed(u"a"_s, 1)));
+    EXPECT_FALSE(lobby.put(advert(u"g1"_s), u"g"_s, start, nullptr, sealed(u"c"_s, 1)));
 }
 
 } // namespace

@@ -124,12 +124,19 @@ TEST_F(LocalHttpServerTest, TwoServicesProveIdentitiesAndExchangeSealedRecords)
     EXPECT_EQ(got.frames[0].senderPublicKey, alice.identity.publicKey);
     // Where the request came from, as the service saw it.
     EXPECT_EQ(got.frames[0].remoteAddress, QStringLiteral("127.0.0.1"));
+    // The run that sealed it, whose later frames carry higher counters.
+    ASSERT_TRUE(got.frames[0].seal);
+    EXPECT_EQ(got.frames[0].seal->run, alice.identity.instanceId);
     // The lookup and the four peer posts recorded Alice; the Color Clash frame did not.
     EXPECT_EQ(got.seenDevices.size(), 5);
     await(client.sendGuandanFrame(device, Json{{"t", 1}}, alice.identity, alice.endpoint(),
                                   alice.identity.instanceId));
     settle();
     EXPECT_EQ(got.seenDevices.size(), 6);
+    ASSERT_EQ(got.frames.size(), 2);
+    ASSERT_TRUE(got.frames[1].seal);
+    EXPECT_EQ(got.frames[1].seal->run, got.frames[0].seal->run);
+    EXPECT_GT(got.frames[1].seal->sequence, got.frames[0].seal->sequence);
 }
 
 TEST_F(LocalHttpServerTest, SnapshotLookupsAreSealedForTheViewerAndEveryProviderLearnsTheKey)
