@@ -363,6 +363,16 @@ std::optional<LanRoomHost::AwaitedTurn> TexasHoldemLanRoomHost::awaitedTurn() co
                                     QString::number(_session->actionFeed().size())};
 }
 
+bool TexasHoldemLanRoomHost::playStoodTurn(const QString &deviceId)
+{
+    // The robot's rule never folds, so the seat stays in the hand.
+    const auto player = _binding->playerIdsByDeviceId().playerFor(deviceId);
+    if (!_tableStarted || !player || !playHoldemRobotTurn(*_session, *player))
+        return false;
+    tableMoved();
+    return true;
+}
+
 void TexasHoldemLanRoomHost::seatWentAway(const QString &deviceId)
 {
     Q_UNUSED(deviceId);

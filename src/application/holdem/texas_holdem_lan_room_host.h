@@ -11,7 +11,9 @@
 // action id, the same answer again for a repeat; a seat that leaves is
 // folded and played by the robot from then on. The fill-in of an away seat
 // is the same robot, but the seat, its cards and its chips stay its
-// device's, and the device plays on from them when it is back.
+// device's, and the device plays on from them when it is back. A turn that
+// a device still there let stand is played by the robot alone: the next
+// turn of the seat is the device's.
 #pragma once
 
 #include "application/gamehub/lan_join_password_guard.h"
@@ -108,6 +110,7 @@ protected:
     void seatWentAway(const QString &deviceId) override;
     void seatCameBack(const QString &deviceId) override;
     std::optional<AwaitedTurn> awaitedTurn() const override;
+    bool playStoodTurn(const QString &deviceId) override;
 
 private:
     int lobbySeatCapacity() const;

@@ -18,4 +18,8 @@ int playHoldemRobotTurns(TexasHoldemSessionController &controller,
                          const std::function<bool(const QString &playerId)> &isRobot,
                          const std::optional<QString> &stopAtPlayerId = std::nullopt);
 
+// Plays the one turn of `playerId` by the same rule when that seat is to
+// act. False when it is not, or when the rule finds no action.
+bool playHoldemRobotTurn(TexasHoldemSessionController &controller, const QString &playerId);
+
 } // namespace vantrel

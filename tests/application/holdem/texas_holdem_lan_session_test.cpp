@@ -118,6 +118,16 @@ struct Lan
         return *devices[id];
     }
 
+    // A guest joins the host's table, which then deals its first hand.
+    Device &dealtWith(Device &host, const QString &guest)
+    {
+        Device &seated = add(guest, false);
+        seated.join(bus, host);
+        EXPECT_FALSE(host.host->startTable());
+        bus.settle();
+        return seated;
+    }
+
     // Moves the time a step at a time, letting the frames of each step land.
     void pass(std::chrono::milliseconds span, std::chrono::milliseconds step = 500ms)
     {
@@ -431,10 +441,7 @@ TEST(TexasHoldemLanSession, AnActionWithoutAnswerIsSentAgainThenTheTableIsPulled
     // Well inside the silence after which the host would count the seat away.
     lan.timing.replyWait = 3s;
     Device &host = lan.add(u"host"_s);
-    Device &guest = lan.add(u"guest"_s, false);
-    guest.join(lan.bus, host);
-    ASSERT_FALSE(host.host->startTable());
-    lan.bus.settle();
+    Device &guest = lan.dealtWith(host, u"guest"_s);
     ASSERT_TRUE(guest.client->binding().snapshot());
     ASSERT_NO_FATAL_FAILURE(playUntil(lan, host, u"player-2"_s, {&guest}));
     ASSERT_EQ(guest.client->binding().snapshot()->currentTurnPlayerId, u"player-2"_s);
@@ -528,7 +535,7 @@ TEST(TexasHoldemLanSession, TheHostAnswersARepeatedActionFromItsStoreUntilTheSea
 // A seated device killed on its turn: once silent past the seat bound it is
 // away, the robot plays its turn without folding it, and the seats are shown
 // it away. Started again, it joins under its key and has its seat, cards and
-// chips back; a device that lets its turn stand is away too.
+// chips back; a device that lets its turn stand has that turn played too.
 TEST(TexasHoldemLanSession, AKilledSeatIsPlayedByTheRobotAndTheSameDeviceStartedAgainTakesItBack)
 {
     Lan lan;
@@ -582,9 +589,56 @@ TEST(TexasHoldemLanSession, AKilledSeatIsPlayedByTheRobotAndTheSameDeviceStarted
     EXPECT_EQ(playerToAct(host.host->session()), u"player-2"_s);
     lan.pass(6s);
     EXPECT_NE(playerToAct(host.host->session()), u"player-2"_s);
-    // Still there, the seat is its own again once the robot has played.
+    // Still there, the seat stays its own.
     lan.pass(3s);
     EXPECT_TRUE(host.host->awayPlayerIds().isEmpty());
+}
+
+// A device still there that lets its turn stand loses that turn alone: the
+// robot plays it without folding, and when the betting comes back round to
+// the seat through robots alone (the host has folded), the turn is the
+// person's again, with its own time, not the robot's.
+TEST(TexasHoldemLanSession, ATurnLeftStandingCostsThatTurnAlone)
+{
+    Lan lan;
+    Device &host = lan.add(u"host"_s);
+    Device &a = lan.dealtWith(host, u"a"_s);
+    auto &session = host.host->session();
+    // Preflop the host acts first and folds; the guest is next.
+    ASSERT_EQ(playerToAct(session), TexasHoldemLanRoomHost::hostPlayerId);
+    session.applyIntent({TexasHoldemLanRoomHost::hostPlayerId, TexasHoldemActionType::fold, {}});
+    host.host->ownTableChanged();
+    lan.bus.settle();
+    ASSERT_EQ(playerToAct(session), u"player-2"_s);
+    const auto seatOfGuest = [&] {
+        const auto &hand = *session.currentHand();
+        return hand.seats[std::size_t(hand.seatOf(u"player-2"_s))];
+    };
+    const qint64 owed = session.currentHand()->currentBet - seatOfGuest().currentBet;
+    ASSERT_GT(owed, 0);
+
+    lan.pass(22s);
+    EXPECT_EQ(playerToAct(session), u"player-2"_s);
+    EXPECT_EQ(session.currentHand()->street, TexasHoldemStreet::preflop);
+    lan.pass(6s);
+    // The robot called for it and the robots played the street out; on the
+    // flop the betting is back at the guest.
+    EXPECT_EQ(session.currentHand()->street, TexasHoldemStreet::flop);
+    EXPECT_EQ(playerToAct(session), u"player-2"_s) << "its next turn is its own";
+    EXPECT_FALSE(seatOfGuest().hasFolded);
+    EXPECT_EQ(seatOfGuest().committedChips, session.currentHand()->bigBlind);
+    EXPECT_TRUE(host.host->awayPlayerIds().isEmpty());
+    EXPECT_TRUE(a.client->awayPlayerIds().isEmpty());
+
+    // The person has the whole time for this turn, and plays it: the robots
+    // check the street out and the turn is the guest's again.
+    lan.pass(20s);
+    EXPECT_EQ(playerToAct(session), u"player-2"_s);
+    EXPECT_EQ(session.currentHand()->street, TexasHoldemStreet::flop);
+    a.client->act({TexasHoldemActionType::check, std::nullopt});
+    lan.bus.settle();
+    EXPECT_EQ(session.currentHand()->street, TexasHoldemStreet::turn);
+    EXPECT_EQ(playerToAct(session), u"player-2"_s);
 }
 
 // A second copy of a seated device, started while the first still plays,
@@ -626,10 +680,7 @@ TEST(TexasHoldemLanSession, AnAwaySeatGoesToNoOtherKeyAndItsCardsAreNeverSentToO
 {
     Lan lan;
     Device &host = lan.add(u"host"_s);
-    Device &victim = lan.add(u"victim"_s, false);
-    victim.join(lan.bus, host);
-    ASSERT_FALSE(host.host->startTable());
-    lan.bus.settle();
+    Device &victim = lan.dealtWith(host, u"victim"_s);
     lan.bus.setDown(u"victim"_s, true);
     lan.pass(11s);
     ASSERT_EQ(host.host->awayPlayerIds(), QStringList{u"player-2"_s});
@@ -654,10 +705,7 @@ TEST(TexasHoldemLanSession, AGuestLeavesATableWhoseHostVanishedAndTheRoomLeavesI
 {
     Lan lan;
     Device &host = lan.add(u"host"_s);
-    Device &guest = lan.add(u"guest"_s, false);
-    guest.join(lan.bus, host);
-    ASSERT_FALSE(host.host->startTable());
-    lan.bus.settle();
+    Device &guest = lan.dealtWith(host, u"guest"_s);
     ASSERT_TRUE(guest.client->isSeated());
 
     // Presence keeps both sides content however long nothing happens.
