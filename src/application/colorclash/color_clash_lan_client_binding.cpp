@@ -1,6 +1,7 @@
 #include "application/colorclash/color_clash_lan_client_binding.h"
 
 #include "application/gamehub/lan_frame_routes.h"
+#include "application/gamehub/lan_room_list.h"
 #include "domain/colorclash/color_clash_lan_protocol.h"
 #include "domain/gamehub/game_json_fields.h"
 #include "domain/gamehub/lan_game_protocol.h"
@@ -50,6 +51,31 @@ QStringList awayIn(const Json &frame, const ColorClashTableSnapshot &table)
             away.append(seat);
     }
     return away;
+}
+
+// The names the host gives the seats of other devices. An older host sends
+// none, so the field is read leniently: one that no table can have, or an
+// entry that is not a name, is passed over, never failing the room frame.
+// Names are cut to what a screen shows.
+QList<std::pair<QString, QString>> seatNamesIn(const Json &frame)
+{
+    using namespace lan_room_bounds;
+    QList<std::pair<QString, QString>> names;
+    const Json *listed = gamejson::fieldValue(frame, "playerNames");
+    if (!listed || !listed->is_object() ||
+        listed->size() > std::size_t(ColorClashRoomSettings::maxSeats))
+        return names;
+    for (auto entry = listed->begin(); entry != listed->end(); ++entry) {
+        if (!entry.value().is_string())
+            continue;
+        const QString playerId = fromUtf8String(entry.key());
+        QString name = entry.value().get<QString>().trimmed();
+        if (playerId.isEmpty() || playerId.size() > maxIdLength || name.isEmpty())
+            continue;
+        clip(name, maxTitleLength);
+        names.append({playerId, name});
+    }
+    return names;
 }
 
 // A "reason" must be a text when present.
@@ -114,6 +140,7 @@ bool ColorClashLanClientBinding::handleRoom(const LanGameFrame &envelope)
     announcement.roomToken = gamejson::nonEmptyFrameString(frame, "roomToken");
     if (const Json *players = gamejson::fieldValue(frame, "playerDeviceIds"))
         announcement.playerDeviceIds = gamejson::stringMap(*players);
+    announcement.playerNames = seatNamesIn(frame);
     announcement.room = std::move(room);
     announcement.hostDeviceId = envelope.senderDeviceId;
     announcement.hostName = envelope.senderName;

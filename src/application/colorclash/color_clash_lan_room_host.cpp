@@ -1,6 +1,7 @@
 #include "application/colorclash/color_clash_lan_room_host.h"
 
 #include "application/colorclash/color_clash_session_controller.h"
+#include "application/gamehub/lan_game_link.h"
 #include "domain/gamehub/game_json_fields.h"
 #include "domain/gamehub/lan_game_protocol.h"
 
@@ -14,6 +15,13 @@ LanSeatMap initialSeats(const std::optional<QString> &hostDeviceId, const QStrin
     if (const auto host = gamejson::cleanString(hostDeviceId))
         seats.bind(*host, hostSeat);
     return seats;
+}
+
+// The name the device list holds for the device, empty when none.
+QString listedName(const LanGameLink &link, const QString &deviceId)
+{
+    const auto device = link.device(deviceId);
+    return device ? device->name.trimmed() : QString();
 }
 
 } // namespace
@@ -47,7 +55,30 @@ ColorClashLanRoomHost::~ColorClashLanRoomHost() = default;
 
 Json ColorClashLanRoomHost::roomFrame() const
 {
-    return _binding->roomFrame(options().hostDeviceId, options().hostName, _roomTitle);
+    Json frame = _binding->roomFrame(options().hostDeviceId, options().hostName, _roomTitle);
+    Json names = Json::object();
+    for (const auto &seat : _binding->playerIdsByDeviceId().entries()) {
+        if (seat.deviceId == options().hostDeviceId)
+            continue;
+        QString name = listedName(link(), seat.deviceId);
+        if (name.isEmpty())
+            name = _seatNames.value(seat.deviceId);
+        if (!name.isEmpty())
+            names[seat.playerId.toStdString()] = name;
+    }
+    // Absent while only the host sits: the frame stays as it always was.
+    if (!names.empty())
+        frame["playerNames"] = std::move(names);
+    return frame;
+}
+
+void ColorClashLanRoomHost::noteSeatName(const QString &deviceId)
+{
+    const QStringList seated = seatedDeviceIds();
+    _seatNames.removeIf([&](const auto &entry) { return !seated.contains(entry.key()); });
+    const QString name = listedName(link(), deviceId);
+    if (seated.contains(deviceId) && !name.isEmpty())
+        _seatNames.insert(deviceId, name);
 }
 
 Json ColorClashLanRoomHost::roomClosedFrame() const
@@ -77,8 +108,11 @@ Json ColorClashLanRoomHost::joinResponseFrameFor(const LanGameFrame &envelope)
     if (away)
         _binding->setDeviceAway(device, false);
     Json answer = _binding->joinResponseFrameFor(envelope);
-    if (away && !LanGameProtocol::hasType(answer, LanFrameType::joinAccepted))
+    const bool accepted = LanGameProtocol::hasType(answer, LanFrameType::joinAccepted);
+    if (away && !accepted)
         _binding->setDeviceAway(device, true);
+    if (accepted)
+        noteSeatName(device);
     return answer;
 }
 
@@ -108,6 +142,7 @@ void ColorClashLanRoomHost::handleSeatFrame(const LanGameFrame &envelope)
 {
     const Json &frame = envelope.frame;
     const QString &device = envelope.senderDeviceId;
+    noteSeatName(device);
     if (LanGameProtocol::hasType(frame, LanFrameType::actionIntent)) {
         const Json *action = gamejson::fieldValue(frame, "action");
         const auto actionId =

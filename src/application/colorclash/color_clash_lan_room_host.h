@@ -4,6 +4,8 @@
 // the seat frames of the game: intents, leaves, rematches and reactions. The
 // engine's robot plays the seat of a device that is away, as it plays a seat
 // left, until the device is back; the seat and its hand stay the device's.
+// The room frame names the seats of other devices after their people, so a
+// guest names an away seat whose device it never had on its list.
 #pragma once
 
 #include "application/colorclash/color_clash_lan_host_binding.h"
@@ -61,6 +63,9 @@ protected:
 private:
     // The binding's answer, false when it refused or raised (logged).
     bool taken(const LanGameFrame &envelope);
+    // Notes the name the seated device is listed under now, so its seat
+    // keeps it once the device has left the list.
+    void noteSeatName(const QString &deviceId);
 
     ColorClashSessionController &_engine;
     QString _roomTitle;
@@ -68,6 +73,8 @@ private:
     ColorClashReactionLimiter _reactionLimiter;
     // The table the seats were last pushed, so that a refusal pushes nothing.
     QString _lastPushedTable;
+    // The names the seated devices were last listed under, by device id.
+    QHash<QString, QString> _seatNames;
     QElapsedTimer _clock;
 };
 

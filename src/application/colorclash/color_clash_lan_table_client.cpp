@@ -177,7 +177,6 @@ QCoro::Task<void> ColorClashLanTableClient::joinAfterRefresh(bool toTable)
 
 void ColorClashLanTableClient::handleDevicesChanged()
 {
-    rememberSeatNames();
     if (_waitingForHost && _room && link().device(_room->hostDeviceId))
         spawn(join(), u"color clash join"_s);
 }
@@ -350,7 +349,6 @@ bool ColorClashLanTableClient::takeTrusted(const LanGameFrame &envelope)
     if (!_binding.handleFrame(envelope))
         return false;
     followFrame(type, previous);
-    rememberSeatNames();
     return true;
 }
 
@@ -408,41 +406,6 @@ bool ColorClashLanTableClient::takeReaction(const LanGameFrame &envelope)
     return true;
 }
 
-QList<std::pair<QString, QString>> ColorClashLanTableClient::otherSeatDevices() const
-{
-    QList<std::pair<QString, QString>> seats;
-    if (!_room)
-        return seats;
-    for (const ColorClashLanRoomAnnouncement &announced : _binding.rooms()) {
-        if (announced.hostDeviceId != _room->hostDeviceId)
-            continue;
-        for (const auto &[playerId, deviceId] : announced.playerDeviceIds) {
-            if (deviceId != _room->hostDeviceId && deviceId != localDeviceId())
-                seats.append({playerId, deviceId});
-        }
-    }
-    return seats;
-}
-
-std::optional<QString> ColorClashLanTableClient::seatDeviceName(const QString &deviceId) const
-{
-    const auto device = link().device(deviceId);
-    if (device && !device->name.trimmed().isEmpty())
-        return device->name;
-    const auto known = _seatDeviceNames.constFind(deviceId);
-    return known != _seatDeviceNames.cend() ? std::optional(*known) : std::nullopt;
-}
-
-void ColorClashLanTableClient::rememberSeatNames()
-{
-    QHash<QString, QString> names;
-    for (const auto &[playerId, deviceId] : otherSeatDevices()) {
-        if (const auto name = seatDeviceName(deviceId))
-            names.insert(deviceId, *name);
-    }
-    _seatDeviceNames = std::move(names);
-}
-
 QHash<QString, QString> ColorClashLanTableClient::seatNames() const
 {
     QHash<QString, QString> names;
@@ -450,10 +413,25 @@ QHash<QString, QString> ColorClashLanTableClient::seatNames() const
         return names;
     if (!_room->hostName.isEmpty())
         names.insert(u"player-1"_s, _room->hostName);
-    // The seats as the host last announced them, named after their devices.
-    for (const auto &[playerId, deviceId] : otherSeatDevices()) {
-        if (const auto name = seatDeviceName(deviceId))
-            names.insert(playerId, *name);
+    // The seats as the host last announced them, named after their devices
+    // as this device lists them, else as the host names them: a device away
+    // may have left this list, or never been on it.
+    for (const ColorClashLanRoomAnnouncement &announced : _binding.rooms()) {
+        if (announced.hostDeviceId != _room->hostDeviceId)
+            continue;
+        for (const auto &[playerId, deviceId] : announced.playerDeviceIds) {
+            if (deviceId == _room->hostDeviceId || deviceId == localDeviceId())
+                continue;
+            const auto device = link().device(deviceId);
+            if (device && !device->name.trimmed().isEmpty()) {
+                names.insert(playerId, device->name);
+                continue;
+            }
+            for (const auto &[namedId, name] : announced.playerNames) {
+                if (namedId == playerId)
+                    names.insert(playerId, name);
+            }
+        }
     }
     return names;
 }

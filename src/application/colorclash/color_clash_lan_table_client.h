@@ -75,8 +75,8 @@ public:
     // The seats the host's fill-in plays while their devices are away.
     const QStringList &awayPlayerIds() const { return _binding.awayPlayerIds(); }
     // The names of the seats the host and other devices hold, by player id.
-    // A seat whose device is away, or gone from the device list, keeps the
-    // name its device was last listed under.
+    // A seat whose device is away, or not on this device's list, has the
+    // name the host gives it.
     QHash<QString, QString> seatNames() const;
 
 Q_SIGNALS:
@@ -109,13 +109,6 @@ private:
     QCoro::Task<void> pullTable();
     void requestStepped(bool rematch, LanPendingRequest::Step step);
     LanRequestIds &ids();
-    // The seats of other devices as the host last announced them, by player id.
-    QList<std::pair<QString, QString>> otherSeatDevices() const;
-    // The name the device is listed under, else the one it was last listed
-    // under while it held its seat.
-    std::optional<QString> seatDeviceName(const QString &deviceId) const;
-    // Notes the names under which the seats' devices are listed now.
-    void rememberSeatNames();
 
     ColorClashLanClientBinding _binding;
     std::function<QCoro::Task<void>()> _refreshDevices;
@@ -132,8 +125,6 @@ private:
     LanPendingRequest _rematch;
     // The round the pending rematch asked to follow.
     std::optional<int> _rematchRound;
-    // The names the seated devices were last listed under, by device id.
-    QHash<QString, QString> _seatDeviceNames;
 };
 
 } // namespace vantrel

@@ -7,8 +7,8 @@ namespace vantrel {
 
 namespace {
 
-// A table has at most six seats.
-const LanRoomDescriptor::Rules rules{LanRoomDescriptor::Reading::strict, 6,
+const LanRoomDescriptor::Rules rules{LanRoomDescriptor::Reading::strict,
+                                     ColorClashRoomSettings::maxSeats,
                                      u"Color Clash room counts are out of range."};
 
 LanRoomDescriptor descriptorOf(const ColorClashLanRoom &room)

@@ -16,7 +16,10 @@ struct ColorClashLanRoomAnnouncement
     QString hostDeviceId;                               // the device that sent the room frame
     QString hostName;                                   // the sender's name from the envelope
     QList<std::pair<QString, QString>> playerDeviceIds; // player id to device id
-    std::optional<QString> joinSecret;                  // only from an invitation
+    // Player id to the name of the person whose device holds the seat, as
+    // the host knows it (the host's own seat aside).
+    QList<std::pair<QString, QString>> playerNames;
+    std::optional<QString> joinSecret; // only from an invitation
 
     bool operator==(const ColorClashLanRoomAnnouncement &) const = default;
 };

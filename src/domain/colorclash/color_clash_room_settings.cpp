@@ -12,7 +12,7 @@ void ColorClashRoomSettings::validate() const
 {
     if (cardsPerPlayer < 5 || cardsPerPlayer > 12)
         throw ArgumentError(QStringLiteral("Color Clash deals 5 to 12 cards per player."));
-    if (botCount + 1 < 2 || botCount + 1 > 6)
+    if (botCount + 1 < 2 || botCount + 1 > maxSeats)
         throw ArgumentError(QStringLiteral("Color Clash supports 2 to 6 total players."));
     if (matchTargetScore < 100 || matchTargetScore > 500)
         throw ArgumentError(QStringLiteral("Color Clash target score must be 100 to 500."));

@@ -7,6 +7,9 @@ namespace vantrel {
 
 struct ColorClashRoomSettings
 {
+    // The local seat plus at most five robots.
+    static constexpr int maxSeats = 6;
+
     int cardsPerPlayer = 7;     // 5 to 12
     int botCount = 3;           // 1 to 5: the table has the local seat plus the robots
     int matchTargetScore = 250; // 100 to 500

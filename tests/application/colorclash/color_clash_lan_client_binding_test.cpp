@@ -87,6 +87,44 @@ TEST(ColorClashLanClientBinding, RoomFramesKeepOneAnnouncementPerHost)
     EXPECT_EQ(client.rooms().first().hostDeviceId, u"c"_s);
 }
 
+// The names a host gives its seats are read leniently (an older host sends
+// none, an odd one never costs the room) and within what a table can hold.
+TEST(ColorClashLanClientBinding, TheHostsSeatNamesAreReadLenientlyAndBounded)
+{
+    using Names = QList<std::pair<QString, QString>>;
+    Json tooMany = Json::object();
+    for (int seat = 1; seat <= 7; ++seat)
+        tooMany["player-" + std::to_string(seat)] = "Ann";
+    const QString longName(60, u'n');
+    const std::string longId(200, 'p');
+    struct Case
+    {
+        const char *what;
+        Json names;
+        Names read;
+    };
+    const Case cases[] = {
+        {"absent", Json(), {}},
+        {"not a map", Json("Ann"), {}},
+        {"odd entries passed over",
+         Json::object({{"player-2", "  Ann  "}, {"player-3", 4}, {"player-4", "  "}}),
+         {{u"player-2"_s, u"Ann"_s}}},
+        {"more than a table's seats", tooMany, {}},
+        {"a name cut, an id too long passed over",
+         Json::object({{"player-2", longName}, {longId, "Bo"}}),
+         {{u"player-2"_s, longName.left(47) + u"…"_s}}},
+    };
+    for (const Case &c : cases) {
+        ColorClashLanClientBinding client;
+        Json frame = roomFrame("x");
+        if (!c.names.is_null())
+            frame["playerNames"] = c.names;
+        ASSERT_TRUE(client.handleFrame(frameFrom(u"e"_s, frame))) << c.what;
+        ASSERT_EQ(client.rooms().size(), 1) << c.what;
+        EXPECT_EQ(client.rooms().first().playerNames, c.read) << c.what;
+    }
+}
+
 TEST(ColorClashLanClientBinding, AHostsRoomIsListedWithItsCountsOnceItCrossedTheNetwork)
 {
     // Counts read from JSON text are unsigned integers; the room must still list.

@@ -502,6 +502,35 @@ TEST(ColorClashLanTable, ASeatKilledOnItsTurnIsPlayedByTheRobotAndTakenBackWhenI
     EXPECT_TRUE(lan.client(u"a"_s).awayPlayerIds().isEmpty());
 }
 
+// A guest that joins after another device was killed and left every device
+// list never had that device on its own: it names the away seat after its
+// person all the same, as the host knows them.
+TEST(ColorClashLanTable, AGuestJoiningAfterADeviceWasKilledNamesItsAwaySeatAfterItsPerson)
+{
+    using namespace std::chrono_literals;
+    Lan lan({5, 3, 100, true}, std::nullopt, {u"a"_s, u"b"_s}, LanTableTiming().advertPeriod,
+            std::make_shared<FakeClock>());
+    lan.join(u"a"_s);
+    lan.join(u"b"_s);
+    ASSERT_EQ(lan.client(u"b"_s).binding().activePlayerId(), u"player-3"_s);
+    lan.bus.setDown(u"b"_s, true);
+    lan.bus.setListed(u"b"_s, false);
+    lan.pass(12s);
+    ASSERT_EQ(lan.host->awayDeviceIds(), QStringList{u"b"_s});
+
+    ColorClashLanTableClient &c = lan.addClient(u"c"_s);
+    lan.pass(4s);
+    lan.join(u"c"_s);
+    ASSERT_EQ(c.binding().activePlayerId(), u"player-4"_s);
+    lan.pass(2s);
+    const QHash<QString, QString> names = c.seatNames();
+    EXPECT_EQ(names.value(u"player-3"_s), u"Phone b"_s);
+    EXPECT_EQ(names.value(u"player-2"_s), u"Phone a"_s);
+    EXPECT_EQ(names.value(u"player-1"_s), u"Desk"_s);
+    EXPECT_EQ(lan.client(u"a"_s).seatNames().value(u"player-3"_s), u"Phone b"_s);
+    EXPECT_EQ(lan.client(u"a"_s).seatNames().value(u"player-4"_s), u"Phone c"_s);
+}
+
 // A second copy of a seated device, started while the first still plays,
 // opens the room: the host answers it at once that the seat is held
 // elsewhere, and the first keeps its seat.
