@@ -6,8 +6,6 @@
 #include "domain/gamehub/lan_game_protocol.h"
 #include "platform/errors.h"
 #include "platform/json.h"
-#include "platform/logging.h"
-#include "platform/text_format.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -21,18 +19,9 @@ namespace {
 
 using gamejson::frameText;
 
-const QString tooFewLanPlayers = u"At least three LAN players are required."_s;
-
 QString hostNameOf(const QString &name)
 {
     return name.trimmed().isEmpty() ? u"Host"_s : name;
-}
-
-// The rules' texts may name players: the line carries a fingerprint.
-void logFailure(const char *what, const std::exception &error)
-{
-    qCWarning(lcVantrel).noquote()
-        << "drawing telephone:" << what << "error=" << diagnosticFingerprint(errorText(error));
 }
 
 } // namespace
@@ -152,7 +141,8 @@ Json DrawingTelephoneLanRoomHost::joinResponseFrameFor(const LanGameFrame &envel
     // A device at the table keeps its seat through a round, and takes it
     // back when it joins again; no other joins a round under way.
     if (_game && !seated)
-        return _binding.actionRejectedFrame(u"join-request"_s, sender, u"round-in-progress"_s);
+        return _binding.actionRejectedFrame(u"join-request"_s, sender,
+                                            DrawingTelephoneRefusal::roundInProgressCode);
     const auto claimed = gamejson::cleanString(gamejson::fieldValue(frame, "deviceId"));
     if (claimed && *claimed != sender)
         return Json();
@@ -211,14 +201,14 @@ void DrawingTelephoneLanRoomHost::handleSeatFrame(const LanGameFrame &envelope)
             reply(sender,
                   _binding.actionRejectedFrame(u"new-round"_s, sender,
                                                DrawingTelephoneLanHostBinding::tooFewPlayers));
-            Q_EMIT refused(DrawingTelephoneError{DrawingTelephoneError::Code::tooFewForNewRound,
-                                                 nameOf(envelope)});
+            Q_EMIT refused(DrawingTelephoneError{
+                DrawingTelephoneError::Code::tooFewForNewRound, {}, nameOf(envelope)});
             return;
         }
         try {
             newRound();
         } catch (const std::exception &error) {
-            logFailure("a new round asked for was not dealt", error);
+            logDrawingTelephoneFailure("a new round asked for was not dealt", error);
         }
     }
 }
@@ -236,11 +226,11 @@ DrawingTelephoneGame DrawingTelephoneLanRoomHost::applySubmission(const Json &fr
             kind = entry.value;
     }
     if (!kind)
-        throw StateError(u"No element"_s);
+        throw StateError(DrawingTelephoneRefusal::unknownStepKindText);
     const auto assignment = _game->currentAssignmentForPlayer(playerId);
     if (!assignment || assignment->chainId != chainId || assignment->stepIndex != stepIndex ||
         assignment->kind != *kind)
-        throw StateError(u"stale-assignment"_s);
+        throw StateError(DrawingTelephoneRefusal::staleAssignmentText);
     return _game->submitStep(*kind, chainId, playerId, payload).advanceIfReady();
 }
 
@@ -257,7 +247,7 @@ void DrawingTelephoneLanRoomHost::handleSubmitStep(const LanGameFrame &envelope)
     std::optional<DrawingTelephoneGame> next;
     std::optional<QString> refusal;
     if (!wellFormed) {
-        refusal = FormatError(u"invalid-submit-step"_s).displayText();
+        refusal = FormatError(DrawingTelephoneRefusal::malformedStepText).displayText();
     } else {
         try {
             next = applySubmission(frame);
@@ -282,7 +272,7 @@ void DrawingTelephoneLanRoomHost::startGame()
 {
     const QList<DrawingTelephonePlayer> players = presentPlayers();
     if (players.size() < minPlayers)
-        throw StateError(tooFewLanPlayers);
+        throw StateError(DrawingTelephoneRefusal::tooFewLanPlayersText);
     _game = DrawingTelephoneGame::createNewGame(players, _now());
     setNotice(DrawingTelephoneNotice::Code::roundStarted);
     Q_EMIT roundDealt();
@@ -306,7 +296,7 @@ void DrawingTelephoneLanRoomHost::newRound()
     if (presentIds == playingIds)
         _game = _game->newRound(_now());
     else if (present.size() < minPlayers)
-        throw StateError(tooFewLanPlayers);
+        throw StateError(DrawingTelephoneRefusal::tooFewLanPlayersText);
     else
         _game = DrawingTelephoneGame::createNewGame(present, _now(), _game->settings(),
                                                     _game->roundIndex() + 1);
@@ -338,7 +328,7 @@ void DrawingTelephoneLanRoomHost::seatWentAway(const QString &)
             Q_EMIT changed();
         }
     } catch (const std::exception &error) {
-        logFailure("the table's cut after a seat went away failed", error);
+        logDrawingTelephoneFailure("the table's cut after a seat went away failed", error);
     }
 }
 
@@ -371,7 +361,7 @@ bool DrawingTelephoneLanRoomHost::fillIn()
             }
         }
     } catch (const std::exception &error) {
-        logFailure("a step of an absent player stays open", error);
+        logDrawingTelephoneFailure("a step of an absent player stays open", error);
     }
     return moved;
 }
@@ -404,7 +394,7 @@ void DrawingTelephoneLanRoomHost::sendViewSoon(const QString &deviceId)
             if (_game && isOpen() && _binding.hasJoined(deviceId))
                 replyToSeat(deviceId, gameFrameFor(u"snapshot", deviceId));
         } catch (const std::exception &error) {
-            logFailure("a seat's cut failed", error);
+            logDrawingTelephoneFailure("a seat's cut failed", error);
         }
     });
 }

@@ -5,8 +5,8 @@
 #include "domain/gamehub/game_json_fields.h"
 #include "domain/gamehub/lan_game_protocol.h"
 #include "platform/async.h"
-#include "platform/errors.h"
 #include "platform/json.h"
+#include "platform/logging.h"
 
 #include <QPointer>
 
@@ -68,9 +68,9 @@ std::optional<QString> DrawingTelephoneLanTableClient::knownHost() const
 }
 
 void DrawingTelephoneLanTableClient::setError(DrawingTelephoneError::Code code,
-                                              const QString &detail)
+                                              DrawingTelephoneRefusal refusal)
 {
-    _error = DrawingTelephoneError{code, detail};
+    _error = DrawingTelephoneError{code, refusal, {}};
 }
 
 void DrawingTelephoneLanTableClient::dropTable()
@@ -126,11 +126,17 @@ QCoro::Task<void> DrawingTelephoneLanTableClient::push(QString host, Json frame,
     try {
         co_await sendToHost(std::move(host), std::move(frame));
     } catch (const std::exception &error) {
+        // The failure's text may carry the host's reply or address: it is
+        // for the log, the screen says what failed.
+        const bool submitting = failure == DrawingTelephoneError::Code::submitFailed;
+        logDrawingTelephoneFailure(submitting ? "a step was not sent to the host"
+                                              : "a new round request was not sent to the host",
+                                   error);
         if (!self)
             co_return;
-        if (failure == DrawingTelephoneError::Code::submitFailed)
+        if (submitting)
             _awaitingHost = false;
-        setError(failure, displayTextOf(error));
+        setError(failure);
         Q_EMIT changed();
     }
 }
@@ -262,7 +268,11 @@ bool DrawingTelephoneLanTableClient::takeGameFrame(const LanGameFrame &envelope)
         else if (reason == LanRejectionReason::duplicateDeviceIdentity)
             setError(DrawingTelephoneError::Code::seatHeldElsewhere);
         else
-            setError(DrawingTelephoneError::Code::hostRejected, reason);
+            setError(DrawingTelephoneError::Code::hostRejected,
+                     DrawingTelephoneRefusal::fromText(reason));
+        // The host's words are shown only when they name a known refusal.
+        qCInfo(lcVantrel).noquote() << "drawing telephone: the host refused an action, reason="
+                                    << DrawingTelephoneRefusal::logged(reason);
         // A join refused while a round runs is over: it is not sent again.
         if (frameText(frame, "actionType") == u"join-request" && !_seated)
             _binding.endPendingJoin();

@@ -77,7 +77,7 @@ private:
     std::optional<QString> knownHost() const;
     // Pushes the frame to the host; a failure becomes the error.
     QCoro::Task<void> push(QString host, Json frame, DrawingTelephoneError::Code failure);
-    void setError(DrawingTelephoneError::Code code, const QString &detail = {});
+    void setError(DrawingTelephoneError::Code code, DrawingTelephoneRefusal refusal = {});
 
     QString _localName;
     QString _joinInstance;

@@ -214,12 +214,13 @@ QString DrawingTelephoneSession::playerName(const QString &playerId) const
 
 void DrawingTelephoneSession::refuse(const std::exception &error)
 {
-    setError(displayTextOf(error));
-}
-
-void DrawingTelephoneSession::setError(const QString &text)
-{
-    const DrawingTelephoneError refusal{DrawingTelephoneError::Code::refused, text};
+    const DrawingTelephoneError refusal{DrawingTelephoneError::Code::refused,
+                                        DrawingTelephoneRefusal::fromText(displayTextOf(error)),
+                                        {}};
+    // A refusal the table has no words for is told in general; its text,
+    // which may name players, goes to the log.
+    if (refusal.refusal.reason == DrawingTelephoneRefusal::Reason::other)
+        logDrawingTelephoneFailure("a move was refused", error);
     if (_mode == LaunchMode::lanClient && _client) {
         _client->showError(refusal);
         return;
@@ -267,7 +268,7 @@ void DrawingTelephoneSession::newRound()
 {
     if (_mode == LaunchMode::lanClient) {
         if (!_client) {
-            _error = DrawingTelephoneError{DrawingTelephoneError::Code::hostUnreachable, {}};
+            _error = DrawingTelephoneError{DrawingTelephoneError::Code::hostUnreachable};
             notify();
             return;
         }
@@ -277,7 +278,7 @@ void DrawingTelephoneSession::newRound()
     if (!game())
         return;
     if (_mode == LaunchMode::lanHost && isHosting() && !_host->canStartRound()) {
-        _error = DrawingTelephoneError{DrawingTelephoneError::Code::tooFewForNewRound, {}};
+        _error = DrawingTelephoneError{DrawingTelephoneError::Code::tooFewForNewRound};
         notify();
         return;
     }
@@ -458,7 +459,7 @@ void DrawingTelephoneSession::sendViewerSubmission(
     const DrawingTelephoneViewerAssignment &assignment, const QString &payload)
 {
     if (!_client) {
-        _error = DrawingTelephoneError{DrawingTelephoneError::Code::hostUnavailable, {}};
+        _error = DrawingTelephoneError{DrawingTelephoneError::Code::hostUnavailable};
         notify();
         return;
     }

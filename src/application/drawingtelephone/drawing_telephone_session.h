@@ -133,7 +133,7 @@ public:
     void sendViewerSubmission(const DrawingTelephoneViewerAssignment &assignment,
                               const QString &payload);
     // Shows a refusal found before anything was sent (an empty sheet).
-    void setError(const QString &text);
+    void refuse(const std::exception &error);
     // Every frame of the controller's Drawing Telephone stream. Never throws.
     void handleFrame(const LanGameFrame &envelope);
 
@@ -147,7 +147,6 @@ private:
     void syncLanPlayersToSetup();
     // Closes the hosted room; the owner is told only when `tellOwner`.
     void closeHost(bool tellOwner);
-    void refuse(const std::exception &error);
     // The hosted room's move, or pass-and-play's; a refusal becomes the
     // error. False when refused or when there is no room to move in.
     bool play(const std::function<void()> &hosted, const std::function<void()> &local);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace vantrel {
 
 struct DrawingTelephoneNotice
@@ -38,21 +40,71 @@ struct DrawingTelephoneNotice
     bool operator==(const DrawingTelephoneNotice &) const = default;
 };
 
+// Why the rules here or the host refused a step, a round or a join. Only the
+// refusals the table knows are named; the text of any other (another
+// device's words, an exception's) is never shown, only logged.
+struct DrawingTelephoneRefusal
+{
+    enum class Reason : quint8
+    {
+        other,
+        // A join while the host plays a round.
+        roundInProgress,
+        // The step handed in is no longer the player's open one.
+        staleAssignment,
+        alreadyComplete,
+        // A submission frame missing a field or of the wrong shape.
+        malformedStep,
+        unknownStepKind,
+        emptyPrompt,
+        emptyGuess,
+        emptyDrawing,
+        // An empty sheet, found before anything was sent.
+        noStroke,
+        // `limit` is the length allowed, in characters.
+        promptTooLong,
+        guessTooLong,
+        drawingTooLong,
+        tooFewLanPlayers,
+    };
+
+    // The words of the refusals the host makes itself, as the errors it
+    // raises carry them.
+    static inline const QString roundInProgressCode = QStringLiteral("round-in-progress");
+    static inline const QString staleAssignmentText = QStringLiteral("stale-assignment");
+    static inline const QString unknownStepKindText = QStringLiteral("No element");
+    static inline const QString malformedStepText = QStringLiteral("invalid-submit-step");
+    static inline const QString tooFewLanPlayersText =
+        QStringLiteral("At least three LAN players are required.");
+
+    Reason reason = Reason::other;
+    int limit = 0;
+
+    // The refusal a text names: a host's reason code, or the text form of
+    // an error raised here ("Bad state: ...").
+    static DrawingTelephoneRefusal fromText(const QString &text);
+    // A known refusal's name ("staleAssignment"), else the text's fingerprint:
+    // for logs.
+    static QString logged(const QString &text);
+
+    bool operator==(const DrawingTelephoneRefusal &) const = default;
+};
+
 struct DrawingTelephoneError
 {
     enum class Code : quint8
     {
-        // The rules refused a step played here; `detail` is the refusal.
+        // The rules refused a step played here.
         refused,
-        // `detail` is the host's reason code.
+        // The host refused this device's step, round or join.
         hostRejected,
         hostUnavailable,
         hostUnreachable,
-        // `detail` is the failure's text.
+        // Sending to the host failed.
         submitFailed,
         newRoundFailed,
         // Fewer than three players are here for a new round: on the host,
-        // `detail` names the player who asked (empty for the host's own
+        // `subject` names the player who asked (empty for the host's own
         // press); on a joined device, the host refused its request.
         tooFewForNewRound,
         hostTooFewForNewRound,
@@ -61,9 +113,15 @@ struct DrawingTelephoneError
     };
 
     Code code = Code::refused;
-    QString detail;
+    // Why, for `refused` and `hostRejected`.
+    DrawingTelephoneRefusal refusal;
+    QString subject;
 
     bool operator==(const DrawingTelephoneError &) const = default;
 };
+
+// One log line for a failure of the table whose text may name players or
+// devices: it carries the text's fingerprint.
+void logDrawingTelephoneFailure(const char *what, const std::exception &error);
 
 } // namespace vantrel

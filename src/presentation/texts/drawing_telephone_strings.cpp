@@ -42,25 +42,65 @@ QString DrawingTelephoneStrings::notice(const DrawingTelephoneNotice &notice)
     return u"Submission accepted."_s;
 }
 
+QString DrawingTelephoneStrings::refusal(const DrawingTelephoneRefusal &refusal)
+{
+    using Reason = DrawingTelephoneRefusal::Reason;
+    const QString limit = QString::number(refusal.limit);
+    switch (refusal.reason) {
+    case Reason::roundInProgress:
+        return u"round-in-progress"_s;
+    case Reason::staleAssignment:
+        return u"Bad state: stale-assignment"_s;
+    case Reason::alreadyComplete:
+        return u"Bad state: Assignment is already complete."_s;
+    case Reason::malformedStep:
+        return u"FormatException: invalid-submit-step"_s;
+    case Reason::unknownStepKind:
+        return u"Bad state: No element"_s;
+    case Reason::emptyPrompt:
+        return u"Invalid argument(s): prompt must not be empty."_s;
+    case Reason::emptyGuess:
+        return u"Invalid argument(s): guess must not be empty."_s;
+    case Reason::emptyDrawing:
+        return u"Invalid argument(s): drawing payload must not be empty."_s;
+    case Reason::noStroke:
+        return u"Invalid argument(s): Draw at least one stroke."_s;
+    case Reason::promptTooLong:
+        return u"Invalid argument(s): prompt exceeds "_s + limit + u" characters."_s;
+    case Reason::guessTooLong:
+        return u"Invalid argument(s): guess exceeds "_s + limit + u" characters."_s;
+    case Reason::drawingTooLong:
+        return u"Invalid argument(s): drawing payload exceeds "_s + limit + u" characters."_s;
+    case Reason::tooFewLanPlayers:
+        return u"Bad state: At least three LAN players are required."_s;
+    case Reason::other:
+        break;
+    }
+    return {};
+}
+
 QString DrawingTelephoneStrings::error(const DrawingTelephoneError &error)
 {
     using Code = DrawingTelephoneError::Code;
+    const QString why = refusal(error.refusal);
     switch (error.code) {
     case Code::refused:
-        return error.detail;
+        return why.isEmpty() ? u"That move can't be made now."_s : why;
     case Code::hostRejected:
-        return u"Host rejected the action: "_s + error.detail;
+        return why.isEmpty() ? u"Host rejected the action."_s
+                             : u"Host rejected the action: "_s + why;
     case Code::hostUnavailable:
         return u"LAN host is not available."_s;
     case Code::hostUnreachable:
         return u"Host is no longer reachable."_s;
     case Code::submitFailed:
-        return u"LAN submit failed: "_s + error.detail;
+        return u"LAN submit failed. Check that the host is still on the network, then submit "
+               u"again."_s;
     case Code::tooFewForNewRound:
-        return (error.detail.isEmpty()
+        return (error.subject.isEmpty()
                     ? u"A new round needs at least 3 players here."_s
-                    : error.detail + u" asked for a new round, but a round needs at least 3 "
-                                     u"players here."_s) +
+                    : error.subject + u" asked for a new round, but a round needs at least 3 "
+                                      u"players here."_s) +
                u" Wait for an away player to come back, or close this room and open a new "
                u"one that others can join."_s;
     case Code::hostTooFewForNewRound:
@@ -72,7 +112,8 @@ QString DrawingTelephoneStrings::error(const DrawingTelephoneError &error)
     case Code::newRoundFailed:
         break;
     }
-    return u"New round request failed: "_s + error.detail;
+    return u"New round request failed. Check that the host is still on the network, then try "
+           u"again."_s;
 }
 
 QString DrawingTelephoneStrings::notInRoom()

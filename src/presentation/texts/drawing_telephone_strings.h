@@ -14,6 +14,8 @@ class DrawingTelephoneStrings
 public:
     static QString notice(const DrawingTelephoneNotice &notice);
     static QString error(const DrawingTelephoneError &error);
+    // A known refusal in the words of its error; empty for any other.
+    static QString refusal(const DrawingTelephoneRefusal &refusal);
     // The heading of a room this device is not in, when nothing says why.
     static QString notInRoom();
     // The line naming the players who are away (their steps go in empty).

@@ -3,6 +3,7 @@
 #include "application/drawingtelephone/drawing_telephone_lan_client_binding.h"
 #include "application/gamehub/lan_frame_outbox.h"
 #include "domain/drawingtelephone/sketch_stroke.h"
+#include "platform/errors.h"
 
 #include "support/await.h"
 #include "support/fake_clock.h"
@@ -26,6 +27,8 @@ using Notice = DrawingTelephoneNotice;
 using NoticeCode = DrawingTelephoneNotice::Code;
 using Error = DrawingTelephoneError;
 using ErrorCode = DrawingTelephoneError::Code;
+using Refusal = DrawingTelephoneRefusal;
+using Reason = DrawingTelephoneRefusal::Reason;
 
 struct Device
 {
@@ -214,8 +217,7 @@ TEST(DrawingTelephoneSetup, PassAndPlayShowsEveryOpenTurnThenTheReveal)
     // An empty prompt is refused and keeps the turn open.
     const auto first = session.shownAssignment();
     EXPECT_FALSE(session.submit(*first, u"  "_s));
-    EXPECT_EQ(session.error(),
-              (Error{ErrorCode::refused, u"Invalid argument(s): prompt must not be empty."_s}));
+    EXPECT_EQ(session.error(), (Error{ErrorCode::refused, {Reason::emptyPrompt}}));
     EXPECT_EQ(session.shownAssignment(), first);
 
     QList<int> pending;
@@ -273,6 +275,89 @@ TEST(DrawingTelephoneViewerSnapshot, ReadsLeniently)
             got = u"error"_s;
         }
         EXPECT_EQ(got, QString::fromUtf8(c.expected));
+    }
+}
+
+// A refusal is named only when its text is one the rules or a host raise
+// word for word; any other text (another device's, one naming a player)
+// names none, so nothing of it is shown.
+TEST(DrawingTelephoneRefusal, NamesOnlyTheRefusalsTheTableRaises)
+{
+    const auto refusalOf = [](const std::function<void()> &move) {
+        try {
+            move();
+        } catch (const std::exception &error) {
+            return Refusal::fromText(displayTextOf(error));
+        }
+        ADD_FAILURE() << "not refused";
+        return Refusal{};
+    };
+    const auto game = DrawingTelephoneGame::createNewGame(
+        {{u"a"_s, u"Ann"_s}, {u"b"_s, u"Bo"_s}, {u"c"_s, u"Cy"_s}}, 42);
+    const auto turn = *game.currentAssignmentForPlayer(u"a"_s);
+    const auto played = game.submitPrompt(turn.chainId, u"a"_s, u"a kite"_s);
+    const auto other = *game.currentAssignmentForPlayer(u"b"_s);
+    const struct
+    {
+        const char *what;
+        std::function<void()> move;
+        Refusal expected;
+    } raised[] = {
+        {"empty prompt",
+         [&] { game.submitPrompt(turn.chainId, u"a"_s, u"  "_s); },
+         {Reason::emptyPrompt}},
+        {"long prompt",
+         [&] { game.submitPrompt(turn.chainId, u"a"_s, QString(181, u'x')); },
+         {Reason::promptTooLong, 180}},
+        {"empty guess", [&] { game.submitGuess(turn.chainId, u"a"_s, {}); }, {Reason::emptyGuess}},
+        {"long guess",
+         [&] { game.submitGuess(turn.chainId, u"a"_s, QString(161, u'x')); },
+         {Reason::guessTooLong, 160}},
+        {"empty drawing",
+         [&] { game.submitDrawing(turn.chainId, u"a"_s, u" "_s); },
+         {Reason::emptyDrawing}},
+        {"long drawing",
+         [&] { game.submitDrawing(turn.chainId, u"a"_s, QString(250001, u'x')); },
+         {Reason::drawingTooLong, 250000}},
+        {"twice",
+         [&] { played.submitPrompt(turn.chainId, u"a"_s, u"again"_s); },
+         {Reason::alreadyComplete}},
+        {"empty sheet", [] { (void)encodeDrawing({}); }, {Reason::noStroke}},
+        // The rules' texts that name a player or a chain.
+        {"another's chain", [&] { game.submitPrompt(other.chainId, u"a"_s, u"hi"_s); }, {}},
+        {"unknown player", [&] { (void)game.currentAssignmentForPlayer(u"zed"_s); }, {}},
+        {"not an error of ours", [] { throw std::runtime_error("disk on fire"); }, {}},
+    };
+    for (const auto &c : raised) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(refusalOf(c.move), c.expected);
+    }
+
+    const struct
+    {
+        const char *text;
+        Refusal expected;
+    } received[] = {
+        {"round-in-progress", {Reason::roundInProgress}},
+        {"Bad state: stale-assignment", {Reason::staleAssignment}},
+        {"Bad state: At least three LAN players are required.", {Reason::tooFewLanPlayers}},
+        {"Invalid argument(s): prompt exceeds 200 characters.", {Reason::promptTooLong, 200}},
+        {"Invalid argument(s): prompt exceeds 200 characters. Visit evil.example", {}},
+        {"Invalid argument(s): prompt exceeds 0 characters.", {}},
+        {"Invalid argument(s): guess exceeds 9999999999 characters.", {}},
+        {"stale-assignment", {}},
+        {" round-in-progress", {}},
+        {"<b>Your device is infected</b>", {}},
+        {"", {}},
+    };
+    for (const auto &c : received) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(Refusal::fromText(text), c.expected);
+        // The log names a known refusal, and carries only a fingerprint of any other text.
+        const QString logged = Refusal::logged(text);
+        if (c.expected.reason == Reason::other && !text.isEmpty())
+            EXPECT_FALSE(logged.contains(text.left(4))) << logged.toStdString();
     }
 }
 
@@ -357,12 +442,13 @@ TEST_F(DrawingTelephoneRoom, HostRefusesBadSubmissionsWithTheirReason)
         const char *key;
         Json value;
         const char *reason;
+        Reason refusal;
     } cases[] = {
-        {"playerId", "host", "FormatException: invalid-submit-step"},
-        {"stepIndex", "0", "FormatException: invalid-submit-step"},
-        {"kind", "sing", "Bad state: No element"},
-        {"stepIndex", 3, "Bad state: stale-assignment"},
-        {"payload", "   ", "Invalid argument(s): prompt must not be empty."},
+        {"playerId", "host", "FormatException: invalid-submit-step", Reason::malformedStep},
+        {"stepIndex", "0", "FormatException: invalid-submit-step", Reason::malformedStep},
+        {"kind", "sing", "Bad state: No element", Reason::unknownStepKind},
+        {"stepIndex", 3, "Bad state: stale-assignment", Reason::staleAssignment},
+        {"payload", "   ", "Invalid argument(s): prompt must not be empty.", Reason::emptyPrompt},
     };
     DrawingTelephoneLanClientBinding binding;
     binding.joinRequestFrame(*guest.session->shownRoom(), id, u"Ari"_s);
@@ -373,8 +459,10 @@ TEST_F(DrawingTelephoneRoom, HostRefusesBadSubmissionsWithTheirReason)
         frame[c.key] = c.value;
         await(guest.peer.sendFrame(host().peer.asDevice(), frame));
         bus.settle();
-        EXPECT_EQ(guest.session->error(),
-                  (Error{ErrorCode::hostRejected, QString::fromUtf8(c.reason)}));
+        const auto refusals = bus.framesTo(id, u"action-rejected"_s);
+        ASSERT_FALSE(refusals.isEmpty());
+        EXPECT_EQ(refusals.last()["reasonCode"], c.reason);
+        EXPECT_EQ(guest.session->error(), (Error{ErrorCode::hostRejected, {c.refusal}}));
     }
     guest.session->sendViewerSubmission(turn, u"first"_s);
     bus.settle();
@@ -384,8 +472,7 @@ TEST_F(DrawingTelephoneRoom, HostRefusesBadSubmissionsWithTheirReason)
     EXPECT_EQ(host().session->notice(), (Notice{NoticeCode::playerSubmitted, u"Ari"_s}));
     guest.session->sendViewerSubmission(turn, u"again"_s);
     bus.settle();
-    EXPECT_EQ(guest.session->error(),
-              (Error{ErrorCode::hostRejected, u"Bad state: Assignment is already complete."_s}));
+    EXPECT_EQ(guest.session->error(), (Error{ErrorCode::hostRejected, {Reason::alreadyComplete}}));
     // A guest's new-round request during a round is ignored.
     const auto before = *host().session->game();
     guest.session->newRound();
@@ -427,8 +514,10 @@ TEST_F(DrawingTelephoneRoom, JoinsAreRefusedWhenFullOrPlayingAndForgedFramesDrop
     devices[7]->session->joinLanRoom(announcementOf(*devices[7], host()));
     bus.settle();
     EXPECT_FALSE(devices[7]->session->joined());
+    EXPECT_EQ(bus.framesTo(idOf(7), u"action-rejected"_s).last()["reasonCode"],
+              "round-in-progress");
     EXPECT_EQ(devices[7]->session->error(),
-              (Error{ErrorCode::hostRejected, u"round-in-progress"_s}));
+              (Error{ErrorCode::hostRejected, {Reason::roundInProgress}}));
     const qsizetype asked = bus.framesTo(u"host"_s, u"join-request"_s).size();
     pass(6s);
     EXPECT_EQ(bus.framesTo(u"host"_s, u"join-request"_s).size(), asked);

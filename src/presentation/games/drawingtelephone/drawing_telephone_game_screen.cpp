@@ -903,7 +903,7 @@ std::optional<QString> DrawingTelephoneGameScreen::turnPayload(DrawingTelephoneS
     try {
         return encodeDrawing(_board.strokes());
     } catch (const VantrelError &error) {
-        _session->setError(error.displayText());
+        _session->refuse(error);
         return std::nullopt;
     }
 }

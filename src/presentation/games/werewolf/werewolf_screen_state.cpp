@@ -4,11 +4,29 @@
 #include "application/werewolf/werewolf_room_scan.h"
 #include "platform/async.h"
 #include "platform/json.h"
+#include "platform/logging.h"
+#include "platform/text_format.h"
 
 #include <QDateTime>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace vantrel {
+
+namespace {
+
+// A host's reason for a refusal, for the log: a code as the protocol spells
+// them (snake case) as it is, any other text as its fingerprint.
+void logRejection(const char *what, const std::optional<QString> &reason)
+{
+    static const QRegularExpression code(QStringLiteral("^[a-z]+(_[a-z]+)*$"));
+    const QString text = reason.value_or(QString());
+    const QString shown =
+        text.size() <= 40 && code.match(text).hasMatch() ? text : diagnosticFingerprint(text);
+    qCInfo(lcVantrel).noquote() << "werewolf:" << what << "rejected by the host, reason=" << shown;
+}
+
+} // namespace
 
 WerewolfScreenState::WerewolfScreenState(LanGameLink *link, Inputs inputs, QObject *parent)
     : QObject(parent), _link(link), _inputs(std::move(inputs)), _joinedRoom(_inputs.initialJoinRoom)
@@ -306,6 +324,7 @@ void WerewolfScreenState::clientChanged()
         break;
     case Outcome::joinRejected:
         status = s.lanJoinRejected(binding.lastJoinRejectionReason().value_or(QString()));
+        logRejection("join", binding.lastJoinRejectionReason());
         break;
     case Outcome::joinUnanswered:
         status = s.lanJoinUnanswered();
@@ -327,6 +346,7 @@ void WerewolfScreenState::clientChanged()
         break;
     case Outcome::actionRejected:
         status = s.lanActionRejected(binding.lastActionRejectionReason().value_or(QString()));
+        logRejection("action", binding.lastActionRejectionReason());
         break;
     case Outcome::actionFailed:
     case Outcome::refreshFailed:

@@ -385,9 +385,11 @@ QString WerewolfStrings::lanActionHint(WerewolfActionIntentType type,
     return {};
 }
 
+// A reason the host gives is shown only when it is a code this table knows;
+// another device's own words never reach the screen.
 QString WerewolfStrings::lanJoinRejected(const QString &reason) const
 {
-    QString text = reason;
+    QString text;
     if (reason == QLatin1String("table_full"))
         text = t("Room is full.", "房间已满。");
     else if (reason == QLatin1String("invalid_room"))
@@ -401,17 +403,18 @@ QString WerewolfStrings::lanJoinRejected(const QString &reason) const
                  "Vantrel. Play from that copy, or close it and join again.",
                  "这台设备已在另一个运行中的 Vantrel "
                  "里坐在这张牌桌上。请在那边继续，或关掉它后重新加入。");
+    else
+        return t("Join rejected.", "加入被拒绝。");
     return t("Join rejected: ", "加入被拒绝：") + text;
 }
 
 QString WerewolfStrings::lanActionRejected(const QString &reason) const
 {
-    QString text = reason;
     if (reason == QLatin1String("invalid_action"))
-        text = t("invalid action", "无效行动");
-    else if (reason == QLatin1String("not_voting"))
-        text = t("voting is not open", "投票尚未开启");
-    return t("Action rejected: ", "行动被拒绝：") + text + t(".", "。");
+        return t("Action rejected: invalid action.", "行动被拒绝：无效行动。");
+    if (reason == QLatin1String("not_voting"))
+        return t("Action rejected: voting is not open.", "行动被拒绝：投票尚未开启。");
+    return t("Action rejected.", "行动被拒绝。");
 }
 
 QString WerewolfStrings::voteResult(const WerewolfGameState &state) const

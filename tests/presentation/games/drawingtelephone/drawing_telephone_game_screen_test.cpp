@@ -1,6 +1,7 @@
 #include "presentation/games/drawingtelephone/drawing_telephone_game_screen.h"
 
 #include "application/drawingtelephone/drawing_telephone_lan_client_binding.h"
+#include "platform/errors.h"
 #include "presentation/kit/elided_label.h"
 #include "presentation/kit/wrapping_label.h"
 
@@ -293,9 +294,9 @@ TEST(DrawingTelephoneGameScreen, ADrawingTurnFitsTheWindowAndStaysPutUnderNotice
     // A stroke is started; a notice arrives mid-stroke; the stroke goes on.
     QTest::mousePress(canvas, Qt::LeftButton, {}, {40, 40});
     QTest::mouseMove(canvas, {80, 40});
-    session.setError(u"Host is no longer reachable."_s);
+    session.refuse(StateError(u"stale-assignment"_s));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(shownTexts(screen).contains(u"Host is no longer reachable."_s));
+    EXPECT_TRUE(shownTexts(screen).contains(u"Bad state: stale-assignment"_s));
     QTest::mouseMove(canvas, {80, 90});
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, {80, 90});
     ASSERT_EQ(screen.board().strokes().size(), 1);
@@ -402,6 +403,17 @@ TEST(DrawingTelephoneGameScreen, FourDevicesPlayToTheRevealOnTheirScreens)
         EXPECT_TRUE(shownTexts(*player.screen).contains(u"Chain 4"_s));
     }
 
+    // A request that does not reach the host says so, without the failure's own text.
+    bus.setDown(u"hana"_s, true);
+    QTest::mouseClick(shown<QPushButton>(*players[2].screen, u"Again"_s), Qt::LeftButton);
+    bus.settle();
+    const QStringList failed = shownTexts(*players[2].screen);
+    EXPECT_TRUE(failed.contains(u"New round request failed. Check that the host is still on the "
+                                u"network, then try again."_s))
+        << failed.join(u'|').toStdString();
+    EXPECT_FALSE(failed.join(u'|').contains(u"unreachable"_s)) << failed.join(u'|').toStdString();
+    bus.setDown(u"hana"_s, false);
+
     // A guest's "Again" in the reveal starts the next round everywhere.
     QTest::mouseClick(shown<QPushButton>(*players[1].screen, u"Again"_s), Qt::LeftButton);
     bus.settle();
@@ -421,6 +433,77 @@ TEST(DrawingTelephoneGameScreen, FourDevicesPlayToTheRevealOnTheirScreens)
         player.screen.reset();
     }
     bus.settle();
+}
+
+// What a host answers is shown only as the refusal it names: another
+// device's words, or a refusal naming a player, become the general line. A
+// step that does not reach the host says so without the failure's text.
+TEST(DrawingTelephoneGameScreen, AHostsRefusalIsShownInTheTablesOwnWords)
+{
+    LanGameBus bus;
+    auto clock = std::make_shared<FakeClock>();
+    std::vector<Player> players = openRoom(bus, clock, {u"Hana"_s, u"Ari"_s, u"Bo"_s});
+    DrawingTelephoneGameScreen &host = *players[0].screen;
+    DrawingTelephoneGameScreen &ari = *players[1].screen;
+    QTest::mouseClick(shown<QPushButton>(host, u"Start Round"_s), Qt::LeftButton);
+    bus.settle();
+    const auto room = ari.session().shownRoom();
+    ASSERT_TRUE(room);
+    const auto says = [&](const QString &text) -> ::testing::AssertionResult {
+        const QStringList texts = shownTexts(ari);
+        if (texts.contains(text))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << texts.join(u'|').toStdString();
+    };
+    const QString general = u"Host rejected the action."_s;
+    const struct
+    {
+        const char *reason;
+        QString shown;
+    } cases[] = {
+        {"Sign in again at http://vantrel-update.example", general},
+        {"Invalid argument(s): Player \"ari\" is not assigned to chain \"chain-0-1\".", general},
+        {"Bad state: stale-assignment", u"Host rejected the action: Bad state: stale-assignment"_s},
+        {"Invalid argument(s): guess exceeds 160 characters.",
+         u"Host rejected the action: Invalid argument(s): guess exceeds 160 characters."_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        Json refusal = Json::object();
+        refusal["type"] = "action-rejected";
+        refusal["protocolVersion"] = 1;
+        refusal["packageId"] = "drawing_telephone";
+        refusal["roomId"] = room->room.id;
+        refusal["roomToken"] = room->roomToken;
+        refusal["actionType"] = "submit-step";
+        refusal["deviceId"] = "ari";
+        refusal["reasonCode"] = c.reason;
+        await(players[0].peer->sendFrame(players[1].peer->asDevice(), refusal));
+        bus.settle();
+        EXPECT_TRUE(says(c.shown));
+        for (const QString &text : shownTexts(ari)) {
+            EXPECT_FALSE(text.contains(u"example"_s) || text.contains(u"chain-0"_s))
+                << text.toStdString();
+        }
+    }
+
+    // A refusal on this device that the table has no words for.
+    ari.session().refuse(std::runtime_error("No space left on /home/ari"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(says(u"That move can't be made now."_s));
+
+    // The host's program is gone: Ari's step is not sent.
+    bus.setDown(u"hana"_s, true);
+    ASSERT_TRUE(playTurn(ari, u"a red kite"_s));
+    bus.settle();
+    EXPECT_TRUE(says(u"LAN submit failed. Check that the host is still on the network, then "
+                     u"submit again."_s));
+    for (const QString &text : shownTexts(ari))
+        EXPECT_FALSE(text.contains(u"unreachable"_s)) << text.toStdString();
+    // The typed prompt stays for the next try.
+    EXPECT_EQ(ari.promptField()->toPlainText(), u"a red kite"_s);
+    bus.setDown(u"hana"_s, false);
+    closeAll(bus, players);
 }
 
 // A guest's program is killed mid-round: once it is silent, every screen
