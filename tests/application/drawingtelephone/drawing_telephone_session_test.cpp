@@ -356,8 +356,9 @@ TEST(DrawingTelephoneRefusal, NamesOnlyTheRefusalsTheTableRaises)
         EXPECT_EQ(Refusal::fromText(text), c.expected);
         // The log names a known refusal, and carries only a fingerprint of any other text.
         const QString logged = Refusal::logged(text);
-        if (c.expected.reason == Reason::other && !text.isEmpty())
+        if (c.expected.reason == Reason::other && !text.isEmpty()) {
             EXPECT_FALSE(logged.contains(text.left(4))) << logged.toStdString();
+        }
     }
 }
 
