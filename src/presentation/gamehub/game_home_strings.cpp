@@ -295,7 +295,7 @@ QString GameHomeStrings::invitedTableClosed() const
     return inLanguage({u"This table has closed.", u"Esta mesa ya se cerró.",
                        u"Cette table est fermée.", u"このテーブルはすでに終了しました。",
                        u"이 테이블은 이미 닫혔습니다.", u"Этот стол уже закрыт.",
-                       u"这张牌桌已经关闭"});
+                       u"这张牌桌已经关闭。"});
 }
 
 QString GameHomeStrings::invitedTableNotOpen() const
