@@ -261,6 +261,11 @@ bool DrawingTelephoneLanTableClient::takeGameFrame(const LanGameFrame &envelope)
         return false;
     const QString type = frameText(frame, "type").value_or(QString());
     if (type == u"action-rejected") {
+        const bool toJoin = frameText(frame, "actionType") == u"join-request";
+        // Another copy of this device may have asked to join: a refusal of a
+        // join this copy is not waiting on is not its own.
+        if (toJoin && !isJoining())
+            return true;
         _awaitingHost = false;
         const QString reason = frameText(frame, "reasonCode").value_or(QString());
         if (reason == DrawingTelephoneLanHostBinding::tooFewPlayers)
@@ -274,7 +279,7 @@ bool DrawingTelephoneLanTableClient::takeGameFrame(const LanGameFrame &envelope)
         qCInfo(lcVantrel).noquote() << "drawing telephone: the host refused an action, reason="
                                     << DrawingTelephoneRefusal::logged(reason);
         // A join refused while a round runs is over: it is not sent again.
-        if (frameText(frame, "actionType") == u"join-request" && !_seated)
+        if (toJoin)
             _binding.endPendingJoin();
         return true;
     }

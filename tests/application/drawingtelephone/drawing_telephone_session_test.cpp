@@ -524,6 +524,46 @@ TEST_F(DrawingTelephoneRoom, JoinsAreRefusedWhenFullOrPlayingAndForgedFramesDrop
     EXPECT_EQ(bus.framesTo(u"host"_s, u"join-request"_s).size(), asked);
 }
 
+// The host refuses a join of a second copy of a seated device under the
+// device's id: the copy that asked is told its seat is held elsewhere, the
+// seated copy, which asked nothing, plays on untold.
+TEST_F(DrawingTelephoneRoom, ASeatHeldByAnotherCopyIsToldOnlyToTheCopyThatAsked)
+{
+    openRoom(2);
+    Device &seated = *devices[1];
+    ASSERT_TRUE(seated.session->joined());
+    const auto room = seated.session->shownRoom();
+    ASSERT_TRUE(room);
+    const auto refusalTo = [&](const QString &deviceId) {
+        Json frame = Json::object();
+        frame["type"] = "action-rejected";
+        frame["protocolVersion"] = 1;
+        frame["packageId"] = "drawing_telephone";
+        frame["roomId"] = room->room.id;
+        frame["roomToken"] = room->roomToken;
+        frame["actionType"] = "join-request";
+        frame["deviceId"] = deviceId.toStdString();
+        frame["reasonCode"] = QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity);
+        return frame;
+    };
+    await(host().peer.sendFrame(seated.peer.asDevice(), refusalTo(idOf(1))));
+    bus.settle();
+    EXPECT_FALSE(seated.session->error());
+    EXPECT_TRUE(seated.session->joined());
+
+    // A device still waiting on its join is answered.
+    Device &asking = add(u"guest-late"_s, u"Lu"_s);
+    const auto announced = announcementOf(asking, host());
+    bus.setDown(u"host"_s, true);
+    asking.session->joinLanRoom(announced);
+    bus.settle();
+    bus.setDown(u"host"_s, false);
+    await(host().peer.sendFrame(asking.peer.asDevice(), refusalTo(u"guest-late"_s)));
+    bus.settle();
+    EXPECT_EQ(asking.session->error(), (Error{ErrorCode::seatHeldElsewhere}));
+    EXPECT_FALSE(asking.session->joined());
+}
+
 // One person closes the screen mid-round and another's program is killed
 // before its prompt: neither holds the round. The killed one is away on
 // every device once silent, and both have each of their steps handed in
