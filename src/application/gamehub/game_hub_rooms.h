@@ -87,7 +87,7 @@ public:
     {
         // Not listed (nothing was asked).
         unreachable,
-        // Listed, but its pull failed or its answer did not read.
+        // Listed, but its pull failed.
         silent,
         // It answered with no frame: it hosts no table of the game.
         noTable,

@@ -28,7 +28,9 @@ struct LanTableTiming
     std::chrono::milliseconds seatSilence{10000};
     // A host not heard for this long has gone, whatever its pulls answered.
     std::chrono::milliseconds hostSilence{20000};
-    // A seated device that answers but lets its turn stand this long is away.
+    // A seated device that answers but lets its turn stand this long has
+    // the fill-in play that turn; a game that cannot play just that one
+    // marks the seat away.
     std::chrono::milliseconds unplayedTurn{25000};
     // A lobby looks for nearby devices and pulls their tables this often.
     std::chrono::milliseconds discoveryPeriod{8000};

@@ -63,7 +63,8 @@ FrameReplayWindow::Verdict FrameReplayWindow::take(const QString &senderKey,
         key->held = true;
         ++_heldKeys;
     }
-    key->lastHeard = now;
+    // A slow frame may finish after a quicker, newer one.
+    key->lastHeard = std::max(key->lastHeard, now);
     key->lastUse = ++_uses;
 
     const std::size_t runHash = qHash(stamp.instanceId);

@@ -14,6 +14,7 @@ void registerGuandanGameScreen()
     registerGameScreen(u"guandan"_s, [](const GameScreenContext &context, QWidget *parent) {
         GuandanSessionScreenInputs inputs;
         inputs.controller = context.controller;
+        inputs.language = context.language;
         inputs.onRoomActivityChanged = context.setRoomActive;
         inputs.onMinimize = context.minimize;
         inputs.windowControlsAtTopRight = context.windowControlsAtTopRight;
