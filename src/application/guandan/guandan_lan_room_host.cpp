@@ -379,4 +379,11 @@ std::optional<LanRoomHost::AwaitedTurn> GuandanLanRoomHost::awaitedTurn() const
     return AwaitedTurn{*device, QString::number(state.lastSequence)};
 }
 
+bool GuandanLanRoomHost::playStoodTurn(const QString &deviceId)
+{
+    // The robot's own choice for the seat, this turn only.
+    const auto participant = _seats.participantOf(deviceId);
+    return _controller && participant && _fillIn.playTurnNow(*participant);
+}
+
 } // namespace vantrel

@@ -12,9 +12,10 @@
 // a watcher's place. A second running copy of a seated device is refused
 // while the copy holding the seat still answers.
 //
-// The fill-in: the seat of a device that went away (silent, its turn left
-// standing, or it left during a round) is played by the host's robot until
-// the device is back; the room frame names those players away. A table
+// The fill-in: the seat of a device that went away (silent, or it left
+// during a round) is played by the host's robot until the device is back;
+// the room frame names those players away. A turn a present device lets
+// stand is played by the robot alone, and the seat stays the device's. A table
 // whose last player's device left is empty: its owner closes it.
 #pragma once
 
@@ -85,6 +86,7 @@ protected:
     void seatWentAway(const QString &deviceId) override;
     void seatCameBack(const QString &deviceId) override;
     std::optional<AwaitedTurn> awaitedTurn() const override;
+    bool playStoodTurn(const QString &deviceId) override;
 
 private:
     // The room frame with the log cut for the device's place.

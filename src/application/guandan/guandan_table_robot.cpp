@@ -115,19 +115,44 @@ void GuandanTableRobot::play()
     });
 }
 
+bool GuandanTableRobot::playTurnNow(const QString &playerId)
+{
+    if (!_controller || (_running && !isWaiting()))
+        return false;
+    const auto &state = _controller->state();
+    if (state.role == GuandanParticipantRole::tableDisplay ||
+        state.phase != GuandanGamePhase::playing || state.currentTurnPlayerId != playerId)
+        return false;
+    // A wait under way was for a turn gone by; play() looks again after.
+    stop();
+    const bool acted = act([&](const auto &now) { return playTurnOf(now, playerId); });
+    play();
+    return acted;
+}
+
 void GuandanTableRobot::runStep(GuandanGamePhase phase)
 {
+    const bool acted = act([&](const auto &state) {
+        return phase == GuandanGamePhase::tribute ? payTribute(state) : playTurn(state);
+    });
+    if (acted)
+        play();
+}
+
+bool GuandanTableRobot::act(const std::function<bool(const GuandanSessionState &)> &step)
+{
+    // The flag is up while the controller takes the action: the changes it
+    // makes start no other.
+    _running = true;
     bool acted = false;
     try {
-        const auto state = _controller->state();
-        acted = phase == GuandanGamePhase::tribute ? payTribute(state) : playTurn(state);
+        acted = step(GuandanSessionState(_controller->state()));
     } catch (...) {
         _running = false;
         throw;
     }
     _running = false;
-    if (acted)
-        play();
+    return acted;
 }
 
 QString GuandanTableRobot::actionKey(const GuandanSessionState &state, const QString &playerId,
@@ -139,12 +164,17 @@ QString GuandanTableRobot::actionKey(const GuandanSessionState &state, const QSt
 
 bool GuandanTableRobot::playTurn(const GuandanSessionState &state)
 {
-    if (!state.currentTurnPlayerId || !state.localPlayerId)
+    return state.currentTurnPlayerId && playsFor(*state.currentTurnPlayerId) &&
+           playTurnOf(state, *state.currentTurnPlayerId);
+}
+
+bool GuandanTableRobot::playTurnOf(const GuandanSessionState &state, const QString &player)
+{
+    if (!state.localPlayerId)
         return false;
-    const QString player = *state.currentTurnPlayerId;
     const QString playKey = actionKey(state, player, u"play"_s);
     const QString passKey = actionKey(state, player, u"pass"_s);
-    if (!playsFor(player) || (_actionKeys.contains(playKey) && _actionKeys.contains(passKey)) ||
+    if ((_actionKeys.contains(playKey) && _actionKeys.contains(passKey)) ||
         state.handsByPlayerId.valueOr(player, {}).isEmpty())
         return false;
     const bool isLocal = player == state.localPlayerId;

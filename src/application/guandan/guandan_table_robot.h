@@ -48,6 +48,10 @@ public:
     // Plays the next turn it plays for, after the wait a robot takes; again
     // after each action. Nothing while a wait runs.
     void play();
+    // Plays the player's turn now, whoever plays its seat, and then goes on
+    // as play() does; false when it is not that player's turn to play or
+    // the turn has no move.
+    bool playTurnNow(const QString &playerId);
     // Ends a wait under way without playing.
     void stop();
     // A new table: turns of the one before are forgotten.
@@ -61,7 +65,10 @@ private:
     bool mustWaitForRobot(const GuandanSessionState &state) const;
     std::optional<QString> delayKey(const GuandanSessionState &state) const;
     void runStep(GuandanGamePhase phase);
+    // Runs one step on a copy of the table's state, the flag up meanwhile.
+    bool act(const std::function<bool(const GuandanSessionState &)> &step);
     bool playTurn(const GuandanSessionState &state);
+    bool playTurnOf(const GuandanSessionState &state, const QString &player);
     bool payTribute(const GuandanSessionState &state);
     QString actionKey(const GuandanSessionState &state, const QString &playerId,
                       const QString &action) const;

@@ -55,6 +55,18 @@ protected:
         return false;
     }
 
+    // The plays and passes of the seat, as the host's table shows them.
+    int movesOf(const QString &seat) const
+    {
+        int moves = 0;
+        for (const auto &event : table.devices().front()->state().events) {
+            const auto *play = event->as<GuandanPlayEvent>();
+            const auto *pass = event->as<GuandanPassEvent>();
+            moves += (play && play->playerId == seat) || (pass && pass->playerId == seat);
+        }
+        return moves;
+    }
+
     // Whoever's turn it is plays until the turn is a guest's.
     Device *guestOnTurn()
     {
@@ -131,22 +143,52 @@ TEST_F(GuandanLanFillInTest, ADeviceThatLeftMidRoundTakesItsSeatBackFromTheRobot
 }
 
 // A device answers but lets its turn stand: once it has stood past the bound
-// the host's robot plays it, and the device, still saying it is there, has
-// its seat back as soon as the table has moved past that turn.
-TEST_F(GuandanLanFillInTest, ATurnLeftStandingIsPlayedByTheRobotAndTheDeviceHasItsSeatBack)
+// the host's robot plays that turn alone; the seat stays the device's, and
+// its next turn waits for it.
+TEST_F(GuandanLanFillInTest, ATurnLeftStandingIsPlayedOnceByTheRobotAndTheSeatStaysTheDevices)
 {
     openTableOfFour();
     Device &host = table.device(0);
     Device *slow = guestOnTurn();
     ASSERT_NE(slow, nullptr);
     const QString seat = slow->playerId();
-    ASSERT_TRUE(table.runUntil([&] { return host.state().currentTurnPlayerId != seat; },
+    bool everAway = false;
+    const auto watch = [&](const std::function<bool()> &done) {
+        return [&, done] {
+            everAway = everAway || host.session->awayPlayerIds().contains(seat);
+            return done();
+        };
+    };
+    const int movesBefore = movesOf(seat);
+    const auto handBefore = slow->state().localHand();
+    ASSERT_TRUE(table.runUntil(watch([&] { return host.state().currentTurnPlayerId != seat; }),
                                steps(timing.unplayedTurn + 3 * timing.advertPeriod)))
         << "the robot plays the turn";
-    EXPECT_TRUE(robotPlayed(seat) || !host.state().playedTurns.isEmpty());
-    ASSERT_TRUE(table.runUntil([&] { return !host.session->awayPlayerIds().contains(seat); }))
-        << "the device has its seat back";
+    table.settle();
+    EXPECT_EQ(movesOf(seat), movesBefore + 1);
+    EXPECT_NE(slow->state().localHand(), handBefore);
+
+    // The others play until the turn is the device's again, which the
+    // table then leaves to it.
+    for (int i = 0; i < 8 && table.deviceOnTurn() != slow; ++i) {
+        Device *onTurn = table.deviceOnTurn();
+        ASSERT_NE(onTurn, nullptr);
+        table.playTurn(*onTurn);
+    }
+    ASSERT_EQ(table.deviceOnTurn(), slow);
+    const auto handOnTurn = slow->state().localHand();
+    EXPECT_FALSE(table.runUntil(watch([&] {
+                                    return host.state().currentTurnPlayerId != seat ||
+                                           movesOf(seat) > movesBefore + 1;
+                                }),
+                                steps(timing.unplayedTurn / 2)))
+        << "someone played the device's turn";
+    EXPECT_EQ(slow->state().localHand(), handOnTurn);
+    EXPECT_FALSE(everAway) << "the seat was handed to the robot";
     EXPECT_EQ(host.session->seats().participantOf(slow->identity.id), seat);
+
+    table.playTurn(*slow);
+    EXPECT_EQ(movesOf(seat), movesBefore + 2);
     ASSERT_TRUE(table.playUntilScored(everyone()));
     EXPECT_EQ(guandanPublicTable(slow->state()).dump(), guandanPublicTable(host.state()).dump());
 }
