@@ -10,8 +10,10 @@
 #include "presentation/games/colorclash/color_clash_table_view.h"
 #include "presentation/kit/elided_label.h"
 #include "presentation/kit/snack_bar.h"
+#include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/lan_game_bus.h"
+#include "tools/layout_check.h"
 
 #include <QAbstractButton>
 #include <QGraphicsItem>
@@ -64,9 +66,8 @@ template<typename T> T *find(QWidget *root, const QString &name)
     return found;
 }
 
-QGraphicsObject *cardItem(ColorClashGameScreen &screen, int cardId)
+QGraphicsObject *cardItem(ColorClashTableScene *scene, int cardId)
 {
-    ColorClashTableScene *scene = screen.table()->scene();
     scene->finishAnimations();
     for (QGraphicsItem *item : scene->items()) {
         auto *object = item->toGraphicsObject();
@@ -81,7 +82,7 @@ QGraphicsObject *cardItem(ColorClashGameScreen &screen, int cardId)
 void clickCard(ColorClashGameScreen &screen, int cardId)
 {
     ColorClashTableScene *scene = screen.table()->scene();
-    if (QGraphicsObject *item = cardItem(screen, cardId)) {
+    if (QGraphicsObject *item = cardItem(screen.table()->scene(), cardId)) {
         // The left edge: in a crowded hand the next card covers the rest.
         const QRectF box = item->sceneBoundingRect();
         const QPoint at = scene->mapFromScene(QPointF(box.left() + 14, box.center().y()));
@@ -188,7 +189,7 @@ TEST(ColorClashGameScreen, PracticeFromThePickerPlaysDrawsChoosesAColourAndReact
     }();
     // An unplayable card is dimmed and ignores the click.
     if (!unplayable.isEmpty()) {
-        QGraphicsObject *dimmed = cardItem(screen, unplayable.first());
+        QGraphicsObject *dimmed = cardItem(screen.table()->scene(), unplayable.first());
         ASSERT_NE(dimmed, nullptr);
         EXPECT_NEAR(dimmed->opacity(), 0.48, 0.01);
         const int before = engine.state().turnSequence;
@@ -197,7 +198,7 @@ TEST(ColorClashGameScreen, PracticeFromThePickerPlaysDrawsChoosesAColourAndReact
     }
     if (card.isWild()) {
         // The swatch chosen above is the colour the prism would name.
-        QGraphicsObject *wild = cardItem(screen, card.id);
+        QGraphicsObject *wild = cardItem(screen.table()->scene(), card.id);
         ASSERT_NE(wild, nullptr);
         EXPECT_TRUE(wild->toolTip().contains(u"Blue"_s)) << wild->toolTip().toStdString();
     }
@@ -338,6 +339,121 @@ TEST(ColorClashTableView, ALongEffectLineWrapsOnAPhoneWithoutWideningTheTable)
                 EXPECT_GE(callout->height(), callout->heightForWidth(callout->width()));
             }
         }
+    }
+}
+
+// Every card of a hand stands inside the band, each at its own place, with
+// its top-left corner (its label, and where a finger goes) clear of the
+// cards laid over it. A hand that fits in one row keeps that row.
+TEST(ColorClashHandLayout, EveryCardStaysInTheBandWithItsCornerInSight)
+{
+    using namespace colorclash_table;
+    struct Case
+    {
+        int count;
+        qreal width;
+        int rows;
+    };
+    const Case cases[] = {{1, 332, 1},  {4, 332, 1},   {14, 332, 1},  {15, 332, 2},
+                          {25, 332, 2}, {29, 332, 3},  {40, 304, 4},  {108, 304, 9},
+                          {7, 1000, 1}, {52, 1000, 1}, {53, 1000, 2}, {25, 60, 25}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.count << " cards in " << c.width);
+        const QList<QPointF> spots = handCardPositions(c.count, c.width);
+        ASSERT_EQ(spots.size(), c.count);
+        EXPECT_EQ(handRowCount(c.count, c.width), c.rows);
+        for (int i = 0; i < c.count; ++i) {
+            const QRectF card(spots[i], smallCard);
+            if (smallCard.width() <= c.width) {
+                EXPECT_GE(card.left(), 0) << i;
+                EXPECT_LE(card.right(), c.width) << i;
+            }
+            EXPECT_GE(card.top(), 0) << i;
+            EXPECT_LE(card.top(), (c.rows - 1) * handRowStep) << i;
+            const QPointF corner = card.topLeft() + QPointF(4, 4);
+            for (int j = 0; j < c.count; ++j) {
+                if (j == i)
+                    continue;
+                EXPECT_NE(spots[j], spots[i]) << i << " and " << j;
+                if (j > i) {
+                    EXPECT_FALSE(QRectF(spots[j], smallCard).contains(corner))
+                        << j << " covers the corner of " << i;
+                }
+            }
+        }
+    }
+    // A row that fits keeps its gap; a longer one closes up to slivers.
+    const QList<QPointF> few = handCardPositions(3, 1000);
+    EXPECT_EQ(few[1].x() - few[0].x(), smallCard.width() + handGap);
+    const QList<QPointF> fourteen = handCardPositions(14, 13 * handSliver + smallCard.width());
+    EXPECT_EQ(fourteen[1].x() - fourteen[0].x(), handSliver);
+    EXPECT_EQ(fourteen.last().y(), 0);
+}
+
+// A phone-wide table with a 25-card hand: no card runs off the table, and a
+// press on what shows of a card in the middle plays that card, not one under
+// or over it, even where the card on top cannot be played.
+TEST(ColorClashTableView, ALongHandStaysOnAPhoneWideTableAndEachCardPlays)
+{
+    ColorClashGameScreen screen(TransferLanguage::english, {},
+                                practiceDeps(std::make_shared<RecordingSounds>()), [] {});
+    screen.startLocalPractice();
+    ColorClashSessionState state = screen.engine().state();
+    state.currentPlayerIndex = state.indexOfPlayer(state.localPlayerId);
+    state.phase = ColorClashPhase::playing;
+    state.activeColor = ColorClashColor::red;
+    state.discardPile = {ColorClashCard::number(800, ColorClashColor::red, ColorClashRank::five)};
+    constexpr int middle = 6;
+    QList<ColorClashCard> hand;
+    for (int i = 0; i < 25; ++i) {
+        // The card laid over the middle one cannot be played.
+        const ColorClashColor color =
+            i == middle + 1 ? ColorClashColor::blue : ColorClashColor::red;
+        hand.append(ColorClashCard::number(900 + i, color, ColorClashRank(i % 10)));
+    }
+    state.hands[state.localPlayerId] = hand;
+    ASSERT_TRUE(state.isLocalTurn());
+    ASSERT_FALSE(state.canPlay(hand[middle + 1]));
+
+    ColorClashTableView table;
+    QList<int> played;
+    ColorClashTableCallbacks callbacks;
+    callbacks.onPlayCard = [&](const ColorClashCard &card) { played.append(card.id); };
+    table.setCallbacks(callbacks);
+    table.resize(360, 860);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    table.apply({.state = state});
+    for (const QSize size : {QSize(360, 860), QSize(360, 600)}) {
+        SCOPED_TRACE(size.height());
+        await(resizeWindow(&table, size, std::chrono::seconds(3)));
+        ColorClashTableScene *scene = table.scene();
+        scene->finishAnimations();
+        ASSERT_EQ(scene->handCardIds().size(), 25);
+        QStringList faults;
+        const Json checked = layoutFaults();
+        for (const Json &fault : checked["faults"]) {
+            if (fault["name"].get<QString>().startsWith(u"color-clash-card-"_s))
+                faults.append(faultLine(fault));
+        }
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        // The check passes over what lies wholly past the edge: look at each card.
+        const QRectF table = scene->mapToScene(scene->viewport()->rect()).boundingRect();
+        for (const ColorClashCard &card : hand) {
+            if (QGraphicsObject *item = cardItem(scene, card.id)) {
+                EXPECT_TRUE(table.contains(QRectF(item->scenePos(), colorclash_table::smallCard)))
+                    << card.id;
+            }
+        }
+
+        const auto corner = [&](int index) {
+            QGraphicsObject *card = cardItem(scene, hand[index].id);
+            return card ? scene->mapFromScene(card->scenePos() + QPointF(6, 6)) : QPoint();
+        };
+        played.clear();
+        QTest::mouseClick(scene->viewport(), Qt::LeftButton, {}, corner(middle));
+        QTest::mouseClick(scene->viewport(), Qt::LeftButton, {}, corner(middle + 1));
+        EXPECT_EQ(played, QList<int>{hand[middle].id});
     }
 }
 

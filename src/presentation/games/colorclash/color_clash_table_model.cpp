@@ -1,6 +1,7 @@
 #include "presentation/games/colorclash/color_clash_table_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantrel::colorclash_table {
 
@@ -167,19 +168,30 @@ QList<ColorClashPlayer> roundResultPlayers(const ColorClashSessionState &state)
     return players;
 }
 
+int handRowCount(int count, qreal width, QSizeF card)
+{
+    if (count <= 0)
+        return 0;
+    const int perRow = std::max(1, int(std::floor((width - card.width()) / handSliver)) + 1);
+    return (count + perRow - 1) / perRow;
+}
+
 QList<QPointF> handCardPositions(int count, qreal width, QSizeF card)
 {
     QList<QPointF> positions;
     if (count <= 0)
         return positions;
+    const int rows = handRowCount(count, width, card);
+    // Rows as even as they come; the last may be shorter, in the same columns.
+    const int perRow = (count + rows - 1) / rows;
     qreal step = card.width() + handGap;
-    const qreal natural = count * card.width() + (count - 1) * handGap;
-    if (natural > width && count > 1)
-        step = std::max<qreal>(18, (width - card.width()) / (count - 1));
-    const qreal used = (count - 1) * step + card.width();
+    const qreal natural = perRow * card.width() + (perRow - 1) * handGap;
+    if (natural > width && perRow > 1)
+        step = std::max(handSliver, (width - card.width()) / (perRow - 1));
+    const qreal used = (perRow - 1) * step + card.width();
     const qreal left = std::max<qreal>(0, (width - used) / 2);
     for (int i = 0; i < count; ++i)
-        positions.append(QPointF(left + i * step, 0));
+        positions.append(QPointF(left + (i % perRow) * step, (i / perRow) * handRowStep));
     return positions;
 }
 

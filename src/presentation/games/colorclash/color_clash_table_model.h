@@ -19,6 +19,11 @@ inline constexpr int compactBelow = 700;
 inline constexpr QSizeF largeCard{118, 168};
 inline constexpr QSizeF smallCard{82, 116};
 inline constexpr qreal handGap = 8;
+// The least a card of a crowded hand row shows beside the next one.
+inline constexpr qreal handSliver = 18;
+// How far each further row of a hand stands below the one it overlaps: the
+// cards under it keep their top-left label in sight.
+inline constexpr qreal handRowStep = 34;
 inline constexpr int highlightMs = 160;
 inline constexpr int overlayEntranceMs = 220;
 inline constexpr int reactionBubbleMs = 2400;
@@ -75,7 +80,10 @@ QList<ColorClashPlayer> roundResultPlayers(const ColorClashSessionState &state);
 
 // Top-left corners of the hand's cards in a band `width` wide: a centred row
 // `handGap` apart, drawn closer together (down to a sliver each) when the row
-// would not fit.
+// would not fit, and in as many rows as it takes when a row of slivers would
+// not fit either, each `handRowStep` lower and over the one before.
 QList<QPointF> handCardPositions(int count, qreal width, QSizeF card = smallCard);
+// How many rows that takes.
+int handRowCount(int count, qreal width, QSizeF card = smallCard);
 
 } // namespace vantrel::colorclash_table

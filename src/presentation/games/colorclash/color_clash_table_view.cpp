@@ -44,6 +44,13 @@ qreal centreNaturalHeight()
 {
     return table::largeCard.height() + 30;
 }
+
+// A hand too long for one row of slivers takes further rows, each one more
+// row step high.
+qreal handAreaHeight(int count, qreal width)
+{
+    return handHeight + std::max(0, table::handRowCount(count, width) - 1) * table::handRowStep;
+}
 } // namespace
 
 // One card on the table: a pixmap for its plain look and one for its
@@ -110,6 +117,13 @@ public:
         return QRectF(-shadowMargin, -shadowMargin, _size.width() + 2 * shadowMargin,
                       _size.height() + 2 * shadowMargin);
     }
+    // Only the card takes a press, not its shadow over the cards beside it.
+    QPainterPath shape() const override
+    {
+        QPainterPath path;
+        path.addRect(QRectF(QPointF(0, 0), _size));
+        return path;
+    }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
         const QPointF at(-shadowMargin, -shadowMargin);
@@ -122,13 +136,12 @@ public:
     }
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        event->setAccepted(_clickable);
-    }
+    // A card takes the press even when it cannot be played, so that the
+    // card it lies over is not played instead.
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
     {
-        if (_clickable && boundingRect().contains(event->pos()) && onClick)
+        if (_clickable && shape().contains(event->pos()) && onClick)
             onClick();
     }
 
@@ -307,12 +320,14 @@ void ColorClashTableScene::finishAnimations()
         item->finishFade();
 }
 
-ColorClashTableScene::Geometry ColorClashTableScene::tableGeometry() const
+ColorClashTableScene::Geometry ColorClashTableScene::tableGeometry(int handCount) const
 {
     Geometry g;
     const QSize view = viewport()->size();
     const int barsHeight = _bars->sizeHint().height();
-    g.hand = QRectF(14, view.height() - handHeight, view.width() - 28, handHeight);
+    const qreal handWidth = view.width() - 28;
+    const qreal handArea = handAreaHeight(handCount, handWidth);
+    g.hand = QRectF(14, view.height() - handArea, handWidth, handArea);
     g.handHeader = QRect(0, int(g.hand.top()) - handHeaderHeight, view.width(), handHeaderHeight);
     g.bars = QRect(0, g.handHeader.top() - barsHeight - 2, view.width(), barsHeight);
     const qreal centreHeight = std::max(0, g.bars.top());
@@ -337,14 +352,15 @@ int ColorClashTableScene::minimumHeightFor(int width)
 {
     _bars->fitWidth(width);
     const int centre = int(std::ceil(centreNaturalHeight() * smallestCentreScale)) + 12;
-    return centre + _bars->sizeHint().height() + 2 + handHeaderHeight + handHeight;
+    return centre + _bars->sizeHint().height() + 2 + handHeaderHeight +
+           int(std::ceil(handAreaHeight(int(_handOrder.size()), width - 28)));
 }
 
 QPointF ColorClashTableScene::handPosition(int index, int count, const Geometry &g) const
 {
-    const QList<QPointF> row = table::handCardPositions(count, g.hand.width());
-    const qreal top = g.hand.top() + (g.hand.height() - table::smallCard.height()) / 2;
-    return QPointF(g.hand.left() + row.value(index).x(), top);
+    const QList<QPointF> spots = table::handCardPositions(count, g.hand.width());
+    const qreal top = g.hand.top() + (handHeight - table::smallCard.height()) / 2;
+    return QPointF(g.hand.left(), top) + spots.value(index);
 }
 
 void ColorClashTableScene::layoutItems(bool animate)
@@ -352,7 +368,7 @@ void ColorClashTableScene::layoutItems(bool animate)
     if (!_model)
         return;
     _bars->fitWidth(viewport()->width());
-    const Geometry g = tableGeometry();
+    const Geometry g = tableGeometry(int(_handOrder.size()));
     _scene->setSceneRect(QRectF(QPointF(0, 0), viewport()->size()));
     _bars->setGeometry(g.bars);
     _handHeader->setGeometry(g.handHeader);
@@ -402,7 +418,8 @@ void ColorClashTableScene::apply(const ColorClashTableModel &model)
     _bars->apply(model);
     _handHeader->apply(model);
     _bars->fitWidth(viewport()->width());
-    const Geometry g = tableGeometry();
+    const QList<ColorClashCard> hand = state.localHand();
+    const Geometry g = tableGeometry(int(hand.size()));
     const qreal dpr = devicePixelRatioF();
     const bool act = table::canAct(state, model.awaitingHost);
 
@@ -444,7 +461,6 @@ void ColorClashTableScene::apply(const ColorClashTableModel &model)
     }
 
     // The hand, in hand order: cards that went leave, new cards come from the pile.
-    const QList<ColorClashCard> hand = state.localHand();
     QList<int> order;
     for (const ColorClashCard &card : hand)
         order.append(card.id);

@@ -62,7 +62,7 @@ private:
         QRect handHeader;
         QRectF hand;
     };
-    Geometry tableGeometry() const;
+    Geometry tableGeometry(int handCount) const;
     void layoutItems(bool animate);
     QPointF handPosition(int index, int count, const Geometry &g) const;
 
