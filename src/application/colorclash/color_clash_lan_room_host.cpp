@@ -118,14 +118,12 @@ Json ColorClashLanRoomHost::joinResponseFrameFor(const LanGameFrame &envelope)
 
 Json ColorClashLanRoomHost::seatHeldElsewhereFrameFor(const LanGameFrame &envelope)
 {
-    // The room's own refusals come first; the device already holds its seat,
-    // so asking the binding binds nothing new.
-    Json answer = _binding->joinResponseFrameFor(envelope);
-    if (!LanGameProtocol::hasType(answer, LanFrameType::joinAccepted))
-        return answer;
-    return _binding->joinRejectedFrame(
-        QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity),
-        gamejson::frameText(envelope.frame, "requestId"), envelope.senderDeviceId);
+    // The room's own refusals come first.
+    const QString reason =
+        _binding->joinRefusalFor(envelope.frame)
+            .value_or(QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity));
+    return _binding->joinRejectedFrame(reason, gamejson::frameText(envelope.frame, "requestId"),
+                                       envelope.senderDeviceId);
 }
 
 bool ColorClashLanRoomHost::taken(const LanGameFrame &envelope)
