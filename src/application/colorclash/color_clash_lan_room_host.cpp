@@ -17,13 +17,6 @@ LanSeatMap initialSeats(const std::optional<QString> &hostDeviceId, const QStrin
     return seats;
 }
 
-// The name the device list holds for the device, empty when none.
-QString listedName(const LanGameLink &link, const QString &deviceId)
-{
-    const auto device = link.device(deviceId);
-    return device ? device->name.trimmed() : QString();
-}
-
 } // namespace
 
 ColorClashLanRoomHost::ColorClashLanRoomHost(ColorClashSessionController &engine, LanGameLink &link,
@@ -60,7 +53,7 @@ Json ColorClashLanRoomHost::roomFrame() const
     for (const auto &seat : _binding->playerIdsByDeviceId().entries()) {
         if (seat.deviceId == options().hostDeviceId)
             continue;
-        QString name = listedName(link(), seat.deviceId);
+        QString name = link().listedName(seat.deviceId);
         if (name.isEmpty())
             name = _seatNames.value(seat.deviceId);
         if (!name.isEmpty())
@@ -74,10 +67,8 @@ Json ColorClashLanRoomHost::roomFrame() const
 
 void ColorClashLanRoomHost::noteSeatName(const QString &deviceId)
 {
-    const QStringList seated = seatedDeviceIds();
-    _seatNames.removeIf([&](const auto &entry) { return !seated.contains(entry.key()); });
-    const QString name = listedName(link(), deviceId);
-    if (seated.contains(deviceId) && !name.isEmpty())
+    const QString name = link().listedName(deviceId);
+    if (!name.isEmpty())
         _seatNames.insert(deviceId, name);
 }
 
@@ -162,6 +153,7 @@ void ColorClashLanRoomHost::handleSeatFrame(const LanGameFrame &envelope)
     if (LanGameProtocol::hasType(frame, LanFrameType::leaveRequest)) {
         if (_binding->handleFrame(envelope)) {
             _reactionLimiter.forget(device);
+            _seatNames.remove(device);
             seatLeft(device);
         }
         return;
