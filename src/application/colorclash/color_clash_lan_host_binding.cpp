@@ -79,16 +79,19 @@ Json ColorClashLanHostBinding::joinResponseFrameFor(const LanGameFrame &envelope
     const Json &request = envelope.frame;
     const auto requestId = gamejson::frameText(request, "requestId");
     const QString device = envelope.senderDeviceId;
-    if (const auto refusal =
-            LanGameProtocol::joinRefusal(request, roomId(), _roomToken, _joinSecret)) {
+    if (const auto refusal = joinRefusalFor(request))
         return joinRejectedFrame(*refusal, requestId, device);
-    }
     const auto seat = device.trimmed().isEmpty() ? std::nullopt : bindDeviceToOpenSeat(device);
     if (!seat) {
         return joinRejectedFrame(QString::fromUtf16(LanRejectionReason::tableFull), requestId,
                                  device);
     }
     return joinAcceptedFrame(device.trimmed(), *seat, requestId);
+}
+
+std::optional<QString> ColorClashLanHostBinding::joinRefusalFor(const Json &request) const
+{
+    return LanGameProtocol::joinRefusal(request, roomId(), _roomToken, _joinSecret);
 }
 
 std::optional<QString> ColorClashLanHostBinding::bindDeviceToOpenSeat(const QString &deviceId)

@@ -55,6 +55,9 @@ public:
     // Join-rejected "invalid_room", "invite_required" or "table_full", in this
     // order of checks, else join-accepted with the seat bound.
     Json joinResponseFrameFor(const LanGameFrame &envelope);
+    // The room's own refusal of the request ("invalid_room" or
+    // "invite_required"), nothing when it passes; binds nothing.
+    std::optional<QString> joinRefusalFor(const Json &request) const;
     // The seat the device holds, else the first free seat in seat order (never
     // the host's own seat), else nothing. ArgumentError for a blank id.
     std::optional<QString> bindDeviceToOpenSeat(const QString &deviceId);

@@ -17,13 +17,6 @@ LanSeatMap initialSeats(const std::optional<QString> &hostDeviceId, const QStrin
     return seats;
 }
 
-// The name the device list holds for the device, empty when none.
-QString listedName(const LanGameLink &link, const QString &deviceId)
-{
-    const auto device = link.device(deviceId);
-    return device ? device->name.trimmed() : QString();
-}
-
 } // namespace
 
 ColorClashLanRoomHost::ColorClashLanRoomHost(ColorClashSessionController &engine, LanGameLink &link,
@@ -60,7 +53,7 @@ Json ColorClashLanRoomHost::roomFrame() const
     for (const auto &seat : _binding->playerIdsByDeviceId().entries()) {
         if (seat.deviceId == options().hostDeviceId)
             continue;
-        QString name = listedName(link(), seat.deviceId);
+        QString name = link().listedName(seat.deviceId);
         if (name.isEmpty())
             name = _seatNames.value(seat.deviceId);
         if (!name.isEmpty())
@@ -74,10 +67,8 @@ Json ColorClashLanRoomHost::roomFrame() const
 
 void ColorClashLanRoomHost::noteSeatName(const QString &deviceId)
 {
-    const QStringList seated = seatedDeviceIds();
-    _seatNames.removeIf([&](const auto &entry) { return !seated.contains(entry.key()); });
-    const QString name = listedName(link(), deviceId);
-    if (seated.contains(deviceId) && !name.isEmpty())
+    const QString name = link().listedName(deviceId);
+    if (!name.isEmpty())
         _seatNames.insert(deviceId, name);
 }
 
@@ -118,14 +109,12 @@ Json ColorClashLanRoomHost::joinResponseFrameFor(const LanGameFrame &envelope)
 
 Json ColorClashLanRoomHost::seatHeldElsewhereFrameFor(const LanGameFrame &envelope)
 {
-    // The room's own refusals come first; the device already holds its seat,
-    // so asking the binding binds nothing new.
-    Json answer = _binding->joinResponseFrameFor(envelope);
-    if (!LanGameProtocol::hasType(answer, LanFrameType::joinAccepted))
-        return answer;
-    return _binding->joinRejectedFrame(
-        QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity),
-        gamejson::frameText(envelope.frame, "requestId"), envelope.senderDeviceId);
+    // The room's own refusals come first.
+    const QString reason =
+        _binding->joinRefusalFor(envelope.frame)
+            .value_or(QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity));
+    return _binding->joinRejectedFrame(reason, gamejson::frameText(envelope.frame, "requestId"),
+                                       envelope.senderDeviceId);
 }
 
 bool ColorClashLanRoomHost::taken(const LanGameFrame &envelope)
@@ -164,6 +153,7 @@ void ColorClashLanRoomHost::handleSeatFrame(const LanGameFrame &envelope)
     if (LanGameProtocol::hasType(frame, LanFrameType::leaveRequest)) {
         if (_binding->handleFrame(envelope)) {
             _reactionLimiter.forget(device);
+            _seatNames.remove(device);
             seatLeft(device);
         }
         return;

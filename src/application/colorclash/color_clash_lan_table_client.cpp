@@ -422,9 +422,8 @@ QHash<QString, QString> ColorClashLanTableClient::seatNames() const
         for (const auto &[playerId, deviceId] : announced.playerDeviceIds) {
             if (deviceId == _room->hostDeviceId || deviceId == localDeviceId())
                 continue;
-            const auto device = link().device(deviceId);
-            if (device && !device->name.trimmed().isEmpty()) {
-                names.insert(playerId, device->name);
+            if (const QString listed = link().listedName(deviceId); !listed.isEmpty()) {
+                names.insert(playerId, listed);
                 continue;
             }
             for (const auto &[namedId, name] : announced.playerNames) {

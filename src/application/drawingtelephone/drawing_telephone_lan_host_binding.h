@@ -17,9 +17,6 @@ class DrawingTelephoneLanHostBinding
 public:
     static inline const QString packageId = QStringLiteral("drawing_telephone");
     static constexpr qsizetype maxDevices = 8;
-    // The reason code of a new round refused because fewer than three
-    // players are at the table.
-    static inline const QString tooFewPlayers = QStringLiteral("too-few-players");
 
     // The token is "<room id, or drawing-telephone>-<microseconds now>".
     explicit DrawingTelephoneLanHostBinding(QString roomId);

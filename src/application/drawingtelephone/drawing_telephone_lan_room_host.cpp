@@ -198,9 +198,8 @@ void DrawingTelephoneLanRoomHost::handleSeatFrame(const LanGameFrame &envelope)
         if (!canStartRound()) {
             // Both sides hear why nothing happens: the one who asked, and
             // the host, who alone can open a room others may join.
-            reply(sender,
-                  _binding.actionRejectedFrame(u"new-round"_s, sender,
-                                               DrawingTelephoneLanHostBinding::tooFewPlayers));
+            reply(sender, _binding.actionRejectedFrame(u"new-round"_s, sender,
+                                                       DrawingTelephoneRefusal::tooFewPlayersCode));
             Q_EMIT refused(DrawingTelephoneError{
                 DrawingTelephoneError::Code::tooFewForNewRound, {}, nameOf(envelope)});
             return;

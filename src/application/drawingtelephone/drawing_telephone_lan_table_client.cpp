@@ -268,7 +268,7 @@ bool DrawingTelephoneLanTableClient::takeGameFrame(const LanGameFrame &envelope)
             return true;
         _awaitingHost = false;
         const QString reason = frameText(frame, "reasonCode").value_or(QString());
-        if (reason == DrawingTelephoneLanHostBinding::tooFewPlayers)
+        if (reason == DrawingTelephoneRefusal::tooFewPlayersCode)
             setError(DrawingTelephoneError::Code::hostTooFewForNewRound);
         else if (reason == LanRejectionReason::duplicateDeviceIdentity)
             setError(DrawingTelephoneError::Code::seatHeldElsewhere);

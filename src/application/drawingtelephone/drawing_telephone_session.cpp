@@ -277,7 +277,7 @@ void DrawingTelephoneSession::newRound()
     }
     if (!game())
         return;
-    if (_mode == LaunchMode::lanHost && isHosting() && !_host->canStartRound()) {
+    if (isHosting() && !canStartRound()) {
         _error = DrawingTelephoneError{DrawingTelephoneError::Code::tooFewForNewRound};
         notify();
         return;

@@ -71,6 +71,8 @@ struct DrawingTelephoneRefusal
     // The words of the refusals the host makes itself, as the errors it
     // raises carry them.
     static inline const QString roundInProgressCode = QStringLiteral("round-in-progress");
+    // A new round refused because fewer than three players are at the table.
+    static inline const QString tooFewPlayersCode = QStringLiteral("too-few-players");
     static inline const QString staleAssignmentText = QStringLiteral("stale-assignment");
     static inline const QString unknownStepKindText = QStringLiteral("No element");
     static inline const QString malformedStepText = QStringLiteral("invalid-submit-step");

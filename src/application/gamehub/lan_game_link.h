@@ -40,6 +40,12 @@ public:
         }
         return std::nullopt;
     }
+    // The name the device list holds for the device, trimmed; empty when none.
+    QString listedName(const QString &deviceId) const
+    {
+        const auto listed = device(deviceId);
+        return listed ? listed->name.trimmed() : QString();
+    }
     // Pushes the frame, encrypted for the device. Throws when it fails.
     virtual QCoro::Task<void> sendFrame(RemoteDevice device, Json frame) = 0;
     // The device's current frame for us, or nothing. Throws when it fails.

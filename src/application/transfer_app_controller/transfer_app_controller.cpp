@@ -110,6 +110,15 @@ void TransferAppController::rememberLocalNetworkWarning(LocalNetworkWarningKind 
     if (trimmed.isEmpty())
         return;
     qCWarning(lcVantrel).noquote() << "network warning:" << trimmed.simplified();
+    showLocalNetworkWarning(kind, trimmed);
+}
+
+void TransferAppController::showLocalNetworkWarning(LocalNetworkWarningKind kind,
+                                                    const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
     _localNetworkWarning = LocalNetworkWarning{kind, trimmed};
     _statusText = trimmed;
     notifyListeners();

@@ -469,6 +469,8 @@ private:
     // The warning stands until the next refresh and becomes the status; its
     // sentence goes to the log.
     void rememberLocalNetworkWarning(LocalNetworkWarningKind kind, const QString &text);
+    // The same, for a caller that logs the event its own way.
+    void showLocalNetworkWarning(LocalNetworkWarningKind kind, const QString &text);
 
     // --- Start-up (transfer_app_controller_startup.cpp) --------------------
     QCoro::Task<void> runStartup();

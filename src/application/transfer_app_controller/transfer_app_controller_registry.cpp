@@ -482,7 +482,8 @@ void TransferAppController::raiseDuplicateIdentityWarning(const RemoteDevice &de
     qCWarning(lcVantrel).noquote()
         << "this identity is in use elsewhere: device=" << diagnosticFingerprint(device.id)
         << "host=" << diagnosticFingerprint(device.host);
-    rememberLocalNetworkWarning(LocalNetworkWarningKind::identityInUse, duplicateIdentityWarning);
+    // Logged above with fingerprints: the warning's sentence would say it twice.
+    showLocalNetworkWarning(LocalNetworkWarningKind::identityInUse, duplicateIdentityWarning);
 }
 
 bool TransferAppController::isLocalDeviceCandidate(const RemoteDevice &device) const

@@ -170,29 +170,39 @@ Json WerewolfLanHostBinding::roomClosedFrame() const
     return header(LanFrameType::roomClosed);
 }
 
-Json WerewolfLanHostBinding::joinResponseFrameFor(const WerewolfLanFrame &envelope)
+std::optional<QString>
+WerewolfLanHostBinding::joinRefusalFor(const WerewolfLanFrame &envelope) const
 {
     const Json &frame = envelope.frame;
-    const std::optional<QString> requestId = gamejson::optionalStringField(frame, "requestId");
-    const auto reject = [&](QStringView reason) {
-        return joinRejectedFrame(reason.toString(), requestId, envelope.senderDeviceId);
-    };
     if (!WerewolfLanProtocol::isCurrentProtocolFrame(frame) ||
         LanGameProtocol::joinRefusal(frame, _roomId, _roomToken, std::nullopt))
-        return reject(LanRejectionReason::invalidRoom);
+        return QString::fromUtf16(LanRejectionReason::invalidRoom);
     const auto key = cleanString(envelope.senderPublicKey);
     if (!key)
-        return reject(u"identity_required");
+        return QStringLiteral("identity_required");
     if (const auto refusal = LanGameProtocol::joinRefusal(frame, _roomId, _roomToken, _joinSecret))
-        return reject(*refusal);
+        return refusal;
     const auto device = cleanString(std::optional<QString>(envelope.senderDeviceId));
     // A device already seated under another key does not prove that seat.
     if (device && _seats.playerFor(*device) && _publicKeysByDeviceId.value(*device) != key)
-        return reject(u"identity_required");
-    const auto seat = bindDeviceToOpenSeat(envelope.senderDeviceId, *key);
+        return QStringLiteral("identity_required");
+    return std::nullopt;
+}
+
+Json WerewolfLanHostBinding::joinResponseFrameFor(const WerewolfLanFrame &envelope)
+{
+    const std::optional<QString> requestId =
+        gamejson::optionalStringField(envelope.frame, "requestId");
+    const auto reject = [&](const QString &reason) {
+        return joinRejectedFrame(reason, requestId, envelope.senderDeviceId);
+    };
+    if (const auto refusal = joinRefusalFor(envelope))
+        return reject(*refusal);
+    const QString key = *cleanString(envelope.senderPublicKey);
+    const auto seat = bindDeviceToOpenSeat(envelope.senderDeviceId, key);
     if (!seat)
-        return reject(LanRejectionReason::tableFull);
-    return joinAcceptedFrame(envelope.senderDeviceId, *seat, *key, requestId);
+        return reject(QString::fromUtf16(LanRejectionReason::tableFull));
+    return joinAcceptedFrame(envelope.senderDeviceId, *seat, key, requestId);
 }
 
 bool WerewolfLanHostBinding::isAuthorizedDevice(const WerewolfLanFrame &envelope,

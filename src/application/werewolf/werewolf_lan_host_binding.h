@@ -40,6 +40,10 @@ public:
     // join-accepted (binding a seat) or join-rejected for the sender.
     // Raises only for a "requestId" that is present but not text.
     Json joinResponseFrameFor(const WerewolfLanFrame &envelope);
+    // The refusal the join answers before looking for a seat (the room, the
+    // sender's key, the secret, a seat held under another key), nothing when
+    // it passes; binds nothing.
+    std::optional<QString> joinRefusalFor(const WerewolfLanFrame &envelope) const;
     // Handles "action-intent" and "leave-request": true when accepted. Raises
     // for malformed or unauthorised intents (answered action-rejected).
     bool handleFrame(const WerewolfLanFrame &envelope);

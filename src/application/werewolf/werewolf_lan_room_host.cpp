@@ -164,14 +164,13 @@ Json WerewolfLanRoomHost::joinResponseFrameFor(const LanGameFrame &envelope)
 
 Json WerewolfLanRoomHost::seatHeldElsewhereFrameFor(const LanGameFrame &envelope)
 {
-    // The room's own refusals come first; the device already holds its seat
-    // under this key, so asking the binding binds nothing new.
-    const WerewolfLanFrame request = lanFrameAs<WerewolfLanFrame>(envelope);
-    Json answer = _binding->joinResponseFrameFor(request);
-    if (LanGameProtocol::hasType(answer, LanFrameType::joinAccepted))
-        answer = _binding->joinRejectedFrame(
-            QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity),
-            gamejson::optionalStringField(envelope.frame, "requestId"), envelope.senderDeviceId);
+    // The room's own refusals come first.
+    const QString reason =
+        _binding->joinRefusalFor(lanFrameAs<WerewolfLanFrame>(envelope))
+            .value_or(QString::fromUtf16(LanRejectionReason::duplicateDeviceIdentity));
+    const Json answer = _binding->joinRejectedFrame(
+        reason, gamejson::optionalStringField(envelope.frame, "requestId"),
+        envelope.senderDeviceId);
     if (_diagnostics)
         _diagnostics->recordHostResponseSend(answer, _sender);
     return answer;

@@ -518,6 +518,8 @@ TEST(ColorClashLanTable, AGuestJoiningAfterADeviceWasKilledNamesItsAwaySeatAfter
     lan.pass(12s);
     ASSERT_EQ(lan.host->awayDeviceIds(), QStringList{u"b"_s});
 
+    // c's device lists its name padded: every side shows it trimmed.
+    lan.bus.addPeer(u"c"_s, u"  Phone c "_s).setInstanceId(u"c-1"_s);
     ColorClashLanTableClient &c = lan.addClient(u"c"_s);
     lan.pass(4s);
     lan.join(u"c"_s);
@@ -529,6 +531,7 @@ TEST(ColorClashLanTable, AGuestJoiningAfterADeviceWasKilledNamesItsAwaySeatAfter
     EXPECT_EQ(names.value(u"player-1"_s), u"Desk"_s);
     EXPECT_EQ(lan.client(u"a"_s).seatNames().value(u"player-3"_s), u"Phone b"_s);
     EXPECT_EQ(lan.client(u"a"_s).seatNames().value(u"player-4"_s), u"Phone c"_s);
+    EXPECT_EQ(lan.host->roomFrame()["playerNames"]["player-4"], "Phone c");
 }
 
 // A second copy of a seated device, started while the first still plays,

@@ -4,6 +4,7 @@
 
 #include "infrastructure/peer/transfer_client.h"
 #include "support/peer_http_fixture.h"
+#include "support/qt_warnings.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,14 @@ TEST_F(DeviceRegistryTest, SightingsOfThisDeviceAreNeverShown)
     const LocalNetworkWarning cleared{LocalNetworkWarningKind::offlinePeerDiscovery, u"cleared"_s};
     RemoteDevice copy = sighting(own.id, u"10.1.1.30"_s, 5000, own.publicKey);
     copy.instanceId = u"another-run"_s;
-    remember(copy);
+    {
+        // The log has it once, with the device and host fingerprinted.
+        QtWarnings warnings;
+        remember(copy);
+        const std::string logged = warnings.text();
+        EXPECT_NE(logged.find("in use elsewhere"), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("network warning"), std::string::npos) << logged;
+    }
     EXPECT_EQ(controller->localNetworkWarning(), inUse);
     Probe::rememberLocalNetworkWarning(*controller, u"cleared"_s);
     remember(copy);
