@@ -79,7 +79,13 @@ void GuandanLanRoomHost::followTable()
 {
     _followQueued = false;
     _fillIn.play();
-    // The table hears of every change in its next frames, the lobby in turn.
+    // The seats get their view of every change; the lobby hears the room
+    // again only when what it shows moved, not once per card.
+    scheduleSnapshotPush();
+    Json room = roomFrame();
+    if (room == _lastAnnouncedRoom)
+        return;
+    _lastAnnouncedRoom = std::move(room);
     announce();
 }
 

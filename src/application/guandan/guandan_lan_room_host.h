@@ -110,6 +110,8 @@ private:
     // copy it passes on is cut from the whole event (a client's deal).
     QHash<QString, GuandanEventPtr> _relayed;
     GuandanTableRobot _fillIn;
+    // The room frame last announced on a change of the table.
+    Json _lastAnnouncedRoom;
     bool _followQueued = false;
 };
 
