@@ -265,7 +265,6 @@ Json GuandanLanRoomHost::joinResponseFrameFor(const LanGameFrame &envelope)
             Q_EMIT joined(device, participant);
         },
         Qt::QueuedConnection);
-    Q_EMIT changed();
     return accepted;
 }
 
@@ -329,7 +328,6 @@ void GuandanLanRoomHost::handleEvent(const LanGameFrame &envelope)
         return;
     _seats.release(left->playerId);
     seatLeft(envelope.senderDeviceId);
-    Q_EMIT changed();
     // Robots sit in seats no device holds; they play only while a device
     // sits at the table with them.
     const auto &now = _controller->state();
@@ -362,14 +360,12 @@ void GuandanLanRoomHost::seatWentAway(const QString &deviceId)
         qCInfo(lcVantrel).noquote() << "Guandan seat played by the host's robot: player="
                                     << diagnosticFingerprint(*participant);
     syncFillIn();
-    Q_EMIT changed();
 }
 
 void GuandanLanRoomHost::seatCameBack(const QString &deviceId)
 {
     Q_UNUSED(deviceId);
     syncFillIn();
-    Q_EMIT changed();
 }
 
 std::optional<LanRoomHost::AwaitedTurn> GuandanLanRoomHost::awaitedTurn() const

@@ -64,7 +64,7 @@ public:
     Json roomFrame() const override;
 
 Q_SIGNALS:
-    // Seats, away players or the challenge changed.
+    // The challenge changed (seats and away players: seatsChanged).
     void changed();
     // A device was taken in (or back) at the table.
     void joined(const QString &deviceId, const vantrel::GuandanParticipant &participant);
