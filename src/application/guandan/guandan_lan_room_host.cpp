@@ -173,9 +173,12 @@ Json GuandanLanRoomHost::advertFor(const RemoteDevice &device, const Json &roomF
 {
     // A seat's copy of the table goes only to the key it is held for.
     const auto key = joinedKeyOf(device.id);
-    if (_seats.participantOf(device.id) && key && *key == device.publicKey.trimmed())
-        return tableFrameFor(device.id);
-    return roomFrame;
+    const auto participant = _seats.participantOf(device.id);
+    if (!participant || !key || *key != device.publicKey.trimmed())
+        return roomFrame;
+    Json frame = roomFrame;
+    frame["events"] = logFor(participant);
+    return frame;
 }
 
 QStringList GuandanLanRoomHost::seatedDeviceIds() const
