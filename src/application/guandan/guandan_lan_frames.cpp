@@ -1,5 +1,6 @@
 #include "application/guandan/guandan_lan_frames.h"
 
+#include "domain/gamehub/game_json_fields.h"
 #include "platform/secure_random.h"
 
 using namespace Qt::StringLiterals;
@@ -8,9 +9,7 @@ namespace vantrel::guandan_lan {
 
 QString frameText(const Json &frame, std::string_view key)
 {
-    const Json *value = frame.is_object() ? findKey(frame, key) : nullptr;
-    return value && value->is_string() ? fromUtf8String(value->get<std::string>()).trimmed()
-                                       : QString();
+    return gamejson::cleanString(gamejson::fieldValue(frame, key)).value_or(QString());
 }
 
 QString frameRoomId(const Json &frame)

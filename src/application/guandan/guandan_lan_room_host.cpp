@@ -79,7 +79,13 @@ void GuandanLanRoomHost::followTable()
 {
     _followQueued = false;
     _fillIn.play();
-    // The table hears of every change in its next frames, the lobby in turn.
+    // The seats get their view of every change; the lobby hears the room
+    // again only when what it shows moved, not once per card.
+    scheduleSnapshotPush();
+    Json room = roomFrame();
+    if (room == _lastAnnouncedRoom)
+        return;
+    _lastAnnouncedRoom = std::move(room);
     announce();
 }
 
@@ -167,9 +173,12 @@ Json GuandanLanRoomHost::advertFor(const RemoteDevice &device, const Json &roomF
 {
     // A seat's copy of the table goes only to the key it is held for.
     const auto key = joinedKeyOf(device.id);
-    if (_seats.participantOf(device.id) && key && *key == device.publicKey.trimmed())
-        return tableFrameFor(device.id);
-    return roomFrame;
+    const auto participant = _seats.participantOf(device.id);
+    if (!participant || !key || *key != device.publicKey.trimmed())
+        return roomFrame;
+    Json frame = roomFrame;
+    frame["events"] = logFor(participant);
+    return frame;
 }
 
 QStringList GuandanLanRoomHost::seatedDeviceIds() const
@@ -259,7 +268,6 @@ Json GuandanLanRoomHost::joinResponseFrameFor(const LanGameFrame &envelope)
             Q_EMIT joined(device, participant);
         },
         Qt::QueuedConnection);
-    Q_EMIT changed();
     return accepted;
 }
 
@@ -323,7 +331,6 @@ void GuandanLanRoomHost::handleEvent(const LanGameFrame &envelope)
         return;
     _seats.release(left->playerId);
     seatLeft(envelope.senderDeviceId);
-    Q_EMIT changed();
     // Robots sit in seats no device holds; they play only while a device
     // sits at the table with them.
     const auto &now = _controller->state();
@@ -356,14 +363,12 @@ void GuandanLanRoomHost::seatWentAway(const QString &deviceId)
         qCInfo(lcVantrel).noquote() << "Guandan seat played by the host's robot: player="
                                     << diagnosticFingerprint(*participant);
     syncFillIn();
-    Q_EMIT changed();
 }
 
 void GuandanLanRoomHost::seatCameBack(const QString &deviceId)
 {
     Q_UNUSED(deviceId);
     syncFillIn();
-    Q_EMIT changed();
 }
 
 std::optional<LanRoomHost::AwaitedTurn> GuandanLanRoomHost::awaitedTurn() const

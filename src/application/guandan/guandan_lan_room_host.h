@@ -64,7 +64,7 @@ public:
     Json roomFrame() const override;
 
 Q_SIGNALS:
-    // Seats, away players or the challenge changed.
+    // The challenge changed (seats and away players: seatsChanged).
     void changed();
     // A device was taken in (or back) at the table.
     void joined(const QString &deviceId, const vantrel::GuandanParticipant &participant);
@@ -110,6 +110,8 @@ private:
     // copy it passes on is cut from the whole event (a client's deal).
     QHash<QString, GuandanEventPtr> _relayed;
     GuandanTableRobot _fillIn;
+    // The room frame last announced on a change of the table.
+    Json _lastAnnouncedRoom;
     bool _followQueued = false;
 };
 

@@ -195,14 +195,6 @@ int GuandanLanSession::framesInFlight() const
     return _host ? _host->outbox().inFlight() : 0;
 }
 
-std::optional<Json> GuandanLanSession::snapshotFrame(const QString &viewerDeviceId,
-                                                     const QString &viewerPublicKey) const
-{
-    if (!isHostForCurrentRoom())
-        return std::nullopt;
-    return _host->answerPull(viewerDeviceId, viewerPublicKey);
-}
-
 // ---- frames ---------------------------------------------------------------
 
 void GuandanLanSession::handleFrame(const LanGameFrame &envelope)
@@ -575,9 +567,8 @@ bool GuandanLanSession::requestJoin(const QString &roomId, const GuandanParticip
     return true;
 }
 
-void GuandanLanSession::localIdentityReplaced(const QString &oldDeviceId)
+void GuandanLanSession::localIdentityReplaced()
 {
-    Q_UNUSED(oldDeviceId);
     // The client speaks for the old identity: the next join makes another.
     dropClient();
 }

@@ -105,9 +105,6 @@ public:
 
     // One frame as the controller's stream (or a pull) delivers it. Never throws.
     void handleFrame(const LanGameFrame &envelope);
-    // The frame a pull gets while this device hosts its table.
-    std::optional<Json> snapshotFrame(const QString &viewerDeviceId,
-                                      const QString &viewerPublicKey) const;
 
     // The local device created a room it hosts (any table before is left).
     void roomCreated(const QString &password);
@@ -124,7 +121,7 @@ public:
                      const std::optional<QString> &password);
     // This device's identity was rebuilt: its old id holds no place any more
     // and no join waits for an answer.
-    void localIdentityReplaced(const QString &oldDeviceId);
+    void localIdentityReplaced();
     // The password last typed to join the room, none when none was.
     std::optional<QString> recentJoinPassword(const QString &roomId) const;
     // The local table starts again from the host's log: the events the host

@@ -510,14 +510,8 @@ QList<GuandanParticipant> GuandanSessionController::players() const
 
 QList<GuandanParticipant> GuandanSessionController::orderedPlayersBySeat() const
 {
-    QList<GuandanParticipant> seated;
-    for (const auto &player : players()) {
-        if (player.seat)
-            seated.append(player);
-    }
-    std::stable_sort(seated.begin(), seated.end(), [](const auto &a, const auto &b) {
-        return seatOrder(a.seat) < seatOrder(b.seat);
-    });
+    QList<GuandanParticipant> seated = turnOrderedPlayers();
+    seated.removeIf([](const GuandanParticipant &player) { return !player.seat; });
     return seated;
 }
 

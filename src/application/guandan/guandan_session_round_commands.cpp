@@ -230,11 +230,7 @@ std::optional<QString> GuandanSessionController::cardExchangeRefusal(
 
 QList<GuandanParticipant> GuandanSessionController::turnOrderedPlayers() const
 {
-    QList<GuandanParticipant> ordered = players();
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
-        return seatOrder(a.seat) < seatOrder(b.seat);
-    });
-    return ordered;
+    return inSeatOrder(players());
 }
 
 bool GuandanSessionController::playerCanReceiveTurn(const QString &playerId) const

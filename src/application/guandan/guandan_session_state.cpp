@@ -14,13 +14,17 @@ QList<GuandanParticipant> GuandanSessionState::players() const
     return players;
 }
 
-QList<GuandanParticipant> GuandanSessionState::playersBySeat() const
+QList<GuandanParticipant> inSeatOrder(QList<GuandanParticipant> participants)
 {
-    QList<GuandanParticipant> ordered = players();
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
+    std::stable_sort(participants.begin(), participants.end(), [](const auto &a, const auto &b) {
         return seatOrder(a.seat) < seatOrder(b.seat);
     });
-    return ordered;
+    return participants;
+}
+
+QList<GuandanParticipant> GuandanSessionState::playersBySeat() const
+{
+    return inSeatOrder(players());
 }
 
 std::optional<GuandanParticipant> GuandanSessionState::participantById(QStringView id) const

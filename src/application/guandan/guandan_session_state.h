@@ -47,6 +47,10 @@ struct GuandanTableFields
     GuandanEventLog events;
 };
 
+// The participants by seat: north, east, south, west, then the seatless,
+// each group in the order given.
+QList<GuandanParticipant> inSeatOrder(QList<GuandanParticipant> participants);
+
 struct GuandanSessionState : GuandanTableFields
 {
     GuandanParticipantRole role = GuandanParticipantRole::player;

@@ -772,6 +772,28 @@ TEST_F(GuandanLanSessionTest, TwoHostsListEachOthersTableWithoutAnsweringEachAdv
     EXPECT_TRUE(second.session->nearbyRooms().contains(*first.state().roomId));
 }
 
+// Cards played move only the table: a device outside it hears the room in
+// the advert rounds, not once per card, while the seats follow every card.
+TEST_F(GuandanLanSessionTest, CardsPlayedReachTheSeatsButNotTheLobbyOutsideTheAdvertRounds)
+{
+    openTableOfFour();
+    const Device &outsider = table.addDevice(u"Outsider"_s);
+    table.settle();
+    const auto roomFramesToOutsider = [&] {
+        return bus.framesTo(outsider.identity.id, u"room"_s).size();
+    };
+    const qsizetype before = roomFramesToOutsider();
+    for (int i = 0; i < 4; ++i) {
+        Device *turn = table.deviceOnTurn();
+        ASSERT_NE(turn, nullptr);
+        table.playTurn(*turn);
+    }
+    EXPECT_EQ(roomFramesToOutsider(), before);
+    const Json expected = guandanPublicTable(devices[0]->state());
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(guandanPublicTable(devices[i]->state()).dump(), expected.dump()) << i;
+}
+
 TEST_F(GuandanLanSessionTest, EventsHeardBeforeJoiningAndALostAnswerStillGiveTheHostsTable)
 {
     Device &host = table.addDevice(u"Host"_s);

@@ -519,7 +519,7 @@ TEST_F(GuandanLanTableTest, ARobotTableEndsWithItsHostAndIsNoLongerListed)
     clock->advance(timing.discoveryPeriod);
     table.settle();
     EXPECT_EQ(bus.framesTo(ann.identity.id, u"room"_s).size(), adverts) << "still advertised";
-    EXPECT_FALSE(host.screen->lan()->snapshotFrame(ann.identity.id, ann.identity.publicKey));
+    EXPECT_FALSE(host.peer->answerPull(ann.identity.id, ann.identity.publicKey));
 }
 
 TEST_F(GuandanLanTableTest, ClosingTheScreenLeavesAJoinedTableAndClosesAHostedOne)
@@ -633,8 +633,7 @@ TEST_F(GuandanLanTableTest, AHostLeavingMidRoundOrAtTheSettlementClosesTheTableF
             EXPECT_FALSE(guest.state().roomId);
             EXPECT_EQ(guest.screen->message(), u"房主已离开，牌桌已关闭"_s);
             EXPECT_FALSE(guest.screen->lan()->nearbyRooms().contains(room));
-            EXPECT_FALSE(
-                guest.screen->lan()->snapshotFrame(host.identity.id, host.identity.publicKey));
+            EXPECT_FALSE(guest.peer->answerPull(host.identity.id, host.identity.publicKey));
         }
         if (c.ending == Ending::crashes)
             continue;
@@ -644,8 +643,7 @@ TEST_F(GuandanLanTableTest, AHostLeavingMidRoundOrAtTheSettlementClosesTheTableF
             EXPECT_NE(delivery.frame.value("type", std::string()), "room")
                 << delivery.from.toStdString();
         }
-        EXPECT_FALSE(
-            host.screen->lan()->snapshotFrame(all[1]->identity.id, all[1]->identity.publicKey));
+        EXPECT_FALSE(host.peer->answerPull(all[1]->identity.id, all[1]->identity.publicKey));
     }
 }
 

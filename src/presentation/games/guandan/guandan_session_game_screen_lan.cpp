@@ -283,7 +283,6 @@ QCoro::Task<void> GuandanSessionGameScreen::regenerateIdentityAndRetryJoin(QStri
             co_return co_await app->regenerateIdentity();
         };
     }
-    const QString oldDeviceId = identity() ? identity()->id : QString();
     QPointer self(this);
     std::optional<DeviceIdentity> fresh;
     try {
@@ -303,7 +302,7 @@ QCoro::Task<void> GuandanSessionGameScreen::regenerateIdentityAndRetryJoin(QStri
     // Used while the application controller has none.
     _inputs.identity = *fresh;
     if (_lan) {
-        _lan->localIdentityReplaced(oldDeviceId);
+        _lan->localIdentityReplaced();
         if (_lan->nearbyRooms().contains(roomId))
             requestLocalSeat(roomId, _lan->recentJoinPassword(roomId));
     }
