@@ -236,13 +236,12 @@ private:
     QCoro::Task<void> openGameInvitePackage(GamePackageManifest package, GameLaunchInvite invite);
     bool isLocalGameInviteHost(const GameLaunchInvite &invite) const;
     // The room an invitation's Join opens: a listed one, else one rebuilt
-    // from the invitation; `gone` when its host answers that it runs no
-    // table of the game, `silent` when the listed host does not answer.
+    // from the invitation; `answer` is the host's when it keeps the room from
+    // opening (it runs no table of the game, or the listed host is silent).
     struct InviteRoom
     {
         std::optional<GameRoomLaunch> room;
-        bool gone = false;
-        bool silent = false;
+        std::optional<GameHubRooms::HostAnswer> answer;
     };
     QCoro::Task<InviteRoom> roomForInvite(LanGame game, GameLaunchInvite invite);
 

@@ -18,6 +18,23 @@ namespace vantrel {
 
 namespace {
 
+// What an invited person is told when the host's answer keeps its table from
+// opening; nothing for an answer that does not.
+std::optional<QString> invitedAnswerText(TransferLanguage language, LanGame game,
+                                         std::optional<GameHubRooms::HostAnswer> answer)
+{
+    const GameHomeStrings strings(language);
+    if (answer == GameHubRooms::HostAnswer::silent)
+        return strings.invitedHostSilent();
+    if (answer != GameHubRooms::HostAnswer::noTable)
+        return std::nullopt;
+    // Werewolf and Hold'em hosts open their table as they deal the first
+    // round: one without a table may not have dealt yet.
+    if (game == LanGame::werewolf || game == LanGame::texasHoldem)
+        return strings.invitedTableNotOpen();
+    return strings.invitedTableClosed();
+}
+
 QString werewolfVariantOf(const GameLaunchInvite &invite)
 {
     if (invite.gameVariant && !invite.gameVariant->trimmed().isEmpty()) {
@@ -236,11 +253,11 @@ QCoro::Task<VantrelHome::InviteRoom> VantrelHome::roomForInvite(LanGame game,
     if (auto found = look())
         co_return InviteRoom{found};
     if (answer == GameHubRooms::HostAnswer::noTable)
-        co_return InviteRoom{std::nullopt, true};
+        co_return InviteRoom{std::nullopt, answer};
     // A listed host that does not answer would leave a join waiting for
     // nothing.
     if (answer == GameHubRooms::HostAnswer::silent)
-        co_return InviteRoom{std::nullopt, false, true};
+        co_return InviteRoom{std::nullopt, answer};
     auto refreshing = _rooms->refresh(game);
     co_await refreshing;
     if (!self)
@@ -300,9 +317,8 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         const InviteRoom found = co_await finding;
         if (!self)
             co_return;
-        if (found.gone || found.silent) {
-            const GameHomeStrings strings(language());
-            showMessage(found.gone ? strings.invitedTableClosed() : strings.invitedHostSilent());
+        if (const auto text = invitedAnswerText(language(), *game, found.answer)) {
+            showMessage(*text);
             co_return;
         }
         options.joinRoom = found.room;
@@ -327,12 +343,9 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
                 if (!self)
                     co_return;
                 room = hostsTable();
-                if (!room && answer == GameHubRooms::HostAnswer::noTable) {
-                    showMessage(GameHomeStrings(language()).invitedTableNotOpen());
-                    co_return;
-                }
-                if (!room && answer == GameHubRooms::HostAnswer::silent) {
-                    showMessage(GameHomeStrings(language()).invitedHostSilent());
+                const auto text = invitedAnswerText(language(), LanGame::texasHoldem, answer);
+                if (!room && text) {
+                    showMessage(*text);
                     co_return;
                 }
             }
@@ -365,13 +378,8 @@ QCoro::Task<void> VantrelHome::openGameInvitePackage(GamePackageManifest package
         const InviteRoom found = co_await finding;
         if (!self)
             co_return;
-        if (found.gone || found.silent) {
-            // A Werewolf host opens its table as it deals the first round:
-            // one without a table may not have dealt yet.
-            const GameHomeStrings strings(language());
-            showMessage(found.silent ? strings.invitedHostSilent()
-                        : werewolf   ? strings.invitedTableNotOpen()
-                                     : strings.invitedTableClosed());
+        if (const auto text = invitedAnswerText(language(), *game, found.answer)) {
+            showMessage(*text);
             co_return;
         }
         const std::optional<GameRoomLaunch> &room = found.room;

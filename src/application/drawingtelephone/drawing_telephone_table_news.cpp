@@ -100,6 +100,22 @@ DrawingTelephoneRefusal DrawingTelephoneRefusal::fromText(const QString &text)
     return {};
 }
 
+QString DrawingTelephoneRefusal::text() const
+{
+    for (const KnownText &known : knownTexts()) {
+        if (known.reason == reason)
+            return known.text;
+    }
+    const char16_t *label = reason == Reason::promptTooLong    ? u"prompt"
+                            : reason == Reason::guessTooLong   ? u"guess"
+                            : reason == Reason::drawingTooLong ? u"drawing payload"
+                                                               : nullptr;
+    if (!label)
+        return {};
+    return ArgumentError(u"%1 exceeds %2 characters."_s.arg(QString::fromUtf16(label)).arg(limit))
+        .displayText();
+}
+
 QString DrawingTelephoneRefusal::logged(const QString &text)
 {
     const Reason reason = fromText(text).reason;

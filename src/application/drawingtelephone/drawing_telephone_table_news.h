@@ -88,6 +88,9 @@ struct DrawingTelephoneRefusal
     // A known refusal's name ("staleAssignment"), else the text's fingerprint:
     // for logs.
     static QString logged(const QString &text);
+    // The words of the error that makes this refusal, as fromText reads
+    // them; empty for any other.
+    QString text() const;
 
     bool operator==(const DrawingTelephoneRefusal &) const = default;
 };

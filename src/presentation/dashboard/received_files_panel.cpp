@@ -356,9 +356,7 @@ void ReceivedFilesPanel::updateFitHeight()
         return;
     }
     const int rows = _model->rowCount();
-    int height = 0;
-    for (int row = 0; row < rows; ++row)
-        height += _delegate->height(_model->index(row), _list->rowWidth());
+    int height = _list->rowsHeight(_list->rowWidth());
     if (rows == 0)
         height = _emptyBox->sizeHint().height();
     host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

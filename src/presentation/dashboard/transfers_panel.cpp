@@ -123,10 +123,7 @@ void TransfersPanel::updateFitHeight()
 {
     if (!_fit)
         return;
-    const int width = std::max(_list->rowWidth(), 200);
-    int height = 0;
-    for (int row = 0; row < _model->rowCount(); ++row)
-        height += _delegate->height(_model->index(row), width);
+    const int height = _list->rowsHeight(std::max(_list->rowWidth(), 200));
     _list->setFixedHeight(height + 2 * _list->frameWidth());
 }
 

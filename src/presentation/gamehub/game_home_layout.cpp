@@ -1,6 +1,6 @@
 #include "presentation/gamehub/game_home_layout.h"
 
-#include "presentation/dashboard/calls/line_limited_label.h"
+#include "presentation/kit/line_limited_label.h"
 
 #include <algorithm>
 

@@ -1,6 +1,5 @@
 #include "presentation/gamehub/game_home_screen.h"
 
-#include "presentation/dashboard/calls/line_limited_label.h"
 #include "presentation/kit/focus_outline.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/theme.h"

@@ -8,13 +8,6 @@ namespace vantrel {
 
 namespace {
 
-using PerLanguage = std::array<const char16_t *, 7>;
-
-QString perLanguage(const PerLanguage &texts, TransferLanguage language)
-{
-    return QString::fromUtf16(texts[std::size_t(language)]);
-}
-
 // english, spanish, french, japanese, korean, russian, chinese
 constexpr PerLanguage colorClashTitles = {
     u"Color Clash", u"Choque de color", u"Choc des couleurs", u"カラークラッシュ",
@@ -52,13 +45,13 @@ GamePackageAccessStatus gamePackageAccessStatus(const GameHomeSnapshot &snapshot
     return GamePackageAccessStatus::ready;
 }
 
-QString GameHomeStrings::inLanguage(const std::array<const char16_t *, 7> &texts) const
+QString GameHomeStrings::inLanguage(const PerLanguage &texts) const
 {
-    return perLanguage(texts, _language);
+    return vantrel::inLanguage(texts, _language);
 }
 
 QString GameHomeStrings::counted(int count, const char16_t *englishOne,
-                                 const std::array<const char16_t *, 7> &texts) const
+                                 const PerLanguage &texts) const
 {
     if (count == 1 && _language == TransferLanguage::english)
         return QString::fromUtf16(englishOne);
@@ -272,22 +265,22 @@ QString GameHomeStrings::back() const
 
 QString GameHomeStrings::colorClashTitle() const
 {
-    return perLanguage(colorClashTitles, _language);
+    return inLanguage(colorClashTitles);
 }
 
 QString GameHomeStrings::drawingTelephoneTitle() const
 {
-    return perLanguage(drawingTelephoneTitles, _language);
+    return inLanguage(drawingTelephoneTitles);
 }
 
 QString GameHomeStrings::werewolfTitle() const
 {
-    return perLanguage(werewolfTitles, _language);
+    return inLanguage(werewolfTitles);
 }
 
 QString GameHomeStrings::colorClashRoomUnavailable() const
 {
-    return perLanguage(colorClashUnavailable, _language);
+    return inLanguage(colorClashUnavailable);
 }
 
 QString GameHomeStrings::invitedTableClosed() const

@@ -118,11 +118,10 @@ private:
     bool isChinese() const { return _language == TransferLanguage::chinese; }
     // The text for this language from english, spanish, french, japanese,
     // korean, russian, chinese.
-    QString inLanguage(const std::array<const char16_t *, 7> &texts) const;
+    QString inLanguage(const PerLanguage &texts) const;
     // The count in the language's text: English has its own words for one,
     // the other languages' texts read the same for every count.
-    QString counted(int count, const char16_t *englishOne,
-                    const std::array<const char16_t *, 7> &texts) const;
+    QString counted(int count, const char16_t *englishOne, const PerLanguage &texts) const;
 
     TransferLanguage _language;
 };

@@ -136,6 +136,16 @@ int SceneListView::rowWidth() const
     return std::max(1, viewport()->width() - bar);
 }
 
+int SceneListView::rowsHeight(int width, int limit) const
+{
+    int height = 0;
+    if (!_delegate || !model())
+        return height;
+    for (int row = 0; row < model()->rowCount() && height < limit; ++row)
+        height += _delegate->height(model()->index(row, 0), width);
+    return height;
+}
+
 SceneInteraction SceneListView::interactionFor(const QModelIndex &index) const
 {
     SceneInteraction interaction;

@@ -13,6 +13,8 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 
+#include <climits>
+
 namespace vantrel {
 
 class SceneListView;
@@ -62,6 +64,8 @@ public:
     SceneItemDelegate *sceneDelegate() const { return _delegate; }
     // The width rows are laid out for.
     int rowWidth() const;
+    // The rows' heights at `width` added up, stopping once they reach `limit`.
+    int rowsHeight(int width, int limit = INT_MAX) const;
     SceneInteraction interactionFor(const QModelIndex &index) const;
     // The action whose selectable text is being opened.
     int editingAction() const { return _editingAction; }

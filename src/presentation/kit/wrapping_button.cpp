@@ -1,10 +1,13 @@
 #include "presentation/kit/wrapping_button.h"
 
+#include "presentation/kit/line_limited_label.h"
+
 #include <QEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextLayout>
 
+#include <climits>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -62,18 +65,7 @@ QString WrappingButton::brokenFor(int width) const
     const int room = width - (sizeAround(_label).width() - fontMetrics().horizontalAdvance(_label));
     if (_label.isEmpty() || fontMetrics().horizontalAdvance(_label) <= room)
         return _label;
-    QTextLayout layout(_label, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(room, 1));
-        lines.append(_label.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines.join(u'\n');
+    return limitToLines(_label, font(), std::max(room, 1), INT_MAX);
 }
 
 QSize WrappingButton::sizeHint() const

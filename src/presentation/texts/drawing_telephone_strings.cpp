@@ -44,39 +44,7 @@ QString DrawingTelephoneStrings::notice(const DrawingTelephoneNotice &notice)
 
 QString DrawingTelephoneStrings::refusal(const DrawingTelephoneRefusal &refusal)
 {
-    using Reason = DrawingTelephoneRefusal::Reason;
-    const QString limit = QString::number(refusal.limit);
-    switch (refusal.reason) {
-    case Reason::roundInProgress:
-        return u"round-in-progress"_s;
-    case Reason::staleAssignment:
-        return u"Bad state: stale-assignment"_s;
-    case Reason::alreadyComplete:
-        return u"Bad state: Assignment is already complete."_s;
-    case Reason::malformedStep:
-        return u"FormatException: invalid-submit-step"_s;
-    case Reason::unknownStepKind:
-        return u"Bad state: No element"_s;
-    case Reason::emptyPrompt:
-        return u"Invalid argument(s): prompt must not be empty."_s;
-    case Reason::emptyGuess:
-        return u"Invalid argument(s): guess must not be empty."_s;
-    case Reason::emptyDrawing:
-        return u"Invalid argument(s): drawing payload must not be empty."_s;
-    case Reason::noStroke:
-        return u"Invalid argument(s): Draw at least one stroke."_s;
-    case Reason::promptTooLong:
-        return u"Invalid argument(s): prompt exceeds "_s + limit + u" characters."_s;
-    case Reason::guessTooLong:
-        return u"Invalid argument(s): guess exceeds "_s + limit + u" characters."_s;
-    case Reason::drawingTooLong:
-        return u"Invalid argument(s): drawing payload exceeds "_s + limit + u" characters."_s;
-    case Reason::tooFewLanPlayers:
-        return u"Bad state: At least three LAN players are required."_s;
-    case Reason::other:
-        break;
-    }
-    return {};
+    return refusal.text();
 }
 
 QString DrawingTelephoneStrings::error(const DrawingTelephoneError &error)

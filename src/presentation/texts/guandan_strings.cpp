@@ -11,7 +11,6 @@ namespace vantrel {
 namespace {
 
 // english, spanish, french, japanese, korean, russian, chinese
-using PerLanguage = std::array<const char16_t *, 7>;
 
 constexpr PerLanguage duplicateIdentity = {
     u"This device's identity is already at the table. Rebuild the device identity, then join "
@@ -113,11 +112,6 @@ constexpr PerLanguage rebuildIdentityAction = {
     u"Rebuild identity", u"Recrear identidad", u"Recréer l’identité",
     u"IDを作り直す",     u"ID 다시 만들기",    u"Создать заново",
     u"重建身份"};
-
-QString inLanguage(const PerLanguage &texts, TransferLanguage language)
-{
-    return QString::fromUtf16(texts[std::size_t(language)]);
-}
 
 } // namespace
 

@@ -25,6 +25,14 @@ inline constexpr std::array<TransferLanguage, 7> kTransferLanguages = {
     TransferLanguage::japanese, TransferLanguage::korean,  TransferLanguage::russian,
     TransferLanguage::chinese};
 
+// One text for each language, in the order of kTransferLanguages.
+using PerLanguage = std::array<const char16_t *, kTransferLanguages.size()>;
+
+inline QString inLanguage(const PerLanguage &texts, TransferLanguage language)
+{
+    return QString::fromUtf16(texts[std::size_t(language)]);
+}
+
 // Reading language codes (stored settings, platform locales).
 struct TransferLanguageCode
 {

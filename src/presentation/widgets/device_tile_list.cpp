@@ -44,10 +44,8 @@ void DeviceTileList::setRows(QList<DeviceRow> rows, const TransferStrings &strin
 QSize DeviceTileList::sizeHint() const
 {
     const QSize usual = SceneListView::sizeHint();
-    const int width = rowWidth();
-    int rows = 2 * frameWidth();
-    for (int row = 0; row < _model->rowCount() && rows < usual.height(); ++row)
-        rows += _delegate->height(_model->index(row), width);
+    const int frame = 2 * frameWidth();
+    const int rows = frame + rowsHeight(rowWidth(), usual.height() - frame);
     return {usual.width(), std::min(usual.height(), rows)};
 }
 

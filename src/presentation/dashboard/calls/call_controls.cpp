@@ -1,8 +1,8 @@
 #include "presentation/dashboard/calls/call_controls.h"
 
 #include "presentation/dashboard/calls/call_icons.h"
-#include "presentation/dashboard/calls/line_limited_label.h"
 #include "presentation/kit/focus_outline.h"
+#include "presentation/kit/line_limited_label.h"
 #include "presentation/kit/theme.h"
 
 #include <QFocusEvent>

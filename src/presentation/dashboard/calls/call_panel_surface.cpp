@@ -3,8 +3,8 @@
 #include "infrastructure/media/lan_call_media_session.h"
 #include "presentation/dashboard/calls/call_controls.h"
 #include "presentation/dashboard/calls/call_icons.h"
-#include "presentation/dashboard/calls/line_limited_label.h"
 #include "presentation/dashboard/calls/video_call_stage.h"
+#include "presentation/kit/line_limited_label.h"
 #include "presentation/kit/theme.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "presentation/dashboard/calls/line_limited_label.h"
+#include "presentation/kit/line_limited_label.h"
 
 #include <QFontMetrics>
 #include <QPainter>
