@@ -355,8 +355,9 @@ TEST(DrawingTelephoneRefusal, NamesOnlyTheRefusalsTheTableRaises)
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(Refusal::fromText(text), c.expected);
         // A known refusal words itself as it was read.
-        if (c.expected.reason != Reason::other)
+        if (c.expected.reason != Reason::other) {
             EXPECT_EQ(c.expected.text(), text);
+        }
         // The log names a known refusal, and carries only a fingerprint of any other text.
         const QString logged = Refusal::logged(text);
         if (c.expected.reason == Reason::other && !text.isEmpty()) {
