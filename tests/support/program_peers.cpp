@@ -127,10 +127,17 @@ Json ProgramPeer::command(Json command, std::chrono::milliseconds timeout)
     Json shown = selector;
     shown["visible"] = true;
     shown["enabled"] = true;
-    if (auto found = waitFor(shown); !found)
-        return found;
     selector["cmd"] = "click";
-    return step(std::move(selector), std::chrono::seconds(30));
+    // A list rebuilt between the look and the press shows the new widget a
+    // turn of its event loop later: look again, as a person would.
+    for (int attempt = 0;; ++attempt) {
+        if (auto found = waitFor(shown); !found)
+            return found;
+        auto pressed = step(selector, std::chrono::seconds(30));
+        if (pressed || attempt == 2 ||
+            std::string(pressed.message()).find("is shown") == std::string::npos)
+            return pressed;
+    }
 }
 
 ::testing::AssertionResult ProgramPeer::type(const QString &name, const QString &text, bool clear)
