@@ -74,6 +74,9 @@ inline HttpAnswer httpExchange(quint16 port, const QByteArray &method, const QBy
                                const QByteArray &body = {}, const QByteArray &extraHeaders = {})
 {
     QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders;
+    // A kept connection gives no end to a HEAD answer's missing body: ask for the close.
+    if (method == "HEAD")
+        request += "Connection: close\r\n";
     if (!body.isEmpty() || method == "POST")
         request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     request += "\r\n" + body;
