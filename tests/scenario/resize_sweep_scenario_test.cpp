@@ -259,6 +259,11 @@ Json clashStateIs(const char *path, const Json &value)
     }
     if (!person)
         return host.waitFor(moved, 30s);
+    // A joined seat's table may still show the turn before, with the card it
+    // just played, when the same player moves again.
+    if (auto caughtUp = person->waitFor(clashStateIs("/turnSequence", table["turnSequence"]), 30s);
+        !caughtUp)
+        return caughtUp;
     if (auto shown = person->waitFor(clashStateIs("/myTurn", true), 30s); !shown)
         return shown;
     const Json mine = person->state(clashScreen);
