@@ -1,11 +1,12 @@
 // Plays the turns of the players one device plays for at a Guandan table:
 // robots after a wait (a short random one unless the owner gives its own),
 // which is also how the host plays the seat of a device that went away, and
-// the local player's delegated turns (stand-ins) at once. The cards are the controller's choice;
-// this decides whose turn is played, when, and only once: each action is keyed by its player,
-// phase, the table's last sequence and the action, and a wait is dropped when the table moved on
-// during it. Runs on the clock, with or without a screen; the owner calls play() after every change
-// of the table.
+// the local player's delegated turns (stand-ins) at once. The cards are the
+// controller's choice; this decides whose turn is played, when, and only
+// once: each action is keyed by its player, phase, the table's last sequence
+// and the action, and a wait is dropped when the table moved on during it.
+// Runs on the clock, with or without a screen; the owner calls play() after
+// every change of the table.
 #pragma once
 
 #include "application/guandan/guandan_session_state.h"
